@@ -1,0 +1,80 @@
+// Database figures: one QueryInt round trip on the embedded server, and the whole program's start
+// to an open main connection on an empty data folder.
+#include "DbSession.h"
+#include "Dbsqlwork2unit.h"
+#include "EmbeddedServer.h"
+#include "ProgramDir.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+namespace {
+QTemporaryDir *g_dir;
+
+void BM_QueryIntRoundTrip(benchmark::State &state)
+{
+    DbSession s;
+    s.DBUser = "root";
+    s.DBName = "bench";
+    if (!s.Open()) {
+        state.SkipWithError("no connection");
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(s.QueryInt("SELECT 1"));
+}
+BENCHMARK(BM_QueryIntRoundTrip)->Unit(benchmark::kMicrosecond);
+
+// Process start to "DBConnect end..." in the trace of a fresh program folder.
+void BM_StartToOpenConnection(benchmark::State &state)
+{
+    for (auto _ : state) {
+        QTemporaryDir dir;
+        QFile::copy(VANTREL_BIN_DIR "/vantrel", dir.filePath("vantrel"));
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("VANTREL_TEST_ANSWER_BOXES", "1");
+        p.setProcessEnvironment(env);
+        QElapsedTimer t;
+        t.start();
+        p.start(dir.filePath("vantrel"), {});
+        bool done = false;
+        while (!done && t.elapsed() < 60000) {
+            QFile f(dir.filePath("trace.log"));
+            if (f.open(QIODevice::ReadOnly))
+                done = f.readAll().contains("DBConnect end...");
+            if (!done)
+                p.waitForFinished(2);
+        }
+        state.SetIterationTime(t.elapsed() / 1000.0);
+        p.terminate();
+        p.waitForFinished(20000);
+    }
+}
+BENCHMARK(BM_StartToOpenConnection)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    g_dir = new QTemporaryDir;
+    ProgramDir::setOverride(g_dir->path());
+    if (!EmbeddedServer::start(ProgramDir::path(), "utf8mb4"))
+        return 1;
+    {
+        TMySQLDB db(QString(), "root", QString(), QString());
+        db.ConnectServer();
+        db.ExecSQL("CREATE DATABASE IF NOT EXISTS bench");
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    EmbeddedServer::stop();
+    delete g_dir;
+    return 0;
+}

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Installs every Debian package that building, running and testing Vantrel need. Run as root; safe to run twice.
+set -euo pipefail
+export DEBIAN_FRONTEND=noninteractive
+pkgs=(
+  cmake g++ make pkg-config ccache git
+  libmariadbd-dev mariadb-server mariadb-client
+  qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
+  qt6-charts-dev qt6-multimedia-dev qt6-webengine-dev qt6-image-formats-plugins
+  libqt6svg6-dev libqt6svg6 qt6-translations-l10n qt6-qpa-plugins
+  libzip-dev zlib1g-dev libpng-dev libjpeg-dev libsodium-dev libsecret-1-dev
+  libx11-dev libxcb1-dev libxcb-keysyms1-dev libxtst-dev libx11-xcb-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xauth x11-utils fonts-dejavu-core
+  adwaita-icon-theme librsvg2-bin
+  gstreamer1.0-plugins-base
+)
+missing=()
+for p in "${pkgs[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  apt-get update
+  apt-get install -y --no-install-recommends "${missing[@]}"
+fi

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Builds Vantrel and runs every test: a MariaDB server on 127.0.0.1:3306 in a temporary folder serves the
+# network tests; the embedded-server tests make their own program folders.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs=$(nproc)
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j"$jobs"
+
+tmp=$(mktemp -d)
+server_pid=""
+cleanup() {
+  if [ -n "$server_pid" ] && kill -0 "$server_pid" 2>/dev/null; then
+    mariadb-admin --no-defaults --socket="$tmp/s.sock" -uroot shutdown 2>/dev/null || kill "$server_pid" || true
+    wait "$server_pid" 2>/dev/null || true
+  fi
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+
+mariadb-install-db --no-defaults --datadir="$tmp/data" --auth-root-authentication-method=normal \
+  --skip-test-db >"$tmp/install.log" 2>&1 || { cat "$tmp/install.log"; exit 1; }
+mariadbd --no-defaults --datadir="$tmp/data" --socket="$tmp/s.sock" --bind-address=127.0.0.1 --port=3306 \
+  --user="$(id -un)" --skip-innodb --default-storage-engine=Aria --character-set-server=utf8mb4 \
+  --pid-file="$tmp/s.pid" --log-error="$tmp/server.log" &
+server_pid=$!
+for _ in $(seq 1 100); do
+  mariadb-admin --no-defaults --socket="$tmp/s.sock" -uroot ping >/dev/null 2>&1 && break
+  sleep 0.2
+done
+mariadb --no-defaults --socket="$tmp/s.sock" -uroot -e \
+  "CREATE USER IF NOT EXISTS 'vantrel_test'@'127.0.0.1' IDENTIFIED BY 'vantrel_test';
+   CREATE USER IF NOT EXISTS 'vantrel_test'@'localhost' IDENTIFIED BY 'vantrel_test';
+   GRANT ALL ON *.* TO 'vantrel_test'@'127.0.0.1'; GRANT ALL ON *.* TO 'vantrel_test'@'localhost';"
+
+export VANTREL_TEST_NETWORK=1 QT_QPA_PLATFORM=offscreen QTWEBENGINE_DISABLE_SANDBOX=1
+cd build
+ctest --output-on-failure -j"$jobs" "$@"

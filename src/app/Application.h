@@ -1,0 +1,14 @@
+#pragma once
+// The application object: no exception leaves an event handler; it is traced and the program goes on.
+#include <QApplication>
+#include <functional>
+
+class TApplication : public QApplication {
+public:
+    TApplication(int &argc, char **argv);
+    bool notify(QObject *receiver, QEvent *event) override;
+
+    // Where "Exception: <message>" goes; the main window sets it.
+    static void setTrace(std::function<void(const QString &)> fn);
+    static void traceException(const QString &message);
+};

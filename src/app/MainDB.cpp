@@ -1,0 +1,90 @@
+// The main connection and the query functions of the main window.
+#include "Mainunit.h"
+
+#include "AppExit.h"
+#include "DbSession.h"
+#include "Dbsqlwork2unit.h"
+#include "MsgDlg.h"
+#include "SqlText.h"
+
+#include <QLabel>
+#include <QThread>
+
+bool TFormMain::DBConnected() const
+{
+    return Session && Session->DBConnected;
+}
+
+TMySQLQuery *TFormMain::Query1() const { return Session->Query1.get(); }
+TMySQLQuery *TFormMain::Query2() const { return Session->Query2.get(); }
+TMySQLQuery *TFormMain::Query3() const { return Session->Query3.get(); }
+TMySQLQuery *TFormMain::Query4() const { return Session->Query4.get(); }
+
+bool TFormMain::OpenDBConnection()
+{
+    Session->HostName = HostName;
+    Session->DBName = DBName;
+    Session->DBUser = DBUser;
+    Session->DBPwd = DBPwd;
+    if (!Session->Open())
+        return false;
+    SecondDB->SetParams(HostName, DBUser, DBPwd, DBName);
+    SecondDB->Connect();
+    RzStatusPane4->setText(HostName.isEmpty() ? QStringLiteral("Embedded") : HostName);
+    RzStatusPane5->setText(DBName);
+    return true;
+}
+
+void TFormMain::CloseDBConnection()
+{
+    Session->Close();
+    SecondDB->Close();
+}
+
+bool TFormMain::DBConnect()
+{
+    for (;;) {
+        for (int attempt = 0; attempt < ConnectAttempts && !DBConnected(); ++attempt) {
+            if (OpenDBConnection())
+                break;
+            QThread::msleep(100);
+        }
+        if (DBConnected())
+            return true;
+        if (MsgDlg::show(Lang(185), Lang(186), MsgDlg::Yes | MsgDlg::No, MsgDlg::Question) != MsgDlg::Yes)
+            return false;
+    }
+}
+
+void TFormMain::onLostConnection()
+{
+    MsgDlg::beep();
+    MsgDlg::show(Lang(183), Lang(182), MsgDlg::Ok, MsgDlg::Error);
+    AppExit::exit(1);
+}
+
+void TFormMain::ExecSQL(const QString &sql) { Session->ExecSQL(sql); }
+int TFormMain::QueryInt(const QString &sql) { return Session->QueryInt(sql); }
+double TFormMain::QueryFloat(const QString &sql) { return Session->QueryFloat(sql); }
+bool TFormMain::QueryTwoFloats(const QString &sql, double &a, double &b) { return Session->QueryTwoFloats(sql, a, b); }
+QString TFormMain::QueryStringInt(const QString &sql, int &n) { return Session->QueryStringInt(sql, n); }
+QString TFormMain::QueryString(const QString &sql) { return Session->QueryString(sql); }
+
+static bool openQuery(DbSession &s, TMySQLQuery *q)
+{
+    if (!q) {
+        s.ExecSQL(QString()); // no connection: the lost-connection handling
+        return true;
+    }
+    return s.OpenQuery(*q);
+}
+
+bool TFormMain::OpenQuery1() { return openQuery(*Session, Query1()); }
+bool TFormMain::OpenQuery2() { return openQuery(*Session, Query2()); }
+bool TFormMain::OpenQuery3() { return openQuery(*Session, Query3()); }
+bool TFormMain::OpenQuery4() { return openQuery(*Session, Query4()); }
+
+QString TFormMain::EscapeSQLText(const QString &text)
+{
+    return SqlText::escape(text);
+}

@@ -1,0 +1,91 @@
+#pragma once
+// The main window: the shared state of the program and the methods of every subsystem.
+#include <QMainWindow>
+#include <QSet>
+#include <memory>
+
+#include "SharedState.h"
+#include "UserSettings.h"
+
+class DbSession;
+class InstanceLock;
+class TMySQLDB;
+class TMySQLQuery;
+class TraceLog;
+class QLabel;
+class QTimer;
+
+class TFormMain : public QMainWindow, public TUserSettings, public TSharedState {
+    Q_OBJECT
+
+public:
+    explicit TFormMain(QWidget *owner = nullptr);
+    ~TFormMain() override;
+
+    // Trace log
+    bool TraceEnabled = false;
+    std::unique_ptr<TraceLog> TraceLines;
+    void WriteTrace(const QString &text);
+
+    // Main connection
+    std::unique_ptr<DbSession> Session;
+    std::unique_ptr<TMySQLDB> SecondDB;
+    bool DBConnected() const;
+    bool OpenDBConnection();
+    void CloseDBConnection();
+    bool DBConnect();
+    // The query objects of the main connection (null while it is closed).
+    TMySQLQuery *Query1() const;
+    TMySQLQuery *Query2() const;
+    TMySQLQuery *Query3() const;
+    TMySQLQuery *Query4() const;
+
+    void ExecSQL(const QString &sql);
+    int QueryInt(const QString &sql);
+    double QueryFloat(const QString &sql);
+    bool QueryTwoFloats(const QString &sql, double &a, double &b);
+    QString QueryStringInt(const QString &sql, int &n);
+    QString QueryString(const QString &sql);
+    bool OpenQuery1();
+    bool OpenQuery2();
+    bool OpenQuery3();
+    bool OpenQuery4();
+    static QString EscapeSQLText(const QString &text);
+
+    // A language line; a missing one reads as empty with one trace line.
+    QString Lang(int n);
+
+    // Start-up and shutdown
+    std::unique_ptr<InstanceLock> InstanceMutex;
+    bool StartupFailed = false;
+    int StartupExitCode = 0;
+    void FormCreate();
+    void FormShow();
+    void MenuExitClick();
+
+    // Status panes
+    QLabel *RzStatusPane1 = nullptr;
+    QLabel *RzStatusPane2 = nullptr;
+    QLabel *RzStatusPane3 = nullptr;
+    QLabel *RzStatusPane4 = nullptr;
+    QLabel *RzStatusPane5 = nullptr;
+
+    void ApplyAppType(bool keepNetworkItems);
+
+protected:
+    void closeEvent(QCloseEvent *e) override;
+    void showEvent(QShowEvent *e) override;
+
+private:
+    void buildStatusBar();
+    void startUp();
+    bool startServer();
+    void ensureFirstDatabase();
+    void onLostConnection();
+    void shutdownDatabase();
+    int m_cleanupHandle = 0;
+    QSet<int> m_missingLangLines;
+};
+
+// The single main window.
+extern TFormMain *FormMain;

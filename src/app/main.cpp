@@ -1,0 +1,21 @@
+#include "AppExit.h"
+#include "Application.h"
+#include "EmbeddedServer.h"
+#include "Mainunit.h"
+
+int main(int argc, char **argv)
+{
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    TApplication app(argc, argv);
+    app.setApplicationName(QStringLiteral("VANTREL"));
+    AppExit::addCleanup([] { EmbeddedServer::stop(); });
+
+    auto *main = new TFormMain();
+    TApplication::setTrace([main](const QString &t) { main->WriteTrace(t); });
+    main->FormCreate();
+    main->showMaximized();
+    const int rc = app.exec();
+    delete main;
+    AppExit::runCleanups();
+    return rc;
+}

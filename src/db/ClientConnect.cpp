@@ -1,0 +1,54 @@
+#include "ClientConnect.h"
+
+#include "DbThread.h"
+#include "ProgramDir.h"
+
+#include <mysql.h>
+
+namespace {
+bool g_lastUsedOptionFile = false;
+constexpr unsigned kPort = 3306;
+} // namespace
+
+namespace ClientConnect {
+
+QString optionFilePath()
+{
+    return ProgramDir::file(QStringLiteral("my2.cnf"));
+}
+
+bool lastUsedOptionFile() { return g_lastUsedOptionFile; }
+
+MYSQL *open(const QString &host, const QString &user, const QString &password)
+{
+    MYSQL *h = nullptr;
+    DbThread::call([&] {
+        h = mysql_init(nullptr);
+        if (!h)
+            return;
+        const QByteArray hostB = host.toUtf8();
+        const QByteArray userB = user.toUtf8();
+        const QByteArray pwdB = password.toUtf8();
+        g_lastUsedOptionFile = !host.isEmpty();
+        if (!host.isEmpty()) {
+            mysql_options(h, MYSQL_OPT_USE_REMOTE_CONNECTION, nullptr);
+            const QByteArray cnf = optionFilePath().toLocal8Bit();
+            mysql_options(h, MYSQL_READ_DEFAULT_FILE, cnf.constData());
+        } else {
+            mysql_options(h, MYSQL_OPT_USE_EMBEDDED_CONNECTION, nullptr);
+        }
+        mysql_options(h, MYSQL_SET_CHARSET_NAME, "utf8mb4");
+        mysql_options(h, MYSQL_INIT_COMMAND, "SET SESSION sql_mode=''");
+        if (!mysql_real_connect(h, host.isEmpty() ? nullptr : hostB.constData(), userB.constData(),
+                                pwdB.constData(), nullptr, kPort, nullptr, 0)) {
+            mysql_close(h);
+            h = nullptr;
+            return;
+        }
+        // An option file may name another character set; the program's texts are utf8mb4.
+        mysql_set_character_set(h, "utf8mb4");
+    });
+    return h;
+}
+
+} // namespace ClientConnect

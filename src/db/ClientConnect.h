@@ -1,0 +1,20 @@
+#pragma once
+// Opening a client connection: embedded server when host is empty, otherwise a network server on port 3306.
+#include <QString>
+
+struct st_mysql;
+typedef struct st_mysql MYSQL;
+
+namespace ClientConnect {
+
+// The option file handed to the library for network connections: the program folder's "my2.cnf".
+QString optionFilePath();
+
+// Runs on the database thread. Answers an open handle or null (the handle closed again).
+// Every connection speaks utf8mb4 and pins sql_mode so that backslash escapes work.
+MYSQL *open(const QString &host, const QString &user, const QString &password);
+
+// Whether the last open() handed the option file to the library (for tests).
+bool lastUsedOptionFile();
+
+} // namespace ClientConnect

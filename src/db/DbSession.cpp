@@ -1,0 +1,184 @@
+#include "DbSession.h"
+
+#include "ClientConnect.h"
+#include "DbHooks.h"
+#include "DbThread.h"
+#include "SqlValue.h"
+
+#include <mysql.h>
+
+DbSession::~DbSession()
+{
+    Close();
+}
+
+bool DbSession::Open()
+{
+    DBConnected = false;
+    MYSQL *h = ClientConnect::open(HostName, DBUser, DBPwd);
+    if (!h)
+        return false;
+    bool ok = false;
+    const QByteArray db = DBName.toUtf8();
+    DbThread::call([&] {
+        ok = mysql_select_db(h, db.constData()) == 0;
+        if (!ok)
+            mysql_close(h);
+    });
+    if (!ok)
+        return false;
+    DBConnection = h;
+    Query1 = std::make_unique<TMySQLQuery>(h);
+    Query2 = std::make_unique<TMySQLQuery>(h);
+    Query3 = std::make_unique<TMySQLQuery>(h);
+    Query4 = std::make_unique<TMySQLQuery>(h);
+    DBConnected = true;
+    ExecSQL(QStringLiteral("SET SQL_BIG_SELECTS=1"));
+    return true;
+}
+
+void DbSession::Close()
+{
+    Query4.reset();
+    Query3.reset();
+    Query2.reset();
+    Query1.reset();
+    DBConnected = false;
+    if (DBConnection) {
+        MYSQL *h = DBConnection;
+        DbThread::call([h] { mysql_close(h); });
+        DBConnection = nullptr;
+    }
+}
+
+bool DbSession::live()
+{
+    if (DBConnected)
+        return true;
+    DbHooks::lostConnection();
+    return false;
+}
+
+template <class F> bool DbSession::run(const QString &sql, F &&read)
+{
+    if (!live())
+        return false;
+    const QByteArray s = sql.toUtf8();
+    bool ok = true;
+    DbThread::call([&] {
+        if (mysql_real_query(DBConnection, s.constData(), static_cast<unsigned long>(s.size())) != 0) {
+            ok = false;
+            m_lastError = QString::fromUtf8(mysql_error(DBConnection));
+            return;
+        }
+        MYSQL_RES *res = mysql_store_result(DBConnection);
+        read(res);
+        if (res)
+            mysql_free_result(res);
+    });
+    if (!ok)
+        DbHooks::traceQueryError(sql, m_lastError);
+    return ok;
+}
+
+namespace {
+// The first row's first two columns.
+struct Row2 {
+    bool has = false;
+    bool null0 = true, null1 = true;
+    QByteArray c0, c1;
+};
+
+void readRow2(MYSQL_RES *res, Row2 &r)
+{
+    if (!res || mysql_num_rows(res) == 0)
+        return;
+    MYSQL_ROW row = mysql_fetch_row(res);
+    if (!row)
+        return;
+    unsigned long *len = mysql_fetch_lengths(res);
+    const unsigned n = mysql_num_fields(res);
+    r.has = true;
+    r.null0 = row[0] == nullptr;
+    if (row[0])
+        r.c0 = QByteArray(row[0], static_cast<qsizetype>(len[0]));
+    if (n > 1) {
+        r.null1 = row[1] == nullptr;
+        if (row[1])
+            r.c1 = QByteArray(row[1], static_cast<qsizetype>(len[1]));
+    }
+}
+} // namespace
+
+void DbSession::ExecSQL(const QString &sql)
+{
+    run(sql, [](MYSQL_RES *) {});
+}
+
+bool DbSession::Exec(const QString &sql)
+{
+    return run(sql, [](MYSQL_RES *) {});
+}
+
+long long DbSession::AffectedRows()
+{
+    if (!DBConnection)
+        return 0;
+    long long n = 0;
+    DbThread::call([&] { n = static_cast<long long>(mysql_affected_rows(DBConnection)); });
+    return n;
+}
+
+int DbSession::QueryInt(const QString &sql)
+{
+    Row2 r;
+    run(sql, [&](MYSQL_RES *res) { readRow2(res, r); });
+    if (!r.has || r.null0)
+        return -1;
+    return static_cast<int>(SqlValue::leadingInt(r.c0));
+}
+
+double DbSession::QueryFloat(const QString &sql)
+{
+    Row2 r;
+    run(sql, [&](MYSQL_RES *res) { readRow2(res, r); });
+    if (!r.has || r.null0)
+        return 0.0;
+    return SqlValue::leadingFloat(r.c0);
+}
+
+bool DbSession::QueryTwoFloats(const QString &sql, double &a, double &b)
+{
+    Row2 r;
+    run(sql, [&](MYSQL_RES *res) { readRow2(res, r); });
+    if (!r.has || r.null0)
+        return false;
+    a = SqlValue::leadingFloat(r.c0);
+    b = r.null1 ? 0.0 : SqlValue::leadingFloat(r.c1);
+    return true;
+}
+
+QString DbSession::QueryStringInt(const QString &sql, int &n)
+{
+    Row2 r;
+    run(sql, [&](MYSQL_RES *res) { readRow2(res, r); });
+    if (!r.has || r.null0)
+        return QString();
+    n = r.null1 ? 0 : static_cast<int>(SqlValue::leadingInt(r.c1));
+    return QString::fromUtf8(r.c0);
+}
+
+QString DbSession::QueryString(const QString &sql)
+{
+    Row2 r;
+    run(sql, [&](MYSQL_RES *res) { readRow2(res, r); });
+    return r.has ? QString::fromUtf8(r.c0) : QString();
+}
+
+bool DbSession::OpenQuery(TMySQLQuery &q)
+{
+    if (!live())
+        return true;
+    q.Open();
+    return true;
+}

@@ -1,0 +1,12 @@
+#pragma once
+// Reading values of result columns, as the old client code did.
+#include <QByteArray>
+
+namespace SqlValue {
+
+// Leading blanks, an optional sign and the leading digits; 0 when the text does not begin so.
+long long leadingInt(const QByteArray &text);
+// Leading blanks, then as much as forms a decimal number with a point and an optional exponent; 0 otherwise.
+double leadingFloat(const QByteArray &text);
+
+} // namespace SqlValue

@@ -1,0 +1,64 @@
+#include "DateText.h"
+
+#include "LocaleProvider.h"
+
+namespace {
+
+int part(const QString &text, int from, int len)
+{
+    bool ok = false;
+    const int v = text.mid(from, len).trimmed().toInt(&ok);
+    if (!ok)
+        throw EConvertError(("'" + text.mid(from, len) + "' is not a valid integer value").toStdString());
+    return v;
+}
+
+QDate dotDate(const QString &text)
+{
+    return TDateTime::encodeDate(part(text, 6, 4), part(text, 3, 2), part(text, 0, 2)).date();
+}
+
+} // namespace
+
+QString DateToSQLText(TDateTime d)
+{
+    return d.date().toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+QString DateToDotText(TDateTime d)
+{
+    return d.date().toString(QStringLiteral("dd.MM.yyyy"));
+}
+
+QString DateToDisplayText(TDateTime d)
+{
+    return LocaleProvider::formatShortDate(d.date());
+}
+
+TDateTime SQLTextToDate(const QString &text)
+{
+    if (text == QLatin1String("0000-00-00") || text.size() < 10)
+        return TDateTime::now();
+    return TDateTime::encodeDate(part(text, 0, 4), part(text, 5, 2), part(text, 8, 2));
+}
+
+QString DotTextToDisplayText(const QString &text)
+{
+    if (text.size() != 10)
+        return text;
+    return LocaleProvider::formatShortDate(dotDate(text));
+}
+
+QString DotTextToDayMonth(const QString &text)
+{
+    if (text.size() != 10)
+        return text;
+    const QDate d = dotDate(text);
+    return QString::number(d.day()) + u' ' + LocaleProvider::locale().monthName(d.month(), QLocale::ShortFormat);
+}
+
+QString TextBeforeComma(const QString &text)
+{
+    const qsizetype i = text.indexOf(u',');
+    return i < 0 ? text : text.left(i);
+}

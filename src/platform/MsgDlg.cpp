@@ -1,0 +1,79 @@
+#include "MsgDlg.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QMessageBox>
+#include <cstdio>
+
+namespace {
+MsgDlg::BoxResponder g_box;
+MsgDlg::DialogResponder g_dialog;
+
+QMessageBox::Icon qtIcon(MsgDlg::Icon i)
+{
+    switch (i) {
+    case MsgDlg::Information: return QMessageBox::Information;
+    case MsgDlg::Warning: return QMessageBox::Warning;
+    case MsgDlg::Error: return QMessageBox::Critical;
+    case MsgDlg::Question: return QMessageBox::Question;
+    default: return QMessageBox::NoIcon;
+    }
+}
+
+struct Pair {
+    MsgDlg::Button ours;
+    QMessageBox::StandardButton qt;
+};
+constexpr Pair kButtons[] = {
+    {MsgDlg::Ok, QMessageBox::Ok},         {MsgDlg::Cancel, QMessageBox::Cancel},
+    {MsgDlg::Yes, QMessageBox::Yes},       {MsgDlg::No, QMessageBox::No},
+    {MsgDlg::Abort, QMessageBox::Abort},   {MsgDlg::Retry, QMessageBox::Retry},
+    {MsgDlg::Ignore, QMessageBox::Ignore},
+};
+} // namespace
+
+namespace MsgDlg {
+
+int show(const QString &text, const QString &caption, int buttons, Icon icon)
+{
+    if (g_box)
+        return g_box(Request{text, caption, buttons, icon});
+    // A test that runs the program itself has every box answered with its first button and printed.
+    static const bool autoAnswer = qEnvironmentVariableIsSet("VANTREL_TEST_ANSWER_BOXES");
+    if (autoAnswer) {
+        std::fprintf(stderr, "box: %s: %s\n", caption.toUtf8().constData(), text.toUtf8().constData());
+        for (const Pair &p : kButtons)
+            if (buttons & p.ours)
+                return p.ours;
+        return Ok;
+    }
+    QMessageBox box(qtIcon(icon), caption, text);
+    QMessageBox::StandardButtons qb;
+    for (const Pair &p : kButtons)
+        if (buttons & p.ours)
+            qb |= p.qt;
+    box.setStandardButtons(qb ? qb : QMessageBox::Ok);
+    const int r = box.exec();
+    for (const Pair &p : kButtons)
+        if (r == p.qt)
+            return p.ours;
+    return (buttons & Cancel) ? Cancel : (buttons & No) ? No : Ok;
+}
+
+void beep()
+{
+    if (!g_box)
+        QApplication::beep();
+}
+
+int execDialog(QDialog *dlg)
+{
+    if (g_dialog)
+        return g_dialog(dlg);
+    return dlg->exec();
+}
+
+void setBoxResponder(BoxResponder r) { g_box = std::move(r); }
+void setDialogResponder(DialogResponder r) { g_dialog = std::move(r); }
+
+} // namespace MsgDlg

@@ -1,0 +1,18 @@
+#pragma once
+// The settings of one workplace, as the user settings file holds them.
+#include <QString>
+
+struct TUserSettings {
+    int ProgramFirstStart = 1;
+    QString DefaultUserName;
+    QString DefaultUserSignature;
+    QString HostName = QStringLiteral("127.0.0.1");
+    QString DBName = QStringLiteral("vantrel");
+    QString DBUser = QStringLiteral("root");
+    QString DBPwd = QStringLiteral("kiwa");
+    QString DBLocale = QStringLiteral("1251");
+    QString DBCharset = QStringLiteral("utf8mb4");
+    int SystemLangID = 0;
+    int MinimizeOnStart = 1;
+    int CreateMyCNFFileNeed = 0;
+};

@@ -1,0 +1,91 @@
+// The network path against a real MariaDB server on 127.0.0.1:3306 (scripts/test.sh starts one).
+#include "ClientConnect.h"
+#include "DbSession.h"
+#include "Dbsqlwork2unit.h"
+#include "ProgramDir.h"
+#include "TestEnv.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+bool networkRequired() { return qEnvironmentVariableIsSet("VANTREL_TEST_NETWORK"); }
+QString user() { return qEnvironmentVariable("VANTREL_TEST_NET_USER", "vantrel_test"); }
+QString password() { return qEnvironmentVariable("VANTREL_TEST_NET_PASSWORD", "vantrel_test"); }
+
+class NetworkTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TestEnv::resetBoxes();
+        TMySQLDB probe("127.0.0.1", user(), password(), QString());
+        if (!probe.ConnectServer()) {
+            if (networkRequired())
+                FAIL() << "no server on 127.0.0.1:3306";
+            GTEST_SKIP() << "no server on 127.0.0.1:3306";
+        }
+        probe.ExecSQL("CREATE DATABASE IF NOT EXISTS net_test");
+    }
+    void TearDown() override { QFile::remove(ProgramDir::file("my2.cnf")); }
+};
+} // namespace
+
+TEST_F(NetworkTest, ConnectQueryAndProbe)
+{
+    TMySQLDB db("127.0.0.1", user(), password(), "net_test");
+    ASSERT_TRUE(db.Connect());
+    EXPECT_TRUE(ClientConnect::lastUsedOptionFile());
+    db.ExecSQL("CREATE TABLE IF NOT EXISTS pair (a varchar(10), b varchar(10))");
+    db.ExecSQL("DELETE FROM pair");
+    db.ExecSQL("INSERT INTO pair VALUES ('k', 'v')");
+    EXPECT_EQ(db.QueryPair("SELECT a, b FROM pair"), "k|v");
+    EXPECT_EQ(db.QueryInt("SELECT COUNT(*) FROM pair"), 1);
+    EXPECT_EQ(db.QueryString("SELECT @@character_set_client"), "utf8mb4");
+    EXPECT_EQ(db.QueryString("SELECT @@SESSION.sql_mode"), "");
+    db.Close();
+
+    TMySQLDB server("127.0.0.1", user(), password(), QString());
+    ASSERT_TRUE(server.ConnectServer());
+    server.ExecSQL("DROP DATABASE IF EXISTS vantrel_net_probe");
+    const int before = server.ProbeServer();
+    EXPECT_GE(before, 1);
+    server.ExecSQL("CREATE DATABASE vantrel_net_probe");
+    EXPECT_EQ(server.ProbeServer(), 2);
+    server.ExecSQL("DROP DATABASE vantrel_net_probe");
+
+    // The embedded server answers beside the network one, in the same process.
+    TMySQLDB local(QString(), "root", QString(), QString());
+    ASSERT_TRUE(local.ConnectServer());
+    EXPECT_FALSE(ClientConnect::lastUsedOptionFile());
+    EXPECT_EQ(local.QueryInt("SELECT 1"), 1);
+}
+
+TEST_F(NetworkTest, OptionFileIsReadOnlyForANetworkHost)
+{
+    // An option file that names a wrong password makes only the network connection fail.
+    QFile f(ProgramDir::file("my2.cnf"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[client]\npassword=certainly-wrong\nuser=nobody_here\n");
+    f.close();
+    TMySQLDB db("127.0.0.1", QString(), QString(), "net_test");
+    EXPECT_FALSE(db.Connect()); // the file's account was used, and refused
+    TMySQLDB good("127.0.0.1", user(), password(), "net_test");
+    EXPECT_TRUE(good.Connect());
+    TMySQLDB local(QString(), QStringLiteral("root"), QString(), QString());
+    EXPECT_TRUE(local.ConnectServer());
+}
+
+TEST_F(NetworkTest, SessionOnNetworkHost)
+{
+    DbSession s;
+    s.HostName = "127.0.0.1";
+    s.DBUser = user();
+    s.DBPwd = password();
+    s.DBName = "net_test";
+    ASSERT_TRUE(s.Open());
+    EXPECT_EQ(s.QueryInt("SELECT @@SESSION.sql_big_selects"), 1);
+    s.Close();
+    s.DBPwd = "wrong";
+    EXPECT_FALSE(s.Open());
+    EXPECT_FALSE(s.DBConnected);
+}

@@ -1,0 +1,104 @@
+#include "AppExit.h"
+#include "DbSession.h"
+#include "SqlText.h"
+#include "TestEnv.h"
+
+#include <gtest/gtest.h>
+
+class SessionTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TestEnv::resetBoxes();
+        s = TestEnv::newSession();
+        s->ExecSQL("CREATE TABLE n (a double, b double, c varchar(10))");
+        s->ExecSQL("INSERT INTO n VALUES (1.25, NULL, 'x'), (NULL, 2, NULL)");
+        TestEnv::trace().clear();
+    }
+    std::unique_ptr<DbSession> s;
+};
+
+TEST_F(SessionTest, FirstValueAnswers)
+{
+    EXPECT_EQ(s->QueryInt("SELECT COUNT(*) FROM n WHERE c='none'"), 0);
+    EXPECT_EQ(s->QueryInt("SELECT a FROM n WHERE c='none'"), -1);
+    EXPECT_DOUBLE_EQ(s->QueryFloat("SELECT a FROM n WHERE c='x'"), 1.25);
+    EXPECT_EQ(s->QueryFloat("SELECT a FROM n WHERE c IS NULL"), 0.0);
+    EXPECT_EQ(s->QueryString("SELECT c FROM n WHERE a IS NULL"), "");
+
+    double a = -1, b = -1;
+    EXPECT_TRUE(s->QueryTwoFloats("SELECT a, b FROM n WHERE c='x'", a, b));
+    EXPECT_DOUBLE_EQ(a, 1.25);
+    EXPECT_EQ(b, 0.0);
+    a = b = -1;
+    EXPECT_FALSE(s->QueryTwoFloats("SELECT a, b FROM n WHERE c IS NULL", a, b));
+    EXPECT_EQ(a, -1);
+    EXPECT_EQ(b, -1);
+
+    int n = -5;
+    EXPECT_EQ(s->QueryStringInt("SELECT c, b FROM n WHERE c='x'", n), "x");
+    EXPECT_EQ(n, 0);
+    n = -5;
+    EXPECT_EQ(s->QueryStringInt("SELECT c, b FROM n WHERE a IS NULL", n), "");
+    EXPECT_EQ(n, -5);
+    EXPECT_TRUE(TestEnv::trace().isEmpty());
+}
+
+TEST_F(SessionTest, FailingStatementTracedOnceWithNothingAnswer)
+{
+    EXPECT_EQ(s->QueryInt("SELECT nothere FROM n"), -1);
+    ASSERT_EQ(TestEnv::trace().size(), 1);
+    EXPECT_TRUE(TestEnv::trace()[0].startsWith("DB Query error: SELECT nothere FROM n\n"));
+    EXPECT_EQ(s->QueryString("SELEC"), "");
+    EXPECT_EQ(s->QueryFloat("SELEC"), 0.0);
+    s->ExecSQL("UPDATE nothere SET a=1");
+    EXPECT_FALSE(s->Exec("UPDATE nothere SET a=1"));
+    EXPECT_EQ(TestEnv::trace().size(), 5);
+    EXPECT_TRUE(s->Exec("UPDATE n SET a=3 WHERE c='x'"));
+    EXPECT_EQ(s->AffectedRows(), 1);
+}
+
+TEST_F(SessionTest, BigSelectsAndCharsetPinned)
+{
+    EXPECT_EQ(s->QueryInt("SELECT @@SESSION.sql_big_selects"), 1);
+    EXPECT_EQ(s->QueryString("SELECT @@character_set_client"), "utf8mb4");
+    EXPECT_EQ(s->QueryString("SELECT @@SESSION.sql_mode"), "");
+    // Backslash escapes reach the server as escapes.
+    const QString nasty = QStringLiteral("it's a \\ \"quote\"\n\r\x1a and \0 ok; DROP TABLE n; --");
+    s->ExecSQL("INSERT INTO n (c) VALUES (" + SqlText::quoted(nasty.left(10)) + ")");
+    EXPECT_EQ(s->QueryString("SELECT c FROM n WHERE c=" + SqlText::quoted(nasty.left(10))), nasty.left(10));
+    s->ExecSQL("CREATE TABLE w (t text)");
+    s->ExecSQL("INSERT INTO w VALUES (" + SqlText::quoted(nasty) + ")");
+    EXPECT_EQ(s->QueryString("SELECT t FROM w"), nasty);
+    EXPECT_EQ(s->QueryInt("SELECT COUNT(*) FROM n"), 3);
+    const QString emoji = QStringLiteral("Задача 😀");
+    s->ExecSQL("INSERT INTO w VALUES (" + SqlText::quoted(emoji) + ")");
+    EXPECT_EQ(s->QueryString("SELECT t FROM w WHERE t LIKE 'З%'"), emoji);
+}
+
+TEST_F(SessionTest, LostConnectionEndsWithCodeOne)
+{
+    s->Close();
+    for (auto call : {+[](DbSession &x) { x.QueryInt("SELECT 1"); }, +[](DbSession &x) { x.ExecSQL("SELECT 1"); },
+                      +[](DbSession &x) { x.QueryString("SELECT 1"); }}) {
+        try {
+            call(*s);
+            FAIL() << "no exit";
+        } catch (const AppExit::Requested &r) {
+            EXPECT_EQ(r.code, 1);
+        }
+    }
+}
+
+TEST(SqlText, EscapesAndNumbers)
+{
+    EXPECT_EQ(SqlText::escape("a'b\\c\"d\ne\rf"), "a\\'b\\\\c\\\"d\\ne\\rf");
+    EXPECT_EQ(SqlText::escape(QString(QChar(0)) + QChar(0x1a)), "\\0\\Z");
+    EXPECT_EQ(SqlText::number(1.5), "1.5");
+    EXPECT_EQ(SqlText::number(-3), "-3");
+    EXPECT_TRUE(SqlText::isIdentifier("task_tasks"));
+    EXPECT_FALSE(SqlText::isIdentifier("a b"));
+    EXPECT_FALSE(SqlText::isIdentifier("a`b"));
+    EXPECT_FALSE(SqlText::isIdentifier(""));
+    EXPECT_EQ(SqlText::identifier("a`b"), "`a``b`");
+}

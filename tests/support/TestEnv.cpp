@@ -1,0 +1,110 @@
+#include "TestEnv.h"
+
+#include "AppExit.h"
+#include "DbHooks.h"
+#include "DbSession.h"
+#include "Dbsqlwork2unit.h"
+#include "EmbeddedServer.h"
+#include "LocaleProvider.h"
+#include "ProgramDir.h"
+#include "SqlText.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+QTemporaryDir *g_dir = nullptr;
+int g_dbCounter = 0;
+TestEnv::Boxes g_boxes;
+QStringList g_trace;
+
+int firstButton(int buttons)
+{
+    for (int b : {MsgDlg::Ok, MsgDlg::Yes, MsgDlg::No, MsgDlg::Cancel, MsgDlg::Abort, MsgDlg::Retry, MsgDlg::Ignore})
+        if (buttons & b)
+            return b;
+    return MsgDlg::Ok;
+}
+
+void installHooks()
+{
+    DbHooks::setTrace([](const QString &t) { g_trace << t; });
+    DbHooks::setLostConnection([] { AppExit::exit(1); });
+}
+
+class Environment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        g_dir = new QTemporaryDir();
+        ASSERT_TRUE(g_dir->isValid());
+        ProgramDir::setOverride(g_dir->path());
+        LocaleProvider::setLocale(QLocale(QLocale::English, QLocale::UnitedKingdom));
+        AppExit::throwOnExit();
+        MsgDlg::setBoxResponder([](const MsgDlg::Request &r) {
+            g_boxes.shown << r;
+            if (g_boxes.answers.empty())
+                return firstButton(r.buttons);
+            const int a = g_boxes.answers.front();
+            g_boxes.answers.pop_front();
+            return a;
+        });
+        MsgDlg::setDialogResponder([](QDialog *) { return 0; });
+        installHooks();
+        ASSERT_TRUE(EmbeddedServer::start(ProgramDir::path(), QStringLiteral("utf8mb4")));
+    }
+    void TearDown() override
+    {
+        EmbeddedServer::stop();
+        delete g_dir;
+        g_dir = nullptr;
+    }
+};
+
+const auto *g_env = ::testing::AddGlobalTestEnvironment(new Environment);
+} // namespace
+
+namespace TestEnv {
+
+QString programDir() { return ProgramDir::path(); }
+
+QString newDatabase(const QString &prefix)
+{
+    const QString name = QStringLiteral("%1_%2_%3").arg(prefix).arg(QCoreApplication::applicationPid()).arg(++g_dbCounter);
+    TMySQLDB db(QString(), QStringLiteral("root"), QString(), QString());
+    EXPECT_TRUE(db.ConnectServer());
+    db.ExecSQL(QStringLiteral("DROP DATABASE IF EXISTS ") + SqlText::identifier(name));
+    db.ExecSQL(QStringLiteral("CREATE DATABASE ") + SqlText::identifier(name) +
+               QStringLiteral(" DEFAULT CHARACTER SET utf8mb4"));
+    return name;
+}
+
+std::unique_ptr<DbSession> newSession(QString *dbName)
+{
+    auto s = std::make_unique<DbSession>();
+    s->DBName = newDatabase();
+    s->DBUser = QStringLiteral("root");
+    EXPECT_TRUE(s->Open());
+    if (dbName)
+        *dbName = s->DBName;
+    return s;
+}
+
+Boxes &boxes() { return g_boxes; }
+
+void resetBoxes()
+{
+    g_boxes.answers.clear();
+    g_boxes.shown.clear();
+    installHooks();
+}
+
+QStringList &trace() { return g_trace; }
+
+QString programExecutable()
+{
+    return QStringLiteral(VANTREL_BIN_DIR "/vantrel");
+}
+
+} // namespace TestEnv

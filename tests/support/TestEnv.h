@@ -1,0 +1,35 @@
+#pragma once
+// One embedded server per test process, in a temporary program folder; each test takes its own database.
+#include <QString>
+#include <QStringList>
+#include <deque>
+#include <memory>
+
+#include "MsgDlg.h"
+
+class DbSession;
+
+namespace TestEnv {
+
+// The temporary program folder (ending in "/").
+QString programDir();
+// A new empty database on the embedded server, with a name unique in this run.
+QString newDatabase(const QString &prefix = QStringLiteral("t"));
+// A session opened on a new database.
+std::unique_ptr<DbSession> newSession(QString *dbName = nullptr);
+
+// Message boxes shown since the last reset, answered from the queue (default: the first button offered).
+struct Boxes {
+    std::deque<int> answers;
+    QList<MsgDlg::Request> shown;
+};
+Boxes &boxes();
+void resetBoxes();
+
+// Trace entries written through the database hooks since the last reset.
+QStringList &trace();
+
+// The program's executable, beside which the build puts its data files.
+QString programExecutable();
+
+} // namespace TestEnv
