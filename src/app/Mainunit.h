@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "SharedState.h"
+#include "AdminSettings.h"
 #include "UserSettings.h"
 
 class DbSession;
@@ -15,7 +16,7 @@ class TraceLog;
 class QLabel;
 class QTimer;
 
-class TFormMain : public QMainWindow, public TUserSettings, public TSharedState {
+class TFormMain : public QMainWindow, public TUserSettings, public TAdminSettings, public TSharedState {
     Q_OBJECT
 
 public:
@@ -71,6 +72,16 @@ public:
     QLabel *RzStatusPane5 = nullptr;
 
     void ApplyAppType(bool keepNetworkItems);
+
+    // ---- settings files, scrambler, hot-key slots, backup ----
+
+    // ---- paths and outline numbers ----
+
+    // ---- schema, upgrade, login, first start, icons ----
+
+    // ---- language texts and the controls of the main window ----
+
+    // ---- start-up sequence, modules, folder trees, timer, tray, hint and progress windows ----
 
 protected:
     void closeEvent(QCloseEvent *e) override;
