@@ -2,12 +2,14 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <cstdio>
 
 namespace {
 MsgDlg::BoxResponder g_box;
 MsgDlg::DialogResponder g_dialog;
+MsgDlg::InputResponder g_input;
 
 QMessageBox::Icon qtIcon(MsgDlg::Icon i)
 {
@@ -66,6 +68,17 @@ void beep()
         QApplication::beep();
 }
 
+bool inputBox(const QString &caption, const QString &prompt, QString &value)
+{
+    if (g_input)
+        return g_input(caption, prompt, value);
+    bool ok = false;
+    const QString v = QInputDialog::getText(nullptr, caption, prompt, QLineEdit::Normal, value, &ok);
+    if (ok)
+        value = v;
+    return ok;
+}
+
 int execDialog(QDialog *dlg)
 {
     if (g_dialog)
@@ -75,5 +88,6 @@ int execDialog(QDialog *dlg)
 
 void setBoxResponder(BoxResponder r) { g_box = std::move(r); }
 void setDialogResponder(DialogResponder r) { g_dialog = std::move(r); }
+void setInputResponder(InputResponder r) { g_input = std::move(r); }
 
 } // namespace MsgDlg

@@ -21,12 +21,18 @@ struct Request {
 int show(const QString &text, const QString &caption, int buttons = Ok, Icon icon = NoIcon);
 void beep();
 
+// An input box: answers true with the text entered, false when cancelled.
+bool inputBox(const QString &caption, const QString &prompt, QString &value);
+
 // Runs a modal dialog; answers QDialog::Accepted or Rejected.
 int execDialog(QDialog *dlg);
 
 // Tests answer every box and dialog here. A null function restores the real windows.
 using BoxResponder = std::function<int(const Request &)>;
 using DialogResponder = std::function<int(QDialog *)>;
+// Answers an input box: sets value and answers true (OK) or false (Cancel).
+using InputResponder = std::function<bool(const QString &caption, const QString &prompt, QString &value)>;
+void setInputResponder(InputResponder r);
 void setBoxResponder(BoxResponder r);
 void setDialogResponder(DialogResponder r);
 
