@@ -10,6 +10,7 @@
 
 class DbSession;
 class InstanceLock;
+class TFirstStartForm;
 class TMySQLDB;
 class TMySQLQuery;
 class TraceLog;
@@ -78,6 +79,13 @@ public:
     // ---- paths and outline numbers ----
 
     // ---- schema, upgrade, login, first start, icons ----
+    // The application is to end as soon as the start-up returns (a cancelled wizard or login).
+    bool TerminateRequested = false;
+    bool LoginDataAccept();
+    bool FirstStartWizard();
+    bool ProbeConnection(const QString &host, const QString &database, const QString &user, const QString &password);
+    bool TryConnection(const QString &host, const QString &database, const QString &user, const QString &password);
+    TFirstStartForm *FirstStartLog = nullptr;
 
     // ---- language texts and the controls of the main window ----
 

@@ -1,0 +1,15 @@
+#pragma once
+// Finding the system user that a login and a password belong to.
+#include <QString>
+
+class DbSession;
+
+namespace LoginCore {
+
+// The uid of the first live user of group 0 with this login whose password matches; -1 when none.
+// A matching legacy plain password is replaced by its hash.
+int findUser(DbSession &db, const QString &login, const QString &password);
+// The user's display name (grid 0).
+QString userName(DbSession &db, int uid);
+
+} // namespace LoginCore

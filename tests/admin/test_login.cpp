@@ -1,0 +1,78 @@
+#include "DbSession.h"
+#include "LoginCore.h"
+#include "Passwords.h"
+#include "SqlText.h"
+#include "TestEnv.h"
+
+#include <gtest/gtest.h>
+
+TEST(Passwords, HashVerifyAndLegacy)
+{
+    const QString h = Passwords::hash("s3cret'\\");
+    EXPECT_TRUE(Passwords::isHash(h));
+    EXPECT_NE(h, Passwords::hash("s3cret'\\")); // salted
+    EXPECT_TRUE(Passwords::verify(h, "s3cret'\\"));
+    EXPECT_FALSE(Passwords::verify(h, "s3cret"));
+    EXPECT_TRUE(Passwords::verify("plain", "plain"));
+    EXPECT_FALSE(Passwords::verify("plain", "Plain"));
+    EXPECT_EQ(Passwords::digest("admin|admin"), Passwords::digest("admin|admin"));
+    EXPECT_NE(Passwords::digest("admin|admin"), Passwords::digest("admin|admin2"));
+    EXPECT_EQ(Passwords::digest("x").size(), 64);
+}
+
+class LoginCoreTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TestEnv::resetBoxes();
+        s = TestEnv::newSession();
+        s->ExecSQL("CREATE TABLE task_users (grid int, uid int, uname varchar(255), ulogin varchar(255), "
+                   "upwd varchar(255), ulastmodifyed char(14), udeleted int DEFAULT 0)");
+        add(0, 0, "Администратор", "admin", "admin", 0);
+        add(0, 1, "O'Brien", "o'brien\\x", "pa'ss\\", 0);
+        add(0, 2, "Gone", "gone", "gone", 1);
+        add(1, 3, "Other group", "group", "group", 0);
+        add(0, 4, "Hashed", "hashed", Passwords::hash("right"), 0);
+    }
+    void add(int grid, int uid, const QString &name, const QString &login, const QString &pwd, int deleted)
+    {
+        s->ExecSQL(QString("INSERT INTO task_users VALUES (%1,%2,%3,%4,%5,'20050101000000',%6)")
+                       .arg(grid)
+                       .arg(uid)
+                       .arg(SqlText::quoted(name), SqlText::quoted(login), SqlText::quoted(pwd))
+                       .arg(deleted));
+    }
+    std::unique_ptr<DbSession> s;
+};
+
+TEST_F(LoginCoreTest, MatchesLiterallyAndRefusesTheRest)
+{
+    struct Case {
+        const char *login, *password;
+        int uid;
+    } cases[] = {
+        {"admin", "admin", 0},          // the administrator is a match
+        {"admin", "wrong", -1},
+        {"o'brien\\x", "pa'ss\\", 1},   // quotes and backslashes taken literally
+        {"o'brien\\x", "pa", -1},
+        {"' OR '1'='1", "' OR '1'='1", -1},
+        {"gone", "gone", -1},           // soft-deleted
+        {"group", "group", -1},         // another user group
+        {"hashed", "right", 4},
+        {"hashed", "wrong", -1},
+        {"", "", -1},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(LoginCore::findUser(*s, c.login, c.password), c.uid) << c.login << " / " << c.password;
+    EXPECT_EQ(LoginCore::userName(*s, 1), "O'Brien");
+}
+
+TEST_F(LoginCoreTest, LegacyPlainPasswordReplacedByItsHash)
+{
+    ASSERT_EQ(LoginCore::findUser(*s, "admin", "admin"), 0);
+    const QString stored = s->QueryString("SELECT upwd FROM task_users WHERE uid=0");
+    EXPECT_TRUE(Passwords::isHash(stored));
+    EXPECT_NE(s->QueryString("SELECT ulastmodifyed FROM task_users WHERE uid=0"), "20050101000000");
+    EXPECT_EQ(LoginCore::findUser(*s, "admin", "admin"), 0);
+    EXPECT_EQ(LoginCore::findUser(*s, "admin", stored), -1); // the hash itself is no password
+}
