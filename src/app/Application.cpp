@@ -20,8 +20,13 @@ void TApplication::traceException(const QString &message)
 
 bool TApplication::notify(QObject *receiver, QEvent *event)
 {
+    return guarded([&] { return QApplication::notify(receiver, event); });
+}
+
+bool TApplication::guarded(const std::function<bool()> &dispatch)
+{
     try {
-        return QApplication::notify(receiver, event);
+        return dispatch();
     } catch (const AppExit::Requested &) {
         throw;
     } catch (const std::exception &e) {

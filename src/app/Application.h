@@ -11,4 +11,6 @@ public:
     // Where "Exception: <message>" goes; the main window sets it.
     static void setTrace(std::function<void(const QString &)> fn);
     static void traceException(const QString &message);
+    // Runs one dispatch; an exception is traced and answers false (a request to end the process passes).
+    static bool guarded(const std::function<bool()> &dispatch);
 };

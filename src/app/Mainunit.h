@@ -1,7 +1,9 @@
 #pragma once
 // The main window: the shared state of the program and the methods of every subsystem.
 #include <QMainWindow>
+#include <QPixmap>
 #include <QSet>
+#include <array>
 #include <memory>
 
 #include "SharedState.h"
@@ -15,6 +17,10 @@ class TMySQLDB;
 class TMySQLQuery;
 class TraceLog;
 class QLabel;
+class QSoundEffect;
+class QThread;
+class QTreeWidgetItem;
+class TCalendarForm;
 class QTimer;
 
 class TFormMain : public QMainWindow, public TUserSettings, public TAdminSettings, public TSharedState {
@@ -64,6 +70,15 @@ public:
     void FormCreate();
     void FormShow();
     void MenuExitClick();
+
+    // Owned objects of the start-up; made by the subsystems that use them
+    std::array<QPixmap, 20> HatchBitmaps;
+    TCalendarForm *TrayCalendarForm = nullptr;
+    QSoundEffect *AlarmWave = nullptr;
+    QThread *TicketShowThread = nullptr;
+    QTreeWidgetItem *DragSourceItem = nullptr;
+    QTreeWidgetItem *DragTargetItem = nullptr;
+    int AlarmSoundType = 1;
 
     // Status panes
     QLabel *RzStatusPane1 = nullptr;

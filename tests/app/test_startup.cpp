@@ -1,4 +1,5 @@
 #include "AppExit.h"
+#include "Application.h"
 #include "DbSession.h"
 #include "Dbsqlwork2unit.h"
 #include "Mainunit.h"
@@ -127,4 +128,16 @@ TEST(ProgramProcess, FirstRunMakesItsDatabaseBesideItself)
     run.p.waitForFinished(20000);
     EXPECT_TRUE(QDir(run.dir.filePath("data/vantrelpe")).exists());
     EXPECT_TRUE(QFile::exists(run.dir.filePath("data/mysql/plugin.MAI")));
+}
+
+TEST(Application, ExceptionInAHandlerIsTracedAndTheProgramGoesOn)
+{
+    QStringList traced;
+    TApplication::setTrace([&](const QString &t) { traced << t; });
+    EXPECT_FALSE(TApplication::guarded([]() -> bool { throw std::runtime_error("bad value"); }));
+    EXPECT_FALSE(TApplication::guarded([]() -> bool { throw 42; }));
+    EXPECT_TRUE(TApplication::guarded([] { return true; }));
+    EXPECT_EQ(traced, QStringList({"Exception: bad value", "Exception: "}));
+    EXPECT_THROW(TApplication::guarded([]() -> bool { throw AppExit::Requested{1}; }), AppExit::Requested);
+    TApplication::setTrace(nullptr);
 }
