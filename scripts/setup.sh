@@ -12,7 +12,7 @@ pkgs=(
   libx11-dev libxcb1-dev libxcb-keysyms1-dev libxtst-dev libx11-xcb-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils fonts-dejavu-core
-  adwaita-icon-theme librsvg2-bin
+  adwaita-icon-theme tango-icon-theme librsvg2-bin
   gstreamer1.0-plugins-base
 )
 missing=()

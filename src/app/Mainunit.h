@@ -15,7 +15,9 @@ class InstanceLock;
 class TFirstStartForm;
 class TMySQLDB;
 class TMySQLQuery;
+class TImageList;
 class TraceLog;
+class QSystemTrayIcon;
 class QLabel;
 class QSoundEffect;
 class QThread;
@@ -94,6 +96,15 @@ public:
     // ---- paths and outline numbers ----
 
     // ---- schema, upgrade, login, first start, icons ----
+    // Image lists built at construction from the built-in pictures: usrImageList for folders, objects and catalog
+    // entries, ctrlImageList for the commands and the tray icon. LoadIconSets replaces them by the user's files.
+    TImageList *usrImageList = NewBuiltinImageList(true, this);
+    TImageList *ctrlImageList = NewBuiltinImageList(false, this);
+    static TImageList *NewBuiltinImageList(bool user, QObject *owner);
+    void LoadIconSets();
+    // The tray icon (made by the first call, not shown here) takes image 14 when ready, 99 while starting.
+    QSystemTrayIcon *LMDTrayIcon1 = nullptr;
+    void SetTrayIcon(bool ready);
     // The application is to end as soon as the start-up returns (a cancelled wizard or login).
     bool TerminateRequested = false;
     bool LoginDataAccept();

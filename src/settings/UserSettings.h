@@ -15,6 +15,9 @@ struct TUserSettings {
     int SystemLangID = 0;
     int MinimizeOnStart = 1;
     int CreateMyCNFFileNeed = 0;
+    int UseStdIconsMain = 1;
+    int UseStdIconsQBuilder = 1;
+    int UseStdIconsUser = 1;
     // The account the first-start search tries on each host (read from the file when present, never written).
     QString FirstStartDefaultUser = QStringLiteral("root");
     QString FirstStartDefaultPassword = QStringLiteral("kiwa");
