@@ -1,0 +1,123 @@
+// Schema figures: the whole upgrade of a 0.9 database to the current version in one start, and the
+// start-up check (normalisation with no step to run) of a database that is already current.
+#include "DbSession.h"
+#include "Dbsqlwork2unit.h"
+#include "EmbeddedServer.h"
+#include "NewDatabase.h"
+#include "ProgramDir.h"
+#include "SchemaUpgrade.h"
+#include "SqlText.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+namespace {
+int g_counter = 0;
+
+std::unique_ptr<DbSession> newDatabase()
+{
+    const QString name = QStringLiteral("bench_%1").arg(++g_counter);
+    TMySQLDB server(QString(), "root", QString(), QString());
+    server.ConnectServer();
+    server.ExecSQL("DROP DATABASE IF EXISTS " + name);
+    server.ExecSQL("CREATE DATABASE " + name + " DEFAULT CHARACTER SET utf8mb4");
+    auto s = std::make_unique<DbSession>();
+    s->DBName = name;
+    s->DBUser = "root";
+    s->Open();
+    return s;
+}
+
+void dropDatabase(DbSession &s)
+{
+    const QString name = s.DBName;
+    s.Close();
+    TMySQLDB server(QString(), "root", QString(), QString());
+    server.ConnectServer();
+    server.ExecSQL("DROP DATABASE IF EXISTS " + name);
+}
+
+// The 0.9 script: CREATE TABLE part, then one INSERT a line.
+void loadOldDatabase(DbSession &db)
+{
+    QFile f(VANTREL_SOURCE_DIR "/src/db/schema/db-0.9.sql");
+    f.open(QIODevice::ReadOnly);
+    QStringList schema;
+    bool seed = false;
+    for (QString l : QString::fromUtf8(f.readAll()).split(u'\n')) {
+        if (l == QLatin1String("-- seed rows")) {
+            for (const QString &st : NewDatabase::schemaStatements(schema.join(u'\n').toUtf8()))
+                db.ExecSQL(st);
+            seed = true;
+            continue;
+        }
+        if (l.startsWith(QLatin1String("--")) || l.trimmed().isEmpty())
+            continue;
+        if (l.endsWith(u';'))
+            l.chop(1);
+        if (seed)
+            db.ExecSQL(l);
+        else
+            schema << l;
+    }
+}
+
+struct Run {
+    QString ini = "1.2.7.32";
+    int a = 1, b = 1;
+    SchemaUpgrade::Identity operator()(DbSession &db)
+    {
+        SchemaUpgrade::Settings s{&ini, &a, &b};
+        SchemaUpgrade::Context c;
+        c.digest = [](const QString &t) { return t; };
+        return SchemaUpgrade::normalize(db, s, c);
+    }
+};
+
+void BM_UpgradeFromZeroNine(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto db = newDatabase();
+        loadOldDatabase(*db);
+        state.ResumeTiming();
+        const auto id = Run()(*db);
+        state.PauseTiming();
+        if (id.DBVersion != SchemaUpgrade::currentVersion())
+            state.SkipWithError("upgrade did not reach the current version");
+        dropDatabase(*db);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_UpgradeFromZeroNine)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_StartupCheckOfCurrentDatabase(benchmark::State &state)
+{
+    auto db = newDatabase();
+    NewDatabase::Package p;
+    p.folder = QStringLiteral(VANTREL_BIN_DIR "/");
+    NewDatabase::fillDatabase(*db, p);
+    Run()(*db); // gives it its UID
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Run()(*db));
+    dropDatabase(*db);
+}
+BENCHMARK(BM_StartupCheckOfCurrentDatabase)->Unit(benchmark::kMillisecond);
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    ProgramDir::setOverride(dir.path());
+    if (!EmbeddedServer::start(ProgramDir::path(), "utf8mb4"))
+        return 1;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    EmbeddedServer::stop();
+    return 0;
+}

@@ -1,0 +1,46 @@
+#pragma once
+// A new program database from the installation package beside the program: the tables from the schema
+// script db.sql inside db.tsf, the starting rows from the database archive db.dbz.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class DbSession;
+
+namespace NewDatabase {
+
+// The fourteen tables in archive order.
+const QStringList &tableNames();
+
+// Statements of a schema script: each begins on a line starting "CREATE TABLE " and takes the following
+// lines up to the next such line, joined by LF; empty lines are dropped; lines before the first such
+// line form a statement of their own.
+QStringList schemaStatements(const QByteArray &script);
+
+// Statements of an archive table member: line 1 is the row count (0 or less: none); from line 2 each line
+// beginning "insert into " starts a statement and every other line continues it after CR LF.
+// Lines end at CR LF, CR or LF; a NUL byte ends the text. rowCount gets line 1 when given.
+QStringList memberStatements(const QString &member, int *rowCount = nullptr);
+
+enum class Outcome {
+    Existing,  // the database was there with its tables; nothing was done
+    Created,   // made from the package, every statement succeeded
+    Incomplete,// made, but the package was missing or unreadable or a statement failed (all traced)
+    Failed,    // the server refused the database itself
+};
+
+struct Package {
+    QString folder; // where db.tsf and db.dbz lie, ending in "/"
+    std::function<void(const QString &)> trace;
+};
+
+// Runs the schema script of db.tsf and the rows of db.dbz on an open session; false when anything failed.
+bool fillDatabase(DbSession &db, const Package &package);
+
+// On the embedded server: when the database is missing it is created; when it then has no table it is
+// filled from the package. A database with tables is left alone.
+Outcome ensureDatabase(const QString &dbName, const QString &user, const QString &password,
+                       const Package &package);
+
+} // namespace NewDatabase

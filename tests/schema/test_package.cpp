@@ -1,0 +1,233 @@
+// The new-database package: statement grouping of its two readers, the ZIP layer, and a new database
+// made from the package on the embedded server.
+#include "QtPrint.h"
+#include "Dbsqlwork2unit.h"
+#include "SchemaFixture.h"
+#include "SqlText.h"
+#include "Win1251.h"
+#include "ZipArchive.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace SchemaFixture;
+
+TEST(PackageReaders, SchemaScriptGroupsAtCreateTableLines)
+{
+    // Five lines: a CREATE TABLE line, two lines that continue it, an empty line, a second CREATE TABLE.
+    const QByteArray five = "CREATE TABLE a (\r\n  x int\r\n)\r\n\r\nCREATE TABLE b (y int)";
+    EXPECT_EQ(NewDatabase::schemaStatements(five), QStringList({"CREATE TABLE a (\n  x int\n)", "CREATE TABLE b (y int)"}));
+    // Lines before the first CREATE TABLE form their own statement; CR and LF also end lines;
+    // the match is case-sensitive.
+    EXPECT_EQ(NewDatabase::schemaStatements("SET x=1\rcreate table c (z int)\nCREATE TABLE d (w int)\n"),
+              QStringList({"SET x=1\ncreate table c (z int)", "CREATE TABLE d (w int)"}));
+    EXPECT_TRUE(NewDatabase::schemaStatements("").isEmpty());
+}
+
+TEST(PackageReaders, ArchiveMemberGroupsAtInsertLines)
+{
+    struct Case {
+        QString member;
+        int count;
+        QStringList statements;
+    } cases[] = {
+        {"0\r\n", 0, {}},
+        {"0\r\ninsert into t (a) VALUES (1)\r\n", 0, {}}, // a count of 0 runs nothing
+        {"x\r\ninsert into t (a) VALUES (1)\r\n", 0, {}},
+        {"2\r\ninsert into t (a) VALUES (1)\r\ninsert into t (a) VALUES (2)\r\n", 2,
+         {"insert into t (a) VALUES (1)", "insert into t (a) VALUES (2)"}},
+        // A raw LF inside a value comes back as CR LF; an empty line adds a CR LF; the count does not limit.
+        {"1\r\ninsert into t (a) VALUES ('x\nINSERT INTO y')\r\n\r\ninsert into t (a) VALUES (3)", 1,
+         {"insert into t (a) VALUES ('x\r\nINSERT INTO y')\r\n", "insert into t (a) VALUES (3)"}},
+        // A NUL byte ends the text.
+        {QString("1\r\ninsert into t (a) VALUES (1)\r\n") + QChar(0) + "insert into t (a) VALUES (9)", 1,
+         {"insert into t (a) VALUES (1)"}},
+    };
+    for (const Case &c : cases) {
+        int n = -7;
+        EXPECT_EQ(NewDatabase::memberStatements(c.member, &n), c.statements) << c.member.toStdString();
+        EXPECT_EQ(n, c.count) << c.member.toStdString();
+    }
+}
+
+TEST(ZipLayer, MembersRoundTripAndUnsafeNamesAreRefused)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("a.zip");
+    {
+        ZipArchive z;
+        ASSERT_TRUE(z.open(path, ZipArchive::Create));
+        EXPECT_TRUE(z.add("one.sql", "1\r\n"));
+        EXPECT_TRUE(z.add("sub/two.bin", QByteArray("\x00\xff\x10", 3)));
+        EXPECT_TRUE(z.add("one.sql", "replaced"));
+        for (const char *bad : {"../x", "/etc/passwd", "a/../../b", "c:\\x", "a\\b", "", "a//b", "./a"})
+            EXPECT_FALSE(z.add(bad, "x")) << bad;
+        ASSERT_TRUE(z.close());
+    }
+    ZipArchive z;
+    ASSERT_TRUE(z.open(path, ZipArchive::ReadOnly));
+    EXPECT_EQ(z.members(), QStringList({"one.sql", "sub/two.bin"}));
+    QByteArray data;
+    ASSERT_TRUE(z.read("one.sql", data));
+    EXPECT_EQ(data, "replaced");
+    ASSERT_TRUE(z.read("sub/two.bin", data));
+    EXPECT_EQ(data, QByteArray("\x00\xff\x10", 3));
+    EXPECT_FALSE(z.read("missing", data));
+    EXPECT_FALSE(z.read("one.sql", data, 3)); // larger than allowed
+
+    EXPECT_EQ(ZipArchive::pathInside("/tmp/f", "a/b.txt"), "/tmp/f/a/b.txt");
+    EXPECT_EQ(ZipArchive::pathInside("/tmp/f", "../b.txt"), "");
+
+    QFile junk(dir.filePath("junk.zip"));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("not a zip archive at all");
+    junk.close();
+    ZipArchive j;
+    EXPECT_FALSE(j.open(junk.fileName(), ZipArchive::ReadOnly));
+    EXPECT_FALSE(j.errorString().isEmpty());
+}
+
+TEST(PackageFiles, HoldTheSchemaScriptAndAnArchiveOfTheSeed)
+{
+    ZipArchive tsf;
+    ASSERT_TRUE(tsf.open(VANTREL_BIN_DIR "/db.tsf", ZipArchive::ReadOnly));
+    QByteArray script;
+    ASSERT_TRUE(tsf.read("db.sql", script));
+    const QStringList statements = NewDatabase::schemaStatements(script);
+    ASSERT_EQ(statements.size(), 14);
+    for (int i = 0; i < 14; ++i)
+        EXPECT_TRUE(statements[i].startsWith("CREATE TABLE " + NewDatabase::tableNames()[i] + " ("));
+
+    ZipArchive dbz;
+    ASSERT_TRUE(dbz.open(VANTREL_BIN_DIR "/db.dbz", ZipArchive::ReadOnly));
+    QByteArray header;
+    ASSERT_TRUE(dbz.read("task_id.sql", header));
+    const QStringList h = Win1251::splitLines(Win1251::decode(header));
+    ASSERT_EQ(h.size(), 5);
+    EXPECT_EQ(h[0], ".1.0");
+    EXPECT_EQ(h[2], ""); // no token: imported without a check
+    EXPECT_EQ(h[3], ""); // no UID: every new database gets its own
+    EXPECT_EQ(h[4], "1.2.1102");
+    int total = 0;
+    for (const QString &t : NewDatabase::tableNames()) {
+        QByteArray m;
+        ASSERT_TRUE(dbz.read(t + ".sql", m)) << t.toStdString();
+        EXPECT_TRUE(m.endsWith("\r\n"));
+        int n = 0;
+        const QStringList st = NewDatabase::memberStatements(Win1251::decode(m), &n);
+        EXPECT_EQ(st.size(), n) << t.toStdString();
+        total += n;
+    }
+    EXPECT_EQ(h[1].toInt(), total);
+}
+
+class PackageDatabase : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TestEnv::resetBoxes();
+        TestEnv::trace().clear();
+        name = QStringLiteral("pk_%1_%2").arg(QCoreApplication::applicationPid()).arg(++counter);
+    }
+    void TearDown() override
+    {
+        TMySQLDB server(QString(), "root", QString(), QString());
+        if (server.ConnectServer())
+            server.ExecSQL("DROP DATABASE IF EXISTS " + SqlText::identifier(name));
+    }
+    std::unique_ptr<DbSession> open()
+    {
+        auto s = std::make_unique<DbSession>();
+        s->DBName = name;
+        s->DBUser = "root";
+        return s->Open() ? std::move(s) : nullptr;
+    }
+    QString name;
+    static inline int counter = 0;
+};
+
+TEST_F(PackageDatabase, MissingDatabaseIsMadeWithEveryTableAndSeedRow)
+{
+    ASSERT_EQ(NewDatabase::ensureDatabase(name, "root", QString(), package()), NewDatabase::Outcome::Created);
+    auto s = open();
+    ASSERT_TRUE(s);
+    EXPECT_EQ(rows(*s, "SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA=DATABASE() "
+                       "AND ENGINE='Aria' ORDER BY TABLE_NAME"),
+              NewDatabase::tableNames());
+    EXPECT_EQ(s->QueryString("SELECT s1 FROM task_properties WHERE objgr=1000 AND objid=1"), "Версия 1.2.1102, Vantrel");
+    EXPECT_EQ(s->QueryInt("SELECT COUNT(*) FROM task_properties WHERE objgr=1000 AND objid=0"), 1);
+    EXPECT_EQ(s->QueryString("SELECT ulogin FROM task_users WHERE grid=0 AND uid=0"), "admin");
+    EXPECT_EQ(s->QueryInt("SELECT COUNT(*) FROM task_settings_default"), 5);
+    EXPECT_EQ(s->QueryInt("SELECT COUNT(DISTINCT objgr) FROM task_folders WHERE tfpath='00001.'"), 5);
+    EXPECT_EQ(s->QueryInt("SELECT COUNT(*) FROM task_types WHERE objgr=0 AND typegroup=5"), 102);
+
+    // Every fixed id of the seed list is there, in its table and group.
+    QFile ids(sourceFile("src/db/schema/ids.md"));
+    ASSERT_TRUE(ids.open(QIODevice::ReadOnly));
+    static const QRegularExpression row(R"(^\| (\d{20}) \| (task_\w+) \| (\d) \|)");
+    int checked = 0;
+    for (const QString &line : QString::fromUtf8(ids.readAll()).split('\n')) {
+        const auto m = row.match(line);
+        if (!m.hasMatch())
+            continue;
+        const QString col = m.captured(2) == "task_types" ? "typeid" : "tfid";
+        EXPECT_EQ(s->QueryInt("SELECT COUNT(*) FROM " + m.captured(2) + " WHERE objgr=" + m.captured(3) + " AND " +
+                              col + "='" + m.captured(1) + "'"),
+                  1)
+            << line.toStdString();
+        ++checked;
+    }
+    EXPECT_GT(checked, 200);
+    EXPECT_FALSE(TestEnv::trace().join("\n").contains("DB Query error")) << TestEnv::trace().join("\n").toStdString();
+
+    // A second start finds it and leaves it alone.
+    s->ExecSQL("UPDATE task_users SET uname='kept' WHERE uid=0");
+    EXPECT_EQ(NewDatabase::ensureDatabase(name, "root", QString(), package()), NewDatabase::Outcome::Existing);
+    EXPECT_EQ(s->QueryString("SELECT uname FROM task_users WHERE uid=0"), "kept");
+}
+
+TEST_F(PackageDatabase, EmptyDatabaseIsFilledAndMissingPackageLeavesItEmptyWithATrace)
+{
+    NewDatabase::Package none = package();
+    QTemporaryDir empty;
+    none.folder = empty.path() + "/";
+    EXPECT_EQ(NewDatabase::ensureDatabase(name, "root", QString(), none), NewDatabase::Outcome::Incomplete);
+    EXPECT_TRUE(TestEnv::trace().join("\n").contains(none.folder + "db.tsf"));
+    auto s = open();
+    ASSERT_TRUE(s); // the program can still connect
+    EXPECT_EQ(s->QueryInt("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA=DATABASE()"), 0);
+
+    // The next start with the package present fills the database that has no tables.
+    EXPECT_EQ(NewDatabase::ensureDatabase(name, "root", QString(), package()), NewDatabase::Outcome::Created);
+    EXPECT_EQ(s->QueryInt("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA=DATABASE()"), 14);
+}
+
+TEST_F(PackageDatabase, ArchiveWithoutATableMemberIsIncomplete)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QFile::copy(VANTREL_BIN_DIR "/db.tsf", dir.filePath("db.tsf")));
+    {
+        ZipArchive src, dst;
+        ASSERT_TRUE(src.open(VANTREL_BIN_DIR "/db.dbz", ZipArchive::ReadOnly));
+        ASSERT_TRUE(dst.open(dir.filePath("db.dbz"), ZipArchive::Create));
+        for (const QString &m : src.members()) {
+            QByteArray data;
+            ASSERT_TRUE(src.read(m, data));
+            if (m != "task_users.sql") {
+                ASSERT_TRUE(dst.add(m, data));
+            }
+        }
+        ASSERT_TRUE(dst.close());
+    }
+    NewDatabase::Package p = package();
+    p.folder = dir.path() + "/";
+    EXPECT_EQ(NewDatabase::ensureDatabase(name, "root", QString(), p), NewDatabase::Outcome::Incomplete);
+    EXPECT_TRUE(TestEnv::trace().join("\n").contains("lacks task_users.sql"));
+    auto s = open();
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->QueryInt("SELECT COUNT(*) FROM task_users"), 0);
+    EXPECT_EQ(s->QueryInt("SELECT COUNT(*) FROM task_types WHERE objgr=0 AND typegroup=5"), 102);
+}
