@@ -1,0 +1,188 @@
+#include "UserRights.h"
+
+#include "DbSession.h"
+#include "SqlText.h"
+#include "Tmysqlqueryunit.h"
+
+namespace UserRights {
+
+namespace {
+
+const QString kSearchResultsPath = QStringLiteral("00001.00003.");
+
+// The first column of every row, each in single quotes, joined by commas; empty without rows.
+QString quotedColumn(DbSession &db, const QString &sql)
+{
+    TMySQLQuery q(db.DBConnection);
+    q.SQL << sql;
+    db.OpenQuery(q);
+    QStringList ids;
+    q.Field.Index = 0;
+    for (; !q.Eof; q.Next())
+        ids << SqlText::quoted(q.Field.AsString());
+    return ids.join(QLatin1Char(','));
+}
+
+// Reads rows of (uid, bv, bc, bd, be, bp) and hands each uid and its bits to add.
+template <class F> void readRows(DbSession &db, const QString &sql, F &&add)
+{
+    TMySQLQuery q(db.DBConnection);
+    q.SQL << sql;
+    db.OpenQuery(q);
+    for (; !q.Eof; q.Next()) {
+        const int uid = q.FieldByName(QStringLiteral("uid")).AsInteger();
+        const int bits = rowBits(q.FieldByName(QStringLiteral("bv")).AsInteger(),
+                                 q.FieldByName(QStringLiteral("bc")).AsInteger(),
+                                 q.FieldByName(QStringLiteral("bd")).AsInteger(),
+                                 q.FieldByName(QStringLiteral("be")).AsInteger(),
+                                 q.FieldByName(QStringLiteral("bp")).AsInteger());
+        add(uid, bits);
+    }
+}
+
+QString folderIdList(DbSession &db, const Scope &s, const QString &tfpath)
+{
+    const QString paths = pathList(tfpath);
+    if (paths.isEmpty())
+        return QString();
+    return quotedColumn(db, QStringLiteral("select tfid from task_folders where objgr=%1 and tfpath IN (%2)")
+                                .arg(s.objgr)
+                                .arg(paths));
+}
+
+QString objectIdList(DbSession &db, const Scope &s, const QString &tfid, const QString &tskpath)
+{
+    const QString paths = pathList(tskpath);
+    if (paths.isEmpty())
+        return QString();
+    return quotedColumn(db, QStringLiteral("select tskid from task_tasks where objgr=%1 and tfid=%2 and tskpath IN (%3)")
+                                .arg(s.objgr)
+                                .arg(SqlText::quoted(tfid), paths));
+}
+
+void grant(Grants &g, const Scope &s, int uid, int bits, bool intoGrantBits)
+{
+    if (hasEntry(uid)) {
+        g.rights[uid] |= bits;
+        if (intoGrantBits)
+            g.grantBits[uid] |= bits;
+    }
+    if (uid == s.currentUid)
+        g.current |= bits;
+}
+
+} // namespace
+
+void Grants::clear()
+{
+    rights.fill(0);
+    grantBits.fill(0);
+    current = 0;
+}
+
+int entry(const Table &t, int uid)
+{
+    return hasEntry(uid) ? t[uid] : 0;
+}
+
+int rowBits(int bv, int bc, int bd, int be, int bp)
+{
+    return (bv == 1 ? View : 0) | (bc == 1 ? Create : 0) | (bd == 1 ? Delete : 0) | (be == 1 ? Edit : 0) |
+           (bp == 1 ? Permissions : 0);
+}
+
+QString pathList(const QString &path)
+{
+    QStringList list;
+    QString p = path;
+    while (!p.isEmpty()) {
+        list << SqlText::quoted(p);
+        p.chop(6);
+    }
+    return list.join(QLatin1Char(','));
+}
+
+Grants folderRights(DbSession &db, const Scope &s, const QString &tfpath, bool searchResultsRule)
+{
+    Grants g;
+    // Without a folder on the path there is no row to read (an empty IN list is not sent).
+    const QString ids = folderIdList(db, s, tfpath);
+    if (!ids.isEmpty())
+        readRows(db,
+                 QStringLiteral("select uid, bv,bc,bd,be,bp from task_fupermission where objgr=%1 and grid=%2 and "
+                                "fudeleted=0 and tfid IN (%3) order by uid")
+                     .arg(s.objgr)
+                     .arg(s.grid)
+                     .arg(ids),
+                 [&](int uid, int bits) { grant(g, s, uid, bits, true); });
+    if (searchResultsRule && tfpath == kSearchResultsPath)
+        grant(g, s, s.currentUid, View, false);
+    return g;
+}
+
+void addObjectRows(DbSession &db, const Scope &s, const QString &tfid, const QString &tskpath, Grants &g)
+{
+    const QString ids = objectIdList(db, s, tfid, tskpath);
+    if (ids.isEmpty())
+        return;
+    readRows(db,
+             QStringLiteral("select uid, bv,bc,bd,be,bp from task_tupermission where objgr=%1 and grid=%2 and "
+                            "tfid=%3 and tudeleted=0 and tskid IN (%4) order by uid")
+                 .arg(s.objgr)
+                 .arg(s.grid)
+                 .arg(SqlText::quoted(tfid), ids),
+             [&](int uid, int bits) { grant(g, s, uid, bits, true); });
+}
+
+int currentUserFolderRights(DbSession &db, const Scope &s, const QString &tfpath)
+{
+    const QString ids = folderIdList(db, s, tfpath);
+    if (ids.isEmpty())
+        return 0;
+    int bits = 0;
+    readRows(db,
+             QStringLiteral("select %1 as uid, bv,bc,bd,be,bp from task_fupermission where objgr=%2 and grid=%3 and "
+                            "uid=%1 and fudeleted=0 and tfid IN (%4)")
+                 .arg(s.currentUid)
+                 .arg(s.objgr)
+                 .arg(s.grid)
+                 .arg(ids),
+             [&](int, int b) { bits |= b; });
+    return bits;
+}
+
+int currentUserObjectRights(DbSession &db, const Scope &s, const QString &tfid, const QString &tfpath,
+                            const QString &tskpath)
+{
+    if (s.currentUid == 0)
+        return All;
+    int bits = currentUserFolderRights(db, s, tfpath);
+    const QString ids = objectIdList(db, s, tfid, tskpath);
+    if (ids.isEmpty())
+        return bits;
+    readRows(db,
+             QStringLiteral("select %1 as uid, bv,bc,bd,be,bp from task_tupermission where objgr=%2 and grid=%3 and "
+                            "uid=%1 and tfid=%4 and tudeleted=0 and tskid IN (%5)")
+                 .arg(s.currentUid)
+                 .arg(s.objgr)
+                 .arg(s.grid)
+                 .arg(SqlText::quoted(tfid), ids),
+             [&](int, int b) { bits |= b; });
+    return bits;
+}
+
+void loadUserNames(DbSession &db, int grid, NameTable &names, int &maxUid)
+{
+    TMySQLQuery q(db.DBConnection);
+    q.SQL << QStringLiteral("select uname,uid from task_users where grid=%1 and udeleted=0 order by uid").arg(grid);
+    db.OpenQuery(q);
+    for (; !q.Eof; q.Next()) {
+        const int uid = q.FieldByName(QStringLiteral("uid")).AsInteger();
+        if (!hasEntry(uid))
+            continue;
+        names[uid] = q.FieldByName(QStringLiteral("uname")).AsString();
+        maxUid = uid;
+    }
+}
+
+} // namespace UserRights

@@ -1,0 +1,31 @@
+#pragma once
+// A database with the program's schema and seed rows, and small builders of folders and objects.
+#include "DbSession.h"
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+namespace FolderFixture {
+
+// Runs db.sql of the new-database package on the session, statement by statement.
+bool loadSchema(DbSession &db);
+// A session on a new database with the schema loaded.
+std::unique_ptr<DbSession> newSchemaSession();
+
+// A folder row (type "Folder" of group 0, no status); a new id when none is given.
+QString addFolder(DbSession &db, int objgr, const QString &path, int deleted = 0, const QString &id = QString());
+// An object of the folder (its tsktfpath taken from the folder's row).
+QString addObject(DbSession &db, int objgr, const QString &tfid, const QString &tskpath, int deleted = 0);
+
+// Folder id -> path of a group, all rows.
+QMap<QString, QString> folderPaths(DbSession &db, int objgr);
+// Objects whose tsktfpath differs from their folder's tfpath ("tskid: tsktfpath != tfpath").
+QStringList misplacedObjects(DbSession &db, int objgr);
+// Rows of the group with a path under a parking root.
+int parkedRows(DbSession &db, int objgr);
+// Paths that more than one folder of the group holds.
+QStringList duplicatePaths(DbSession &db, int objgr);
+
+} // namespace FolderFixture
