@@ -129,6 +129,10 @@ void TFormMain::startUp()
     TskWorkPeriodBegin = TDateTime::fromDate(QDate(today.year(), 1, 1));
     TskWorkPeriodEnd = TDateTime::fromDate(QDate(today.year(), 12, 31));
 
+    LoadSystemINI();
+    LoadUserINI();
+    LoadTFSFile();
+
     WriteTrace(QStringLiteral("FirstStartTest start..."));
     if (!startServer()) {
         StartupFailed = true;
@@ -140,7 +144,10 @@ void TFormMain::startUp()
     });
     Session = std::make_unique<DbSession>();
     SecondDB = std::make_unique<TMySQLDB>(HostName, DBUser, DBPwd, DBName);
+    const bool firstStart = ProgramFirstStart == 1;
     ensureFirstDatabase();
+    if (firstStart)
+        SaveUserINI();
     WriteTrace(QStringLiteral("FirstStartTest end..."));
     WriteTrace(QStringLiteral("DBConnect start..."));
     while (!DBConnect()) {
@@ -188,6 +195,9 @@ void TFormMain::MenuExitClick()
 void TFormMain::closeEvent(QCloseEvent *e)
 {
     e->accept();
+    SaveUserINI();
+    if (SystemINILoaded)
+        SaveSystemINI();
     WriteTrace(QStringLiteral("Exit..."));
     AppExit::exit(0);
 }

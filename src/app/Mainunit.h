@@ -92,8 +92,30 @@ public:
     void ApplyAppType(bool keepNetworkItems);
 
     // ---- settings files, scrambler, hot-key slots, backup ----
+    QStringList UserINILines;
+    void LoadUserINI();
+    bool SaveUserINI();
+    void ApplyUserINIToWindow();
+    // The answer of LoadSystemINI; SystemINIError names the file and the reason when it is false.
+    bool SystemINILoaded = false;
+    QString SystemINIError;
+    bool LoadSystemINI();
+    bool SaveSystemINI();
+    void ReportSystemINIProblem();
+    static QString ScrambleText(const QString &text);
+    static QString UnscrambleText(const QString &text);
+    QStringList TypeFilterLines;
+    int TypeFilterSlot = 0;
+    void LoadTFSFile();
+    bool SaveTFSFile();
+    void TestMyCnf();
+    void MenuBackupINIFilesClick();
+    void MenuRestoreINIFilesClick();
 
     // ---- paths and outline numbers ----
+    static QString PathToOutlineNumber(const QString &path);
+    static QString PathToPaddedOutlineNumber(const QString &path, int width);
+    static QString OutlineNumberToPath(const QString &number);
 
     // ---- schema, upgrade, login, first start, icons ----
     // Image lists built at construction from the built-in pictures: usrImageList for folders, objects and catalog

@@ -1,0 +1,195 @@
+// The settings files of the main window: user settings, administrator record, type filters, the server
+// option file check, the scrambler and the backup of the settings files.
+#include "Mainunit.h"
+
+#include "AdminRecord.h"
+#include "AppExit.h"
+#include "MsgDlg.h"
+#include "MyCnf.h"
+#include "ProgramDir.h"
+#include "Scrambler.h"
+#include "SettingsBackup.h"
+#include "TypeFilterFile.h"
+#include "UserIni.h"
+#include "Win1251.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <sys/stat.h>
+
+namespace {
+
+constexpr int kLangFilesNotCopied = 903;
+constexpr int kLangFileNotWritten = 904;
+constexpr int kLangSystemINIMissing = 905;
+constexpr int kLangSettingsFilesCaption = 906;
+
+// The server's option file keeps its own line ends.
+bool writeOptionFile(const QString &path, const QStringList &lines)
+{
+    const bool existed = QFileInfo::exists(path);
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray data;
+    for (const QString &l : lines)
+        data += Win1251::encode(l) + '\n';
+    if (f.write(data) != data.size())
+        return false;
+    if (!existed)
+        ::fchmod(f.handle(), 0644);
+    return f.commit();
+}
+
+QString pickFolder(const QString &caption, const QString &title)
+{
+    QFileDialog dlg(nullptr, caption);
+    dlg.setObjectName(QStringLiteral("LMDBrowseDlgBackupRestore"));
+    dlg.setFileMode(QFileDialog::Directory);
+    dlg.setOption(QFileDialog::ShowDirsOnly);
+    dlg.setLabelText(QFileDialog::LookIn, title);
+    if (MsgDlg::execDialog(&dlg) != QDialog::Accepted)
+        return QString();
+    return dlg.selectedFiles().value(0);
+}
+
+} // namespace
+
+void TFormMain::LoadUserINI()
+{
+    UserINILines.clear();
+    UserIni::setDefaults(*this, ProgramDir::path(), TDateTime::today());
+    const QString path = ProgramDir::file(UserIni::fileName());
+    if (QFileInfo::exists(path)) {
+        if (Win1251::readLines(path, UserINILines)) {
+            WriteTrace(QStringLiteral("UserINI loaded..."));
+            UserIni::parse(UserINILines, *this, [this](const QString &t) { WriteTrace(t); });
+        } else {
+            WriteTrace(QStringLiteral("UserINI not read: ") + path);
+        }
+    }
+    ApplyUserINIToWindow();
+}
+
+bool TFormMain::SaveUserINI()
+{
+    UserINILines = UserIni::build(*this);
+    const QString path = ProgramDir::file(UserIni::fileName());
+    if (UserIni::save(path, UserINILines))
+        return true;
+    WriteTrace(QStringLiteral("UserINI not saved: ") + path);
+    return false;
+}
+
+void TFormMain::ApplyUserINIToWindow() {}
+
+bool TFormMain::LoadSystemINI()
+{
+    const QString path = ProgramDir::file(AdminRecord::fileName());
+    QString error;
+    SystemINILoaded = AdminRecord::load(path, *this, &error);
+    if (!SystemINILoaded) {
+        SystemINIError = path + QStringLiteral(": ") + error;
+        WriteTrace(QStringLiteral("SystemINI not loaded: ") + SystemINIError);
+        return false;
+    }
+    SystemINIError.clear();
+    const qint64 size = QFileInfo(path).size();
+    if (size < AdminRecord::kSizeNoQuickSearch)
+        WriteTrace(QStringLiteral("SystemINI short record: %1 bytes").arg(size));
+    WriteTrace(QStringLiteral("SystemINI loaded..."));
+    return true;
+}
+
+bool TFormMain::SaveSystemINI()
+{
+    const QString path = ProgramDir::file(AdminRecord::fileName());
+    QString error;
+    if (AdminRecord::save(path, *this, &error))
+        return true;
+    WriteTrace(QStringLiteral("SystemINI not saved: ") + path + QStringLiteral(": ") + error);
+    MsgDlg::show(Lang(kLangFileNotWritten).replace(QLatin1String("%s"), path), Lang(kLangSettingsFilesCaption),
+                 MsgDlg::Ok, MsgDlg::Error);
+    return false;
+}
+
+void TFormMain::ReportSystemINIProblem()
+{
+    MsgDlg::show(Lang(kLangSystemINIMissing).replace(QLatin1String("%s"), ProgramDir::file(AdminRecord::fileName())),
+                 Lang(kLangSettingsFilesCaption), MsgDlg::Ok, MsgDlg::Error);
+}
+
+QString TFormMain::ScrambleText(const QString &text) { return Scrambler::scramble(text); }
+
+QString TFormMain::UnscrambleText(const QString &text) { return Scrambler::unscramble(text); }
+
+void TFormMain::LoadTFSFile()
+{
+    const QString path = ProgramDir::file(TypeFilterFile::fileName());
+    QStringList lines;
+    if (QFileInfo::exists(path)) {
+        WriteTrace(QStringLiteral("TFSFile loaded..."));
+        if (!Win1251::readLines(path, lines)) {
+            WriteTrace(QStringLiteral("TFSFile not read: ") + path);
+            lines.clear();
+        }
+    }
+    TypeFilterLines = TypeFilterFile::normalize(lines);
+}
+
+bool TFormMain::SaveTFSFile()
+{
+    const QString path = ProgramDir::file(TypeFilterFile::fileName());
+    if (TypeFilterFile::save(path, TypeFilterLines))
+        return true;
+    WriteTrace(QStringLiteral("TFSFile not saved: ") + path);
+    return false;
+}
+
+void TFormMain::TestMyCnf()
+{
+    QStringList lines;
+    if (QFileInfo::exists(MyCnfPath) && !Win1251::readLines(MyCnfPath, lines)) {
+        WriteTrace(QStringLiteral("My.cnf not read: ") + MyCnfPath);
+        return;
+    }
+    if (!MyCnf::ensureCharset(lines, DBCharset))
+        return;
+    if (!writeOptionFile(MyCnfPath, lines)) {
+        WriteTrace(QStringLiteral("My.cnf not written: ") + MyCnfPath);
+        return;
+    }
+    MsgDlg::show(Lang(1), Lang(2), MsgDlg::Ok, MsgDlg::Information);
+}
+
+void TFormMain::MenuBackupINIFilesClick()
+{
+    const QString folder = pickFolder(Lang(899), Lang(897));
+    if (folder.isEmpty())
+        return;
+    const QStringList failed = SettingsBackup::copyFiles(ProgramDir::path(), folder);
+    if (failed.isEmpty()) {
+        MsgDlg::show(Lang(901), Lang(897), MsgDlg::Ok);
+        return;
+    }
+    WriteTrace(QStringLiteral("Settings backup: not copied: ") + failed.join(QStringLiteral(", ")));
+    MsgDlg::show(Lang(kLangFilesNotCopied).replace(QLatin1String("%s"), failed.join(QStringLiteral(", "))), Lang(897),
+                 MsgDlg::Ok, MsgDlg::Warning);
+}
+
+void TFormMain::MenuRestoreINIFilesClick()
+{
+    const QString folder = pickFolder(Lang(900), Lang(898));
+    if (folder.isEmpty())
+        return;
+    const QStringList failed = SettingsBackup::copyFiles(folder, ProgramDir::path());
+    if (failed.isEmpty()) {
+        MsgDlg::show(Lang(902), Lang(898), MsgDlg::Ok);
+    } else {
+        WriteTrace(QStringLiteral("Settings restore: not copied: ") + failed.join(QStringLiteral(", ")));
+        MsgDlg::show(Lang(kLangFilesNotCopied).replace(QLatin1String("%s"), failed.join(QStringLiteral(", "))),
+                     Lang(898), MsgDlg::Ok, MsgDlg::Warning);
+    }
+    AppExit::exit(0);
+}

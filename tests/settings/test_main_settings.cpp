@@ -1,0 +1,355 @@
+#include "AdminRecord.h"
+#include "AppExit.h"
+#include "Mainunit.h"
+#include "MsgDlg.h"
+#include "ProgramDir.h"
+#include "Scrambler.h"
+#include "TestEnv.h"
+#include "TraceLog.h"
+#include "UserIni.h"
+#include "Win1251.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace {
+
+// The close handler, callable without the event loop.
+struct Window : TFormMain {
+    using TFormMain::closeEvent;
+};
+
+QString prog(const QString &name) { return ProgramDir::file(name); }
+
+void removeSettingsFiles()
+{
+    for (const char *n : {"vantrel.ini", "vantrel.adm", "vantrel.tfs", "vantrel.sfg", "trace.log"})
+        QFile::remove(prog(n));
+}
+
+void put(const QString &path, const QByteArray &data)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(data);
+}
+
+QStringList traceTexts(const TFormMain &w)
+{
+    QStringList out;
+    for (const QString &l : w.TraceLines->lines())
+        out << l;
+    return out;
+}
+
+qsizetype traceIndex(const QStringList &trace, const QString &text)
+{
+    for (qsizetype i = 0; i < trace.size(); ++i)
+        if (trace[i].endsWith(u' ' + text))
+            return i;
+    return -1;
+}
+
+// The settings of a workplace that opens an existing embedded database.
+void writeWorkplace(const QString &db, const QStringList &extra = {})
+{
+    TUserSettings s;
+    UserIni::setDefaults(s, ProgramDir::path(), TDateTime::today());
+    s.ProgramFirstStart = 0;
+    s.HostName.clear();
+    s.DBName = db;
+    s.INIFileVersion = "1.2.7.32";
+    QStringList lines = UserIni::build(s);
+    lines << extra;
+    ASSERT_TRUE(UserIni::save(prog("vantrel.ini"), lines));
+}
+
+void giveTexts(TFormMain &w)
+{
+    w.LangStrings.clear();
+    for (int i = 0; i < 1400; ++i)
+        w.LangStrings << QStringLiteral("line %1 %s").arg(i);
+}
+
+class MainSettingsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        removeSettingsFiles();
+        TestEnv::resetBoxes();
+    }
+    void TearDown() override
+    {
+        MsgDlg::setDialogResponder([](QDialog *) { return 0; });
+        removeSettingsFiles();
+    }
+};
+
+} // namespace
+
+TEST_F(MainSettingsTest, StartUpReadsTheSettingsFilesInOrder)
+{
+    const QString db = TestEnv::newDatabase();
+    writeWorkplace(db, {"SystemLangID=1", "TimerNetworkUpdateInterval=oops", "ExportPathAlign=3"});
+    QByteArray adm(AdminRecord::kSize, '\0');
+    adm[0] = 1;
+    adm[3] = 1;
+    put(prog("vantrel.adm"), adm);
+    QStringList tfs;
+    for (int i = 0; i < 55; ++i)
+        tfs << QStringLiteral(",%1").arg(i);
+    ASSERT_TRUE(Win1251::writeLines(prog("vantrel.tfs"), tfs));
+
+    Window w;
+    EXPECT_TRUE(w.DBConnected());
+    EXPECT_EQ(w.QueryString("SELECT DATABASE()"), db);
+    EXPECT_TRUE(w.SystemINILoaded);
+    EXPECT_TRUE(w.SectionSwitches[0]);
+    EXPECT_FALSE(w.SectionSwitches[3]);
+    EXPECT_EQ(w.SystemLangID, 1);
+    EXPECT_EQ(w.TimerNetworkUpdateInterval, 300000);
+    EXPECT_EQ(w.ExportPathAlign, 3);
+    EXPECT_EQ(w.UserINILines.size(), 543);
+    ASSERT_EQ(w.TypeFilterLines.size(), 60);
+    EXPECT_EQ(w.TypeFilterLines[54], ",54");
+    EXPECT_EQ(w.TypeFilterLines[55], "");
+    const QStringList trace = traceTexts(w);
+    const qsizetype sys = traceIndex(trace, "SystemINI loaded..."), user = traceIndex(trace, "UserINI loaded..."),
+                    tfsAt = traceIndex(trace, "TFSFile loaded..."), first = traceIndex(trace, "FirstStartTest start...");
+    EXPECT_GE(sys, 0);
+    EXPECT_LT(sys, user);
+    EXPECT_LT(user, tfsAt);
+    EXPECT_LT(tfsAt, first);
+    bool badTraced = false;
+    for (const QString &l : trace)
+        badTraced |= l.contains("TimerNetworkUpdateInterval");
+    EXPECT_TRUE(badTraced);
+}
+
+TEST_F(MainSettingsTest, FirstStartSavesTheEmbeddedConnection)
+{
+    {
+        Window w;
+        EXPECT_FALSE(w.SystemINILoaded);
+        EXPECT_TRUE(w.SystemINIError.contains("vantrel.adm"));
+        EXPECT_EQ(w.TypeFilterLines.size(), 60);
+        const QStringList trace = traceTexts(w);
+        EXPECT_LT(traceIndex(trace, "UserINI loaded..."), 0);
+        EXPECT_LT(traceIndex(trace, "TFSFile loaded..."), 0);
+        EXPECT_GE(traceIndex(trace, "SystemINI not loaded: " + w.SystemINIError), 0);
+    }
+    QStringList lines;
+    ASSERT_TRUE(Win1251::readLines(prog("vantrel.ini"), lines));
+    EXPECT_TRUE(lines.contains("ProgramFirstStart=0"));
+    EXPECT_TRUE(lines.contains("HostName="));
+    EXPECT_TRUE(lines.contains("DBName=vantrelpe"));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(prog("vantrel.ini")).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    // The next start uses it.
+    Window again;
+    EXPECT_EQ(again.ProgramFirstStart, 0);
+    EXPECT_EQ(again.QueryString("SELECT DATABASE()"), "vantrelpe");
+}
+
+TEST_F(MainSettingsTest, ExitSavesBothFiles)
+{
+    const QString db = TestEnv::newDatabase();
+    writeWorkplace(db);
+    put(prog("vantrel.adm"), QByteArray(AdminRecord::kSize, '\0'));
+    Window w;
+    w.ExportPathAlign = 5;
+    w.DBPwd = "new secret";
+    w.ColumnWidths[1][2] = 77;
+    QCloseEvent ev;
+    try {
+        w.closeEvent(&ev);
+        FAIL() << "no exit";
+    } catch (const AppExit::Requested &r) {
+        EXPECT_EQ(r.code, 0);
+    }
+    EXPECT_TRUE(traceTexts(w).last().endsWith(" Exit..."));
+    QStringList lines;
+    ASSERT_TRUE(Win1251::readLines(prog("vantrel.ini"), lines));
+    EXPECT_TRUE(lines.contains("ExportPathAlign=5"));
+    EXPECT_TRUE(lines.contains("DBPwd=" + Scrambler::scramble("new secret")));
+    TAdminSettings a;
+    ASSERT_TRUE(AdminRecord::load(prog("vantrel.adm"), a));
+    EXPECT_EQ(a.ColumnWidths[1][2], 77);
+}
+
+TEST_F(MainSettingsTest, ExitDoesNotWriteARecordThatWasNotRead)
+{
+    const QString db = TestEnv::newDatabase();
+    writeWorkplace(db);
+    Window w;
+    ASSERT_FALSE(w.SystemINILoaded);
+    QCloseEvent ev;
+    EXPECT_THROW(w.closeEvent(&ev), AppExit::Requested);
+    EXPECT_FALSE(QFile::exists(prog("vantrel.adm")));
+}
+
+TEST_F(MainSettingsTest, FilesThatCannotBeWrittenAreReported)
+{
+    const QString db = TestEnv::newDatabase();
+    writeWorkplace(db);
+    Window w;
+    giveTexts(w);
+    TestEnv::resetBoxes();
+    QDir(ProgramDir::path()).mkdir("vantrel.adm");
+    EXPECT_FALSE(w.SaveSystemINI());
+    ASSERT_EQ(TestEnv::boxes().shown.size(), 1);
+    EXPECT_TRUE(TestEnv::boxes().shown[0].text.startsWith("line 904 " + prog("vantrel.adm")));
+    QDir(ProgramDir::path()).rmdir("vantrel.adm");
+
+    w.ReportSystemINIProblem();
+    ASSERT_EQ(TestEnv::boxes().shown.size(), 2);
+    EXPECT_EQ(TestEnv::boxes().shown[1].text, "line 905 " + prog("vantrel.adm"));
+
+    QFile::remove(prog("vantrel.ini"));
+    QDir(ProgramDir::path()).mkdir("vantrel.ini");
+    EXPECT_FALSE(w.SaveUserINI());
+    QDir(ProgramDir::path()).rmdir("vantrel.ini");
+    EXPECT_TRUE(traceTexts(w).last().contains("UserINI not saved: "));
+    EXPECT_TRUE(w.SaveUserINI());
+
+    w.TypeFilterLines[3] = ",x";
+    ASSERT_TRUE(w.SaveTFSFile());
+    QStringList tfs;
+    ASSERT_TRUE(Win1251::readLines(prog("vantrel.tfs"), tfs));
+    EXPECT_EQ(tfs.size(), 60);
+    EXPECT_EQ(tfs[3], ",x");
+}
+
+TEST_F(MainSettingsTest, TypeFilterFileOfAnyOtherLengthIsDiscarded)
+{
+    const QString db = TestEnv::newDatabase();
+    writeWorkplace(db);
+    Window w;
+    for (int n : {59, 61}) {
+        QStringList lines;
+        for (int i = 0; i < n; ++i)
+            lines << ",a";
+        ASSERT_TRUE(Win1251::writeLines(prog("vantrel.tfs"), lines));
+        w.TraceLines->clear();
+        w.LoadTFSFile();
+        EXPECT_EQ(w.TypeFilterLines, QStringList(60, QString())) << n;
+        EXPECT_GE(traceIndex(traceTexts(w), "TFSFile loaded..."), 0) << n;
+    }
+}
+
+TEST_F(MainSettingsTest, ServerOptionFileCheck)
+{
+    const QString db = TestEnv::newDatabase();
+    writeWorkplace(db);
+    Window w;
+    giveTexts(w);
+    QTemporaryDir dir;
+    w.MyCnfPath = dir.filePath("my.cnf");
+    w.DBCharset = "cp1251";
+    TestEnv::resetBoxes();
+
+    w.TestMyCnf(); // no file: made, one message
+    QStringList lines;
+    ASSERT_TRUE(Win1251::readLines(w.MyCnfPath, lines));
+    EXPECT_EQ(lines, QStringList({"[mysqld]", "character-set-server=cp1251"}));
+    ASSERT_EQ(TestEnv::boxes().shown.size(), 1);
+    EXPECT_EQ(TestEnv::boxes().shown[0].text, "line 1 %s");
+    EXPECT_EQ(TestEnv::boxes().shown[0].caption, "line 2 %s");
+    QFile raw(w.MyCnfPath);
+    ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
+    EXPECT_EQ(raw.readAll(), "[mysqld]\ncharacter-set-server=cp1251\n");
+    raw.close();
+
+    w.TestMyCnf(); // already right: untouched, no message
+    EXPECT_EQ(TestEnv::boxes().shown.size(), 1);
+
+    put(w.MyCnfPath, "# own\n[mysqld]\ncharacter-set-server=latin1\nport=3306\n");
+    w.TestMyCnf();
+    ASSERT_TRUE(Win1251::readLines(w.MyCnfPath, lines));
+    EXPECT_EQ(lines, QStringList({"# own", "[mysqld]", "character-set-server=cp1251", "port=3306"}));
+    EXPECT_EQ(TestEnv::boxes().shown.size(), 2);
+
+    // A file that cannot be written is traced; no message claims it changed.
+    w.MyCnfPath = dir.filePath("none/my.cnf");
+    w.TestMyCnf();
+    EXPECT_EQ(TestEnv::boxes().shown.size(), 2);
+    EXPECT_TRUE(traceTexts(w).last().contains("My.cnf not written: " + w.MyCnfPath));
+}
+
+TEST_F(MainSettingsTest, BackupAndRestoreOfTheSettingsFiles)
+{
+    const QString db = TestEnv::newDatabase();
+    writeWorkplace(db);
+    put(prog("vantrel.adm"), QByteArray(AdminRecord::kSize, '\1'));
+    Window w;
+    giveTexts(w);
+    QTemporaryDir backup;
+    QString chosen;
+    QString seenCaption;
+    MsgDlg::setDialogResponder([&](QDialog *d) {
+        auto *fd = qobject_cast<QFileDialog *>(d);
+        if (!fd || chosen.isEmpty())
+            return int(QDialog::Rejected);
+        seenCaption = fd->windowTitle();
+        fd->setDirectory(chosen);
+        fd->selectFile(chosen);
+        return int(QDialog::Accepted);
+    });
+
+    // Cancelled: nothing.
+    TestEnv::resetBoxes();
+    w.MenuBackupINIFilesClick();
+    EXPECT_TRUE(TestEnv::boxes().shown.isEmpty());
+
+    // Backup without vantrel.sfg: the other two, reported done.
+    chosen = backup.path();
+    put(backup.filePath("vantrel.ini"), "older");
+    w.MenuBackupINIFilesClick();
+    EXPECT_EQ(seenCaption, "line 899 %s");
+    ASSERT_EQ(TestEnv::boxes().shown.size(), 1);
+    EXPECT_EQ(TestEnv::boxes().shown[0].text, "line 901 %s");
+    EXPECT_EQ(TestEnv::boxes().shown[0].caption, "line 897 %s");
+    QFile a(prog("vantrel.ini")), b(backup.filePath("vantrel.ini"));
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+    EXPECT_EQ(a.readAll(), b.readAll());
+    EXPECT_TRUE(QFile::exists(backup.filePath("vantrel.adm")));
+    EXPECT_FALSE(QFile::exists(backup.filePath("vantrel.sfg")));
+
+    // A copy that fails is named.
+    QFile::remove(backup.filePath("vantrel.adm"));
+    QDir(backup.path()).mkdir("vantrel.adm");
+    TestEnv::resetBoxes();
+    w.MenuBackupINIFilesClick();
+    ASSERT_EQ(TestEnv::boxes().shown.size(), 1);
+    EXPECT_EQ(TestEnv::boxes().shown[0].text, "line 903 vantrel.adm");
+    QDir(backup.path()).rmdir("vantrel.adm");
+
+    // Restore from a folder with only vantrel.ini: that file, the message, the end without saving.
+    QTemporaryDir only;
+    chosen = only.path();
+    put(only.filePath("vantrel.ini"), "ProgramFirstStart=0\r\nExportPathAlign=9\r\n");
+    w.ExportPathAlign = 1;
+    TestEnv::resetBoxes();
+    try {
+        w.MenuRestoreINIFilesClick();
+        FAIL() << "no exit";
+    } catch (const AppExit::Requested &r) {
+        EXPECT_EQ(r.code, 0);
+    }
+    EXPECT_EQ(seenCaption, "line 900 %s");
+    ASSERT_EQ(TestEnv::boxes().shown.size(), 1);
+    EXPECT_EQ(TestEnv::boxes().shown[0].text, "line 902 %s");
+    EXPECT_EQ(TestEnv::boxes().shown[0].caption, "line 898 %s");
+    QFile restored(prog("vantrel.ini"));
+    ASSERT_TRUE(restored.open(QIODevice::ReadOnly));
+    EXPECT_EQ(restored.readAll(), "ProgramFirstStart=0\r\nExportPathAlign=9\r\n");
+    QFile adm(prog("vantrel.adm"));
+    ASSERT_TRUE(adm.open(QIODevice::ReadOnly));
+    EXPECT_EQ(adm.readAll(), QByteArray(AdminRecord::kSize, '\1'));
+}
