@@ -1,6 +1,7 @@
 // The image lists of the main window, the icon sets beside the program and the tray icon's picture.
 #include "Mainunit.h"
 
+#include "Formworkprocess.h"
 #include "IconSets.h"
 #include "ImageList.h"
 #include "ProgramDir.h"
@@ -8,12 +9,10 @@
 #include <QSystemTrayIcon>
 
 namespace {
-// The progress window of the icon loading; none yet, so the sets load without one.
+// The progress window of the icon loading.
 std::unique_ptr<TProgressSteps> newIconProgress(const QString &caption, int maximum)
 {
-    Q_UNUSED(caption);
-    Q_UNUSED(maximum);
-    return nullptr;
+    return TWorkProcessForm::newProgress(caption, maximum);
 }
 } // namespace
 

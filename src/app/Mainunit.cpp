@@ -24,6 +24,7 @@ TFormMain::TFormMain(QWidget *owner) : QMainWindow(owner)
     setObjectName(QStringLiteral("FormMain"));
     buildStatusBar();
     startUp();
+    initShellState();
 }
 
 TFormMain::~TFormMain()

@@ -138,6 +138,112 @@ public:
     // ---- language texts and the controls of the main window ----
 
     // ---- start-up sequence, modules, folder trees, timer, tray, hint and progress windows ----
+    // The shell's part of construction: timers, tray icon, hint and tip windows, panes, menu handlers.
+    void initShellState();
+
+    // Appearance: the slots on the controls, and the menu style
+    void ApplyAppearance();
+    void ApplySlotToPanel(QWidget *panel, int slot);
+    void ApplySlotToNavButton(QWidget *panel, QWidget *button, int slot);
+    void ApplySlotToComboBox(QWidget *control, int slot);
+    void ApplySlotToEdit(QWidget *control, int slot);
+    void ApplySlotToMemo(QWidget *control, int slot);
+    void ApplySlotToDatePicker(QWidget *control, int slot);
+    void ApplySlotToFontCombo(QWidget *control, int slot);
+    void ApplySlotToFontSizeCombo(QWidget *control, int slot);
+    void ApplySlotToRichEdit(QWidget *control, int slot);
+    void ApplySlotToTreeView(QWidget *control, int slot);
+    void ApplySlotToListView(QWidget *control, int slot);
+    // The bars' look and the pressed style button from InterfaceStyleID (other values change nothing).
+    void ApplyInterfaceStyle();
+    void SelectInterfaceStyle(int style);
+    void dxBarButtonStyleFlatClick();
+    void dxBarButtonStyleXPClick();
+    void dxBarButtonStyleOffice11Click();
+
+    // Main timer and its four jobs
+    QTimer *TimerMain = nullptr;
+    int TimerAlarmsUpdateCountdown = 0;
+    int TimerScanAlarmsUpdateCountdown = 0;
+    int TimerNetworkUpdateCountdown = 0;
+    int TimerDesktopUpdateCountdown = 0;
+    int TimerPauseDepth = 0;
+    bool TimerMainArmed = false;
+    void TimerMainTimer();
+    void PauseTimerMain();
+    void ResumeTimerMain();
+    void ReloadTimerCountdowns();
+    // End of the start-up: countdowns from their intervals, the timer on when a job is switched on.
+    void ArmTimerMain();
+    void TimerNetworkUpdateTimer();
+    void TimerDesktopUpdateTimer();
+    // Sets a picture as desktop wallpaper through the desktop's own tool (for the analysis window).
+    bool SetDesktopWallpaper(const class QImage &picture);
+
+    // Folder tree
+    QString UserTaskFolders;
+    QString FolderStatusFilterCondition() const;
+    void LoadTFTree();
+    void AddTFSubtree(const QString &root, const QString &condition);
+    void LoadTFTreeForQueryBuilder(QTreeWidget *cbValueTree);
+    void AddTFSubtreeForQueryBuilder(QTreeWidget *cbValueTree, const QString &root);
+
+    // Tray icon, hiding and restoring the window, tip of the day
+    QTimer *TimerEnableCalendar = nullptr;
+    int TrayAvailability = -1; // -1 ask the platform; 0 or 1 set by tests
+    bool InstanceBadgeDrawn = false;
+    bool TrayAvailable() const;
+    void RestoreFromTray();
+    void MinimizeToTray();
+    void N11Click();
+    void MenuMinimizeClick();
+    void MenuToolTipsClick();
+    void FormHide();
+    void LMDTrayIcon1MouseUp(Qt::MouseButton button);
+    void LMDTrayIcon1MouseDown(Qt::MouseButton button);
+    void LMDTrayIcon1MouseMove();
+    void TimerEnableCalendarTimer();
+    static QPixmap InstanceBadge(const QPixmap &image, int number);
+    // Image 14 of ctrlImageList with the instance number, for the second and later copies.
+    void ApplyInstanceBadge();
+    void initTrayIcon();
+
+    // Property panes and the alarms page list
+    QTimer *TimerDelay = nullptr;
+    int AlarmListKind = 0;
+    QString SelAlarmKey;
+    class QSplitter *FolderPaneSplitter() const;
+    class QSplitter *CardPaneSplitter() const;
+    void RzSplitter2HotSpotClick();
+    void RzSplitter3HotSpotClick();
+    // Folds the two panes as TFShowProperties and TskShowProperties say (for the view-options loader).
+    void ApplyPropertyPanes();
+    void TimerDelayTimer();
+    void initPanes();
+
+    // Info tip of the object list
+    QTimer *Timer2 = nullptr;
+    class TMyHintWindow *ListHintWindow = nullptr;
+    void ListViewTasksInfoTip(QTreeWidgetItem *item, QString &infoTip);
+    void Timer2Timer();
+    void ShowListHint(const QString &hint, const QPoint &globalPos, int maxWidth, int hideAfterMs);
+    void HideListHint();
+    void initInfoTip();
+
+    // Called by their names; without effect until their subsystems are built
+    void StartAlarmScanThread();
+    void NotifyDueAlarms(bool restart);
+    bool TickerVisible() const;
+    QString BuildTskListSQL(const QString &changedSince, bool currentSubtreeOnly, bool useTypeCondition,
+                            const QString &typeCondition);
+    void CommitTskEdits();
+    void FormResize();
+    void SummuryOpenAnalysis(const QString &filterSetFile);
+    void SummuryMakeWallpaper();
+    void SummuryCloseAnalysis();
+    bool TrayCalendarShown() const;
+    void TrayCalendarPopup();
+    void TrayCalendarHide();
 
 protected:
     void closeEvent(QCloseEvent *e) override;

@@ -1,0 +1,35 @@
+// Operations of subsystems that are not built yet, called here by their names; each does nothing until
+// its own subsystem replaces it.
+#include "Mainunit.h"
+
+#include <QImage>
+
+// Alarms and reminders
+void TFormMain::StartAlarmScanThread() {}
+void TFormMain::NotifyDueAlarms(bool restart) { Q_UNUSED(restart); }
+bool TFormMain::TickerVisible() const { return false; }
+
+// Object list
+QString TFormMain::BuildTskListSQL(const QString &changedSince, bool currentSubtreeOnly, bool useTypeCondition,
+                                   const QString &typeCondition)
+{
+    Q_UNUSED(changedSince);
+    Q_UNUSED(currentSubtreeOnly);
+    Q_UNUSED(useTypeCondition);
+    Q_UNUSED(typeCondition);
+    return QString();
+}
+void TFormMain::CommitTskEdits() {}
+
+// Modules: the dispatch on CurrentObjectGR that reopens the module shown
+void TFormMain::FormResize() {}
+
+// Operational analysis (the analysis window's run, picture and end)
+void TFormMain::SummuryOpenAnalysis(const QString &filterSetFile) { Q_UNUSED(filterSetFile); }
+void TFormMain::SummuryMakeWallpaper() {}
+void TFormMain::SummuryCloseAnalysis() {}
+
+// Tray calendar
+bool TFormMain::TrayCalendarShown() const { return false; }
+void TFormMain::TrayCalendarPopup() {}
+void TFormMain::TrayCalendarHide() {}

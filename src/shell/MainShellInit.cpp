@@ -1,0 +1,86 @@
+// The shell's part of the main window's construction: its timers, the tray icon, the hint and tip windows,
+// the panes, and the handlers of its menu items.
+#include "Mainunit.h"
+
+#include "TipDialog.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QTimer>
+#include <QWindowStateChangeEvent>
+
+namespace {
+QTimer *newTimer(QObject *owner, const char *name, int interval)
+{
+    auto *t = new QTimer(owner);
+    t->setObjectName(QLatin1String(name));
+    t->setInterval(interval);
+    return t;
+}
+
+// Hiding the window marks it hidden; a window minimised for want of a tray that the user brings back through
+// its task-bar button is restored as from the tray.
+class WindowStateFilter : public QObject {
+public:
+    explicit WindowStateFilter(TFormMain *main) : QObject(main), m_main(main) {}
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (o == m_main) {
+            if (e->type() == QEvent::Hide && !e->spontaneous())
+                m_main->FormHide();
+            else if (e->type() == QEvent::WindowStateChange) {
+                const auto *sc = static_cast<QWindowStateChangeEvent *>(e);
+                const bool wasMinimized = sc->oldState() & Qt::WindowMinimized;
+                if (wasMinimized && !(m_main->windowState() & Qt::WindowMinimized) && m_main->WindowHidden &&
+                    !m_main->WindowRestoring && !m_main->WindowMinimizing)
+                    QTimer::singleShot(0, m_main, [m = m_main] {
+                        if (m->WindowHidden && !(m->windowState() & Qt::WindowMinimized))
+                            m->RestoreFromTray();
+                    });
+            }
+        }
+        return QObject::eventFilter(o, e);
+    }
+
+private:
+    TFormMain *m_main;
+};
+} // namespace
+
+void TFormMain::initShellState()
+{
+    TimerMain = newTimer(this, "TimerMain", TimerMainStep);
+    connect(TimerMain, &QTimer::timeout, this, [this] { TimerMainTimer(); });
+    if (TimerMainArmed && TimerPauseDepth == 0)
+        ResumeTimerMain(); // the start-up armed the timer before it existed
+    TimerEnableCalendar = newTimer(this, "TimerEnableCalendar", 3000);
+    connect(TimerEnableCalendar, &QTimer::timeout, this, [this] { TimerEnableCalendarTimer(); });
+    TimerDelay = newTimer(this, "TimerDelay", 1000);
+    connect(TimerDelay, &QTimer::timeout, this, [this] { TimerDelayTimer(); });
+    Timer2 = newTimer(this, "Timer2", 1000);
+    connect(Timer2, &QTimer::timeout, this, [this] { Timer2Timer(); });
+
+    // The tip-of-the-day dialog is the shell's own dialog class.
+    if (!qobject_cast<TTipDialog *>(LMDTipDlg)) {
+        delete LMDTipDlg;
+        LMDTipDlg = new TTipDialog(this);
+        LMDTipDlg->setWindowTitle(Lang(660));
+    }
+
+    auto handle = [this](const char *name, void (TFormMain::*fn)()) {
+        if (auto *a = findChild<QAction *>(QLatin1String(name)))
+            connect(a, &QAction::triggered, this, [this, fn] { (this->*fn)(); });
+    };
+    handle("MenuMinimize", &TFormMain::MenuMinimizeClick);
+    handle("MenuToolTips", &TFormMain::MenuToolTipsClick);
+    handle("dxBarButtonStyleFlat", &TFormMain::dxBarButtonStyleFlatClick);
+    handle("dxBarButtonStyleXP", &TFormMain::dxBarButtonStyleXPClick);
+    handle("dxBarButtonStyleOffice11", &TFormMain::dxBarButtonStyleOffice11Click);
+
+    installEventFilter(new WindowStateFilter(this));
+    initTrayIcon();
+    ApplyInstanceBadge();
+    initInfoTip();
+    initPanes();
+    ApplyInterfaceStyle();
+}
