@@ -98,12 +98,6 @@ void TFormMain::ensureFirstDatabase()
         return;
     HostName.clear();
     DBName = QStringLiteral("vantrelpe");
-    TMySQLDB probe(QString(), DBUser, DBPwd, QString());
-    if (probe.ConnectServer()) {
-        probe.ExecSQL(QStringLiteral("CREATE DATABASE IF NOT EXISTS ") + SqlText::identifier(DBName) +
-                      QStringLiteral(" DEFAULT CHARACTER SET utf8mb4"));
-        probe.Close();
-    }
     ProgramFirstStart = 0;
 }
 
@@ -150,6 +144,7 @@ void TFormMain::startUp()
     if (firstStart)
         SaveUserINI();
     WriteTrace(QStringLiteral("FirstStartTest end..."));
+    ensureProgramDatabase();
     WriteTrace(QStringLiteral("DBConnect start..."));
     while (!DBConnect()) {
         if (MsgDlg::show(Lang(894), Lang(186), MsgDlg::Yes | MsgDlg::No, MsgDlg::Question) != MsgDlg::Yes) {
@@ -158,6 +153,8 @@ void TFormMain::startUp()
         }
     }
     WriteTrace(QStringLiteral("DBConnect end..."));
+    DBNormalize();
+    WriteTrace(QStringLiteral("DBNormalize done..."));
     ApplyAppType(false);
     WriteTrace(QStringLiteral("Done1..."));
 }

@@ -118,6 +118,13 @@ public:
     static QString OutlineNumberToPath(const QString &number);
 
     // ---- schema, upgrade, login, first start, icons ----
+    // Brings the database to the current version, sets DBUID, DBTitle, DBVersion, DBAdminToken, repairs.
+    void DBNormalize();
+    // On the embedded server: makes the program database DBName from the package beside the program when
+    // data/ lacks it (or holds it without tables).
+    void ensureProgramDatabase();
+    // Language line of the message that the schema upgrade stopped on an error.
+    static constexpr int kLangUpgradeStopped = 1370;
     // Image lists built at construction from the built-in pictures: usrImageList for folders, objects and catalog
     // entries, ctrlImageList for the commands and the tray icon. LoadIconSets replaces them by the user's files.
     TImageList *usrImageList = NewBuiltinImageList(true, this);

@@ -1,6 +1,7 @@
 // The folding property panes under the folder tree and the object list, and the list of the alarms page.
 #include "Mainunit.h"
 
+#include "ColorValue.h"
 #include "ItemData.h"
 #include "SqlText.h"
 
@@ -75,7 +76,8 @@ protected:
         QStyledItemDelegate::initStyleOption(option, index);
         const QModelIndex first = index.siblingAtColumn(0);
         const QVariant image = first.data(ItemData::ImageIndexRole);
-        option->backgroundBrush = index.column() == 1 ? QBrush(Qt::white) : option->palette.brush(QPalette::Button);
+        option->backgroundBrush =
+            index.column() == 1 ? QBrush(Qt::white) : QBrush(ColorValue::toQColor(ColorValue::system(ColorValue::BtnFace)));
         if (m_main->AlarmListKind == 0 && image.isValid() && image.toInt() == kUnseenImage)
             option->font.setBold(true);
     }

@@ -82,5 +82,7 @@ void TFormMain::initShellState()
     ApplyInstanceBadge();
     initInfoTip();
     initPanes();
+    // The settings were read during the start-up, before these controls were dressed.
+    ApplyAppearance();
     ApplyInterfaceStyle();
 }

@@ -1,5 +1,6 @@
 // The shell's window side: tray and window states, the main timer, the folder tree, appearance, the panes and
 // alarms list, the hint and progress windows.
+#include "ColorValue.h"
 #include "DbSession.h"
 #include "Formworkprocess.h"
 #include "Hintwindow.h"
@@ -416,6 +417,28 @@ TEST_F(ShellWindowTest, DueAlarmSelectedForASecondIsMarkedSeen)
     EXPECT_EQ(db.QueryInt("select taviewed from task_alarms where taid=3"), 0);
 }
 
+TEST_F(ShellWindowTest, AlarmsListDrawsOnButtonFaceWithTheMessageOnWhite)
+{
+    ASSERT_TRUE(w->ListViewAlarms);
+    // The list's own drawing, on a free-standing list of the same kind.
+    QTreeWidget list;
+    list.setItemDelegate(w->ListViewAlarms->itemDelegate());
+    list.setColumnCount(3);
+    list.setRootIsDecorated(false);
+    list.setColumnWidth(0, 100);
+    list.setColumnWidth(1, 100);
+    auto *row = new QTreeWidgetItem(&list);
+    ItemData::setImage(row, w->usrImageList, 387);
+    list.resize(400, 120);
+    list.show();
+    const QImage shot = list.viewport()->grab().toImage();
+    const int y = list.visualItemRect(row).center().y();
+    const QColor face = ColorValue::toQColor(ColorValue::system(ColorValue::BtnFace));
+    EXPECT_EQ(shot.pixelColor(80, y), face);
+    EXPECT_EQ(shot.pixelColor(180, y), QColor(Qt::white));
+    EXPECT_EQ(shot.pixelColor(280, y), face);
+}
+
 // ---- hint and info tip ----
 
 TEST(HintWindow, LayoutOfTheCard)
@@ -524,3 +547,4 @@ TEST(WorkProcessForm, ProgressReportShowsStepsAndGoes)
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(findForm());
 }
+

@@ -1,0 +1,53 @@
+// The start-up normalisation of the database: schema upgrade, database identity, repairs.
+#include "Mainunit.h"
+
+#include "DbSession.h"
+#include "MsgDlg.h"
+#include "NewDatabase.h"
+#include "Passwords.h"
+#include "ProgramDir.h"
+#include "SchemaUpgrade.h"
+
+#include <QApplication>
+
+void TFormMain::DBNormalize()
+{
+    SchemaUpgrade::Settings settings;
+    settings.INIFileVersion = &INIFileVersion;
+    settings.UseStdIconsMain = &UseStdIconsMain;
+    settings.UseStdIconsQBuilder = &UseStdIconsQBuilder;
+
+    SchemaUpgrade::Context ctx;
+    ctx.trace = [this](const QString &text) { WriteTrace(text); };
+    ctx.saveUserSettings = [this] { SaveUserINI(); };
+    ctx.iconsResetNotice = [this] { MsgDlg::show(Lang(1271), Lang(1270), MsgDlg::Ok, MsgDlg::Information); };
+    ctx.upgradeStopped = [this](const QString &reached, const QString &) {
+        MsgDlg::show(Lang(kLangUpgradeStopped) + QStringLiteral(" ") + reached, Lang(932), MsgDlg::Ok,
+                     MsgDlg::Warning);
+    };
+    // The notes text is filled on this thread; window messages keep running in between.
+    ctx.progressBegin = [](int) { QCoreApplication::processEvents(); };
+    ctx.progressPosition = [](int) { QCoreApplication::processEvents(); };
+    ctx.showTitle = [this](const QString &title) {
+        const QString caption = title + QStringLiteral(" - ") + Lang(260);
+        setWindowTitle(caption);
+        QApplication::setApplicationDisplayName(caption);
+    };
+    ctx.digest = [](const QString &text) { return Passwords::digest(text); };
+
+    const SchemaUpgrade::Identity id = SchemaUpgrade::normalize(*Session, settings, ctx);
+    DBUID = id.DBUID;
+    DBTitle = id.DBTitle;
+    DBVersion = id.DBVersion;
+    DBAdminToken = id.DBAdminToken;
+}
+
+void TFormMain::ensureProgramDatabase()
+{
+    if (!HostName.isEmpty())
+        return;
+    NewDatabase::Package package;
+    package.folder = ProgramDir::path();
+    package.trace = [this](const QString &text) { WriteTrace(text); };
+    NewDatabase::ensureDatabase(DBName, DBUser, DBPwd, package);
+}
