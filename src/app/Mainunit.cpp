@@ -12,7 +12,9 @@
 #include "SqlText.h"
 #include "TraceLog.h"
 
+#include <QAction>
 #include <QCloseEvent>
+#include <QMenu>
 #include <QLabel>
 #include <QStatusBar>
 
@@ -22,6 +24,7 @@ TFormMain::TFormMain(QWidget *owner) : QMainWindow(owner)
 {
     FormMain = this;
     setObjectName(QStringLiteral("FormMain"));
+    buildControls();
     buildStatusBar();
     startUp();
     initShellState();
@@ -126,7 +129,13 @@ void TFormMain::startUp()
 
     LoadSystemINI();
     LoadUserINI();
+    LoadLangFile();
     LoadTFSFile();
+    if (LangLoaded == 0) {
+        StartupFailed = true;
+        AppExit::exit(0);
+    }
+    WriteTrace(QStringLiteral("SetLangString start..."));
 
     WriteTrace(QStringLiteral("FirstStartTest start..."));
     if (!startServer()) {
@@ -155,21 +164,30 @@ void TFormMain::startUp()
     WriteTrace(QStringLiteral("DBConnect end..."));
     DBNormalize();
     WriteTrace(QStringLiteral("DBNormalize done..."));
+    RestoreColumnWidths();
+    ApplySectionSwitches();
     ApplyAppType(false);
     WriteTrace(QStringLiteral("Done1..."));
 }
 
 void TFormMain::ApplyAppType(bool keepNetworkItems)
 {
-    Q_UNUSED(keepNetworkItems);
+    for (QAction *a : {ToolButtonTskPerformerFilterSelect, MenuTskPerformerFilterSelect->menuAction(),
+                       MenuTaskTimeIntervalSearch})
+        a->setVisible(false);
     RzStatusPane3->setVisible(false);
+    if (!keepNetworkItems)
+        for (QAction *a : {MenuSynchronizeNetServer, MenuSynchronizeFolder, N147})
+            a->setVisible(false);
 }
 
 void TFormMain::FormCreate()
 {
     WindowHidden = false;
     FormCreated = true;
+    SetLangString();
     WriteTrace(QStringLiteral("SetLangString end..."));
+    ApplyGroupLayout();
     WriteTrace(QStringLiteral("Work..."));
 }
 

@@ -9,6 +9,16 @@
 #include "SharedState.h"
 #include "AdminSettings.h"
 #include "UserSettings.h"
+#include "AlarmControls.h"
+#include "AttrTabControls.h"
+#include "CardControls.h"
+#include "CatalogControls.h"
+#include "FolderPaneControls.h"
+#include "LinkTabControls.h"
+#include "MainMenuControls.h"
+#include "NavigatorControls.h"
+#include "TrayMenuControls.h"
+#include "TskListControls.h"
 
 class DbSession;
 class InstanceLock;
@@ -25,7 +35,10 @@ class QTreeWidgetItem;
 class TCalendarForm;
 class QTimer;
 
-class TFormMain : public QMainWindow, public TUserSettings, public TAdminSettings, public TSharedState {
+class TFormMain : public QMainWindow, public TUserSettings, public TAdminSettings, public TSharedState,
+                  public TNavigatorControls, public TFolderPaneControls, public TMainMenuControls,
+                  public TTrayMenuControls, public TTskListControls, public TCardControls, public TLinkTabControls,
+                  public TAttrTabControls, public TAlarmControls, public TCatalogControls {
     Q_OBJECT
 
 public:
@@ -143,6 +156,35 @@ public:
     TFirstStartForm *FirstStartLog = nullptr;
 
     // ---- language texts and the controls of the main window ----
+    void LoadLangFile();
+    void SetLangString();
+    // The captions and hints that show hot keys (also after the hot-key settings change).
+    void ApplyHotKeyTexts();
+    // The display text of hot-key slot n (empty when the slot holds no key).
+    QString HotKeySlotText(int slot) const;
+    QStringList ValTypeNames;
+    std::array<QStringList, 13> ValTypeFormats;
+    std::array<QStringList, 5> CardTabCaptions;
+    // Visible sections, tabs and columns
+    void ApplySectionSwitches();
+    void SaveColumnWidths();
+    void RestoreColumnWidths();
+    void ApplyGroupLayout();
+    void ApplyModuleBars(int kind);
+    QString CardTabsTypeID;
+    bool CardTabsDefault = true;
+    // The controls, one builder per area of the window.
+    void buildControls();
+    void buildNavigator();
+    void buildMainMenu();
+    void buildFolderPane();
+    void buildTskList();
+    void buildCard();
+    void buildLinkTabs();
+    void buildAttrTabs();
+    void buildAlarmsPage();
+    void buildCatalogsPage();
+    void buildTrayMenu();
 
     // ---- start-up sequence, modules, folder trees, timer, tray, hint and progress windows ----
     // The shell's part of construction: timers, tray icon, hint and tip windows, panes, menu handlers.

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -29,7 +30,10 @@ struct ProgramRun {
     QString exe() const { return dir.filePath("vantrel"); }
     bool prepare()
     {
-        return dir.isValid() && QFile::copy(TestEnv::programExecutable(), exe());
+        const QString bin = QFileInfo(TestEnv::programExecutable()).path() + "/";
+        return dir.isValid() && QFile::copy(TestEnv::programExecutable(), exe()) &&
+               QFile::copy(bin + "vantrel.rus", dir.filePath("vantrel.rus")) &&
+               QFile::copy(bin + "vantrel.eng", dir.filePath("vantrel.eng"));
     }
     void start()
     {

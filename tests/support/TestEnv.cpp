@@ -10,6 +10,7 @@
 #include "SqlText.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -40,6 +41,9 @@ public:
         g_dir = new QTemporaryDir();
         ASSERT_TRUE(g_dir->isValid());
         ProgramDir::setOverride(g_dir->path());
+        // The language files the build puts beside the program.
+        for (const char *name : {"vantrel.eng", "vantrel.rus"})
+            QFile::copy(QStringLiteral(VANTREL_BIN_DIR "/") + QLatin1String(name), ProgramDir::file(QLatin1String(name)));
         LocaleProvider::setLocale(QLocale(QLocale::English, QLocale::UnitedKingdom));
         AppExit::throwOnExit();
         MsgDlg::setBoxResponder([](const MsgDlg::Request &r) {

@@ -1,0 +1,109 @@
+// Which sections, folder tabs, card tabs and list columns the main window shows, from the administrator record,
+// and which bar categories and tool bars each kind of module shows.
+#include "Mainunit.h"
+
+#include "BarManager.h"
+#include "ListColumns.h"
+
+#include <QFrame>
+#include <QTabWidget>
+
+namespace {
+bool isObjectGroup(int g) { return g >= 0 && g < kAdminGroups; }
+constexpr int kAttrColumn = 22;
+constexpr int kIndicatorColumn = 37;
+} // namespace
+
+void TFormMain::ApplySectionSwitches()
+{
+    PanelSelectTask->setVisible(SectionSwitches[0]);
+    PanelSelectContatcts->setVisible(SectionSwitches[1]);
+    PanelSelectInformation->setVisible(SectionSwitches[2]);
+    PanelSelectCompany->setVisible(false);
+    PanelSelectMail->setVisible(false);
+    PanelSelectAlarms->setVisible(SectionSwitches[6]);
+    PanelSelectProperties->setVisible(SectionSwitches[7]);
+}
+
+void TFormMain::SaveColumnWidths()
+{
+    if (!isObjectGroup(CurrentObjectGR))
+        return;
+    for (int c = 0; c < kListColumns; ++c)
+        ColumnWidths[CurrentObjectGR][c] = ListColumns::width(ListViewTasks, c);
+}
+
+void TFormMain::RestoreColumnWidths()
+{
+    if (!isObjectGroup(CurrentObjectGR))
+        return;
+    for (int c = 0; c < kListColumns; ++c)
+        ListColumns::setWidth(ListViewTasks, c, ColumnWidths[CurrentObjectGR][c]);
+    if (ListAttrColumnEnabled == 0)
+        ListColumns::setWidth(ListViewTasks, kAttrColumn, 0);
+}
+
+void TFormMain::ApplyGroupLayout()
+{
+    const int g = CurrentObjectGR;
+    if (!FormCreated || !isObjectGroup(g))
+        return;
+    for (int i = 0; i < kFolderTabs; ++i)
+        PageControl2->setTabVisible(i, FolderTabFlags[g][i]);
+    const QStringList &captions = CardTabCaptions[g];
+    for (int j = 0; j < kCardTabs; ++j) {
+        PageControl1->setTabVisible(j, CardTabFlags[g][j]);
+        // A short caption file keeps the captions it does not hold.
+        if (j < captions.size())
+            PageControl1->setTabText(j, captions[j]);
+    }
+    for (int c = 0; c < kListColumns; ++c)
+        ListColumns::setWidth(ListViewTasks, c, ColumnWidths[g][c]);
+    if (ListAttrColumnEnabled == 0)
+        ListColumns::setWidth(ListViewTasks, kAttrColumn, 0);
+    // The indicator column: 103 pixels for tasks, none for the others; never resized by the user.
+    ListColumns::setFixed(ListViewTasks, kIndicatorColumn, g == ogTasks ? 103 : 0);
+    CardTabsTypeID.clear();
+    CardTabsDefault = true;
+}
+
+void TFormMain::ApplyModuleBars(int kind)
+{
+    TBarManager *bm = dxBarManagerMain;
+    auto show = [bm](std::initializer_list<int> cats) {
+        for (int c : cats)
+            bm->showCategory(c);
+    };
+    auto hide = [bm](std::initializer_list<int> cats) {
+        for (int c : cats)
+            bm->hideCategory(c);
+    };
+    auto bars = [bm](std::initializer_list<int> ids, bool visible) {
+        for (int b : ids)
+            bm->setBarVisible(b, visible);
+    };
+    switch (kind) {
+    case 0:
+        show({2, 3, 8});
+        hide({4, 5, 6, 7});
+        bars({2, 3}, true);
+        bars({4, 5}, false);
+        ApplyAppType(true);
+        break;
+    case 1:
+        show({6, 7});
+        hide({2, 3, 8, 4, 5});
+        bars({2, 3, 4}, false);
+        bars({5}, true);
+        break;
+    case 2:
+        show({4, 5});
+        hide({2, 3, 8, 6, 7});
+        bars({2, 3}, false);
+        bars({4}, true);
+        bars({5}, false);
+        break;
+    default:
+        break;
+    }
+}

@@ -1,0 +1,128 @@
+// The object list with its tool bar and filter bar.
+#include "Mainunit.h"
+
+#include "BarItems.h"
+#include "BuildHelpers.h"
+#include "ListColumns.h"
+
+#include <QHBoxLayout>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int catObjects = 3;
+constexpr int kListColumnsAll = 38;
+
+// Form titles and widths of the 38 columns; the language texts replace the titles of the visible ones.
+struct ColumnForm {
+    const char *title;
+    int width;
+};
+const ColumnForm kColumns[kListColumnsAll] = {
+    {"", 300}, {"Expanded", 9}, {"", 16}, {"Т", 0}, {"", 16}, {"", 16}, {"", 82}, {"", 82}, {"", 82}, {"", 82},
+    {"", 16}, {"", 16}, {"", 90}, {"", 90}, {"", 90}, {"", 90}, {"", 400}, {"TFID", 0}, {"TSKTFPATH", 0},
+    {"TSKSTATUSID", 0}, {"TSKPERFORMERS", 0}, {"TSKPREVTASK", 0}, {"", 0}, {"", 0}, {"", 0}, {"", 0}, {"", 0},
+    {"", 0}, {"", 0}, {"", 0}, {"", 0}, {"", 0}, {"", 0}, {"", 0}, {"", 0}, {"iActiveObject", 0}, {"", 0},
+    {"", 103}};
+} // namespace
+
+void TFormMain::buildTskList()
+{
+    TBarManager *bm = dxBarManagerMain;
+    using Build::action;
+    auto *pageLay = static_cast<QVBoxLayout *>(NotebookPageBusiness->layout());
+
+    SplitterBusiness = new QSplitter(Qt::Vertical, NotebookPageBusiness);
+    SplitterBusiness->setObjectName(QStringLiteral("SplitterBusiness"));
+    SplitterBusiness->setChildrenCollapsible(false);
+    pageLay->addWidget(SplitterBusiness);
+
+    PanelTaskView = new QWidget(SplitterBusiness);
+    PanelTaskView->setObjectName(QStringLiteral("PanelTaskView"));
+    auto *lay = new QVBoxLayout(PanelTaskView);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(0);
+
+    auto *barRow = new QWidget(PanelTaskView);
+    barRow->setObjectName(QStringLiteral("PanelTskBars"));
+    auto *rowLay = new QHBoxLayout(barRow);
+    rowLay->setContentsMargins(0, 0, 0, 0);
+    rowLay->setSpacing(0);
+
+    // Bar 3: adding, deleting, moving, copying and pasting objects.
+    ToolBarTsk = Build::toolBar(barRow, "ToolBarTsk");
+    ToolButtonTskAddTaskTask = action(this, "ToolButtonTskAddTaskTask", bm, catObjects, "list-add");
+    ToolButtonTskAddTaskSubtask = action(this, "ToolButtonTskAddTaskSubtask", bm, catObjects, "format-indent-more");
+    ToolButtonCopyTask = action(this, "ToolButtonCopyTask", bm, catObjects, "edit-select-all");
+    ToolButtonTskDelTask = action(this, "ToolButtonTskDelTask", bm, catObjects, "edit-delete");
+    ToolButtonTskUpTask = action(this, "ToolButtonTskUpTask", bm, catObjects, "go-up");
+    ToolButtonTskDnTask = action(this, "ToolButtonTskDnTask", bm, catObjects, "go-down");
+    ToolButtonTskUpLevelTask = action(this, "ToolButtonTskUpLevelTask", bm, catObjects, "go-previous");
+    ToolButtonTskDnLevelTask = action(this, "ToolButtonTskDnLevelTask", bm, catObjects, "go-next");
+    ToolButtonTskCut = action(this, "ToolButtonTskCut", bm, catObjects, "edit-cut");
+    ToolButtonTskCopy = action(this, "ToolButtonTskCopy", bm, catObjects, "edit-copy");
+    ToolButtonTskPasteTaskLevel = action(this, "ToolButtonTskPasteTaskLevel", bm, catObjects, "edit-paste");
+    ToolButtonTskPasteTask = action(this, "ToolButtonTskPasteTask", bm, catObjects, "insert-object");
+    ToolButtonTskPasteFolder = action(this, "ToolButtonTskPasteFolder", bm, catObjects, "folder");
+    tbExpandCollapse = action(this, "tbExpandCollapse", bm, catObjects, "view-list-bullet");
+    LMDSpinEditExpandCollapse =
+        new TBarControlItem(TBarControlItem::Spin, QStringLiteral("LMDSpinEditExpandCollapse"), this, 44);
+    LMDSpinEditExpandCollapse->spin()->setRange(1, 30);
+    bm->add(catObjects, LMDSpinEditExpandCollapse);
+    ToolButtonDDFormShow = Build::checkAction(this, "ToolButtonDDFormShow", bm, catObjects, "insert-link");
+    for (QAction *a : {ToolButtonTskAddTaskTask, ToolButtonTskAddTaskSubtask, ToolButtonCopyTask, ToolButtonTskDelTask})
+        ToolBarTsk->addAction(a);
+    ToolBarTsk->addSeparator();
+    for (QAction *a : {ToolButtonTskUpTask, ToolButtonTskDnTask, ToolButtonTskUpLevelTask, ToolButtonTskDnLevelTask})
+        ToolBarTsk->addAction(a);
+    ToolBarTsk->addSeparator();
+    for (QAction *a : {ToolButtonTskCut, ToolButtonTskCopy, ToolButtonTskPasteTaskLevel, ToolButtonTskPasteTask,
+                       ToolButtonTskPasteFolder})
+        ToolBarTsk->addAction(a);
+    ToolBarTsk->addSeparator();
+    ToolBarTsk->addAction(tbExpandCollapse);
+    ToolBarTsk->addAction(LMDSpinEditExpandCollapse);
+    ToolBarTsk->addAction(ToolButtonDDFormShow);
+    rowLay->addWidget(ToolBarTsk);
+    bm->Bars[3] = ToolBarTsk;
+
+    // Bar 6: the filters of the list.
+    ToolBarTskFilter = Build::toolBar(barRow, "ToolBarTskFilter");
+    ToolBarTskFilter->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    ToolButtonTskTypeFilter = action(this, "ToolButtonTskTypeFilter", bm, catObjects, "view-sort-ascending");
+    ToolButtonTskPerformerFilterSelect = action(this, "ToolButtonTskPerformerFilterSelect", bm, catObjects, "system-users");
+    ToolButtonTskWorkPeriod = Build::checkAction(this, "ToolButtonTskWorkPeriod", bm, catObjects, "x-office-calendar");
+    ToolBarTskFilter->addAction(ToolButtonTskTypeFilter);
+    ToolBarTskFilter->addAction(MenuTskStatus->menuAction());
+    ToolBarTskFilter->addAction(ToolButtonTskPerformerFilterSelect);
+    ToolBarTskFilter->addAction(ToolButtonTskWorkPeriod);
+    Build::dropDown(ToolBarTskFilter, MenuTskStatus->menuAction(), MenuTskStatus, QToolButton::InstantPopup);
+    Build::dropDown(ToolBarTskFilter, ToolButtonTskPerformerFilterSelect, MenuTskPerformerFilterSelect,
+                    QToolButton::InstantPopup);
+    Build::dropDown(ToolBarTskFilter, ToolButtonTskWorkPeriod, MenuTskWorkPeriod);
+    rowLay->addWidget(ToolBarTskFilter, 1);
+    bm->Bars[6] = ToolBarTskFilter;
+    lay->addWidget(barRow);
+
+    // The list beside the Gantt strip.
+    Splitter1 = new QSplitter(Qt::Horizontal, PanelTaskView);
+    Splitter1->setObjectName(QStringLiteral("Splitter1"));
+    ListViewTasks = Build::list(Splitter1, "ListViewTasks", kListColumnsAll);
+    ListViewTasks->setRootIsDecorated(false);
+    ListViewTasks->setSelectionMode(QAbstractItemView::SingleSelection);
+    ListViewTasks->setDragEnabled(true);
+    // The narrow columns keep their width: they show an icon, not their title.
+    ListViewTasks->header()->setMinimumSectionSize(1);
+    for (int c = 0; c < kListColumnsAll; ++c) {
+        ListViewTasks->headerItem()->setText(c, QString::fromUtf8(kColumns[c].title));
+        ListColumns::setWidth(ListViewTasks, c, kColumns[c].width);
+    }
+    ListColumns::setFixed(ListViewTasks, 37, 103);
+    PanelGantt = new QWidget(Splitter1);
+    PanelGantt->setObjectName(QStringLiteral("PanelGantt"));
+    PanelGantt->setVisible(false);
+    Splitter1->setStretchFactor(0, 1);
+    lay->addWidget(Splitter1, 1);
+}

@@ -1,0 +1,129 @@
+// The folder pane of the object modules: folder commands, quick search, the folder tree and its pages.
+#include "Mainunit.h"
+
+#include "BarItems.h"
+#include "BuildHelpers.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLineEdit>
+#include <QSplitter>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int catObjectFolders = 2;
+
+QVBoxLayout *column(QWidget *w)
+{
+    auto *lay = new QVBoxLayout(w);
+    lay->setContentsMargins(2, 2, 2, 2);
+    lay->setSpacing(2);
+    return lay;
+}
+} // namespace
+
+void TFormMain::buildFolderPane()
+{
+    TBarManager *bm = dxBarManagerMain;
+    using Build::action;
+    auto *pane = PanelTaskFolders;
+    auto *lay = static_cast<QVBoxLayout *>(pane->layout());
+
+    // Bar 2: the folder commands, and under it the quick search and the folder filters.
+    auto *bars = new QWidget(pane);
+    bars->setObjectName(QStringLiteral("PanelTFBars"));
+    auto *barsLay = new QVBoxLayout(bars);
+    barsLay->setContentsMargins(0, 0, 0, 0);
+    barsLay->setSpacing(0);
+    ToolBarTF = Build::toolBar(bars, "ToolBarTF");
+    ToolButtonTFAddFolder = action(this, "ToolButtonTFAddFolder", bm, catObjectFolders, "folder-new");
+    ToolButtonTFAddSubfolder = action(this, "ToolButtonTFAddSubfolder", bm, catObjectFolders, "list-add");
+    ToolButtonTFDelFolder = action(this, "ToolButtonTFDelFolder", bm, catObjectFolders, "edit-delete");
+    ToolButtonTFUpFolder = action(this, "ToolButtonTFUpFolder", bm, catObjectFolders, "go-up");
+    ToolButtonTFDnFolder = action(this, "ToolButtonTFDnFolder", bm, catObjectFolders, "go-down");
+    ToolButtonTFViewSubfoldersFilter = Build::checkAction(this, "ToolButtonTFViewSubfoldersFilter", bm, catObjectFolders, "view-list");
+    ToolButtonTFApplyFilter = Build::checkAction(this, "ToolButtonTFApplyFilter", bm, catObjectFolders, "view-sort-ascending");
+    ToolButtonMakeFolderQuery = action(this, "ToolButtonMakeFolderQuery", bm, catObjectFolders, "edit-find-replace");
+    pmTFStatusFilter = Build::menu(this, "pmTFStatusFilter");
+    ToolButtonTFStatusFilter = action(this, "ToolButtonTFStatusFilter", bm, catObjectFolders, "view-more");
+    for (QAction *a : {ToolButtonTFAddFolder, ToolButtonTFAddSubfolder, ToolButtonTFDelFolder, ToolButtonTFUpFolder,
+                       ToolButtonTFDnFolder})
+        ToolBarTF->addAction(a);
+    ToolBarTF->addSeparator();
+    for (QAction *a : {ToolButtonTFViewSubfoldersFilter, ToolButtonTFApplyFilter, ToolButtonMakeFolderQuery,
+                       ToolButtonTFStatusFilter})
+        ToolBarTF->addAction(a);
+    Build::dropDown(ToolBarTF, ToolButtonTFStatusFilter, pmTFStatusFilter, QToolButton::InstantPopup);
+    barsLay->addWidget(ToolBarTF);
+
+    ToolBarTFSearch = Build::toolBar(bars, "ToolBarTFSearch");
+    dxBarEditFolderQuickSearch = new TBarControlItem(TBarControlItem::Edit, QStringLiteral("dxBarEditFolderQuickSearch"), this, 90);
+    bm->add(catObjectFolders, dxBarEditFolderQuickSearch);
+    dxBarButtonSearchSwichAllFolder =
+        Build::checkAction(this, "dxBarButtonSearchSwichAllFolder", bm, catObjectFolders, "edit-find");
+    ToolBarTFSearch->addAction(dxBarEditFolderQuickSearch);
+    ToolBarTFSearch->addAction(dxBarButtonSearchSwichAllFolder);
+    barsLay->addWidget(ToolBarTFSearch);
+
+    auto *filterBar = Build::toolBar(bars, "ToolBarTFFilter");
+    dxBarComboFolderObjectsFilter =
+        new TBarControlItem(TBarControlItem::Combo, QStringLiteral("dxBarComboFolderObjectsFilter"), this, 90);
+    bm->add(catObjectFolders, dxBarComboFolderObjectsFilter);
+    dxBarButtonManageFolderFilters = action(this, "dxBarButtonManageFolderFilters", bm, catObjectFolders, "document-properties");
+    filterBar->addAction(dxBarComboFolderObjectsFilter);
+    filterBar->addAction(dxBarButtonManageFolderFilters);
+    barsLay->addWidget(filterBar);
+    lay->addWidget(bars);
+    bm->Bars[2] = bars;
+
+    // The tree above its property pages.
+    SplitterTF = new QSplitter(Qt::Vertical, pane);
+    SplitterTF->setObjectName(QStringLiteral("SplitterTF"));
+    SplitterTF->setChildrenCollapsible(false);
+    TreeViewTaskFolders = new QTreeWidget(SplitterTF);
+    TreeViewTaskFolders->setObjectName(QStringLiteral("TreeViewTaskFolders"));
+    TreeViewTaskFolders->setHeaderHidden(true);
+    TreeViewTaskFolders->setEditTriggers(QAbstractItemView::EditKeyPressed);
+
+    PageControl2 = new QTabWidget(SplitterTF);
+    PageControl2->setObjectName(QStringLiteral("PageControl2"));
+    PageControl2->setDocumentMode(true);
+    TabSheetTFProperties = Build::page(PageControl2, "TabSheetTFProperties");
+    {
+        auto *g = new QGridLayout(TabSheetTFProperties);
+        g->setContentsMargins(4, 4, 4, 4);
+        g->setVerticalSpacing(3);
+        LMDPanelFill21 = Build::caption(TabSheetTFProperties, "LMDPanelFill21");
+        LMDPanelFill23 = Build::caption(TabSheetTFProperties, "LMDPanelFill23");
+        LMDPanelFill24 = Build::caption(TabSheetTFProperties, "LMDPanelFill24");
+        g->addWidget(LMDPanelFill21, 0, 0);
+        g->addWidget(LMDPanelFill23, 1, 0);
+        g->addWidget(LMDPanelFill24, 2, 0);
+        g->setRowStretch(3, 1);
+        g->setColumnStretch(1, 1);
+    }
+    TabSheet3 = Build::page(PageControl2, "TabSheet3");
+    {
+        QVBoxLayout *c = column(TabSheet3);
+        LMDPanelFill25 = Build::caption(TabSheet3, "LMDPanelFill25");
+        c->addWidget(LMDPanelFill25);
+        c->addStretch(1);
+    }
+    TabSheetTFPermission = Build::page(PageControl2, "TabSheetTFPermission");
+    {
+        QVBoxLayout *c = column(TabSheetTFPermission);
+        ToolBarFUP = Build::toolBar(TabSheetTFPermission, "ToolBarFUP");
+        ToolButtonFUPAdd = action(this, "ToolButtonFUPAdd", nullptr, -1, "list-add");
+        ToolButtonFUPDel = action(this, "ToolButtonFUPDel", nullptr, -1, "list-remove");
+        ToolBarFUP->addAction(ToolButtonFUPAdd);
+        ToolBarFUP->addAction(ToolButtonFUPDel);
+        c->addWidget(ToolBarFUP);
+        ListViewTFPermission = Build::list(TabSheetTFPermission, "ListViewTFPermission", 1);
+        ListViewTFPermission->header()->setStretchLastSection(true);
+        c->addWidget(ListViewTFPermission);
+    }
+    SplitterTF->setStretchFactor(0, 3);
+    SplitterTF->setStretchFactor(1, 1);
+    lay->addWidget(SplitterTF, 1);
+}
