@@ -28,6 +28,7 @@ TFormMain::TFormMain(QWidget *owner) : QMainWindow(owner)
     buildStatusBar();
     startUp();
     initShellState();
+    initFolderCommands();
 }
 
 TFormMain::~TFormMain()

@@ -137,7 +137,7 @@ public:
     // data/ lacks it (or holds it without tables).
     void ensureProgramDatabase();
     // Language line of the message that the schema upgrade stopped on an error.
-    static constexpr int kLangUpgradeStopped = 1370;
+    static constexpr int kLangUpgradeStopped = 907;
     // Image lists built at construction from the built-in pictures: usrImageList for folders, objects and catalog
     // entries, ctrlImageList for the commands and the tray icon. LoadIconSets replaces them by the user's files.
     TImageList *usrImageList = NewBuiltinImageList(true, this);
@@ -293,6 +293,107 @@ public:
     bool TrayCalendarShown() const;
     void TrayCalendarPopup();
     void TrayCalendarHide();
+
+    // ---- folder properties, adding, deleting and moving folders, folder keys, level menus; access rights ----
+    // Rights of the users on the current folder and object (TFUserRights, TskUserRights: shared state).
+    std::array<TUserRights, kMaxUsers> TFUserGrantBits{};
+    std::array<TUserRights, kMaxUsers> TskFolderUserRights{};
+    std::array<TUserRights, kMaxUsers> TskUserGrantBits{};
+    // The current user's rights kept aside, for a uid that has no entry in the tables (100 and more).
+    TUserRights TFCurrentUserRights = 0, TskFolderCurrentUserRights = 0, TskCurrentUserRights = 0;
+    // The current user's rights on the current folder and object; every guarded command tests these.
+    TUserRights CurrentTFRights() const;
+    TUserRights CurrentTskRights() const;
+    // Shows the missing-right message (lines 163 and 164) and answers false when the bit is not held.
+    bool CheckRight(TUserRights rights, int bit);
+    void LoadUserNames();
+    void LoadTFPermission();
+    void LoadTskFolderRights();
+    void LoadTskPermission();
+    void CalcUserTFRights(const QString &tfid, const QString &tfpath);
+    void CalcUserTskRights(const QString &tfid, const QString &tfpath, const QString &tskpath);
+    // Folder rights tab
+    int SelTFPermissionUID = -1;
+    int TFPermissionMouseX = 0, TFPermissionMouseY = 0;
+    void FillTFPermissionList();
+    void ToolButtonFUPAddClick();
+    void ToolButtonFUPDelClick();
+    void ListViewTFPermissionSelectItem(QTreeWidgetItem *item, bool selected);
+    void ListViewTFPermissionMouseMove(int x, int y);
+    void ListViewTFPermissionClick();
+    // User pick dialog, made at its first use and kept until the end; SelectedUID is its answer.
+    int SelectedUID = -1;
+    class TUserSelectForm *UserSelectForm = nullptr;
+    // Fills the dialog with the live users of the group, shows it and answers the chosen uid (-1 none or cancel).
+    int PickUser();
+
+    // Folder panel, folder commands, tree keys, quick search, status, expand levels and level menus
+    int CurrentTFProtected = 0;
+    QString NoTskStatusText;
+    QStringList FolderQuickSearchHistory;
+    void initFolderCommands();
+    // The node being renamed in place, and the small steps the commands share.
+    QTreeWidgetItem *TFRenameNode = nullptr;
+    void StartTFRename(QTreeWidgetItem *node);
+    void AddTFNode(const QString &id, bool asChild);
+    void MoveCurrentFolder(bool up);
+    void SetTskExpanded(int part, bool expand);
+    void TreeViewTaskFoldersChange(QTreeWidgetItem *node);
+    void LoadTFProperties();
+    void EnableTFCommands(bool enable);
+    void cbeTFTypeSelect();
+    void eTFNameChange();
+    void eTFCommentChange();
+    void eTFFilterChange();
+    bool TreeViewTaskFoldersEditing();
+    void TreeViewTaskFoldersEdited(QTreeWidgetItem *node, const QString &s);
+    void ToolButtonTFAddSubfolderClick();
+    void ToolButtonTFAddFolderClick();
+    void ToolButtonTFDelFolderClick();
+    void ToolButtonTFUpFolderClick();
+    void ToolButtonTFDnFolderClick();
+    void TreeViewTaskFoldersExpanded(QTreeWidgetItem *node);
+    void TreeViewTaskFoldersCollapsed(QTreeWidgetItem *node);
+    void AddFUPForCurrentUser(const QString &tfid);
+    void AddTUPForCurrentUser(const QString &tfid, const QString &tskid);
+    void SelectCurrentTFNode();
+    bool SelectCurrentTskItem(bool edit);
+    void MenuTFMarkCurrentFolderClick();
+    void DeleteTFDependents(const QString &tfpath);
+    // Start-up: brings back folder moves that were cut short; answers how many.
+    int RepairParkedFolders();
+    void cbeTFStatusSelect();
+    void ToolButtonTFStatusFilterClick();
+    void LMDSpinEditExpandCollapseButtonClick();
+    void tbExpandCollapseClick();
+    // Answers true when the key was handled (the tree then does nothing more with it).
+    bool TreeViewTaskFoldersKeyDown(int key, Qt::KeyboardModifiers shift);
+    void dxBarEditFolderQuickSearchChange();
+    void dxBarEditFolderQuickSearchEnter();
+    void dxBarEditFolderQuickSearchExit();
+    void dxBarEditFolderQuickSearchKeyDown(int key);
+    void dxBarButtonSearchSwichAllFolderClick();
+    // Answers true when the drag is to be cancelled.
+    bool ListViewTasksStartDrag();
+    void N106Click();
+    void N107Click();
+    void N108Click();
+    void N109Click();
+    void N111Click();
+    void N112Click();
+    void N113Click();
+    void N114Click();
+    void N130Click();
+    void N131Click();
+    void N132Click();
+    // Called by their names; without effect until their subsystems are built
+    void LoadTskList();
+    void LoadTskCard();
+    void RecordFolderVisit();
+    void RunQuickSearch(bool fromSearchBox);
+    void ApplyStandardFolderFilterMask(bool enableAll);
+    void MenuSynchronizeNetServerClick();
+    void AddTskInLevel(int position, const QString &typeId, const QString &name);
 
 protected:
     void closeEvent(QCloseEvent *e) override;

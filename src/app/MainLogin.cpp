@@ -1,0 +1,236 @@
+// Login at start and the first-start search for working connection settings.
+#include "Mainunit.h"
+
+#include "DbSession.h"
+#include "Dbsqlwork2unit.h"
+#include "FirstStartForm.h"
+#include "LoginCore.h"
+#include "LoginForm.h"
+#include "MsgDlg.h"
+
+#include <QApplication>
+#include <QSysInfo>
+#include <QLabel>
+#include <QThread>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <memory>
+
+bool TFormMain::LoginDataAccept()
+{
+    auto showUser = [this] {
+        CurrentUserName = LoginCore::userName(*Session, CurrentUID);
+        if (!DBTitle.isEmpty()) {
+            const QString title = DBTitle + QStringLiteral(" - ") + Lang(260);
+            setWindowTitle(title);
+            QApplication::setApplicationDisplayName(title);
+        }
+        RzStatusPane3->setText(CurrentUserName);
+    };
+
+    if (!DefaultUserName.isEmpty() && !DefaultUserSignature.isEmpty()) {
+        CurrentUID = LoginCore::findUser(*Session, DefaultUserName, UnscrambleText(DefaultUserSignature));
+        if (CurrentUID >= 0) {
+            showUser();
+            return true;
+        }
+    }
+
+    TLoginForm::Info info;
+    info.programName = Lang(260);
+    info.loginCaption = Lang(536);
+    info.passwordCaption = Lang(537);
+    info.storeCaption = Lang(788);
+    info.connectionHeading = Lang(1319);
+    info.serverCaption = Lang(1320);
+    info.databaseCaption = Lang(1321);
+    info.titleCaption = Lang(1322);
+    info.hostName = HostName;
+    info.dbName = DBName;
+    info.dbTitle = DBTitle;
+    info.languageId = SystemLangID;
+    auto *form = new TLoginForm(this, info);
+    CurrentUID = -1;
+    while (CurrentUID == -1) {
+        if (!DefaultUserName.isEmpty())
+            form->EditLogin->setText(DefaultUserName);
+        if (MsgDlg::execDialog(form) != QDialog::Accepted) {
+            CurrentUID = 9999;
+            return false;
+        }
+        const QString login = form->EditLogin->text();
+        const QString password = form->EditPwd->text();
+        CurrentUID = LoginCore::findUser(*Session, login, password);
+        if (CurrentUID == -1) {
+            MsgDlg::show(Lang(37), Lang(38), MsgDlg::Ok, MsgDlg::Warning);
+            continue;
+        }
+        showUser();
+        const bool store = form->CheckBoxStore->isChecked();
+        if (login != DefaultUserName) {
+            DefaultUserName = login;
+            DefaultUserSignature = store ? ScrambleText(password) : QString();
+            SaveUserINI();
+        } else if (store) {
+            DefaultUserSignature = ScrambleText(password);
+            SaveUserINI();
+        }
+    }
+    return true;
+}
+
+bool TFormMain::ProbeConnection(const QString &host, const QString &database, const QString &user,
+                                const QString &password)
+{
+    SecondDB->SetParams(host, user, password, database);
+    for (int attempt = 1; attempt <= 10; ++attempt) {
+        if (FirstStartLog) {
+            FirstStartLog->SetLine(2, Lang(868) + QStringLiteral("attempt %1/10").arg(attempt));
+            QCoreApplication::processEvents();
+        }
+        if (SecondDB->Connect()) {
+            SecondDB->Close();
+            return true;
+        }
+        QThread::msleep(1000);
+        QCoreApplication::processEvents();
+    }
+    return false;
+}
+
+bool TFormMain::TryConnection(const QString &host, const QString &database, const QString &user,
+                              const QString &password)
+{
+    const QString line = QStringLiteral("      - Try: Host=") + host + QStringLiteral(", Database=") + database +
+                         QStringLiteral(", User=") + user;
+    int row = -1;
+    if (FirstStartLog) {
+        FirstStartLog->AddLine(line);
+        row = FirstStartLog->LineCount() - 1;
+        FirstStartLog->SelectLast();
+    }
+    SecondDB->SetParams(host, user, password, database);
+    const bool ok = SecondDB->Connect();
+    if (ok)
+        SecondDB->Close();
+    if (FirstStartLog)
+        FirstStartLog->SetLine(row, line + (ok ? QStringLiteral(", Done.") : QStringLiteral(", Failed.")));
+    QCoreApplication::processEvents();
+    return ok;
+}
+
+bool TFormMain::FirstStartWizard()
+{
+    auto form = std::make_unique<TFirstStartForm>(nullptr, Lang(865));
+    FirstStartLog = form.get();
+    form->show();
+    form->AddLine(Lang(866));
+    form->AddLine(Lang(867));
+    form->SelectLast();
+
+    QString host;
+    QString database = QStringLiteral("vantrelpe");
+    QString user, password;
+    QString defUser = FirstStartDefaultUser;
+    QString defPwd = FirstStartDefaultPassword;
+    QString hostList = QStringLiteral("127.0.0.1|localhost|");
+    const QString machine = QSysInfo::machineHostName();
+    if (!machine.isEmpty())
+        hostList += machine + u'|';
+    form->SetLine(1, Lang(867) + QStringLiteral("done."));
+    form->AddLine(Lang(868));
+    form->SelectLast();
+    const QString startHost = host, startUser = user, startPwd = password;
+    QString savedList = hostList;
+
+    // Tries every host of the list with no account, the default account without and with its password.
+    auto hostWalk = [&](const QString &db, const QString &du, const QString &dp) {
+        while (hostList.size() > 1) {
+            const qsizetype bar = hostList.indexOf(u'|');
+            const QString h = bar < 0 ? hostList : hostList.left(bar);
+            hostList = bar < 0 ? QString() : hostList.mid(bar + 1);
+            const QString accounts[3][2] = {{QString(), QString()}, {du, QString()}, {du, dp}};
+            for (const auto &acc : accounts)
+                if (TryConnection(h, db, acc[0], acc[1])) {
+                    host = h;
+                    user = acc[0];
+                    password = acc[1];
+                    return true;
+                }
+        }
+        return false;
+    };
+
+    bool found = false;
+    for (;;) {
+        if (ProbeConnection(host, database, user, password)) {
+            found = true;
+            break;
+        }
+        form->SetLine(2, Lang(868) + QStringLiteral("failed."));
+        form->AddLine(Lang(869));
+        form->SelectLast();
+        savedList = hostList;
+        if (hostWalk(database, defUser, defPwd)) {
+            found = true;
+            break;
+        }
+        if (MsgDlg::show(Lang(864), Lang(186), MsgDlg::Yes | MsgDlg::No, MsgDlg::Question) != MsgDlg::Yes)
+            break;
+        form->Clear();
+        form->AddLine(Lang(866));
+        form->AddLine(Lang(867) + QStringLiteral("done."));
+        form->AddLine(Lang(868));
+        form->SelectLast();
+        hostList = savedList;
+        host = startHost;
+        user = startUser;
+        password = startPwd;
+    }
+
+    if (found) {
+        form->SetLine(2, Lang(868) + QStringLiteral("done."));
+        QCoreApplication::processEvents();
+    } else {
+        static const int questions[4][2] = {{872, 873}, {874, 875}, {876, 877}, {878, 879}};
+        bool manual = true;
+        for (const auto &q : questions)
+            if (MsgDlg::show(Lang(q[0]), Lang(866), MsgDlg::Yes | MsgDlg::No, MsgDlg::Question) != MsgDlg::Yes) {
+                MsgDlg::show(Lang(q[1]), Lang(866), MsgDlg::Ok, MsgDlg::Information);
+                manual = false;
+                break;
+            }
+        if (manual) {
+            QString db = database, du = defUser, dp = defPwd;
+            if (MsgDlg::inputBox(Lang(866), Lang(888), db))
+                database = db;
+            if (MsgDlg::inputBox(Lang(866), Lang(889), du))
+                defUser = du;
+            if (MsgDlg::inputBox(Lang(866), Lang(890), dp))
+                defPwd = dp;
+            form->AddLine(Lang(869));
+            form->SelectLast();
+            hostList = savedList;
+            found = hostWalk(database, defUser, defPwd);
+            if (!found)
+                MsgDlg::show(Lang(891), Lang(866), MsgDlg::Ok, MsgDlg::Information);
+        }
+    }
+
+    if (found) {
+        HostName = host;
+        DBName = database;
+        DBUser = user;
+        DBPwd = password;
+        ProgramFirstStart = 0;
+        form->AddLine(Lang(870) + QStringLiteral("done."));
+    } else {
+        form->AddLine(Lang(870) + QStringLiteral("failed."));
+    }
+    form->SelectLast();
+    if (!found)
+        MsgDlg::show(Lang(892), Lang(866), MsgDlg::Ok, MsgDlg::Information);
+    form->hide();
+    FirstStartLog = nullptr;
+    return found;
+}
