@@ -29,6 +29,13 @@ TFormMain::TFormMain(QWidget *owner) : QMainWindow(owner)
     startUp();
     initShellState();
     initFolderCommands();
+    if (StartupComplete) {
+        // The timer and the tray's normal picture once the window's parts exist.
+        ArmTimerMain();
+        SetTrayIcon(true);
+        WriteTrace(QStringLiteral("ApplicationActivate done..."));
+        WriteTrace(QStringLiteral("Done1..."));
+    }
 }
 
 TFormMain::~TFormMain()
@@ -95,14 +102,32 @@ bool TFormMain::startServer()
     return false;
 }
 
-// A new installation works on the embedded server's own database, made empty when it is not there yet.
+// The wizard; accepted settings are saved, a cancelled one ends the program.
+bool TFormMain::runFirstStart()
+{
+    if (FirstStartWizard()) {
+        SaveUserINI();
+        return true;
+    }
+    WindowHidden = true;
+    TerminateRequested = true;
+    return false;
+}
+
+// The embedded server's own database, made from the package when the data folder lacks it; on a first
+// start that is the database the wizard looks for first.
 void TFormMain::ensureFirstDatabase()
 {
-    if (ProgramFirstStart != 1)
+    if (ProgramFirstStart != 1) {
+        ensureProgramDatabase();
         return;
+    }
+    const QString host = HostName, name = DBName;
     HostName.clear();
     DBName = QStringLiteral("vantrelpe");
-    ProgramFirstStart = 0;
+    ensureProgramDatabase();
+    HostName = host;
+    DBName = name;
 }
 
 void TFormMain::startUp()
@@ -116,6 +141,7 @@ void TFormMain::startUp()
     WriteTrace(QStringLiteral("Application start..."));
 
     FormCreated = false;
+    SetTrayIcon(false);
     WorkCalendarTFID.clear();
     CurrentUserName.clear();
     TimerMainStep = 20000;
@@ -128,14 +154,15 @@ void TFormMain::startUp()
     TskWorkPeriodBegin = TDateTime::fromDate(QDate(today.year(), 1, 1));
     TskWorkPeriodEnd = TDateTime::fromDate(QDate(today.year(), 12, 31));
 
-    LoadSystemINI();
+    const bool systemIniRead = LoadSystemINI();
     LoadUserINI();
     LoadLangFile();
-    LoadTFSFile();
     if (LangLoaded == 0) {
         StartupFailed = true;
         AppExit::exit(0);
     }
+    LoadIconSets();
+    LoadTFSFile();
     WriteTrace(QStringLiteral("SetLangString start..."));
 
     WriteTrace(QStringLiteral("FirstStartTest start..."));
@@ -149,26 +176,66 @@ void TFormMain::startUp()
     });
     Session = std::make_unique<DbSession>();
     SecondDB = std::make_unique<TMySQLDB>(HostName, DBUser, DBPwd, DBName);
-    const bool firstStart = ProgramFirstStart == 1;
     ensureFirstDatabase();
-    if (firstStart)
-        SaveUserINI();
+    if (ProgramFirstStart == 1 && !runFirstStart())
+        return;
     WriteTrace(QStringLiteral("FirstStartTest end..."));
-    ensureProgramDatabase();
     WriteTrace(QStringLiteral("DBConnect start..."));
     while (!DBConnect()) {
         if (MsgDlg::show(Lang(894), Lang(186), MsgDlg::Yes | MsgDlg::No, MsgDlg::Question) != MsgDlg::Yes) {
             StartupFailed = true;
             AppExit::exit(1);
         }
+        if (!runFirstStart())
+            return;
+        ensureProgramDatabase();
     }
     WriteTrace(QStringLiteral("DBConnect end..."));
+    if (CreateMyCNFFileNeed == 1) {
+        TestMyCnf();
+        WriteTrace(QStringLiteral("My.cnf tested..."));
+    }
+    LoadUserNames();
+    WriteTrace(QStringLiteral("UDate tested..."));
+    for (auto &id : LastTFID)
+        id.clear();
+    for (auto &id : LastTskID)
+        id.clear();
+    LastCardPage.fill(0);
     DBNormalize();
     WriteTrace(QStringLiteral("DBNormalize done..."));
+    RepairParkedFolders();
+    WriteTrace(QStringLiteral("SystemInit done..."));
+
+    if (!LoginDataAccept()) {
+        CurrentUID = -1;
+        WindowHidden = true;
+        TerminateRequested = true;
+        WriteTrace(QStringLiteral("Done1..."));
+        return;
+    }
+    WriteTrace(QStringLiteral("LoginDataAccept done..."));
+    SettingsUserID = (QStringLiteral("0000") + QString::number(CurrentUID)).right(4);
+    if (!systemIniRead) {
+        ReportSystemINIProblem();
+        CurrentUID = -1;
+        WindowHidden = true;
+        TerminateRequested = true;
+        WriteTrace(QStringLiteral("Done1..."));
+        return;
+    }
+    WriteTrace(QStringLiteral("SystemINIAccept done..."));
     RestoreColumnWidths();
+    WriteTrace(QStringLiteral("InterfaceActivate start..."));
+    for (int g = 0; g <= 4; ++g)
+        if (SectionSwitches[g]) {
+            OpenObjectModule(g);
+            break;
+        }
+    WriteTrace(QStringLiteral("InterfaceActivate done..."));
     ApplySectionSwitches();
     ApplyAppType(false);
-    WriteTrace(QStringLiteral("Done1..."));
+    StartupComplete = true;
 }
 
 void TFormMain::ApplyAppType(bool keepNetworkItems)
@@ -184,7 +251,8 @@ void TFormMain::ApplyAppType(bool keepNetworkItems)
 
 void TFormMain::FormCreate()
 {
-    WindowHidden = false;
+    if (!TerminateRequested && MinimizeOnStart != 1)
+        WindowHidden = false;
     FormCreated = true;
     SetLangString();
     WriteTrace(QStringLiteral("SetLangString end..."));
@@ -211,6 +279,11 @@ void TFormMain::MenuExitClick()
 
 void TFormMain::closeEvent(QCloseEvent *e)
 {
+    if (!WindowHidden) {
+        e->ignore();
+        MinimizeToTray();
+        return;
+    }
     e->accept();
     SaveUserINI();
     if (SystemINILoaded)

@@ -149,6 +149,7 @@ public:
     void SetTrayIcon(bool ready);
     // The application is to end as soon as the start-up returns (a cancelled wizard or login).
     bool TerminateRequested = false;
+    bool StartupComplete = false;
     bool LoginDataAccept();
     bool FirstStartWizard();
     bool ProbeConnection(const QString &host, const QString &database, const QString &user, const QString &password);
@@ -187,6 +188,9 @@ public:
     void buildTrayMenu();
 
     // ---- start-up sequence, modules, folder trees, timer, tray, hint and progress windows ----
+    // Opens object module g (0-4): its status ids, layout, users, folder tree and last folder.
+    void OpenObjectModule(int g);
+    QString NewTskName;
     // The shell's part of construction: timers, tray icon, hint and tip windows, panes, menu handlers.
     void initShellState();
 
@@ -404,6 +408,7 @@ private:
     void startUp();
     bool startServer();
     void ensureFirstDatabase();
+    bool runFirstStart();
     void onLostConnection();
     void shutdownDatabase();
     int m_cleanupHandle = 0;

@@ -13,8 +13,14 @@ int main(int argc, char **argv)
     auto *main = new TFormMain();
     TApplication::setTrace([main](const QString &t) { main->WriteTrace(t); });
     main->FormCreate();
-    main->showMaximized();
-    const int rc = app.exec();
+    int rc = 0;
+    if (!main->TerminateRequested) {
+        if (main->MinimizeOnStart == 1)
+            main->MinimizeToTray();
+        else
+            main->showMaximized();
+        rc = app.exec();
+    }
     delete main;
     AppExit::runCleanups();
     return rc;

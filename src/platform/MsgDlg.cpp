@@ -83,6 +83,10 @@ int execDialog(QDialog *dlg)
 {
     if (g_dialog)
         return g_dialog(dlg);
+    if (qEnvironmentVariableIsSet("VANTREL_TEST_ANSWER_BOXES")) {
+        std::fprintf(stderr, "dialog: %s: cancelled\n", dlg->objectName().toUtf8().constData());
+        return QDialog::Rejected;
+    }
     return dlg->exec();
 }
 

@@ -14,6 +14,7 @@
 #include "Win1251.h"
 
 #include <QFileDialog>
+#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <sys/stat.h>
@@ -87,6 +88,10 @@ void TFormMain::ApplyUserINIToWindow() {}
 bool TFormMain::LoadSystemINI()
 {
     const QString path = ProgramDir::file(AdminRecord::fileName());
+    // A new installation takes the record that ships beside the program.
+    const QString shipped = path + QStringLiteral(".default");
+    if (!QFileInfo::exists(path) && QFileInfo::exists(shipped) && QFile::copy(shipped, path))
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     QString error;
     SystemINILoaded = AdminRecord::load(path, *this, &error);
     if (!SystemINILoaded) {

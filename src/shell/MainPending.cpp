@@ -22,7 +22,6 @@ QString TFormMain::BuildTskListSQL(const QString &changedSince, bool currentSubt
 void TFormMain::CommitTskEdits() {}
 
 // Modules: the dispatch on CurrentObjectGR that reopens the module shown
-void TFormMain::FormResize() {}
 
 // Operational analysis (the analysis window's run, picture and end)
 void TFormMain::SummuryOpenAnalysis(const QString &filterSetFile) { Q_UNUSED(filterSetFile); }

@@ -33,7 +33,9 @@ struct ProgramRun {
         const QString bin = QFileInfo(TestEnv::programExecutable()).path() + "/";
         return dir.isValid() && QFile::copy(TestEnv::programExecutable(), exe()) &&
                QFile::copy(bin + "vantrel.rus", dir.filePath("vantrel.rus")) &&
-               QFile::copy(bin + "vantrel.eng", dir.filePath("vantrel.eng"));
+               QFile::copy(bin + "vantrel.eng", dir.filePath("vantrel.eng")) &&
+               QFile::copy(bin + "vantrel.adm.default", dir.filePath("vantrel.adm.default")) &&
+               QFile::copy(bin + "db.tsf", dir.filePath("db.tsf")) && QFile::copy(bin + "db.dbz", dir.filePath("db.dbz"));
     }
     void start()
     {

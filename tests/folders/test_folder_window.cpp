@@ -307,7 +307,7 @@ TEST_F(FolderWindowTest, FolderRightsTab)
     ASSERT_EQ(list->topLevelItemCount(), 2);
     w->ToolButtonFUPAddClick();
     EXPECT_EQ(shown(), QStringList{"L233/L232"});
-    MsgDlg::setDialogResponder([](QDialog *) { return 0; });
+    TestEnv::resetDialogs();
 
     // Select user 3's row and toggle "C" twice; "V" is refused.
     QTreeWidgetItem *row = list->topLevelItem(1);

@@ -1,9 +1,11 @@
 #include "InstanceLock.h"
 
+#include <QCoreApplication>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <memory>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -26,29 +28,43 @@ TEST(InstanceLock, LowestFreeNumberAndSharedNine)
     EXPECT_EQ(next.acquire(), 3);
 }
 
+// Run as a child of the next test: takes a number, prints it and waits until its input closes.
+TEST(InstanceLock, ChildHoldsANumber)
+{
+    const QString dir = qEnvironmentVariable("VANTREL_LOCK_CHILD_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "only as a child process";
+    InstanceLock l(dir);
+    std::printf("number=%d\n", l.acquire());
+    std::fflush(stdout);
+    char c;
+    while (::read(0, &c, 1) > 0) {
+    }
+    ::_exit(0); // no destructor runs
+}
+
 TEST(InstanceLock, ReleasedWhenTheProcessEnds)
 {
+    if (qEnvironmentVariableIsSet("VANTREL_LOCK_CHILD_DIR"))
+        GTEST_SKIP();
     QTemporaryDir dir;
-    int pipefd[2];
-    ASSERT_EQ(::pipe(pipefd), 0);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        InstanceLock l(dir.path());
-        const char n = static_cast<char>('0' + l.acquire());
-        (void)!::write(pipefd[1], &n, 1);
-        char c;
-        (void)!::read(pipefd[0], &c, 1); // wait for the parent
-        ::_exit(0);                      // no destructor runs
-    }
-    char n = 0;
-    ASSERT_EQ(::read(pipefd[0], &n, 1), 1);
-    EXPECT_EQ(n, '0');
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("VANTREL_LOCK_CHILD_DIR", dir.path());
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=InstanceLock.ChildHoldsANumber"});
+    ASSERT_TRUE(child.waitForStarted(10000));
+    QByteArray out;
+    while (!out.contains("number=") && child.waitForReadyRead(20000))
+        out += child.readAllStandardOutput();
+    while (!out.contains('\n') && child.waitForReadyRead(5000))
+        out += child.readAllStandardOutput();
+    EXPECT_TRUE(out.contains("number=0")) << out.constData();
     InstanceLock whileChildRuns(dir.path());
     EXPECT_EQ(whileChildRuns.acquire(), 1);
     whileChildRuns.release();
-    (void)!::write(pipefd[1], "x", 1);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
+    child.closeWriteChannel();
+    ASSERT_TRUE(child.waitForFinished(20000));
     InstanceLock after(dir.path());
     EXPECT_EQ(after.acquire(), 0);
 }

@@ -14,7 +14,7 @@ TEST(MainSchema, FreshDataFolderGetsTheWholeDatabaseAndItsIdentity)
 {
     TestEnv::resetBoxes();
     for (const char *f : {"db.tsf", "db.dbz"})
-        ASSERT_TRUE(QFile::copy(QStringLiteral(VANTREL_BIN_DIR "/") + f, ProgramDir::file(f)));
+        ASSERT_TRUE(QFile::exists(ProgramDir::file(f)));
     TFormMain w;
     ASSERT_TRUE(w.DBConnected());
     EXPECT_EQ(w.DBName, "vantrelpe");
@@ -22,7 +22,8 @@ TEST(MainSchema, FreshDataFolderGetsTheWholeDatabaseAndItsIdentity)
     EXPECT_EQ(w.DBVersion, "1.2.1102");
     EXPECT_EQ(w.DBUID.size(), 14);
     EXPECT_EQ(w.QueryString("SELECT s2 FROM task_properties WHERE objgr=1000 AND objid=0"), w.DBUID);
-    EXPECT_EQ(w.DBAdminToken, Passwords::digest("admin|" + w.QueryString("SELECT upwd FROM task_users WHERE uid=0")));
+    // A digest of the administrator's row as it was at start (the login then replaces a plain password).
+    EXPECT_EQ(w.DBAdminToken, Passwords::digest("admin|admin"));
     EXPECT_FALSE(w.DBAdminToken.contains("admin"));
     EXPECT_EQ(w.INIFileVersion, "1.2.7.32");
 
@@ -33,7 +34,7 @@ TEST(MainSchema, FreshDataFolderGetsTheWholeDatabaseAndItsIdentity)
         texts << l.section(' ', 2); // after the date and the time
     const qsizetype from = texts.indexOf("DBConnect end...");
     ASSERT_GE(from, 0);
-    EXPECT_EQ(texts.mid(from, 6),
-              QStringList({"DBConnect end...", "StartDBVersion...1.2.1102", "CurrentDBVersion...1.2.1102",
+    EXPECT_EQ(texts.mid(from, 7),
+              QStringList({"DBConnect end...", "UDate tested...", "StartDBVersion...1.2.1102", "CurrentDBVersion...1.2.1102",
                            "CurrentINIVersion...1.2.7.32", "DBCorrect done...", "DBNormalize done..."}));
 }

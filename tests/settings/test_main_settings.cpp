@@ -78,15 +78,18 @@ void giveTexts(TFormMain &w)
 
 class MainSettingsTest : public ::testing::Test {
 protected:
+    // These tests decide themselves whether an administrator record is there.
     void SetUp() override
     {
         removeSettingsFiles();
+        QFile::remove(prog("vantrel.adm.default"));
         TestEnv::resetBoxes();
     }
     void TearDown() override
     {
-        MsgDlg::setDialogResponder([](QDialog *) { return 0; });
+        TestEnv::resetDialogs();
         removeSettingsFiles();
+        QFile::copy(QStringLiteral(VANTREL_BIN_DIR "/vantrel.adm.default"), prog("vantrel.adm.default"));
     }
 };
 
@@ -95,7 +98,8 @@ protected:
 TEST_F(MainSettingsTest, StartUpReadsTheSettingsFilesInOrder)
 {
     const QString db = TestEnv::newDatabase();
-    writeWorkplace(db, {"SystemLangID=1", "TimerNetworkUpdateInterval=oops", "ExportPathAlign=3"});
+    writeWorkplace(db, {"SystemLangID=1", "TimerNetworkUpdateInterval=oops", "ExportPathAlign=3",
+                        "DefaultUserName=admin"});
     QByteArray adm(AdminRecord::kSize, '\0');
     adm[0] = 1;
     adm[3] = 1;
@@ -114,7 +118,7 @@ TEST_F(MainSettingsTest, StartUpReadsTheSettingsFilesInOrder)
     EXPECT_EQ(w.SystemLangID, 1);
     EXPECT_EQ(w.TimerNetworkUpdateInterval, 300000);
     EXPECT_EQ(w.ExportPathAlign, 3);
-    EXPECT_EQ(w.UserINILines.size(), 543);
+    EXPECT_EQ(w.UserINILines.size(), 544);
     ASSERT_EQ(w.TypeFilterLines.size(), 60);
     EXPECT_EQ(w.TypeFilterLines[54], ",54");
     EXPECT_EQ(w.TypeFilterLines[55], "");
@@ -166,6 +170,7 @@ TEST_F(MainSettingsTest, ExitSavesBothFiles)
     w.ExportPathAlign = 5;
     w.DBPwd = "new secret";
     w.ColumnWidths[1][2] = 77;
+    w.WindowHidden = true; // Exit: closing ends the program
     QCloseEvent ev;
     try {
         w.closeEvent(&ev);

@@ -148,7 +148,7 @@ TEST_F(ShellWindowTest, TipsCommandStoresTheSwitchAndSaves)
         return 0;
     });
     w->MenuToolTipsClick();
-    MsgDlg::setDialogResponder([](QDialog *) { return 0; });
+    TestEnv::resetDialogs();
     EXPECT_EQ(w->ShowToolTipsOnStart, 0);
     EXPECT_TRUE(iniText().contains("ShowToolTipsOnStart=0"));
 
@@ -164,8 +164,7 @@ TEST_F(ShellWindowTest, TipsCommandStoresTheSwitchAndSaves)
 TEST_F(ShellWindowTest, TimerRunsWhenArmedWithAJobAndPausesNest)
 {
     ASSERT_TRUE(w->TimerMain);
-    w->ResumeTimerMain();
-    EXPECT_FALSE(w->TimerMain->isActive()) << "not before the start-up arms it";
+    EXPECT_TRUE(w->TimerMain->isActive()) << "armed at the end of the start-up";
     w->ArmTimerMain();
     EXPECT_TRUE(w->TimerMain->isActive());
     EXPECT_EQ(w->TimerMain->interval(), 20000);

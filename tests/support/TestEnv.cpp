@@ -10,6 +10,8 @@
 #include "SqlText.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -41,8 +43,8 @@ public:
         g_dir = new QTemporaryDir();
         ASSERT_TRUE(g_dir->isValid());
         ProgramDir::setOverride(g_dir->path());
-        // The language files the build puts beside the program.
-        for (const char *name : {"vantrel.eng", "vantrel.rus"})
+        // The data files the build puts beside the program.
+        for (const char *name : {"vantrel.eng", "vantrel.rus", "vantrel.adm.default", "db.tsf", "db.dbz"})
             QFile::copy(QStringLiteral(VANTREL_BIN_DIR "/") + QLatin1String(name), ProgramDir::file(QLatin1String(name)));
         LocaleProvider::setLocale(QLocale(QLocale::English, QLocale::UnitedKingdom));
         AppExit::throwOnExit();
@@ -54,7 +56,7 @@ public:
             g_boxes.answers.pop_front();
             return a;
         });
-        MsgDlg::setDialogResponder([](QDialog *) { return 0; });
+        TestEnv::resetDialogs();
         installHooks();
         ASSERT_TRUE(EmbeddedServer::start(ProgramDir::path(), QStringLiteral("utf8mb4")));
     }
@@ -96,6 +98,18 @@ std::unique_ptr<DbSession> newSession(QString *dbName)
 }
 
 Boxes &boxes() { return g_boxes; }
+
+void resetDialogs()
+{
+    // The login window logs the seeded administrator in; every other dialog is cancelled.
+    MsgDlg::setDialogResponder([](QDialog *d) {
+        if (d->objectName() != QLatin1String("LoginForm"))
+            return 0;
+        d->findChild<QLineEdit *>(QStringLiteral("EditLogin"))->setText(QStringLiteral("admin"));
+        d->findChild<QLineEdit *>(QStringLiteral("EditPwd"))->setText(QStringLiteral("admin"));
+        return 1;
+    });
+}
 
 void resetBoxes()
 {

@@ -25,6 +25,8 @@ struct Boxes {
 };
 Boxes &boxes();
 void resetBoxes();
+// Dialogs answered as by default: the login window logs the administrator in, others are cancelled.
+void resetDialogs();
 
 // Trace entries written through the database hooks since the last reset.
 QStringList &trace();
