@@ -438,37 +438,21 @@ void deleteFolderDependents(DbSession &db, int objgr, const QString &tfpath, con
 {
     const QString objects =
         QStringLiteral("(select tskid from task_tasks where objgr=%1 and tsktfpath like %2)").arg(objgr).arg(like(tfpath));
-    db.ExecSQL(QStringLiteral("update task_attributes set attrdeleted=1, attrlastmodifyed=%1 where objgr=%2 and "
-                              "attrdeleted=0 and tskid in %3")
-                   .arg(q(st))
-                   .arg(objgr)
-                   .arg(objects));
-    db.ExecSQL(QStringLiteral("update task_tupermission set tudeleted=1, tulastmodifyed=%1 where objgr=%2 and "
-                              "tudeleted=0 and tskid in %3")
-                   .arg(q(st))
-                   .arg(objgr)
-                   .arg(objects));
-    db.ExecSQL(QStringLiteral("update task_ulink set uldeleted=1, ullastmodifyed=%1 where objgr=%2 and uldeleted=0 "
-                              "and tskid in %3")
-                   .arg(q(st))
-                   .arg(objgr)
-                   .arg(objects));
-    // Links in both directions; a locked table may appear only once in a statement.
-    db.ExecSQL(QStringLiteral("update task_plink set pldeleted=1, pllastmodifyed=%1 where pldeleted=0 and objgr=%2 and "
-                              "tskid in %3")
-                   .arg(q(st))
-                   .arg(objgr)
-                   .arg(objects));
-    db.ExecSQL(QStringLiteral("update task_plink set pldeleted=1, pllastmodifyed=%1 where pldeleted=0 and pobjgr=%2 and "
-                              "ptskid in %3")
-                   .arg(q(st))
-                   .arg(objgr)
-                   .arg(objects));
-    db.ExecSQL(QStringLiteral("update task_alarms set tadeleted=1, talastmodifyed=%1 where objgr=%2 and tadeleted=0 "
-                              "and tskid in %3")
-                   .arg(q(st))
-                   .arg(objgr)
-                   .arg(objects));
+    // Rows hanging on the folders' objects: table, deleted flag, stamp, group and object columns. Links go in
+    // both directions, one statement each, because a locked table may appear only once in a statement.
+    static const char *const kDependents[][5] = {
+        {"task_attributes", "attrdeleted", "attrlastmodifyed", "objgr", "tskid"},
+        {"task_tupermission", "tudeleted", "tulastmodifyed", "objgr", "tskid"},
+        {"task_ulink", "uldeleted", "ullastmodifyed", "objgr", "tskid"},
+        {"task_plink", "pldeleted", "pllastmodifyed", "objgr", "tskid"},
+        {"task_plink", "pldeleted", "pllastmodifyed", "pobjgr", "ptskid"},
+        {"task_alarms", "tadeleted", "talastmodifyed", "objgr", "tskid"},
+    };
+    for (const auto &d : kDependents)
+        db.ExecSQL(QStringLiteral("update %1 set %2=1, %3=%4 where %5=%6 and %2=0 and %7 in %8")
+                       .arg(QLatin1String(d[0]), QLatin1String(d[1]), QLatin1String(d[2]), q(st), QLatin1String(d[3]))
+                       .arg(objgr)
+                       .arg(QLatin1String(d[4]), objects));
     db.ExecSQL(QStringLiteral("update task_fupermission set fudeleted=1, fulastmodifyed=%1 where objgr=%2 and "
                               "fudeleted=0 and tfid in (select tfid from task_folders where objgr=%2 and tfdeleted=1 "
                               "and tfpath like %3)")
