@@ -106,30 +106,29 @@ AddResult addUnder(DbSession &db, int objgr, const QString &parent, int level, c
     return r;
 }
 
-// Moves the folders (and then the objects' folder paths) under one prefix to another prefix of the same
+// Moves the rows of one table whose path column starts with one prefix to another prefix of the same
 // length. With a stamp the rows get it as their last change.
-bool rePathFolders(DbSession &db, int objgr, const QString &from, const QString &to, const QString &st)
+bool rePathTable(DbSession &db, const char *table, const char *pathCol, const char *stampCol, int objgr,
+                 const QString &from, const QString &to, const QString &st)
 {
-    const QString stampPart = st.isEmpty() ? QString() : QStringLiteral(", tflastmodifyed=%1").arg(q(st));
-    return db.Exec(QStringLiteral("update task_folders set tfpath=concat(%1, substring(tfpath, %2))%3 where "
-                                  "objgr=%4 and tfpath like %5")
-                       .arg(q(to))
+    const QString stampPart =
+        st.isEmpty() ? QString() : QStringLiteral(", %1=%2").arg(QLatin1String(stampCol), q(st));
+    return db.Exec(QStringLiteral("update %1 set %2=concat(%3, substring(%2, %4))%5 where objgr=%6 and %2 like %7")
+                       .arg(QLatin1String(table), QLatin1String(pathCol), q(to))
                        .arg(from.size() + 1)
                        .arg(stampPart)
                        .arg(objgr)
                        .arg(like(from)));
 }
 
+bool rePathFolders(DbSession &db, int objgr, const QString &from, const QString &to, const QString &st)
+{
+    return rePathTable(db, "task_folders", "tfpath", "tflastmodifyed", objgr, from, to, st);
+}
+
 bool rePathObjects(DbSession &db, int objgr, const QString &from, const QString &to, const QString &st)
 {
-    const QString stampPart = st.isEmpty() ? QString() : QStringLiteral(", tsklastmodifyed=%1").arg(q(st));
-    return db.Exec(QStringLiteral("update task_tasks set tsktfpath=concat(%1, substring(tsktfpath, %2))%3 where "
-                                  "objgr=%4 and tsktfpath like %5")
-                       .arg(q(to))
-                       .arg(from.size() + 1)
-                       .arg(stampPart)
-                       .arg(objgr)
-                       .arg(like(from)));
+    return rePathTable(db, "task_tasks", "tsktfpath", "tsklastmodifyed", objgr, from, to, st);
 }
 
 bool rePath(DbSession &db, int objgr, const QString &from, const QString &to, const QString &st)
