@@ -343,6 +343,8 @@ public:
     void MoveCurrentFolder(bool up);
     void SetTskExpanded(int part, bool expand);
     void TreeViewTaskFoldersChange(QTreeWidgetItem *node);
+    // The tree's automatic expanding (AutoExpandCollapseFoldersTreeView): folds the branch left, opens the node.
+    void AutoExpandTFNode(QTreeWidgetItem *node, QTreeWidgetItem *previous);
     void LoadTFProperties();
     void EnableTFCommands(bool enable);
     void cbeTFTypeSelect();

@@ -83,7 +83,18 @@ bool TFormMain::SaveUserINI()
     return false;
 }
 
-void TFormMain::ApplyUserINIToWindow() {}
+void TFormMain::ApplyUserINIToWindow()
+{
+    if (ToolButtonTskNotesJustifyAlign)
+        ToolButtonTskNotesJustifyAlign->setVisible(TskNotesShowJustifyButton == 1);
+    if (tbTextSearchType) {
+        tbTextSearchType->setCheckable(true);
+        tbTextSearchType->setChecked(TextSearchType == 1);
+    }
+    // The folder tree's automatic expanding is read from the setting where the current folder changes.
+    ApplyInterfaceStyle();
+    ApplyAppearance();
+}
 
 bool TFormMain::LoadSystemINI()
 {

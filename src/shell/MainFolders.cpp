@@ -237,7 +237,11 @@ void TFormMain::initFolderCommands()
 
     if (QTreeWidget *tree = TreeViewTaskFolders) {
         connect(tree, &QTreeWidget::currentItemChanged, this,
-                [this](QTreeWidgetItem *node, QTreeWidgetItem *) { TreeViewTaskFoldersChange(node); });
+                [this](QTreeWidgetItem *node, QTreeWidgetItem *previous) {
+                    if (AutoExpandCollapseFoldersTreeView == 1)
+                        AutoExpandTFNode(node, previous);
+                    TreeViewTaskFoldersChange(node);
+                });
         connect(tree, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem *n) { TreeViewTaskFoldersExpanded(n); });
         connect(tree, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem *n) { TreeViewTaskFoldersCollapsed(n); });
         // The end of an in-place rename: the text the editor wrote into the node.
@@ -288,6 +292,22 @@ void TFormMain::initFolderCommands()
 }
 
 // ---- selecting a folder and its panel ----
+
+void TFormMain::AutoExpandTFNode(QTreeWidgetItem *node, QTreeWidgetItem *previous)
+{
+    // The branch left is folded up to the common ancestor; the node chosen opens.
+    for (QTreeWidgetItem *p = previous; p; p = p->parent()) {
+        bool ancestor = false;
+        for (QTreeWidgetItem *q = node; q && !ancestor; q = q->parent())
+            ancestor = q == p;
+        if (ancestor)
+            break;
+        if (p->isExpanded())
+            p->setExpanded(false);
+    }
+    if (node && node->childCount() > 0 && !node->isExpanded())
+        node->setExpanded(true);
+}
 
 void TFormMain::TreeViewTaskFoldersChange(QTreeWidgetItem *node)
 {

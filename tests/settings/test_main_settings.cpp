@@ -358,3 +358,24 @@ TEST_F(MainSettingsTest, BackupAndRestoreOfTheSettingsFiles)
     ASSERT_TRUE(adm.open(QIODevice::ReadOnly));
     EXPECT_EQ(adm.readAll(), QByteArray(AdminRecord::kSize, '\1'));
 }
+
+TEST_F(MainSettingsTest, SettingsAreAppliedToTheWindow)
+{
+    struct Case {
+        QStringList extra;
+        bool justifyShown, searchTypeDown;
+    };
+    const Case cases[] = {
+        {{"TskNotesShowJustifyButton=1", "TextSearchType=1"}, true, true},
+        {{"TskNotesShowJustifyButton=0", "TextSearchType=0"}, false, false},
+        {{"TskNotesShowJustifyButton=2", "TextSearchType=7"}, false, false},
+    };
+    for (const Case &c : cases) {
+        writeWorkplace(TestEnv::newDatabase(), c.extra);
+        Window w;
+        SCOPED_TRACE(c.extra.join(' ').toStdString());
+        ASSERT_TRUE(w.ToolButtonTskNotesJustifyAlign);
+        EXPECT_EQ(w.ToolButtonTskNotesJustifyAlign->isVisible(), c.justifyShown);
+        EXPECT_EQ(w.tbTextSearchType->isChecked(), c.searchTypeDown);
+    }
+}
