@@ -124,6 +124,18 @@ public:
     void TestMyCnf();
     void MenuBackupINIFilesClick();
     void MenuRestoreINIFilesClick();
+    // Settings dialogs (made at their first opening, kept to the end), their commands, the tab setup's
+    // group-wide captions, and the alarm signal they silence.
+    class TPageSetupForm *PageSetupForm = nullptr;
+    class TFormPersonalSettings *FormPersonalSettings = nullptr;
+    class TFormAdminSettings *FormAdminSettings = nullptr;
+    class TFormSetupTypeProperties *FormSetupTypeProperties = nullptr;
+    void initSettingsDialogs();
+    void PageSetupClick();
+    void MenuPersonalSettingsClick();
+    void MenuAdminSettingsClick();
+    void tbTypePropertiesClick();
+    void StopAlarmSignal();
 
     // ---- paths and outline numbers ----
     static QString PathToOutlineNumber(const QString &path);

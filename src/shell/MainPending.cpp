@@ -8,6 +8,7 @@
 void TFormMain::StartAlarmScanThread() {}
 void TFormMain::NotifyDueAlarms(bool restart) { Q_UNUSED(restart); }
 bool TFormMain::TickerVisible() const { return false; }
+void TFormMain::StopAlarmSignal() {}
 
 // Object list
 QString TFormMain::BuildTskListSQL(const QString &changedSince, bool currentSubtreeOnly, bool useTypeCondition,

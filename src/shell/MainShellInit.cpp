@@ -85,4 +85,5 @@ void TFormMain::initShellState()
     // The settings were read during the start-up, before these controls were dressed.
     ApplyAppearance();
     ApplyInterfaceStyle();
+    initSettingsDialogs();
 }
