@@ -310,6 +310,58 @@ public:
     void TrayCalendarPopup();
     void TrayCalendarHide();
 
+    // Navigation history, quick folders, quick search, small windows
+    std::array<int, 20> FolderHistoryGR{};
+    std::array<QString, 20> FolderHistoryTFID, FolderHistoryCaption;
+    void RebuildFolderHistoryMenus();
+    void OpenFolderHistoryEntry(int entry);
+    void tbFolderBackClick();
+    void tbFolderForwardClick();
+    void FolderHistoryItemClick(QAction *item);
+    std::array<int, 10> QuickFolderGR{};
+    std::array<QString, 10> QuickFolderTFID, QuickFolderCaption;
+    void LoadQuickFolders();
+    bool SaveQuickFolders();
+    void StoreQuickFolder(int slot);
+    void GotoQuickFolder(int slot);
+    void QuickFolderGotoItemClick(QAction *item);
+    void TrayQuickFolderItemClick(QAction *item);
+    void QuickFolderStoreItemClick(QAction *item);
+    void cbSearchQueryChange();
+    void cbSearchQueryEnter();
+    void cbSearchQueryExit();
+    void cbSearchQueryKeyDown(int key);
+    void ToolButton63Click();
+    void tbTextSearchTypeClick();
+    void tbUniversalSearchClick();
+    void ToolButtonMakeFolderQueryClick();
+    QString MakeTextSearchWhere(const QString &expression, const QString &column);
+    QString MakeTskIDInList(const QString &table, const QString &condition);
+    QAction *MenuGenerateReportOptions1 = nullptr, *MenuGenerateReportOptions2 = nullptr;
+    QAction *MenuGenerateReportOptions3 = nullptr;
+    QAction *N165 = nullptr, *N166 = nullptr, *N167 = nullptr, *N168 = nullptr, *N169 = nullptr;
+    QAction *N170 = nullptr, *N171 = nullptr, *N172 = nullptr;
+    void N157Click();
+    void MenuGenerateReportOptions1Click();
+    void MenuGenerateReportOptions2Click();
+    void MenuGenerateReportOptions3Click();
+    void N165Click();
+    void N166Click();
+    void N167Click();
+    void N168Click();
+    void N169Click();
+    void N170Click();
+    void N171Click();
+    void N172Click();
+    // Called by their names; without effect until their subsystems are built
+    void LoadTskNextactionTypes(bool all);
+    void QueryEditLoadQuery(int objgr, const QString &query);
+    bool QueryEditExecute();
+    QString QueryEditResultText() const;
+    void SummuryShowModal();
+    // Makes the items, dialogs and windows above and connects them; the end of initShellState.
+    void initNavigation();
+
     // ---- folder properties, adding, deleting and moving folders, folder keys, level menus; access rights ----
     // Rights of the users on the current folder and object (TFUserRights, TskUserRights: shared state).
     std::array<TUserRights, kMaxUsers> TFUserGrantBits{};

@@ -12,10 +12,6 @@ void TFormMain::AddTskInLevel(int position, const QString &typeId, const QString
     Q_UNUSED(typeId);
     Q_UNUSED(name);
 }
-// Folder navigation history: records the folder just selected
-void TFormMain::RecordFolderVisit() {}
-// Quick text search
-void TFormMain::RunQuickSearch(bool fromSearchBox) { Q_UNUSED(fromSearchBox); }
 // Standard folder filters
 void TFormMain::ApplyStandardFolderFilterMask(bool enableAll) { Q_UNUSED(enableAll); }
 // Refresh of the module shown

@@ -28,8 +28,3 @@ void TFormMain::CommitTskEdits() {}
 void TFormMain::SummuryOpenAnalysis(const QString &filterSetFile) { Q_UNUSED(filterSetFile); }
 void TFormMain::SummuryMakeWallpaper() {}
 void TFormMain::SummuryCloseAnalysis() {}
-
-// Tray calendar
-bool TFormMain::TrayCalendarShown() const { return false; }
-void TFormMain::TrayCalendarPopup() {}
-void TFormMain::TrayCalendarHide() {}

@@ -86,4 +86,5 @@ void TFormMain::initShellState()
     ApplyAppearance();
     ApplyInterfaceStyle();
     initSettingsDialogs();
+    initNavigation();
 }

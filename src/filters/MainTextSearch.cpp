@@ -1,0 +1,34 @@
+// The main window's text search conditions for the object-list query: one text column from a search expression
+// (faults shown in the status pane), and the ids of the objects whose side-table rows match.
+#include "Mainunit.h"
+
+#include "DbSession.h"
+#include "QuietQuery.h"
+#include "TextSearch.h"
+
+#include <QLabel>
+
+QString TFormMain::MakeTextSearchWhere(const QString &expression, const QString &column)
+{
+    const TextSearch::TWhere w = TextSearch::makeWhere(expression, column, QuickSearchMaskStart, QuickSearchMaskEnd);
+    if (RzStatusPane1)
+        for (int line : w.faults) {
+            RzStatusPane1->setText(Lang(line));
+            RzStatusPane1->setToolTip(RzStatusPane1->text());
+        }
+    return w.condition;
+}
+
+QString TFormMain::MakeTskIDInList(const QString &table, const QString &condition)
+{
+    if (!Session || !Session->DBConnected)
+        return QString();
+    std::vector<QStringList> rows;
+    if (!QuietQuery::select(Session->DBConnection, TextSearch::idListStatement(table, CurrentObjectGR, condition), &rows))
+        return QString();
+    QStringList ids;
+    for (const QStringList &r : rows)
+        if (!r.isEmpty())
+            ids << r.first();
+    return TextSearch::idList(ids);
+}
