@@ -87,6 +87,8 @@ void TFormPersonalSettings::buildInterface()
         if (SlotColorButtons[n])
             connect(SlotColorButtons[n], &QPushButton::clicked, this, [this, n] { EditWindowColor(n); });
     }
+    we->setColumnStretch(0, 1);
+    we->setColumnStretch(1, 1);
     we->setRowStretch(3, 1);
 
     // Icons
