@@ -310,6 +310,101 @@ public:
     void TrayCalendarPopup();
     void TrayCalendarHide();
 
+    // Commands, global hot keys, help menu, card pop-up
+    void initDesktopCommands();
+    void ToolButtonSynchronizeFolderClick();
+    void PageControl1Change();
+    void dtpPDBCloseUp();
+    void dtpPDECloseUp();
+    void MenuAboutClick();
+    void MenuTFViewSubfoldersFilterClick();
+    void MenuTFApplyFilterClick();
+    void ListViewTasksColumnClick(int column);
+    void ListViewTasksColumnRightClick(int column);
+    void ToolButtonTskUpLevelTaskClick();
+    void ToolButtonTskDnLevelTaskClick();
+    // The keys of the object list and of the catalog list; true when handled (the list then ignores the key).
+    bool ListViewTasksKeyDown(int key, Qt::KeyboardModifiers shift);
+    bool ListViewTypesKeyDown(int key, Qt::KeyboardModifiers shift);
+    // The system-wide hot keys: LMDGlobalHotKey[n] is LMDGlobalHotKey<n+1>, bound to hot-key slot n.
+    std::array<class TGlobalHotKey *, 16> LMDGlobalHotKey{};
+    bool QuickCreatePending = false;
+    void ApplyHotKeys();
+    void LMDGlobalHotKey1KeyDown();
+    void LMDGlobalHotKey2KeyDown();
+    void LMDGlobalHotKey3KeyDown();
+    void LMDGlobalHotKey4KeyDown();
+    void LMDGlobalHotKey5KeyDown();
+    void LMDGlobalHotKey6KeyDown();
+    void LMDGlobalHotKey7KeyDown();
+    void LMDGlobalHotKey8KeyDown();
+    void LMDGlobalHotKey9KeyDown();
+    void LMDGlobalHotKey10KeyDown();
+    void LMDGlobalHotKey11KeyDown();
+    void LMDGlobalHotKey12KeyDown();
+    void LMDGlobalHotKey13KeyDown();
+    void LMDGlobalHotKey14KeyDown();
+    void LMDGlobalHotKey15KeyDown();
+    void LMDGlobalHotKey16KeyDown();
+    void tbCreateCurrentTaskClick();
+    void tbCreateCurrentContactClick();
+    void tbCreateCurrentNoteClick();
+    void pmCreateCurrentTaskClick();
+    void pmCreateCurrentContactClick();
+    void pmCreateCurrentNoteClick();
+    // Help menu
+    void MenuUserGuideClick();
+    void N28Click();
+    void MenuSupportSiteClick();
+    void MenuSupportEMailClick();
+    // Card pop-up: the window that had the focus, the values behind the items, the menu shown last, the typing
+    // into other applications (opened at the first pop-up), and the wait before a pasted-over clipboard returns.
+    quint64 CardPopupTargetWindow = 0;
+    QStringList CardPopupValues;
+    QMenu *CardPopupMenu = nullptr;
+    std::shared_ptr<class TDesktopInput> CardPopupInput;
+    bool CardPopupInputOpened = false;
+    int CardPopupClipboardRestoreMs = 1500;
+    void MenuTskSelectForCardClick();
+    void ShowCardPopup(int group, const QString &id);
+    void BuildCardPopup(int group, const QString &id, QMenu *menu);
+    void CardPopupItemClick(QAction *item);
+    static QString ShortenCaption(const QString &text, int maxLength);
+    // Called by their names; without effect until their subsystems are built
+    void LoadTskPerformers();
+    void LoadTskNotes();
+    void LoadTskUsers();
+    void LoadMainAttrList();
+    void LoadAddressAttrList();
+    void LoadChannelAttrList();
+    void LoadExtraAttrList();
+    void LoadTskContacts();
+    void LoadTskResources();
+    void LoadTskTasks();
+    void LoadTskMail();
+    void LoadTskTasksHistory();
+    void LoadTskContactsHistory();
+    void LoadTskResourcesHistory();
+    void LoadTskPerformersHistory();
+    void LoadTskMailsHistory();
+    void LoadTskAlarms();
+    void dtpPDBChange();
+    void dtpPDEChange();
+    void ToolButtonTFViewSubfoldersFilterClick();
+    void ToolButtonTFApplyFilterClick();
+    void SortTskLevel(int mode);
+    void MoveCopyDraggedTsk(int action, int placement);
+    void ToolButtonTskUpTaskClick();
+    void ToolButtonTskDnTaskClick();
+    void AddTskInFolder(const QString &typeId, const QString &name);
+    void ToolButtonTskAddTaskSubtaskClick();
+    void ToolButtonTskDelTaskClick();
+    void ToolButtonAddTypeClick();
+    void ToolButtonDelTypeClick();
+    void ToolButtonUpTypeClick();
+    void ToolButtonDnTypeClick();
+    void TreeViewPropertiesChange(QTreeWidgetItem *node);
+
     // Navigation history, quick folders, quick search, small windows
     std::array<int, 20> FolderHistoryGR{};
     std::array<QString, 20> FolderHistoryTFID, FolderHistoryCaption;

@@ -51,7 +51,8 @@ const std::vector<Key> &mainKeys()
 const std::vector<Key> &extraKeys()
 {
     static const std::vector<Key> keys = {KEY(MyCnfPath), KEY(FirstStartDefaultUser),
-                                          KEY(FirstStartDefaultPassword)};
+                                          KEY(FirstStartDefaultPassword), KEY(SupportSiteRussian),
+                                          KEY(SupportSiteEnglish), KEY(SupportEMail)};
     return keys;
 }
 

@@ -88,6 +88,11 @@ struct TUserSettings {
     QString FirstStartDefaultUser = QStringLiteral("root");
     QString FirstStartDefaultPassword = QStringLiteral("kiwa");
 
+    // The support addresses of the help menu (read from the file when present, never written).
+    QString SupportSiteRussian = QStringLiteral("https://vantrel.example/ru/support/");
+    QString SupportSiteEnglish = QStringLiteral("https://vantrel.example/en/support/");
+    QString SupportEMail = QStringLiteral("support@vantrel.example");
+
     // Hot keys
     std::array<TShortCut, kHotKeySlots> HotKeyValue{
         32845, 32987, 32989, 32852, 32835, 32846, 32817, 32818, 32819, 32820, 32821,

@@ -14,5 +14,3 @@ void TFormMain::AddTskInLevel(int position, const QString &typeId, const QString
 }
 // Standard folder filters
 void TFormMain::ApplyStandardFolderFilterMask(bool enableAll) { Q_UNUSED(enableAll); }
-// Refresh of the module shown
-void TFormMain::MenuSynchronizeNetServerClick() {}

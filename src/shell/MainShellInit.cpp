@@ -87,4 +87,5 @@ void TFormMain::initShellState()
     ApplyInterfaceStyle();
     initSettingsDialogs();
     initNavigation();
+    initDesktopCommands();
 }
