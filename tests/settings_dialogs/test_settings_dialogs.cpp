@@ -169,7 +169,8 @@ TEST_F(SettingsDialogsTest, PageSetupStoresTheFourMarginsOnOkOnly)
         accept(d);
         return int(QDialog::Accepted);
     };
-    w->PageSetupClick();
+    w->PageSetup->setEnabled(true);
+    w->PageSetup->trigger(); // the menu item runs the same handler
     const TUserSettings s = readIni();
     EXPECT_EQ(s.PrintMarginLeft, 10);
     EXPECT_EQ(s.PrintMarginRigth, 15);
@@ -279,7 +280,9 @@ TEST_F(SettingsDialogsTest, PersonalSettingsRoundTripStoresEveryPageAndRestartsT
 
 TEST_F(SettingsDialogsTest, PersonalSettingsCancelChangesNothing)
 {
-    personal([](TFormPersonalSettings *d) { return int(QDialog::Accepted); });
+    answers.by["FormPersonalSettings"] = [](QDialog *) { return int(QDialog::Accepted); };
+    w->MenuPersonalSettings->setEnabled(true);
+    w->MenuPersonalSettings->trigger();
     const QByteArray before = bytesOf(prog("vantrel.ini"));
     ASSERT_FALSE(before.isEmpty());
     w->TimerAlarmsUpdateCountdown = 1;
@@ -586,10 +589,12 @@ TEST_F(SettingsDialogsTest, AdminSettingsRoundTripAndCancel)
     EXPECT_FALSE(QFileInfo::exists(prog("vantrel.adm")) && readAdm().QuickSearchMaskStart);
 
     const auto change = answers.by["FormAdminSettings"];
-    admin([change](TFormAdminSettings *d) {
+    answers.by["FormAdminSettings"] = [change](QDialog *d) {
         change(d); // the dialog was filled again from the members
         return int(QDialog::Accepted);
-    });
+    };
+    w->MenuAdminSettings->setEnabled(true);
+    w->MenuAdminSettings->trigger();
     const TAdminSettings a = readAdm();
     EXPECT_TRUE(a.QuickSearchMaskStart);
     EXPECT_EQ(a.QuickSearchMaskEnd, kept.QuickSearchMaskEnd);
