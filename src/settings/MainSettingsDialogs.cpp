@@ -4,7 +4,6 @@
 
 #include "AdminSettingsForm.h"
 #include "ColorValue.h"
-#include "HotKeys.h"
 #include "MsgDlg.h"
 #include "PageSetupForm.h"
 #include "ProgramDir.h"
@@ -63,12 +62,6 @@ bool copyAlarmSound(const QString &source, const QString &target)
     return true;
 }
 
-void setShortcut(QAction *a, TShortCut key)
-{
-    if (a)
-        a->setShortcut(HotKeys::toSequence(key));
-}
-
 // The file is written or the user is told that it was not.
 bool saveUserIniReported(TFormMain &m)
 {
@@ -78,19 +71,6 @@ bool saveUserIniReported(TFormMain &m)
                      .replace(QLatin1String("%s"), ProgramDir::file(UserIni::fileName())),
                  m.Lang(SettingsDialogLines::kFilesCaption), MsgDlg::Ok, MsgDlg::Error);
     return false;
-}
-
-// The application shortcuts of the hot-key slots 20, 21 to 30 and 31.
-void applyShortcuts(TFormMain &m)
-{
-    const HotKeys::Plan p = HotKeys::plan(m);
-    setShortcut(m.MenuTskSelectForCard, p.selectForCard);
-    QAction *const quick[10] = {m.ActionCtrlShift1, m.ActionCtrlShift2, m.ActionCtrlShift3, m.ActionCtrlShift4,
-                                m.ActionCtrlShift5, m.ActionCtrlShift6, m.ActionCtrlShift7, m.ActionCtrlShift8,
-                                m.ActionCtrlShift9, m.ActionCtrlShift0};
-    for (int k = 0; k < 10; ++k)
-        setShortcut(quick[k], p.quickFolders[k]);
-    setShortcut(m.ActionAddEvent, p.addEvent);
 }
 
 } // namespace
@@ -147,7 +127,7 @@ void TFormMain::MenuPersonalSettingsClick()
         if (d->HotKeySwitches[s])
             HotKeyEnabled[s] = flag(d->HotKeySwitches[s]);
     }
-    applyShortcuts(*this);
+    ApplyHotKeys();
     ApplyHotKeyTexts();
 
     // 2. Icon sets (a ticked box uses the user's own icons) and the flat priority.

@@ -3,6 +3,7 @@
 #include "AdminRecord.h"
 #include "AdminSettingsForm.h"
 #include "FontPickDialog.h"
+#include "GlobalHotKey.h"
 #include "HotKeys.h"
 #include "LangFile.h"
 #include "Mainunit.h"
@@ -421,6 +422,12 @@ TEST_F(SettingsDialogsTest, HotKeyChangeComposesTheKeyTextsAndBindsTheShortcuts)
     EXPECT_EQ(w->HotKeyEnabled[21], 0);
     EXPECT_EQ(w->HotKeyEnabled[0], 0);
     EXPECT_EQ(w->MenuTskSelectForCard->shortcut(), HotKeys::toSequence(49373));
+    // The system-wide keys: a disabled slot still gets its key; the go-to row follows the switch of slot 6.
+    ASSERT_TRUE(w->LMDGlobalHotKey[0]);
+    EXPECT_EQ(w->LMDGlobalHotKey[0]->key(), HotKeys::toQt(minimise));
+    EXPECT_FALSE(w->LMDGlobalHotKey[0]->active());
+    EXPECT_EQ(w->LMDGlobalHotKey[6]->key(), HotKeys::toQt(HotKeys::kShift | '1'));
+    EXPECT_TRUE(w->LMDGlobalHotKey[15]->active());
     const TUserSettings s = readIni();
     EXPECT_EQ(s.HotKeyValue[0], minimise);
     EXPECT_EQ(s.HotKeyValue[3], 0);
