@@ -92,7 +92,7 @@ bool TFormMain::ProbeConnection(const QString &host, const QString &database, co
             SecondDB->Close();
             return true;
         }
-        QThread::msleep(1000);
+        QThread::msleep(ProbeAttemptPauseMs);
         QCoreApplication::processEvents();
     }
     return false;

@@ -1,6 +1,10 @@
 // The start-up normalisation of the database: schema upgrade, database identity, repairs.
 #include "Mainunit.h"
 
+#include "FormTextProcess.h"
+
+#include <QProgressBar>
+
 #include "DbSession.h"
 #include "MsgDlg.h"
 #include "NewDatabase.h"
@@ -25,9 +29,26 @@ void TFormMain::DBNormalize()
         MsgDlg::show(Lang(kLangUpgradeStopped) + QStringLiteral(" ") + reached, Lang(932), MsgDlg::Ok,
                      MsgDlg::Warning);
     };
-    // The notes text is filled on this thread; window messages keep running in between.
-    ctx.progressBegin = [](int) { QCoreApplication::processEvents(); };
-    ctx.progressPosition = [](int) { QCoreApplication::processEvents(); };
+    // The notes text is filled on this thread under its progress window; window messages keep running.
+    std::unique_ptr<TFormTextProcess> progress;
+    ctx.progressBegin = [this, &progress](int maximum) {
+        progress = std::make_unique<TFormTextProcess>(Lang(932));
+        FormTextProcess = progress.get();
+        progress->ProgressBar1->setRange(0, std::max(maximum, 1));
+        progress->ProgressBar1->setValue(0);
+        progress->show();
+        QCoreApplication::processEvents();
+    };
+    ctx.progressPosition = [&progress](int position) {
+        if (progress)
+            progress->ProgressBar1->setValue(position);
+        QCoreApplication::processEvents();
+    };
+    ctx.progressEnd = [this, &progress] {
+        if (progress)
+            progress->hide();
+        QCoreApplication::processEvents();
+    };
     ctx.showTitle = [this](const QString &title) {
         const QString caption = title + QStringLiteral(" - ") + Lang(260);
         setWindowTitle(caption);
@@ -36,6 +57,7 @@ void TFormMain::DBNormalize()
     ctx.digest = [](const QString &text) { return Passwords::digest(text); };
 
     const SchemaUpgrade::Identity id = SchemaUpgrade::normalize(*Session, settings, ctx);
+    FormTextProcess = nullptr;
     DBUID = id.DBUID;
     DBTitle = id.DBTitle;
     DBVersion = id.DBVersion;

@@ -6,16 +6,24 @@
 #include "DbSession.h"
 #include "Dbsqlwork2unit.h"
 #include "EmbeddedServer.h"
+#include "ImageList.h"
 #include "InstanceLock.h"
+#include "ItemData.h"
 #include "MsgDlg.h"
 #include "ProgramDir.h"
 #include "SqlText.h"
+#include "TipDialog.h"
 #include "TraceLog.h"
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QTreeWidget>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QLabel>
+#include <QScreen>
 #include <QStatusBar>
 
 TFormMain *FormMain = nullptr;
@@ -144,6 +152,17 @@ void TFormMain::startUp()
     SetTrayIcon(false);
     WorkCalendarTFID.clear();
     CurrentUserName.clear();
+    // The ticker's place by default: the lower right corner of the work area.
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        FormTickerLeftPosition = area.left() + area.width() - 418;
+        FormTickerTopPosition = area.top() + area.height() - 69;
+    }
+    // The tray's commands stay off until the start-up is through.
+    for (QAction *a : {N1, N11, MenuTBSF1, MenuTBSF2, MenuTBSF3, MenuTBSF4, MenuTBSF5, MenuTBSF6, MenuTBSF7, MenuTBSF8,
+                       MenuTBSF9, MenuTBSF0})
+        if (a)
+            a->setEnabled(false);
     TimerMainStep = 20000;
     WriteTrace(QStringLiteral("AppType...1 0"));
 
@@ -165,6 +184,7 @@ void TFormMain::startUp()
     LoadTFSFile();
     WriteTrace(QStringLiteral("SetLangString start..."));
 
+    PrepareStartControls();
     WriteTrace(QStringLiteral("FirstStartTest start..."));
     if (!startServer()) {
         StartupFailed = true;
@@ -197,6 +217,7 @@ void TFormMain::startUp()
     }
     LoadUserNames();
     WriteTrace(QStringLiteral("UDate tested..."));
+    ApplyColumnDisplayOrder();
     for (auto &id : LastTFID)
         id.clear();
     for (auto &id : LastTskID)
@@ -204,7 +225,19 @@ void TFormMain::startUp()
     LastCardPage.fill(0);
     DBNormalize();
     WriteTrace(QStringLiteral("DBNormalize done..."));
+    LoadProgressValues();
+    WriteTrace(QStringLiteral("ProgressValuesLoading done..."));
     RepairParkedFolders();
+    // The database commands wait for the login.
+    for (QMenu *m : {MenuDatabaseManage, N6})
+        if (m)
+            m->menuAction()->setVisible(false);
+    if (MenuSysuserManage)
+        MenuSysuserManage->setVisible(false);
+    for (QAction *a : {DatabasePack, MenuChangeDBName, MenuImportOtherDataBase, MenuExportOtherDataBase,
+                       MenuImportDatabaseFile, MenuExportDatabaseFile})
+        if (a)
+            a->setEnabled(false);
     WriteTrace(QStringLiteral("SystemInit done..."));
 
     if (!LoginDataAccept()) {
@@ -215,6 +248,21 @@ void TFormMain::startUp()
         return;
     }
     WriteTrace(QStringLiteral("LoginDataAccept done..."));
+    {
+        // The database commands and the administrator settings belong to the administrator (uid 0).
+        const bool admin = CurrentUID == 0;
+        if (admin) {
+            if (MenuDatabaseManage)
+                MenuDatabaseManage->menuAction()->setVisible(true);
+            if (dxBBRunSQLQueryFile)
+                dxBBRunSQLQueryFile->setVisible(true);
+        }
+        for (QAction *a : {MenuChangeDBName, MenuCreateDatabase, MenuDeleteDatabase, MenuImportOtherDataBase,
+                           MenuExportOtherDataBase, MenuImportDatabaseFile, MenuExportDatabaseFile, DatabasePack,
+                           findChild<QAction *>(QStringLiteral("MenuAdminSettings"))})
+            if (a)
+                a->setEnabled(admin);
+    }
     SettingsUserID = (QStringLiteral("0000") + QString::number(CurrentUID)).right(4);
     if (!systemIniRead) {
         ReportSystemINIProblem();
@@ -225,6 +273,7 @@ void TFormMain::startUp()
         return;
     }
     WriteTrace(QStringLiteral("SystemINIAccept done..."));
+    EnableCreateCurrentCommands();
     RestoreColumnWidths();
     WriteTrace(QStringLiteral("InterfaceActivate start..."));
     for (int g = 0; g <= 4; ++g)
@@ -234,6 +283,10 @@ void TFormMain::startUp()
         }
     WriteTrace(QStringLiteral("InterfaceActivate done..."));
     ApplySectionSwitches();
+    for (QAction *a : {N1, N11, MenuTBSF1, MenuTBSF2, MenuTBSF3, MenuTBSF4, MenuTBSF5, MenuTBSF6, MenuTBSF7, MenuTBSF8,
+                       MenuTBSF9, MenuTBSF0})
+        if (a)
+            a->setEnabled(true);
     ApplyAppType(false);
     StartupComplete = true;
 }
@@ -262,6 +315,14 @@ void TFormMain::FormCreate()
 
 void TFormMain::FormShow()
 {
+    auto *tips = qobject_cast<TTipDialog *>(LMDTipDlg);
+    if (tips) {
+        tips->ShowAtStart = ShowToolTipsOnStart == 1;
+        if (FirstShowPending && ShowToolTipsOnStart == 1)
+            tips->Execute();
+        ShowToolTipsOnStart = tips->ShowAtStart ? 1 : 0;
+    }
+    SaveUserINI();
     FirstShowPending = false;
 }
 
@@ -279,6 +340,7 @@ void TFormMain::MenuExitClick()
 
 void TFormMain::closeEvent(QCloseEvent *e)
 {
+    CommitTskEdits();
     if (!WindowHidden) {
         e->ignore();
         MinimizeToTray();
@@ -290,4 +352,51 @@ void TFormMain::closeEvent(QCloseEvent *e)
         SaveSystemINI();
     WriteTrace(QStringLiteral("Exit..."));
     AppExit::exit(0);
+}
+
+void TFormMain::PrepareStartControls()
+{
+    // One icon item per picture of the user image list, captioned with its number.
+    for (QComboBox *c : {ComboBoxExTypeIconC, ComboBoxExTypeIconO}) {
+        if (!c)
+            continue;
+        const QSignalBlocker block(c);
+        c->clear();
+        for (int i = 0; i < usrImageList->count(); ++i)
+            c->addItem(usrImageList->icon(i), QString::number(i));
+    }
+    // The three lists of the alarms page.
+    if (TreeViewAlarms) {
+        TreeViewAlarms->clear();
+        const int lines[3] = {4, 5, 6}, images[3] = {152, 153, 154};
+        for (int k = 0; k < 3; ++k) {
+            auto *node = new QTreeWidgetItem(TreeViewAlarms, QStringList(Lang(lines[k])));
+            node->setData(0, ItemData::DataRole, QStringLiteral("%1-0").arg(k));
+            ItemData::setImages(node, usrImageList, images[k], images[k]);
+        }
+    }
+    if (TreeViewProperties) {
+        TreeViewProperties->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        TreeViewProperties->setSelectionMode(QAbstractItemView::SingleSelection);
+    }
+    if (ListViewTypes)
+        ListViewTypes->setSelectionBehavior(QAbstractItemView::SelectRows);
+}
+
+void TFormMain::ApplyColumnDisplayOrder()
+{
+    // Each move puts a column at a display position, in this order.
+    auto move = [](QTreeWidget *list, std::initializer_list<std::pair<int, int>> moves) {
+        if (!list)
+            return;
+        QHeaderView *h = list->header();
+        for (const auto &[column, position] : moves)
+            if (column < h->count() && position < h->count())
+                h->moveSection(h->visualIndex(column), position);
+    };
+    move(ListViewTasks, {{0, 3}, {2, 3}, {10, 8}, {11, 9}, {22, 3}, {35, 9}, {37, 10}});
+    move(lvTypeValuesList, {{0, 1}});
+    for (const char *name : {"ListViewTskAttributes", "ListViewTskAttributes0", "ListViewTskAttributes1",
+                             "ListViewTskAttributes2"})
+        move(findChild<QTreeWidget *>(QLatin1String(name)), {{0, 1}, {4, 1}});
 }

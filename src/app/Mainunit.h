@@ -34,6 +34,7 @@ class QThread;
 class QTreeWidgetItem;
 class TCalendarForm;
 class QTimer;
+class QResizeEvent;
 
 class TFormMain : public QMainWindow, public TUserSettings, public TAdminSettings, public TSharedState,
                   public TNavigatorControls, public TFolderPaneControls, public TMainMenuControls,
@@ -83,6 +84,9 @@ public:
     bool StartupFailed = false;
     int StartupExitCode = 0;
     void FormCreate();
+    // Start-up: the icon combos of the catalogs page, the alarm lists' tree; the lists' column order.
+    void PrepareStartControls();
+    void ApplyColumnDisplayOrder();
     void FormShow();
     void MenuExitClick();
 
@@ -148,6 +152,8 @@ public:
     // On the embedded server: makes the program database DBName from the package beside the program when
     // data/ lacks it (or holds it without tables).
     void ensureProgramDatabase();
+    // The notes text window while DBNormalize fills the notes search text (null otherwise).
+    class TFormTextProcess *FormTextProcess = nullptr;
     // Language line of the message that the schema upgrade stopped on an error.
     static constexpr int kLangUpgradeStopped = 907;
     // Image lists built at construction from the built-in pictures: usrImageList for folders, objects and catalog
@@ -167,6 +173,8 @@ public:
     bool ProbeConnection(const QString &host, const QString &database, const QString &user, const QString &password);
     bool TryConnection(const QString &host, const QString &database, const QString &user, const QString &password);
     TFirstStartForm *FirstStartLog = nullptr;
+    // The pause after a failed probe attempt.
+    unsigned long ProbeAttemptPauseMs = 1000;
 
     // ---- language texts and the controls of the main window ----
     void LoadLangFile();
@@ -203,6 +211,29 @@ public:
     // Opens object module g (0-4): its status ids, layout, users, folder tree and last folder.
     void OpenObjectModule(int g);
     QString NewTskName;
+    // Module switching: the section buttons and the go-to items, one handler per section.
+    void initModules();
+    void btnSelectTaskClick();
+    void btnSelectContactsClick();
+    void btnSelectInformationClick();
+    void btnSelectCompanyClick();
+    void btnSelectMailClick();
+    void btnSelectAlarmsClick();
+    void btnSelectPropertiesClick();
+    // Reopens module (0-4, 100 catalogs, 101 alarms) through its handler; other values do nothing.
+    void OpenModule(int module);
+    void ApplyModuleTexts();
+    void LayoutNavigator(int module);
+    void ShowCardPage(int g);
+    void LeaveCurrentModule();
+    void CloseDockedLinking(bool keepButton);
+    void SetModuleMenus(int g);
+    void HidePageMenus(bool catalogs);
+    void SetQuickSearchEnabled(bool on);
+    void ClearStatusPane1();
+    QTimer *ResizeReloadTimer = nullptr;
+    // The user's view options of the group shown: last folder and the two property panes.
+    void LoadTskSettings();
     // The shell's part of construction: timers, tray icon, hint and tip windows, panes, menu handlers.
     void initShellState();
 
@@ -303,6 +334,18 @@ public:
                             const QString &typeCondition);
     void CommitTskEdits();
     void FormResize();
+    void LoadProgressValues();
+    // The create-current commands are on exactly when their marked folder holds a 20-character id.
+    void EnableCreateCurrentCommands();
+    void RichEditTskNotesChange();
+    void CommitDurationCostEdit();
+    void ToolButtonDDFormShowClick();
+    void LoadModuleTypeLists();
+    void LoadStatusListsByGroup();
+    void LoadPropertiesTree();
+    void LoadReportMenus(int group);
+    void FillStandardFolderFilterCombo();
+    void TreeViewAlarmsChange(QTreeWidgetItem *node);
     void SummuryOpenAnalysis(const QString &filterSetFile);
     void SummuryMakeWallpaper();
     void SummuryCloseAnalysis();
@@ -529,6 +572,9 @@ public:
     int RepairParkedFolders();
     void cbeTFStatusSelect();
     void ToolButtonTFStatusFilterClick();
+    // The status filter pop-up: item 0 all statuses, item i the status of cbeTFStatus item i - 1.
+    void pmTFStatusFilterItemClick(class QAction *item);
+    void ShowStatusFilterState();
     void LMDSpinEditExpandCollapseButtonClick();
     void tbExpandCollapseClick();
     // Answers true when the key was handled (the tree then does nothing more with it).
@@ -562,6 +608,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
     void showEvent(QShowEvent *e) override;
 
 private:

@@ -51,6 +51,9 @@ struct TSharedState {
     std::array<int, 5> LastCardPage{};
     QString TskClipTFID, TskClipPath;
     int TskClipMode = 0;
+    int TypeClipboardMode = 0;
+    // The object type each attribute-type combo was last filled for ("-": fill again).
+    std::array<QString, 4> AttrTypeComboTypeID;
     int ParentTskRow = -1, PrevSiblingTskRow = -1;
     bool AddInLevelEnabled = false, AddInFolderEnabled = false;
     QString TskFolderRightsTFID;

@@ -60,6 +60,14 @@ std::vector<TLangMapEntry> buildMap()
     m.both(1033, "ToolButtonMakeFolderQuery");
     m.both(1357, "dxBarButtonSearchSwichAllFolder");
     m.cap(1358, "dxBarEditFolderQuickSearch");
+    m.cap(346, "LMDPanelFill22");
+    m.caps(241, {"N130", "N131"});
+    m.cap(246, "N132");
+    m.cap(1323, "dxBarPopupMenuExpandCollapse");
+    m.cap(302, "MenuMainGotoTask");
+    m.caps(321, {"MenuMainGotoContact", "MenuMainGotoObject", "MenuMainGotoCompany", "MenuMainGotoCommunication",
+                 "MenuMainGotoAlarms"});
+    m.cap(301, "MenuMainGotoDirectories");
     m.hint(542, "dxBarEditFolderQuickSearch");
     m.cap(1360, "dxBarComboFolderObjectsFilter");
     m.hint(1361, "dxBarComboFolderObjectsFilter");

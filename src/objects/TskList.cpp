@@ -21,7 +21,7 @@ struct ColumnForm {
     int width;
 };
 const ColumnForm kColumns[kListColumnsAll] = {
-    {"", 300}, {"Expanded", 9}, {"", 16}, {"Т", 0}, {"", 16}, {"", 16}, {"", 82}, {"", 82}, {"", 82}, {"", 82},
+    {"", 300}, {"", 9}, {"", 16}, {"", 0}, {"", 16}, {"", 16}, {"", 82}, {"", 82}, {"", 82}, {"", 82},
     {"", 16}, {"", 16}, {"", 90}, {"", 90}, {"", 90}, {"", 90}, {"", 400}, {"TFID", 0}, {"TSKTFPATH", 0},
     {"TSKSTATUSID", 0}, {"TSKPERFORMERS", 0}, {"TSKPREVTASK", 0}, {"", 0}, {"", 0}, {"", 0}, {"", 0}, {"", 0},
     {"", 0}, {"", 0}, {"", 0}, {"", 0}, {"", 0}, {"", 0}, {"", 0}, {"", 0}, {"iActiveObject", 0}, {"", 0},
@@ -83,6 +83,14 @@ void TFormMain::buildTskList()
         ToolBarTsk->addAction(a);
     ToolBarTsk->addSeparator();
     ToolBarTsk->addAction(tbExpandCollapse);
+    Build::dropDown(ToolBarTsk, tbExpandCollapse, dxBarPopupMenuExpandCollapse);
+    dxBarPopupMenuAddObjectLevel = Build::menu(this, "dxBarPopupMenuAddObjectLevel");
+    N130 = Build::action(this, "N130", bm, catObjects);
+    N131 = Build::action(this, "N131", bm, catObjects);
+    N132 = Build::action(this, "N132", bm, catObjects);
+    for (QAction *a : {N130, N131, N132})
+        dxBarPopupMenuAddObjectLevel->addAction(a);
+    Build::dropDown(ToolBarTsk, ToolButtonTskAddTaskTask, dxBarPopupMenuAddObjectLevel);
     ToolBarTsk->addAction(LMDSpinEditExpandCollapse);
     ToolBarTsk->addAction(ToolButtonDDFormShow);
     rowLay->addWidget(ToolBarTsk);

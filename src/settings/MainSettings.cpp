@@ -13,6 +13,7 @@
 #include "UserIni.h"
 #include "Win1251.h"
 
+#include <QAction>
 #include <QFileDialog>
 #include <QFile>
 #include <QFileInfo>
@@ -92,8 +93,27 @@ void TFormMain::ApplyUserINIToWindow()
         tbTextSearchType->setChecked(TextSearchType == 1);
     }
     // The folder tree's automatic expanding is read from the setting where the current folder changes.
+    const int options[3] = {GenerateReportsOption1, GenerateReportsOption2, GenerateReportsOption3};
+    QAction *const optionItems[3] = {MenuGenerateReportOptions1, MenuGenerateReportOptions2, MenuGenerateReportOptions3};
+    for (int n = 0; n < 3; ++n)
+        if (optionItems[n])
+            optionItems[n]->setChecked(options[n] == 1);
+    // The Gantt strip's type and period items, where the strip has made them.
+    auto tick = [this](const char *pattern, int k) {
+        if (k < 0 || k > 3)
+            return;
+        if (auto *a = findChild<QAction *>(QString::fromLatin1(pattern).arg(k))) {
+            a->setCheckable(true);
+            a->setChecked(true);
+        }
+    };
+    for (const char *p : {"MenuDiagrammLinear%1", "pmDiagrammLinear%1"})
+        tick(p, GanttDiagrammType);
+    for (const char *p : {"pmMenuDiagrammLinearPeriod%1", "pmDiagrammLinearPeriod%1"})
+        tick(p, GanttDiagrammPeriod);
     ApplyInterfaceStyle();
     ApplyAppearance();
+    ApplyHotKeys();
 }
 
 bool TFormMain::LoadSystemINI()

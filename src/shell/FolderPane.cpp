@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QSplitter>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -91,24 +92,47 @@ void TFormMain::buildFolderPane()
     PageControl2->setDocumentMode(true);
     TabSheetTFProperties = Build::page(PageControl2, "TabSheetTFProperties");
     {
-        auto *g = new QGridLayout(TabSheetTFProperties);
-        g->setContentsMargins(4, 4, 4, 4);
-        g->setVerticalSpacing(3);
-        LMDPanelFill21 = Build::caption(TabSheetTFProperties, "LMDPanelFill21");
-        LMDPanelFill23 = Build::caption(TabSheetTFProperties, "LMDPanelFill23");
-        LMDPanelFill24 = Build::caption(TabSheetTFProperties, "LMDPanelFill24");
-        g->addWidget(LMDPanelFill21, 0, 0);
-        g->addWidget(LMDPanelFill23, 1, 0);
-        g->addWidget(LMDPanelFill24, 2, 0);
-        g->setRowStretch(3, 1);
-        g->setColumnStretch(1, 1);
+        // Each caption stands in its own panel (the appearance slot of the caption panels), above its editor.
+        QVBoxLayout *c = column(TabSheetTFProperties);
+        auto captionPanel = [](QWidget *sheet, const char *panel, const char *label, QLabel *&caption) {
+            auto *p = new QWidget(sheet);
+            p->setObjectName(QLatin1String(panel));
+            auto *l = new QVBoxLayout(p);
+            l->setContentsMargins(0, 0, 0, 0);
+            caption = Build::caption(p, label);
+            l->addWidget(caption);
+            return p;
+        };
+        c->addWidget(captionPanel(TabSheetTFProperties, "Panel1", "LMDPanelFill21", LMDPanelFill21));
+        cbeTFType = new QComboBox(TabSheetTFProperties);
+        cbeTFType->setObjectName(QStringLiteral("cbeTFType"));
+        c->addWidget(cbeTFType);
+        c->addWidget(captionPanel(TabSheetTFProperties, "Panel9", "LMDPanelFill22", LMDPanelFill22));
+        cbeTFStatus = new QComboBox(TabSheetTFProperties);
+        cbeTFStatus->setObjectName(QStringLiteral("cbeTFStatus"));
+        c->addWidget(cbeTFStatus);
+        c->addWidget(captionPanel(TabSheetTFProperties, "Panel2", "LMDPanelFill23", LMDPanelFill23));
+        eTFName = new QLineEdit(TabSheetTFProperties);
+        eTFName->setObjectName(QStringLiteral("eTFName"));
+        c->addWidget(eTFName);
+        c->addWidget(captionPanel(TabSheetTFProperties, "Panel3", "LMDPanelFill24", LMDPanelFill24));
+        eTFComment = new QPlainTextEdit(TabSheetTFProperties);
+        eTFComment->setObjectName(QStringLiteral("eTFComment"));
+        c->addWidget(eTFComment, 1);
     }
     TabSheet3 = Build::page(PageControl2, "TabSheet3");
     {
         QVBoxLayout *c = column(TabSheet3);
-        LMDPanelFill25 = Build::caption(TabSheet3, "LMDPanelFill25");
-        c->addWidget(LMDPanelFill25);
-        c->addStretch(1);
+        auto *p = new QWidget(TabSheet3);
+        p->setObjectName(QStringLiteral("Panel4"));
+        auto *l = new QVBoxLayout(p);
+        l->setContentsMargins(0, 0, 0, 0);
+        LMDPanelFill25 = Build::caption(p, "LMDPanelFill25");
+        l->addWidget(LMDPanelFill25);
+        c->addWidget(p);
+        eTFFilter = new QPlainTextEdit(TabSheet3);
+        eTFFilter->setObjectName(QStringLiteral("eTFFilter"));
+        c->addWidget(eTFFilter, 1);
     }
     TabSheetTFPermission = Build::page(PageControl2, "TabSheetTFPermission");
     {

@@ -1,6 +1,9 @@
 #pragma once
 // The folder pane of the object modules: its bars, the folder tree and the folder property pages.
 class QAction;
+class QComboBox;
+class QLineEdit;
+class QPlainTextEdit;
 class QLabel;
 class QMenu;
 class QSplitter;
@@ -35,9 +38,15 @@ struct TFolderPaneControls {
     QWidget *TabSheet3 = nullptr;
     QWidget *TabSheetTFPermission = nullptr;
     QLabel *LMDPanelFill21 = nullptr;
+    QLabel *LMDPanelFill22 = nullptr;
     QLabel *LMDPanelFill23 = nullptr;
     QLabel *LMDPanelFill24 = nullptr;
     QLabel *LMDPanelFill25 = nullptr;
+    QComboBox *cbeTFType = nullptr;   // folder types of the group: data the id, images typeiconc / typeicono
+    QComboBox *cbeTFStatus = nullptr; // folder statuses
+    QLineEdit *eTFName = nullptr;
+    QPlainTextEdit *eTFComment = nullptr;
+    QPlainTextEdit *eTFFilter = nullptr;
     QToolBar *ToolBarFUP = nullptr;
     QAction *ToolButtonFUPAdd = nullptr;
     QAction *ToolButtonFUPDel = nullptr;

@@ -700,6 +700,12 @@ void TFormMain::MenuTFMarkCurrentFolderClick()
         return;
     QString *targets[] = {&MarkedTasksFolderTFID, &MarkedContactsFolderTFID, &MarkedObjectsFolderTFID};
     *targets[CurrentObjectGR] = CurrentTFID;
+    EnableCreateCurrentCommands();
+    SaveUserINI();
+}
+
+void TFormMain::EnableCreateCurrentCommands()
+{
     const bool task = MarkedTasksFolderTFID.size() == 20, contact = MarkedContactsFolderTFID.size() == 20,
                note = MarkedObjectsFolderTFID.size() == 20;
     ::enable(tbCreateCurrentTask, task);
@@ -708,7 +714,6 @@ void TFormMain::MenuTFMarkCurrentFolderClick()
     ::enable(pmCreateCurrentContact, contact);
     ::enable(tbCreateCurrentNote, note);
     ::enable(pmCreateCurrentNote, note);
-    SaveUserINI();
 }
 
 void TFormMain::DeleteTFDependents(const QString &tfpath)

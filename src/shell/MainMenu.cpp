@@ -74,6 +74,7 @@ void TFormMain::buildMainMenu()
     // Folders
     MenuFolders = menu(this, "MenuFolders", bm, catObjectFolders);
     MenuTFProperties = addTo(MenuFolders, checkAction(this, "MenuTFProperties", bm, catObjectFolders));
+    MenuTFMarkCurrentFolder = addTo(MenuFolders, action(this, "MenuTFMarkCurrentFolder", bm, catObjectFolders, "emblem-important"));
     MenuTFShowFolders = addTo(MenuFolders, checkAction(this, "MenuTFShowFolders", bm, catObjectFolders));
     MenuFolders->addSeparator();
     MenuFolderWorkCalendar = addTo(MenuFolders, action(this, "MenuFolderWorkCalendar", bm, catObjectFolders, "x-office-calendar"));
@@ -88,6 +89,18 @@ void TFormMain::buildMainMenu()
         }
     }
     BarMainMenu->addMenu(MenuFolders);
+
+    // Go to a section: a hidden submenu whose items keep the section switches' shortcuts and handlers.
+    MenuMainGoto = menu(this, "MenuMainGoto", bm, catSystem);
+    MenuMainGotoTask = addTo(MenuMainGoto, action(this, "MenuMainGotoTask", bm, catSystem));
+    MenuMainGotoContact = addTo(MenuMainGoto, action(this, "MenuMainGotoContact", bm, catSystem));
+    MenuMainGotoObject = addTo(MenuMainGoto, action(this, "MenuMainGotoObject", bm, catSystem));
+    MenuMainGotoCompany = addTo(MenuMainGoto, action(this, "MenuMainGotoCompany", bm, catSystem));
+    MenuMainGotoCommunication = addTo(MenuMainGoto, action(this, "MenuMainGotoCommunication", bm, catSystem));
+    MenuMainGotoAlarms = addTo(MenuMainGoto, action(this, "MenuMainGotoAlarms", bm, catSystem));
+    MenuMainGotoDirectories = addTo(MenuMainGoto, action(this, "MenuMainGotoDirectories", bm, catSystem));
+    BarMainMenu->addMenu(MenuMainGoto);
+    MenuMainGoto->menuAction()->setVisible(false);
 
     // Objects
     MenuObjects = menu(this, "MenuObjects", bm, catObjects);
@@ -140,12 +153,14 @@ void TFormMain::buildMainMenu()
             QAction **a, **b;
             const char *an, *bn;
         };
+        dxBarPopupMenuExpandCollapse = menu(this, "dxBarPopupMenuExpandCollapse", bm, catObjects);
+        MenuObjects->addMenu(dxBarPopupMenuExpandCollapse);
         for (const L &l : {L{&N116, "N116", &N117, &N118, "N117", "N118"}, L{&N119, "N119", &N120, &N121, "N120", "N121"},
                            L{&N122, "N122", &N123, &N124, "N123", "N124"}, L{&N125, "N125", &N126, &N127, "N126", "N127"}}) {
             *l.m = menu(this, l.name, bm, catObjects);
             *l.a = addTo(*l.m, action(this, l.an, bm, catObjects));
             *l.b = addTo(*l.m, action(this, l.bn, bm, catObjects));
-            MenuObjects->addMenu(*l.m);
+            dxBarPopupMenuExpandCollapse->addMenu(*l.m);
         }
     }
     MenuObjects->addSeparator();

@@ -40,9 +40,16 @@ struct TMainMenuControls {
     QAction *MenuMinimize = nullptr;
     QAction *MenuExit = nullptr;
 
+    // Go to a section (hidden)
+    QMenu *MenuMainGoto = nullptr;
+    QAction *MenuMainGotoTask = nullptr, *MenuMainGotoContact = nullptr, *MenuMainGotoObject = nullptr;
+    QAction *MenuMainGotoCompany = nullptr, *MenuMainGotoCommunication = nullptr, *MenuMainGotoAlarms = nullptr;
+    QAction *MenuMainGotoDirectories = nullptr;
+
     // Folders
     QMenu *MenuFolders = nullptr;
     QAction *MenuTFProperties = nullptr;
+    QAction *MenuTFMarkCurrentFolder = nullptr;
     QAction *MenuTFShowFolders = nullptr;
     QAction *MenuFolderWorkCalendar = nullptr;
     QMenu *MenuTFAddQuickFoldersNavigator = nullptr;
@@ -87,6 +94,9 @@ struct TMainMenuControls {
     QAction *MenuTskLevelSortNameUp = nullptr;
     QAction *MenuTskLevelSortTypeDown = nullptr;
     QAction *MenuTskLevelSortTypeUp = nullptr;
+    QMenu *dxBarPopupMenuExpandCollapse = nullptr;  // level menus; drop-down of tbExpandCollapse
+    QMenu *dxBarPopupMenuAddObjectLevel = nullptr;  // add at the level; drop-down of ToolButtonTskAddTaskTask
+    QAction *N130 = nullptr, *N131 = nullptr, *N132 = nullptr;
     QMenu *N116 = nullptr, *N119 = nullptr, *N122 = nullptr, *N125 = nullptr;
     QAction *N117 = nullptr, *N118 = nullptr, *N120 = nullptr, *N121 = nullptr;
     QAction *N123 = nullptr, *N124 = nullptr, *N126 = nullptr, *N127 = nullptr;

@@ -22,7 +22,19 @@ QString TFormMain::BuildTskListSQL(const QString &changedSince, bool currentSubt
 }
 void TFormMain::CommitTskEdits() {}
 
-// Modules: the dispatch on CurrentObjectGR that reopens the module shown
+// Object card, scheduling and link pickers: the edits a module switch commits first
+void TFormMain::RichEditTskNotesChange() {}
+void TFormMain::CommitDurationCostEdit() {}
+void TFormMain::ToolButtonDDFormShowClick() {}
+// Catalogs: the status lists of the alarms page, the catalogs tree, the progress values
+void TFormMain::LoadStatusListsByGroup() {}
+void TFormMain::LoadPropertiesTree() {}
+void TFormMain::LoadProgressValues() {}
+// Reports and folder filters of the group shown
+void TFormMain::LoadReportMenus(int group) { Q_UNUSED(group); }
+void TFormMain::FillStandardFolderFilterCombo() {}
+// Alarms page list
+void TFormMain::TreeViewAlarmsChange(QTreeWidgetItem *node) { Q_UNUSED(node); }
 
 // Operational analysis (the analysis window's run, picture and end)
 void TFormMain::SummuryOpenAnalysis(const QString &filterSetFile) { Q_UNUSED(filterSetFile); }

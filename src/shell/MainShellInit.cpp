@@ -2,10 +2,13 @@
 // the panes, and the handlers of its menu items.
 #include "Mainunit.h"
 
+#include "ProgramDir.h"
 #include "TipDialog.h"
+#include "Win1251.h"
 
 #include <QAction>
 #include <QEvent>
+#include <QFileInfo>
 #include <QTimer>
 #include <QWindowStateChangeEvent>
 
@@ -66,6 +69,15 @@ void TFormMain::initShellState()
         LMDTipDlg = new TTipDialog(this);
         LMDTipDlg->setWindowTitle(Lang(660));
     }
+    // The tips beside the program, one a line; without the file the one built-in tip.
+    if (auto *tips = qobject_cast<TTipDialog *>(LMDTipDlg)) {
+        QStringList lines;
+        const QString file = ProgramDir::file(QStringLiteral("vantrel.tts"));
+        if (!QFileInfo::exists(file) || !Win1251::readLines(file, lines))
+            lines = QStringList{Lang(0)};
+        lines.removeAll(QString());
+        tips->Tips = lines.isEmpty() ? QStringList{Lang(0)} : lines;
+    }
 
     auto handle = [this](const char *name, void (TFormMain::*fn)()) {
         if (auto *a = findChild<QAction *>(QLatin1String(name)))
@@ -77,6 +89,7 @@ void TFormMain::initShellState()
     handle("dxBarButtonStyleXP", &TFormMain::dxBarButtonStyleXPClick);
     handle("dxBarButtonStyleOffice11", &TFormMain::dxBarButtonStyleOffice11Click);
 
+    initModules();
     installEventFilter(new WindowStateFilter(this));
     initTrayIcon();
     ApplyInstanceBadge();
@@ -86,6 +99,6 @@ void TFormMain::initShellState()
     ApplyAppearance();
     ApplyInterfaceStyle();
     initSettingsDialogs();
-    initNavigation();
     initDesktopCommands();
+    initNavigation();
 }

@@ -1,9 +1,11 @@
 #include "AppExit.h"
 #include "Application.h"
 #include "DbSession.h"
+#include "InstanceLock.h"
 #include "Dbsqlwork2unit.h"
 #include "Mainunit.h"
 #include "ProgramDir.h"
+#include "Win1251.h"
 #include "TestEnv.h"
 
 #include <QDir>
@@ -11,6 +13,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -37,15 +40,54 @@ struct ProgramRun {
                QFile::copy(bin + "vantrel.adm.default", dir.filePath("vantrel.adm.default")) &&
                QFile::copy(bin + "db.tsf", dir.filePath("db.tsf")) && QFile::copy(bin + "db.dbz", dir.filePath("db.dbz"));
     }
-    void start()
+    void start(const QString &runtimeDir = QString())
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.insert("VANTREL_TEST_ANSWER_BOXES", "1");
+        if (!runtimeDir.isEmpty())
+            env.insert("XDG_RUNTIME_DIR", runtimeDir);
         p.setProcessEnvironment(env);
         p.start(exe(), {});
     }
+    // The trace entries, each "<date> <time> <text>".
+    QStringList trace() const
+    {
+        QFile f(dir.filePath("trace.log"));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).split("\r\n", Qt::SkipEmptyParts)
+                                           : QStringList();
+    }
+    bool traced(const QString &entry) const { return !trace().filter(QRegularExpression(" " + QRegularExpression::escape(entry) + "$")).isEmpty(); }
+    // Waits until the trace holds the entry (or the program ended).
+    bool waitFor(const QString &entry)
+    {
+        for (int i = 0; i < 600; ++i) {
+            if (traced(entry))
+                return true;
+            if (p.state() == QProcess::NotRunning)
+                return traced(entry);
+            p.waitForFinished(100);
+        }
+        return false;
+    }
 };
+
+// The entries of want in their order, each found after the one before.
+bool inOrder(const QStringList &trace, const QStringList &want, QString *missing)
+{
+    qsizetype at = 0;
+    for (const QString &w : want) {
+        qsizetype i = at;
+        while (i < trace.size() && !trace[i].endsWith(" " + w))
+            ++i;
+        if (i >= trace.size()) {
+            *missing = w;
+            return false;
+        }
+        at = i + 1;
+    }
+    return true;
+}
 } // namespace
 
 class StartupTest : public ::testing::Test {
@@ -146,4 +188,63 @@ TEST(Application, ExceptionInAHandlerIsTracedAndTheProgramGoesOn)
     EXPECT_EQ(traced, QStringList({"Exception: bad value", "Exception: "}));
     EXPECT_THROW(TApplication::guarded([]() -> bool { throw AppExit::Requested{1}; }), AppExit::Requested);
     TApplication::setTrace(nullptr);
+}
+
+// A fresh folder starts up to the login (cancelled here), a second start logs in and opens its first
+// module; two copies at once hold two instance numbers.
+TEST(ProgramProcess, TraceOrderOnFreshAndExistingFolderAndInstanceNumbers)
+{
+    QTemporaryDir runtime;
+    ProgramRun first;
+    ASSERT_TRUE(first.prepare());
+    first.start(runtime.path());
+    ASSERT_TRUE(first.p.waitForFinished(60000));
+    EXPECT_EQ(first.p.exitCode(), 0);
+    QString missing;
+    const QStringList fresh = first.trace();
+    EXPECT_TRUE(inOrder(fresh, {"Application start...", "AppType...1 0", "SetLangString start...",
+                                "FirstStartTest start...", "FirstStartTest end...", "DBConnect start...",
+                                "DBConnect end...", "UDate tested...", "StartDBVersion...1.2.1102",
+                                "DBNormalize done...", "ProgressValuesLoading done...", "SystemInit done...", "Done1..."},
+                        &missing))
+        << missing.toStdString() << "\n" << fresh.join('\n').toStdString();
+    EXPECT_TRUE(fresh.filter("LoginDataAccept done...").isEmpty());
+    EXPECT_TRUE(first.p.readAllStandardError().contains("dialog: LoginForm: cancelled"));
+
+    // The administrator's login stored in the settings: the next start goes through.
+    QStringList ini;
+    ASSERT_TRUE(Win1251::readLines(first.dir.filePath("vantrel.ini"), ini));
+    for (QString &l : ini) {
+        if (l.startsWith("DefaultUserName="))
+            l = "DefaultUserName=admin";
+        else if (l.startsWith("DefaultUserSignature="))
+            l = "DefaultUserSignature=" + TFormMain::ScrambleText("admin");
+    }
+    ASSERT_TRUE(Win1251::writeLines(first.dir.filePath("vantrel.ini"), ini));
+    QFile::remove(first.dir.filePath("trace.log"));
+    first.start(runtime.path());
+    ASSERT_TRUE(first.waitFor("Work..."));
+    const QStringList existing = first.trace();
+    EXPECT_TRUE(inOrder(existing, {"Application start...", "SystemINI loaded...", "UserINI loaded...",
+                                   "SetLangString start...", "FirstStartTest start...", "FirstStartTest end...",
+                                   "DBConnect end...", "DBNormalize done...", "SystemInit done...",
+                                   "LoginDataAccept done...", "SystemINIAccept done...", "InterfaceActivate start...",
+                                   "InterfaceActivate done...", "ApplicationActivate done...", "Done1...",
+                                   "SetLangString end...", "Work..."},
+                        &missing))
+        << missing.toStdString() << "\n" << existing.join('\n').toStdString();
+    EXPECT_EQ(existing.filter(" Application start...").size(), 1); // a new run starts a new file
+
+    ProgramRun second;
+    ASSERT_TRUE(second.prepare());
+    ASSERT_TRUE(QFile::copy(first.dir.filePath("vantrel.ini"), second.dir.filePath("vantrel.ini")));
+    second.start(runtime.path());
+    ASSERT_TRUE(second.waitFor("Work..."));
+    // Numbers 0 and 1 are held by the two copies: the next one free is 2.
+    InstanceLock probe(runtime.path());
+    EXPECT_EQ(probe.acquire(), 2);
+    for (ProgramRun *r : {&first, &second}) {
+        r->p.terminate();
+        r->p.waitForFinished(20000);
+    }
 }

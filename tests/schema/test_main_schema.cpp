@@ -5,9 +5,13 @@
 #include "Mainunit.h"
 #include "Passwords.h"
 #include "ProgramDir.h"
+#include "SchemaFixture.h"
 #include "TestEnv.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QFile>
+#include <QProgressBar>
 #include <gtest/gtest.h>
 
 TEST(MainSchema, FreshDataFolderGetsTheWholeDatabaseAndItsIdentity)
@@ -37,4 +41,45 @@ TEST(MainSchema, FreshDataFolderGetsTheWholeDatabaseAndItsIdentity)
     EXPECT_EQ(texts.mid(from, 7),
               QStringList({"DBConnect end...", "UDate tested...", "StartDBVersion...1.2.1102", "CurrentDBVersion...1.2.1102",
                            "CurrentINIVersion...1.2.7.32", "DBCorrect done...", "DBNormalize done..."}));
+}
+
+// The notes text of an old database is filled under the progress window, which is gone at the end.
+TEST(MainSchema, NotesTextIsFilledUnderItsProgressWindow)
+{
+    TestEnv::resetBoxes();
+    TFormMain w;
+    w.Session = SchemaFixture::oldDatabase();
+    ASSERT_TRUE(w.Session);
+    // Stored notes: braces and backslashes as their substitution letters.
+    for (int i = 1; i <= 3; ++i)
+        w.ExecSQL(QString("INSERT INTO task_notes (objgr,tskid,tsknotes,tsknotelastmodifyed) VALUES "
+                          "(0,'2005110100120000000%1','%2rtf1 note %1%2par%3','20050101000000')")
+                      .arg(i)
+                      .arg(QString(QChar(0xF5)) + QChar(0xFD), QString(QChar(0xFD)), QString(QChar(0xF9))));
+    for (int i = 1; i <= 3; ++i)
+        w.ExecSQL(QString("INSERT INTO task_tasks (objgr,tfid,tskid,tskpath,tskpriorityid) VALUES "
+                          "(0,'20051101000000000010','2005110100120000000%1','0000%1.','x')")
+                      .arg(i));
+    struct Watch : QObject {
+        int shown = 0, maximum = -1, last = -1;
+        bool eventFilter(QObject *o, QEvent *e) override
+        {
+            if (e->type() == QEvent::Show && o->objectName() == "FormTextProcess") {
+                ++shown;
+                maximum = o->findChild<QProgressBar *>("ProgressBar1")->maximum();
+            }
+            if (e->type() == QEvent::Hide && o->objectName() == "FormTextProcess")
+                last = o->findChild<QProgressBar *>("ProgressBar1")->value();
+            return false;
+        }
+    } watch;
+    qApp->installEventFilter(&watch);
+    w.DBNormalize();
+    qApp->removeEventFilter(&watch);
+    EXPECT_EQ(w.DBVersion, "1.2.1102");
+    EXPECT_EQ(watch.shown, 1);
+    EXPECT_EQ(watch.maximum, 6);
+    EXPECT_EQ(watch.last, 6);
+    EXPECT_EQ(w.FormTextProcess, nullptr);
+    EXPECT_EQ(w.QueryString("SELECT tsknotetext FROM task_notes WHERE tskid='20051101001200000002'"), "note 2");
 }
