@@ -24,6 +24,9 @@
 #include <QMenu>
 #include <QLabel>
 #include <QScreen>
+#include <QSoundEffect>
+#include <QFileInfo>
+#include <QUrl>
 #include <QStatusBar>
 
 TFormMain *FormMain = nullptr;
@@ -183,6 +186,12 @@ void TFormMain::startUp()
     LoadIconSets();
     LoadTFSFile();
     WriteTrace(QStringLiteral("SetLangString start..."));
+    // The alarm sound beside the program; without it alarms are silent.
+    AlarmWave = new QSoundEffect(this);
+    if (const QString wav = ProgramDir::file(QStringLiteral("sound/alarm.wav")); QFileInfo::exists(wav))
+        AlarmWave->setSource(QUrl::fromLocalFile(wav));
+    else
+        AlarmSoundType = 0;
 
     PrepareStartControls();
     WriteTrace(QStringLiteral("FirstStartTest start..."));

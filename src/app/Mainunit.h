@@ -97,7 +97,6 @@ public:
     QThread *TicketShowThread = nullptr;
     QTreeWidgetItem *DragSourceItem = nullptr;
     QTreeWidgetItem *DragTargetItem = nullptr;
-    int AlarmSoundType = 1;
 
     // Status panes
     QLabel *RzStatusPane1 = nullptr;

@@ -148,7 +148,7 @@ void TFormMain::MenuPersonalSettingsClick()
     EventsOffAfterGotoObject = flag(d->CheckBox11);
 
     // 4. Alarm sound: the chosen file replaces the program's one now; without that file there is no sound.
-    int soundType = d->RadioGroup3->itemIndex() >= 0 ? d->RadioGroup3->itemIndex() : TUserSettings::AlarmSoundType;
+    int soundType = d->RadioGroup3->itemIndex() >= 0 ? d->RadioGroup3->itemIndex() : AlarmSoundType;
     const QString soundFile = ProgramDir::file(kAlarmSound);
     if (!d->PendingAlarmSound.isEmpty()) {
         if (!copyAlarmSound(d->PendingAlarmSound, soundFile)) {
@@ -165,8 +165,7 @@ void TFormMain::MenuPersonalSettingsClick()
     } else {
         soundType = 0;
     }
-    TUserSettings::AlarmSoundType = soundType;
-    TFormMain::AlarmSoundType = soundType;
+    AlarmSoundType = soundType;
 
     // 5. Digits per level of exported outline numbers.
     ExportPathAlign = n->exportAlign;

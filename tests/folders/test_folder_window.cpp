@@ -37,6 +37,8 @@ protected:
             w->ExecSQL(QString("insert into task_users values (0,%1,'user %1','u%1','x','20050101000000',0)").arg(uid));
         // The panel's type and status editors, as the catalogs fill them.
         type = editorOf<QComboBox>("cbeTFType");
+        type->clear();
+        editorOf<QComboBox>("cbeTFStatus")->clear();
         type->addItem("Folder", "20051101000100000001");
         type->setItemData(0, 7, ItemData::ImageIndexRole);
         type->setItemData(0, 8, ItemData::SelectedIndexRole);

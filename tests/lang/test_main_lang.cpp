@@ -199,7 +199,7 @@ TEST_F(MainLangTest, EveryControlOfTheTextMapCarriesItsText)
         EXPECT_EQ(w.PageControl1->tabText(ctNotes), lines[361]);
         EXPECT_EQ(w.PageControl2->tabText(ftFilter), lines[315]);
         EXPECT_EQ(w.ListViewTasks->headerItem()->text(16), lines[341]);
-        EXPECT_EQ(w.ListViewTasks->headerItem()->text(1), "Expanded");
+        EXPECT_EQ(w.ListViewTasks->headerItem()->text(1), ""); // a marker column: no text of its own
         EXPECT_EQ(w.ToolButtonTFAddFolder->toolTip(), lines[303]);
         EXPECT_EQ(w.LMDPanelFill20->text(), lines[356]);
         EXPECT_EQ(w.DocumentSaveDialog->windowTitle(), lines[662]);
