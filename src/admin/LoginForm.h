@@ -7,16 +7,19 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
+// The texts and the connection the login window shows.
+struct TLoginFormInfo {
+    QString programName; // language line 260
+    QString loginCaption, passwordCaption, storeCaption;
+    QString connectionHeading, serverCaption, databaseCaption, titleCaption;
+    QString hostName, dbName, dbTitle;
+    int languageId = 0;
+};
+
 class TLoginForm : public QDialog {
     Q_OBJECT
 public:
-    struct Info {
-        QString programName; // language line 260
-        QString loginCaption, passwordCaption, storeCaption;
-        QString connectionHeading, serverCaption, databaseCaption, titleCaption;
-        QString hostName, dbName, dbTitle;
-        int languageId = 0;
-    };
+    using Info = TLoginFormInfo;
     TLoginForm(QWidget *owner, const Info &info);
 
     // Hides the login row and leaves one "Ok" button.

@@ -16,6 +16,24 @@
 #include <QLineEdit>
 #include <memory>
 
+TLoginFormInfo TFormMain::LoginFormInfo()
+{
+    TLoginForm::Info info;
+    info.programName = Lang(260);
+    info.loginCaption = Lang(536);
+    info.passwordCaption = Lang(537);
+    info.storeCaption = Lang(788);
+    info.connectionHeading = Lang(1319);
+    info.serverCaption = Lang(1320);
+    info.databaseCaption = Lang(1321);
+    info.titleCaption = Lang(1322);
+    info.hostName = HostName;
+    info.dbName = DBName;
+    info.dbTitle = DBTitle;
+    info.languageId = SystemLangID;
+    return info;
+}
+
 bool TFormMain::LoginDataAccept()
 {
     auto showUser = [this] {
@@ -36,20 +54,7 @@ bool TFormMain::LoginDataAccept()
         }
     }
 
-    TLoginForm::Info info;
-    info.programName = Lang(260);
-    info.loginCaption = Lang(536);
-    info.passwordCaption = Lang(537);
-    info.storeCaption = Lang(788);
-    info.connectionHeading = Lang(1319);
-    info.serverCaption = Lang(1320);
-    info.databaseCaption = Lang(1321);
-    info.titleCaption = Lang(1322);
-    info.hostName = HostName;
-    info.dbName = DBName;
-    info.dbTitle = DBTitle;
-    info.languageId = SystemLangID;
-    auto *form = new TLoginForm(this, info);
+    auto *form = new TLoginForm(this, LoginFormInfo());
     CurrentUID = -1;
     while (CurrentUID == -1) {
         if (!DefaultUserName.isEmpty())

@@ -23,6 +23,7 @@
 class DbSession;
 class InstanceLock;
 class TFirstStartForm;
+struct TLoginFormInfo;
 class TMySQLDB;
 class TMySQLQuery;
 class TImageList;
@@ -168,6 +169,8 @@ public:
     bool TerminateRequested = false;
     bool StartupComplete = false;
     bool LoginDataAccept();
+    // The texts and connection of the login window (also the About box).
+    TLoginFormInfo LoginFormInfo();
     bool FirstStartWizard();
     bool ProbeConnection(const QString &host, const QString &database, const QString &user, const QString &password);
     bool TryConnection(const QString &host, const QString &database, const QString &user, const QString &password);

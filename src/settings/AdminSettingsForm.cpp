@@ -111,17 +111,7 @@ TFormAdminSettings::TFormAdminSettings(TFormMain *main) : QDialog(main), m_main(
     for (int g : {0, 1, 2, 4, 3})
         buildGroupPage(g);
 
-    Button1 = new QPushButton(main->Lang(706), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setDefault(true);
-    Button2 = new QPushButton(main->Lang(707), this);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
-    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
+    QHBoxLayout *buttons = SettingsWidgets::okCancelRow(this, Button1, "Button1", main->Lang(706), Button2, "Button2", main->Lang(707));
     auto *top = new QVBoxLayout(this);
     top->addWidget(PageControl1);
     top->addLayout(buttons);

@@ -65,18 +65,7 @@ TPageSetupForm::TPageSetupForm(QWidget *owner) : QDialog(owner)
     grid->setColumnMinimumWidth(2, 40);
     grid->setHorizontalSpacing(8);
 
-    OKBtn = new QPushButton(FormMain->Lang(780), this);
-    OKBtn->setObjectName(QStringLiteral("OKBtn"));
-    OKBtn->setDefault(true);
-    CancelBtn = new QPushButton(FormMain->Lang(781), this);
-    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-    connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
-    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
-
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(OKBtn);
-    buttons->addWidget(CancelBtn);
+    QHBoxLayout *buttons = SettingsWidgets::okCancelRow(this, OKBtn, "OKBtn", FormMain->Lang(780), CancelBtn, "CancelBtn", FormMain->Lang(781));
     auto *top = new QVBoxLayout(this);
     top->addWidget(GroupBox1);
     top->addLayout(buttons);

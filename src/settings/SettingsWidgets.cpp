@@ -4,6 +4,9 @@
 #include "SettingsRules.h"
 
 #include <QButtonGroup>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QPushButton>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -164,3 +167,20 @@ void dialogFrame(QWidget *dialog, bool stayOnTop)
 }
 
 } // namespace SettingsWidgets
+
+QHBoxLayout *SettingsWidgets::okCancelRow(QDialog *dialog, QPushButton *&ok, const char *okName, const QString &okText,
+                         QPushButton *&cancel, const char *cancelName, const QString &cancelText)
+{
+    ok = new QPushButton(okText, dialog);
+    ok->setObjectName(QLatin1String(okName));
+    ok->setDefault(true);
+    cancel = new QPushButton(cancelText, dialog);
+    cancel->setObjectName(QLatin1String(cancelName));
+    QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    auto *row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(ok);
+    row->addWidget(cancel);
+    return row;
+}

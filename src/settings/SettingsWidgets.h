@@ -7,6 +7,10 @@
 #include <QLineEdit>
 #include <QWidget>
 
+class QDialog;
+class QHBoxLayout;
+class QPushButton;
+
 class QButtonGroup;
 class QToolButton;
 
@@ -57,6 +61,10 @@ private:
 namespace SettingsWidgets {
 // A dialog in the centre of the screen it will show on.
 void centreOnScreen(QWidget *dialog);
+
+// The OK and Cancel buttons of a dialog, right-aligned in a row; OK is the default button.
+QHBoxLayout *okCancelRow(QDialog *dialog, QPushButton *&ok, const char *okName, const QString &okText,
+                         QPushButton *&cancel, const char *cancelName, const QString &cancelText);
 // A dialog frame without border icons (no close, minimise or maximise buttons).
 void dialogFrame(QWidget *dialog, bool stayOnTop = false);
 } // namespace SettingsWidgets

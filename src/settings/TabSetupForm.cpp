@@ -32,17 +32,7 @@ TFormSetupTypeProperties::TFormSetupTypeProperties(QWidget *owner) : QDialog(own
     lvTabs->setMinimumSize(320, 380);
     (new QVBoxLayout(GroupBox1))->addWidget(lvTabs);
 
-    Button1 = new QPushButton(FormMain->Lang(706), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setDefault(true);
-    Button2 = new QPushButton(FormMain->Lang(707), this);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
-    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
+    QHBoxLayout *buttons = SettingsWidgets::okCancelRow(this, Button1, "Button1", FormMain->Lang(706), Button2, "Button2", FormMain->Lang(707));
     auto *top = new QVBoxLayout(this);
     top->addWidget(GroupBox1);
     top->addLayout(buttons);

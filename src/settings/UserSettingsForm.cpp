@@ -91,17 +91,7 @@ TFormPersonalSettings::TFormPersonalSettings(TFormMain *main) : QDialog(main), m
     buildInterface();
     buildHotKeys();
 
-    ButtonOk = new QPushButton(main->Lang(706), this);
-    ButtonOk->setObjectName(QStringLiteral("ButtonOk"));
-    ButtonOk->setDefault(true);
-    ButtonCancel = new QPushButton(main->Lang(707), this);
-    ButtonCancel->setObjectName(QStringLiteral("ButtonCancel"));
-    connect(ButtonOk, &QPushButton::clicked, this, &QDialog::accept);
-    connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(ButtonOk);
-    buttons->addWidget(ButtonCancel);
+    QHBoxLayout *buttons = SettingsWidgets::okCancelRow(this, ButtonOk, "ButtonOk", main->Lang(706), ButtonCancel, "ButtonCancel", main->Lang(707));
 
     auto *top = new QVBoxLayout(this);
     top->addWidget(PageControl1);

@@ -207,20 +207,7 @@ void TFormMain::dtpPDECloseUp() { planDateCloseUp(*this, &TFormMain::dtpPDEChang
 
 void TFormMain::MenuAboutClick()
 {
-    TLoginForm::Info info;
-    info.programName = Lang(260);
-    info.loginCaption = Lang(536);
-    info.passwordCaption = Lang(537);
-    info.storeCaption = Lang(788);
-    info.connectionHeading = Lang(1319);
-    info.serverCaption = Lang(1320);
-    info.databaseCaption = Lang(1321);
-    info.titleCaption = Lang(1322);
-    info.hostName = HostName;
-    info.dbName = DBName;
-    info.dbTitle = DBTitle;
-    info.languageId = SystemLangID;
-    auto *about = new TLoginForm(this, info);
+    auto *about = new TLoginForm(this, LoginFormInfo());
     about->MakeAboutBox();
     PauseTimerMain();
     MsgDlg::execDialog(about);
@@ -266,6 +253,26 @@ void TFormMain::ToolButtonTskDnLevelTaskClick()
 
 // ---- keys ----
 
+namespace {
+// Runs a list key's command when its modifiers are held and its button is enabled; answers whether it ran.
+bool runGated(TFormMain &m, bool held, const QAction *gate, void (TFormMain::*command)())
+{
+    if (!held || !enabled(gate))
+        return false;
+    (m.*command)();
+    return true;
+}
+
+bool editSelectedCaption(QTreeWidget *list)
+{
+    QTreeWidgetItem *row = selectedRow(list);
+    if (!row)
+        return false;
+    editCaption(list, row);
+    return true;
+}
+} // namespace
+
 bool TFormMain::ListViewTasksKeyDown(int key, Qt::KeyboardModifiers shift)
 {
     QTreeWidget *list = ListViewTasks;
@@ -278,31 +285,15 @@ bool TFormMain::ListViewTasksKeyDown(int key, Qt::KeyboardModifiers shift)
     case Qt::Key_Return:
     case Qt::Key_Enter:
     case Qt::Key_F2:
-        if (QTreeWidgetItem *row = selectedRow(list)) {
-            editCaption(list, row);
-            return true;
-        }
-        return false;
+        return editSelectedCaption(list);
     case Qt::Key_Left:
-        if (!ctrl || !enabled(ToolButtonTskUpLevelTask))
-            return false;
-        ToolButtonTskUpLevelTaskClick();
-        return true;
+        return runGated(*this, ctrl, ToolButtonTskUpLevelTask, &TFormMain::ToolButtonTskUpLevelTaskClick);
     case Qt::Key_Up:
-        if (!ctrl || !enabled(ToolButtonTskUpTask))
-            return false;
-        ToolButtonTskUpTaskClick();
-        return true;
+        return runGated(*this, ctrl, ToolButtonTskUpTask, &TFormMain::ToolButtonTskUpTaskClick);
     case Qt::Key_Right:
-        if (!ctrl || !enabled(ToolButtonTskDnLevelTask))
-            return false;
-        ToolButtonTskDnLevelTaskClick();
-        return true;
+        return runGated(*this, ctrl, ToolButtonTskDnLevelTask, &TFormMain::ToolButtonTskDnLevelTaskClick);
     case Qt::Key_Down:
-        if (!ctrl || !enabled(ToolButtonTskDnTask))
-            return false;
-        ToolButtonTskDnTaskClick();
-        return true;
+        return runGated(*this, ctrl, ToolButtonTskDnTask, &TFormMain::ToolButtonTskDnTaskClick);
     case Qt::Key_Insert:
         if (none && AddInLevelEnabled) {
             AddTskInLevel(0, QString(), QString());
@@ -318,10 +309,7 @@ bool TFormMain::ListViewTasksKeyDown(int key, Qt::KeyboardModifiers shift)
         }
         return false;
     case Qt::Key_Delete:
-        if (!none || !enabled(ToolButtonTskDelTask))
-            return false;
-        ToolButtonTskDelTaskClick();
-        return true;
+        return runGated(*this, none, ToolButtonTskDelTask, &TFormMain::ToolButtonTskDelTaskClick);
     case Qt::Key_Plus:
         if (!keypad || CurrentTskHasChildren == 0 || CurrentTskExpanded != 0)
             return false;
@@ -351,31 +339,15 @@ bool TFormMain::ListViewTypesKeyDown(int key, Qt::KeyboardModifiers shift)
     case Qt::Key_Return:
     case Qt::Key_Enter:
     case Qt::Key_F2:
-        if (QTreeWidgetItem *row = selectedRow(list)) {
-            editCaption(list, row);
-            return true;
-        }
-        return false;
+        return editSelectedCaption(list);
     case Qt::Key_Up:
-        if (!ctrl || !enabled(MenuPRPUp))
-            return false;
-        ToolButtonUpTypeClick();
-        return true;
+        return runGated(*this, ctrl, MenuPRPUp, &TFormMain::ToolButtonUpTypeClick);
     case Qt::Key_Down:
-        if (!ctrl || !enabled(MenuPRPDn))
-            return false;
-        ToolButtonDnTypeClick();
-        return true;
+        return runGated(*this, ctrl, MenuPRPDn, &TFormMain::ToolButtonDnTypeClick);
     case Qt::Key_Insert:
-        if (!none || !enabled(MenuPRPAdd))
-            return false;
-        ToolButtonAddTypeClick();
-        return true;
+        return runGated(*this, none, MenuPRPAdd, &TFormMain::ToolButtonAddTypeClick);
     case Qt::Key_Delete:
-        if (!none || !enabled(MenuPRPDel))
-            return false;
-        ToolButtonDelTypeClick();
-        return true;
+        return runGated(*this, none, MenuPRPDel, &TFormMain::ToolButtonDelTypeClick);
     case Qt::Key_F5:
         if (QTreeWidgetItem *node = selectedRow(TreeViewProperties)) {
             TreeViewPropertiesChange(node);

@@ -4,6 +4,7 @@
 #include "Mainunit.h"
 
 #include "BarItems.h"
+#include "ControlState.h"
 #include "DbSession.h"
 #include "FolderCommands.h"
 #include "FolderEdit.h"
@@ -33,18 +34,6 @@
 
 namespace {
 
-template <class T> T *named(const QObject *owner, const char *name) { return owner->findChild<T *>(QLatin1String(name)); }
-
-void enable(QAction *a, bool on)
-{
-    if (a)
-        a->setEnabled(on);
-}
-void enable(QMenu *m, bool on)
-{
-    if (m)
-        m->menuAction()->setEnabled(on);
-}
 
 // The panel's text editors are line edits or memos; the flag of a change typed by the user is their modified flag.
 QString editorText(QWidget *w)

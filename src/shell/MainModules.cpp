@@ -3,6 +3,7 @@
 #include "Mainunit.h"
 
 #include "BarItems.h"
+#include "ControlState.h"
 #include "ItemData.h"
 #include "SqlText.h"
 
@@ -36,28 +37,6 @@ constexpr ModuleIds kModules[5] = {
 };
 enum NotebookPage { pageBusiness = 0, pageAlarms = 1, pageProperties = 2 };
 
-template <class T> T *named(const QObject *owner, const char *name) { return owner->findChild<T *>(QLatin1String(name)); }
-
-void showItem(QAction *a, bool on)
-{
-    if (a)
-        a->setVisible(on);
-}
-void showItem(QMenu *m, bool on)
-{
-    if (m)
-        m->menuAction()->setVisible(on);
-}
-void enable(QAction *a, bool on)
-{
-    if (a)
-        a->setEnabled(on);
-}
-void enable(QMenu *m, bool on)
-{
-    if (m)
-        m->menuAction()->setEnabled(on);
-}
 // Items that are built by their own subsystems, found by name when they exist.
 void showNamed(const QObject *owner, std::initializer_list<const char *> names, bool on)
 {

@@ -32,10 +32,7 @@ protected:
         add(0, "Administrator", "admin", "admin", 0);
         add(7, "O'Brien \\ Co", "o'brien\\x", "pa'ss\\\"", 0);
         add(8, "Gone", "gone", "gone", 1);
-        QStringList lines;
-        for (int i = 0; i < 1400; ++i)
-            lines << QString("L%1").arg(i);
-        w->LangStrings = lines;
+        w->LangStrings = TestEnv::numberedTexts();
         w->CurrentGRID = 0;
         w->DefaultUserName.clear();
         w->DefaultUserSignature.clear();

@@ -109,10 +109,7 @@ protected:
         TestEnv::resetBoxes();
         w = std::make_unique<TFormMain>();
         w->Session = ShellFixture::schemaSession();
-        QStringList lines;
-        for (int i = 0; i < 1400; ++i)
-            lines << QString("L%1").arg(i);
-        w->LangStrings = lines;
+        w->LangStrings = TestEnv::numberedTexts();
         input = std::make_shared<FakeInput>();
         input->focused = 77;
         w->CardPopupInput = input;

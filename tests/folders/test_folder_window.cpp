@@ -26,10 +26,7 @@ protected:
         TestEnv::resetBoxes();
         w = std::make_unique<TFormMain>();
         w->Session = FolderFixture::newSchemaSession();
-        QStringList lines;
-        for (int i = 0; i < 1400; ++i)
-            lines << QString("L%1").arg(i);
-        w->LangStrings = lines;
+        w->LangStrings = TestEnv::numberedTexts();
         w->CurrentObjectGR = 0;
         w->CurrentGRID = 0;
         w->CurrentUID = 0;

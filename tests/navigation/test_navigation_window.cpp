@@ -67,10 +67,7 @@ protected:
         dueAlarmsText = w->Lang(4);
         TestEnv::resetBoxes();
         w->Session = ShellFixture::schemaSession();
-        QStringList lines;
-        for (int i = 0; i < 1400; ++i)
-            lines << QString("L%1").arg(i);
-        w->LangStrings = lines;
+        w->LangStrings = TestEnv::numberedTexts();
         w->CurrentUID = 0;
         w->CurrentGRID = 0;
         for (int n = 1; n <= 4; ++n)

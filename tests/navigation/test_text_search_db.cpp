@@ -70,10 +70,7 @@ TEST_F(TextSearchDbTest, MainWindowConditionsAndIdListsOfSideTables)
     TFormMain w;
     TestEnv::resetBoxes();
     w.Session = std::move(db);
-    QStringList lines;
-    for (int i = 0; i < 1400; ++i)
-        lines << QString("L%1").arg(i);
-    w.LangStrings = lines;
+    w.LangStrings = TestEnv::numberedTexts();
     w.CurrentObjectGR = 0;
     w.QuickSearchMaskStart = true;
     w.QuickSearchMaskEnd = true;

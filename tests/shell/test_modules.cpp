@@ -29,10 +29,7 @@ protected:
         TestEnv::resetBoxes();
         w = std::make_unique<TFormMain>();
         w->Session = ShellFixture::schemaSession();
-        QStringList lines;
-        for (int i = 0; i < 1400; ++i)
-            lines << QString("L%1").arg(i);
-        w->LangStrings = lines;
+        w->LangStrings = TestEnv::numberedTexts();
         w->CurrentUID = 0;
         w->SettingsUserID = "0000";
         w->SettingsGrid = "0000";

@@ -75,6 +75,14 @@ namespace TestEnv {
 
 QString programDir() { return ProgramDir::path(); }
 
+QStringList numberedTexts()
+{
+    QStringList lines;
+    for (int i = 0; i < 1400; ++i)
+        lines << QStringLiteral("L%1").arg(i);
+    return lines;
+}
+
 QString newDatabase(const QString &prefix)
 {
     const QString name = QStringLiteral("%1_%2_%3").arg(prefix).arg(QCoreApplication::applicationPid()).arg(++g_dbCounter);

@@ -31,6 +31,9 @@ void resetDialogs();
 // Trace entries written through the database hooks since the last reset.
 QStringList &trace();
 
+// Language texts that name their own line: "L0", "L1", ... up to line 1399.
+QStringList numberedTexts();
+
 // The program's executable, beside which the build puts its data files.
 QString programExecutable();
 
