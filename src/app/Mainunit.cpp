@@ -2,6 +2,7 @@
 #include "Mainunit.h"
 
 #include "AppExit.h"
+#include "BarLayout.h"
 #include "DbHooks.h"
 #include "DbSession.h"
 #include "Dbsqlwork2unit.h"
@@ -23,6 +24,7 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QLabel>
+#include <QImage>
 #include <QScreen>
 #include <QSoundEffect>
 #include <QFileInfo>
@@ -166,6 +168,8 @@ void TFormMain::startUp()
                        MenuTBSF9, MenuTBSF0})
         if (a)
             a->setEnabled(false);
+    LoadBarLayout();
+    LoadHatchBitmaps();
     TimerMainStep = 20000;
     WriteTrace(QStringLiteral("AppType...1 0"));
 
@@ -408,4 +412,29 @@ void TFormMain::ApplyColumnDisplayOrder()
     for (const char *name : {"ListViewTskAttributes", "ListViewTskAttributes0", "ListViewTskAttributes1",
                              "ListViewTskAttributes2"})
         move(findChild<QTreeWidget *>(QLatin1String(name)), {{0, 1}, {4, 1}});
+}
+
+void TFormMain::LoadHatchBitmaps()
+{
+    // images/Brush<colour><n>.bmp beside the program; a missing file is drawn here: the colour's hatch with
+    // every other, third, fourth or sixth diagonal for n = none, 1, 2, 3.
+    static const char *const names[5] = {"Gray", "Yellow", "Green", "Red", "Blue"};
+    static const QRgb colours[5] = {qRgb(128, 128, 128), qRgb(255, 255, 0), qRgb(0, 160, 0), qRgb(255, 0, 0),
+                                    qRgb(0, 0, 255)};
+    static const int spacing[4] = {2, 3, 4, 6};
+    for (int c = 0; c < 5; ++c)
+        for (int n = 0; n < 4; ++n) {
+            const QString file = ProgramDir::file(QStringLiteral("images/Brush%1%2.bmp")
+                                                      .arg(QLatin1String(names[c]), n ? QString::number(n) : QString()));
+            QPixmap &slot = HatchBitmaps[size_t(c * 4 + n)];
+            if (QFileInfo::exists(file) && slot.load(file))
+                continue;
+            QImage img(8, 8, QImage::Format_RGB32);
+            img.fill(Qt::white);
+            for (int y = 0; y < 8; ++y)
+                for (int x = 0; x < 8; ++x)
+                    if ((x + y) % spacing[n] == 0)
+                        img.setPixel(x, y, colours[c]);
+            slot = QPixmap::fromImage(img);
+        }
 }

@@ -93,6 +93,7 @@ public:
 
     // Owned objects of the start-up; made by the subsystems that use them
     std::array<QPixmap, 20> HatchBitmaps;
+    void LoadHatchBitmaps();
     TCalendarForm *TrayCalendarForm = nullptr;
     QSoundEffect *AlarmWave = nullptr;
     QThread *TicketShowThread = nullptr;
@@ -107,6 +108,10 @@ public:
     QLabel *RzStatusPane5 = nullptr;
 
     void ApplyAppType(bool keepNetworkItems);
+    // The buttons the user took off the tool bars (vantrelui.ini), and the customising window.
+    std::unique_ptr<class TBarLayout> BarLayout;
+    void LoadBarLayout();
+    void dxBarButtonCustomizeClick();
 
     // ---- settings files, scrambler, hot-key slots, backup ----
     QStringList UserINILines;

@@ -84,6 +84,7 @@ void TFormMain::initShellState()
             connect(a, &QAction::triggered, this, [this, fn] { (this->*fn)(); });
     };
     handle("MenuMinimize", &TFormMain::MenuMinimizeClick);
+    handle("dxBarButtonCustomize", &TFormMain::dxBarButtonCustomizeClick);
     handle("MenuToolTips", &TFormMain::MenuToolTipsClick);
     handle("dxBarButtonStyleFlat", &TFormMain::dxBarButtonStyleFlatClick);
     handle("dxBarButtonStyleXP", &TFormMain::dxBarButtonStyleXPClick);

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QPixmap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -247,4 +248,18 @@ TEST(ProgramProcess, TraceOrderOnFreshAndExistingFolderAndInstanceNumbers)
         r->p.terminate();
         r->p.waitForFinished(20000);
     }
+}
+
+TEST_F(StartupTest, HatchBitmapsFromTheirFilesOrDrawn)
+{
+    QDir().mkpath(ProgramDir::file("images"));
+    QPixmap red(4, 4);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(ProgramDir::file("images/BrushGreen2.bmp"), "BMP"));
+    TFormMain w;
+    QFile::remove(ProgramDir::file("images/BrushGreen2.bmp"));
+    EXPECT_EQ(w.HatchBitmaps[10].size(), QSize(4, 4)); // green, variant 2: the file
+    for (int i : {0, 3, 19})
+        EXPECT_EQ(w.HatchBitmaps[size_t(i)].size(), QSize(8, 8)) << i; // drawn
+    EXPECT_EQ(w.HatchBitmaps[16].toImage().pixel(0, 0), qRgb(0, 0, 255));
 }
