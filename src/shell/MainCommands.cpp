@@ -417,9 +417,8 @@ void TFormMain::initDesktopCommands()
         if (a)
             a->setEnabled(marked->size() == 20);
 
-    // The system-wide hot keys, bound from the settings read at start-up.
+    // The system-wide hot keys were bound when the settings were read.
     QString why;
     if (!TGlobalHotKey::available(&why))
         WriteTrace(QStringLiteral("Global hot keys unavailable: ") + why);
-    ApplyHotKeys();
 }
