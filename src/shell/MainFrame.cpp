@@ -16,6 +16,10 @@ namespace {
 // The icon theme that stands in for the designed glyphs, when the desktop sets none.
 void chooseIconTheme()
 {
+    // Platforms without a desktop (offscreen) do not look in the system's icon folder by themselves.
+    const QString system = QStringLiteral("/usr/share/icons");
+    if (!QIcon::themeSearchPaths().contains(system))
+        QIcon::setThemeSearchPaths(QIcon::themeSearchPaths() << system);
     const QString current = QIcon::themeName();
     if (!current.isEmpty() && current != QStringLiteral("hicolor"))
         return;
