@@ -4,6 +4,7 @@
 #include "Dbsqlwork2unit.h"
 #include "EmbeddedServer.h"
 #include "ProgramDir.h"
+#include "ProgramRun.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -34,26 +35,16 @@ void BM_StartToOpenConnection(benchmark::State &state)
 {
     for (auto _ : state) {
         QTemporaryDir dir;
-        QFile::copy(VANTREL_BIN_DIR "/vantrel", dir.filePath("vantrel"));
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("VANTREL_TEST_ANSWER_BOXES", "1");
-        p.setProcessEnvironment(env);
-        QElapsedTimer t;
-        t.start();
-        p.start(dir.filePath("vantrel"), {});
-        bool done = false;
-        while (!done && t.elapsed() < 60000) {
-            QFile f(dir.filePath("trace.log"));
-            if (f.open(QIODevice::ReadOnly))
-                done = f.readAll().contains("DBConnect end...");
-            if (!done)
-                p.waitForFinished(2);
+        if (!copyProgram(dir, QStringLiteral(VANTREL_BIN_DIR))) {
+            state.SkipWithError("program files missing");
+            return;
         }
-        state.SetIterationTime(t.elapsed() / 1000.0);
-        p.terminate();
-        p.waitForFinished(20000);
+        const double ms = runProgramTo(dir, "DBConnect end...");
+        if (ms < 0) {
+            state.SkipWithError("no connection");
+            return;
+        }
+        state.SetIterationTime(ms / 1000.0);
     }
 }
 BENCHMARK(BM_StartToOpenConnection)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);

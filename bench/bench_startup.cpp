@@ -3,6 +3,7 @@
 // whose tasks module holds 10,000 folders.
 #include "DbSession.h"
 #include "EmbeddedServer.h"
+#include "ProgramRun.h"
 #include "Scrambler.h"
 #include "SqlText.h"
 #include "Win1251.h"
@@ -16,42 +17,12 @@
 #include <benchmark/benchmark.h>
 
 namespace {
-const char *const kFiles[] = {"vantrel", "vantrel.eng", "vantrel.rus", "vantrel.adm.default", "db.tsf", "db.dbz"};
-
 // A program folder whose settings log the administrator in without the window.
 bool prepare(const QTemporaryDir &dir)
 {
-    for (const char *f : kFiles)
-        if (!QFile::copy(QStringLiteral(VANTREL_BIN_DIR "/") + f, dir.filePath(f)))
-            return false;
-    return Win1251::writeLines(dir.filePath("vantrel.ini"),
+    return copyProgram(dir, QStringLiteral(VANTREL_BIN_DIR)) &&
+           Win1251::writeLines(dir.filePath("vantrel.ini"),
                                {"DefaultUserName=admin", "DefaultUserSignature=" + Scrambler::scramble("admin")});
-}
-
-// Milliseconds from the process start to the entry; -1 when it did not come within a minute.
-double runTo(const QTemporaryDir &dir, const QByteArray &entry)
-{
-    QFile::remove(dir.filePath("trace.log"));
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("VANTREL_TEST_ANSWER_BOXES", "1");
-    p.setProcessEnvironment(env);
-    QElapsedTimer t;
-    t.start();
-    p.start(dir.filePath("vantrel"), {});
-    bool done = false;
-    while (!done && t.elapsed() < 60000 && p.state() != QProcess::NotRunning) {
-        QFile f(dir.filePath("trace.log"));
-        if (f.open(QIODevice::ReadOnly))
-            done = f.readAll().contains(entry);
-        if (!done)
-            p.waitForFinished(2);
-    }
-    const double ms = done ? double(t.elapsed()) : -1;
-    p.terminate();
-    p.waitForFinished(20000);
-    return ms;
 }
 
 void BM_StartupFreshFolder(benchmark::State &state)
@@ -62,7 +33,7 @@ void BM_StartupFreshFolder(benchmark::State &state)
             state.SkipWithError("program files missing");
             return;
         }
-        const double ms = runTo(dir, "Work...");
+        const double ms = runProgramTo(dir, "Work...");
         if (ms < 0) {
             state.SkipWithError("no main window");
             return;
@@ -109,13 +80,13 @@ void BM_StartupTenThousandFolders(benchmark::State &state)
     // Made once: a first start makes the database; the folders go in while the program is not running
     // (this process's own server can start only once).
     static QTemporaryDir dir;
-    static const bool ready = prepare(dir) && runTo(dir, "Work...") >= 0 && addFolders(dir.path() + QLatin1Char('/'));
+    static const bool ready = prepare(dir) && runProgramTo(dir, "Work...") >= 0 && addFolders(dir.path() + QLatin1Char('/'));
     if (!ready) {
         state.SkipWithError("could not prepare the database");
         return;
     }
     for (auto _ : state) {
-        const double ms = runTo(dir, "Work...");
+        const double ms = runProgramTo(dir, "Work...");
         if (ms < 0) {
             state.SkipWithError("no main window");
             return;
