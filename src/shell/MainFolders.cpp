@@ -727,15 +727,11 @@ int TFormMain::RepairParkedFolders()
 void TFormMain::ToolButtonTFStatusFilterClick()
 {
     // As the first item of the drop-down: all statuses again.
-    if (pmTFStatusFilter) {
-        const QList<QAction *> items = pmTFStatusFilter->actions();
-        for (int i = 0; i < items.size(); ++i)
-            items[i]->setChecked(i == 0);
-        if (ToolButtonTFStatusFilter && !items.isEmpty())
-            ToolButtonTFStatusFilter->setToolTip(items[0]->text());
+    const QList<QAction *> items = pmTFStatusFilter ? pmTFStatusFilter->actions() : QList<QAction *>();
+    if (!items.isEmpty()) {
+        pmTFStatusFilterItemClick(items.first());
+        return;
     }
-    if (ToolButtonTFStatusFilter && ToolButtonTFStatusFilter->isCheckable())
-        ToolButtonTFStatusFilter->setChecked(false);
     const int line = TypeFilterFile::statusFilterLine(CurrentObjectGR);
     if (CurrentObjectGR >= 0 && CurrentObjectGR <= 4 && line < TypeFilterLines.size()) {
         TypeFilterLines[line].clear();
