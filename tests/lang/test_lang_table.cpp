@@ -57,8 +57,8 @@ TEST(LangTable, ShippedFilesHoldEveryLineOfTheTable)
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
         const QByteArray bytes = f.readAll();
-        EXPECT_EQ(bytes.count("\r\n"), 1370);
-        EXPECT_EQ(bytes.count('\n'), 1370); // CR LF only
+        EXPECT_EQ(bytes.count("\r\n"), LangFile::kLastLine + 1);
+        EXPECT_EQ(bytes.count('\n'), LangFile::kLastLine + 1); // CR LF only
         EXPECT_EQ(Win1251::splitLines(Win1251::decode(bytes)), LangTable::languageLines(rows, ru));
     }
 }
@@ -147,6 +147,6 @@ TEST(LangTable, TheBuildStepFailsOnABrokenTableAndWritesNothing)
     EXPECT_EQ(run(rows, &err), 0) << err.constData();
     QStringList rus;
     ASSERT_TRUE(Win1251::readLines(dir.filePath("vantrel.rus"), rus));
-    EXPECT_EQ(rus.size(), 1370);
+    EXPECT_EQ(rus.size(), LangFile::kLastLine + 1);
     EXPECT_EQ(rus[5], QString::fromUtf8("Строка 5"));
 }
