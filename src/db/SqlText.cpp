@@ -48,4 +48,34 @@ QString identifier(const QString &name)
     return u'`' + n + u'`';
 }
 
+QString sql(QStringView pattern, std::initializer_list<Arg> args)
+{
+    const int count = int(args.size());
+    const Arg *list = args.begin();
+    QString out;
+    out.reserve(pattern.size() + 16 * count);
+    const int n = int(pattern.size());
+    for (int i = 0; i < n; ++i) {
+        const QChar c = pattern[i];
+        if (c == u'%' && i + 1 < n && pattern[i + 1].isDigit() && pattern[i + 1] != u'0') {
+            int index = pattern[i + 1].digitValue();
+            int used = 1;
+            if (i + 2 < n && pattern[i + 2].isDigit()) {
+                const int two = index * 10 + pattern[i + 2].digitValue();
+                if (two <= count) {
+                    index = two;
+                    used = 2;
+                }
+            }
+            if (index <= count) {
+                out += list[index - 1].piece();
+                i += used;
+                continue;
+            }
+        }
+        out += c;
+    }
+    return out;
+}
+
 } // namespace SqlText

@@ -1,6 +1,7 @@
 #pragma once
 // Pieces of SQL statements made from values.
 #include <QString>
+#include <initializer_list>
 
 namespace SqlText {
 
@@ -14,5 +15,35 @@ QString number(double v);
 bool isIdentifier(const QString &name);
 // The identifier in backticks (a backtick inside doubled). Callers check isIdentifier first where it matters.
 QString identifier(const QString &name);
+
+// One value of a statement built by sql(): a text goes in quoted and escaped, a number with a point,
+// and program-made SQL (a column list, a condition built by the program) as it stands through raw().
+class Arg {
+public:
+    Arg(const QString &text) : m_piece(quoted(text)) {}
+    Arg(const char *text) : m_piece(quoted(QString::fromUtf8(text))) {}
+    Arg(int v) : m_piece(QString::number(v)) {}
+    Arg(long v) : m_piece(QString::number(v)) {}
+    Arg(long long v) : m_piece(QString::number(v)) {}
+    Arg(unsigned v) : m_piece(QString::number(v)) {}
+    Arg(unsigned long v) : m_piece(QString::number(v)) {}
+    Arg(unsigned long long v) : m_piece(QString::number(v)) {}
+    Arg(double v) : m_piece(number(v)) {}
+    Arg(bool) = delete;
+    const QString &piece() const { return m_piece; }
+
+private:
+    friend Arg raw(const QString &sql);
+    struct Raw {};
+    Arg(Raw, const QString &sql) : m_piece(sql) {}
+    QString m_piece;
+};
+// Program-made SQL pasted as it stands: never a value typed by a user or read from a file.
+inline Arg raw(const QString &sql) { return Arg(Arg::Raw{}, sql); }
+
+// The statement of a pattern with %1..%99 replaced by the pieces of args, in one pass: nothing pasted is
+// looked at again, so a value holding "%1" stays as it is. A "%" not followed by the number of an
+// argument stays as it is ("like 'a%'", "%%").
+QString sql(QStringView pattern, std::initializer_list<Arg> args);
 
 } // namespace SqlText

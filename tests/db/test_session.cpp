@@ -102,3 +102,23 @@ TEST(SqlText, EscapesAndNumbers)
     EXPECT_FALSE(SqlText::isIdentifier(""));
     EXPECT_EQ(SqlText::identifier("a`b"), "`a``b`");
 }
+
+// Percent texts survive a statement built in one pass and come back unchanged.
+TEST_F(SessionTest, StatementBuilderPastesEachValueOnce)
+{
+    using SqlText::sql;
+    EXPECT_EQ(sql(u"select %1, %2, %3 from t where a like 'x%'", {QStringLiteral("it's"), 5, 2.5}),
+              "select 'it\\'s', 5, 2.5 from t where a like 'x%'");
+    EXPECT_EQ(sql(u"%2%1%%", {QStringLiteral("%2"), SqlText::raw("c")}), "c'%2'%%");
+    EXPECT_EQ(sql(u"%3 %10 %2", {1, 2}), "%3 10 2"); // unknown numbers stay; %10 with two args is %1, "0"
+
+    s->ExecSQL("CREATE TABLE p (id int, t varchar(40))");
+    const QStringList texts = {"Plan 50%1", "x %4 y", "%%", "50%", "end%", "%9", "%1%2"};
+    for (int i = 0; i < texts.size(); ++i)
+        s->ExecSQL(sql(u"insert into p values (%1, %2)", {i, texts[i]}));
+    EXPECT_TRUE(TestEnv::trace().isEmpty()) << TestEnv::trace().join('\n').toStdString();
+    for (int i = 0; i < texts.size(); ++i) {
+        EXPECT_EQ(s->QueryString(sql(u"select t from p where id=%1", {i})), texts[i]);
+        EXPECT_EQ(s->QueryInt(sql(u"select id from p where t=%1", {texts[i]})), i);
+    }
+}
