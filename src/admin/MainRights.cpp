@@ -64,7 +64,8 @@ void TFormMain::LoadTFPermission()
     TFUserRights.fill(0);
     TFUserGrantBits.fill(0);
     TFCurrentUserRights = 0;
-    if (Session && Session->DBConnected) {
+    // Without a current folder there are no rights: a path left from another folder grants nothing.
+    if (Session && Session->DBConnected && !CurrentTFID.isEmpty()) {
         const UserRights::Grants g = UserRights::folderRights(*Session, scopeOf(*this), CurrentTFPath, true);
         TFUserRights = g.rights;
         TFUserGrantBits = g.grantBits;
@@ -179,12 +180,9 @@ void TFormMain::ListViewTFPermissionSelectItem(QTreeWidgetItem *item, bool selec
     bool ok = false;
     const int uid = ItemData::data(item).toInt(&ok);
     SelTFPermissionUID = ok ? uid : -1;
-    const int own = QueryInt(QStringLiteral("select uid from task_fupermission where objgr=%1 and grid=%2 and uid=%3 and "
-                                            "tfid=%4 and fudeleted=0")
-                                 .arg(CurrentObjectGR)
-                                 .arg(CurrentGRID)
-                                 .arg(SelTFPermissionUID)
-                                 .arg(SqlText::quoted(CurrentTFID)));
+    const int own = QueryInt(SqlText::sql(u"select uid from task_fupermission where objgr=%1 and grid=%2 and uid=%3 and "
+                                          u"tfid=%4 and fudeleted=0",
+                                          {CurrentObjectGR, CurrentGRID, SelTFPermissionUID, CurrentTFID}));
     if (ToolButtonFUPDel)
         ToolButtonFUPDel->setEnabled(own != -1);
 }
@@ -197,7 +195,7 @@ int TFormMain::PickUser()
     users->clear();
     if (Session && Session->DBConnected) {
         TMySQLQuery q(Session->DBConnection);
-        q.SQL << QStringLiteral("select uname,uid from task_users where grid=%1 and udeleted=0 order by uid").arg(CurrentGRID);
+        q.SQL << SqlText::sql(u"select uname,uid from task_users where grid=%1 and udeleted=0 order by uid", {CurrentGRID});
         Session->OpenQuery(q);
         for (; !q.Eof; q.Next())
             users->addItem(q.FieldByName(QStringLiteral("uname")).AsString(),
@@ -225,13 +223,12 @@ void TFormMain::ToolButtonFUPAddClick()
         MsgDlg::show(Lang(231), Lang(232), MsgDlg::Ok);
         return;
     }
-    const QString row = QStringLiteral("select uid from task_fupermission where objgr=%1 and grid=%2 and uid=%3 and tfid=%4 "
-                                       "and fudeleted=%5")
-                            .arg(CurrentObjectGR)
-                            .arg(CurrentGRID)
-                            .arg(uid)
-                            .arg(SqlText::quoted(CurrentTFID));
-    if (QueryInt(row.arg(0)) != -1) {
+    const auto row = [this, uid](int deleted) {
+        return SqlText::sql(u"select uid from task_fupermission where objgr=%1 and grid=%2 and uid=%3 and tfid=%4 "
+                            u"and fudeleted=%5",
+                            {CurrentObjectGR, CurrentGRID, uid, CurrentTFID, deleted});
+    };
+    if (QueryInt(row(0)) != -1) {
         MsgDlg::show(Lang(233), Lang(232), MsgDlg::Ok);
         return;
     }
@@ -242,32 +239,16 @@ void TFormMain::ToolButtonFUPAddClick()
     if (bits == 0)
         bits = urView;
     auto b = [bits](int bit) { return (bits & bit) ? 1 : 0; };
-    if (QueryInt(row.arg(1)) != -1)
-        ExecSQL(QStringLiteral("update task_fupermission set fudeleted=0, bv=%1, bc=%2, bd=%3, be=%4, bp=%5, "
-                               "fulastmodifyed=%6 where objgr=%7 and grid=%8 and uid=%9 and tfid=%10")
-                    .arg(b(urView))
-                    .arg(b(urCreate))
-                    .arg(b(urDelete))
-                    .arg(b(urEdit))
-                    .arg(b(urRights))
-                    .arg(SqlText::quoted(stamp))
-                    .arg(CurrentObjectGR)
-                    .arg(CurrentGRID)
-                    .arg(uid)
-                    .arg(SqlText::quoted(CurrentTFID)));
+    if (QueryInt(row(1)) != -1)
+        ExecSQL(SqlText::sql(u"update task_fupermission set fudeleted=0, bv=%1, bc=%2, bd=%3, be=%4, bp=%5, "
+                             u"fulastmodifyed=%6 where objgr=%7 and grid=%8 and uid=%9 and tfid=%10",
+                             {b(urView), b(urCreate), b(urDelete), b(urEdit), b(urRights), stamp, CurrentObjectGR,
+                              CurrentGRID, uid, CurrentTFID}));
     else
-        ExecSQL(QStringLiteral("insert into task_fupermission (objgr,tfid,grid,uid,bv,bc,bd,be,bp,fulastmodifyed,fudeleted) "
-                               "values (%1,%2,%3,%4,%5,%6,%7,%8,%9,%10,0)")
-                    .arg(CurrentObjectGR)
-                    .arg(SqlText::quoted(CurrentTFID))
-                    .arg(CurrentGRID)
-                    .arg(uid)
-                    .arg(b(urView))
-                    .arg(b(urCreate))
-                    .arg(b(urDelete))
-                    .arg(b(urEdit))
-                    .arg(b(urRights))
-                    .arg(SqlText::quoted(stamp)));
+        ExecSQL(SqlText::sql(u"insert into task_fupermission (objgr,tfid,grid,uid,bv,bc,bd,be,bp,fulastmodifyed,fudeleted) "
+                             u"values (%1,%2,%3,%4,%5,%6,%7,%8,%9,%10,0)",
+                             {CurrentObjectGR, CurrentTFID, CurrentGRID, uid, b(urView), b(urCreate), b(urDelete),
+                              b(urEdit), b(urRights), stamp}));
     LoadTFPermission();
 }
 
@@ -282,13 +263,9 @@ void TFormMain::ToolButtonFUPDelClick()
         MsgDlg::show(Lang(234), Lang(235), MsgDlg::Ok);
         return;
     }
-    ExecSQL(QStringLiteral("update task_fupermission set fudeleted=1, fulastmodifyed=%1 where objgr=%2 and grid=%3 and "
-                           "uid=%4 and tfid=%5")
-                .arg(SqlText::quoted(stamp))
-                .arg(CurrentObjectGR)
-                .arg(CurrentGRID)
-                .arg(SelTFPermissionUID)
-                .arg(SqlText::quoted(CurrentTFID)));
+    ExecSQL(SqlText::sql(u"update task_fupermission set fudeleted=1, fulastmodifyed=%1 where objgr=%2 and grid=%3 and "
+                         u"uid=%4 and tfid=%5",
+                         {stamp, CurrentObjectGR, CurrentGRID, SelTFPermissionUID, CurrentTFID}));
     LoadTFPermission();
 }
 
@@ -324,15 +301,10 @@ void TFormMain::ListViewTFPermissionClick()
     }
     const char letter = "vcdep"[column - 1];
     const int value = item->data(column, ItemData::ImageIndexRole).toInt() == kImageSet ? 0 : 1;
-    ExecSQL(QStringLiteral("update task_fupermission set b%1=%2, fulastmodifyed=%3 where objgr=%4 and grid=%5 and uid=%6 "
-                           "and tfid=%7")
-                .arg(QLatin1Char(letter))
-                .arg(value)
-                .arg(SqlText::quoted(stamp))
-                .arg(CurrentObjectGR)
-                .arg(CurrentGRID)
-                .arg(SelTFPermissionUID)
-                .arg(SqlText::quoted(CurrentTFID)));
+    ExecSQL(SqlText::sql(u"update task_fupermission set b%1=%2, fulastmodifyed=%3 where objgr=%4 and grid=%5 and uid=%6 "
+                         u"and tfid=%7",
+                         {SqlText::raw(QString(QLatin1Char(letter))), value, stamp, CurrentObjectGR, CurrentGRID,
+                          SelTFPermissionUID, CurrentTFID}));
     LoadTFPermission();
     TskFolderRightsTFID.clear();
     LoadTskPermission();

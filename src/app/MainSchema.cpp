@@ -71,5 +71,24 @@ void TFormMain::ensureProgramDatabase()
     NewDatabase::Package package;
     package.folder = ProgramDir::path();
     package.trace = [this](const QString &text) { WriteTrace(text); };
-    NewDatabase::ensureDatabase(DBName, DBUser, DBPwd, package);
+    if (NewDatabase::ensureDatabase(DBName, DBUser, DBPwd, package) == NewDatabase::Outcome::Incomplete)
+        MsgDlg::show(Lang(1370), Lang(1371), MsgDlg::Ok, MsgDlg::Error);
+}
+
+bool TFormMain::CheckDatabaseRows()
+{
+    if (!Session || !Session->DBConnected)
+        return false;
+    const NewDatabase::Missing m = NewDatabase::missingRows(*Session);
+    if (!m.any())
+        return true;
+    QString text = Lang(1372);
+    if (m.versionRow)
+        text += QLatin1Char('\n') + Lang(1373);
+    if (m.administrator)
+        text += QLatin1Char('\n') + Lang(1374);
+    WriteTrace(QStringLiteral("Database rows missing:") + (m.versionRow ? QStringLiteral(" version") : QString()) +
+               (m.administrator ? QStringLiteral(" administrator") : QString()));
+    MsgDlg::show(text, Lang(1371), MsgDlg::Ok, MsgDlg::Error);
+    return false;
 }

@@ -75,7 +75,10 @@ void TFormMain::initModules()
 void TFormMain::resizeEvent(QResizeEvent *e)
 {
     QMainWindow::resizeEvent(e);
-    if (StartupComplete && ResizeReloadTimer && e->oldSize().isValid() && e->oldSize() != e->size())
+    // The sizes the window takes until it is first shown are no resize by the user: the start-up has opened
+    // the module already.
+    if (StartupComplete && !FirstShowPending && ResizeReloadTimer && e->oldSize().isValid() &&
+        e->oldSize() != e->size())
         ResizeReloadTimer->start();
 }
 
@@ -245,8 +248,7 @@ void TFormMain::OpenObjectModule(int g)
         CurrentTskID = keptObject;
         SelectCurrentTskItem(false);
     }
-    if (TreeViewTaskFolders && TreeViewTaskFolders->topLevelItemCount() == 0)
-        TreeViewTaskFoldersChange(nullptr);
+    // An empty tree, like a folder the tree does not hold, has left no current folder (SelectCurrentTFNode).
 }
 
 void TFormMain::ShowCardPage(int g)
@@ -297,10 +299,9 @@ void TFormMain::ApplyModuleTexts()
     for (int i = 0; i < 4; ++i) {
         if (!items[i])
             continue;
-        const QString name = QueryString(QStringLiteral("select typename from task_types where objgr=%1 and "
-                                                        "typegroup=4 and typeid=%2")
-                                             .arg(g)
-                                             .arg(SqlText::quoted(ids[i])));
+        const QString name =
+            QueryString(SqlText::sql(u"select typename from task_types where objgr=%1 and typegroup=4 and typeid=%2",
+                                     {g, ids[i]}));
         items[i]->setText(name);
         items[i]->setToolTip(Lang(500 + i) + QStringLiteral(" '") + name + QLatin1Char('\''));
     }

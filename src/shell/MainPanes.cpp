@@ -94,9 +94,8 @@ QSplitter *TFormMain::CardPaneSplitter() const { return findChild<QSplitter *>(Q
 void TFormMain::RzSplitter2HotSpotClick()
 {
     TFShowProperties = !foldedToward(FolderPaneSplitter(), 1);
-    ExecSQL(QStringLiteral("update task_settings set bTFShowProperties=") + (TFShowProperties ? QStringLiteral("1") : QStringLiteral("0")) +
-            QStringLiteral(" where objgr=") + QString::number(CurrentObjectGR) + QStringLiteral(" and grid=") +
-            SqlText::quoted(SettingsGrid) + QStringLiteral(" and userid=") + SqlText::quoted(SettingsUserID));
+    ExecSQL(SqlText::sql(u"update task_settings set bTFShowProperties=%1 where objgr=%2 and grid=%3 and userid=%4",
+                         {TFShowProperties ? 1 : 0, CurrentObjectGR, SettingsGrid, SettingsUserID}));
 }
 
 void TFormMain::RzSplitter3HotSpotClick()
@@ -105,9 +104,8 @@ void TFormMain::RzSplitter3HotSpotClick()
     if (foldedToward(s, 0))
         return;
     TskShowProperties = !foldedToward(s, 1);
-    ExecSQL(QStringLiteral("update task_settings set bTskShowProperties=") + (TskShowProperties ? QStringLiteral("1") : QStringLiteral("0")) +
-            QStringLiteral(" where objgr=") + QString::number(CurrentObjectGR) + QStringLiteral(" and grid=") +
-            SqlText::quoted(SettingsGrid) + QStringLiteral(" and userid=") + SqlText::quoted(SettingsUserID));
+    ExecSQL(SqlText::sql(u"update task_settings set bTskShowProperties=%1 where objgr=%2 and grid=%3 and userid=%4",
+                         {TskShowProperties ? 1 : 0, CurrentObjectGR, SettingsGrid, SettingsUserID}));
 }
 
 void TFormMain::ApplyPropertyPanes()
@@ -150,9 +148,8 @@ void TFormMain::TimerDelayTimer()
     const int number = rest.mid(dash + 1).toInt(&okNumber);
     if (dash < 0 || !okGroup || !okNumber)
         return;
-    ExecSQL(QStringLiteral("update task_alarms set taviewed=1, talastmodifyed=") + SqlText::quoted(stamp) +
-            QStringLiteral(" where objgr=") + QString::number(group) + QStringLiteral(" and taid=") +
-            QString::number(number) + QStringLiteral(" and tskid=") + SqlText::quoted(tskid));
+    ExecSQL(SqlText::sql(u"update task_alarms set taviewed=1, talastmodifyed=%1 where objgr=%2 and taid=%3 and tskid=%4",
+                         {stamp, group, number, tskid}));
     ItemData::setImage(row, usrImageList, kSeenImage);
     if (TickerVisible())
         NotifyDueAlarms(true);

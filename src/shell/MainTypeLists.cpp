@@ -6,6 +6,7 @@
 #include "ImageList.h"
 #include "ItemData.h"
 #include "TypeFilterFile.h"
+#include "SqlText.h"
 #include "Tmysqlqueryunit.h"
 
 #include <QAction>
@@ -23,10 +24,9 @@ QList<Entry> liveTypes(DbSession &db, int group, int typegroup)
 {
     QList<Entry> out;
     TMySQLQuery q(db.DBConnection);
-    q.SQL << QStringLiteral("select typeid, typename, typeiconc, typeicono from task_types where objgr=%1 and "
-                            "typegroup=%2 and typedeleted=0 order by typesortorder")
-                 .arg(group)
-                 .arg(typegroup);
+    q.SQL << SqlText::sql(u"select typeid, typename, typeiconc, typeicono from task_types where objgr=%1 and "
+                          u"typegroup=%2 and typedeleted=0 order by typesortorder",
+                          {group, typegroup});
     db.OpenQuery(q);
     for (; !q.Eof; q.Next()) {
         Entry e;

@@ -29,16 +29,13 @@ void TFormMain::LoadTskSettings()
     if (g < 0 || g > 4 || !Session || !Session->DBConnected)
         return;
     DbSession &db = *Session;
-    const QString key = QStringLiteral("objgr=%1 and grid=%2 and userid=%3")
-                            .arg(g)
-                            .arg(SqlText::quoted(SettingsGrid), SqlText::quoted(SettingsUserID));
+    const QString key = SqlText::sql(u"objgr=%1 and grid=%2 and userid=%3", {g, SettingsGrid, SettingsUserID});
     if (QueryInt(QStringLiteral("select count(*) from task_settings where ") + key) == 0) {
         const QString cols = settingsColumns(db);
         if (!cols.isEmpty())
-            ExecSQL(QStringLiteral("insert into task_settings (objgr,grid,userid,%1) select objgr,%2,%3,%1 from "
-                                   "task_settings_default where objgr=%4 limit 1")
-                        .arg(cols, SqlText::quoted(SettingsGrid), SqlText::quoted(SettingsUserID))
-                        .arg(g));
+            ExecSQL(SqlText::sql(u"insert into task_settings (objgr,grid,userid,%1) select objgr,%2,%3,%1 from "
+                                 u"task_settings_default where objgr=%4 limit 1",
+                                 {SqlText::raw(cols), SettingsGrid, SettingsUserID, g}));
     }
     TMySQLQuery q(db.DBConnection);
     q.SQL << QStringLiteral("select aslastfolder, bTFShowProperties, bTskShowProperties from task_settings where ") + key;
