@@ -2,11 +2,19 @@
 #include "Application.h"
 #include "EmbeddedServer.h"
 #include "Mainunit.h"
+#ifdef VANTREL_TEST_HOOKS
+#include "TestAnswers.h"
+#endif
+
+#include <unistd.h>
 
 int main(int argc, char **argv)
 {
-    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    TApplication::configureWebEngineSandbox(::geteuid());
     TApplication app(argc, argv);
+#ifdef VANTREL_TEST_HOOKS
+    TestAnswers::install();
+#endif
     app.setApplicationName(QStringLiteral("VANTREL"));
     AppExit::addCleanup([] { EmbeddedServer::stop(); });
 

@@ -130,7 +130,7 @@ QStringList &trace() { return g_trace; }
 
 QString programExecutable()
 {
-    return QStringLiteral(VANTREL_BIN_DIR "/vantrel");
+    return QStringLiteral(VANTREL_BIN_DIR "/vantrel_test");
 }
 
 } // namespace TestEnv
