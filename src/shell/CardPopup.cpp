@@ -98,8 +98,10 @@ bool valueOf(const QStringList &values, int tag, QString &value)
     return true;
 }
 
-Delivery deliveryFor(const QString &windowClass)
+Delivery deliveryFor(const QString &windowClass, qsizetype valueLength)
 {
+    if (valueLength > kTypeLimit)
+        return Delivery::Paste;
     return windowClass == QLatin1String("TFieldInEdit") ? Delivery::Paste : Delivery::Type;
 }
 
