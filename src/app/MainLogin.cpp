@@ -1,5 +1,6 @@
 // Login at start and the first-start search for working connection settings.
 #include "Mainunit.h"
+#include "Win1251.h"
 
 #include "DbSession.h"
 #include "Dbsqlwork2unit.h"
@@ -72,7 +73,10 @@ bool TFormMain::LoginDataAccept()
         }
         showUser();
         const bool store = form->CheckBoxStore->isChecked();
-        if (login != DefaultUserName) {
+        if (!Win1251::canEncode(login)) {
+            // The settings file is Windows-1251: such a login would come back changed, so it is not stored.
+            MsgDlg::show(Lang(1375), Lang(1376), MsgDlg::Ok, MsgDlg::Warning);
+        } else if (login != DefaultUserName) {
             DefaultUserName = login;
             DefaultUserSignature = store ? ScrambleText(password) : QString();
             SaveUserINI();

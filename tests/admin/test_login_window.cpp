@@ -134,3 +134,18 @@ TEST_F(LoginWindowTest, StoredSignatureOfADeletedUserOpensTheWindow)
     EXPECT_EQ(prefilled.first(), "gone");
     EXPECT_EQ(w->CurrentUID, 0);
 }
+
+// A login that the Windows-1251 settings file cannot hold logs in, but is not stored, with a message, so that
+// no changed login is offered at the next start.
+TEST_F(LoginWindowTest, LoginOutsideWindows1251IsNotStored)
+{
+    const QString login = QString::fromUtf8("用户ő");
+    add(9, "Far", login, "pw", 0);
+    w->DefaultUserName = "admin";
+    type({{login, "pw", true}});
+    EXPECT_TRUE(w->LoginDataAccept());
+    EXPECT_EQ(w->CurrentUID, 9);
+    EXPECT_EQ(w->DefaultUserName, "admin");
+    EXPECT_TRUE(w->DefaultUserSignature.isEmpty());
+    EXPECT_EQ(refusals(), QStringList({"L1375/L1376"}));
+}
