@@ -2,6 +2,7 @@
 
 #include "DbSession.h"
 #include "Passwords.h"
+#include "SchemaUpgrade.h"
 #include "SqlText.h"
 
 #include <QDateTime>
@@ -29,6 +30,13 @@ int findUser(DbSession &db, const QString &login, const QString &password)
         if (!h.isEmpty())
             db.ExecSQL(SqlText::sql(u"UPDATE task_users SET upwd=%1, ulastmodifyed=%2 WHERE grid=0 AND uid=%3",
                                     {h, QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss")), uid}));
+    }
+    // The administrator's token follows his plain password, known only here.
+    if (uid == 0) {
+        const QString token = Passwords::adminTokenDigest(login, password);
+        if (!token.isEmpty() &&
+            db.QueryString(QStringLiteral("SELECT s1 FROM task_properties WHERE objgr=1000 AND objid=2")) != token)
+            SchemaUpgrade::storeAdminToken(db, token);
     }
     return uid;
 }

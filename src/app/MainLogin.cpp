@@ -45,6 +45,8 @@ bool TFormMain::LoginDataAccept()
             QApplication::setApplicationDisplayName(title);
         }
         RzStatusPane3->setText(CurrentUserName);
+        if (CurrentUID == 0)
+            DBAdminToken = QueryString(QStringLiteral("SELECT s1 FROM task_properties WHERE objgr=1000 AND objid=2"));
     };
 
     if (!DefaultUserName.isEmpty() && !DefaultUserSignature.isEmpty()) {

@@ -54,7 +54,9 @@ void TFormMain::DBNormalize()
         setWindowTitle(caption);
         QApplication::setApplicationDisplayName(caption);
     };
-    ctx.digest = [](const QString &text) { return Passwords::digest(text); };
+    ctx.digest = [](const QString &login, const QString &stored) {
+        return Passwords::isHash(stored) ? QString() : Passwords::adminTokenDigest(login, stored);
+    };
 
     const SchemaUpgrade::Identity id = SchemaUpgrade::normalize(*Session, settings, ctx);
     FormTextProcess = nullptr;
