@@ -370,6 +370,7 @@ void TFormMain::initDesktopCommands()
     handle(MenuSynchronizeNetServer, &TFormMain::MenuSynchronizeNetServerClick);
     handle(MenuSynchronizeFolder, &TFormMain::ToolButtonSynchronizeFolderClick);
     handle(MenuAbout, &TFormMain::MenuAboutClick);
+    handle(MenuExit, &TFormMain::MenuExitClick);
     handle(ToolButtonTFViewSubfoldersFilter, &TFormMain::MenuTFViewSubfoldersFilterClick);
     handle(ToolButtonTFApplyFilter, &TFormMain::MenuTFApplyFilterClick);
     handle(ToolButtonTskUpLevelTask, &TFormMain::ToolButtonTskUpLevelTaskClick);
