@@ -1,3 +1,4 @@
+#include "PageControl.h"
 #include "LangMap.h"
 
 #include "BarItems.h"
@@ -283,6 +284,14 @@ QTabWidget *tabOwner(const QWidget *page)
     return stack ? qobject_cast<QTabWidget *>(stack->parentWidget()) : nullptr;
 }
 
+// A page of a page control, shown or hidden; either way its page control holds what it is parked in.
+TPageControl *pageOwner(const QWidget *page)
+{
+    const QWidget *holder = page->parentWidget();
+    auto *pages = holder ? qobject_cast<TPageControl *>(holder->parentWidget()) : nullptr;
+    return pages && pages->pageIndex(page) >= 0 ? pages : nullptr;
+}
+
 } // namespace
 
 const std::vector<TLangMapEntry> &LangTextMap()
@@ -329,6 +338,10 @@ bool setText(QObject *control, TLangProp prop, int column, const QString &text)
         w->setWindowTitle(text);
         return true;
     }
+    if (TPageControl *pages = pageOwner(w)) {
+        pages->setPageText(pages->pageIndex(w), text);
+        return true;
+    }
     if (QTabWidget *tabs = tabOwner(w)) {
         tabs->setTabText(tabs->indexOf(w), text);
         return true;
@@ -363,6 +376,8 @@ QString text(const QObject *control, TLangProp prop, int column)
         return w->toolTip();
     if (prop == P::Title || w->isWindow())
         return w->windowTitle();
+    if (TPageControl *pages = pageOwner(w))
+        return pages->pageText(pages->pageIndex(w));
     if (QTabWidget *tabs = tabOwner(w))
         return tabs->tabText(tabs->indexOf(w));
     if (auto *l = qobject_cast<const QLabel *>(w))

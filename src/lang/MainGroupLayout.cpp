@@ -6,7 +6,7 @@
 #include "ListColumns.h"
 
 #include <QFrame>
-#include <QTabWidget>
+#include "PageControl.h"
 
 namespace {
 bool isObjectGroup(int g) { return g >= 0 && g < kAdminGroups; }
@@ -49,13 +49,13 @@ void TFormMain::ApplyGroupLayout()
     if (!FormCreated || !isObjectGroup(g))
         return;
     for (int i = 0; i < kFolderTabs; ++i)
-        PageControl2->setTabVisible(i, FolderTabFlags[g][i]);
+        PageControl2->setPageVisible(i, FolderTabFlags[g][i]);
     const QStringList &captions = CardTabCaptions[g];
     for (int j = 0; j < kCardTabs; ++j) {
-        PageControl1->setTabVisible(j, CardTabFlags[g][j]);
+        PageControl1->setPageVisible(j, CardTabFlags[g][j]);
         // A short caption file keeps the captions it does not hold.
         if (j < captions.size())
-            PageControl1->setTabText(j, captions[j]);
+            PageControl1->setPageText(j, captions[j]);
     }
     for (int c = 0; c < kListColumns; ++c)
         ListColumns::setWidth(ListViewTasks, c, ColumnWidths[g][c]);

@@ -87,7 +87,7 @@ void TFormMain::buildFolderPane()
     TreeViewTaskFolders->setHeaderHidden(true);
     TreeViewTaskFolders->setEditTriggers(QAbstractItemView::EditKeyPressed);
 
-    PageControl2 = new QTabWidget(SplitterTF);
+    PageControl2 = new TPageControl(SplitterTF);
     PageControl2->setObjectName(QStringLiteral("PageControl2"));
     PageControl2->setDocumentMode(true);
     TabSheetTFProperties = Build::page(PageControl2, "TabSheetTFProperties");

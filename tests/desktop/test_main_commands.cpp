@@ -7,6 +7,7 @@
 #include "ItemData.h"
 #include "LoginForm.h"
 #include "Mainunit.h"
+#include "PageControl.h"
 #include "ProgramDir.h"
 #include "../shell/ShellFixture.h"
 #include "SqlText.h"
@@ -324,13 +325,13 @@ TEST_F(CommandsTest, CardPageChangeWithoutObjectOnlyRemembersThePage)
     w->CurrentObjectGR = 1;
     w->CurrentTskID.clear();
     // A page set by code is not the user's choice.
-    w->PageControl1->setCurrentIndex(4);
+    w->PageControl1->setActivePage(4);
     EXPECT_EQ(w->LastCardPage[1], 0);
     w->PageControl1Change();
     EXPECT_EQ(w->LastCardPage[1], 4);
     // Outside the object modules nothing is stored.
     w->CurrentObjectGR = 100;
-    w->PageControl1->setCurrentIndex(2);
+    w->PageControl1->setActivePage(2);
     w->PageControl1Change();
     EXPECT_EQ(w->LastCardPage, (std::array<int, 5>{0, 4, 0, 0, 0}));
 }
