@@ -470,6 +470,7 @@ void TFormMain::eTFNameChange()
         const QSignalBlocker block(TreeViewTaskFolders);
         node->setText(0, text);
     }
+    ShowRenamedFolder(text);
 }
 
 void TFormMain::eTFCommentChange()
@@ -518,8 +519,9 @@ void TFormMain::TreeViewTaskFoldersEdited(QTreeWidgetItem *node, const QString &
     if (CurrentTFID.isEmpty() || !Session || !Session->DBConnected)
         return;
     setEditorText(named<QWidget>(this, "eTFName"), s);
-    FolderEdit::setFolderColumn(*Session, CurrentObjectGR, CurrentTFID, QStringLiteral("tfname"), s,
-                                FolderEdit::stamp(QDateTime::currentDateTime()));
+    if (FolderEdit::setFolderColumn(*Session, CurrentObjectGR, CurrentTFID, QStringLiteral("tfname"), s,
+                                    FolderEdit::stamp(QDateTime::currentDateTime())))
+        ShowRenamedFolder(s);
 }
 
 // ---- adding, deleting, moving ----

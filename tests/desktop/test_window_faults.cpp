@@ -4,7 +4,11 @@
 #include "AppExit.h"
 #include "CommandWiring.h"
 #include "LaterCommands.h"
+#include "DbSession.h"
+#include "ItemData.h"
 #include "Mainunit.h"
+#include "ProgramDir.h"
+#include "../shell/ShellFixture.h"
 #include "PageControl.h"
 #include "TestEnv.h"
 #include "TraceLog.h"
@@ -15,6 +19,14 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QDebug>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <array>
 #include <vector>
 #include <gtest/gtest.h>
@@ -161,4 +173,145 @@ TEST_F(WindowFaultsTest, TabsHiddenByTheGroupLayoutLeaveTheBarsWhole)
         click(w.PageControl1->tabBar(), w.PageControl1->tabBar()->tabRect(0).center());
         EXPECT_EQ(w.LastCardPage[0], w.PageControl1->activePage());
     }
+}
+
+// ---- renamed and deleted folders ----
+
+namespace {
+
+QString folderID(int n) { return QString("2007010100000000%1").arg(n, 4, 10, QChar('0')); }
+
+class FolderNamesTest : public WindowFaultsTest {
+protected:
+    void SetUp() override
+    {
+        WindowFaultsTest::SetUp();
+        QFile::remove(ProgramDir::file("vantrel.sfg"));
+        w = std::make_unique<TFormMain>();
+        TestEnv::resetBoxes();
+        w->Session = ShellFixture::schemaSession();
+        w->CurrentUID = 0;
+        for (int n = 1; n <= 3; ++n)
+            ShellFixture::addFolder(*w->Session, 0, folderID(n), QString("00001.00002.%1.").arg(n, 5, 10, QChar('0')));
+        for (auto &id : w->LastTFID)
+            id.clear();
+        w->FormCreate();
+        w->OpenObjectModule(0);
+        w->FolderHistoryCount = 0;
+        w->FolderHistoryPos = 0;
+        w->RebuildFolderHistoryMenus();
+    }
+    void TearDown() override
+    {
+        w.reset();
+        WindowFaultsTest::TearDown();
+    }
+    QTreeWidgetItem *node(const QString &id)
+    {
+        for (QTreeWidgetItemIterator it(w->TreeViewTaskFolders); *it; ++it)
+            if (ItemData::data(*it) == id)
+                return *it;
+        return nullptr;
+    }
+    // A click on the folder's node.
+    void choose(const QString &id)
+    {
+        QTreeWidgetItem *n = node(id);
+        ASSERT_NE(n, nullptr) << id.toStdString();
+        QTreeWidget *tree = w->TreeViewTaskFolders;
+        tree->scrollToItem(n);
+        click(tree->viewport(), tree->visualItemRect(n).center());
+        ASSERT_EQ(w->CurrentTFID, id);
+    }
+    QStringList menuTexts(QMenu *m)
+    {
+        QStringList out;
+        for (QAction *a : m->actions())
+            out << a->text();
+        return out;
+    }
+    std::unique_ptr<TFormMain> w;
+};
+
+void typeInto(QWidget *editor, const QString &text)
+{
+    editor->setFocus();
+    QKeyEvent all(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier);
+    QApplication::sendEvent(editor, &all);
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(editor, &press);
+    }
+    QApplication::processEvents();
+}
+
+} // namespace
+
+TEST_F(FolderNamesTest, ARenamedFolderShowsItsNewNameInTheStatusPaneAndTheHistory)
+{
+    w->resize(1000, 650);
+    w->show();
+    QApplication::processEvents();
+    const QString second = QString::fromUtf8("Второй"), third = QString::fromUtf8("Третий");
+    choose(folderID(1));
+    choose(folderID(2));
+    // Typed into the name editor of the folder's properties.
+    typeInto(w->findChild<QLineEdit *>("eTFName"), second);
+    EXPECT_EQ(node(folderID(2))->text(0), second);
+    EXPECT_EQ(w->RzStatusPane1->text(), "2. " + second);
+    EXPECT_EQ(w->RzStatusPane1->toolTip(), "2. " + second);
+    choose(folderID(3));
+    const QString tasks = w->Lang(48) + " :: ";
+    EXPECT_EQ(menuTexts(w->pmFolderBack), (QStringList{tasks + second, tasks + node(folderID(1))->text(0)}));
+    EXPECT_EQ(w->tbFolderBack->toolTip(), tasks + second);
+
+    // Renamed in place with F2 in the tree.
+    QTreeWidget *tree = w->TreeViewTaskFolders;
+    tree->setFocus();
+    QKeyEvent f2(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier);
+    QApplication::sendEvent(tree, &f2);
+    QApplication::processEvents();
+    auto *editor = tree->viewport()->findChild<QLineEdit *>();
+    ASSERT_NE(editor, nullptr);
+    typeInto(editor, third);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(editor, &enter);
+    QApplication::processEvents();
+    EXPECT_EQ(w->findChild<QLineEdit *>("eTFName")->text(), third);
+    EXPECT_EQ(w->RzStatusPane1->text(), "3. " + third);
+    w->tbFolderBack->trigger();
+    ASSERT_EQ(w->CurrentTFID, folderID(2));
+    EXPECT_EQ(menuTexts(w->pmFolderForward), QStringList{tasks + third});
+    EXPECT_EQ(w->tbFolderForward->toolTip(), tasks + third);
+}
+
+TEST_F(FolderNamesTest, TheEntryOfADeletedFolderOpensItsModuleWithoutAFolder)
+{
+    w->show();
+    choose(folderID(1));
+    choose(folderID(2));
+    choose(folderID(3));
+    const QString entry = w->Lang(48) + " :: " + node(folderID(2))->text(0);
+    choose(folderID(2));
+    TestEnv::resetBoxes();
+    w->ToolButtonTFDelFolder->trigger(); // the question is answered Yes
+    ASSERT_EQ(node(folderID(2)), nullptr);
+    choose(folderID(1));
+    QAction *item = nullptr;
+    for (QAction *a : w->pmFolderBack->actions())
+        if (a->text() == entry)
+            item = a;
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    EXPECT_EQ(w->CurrentObjectGR, 0);
+    EXPECT_EQ(w->TreeViewTaskFolders->currentItem(), nullptr);
+    EXPECT_TRUE(w->CurrentTFID.isEmpty());
+    EXPECT_TRUE(w->RzStatusPane1->text().isEmpty());
+    EXPECT_TRUE(w->findChild<QLineEdit *>("eTFName")->text().isEmpty());
+    EXPECT_FALSE(w->ToolButtonTFDelFolder->isEnabled());
+    EXPECT_FALSE(w->FolderHistoryNavigating);
+    // The next folder chosen is recorded.
+    const int count = w->FolderHistoryCount;
+    choose(folderID(3));
+    EXPECT_EQ(w->FolderHistoryCount, count + 1);
 }
