@@ -524,10 +524,13 @@ TEST_F(CommandsTest, HelpMenuOpensFilesBesideTheProgramAndTheConfiguredAddresses
     const QString guide = ProgramDir::file("vantrel.chm"), changes = ProgramDir::file("WhatsNew.txt");
     QFile::remove(guide);
     QFile::remove(changes);
-    // Missing files: nothing at all.
+    // Missing files: the user is told which, and nothing is opened.
+    TestEnv::resetBoxes();
     w->MenuUserGuide->trigger();
     w->N28->trigger();
     EXPECT_TRUE(rec.urls.isEmpty());
+    EXPECT_EQ(boxes(), (QStringList{"L1390/L631", "L1390/L633"}));
+    TestEnv::resetBoxes();
     for (const QString &p : {guide, changes}) {
         QFile f(p);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -535,6 +538,7 @@ TEST_F(CommandsTest, HelpMenuOpensFilesBesideTheProgramAndTheConfiguredAddresses
     w->MenuUserGuide->trigger();
     w->N28->trigger();
     EXPECT_EQ(rec.urls, (QList<QUrl>{QUrl::fromLocalFile(guide), QUrl::fromLocalFile(changes)}));
+    EXPECT_TRUE(boxes().isEmpty());
 
     rec.urls.clear();
     w->SupportSiteRussian = "https://ru.example/support";

@@ -315,3 +315,41 @@ TEST_F(FolderNamesTest, TheEntryOfADeletedFolderOpensItsModuleWithoutAFolder)
     choose(folderID(3));
     EXPECT_EQ(w->FolderHistoryCount, count + 1);
 }
+
+// ---- help commands ----
+
+TEST_F(WindowFaultsTest, HelpCommandsTellWhatCouldNotBeOpened)
+{
+    TFormMain w;
+    w.FormCreate();
+    const QString guide = ProgramDir::file("vantrel.chm"), changes = ProgramDir::file("WhatsNew.txt");
+    QFile::remove(guide);
+    QFile::remove(changes);
+    struct Case {
+        QAction *command;
+        QString text;
+        int caption;
+    };
+    auto shown = [&](const Case &c) {
+        TestEnv::resetBoxes();
+        c.command->trigger();
+        ASSERT_EQ(TestEnv::boxes().shown.size(), 1) << c.text.toStdString();
+        const MsgDlg::Request &r = TestEnv::boxes().shown[0];
+        EXPECT_EQ(r.text, c.text);
+        EXPECT_EQ(r.caption, w.Lang(c.caption).remove('&'));
+        EXPECT_EQ(r.buttons, MsgDlg::Ok);
+    };
+    // Missing beside the program.
+    shown({w.MenuUserGuide, w.Lang(1390).replace("%1", guide), 631});
+    shown({w.N28, w.Lang(1390).replace("%1", changes), 633});
+    EXPECT_TRUE(w.Lang(1390).contains("%1"));
+    // Present, but the desktop here starts nothing: no viewer, no browser, no mail program.
+    QFile(changes).open(QIODevice::WriteOnly);
+    shown({w.N28, w.Lang(1391).replace("%1", changes), 633});
+    w.SystemLangID = 1;
+    w.SupportSiteEnglish = "https://en.example/support";
+    shown({w.MenuSupportSite, w.Lang(1392).replace("%1", "https://en.example/support"), 634});
+    w.SupportEMail = "help@vantrel.example";
+    shown({w.MenuSupportEMail, w.Lang(1393).replace("%1", "help@vantrel.example"), 635});
+    QFile::remove(changes);
+}
