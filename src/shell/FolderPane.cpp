@@ -62,7 +62,7 @@ void TFormMain::buildFolderPane()
     dxBarEditFolderQuickSearch = new TBarControlItem(TBarControlItem::Edit, QStringLiteral("dxBarEditFolderQuickSearch"), this, 90);
     bm->add(catObjectFolders, dxBarEditFolderQuickSearch);
     dxBarButtonSearchSwichAllFolder =
-        Build::checkAction(this, "dxBarButtonSearchSwichAllFolder", bm, catObjectFolders, "edit-find");
+        Build::checkAction(this, "dxBarButtonSearchSwichAllFolder", bm, catObjectFolders, "folder");
     ToolBarTFSearch->addAction(dxBarEditFolderQuickSearch);
     ToolBarTFSearch->addAction(dxBarButtonSearchSwichAllFolder);
     barsLay->addWidget(ToolBarTFSearch);

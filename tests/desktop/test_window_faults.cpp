@@ -8,6 +8,7 @@
 #include "ItemData.h"
 #include "Mainunit.h"
 #include "ProgramDir.h"
+#include "../schema/QtPrint.h"
 #include "../shell/ShellFixture.h"
 #include "PageControl.h"
 #include "TestEnv.h"
@@ -18,12 +19,14 @@
 #include <QMouseEvent>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QToolBar>
 #include <QToolButton>
 #include <QDebug>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QMenu>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -352,4 +355,40 @@ TEST_F(WindowFaultsTest, HelpCommandsTellWhatCouldNotBeOpened)
     w.SupportEMail = "help@vantrel.example";
     shown({w.MenuSupportEMail, w.Lang(1393).replace("%1", "help@vantrel.example"), 635});
     QFile::remove(changes);
+}
+
+// ---- pictures ----
+
+TEST_F(WindowFaultsTest, CommandsShowPicturesOfTheirMeaningInOneStyle)
+{
+    TFormMain w;
+    w.FormCreate();
+    // The quick search: find, the all-texts toggle, and the universal search, which edits an expression as the
+    // folder's expression button does.
+    struct Case {
+        QAction *command;
+        const char *picture;
+    };
+    for (const Case &c : {Case{w.ToolButton63, "edit-find-symbolic"}, Case{w.tbTextSearchType, "text-x-generic-symbolic"},
+                          Case{w.tbUniversalSearch, "edit-find-replace-symbolic"},
+                          Case{w.ToolButtonMakeFolderQuery, "edit-find-replace-symbolic"},
+                          Case{w.dxBarButtonSearchSwichAllFolder, "folder-symbolic"}})
+        EXPECT_EQ(c.command->icon().name(), c.picture) << c.command->objectName().toStdString();
+    // One style everywhere, and on one bar no two commands look alike.
+    for (QToolBar *bar : w.findChildren<QToolBar *>()) {
+        QMap<QString, QString> seen;
+        for (QAction *a : bar->actions()) {
+            const QString name = a->icon().name();
+            if (a->icon().isNull() || a->isSeparator())
+                continue;
+            EXPECT_TRUE(name.endsWith("-symbolic")) << a->objectName().toStdString() << " " << name.toStdString();
+            EXPECT_FALSE(seen.contains(name)) << bar->objectName().toStdString() << ": " << a->objectName().toStdString()
+                                              << " looks like " << seen.value(name).toStdString();
+            seen.insert(name, a->objectName());
+        }
+    }
+    for (QMenu *menu : w.findChildren<QMenu *>())
+        for (QAction *a : menu->actions())
+            if (!a->icon().isNull())
+                EXPECT_TRUE(a->icon().name().endsWith("-symbolic")) << a->objectName().toStdString();
 }
