@@ -26,6 +26,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDialog>
+#include <QGroupBox>
 #include <QMap>
 #include <QMenu>
 #include <QTreeWidget>
@@ -391,4 +395,69 @@ TEST_F(WindowFaultsTest, CommandsShowPicturesOfTheirMeaningInOneStyle)
         for (QAction *a : menu->actions())
             if (!a->icon().isNull())
                 EXPECT_TRUE(a->icon().name().endsWith("-symbolic")) << a->objectName().toStdString();
+}
+
+// ---- texts of the windows ----
+
+namespace {
+
+// Every text a window shows in its controls.
+QStringList shownTexts(QWidget *window)
+{
+    QStringList out{window->windowTitle()};
+    for (QWidget *w : window->findChildren<QWidget *>()) {
+        if (auto *b = qobject_cast<QAbstractButton *>(w))
+            out << b->text();
+        else if (auto *l = qobject_cast<QLabel *>(w))
+            out << l->text();
+        else if (auto *g = qobject_cast<QGroupBox *>(w))
+            out << g->title();
+        if (auto *t = qobject_cast<QTabBar *>(w))
+            for (int i = 0; i < t->count(); ++i)
+                out << t->tabText(i);
+        if (auto *c = qobject_cast<QComboBox *>(w))
+            for (int i = 0; i < c->count(); ++i)
+                out << c->itemText(i);
+        out << w->toolTip();
+    }
+    for (QAction *a : window->findChildren<QAction *>())
+        out << a->text() << a->toolTip();
+    out.removeAll(QString());
+    return out;
+}
+
+// Runs a command that opens a modal dialog and answers the texts the dialog showed.
+QStringList dialogTexts(QAction *command, QString *name = nullptr)
+{
+    QStringList texts;
+    MsgDlg::setDialogResponder([&](QDialog *d) {
+        texts = shownTexts(d);
+        if (name)
+            *name = d->objectName();
+        return 0;
+    });
+    command->trigger();
+    TestEnv::resetDialogs();
+    return texts;
+}
+
+} // namespace
+
+TEST_F(WindowFaultsTest, PathsShownToTheUserUseSlashes)
+{
+    for (int lang : {0, 1}) {
+        TFormMain w;
+        w.SystemLangID = lang;
+        w.LoadLangFile();
+        w.FormCreate();
+        QStringList all = shownTexts(&w);
+        const QStringList personal = dialogTexts(w.MenuPersonalSettings);
+        ASSERT_FALSE(personal.isEmpty());
+        EXPECT_TRUE(personal.contains(w.Lang(1210))) << lang;
+        EXPECT_TRUE(w.Lang(1210).contains("icons/main"));
+        EXPECT_TRUE(w.Lang(1211).contains("icons/qbuilder"));
+        all << personal << dialogTexts(w.MenuAdminSettings) << dialogTexts(w.PageSetup);
+        for (const QString &t : all)
+            EXPECT_FALSE(t.contains('\\')) << lang << " " << t.toStdString();
+    }
 }
