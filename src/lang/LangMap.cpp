@@ -264,6 +264,7 @@ std::vector<TLangMapEntry> buildMap()
     m.caps(1354, {"dxBarSubItemMenuStyle", "dxBarButtonStyleFlat"});
     m.caps(895, {"MenuTFAddQuickFoldersNavigator", "MenuBackupRestore", "MenuBackupINIFiles", "MenuRestoreINIFiles"});
     m.add(660, QStringLiteral("LMDTipDlg"), P::Title);
+    m.add(1394, QStringLiteral("CheckBoxShowAtStart"), P::Caption);
 
     // Exchange menu
     m.cap(1248, "MenuImportDataMSProject2002");

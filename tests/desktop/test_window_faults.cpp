@@ -6,6 +6,7 @@
 #include "LaterCommands.h"
 #include "DbSession.h"
 #include "ItemData.h"
+#include "LoginForm.h"
 #include "Mainunit.h"
 #include "ProgramDir.h"
 #include "../schema/QtPrint.h"
@@ -30,7 +31,11 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QGroupBox>
+#include <QCheckBox>
 #include <QMap>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QMenu>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -459,5 +464,93 @@ TEST_F(WindowFaultsTest, PathsShownToTheUserUseSlashes)
         all << personal << dialogTexts(w.MenuAdminSettings) << dialogTexts(w.PageSetup);
         for (const QString &t : all)
             EXPECT_FALSE(t.contains('\\')) << lang << " " << t.toStdString();
+    }
+}
+
+// ---- Qt's own texts ----
+
+namespace {
+
+// Shows a real message box through the message layer; the box is read and answered by a timer.
+QStringList realBoxButtons(int buttons)
+{
+    QStringList texts;
+    MsgDlg::setBoxResponder(nullptr);
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        for (QAbstractButton *b : box->buttons())
+            texts << b->text().remove('&');
+        box->buttons().first()->click();
+    });
+    MsgDlg::show("text", "caption", buttons);
+    TestEnv::resetBoxes();
+    texts.sort();
+    return texts;
+}
+
+QStringList buttonTexts(QWidget *w)
+{
+    QStringList out;
+    for (QAbstractButton *b : w->findChildren<QAbstractButton *>())
+        if (!qobject_cast<QCheckBox *>(b) && !b->text().isEmpty())
+            out << b->text().remove('&');
+    out.sort();
+    return out;
+}
+
+} // namespace
+
+TEST_F(WindowFaultsTest, QtTextsFollowTheLanguageAndTheGivenCaptionsStay)
+{
+    struct Case {
+        int lang;
+        QStringList yesNo, okCancel;
+        QString close;
+        QStringList tabSetup;
+    };
+    const Case cases[] = {
+        {0, {"Да", "Нет"}, {"OK", "Отмена"}, "Закрыть", {"Ok", "Отмена"}},
+        {1, {"No", "Yes"}, {"Cancel", "OK"}, "Close", {"Cancel", "OK"}},
+    };
+    for (const Case &c : cases) {
+        TFormMain w;
+        w.SystemLangID = c.lang;
+        w.LoadLangFile();
+        w.FormCreate();
+        EXPECT_EQ(realBoxButtons(MsgDlg::Yes | MsgDlg::No), c.yesNo) << c.lang;
+        EXPECT_EQ(realBoxButtons(MsgDlg::Ok | MsgDlg::Cancel), c.okCancel) << c.lang;
+
+        // The tip of the day: the dialog's own button in the language, its box captioned.
+        QStringList tipButtons;
+        QString tipBox;
+        MsgDlg::setDialogResponder([&](QDialog *d) {
+            tipButtons = buttonTexts(d);
+            tipBox = d->findChild<QCheckBox *>()->text();
+            return 0;
+        });
+        w.MenuToolTips->trigger();
+        EXPECT_EQ(tipButtons, QStringList{c.close}) << c.lang;
+        EXPECT_EQ(tipBox, w.Lang(1394));
+        EXPECT_FALSE(tipBox.isEmpty());
+
+        // The tab setup window, opened from the administrator settings, keeps the captions it is given.
+        QStringList setupButtons;
+        MsgDlg::setDialogResponder([&](QDialog *d) {
+            if (d->objectName() == "FormSetupTypeProperties") {
+                setupButtons = buttonTexts(d);
+                return 0;
+            }
+            if (auto *rename = d->findChild<QPushButton *>("Button7"))
+                rename->click();
+            return 0;
+        });
+        w.MenuAdminSettings->trigger();
+        EXPECT_EQ(setupButtons, c.tabSetup) << c.lang;
+        TestEnv::resetDialogs();
+        // The login window's captions are the ones given, in both languages.
+        TLoginForm login(&w, w.LoginFormInfo());
+        EXPECT_EQ(buttonTexts(&login), (QStringList{"Cancel", "Ok"}));
     }
 }
