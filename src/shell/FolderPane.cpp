@@ -8,6 +8,7 @@
 #include <QGridLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -21,6 +22,23 @@ QVBoxLayout *column(QWidget *w)
     lay->setContentsMargins(2, 2, 2, 2);
     lay->setSpacing(2);
     return lay;
+}
+
+// A column of a page that scrolls when the pane is lower than its editors, so the tree above keeps the space.
+QVBoxLayout *scrolledColumn(QWidget *page)
+{
+    auto *outer = new QVBoxLayout(page);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *area = new QScrollArea(page);
+    area->setObjectName(page->objectName() + QStringLiteral("Scroll"));
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *content = new QWidget(area);
+    content->setObjectName(page->objectName() + QStringLiteral("Content"));
+    area->setWidget(content);
+    outer->addWidget(area);
+    return column(content);
 }
 } // namespace
 
@@ -93,7 +111,7 @@ void TFormMain::buildFolderPane()
     TabSheetTFProperties = Build::page(PageControl2, "TabSheetTFProperties");
     {
         // Each caption stands in its own panel (the appearance slot of the caption panels), above its editor.
-        QVBoxLayout *c = column(TabSheetTFProperties);
+        QVBoxLayout *c = scrolledColumn(TabSheetTFProperties);
         auto captionPanel = [](QWidget *sheet, const char *panel, const char *label, QLabel *&caption) {
             auto *p = new QWidget(sheet);
             p->setObjectName(QLatin1String(panel));

@@ -32,7 +32,11 @@
 #include <QDialog>
 #include <QGroupBox>
 #include <QCheckBox>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QMap>
+#include <QScrollArea>
+#include <QStyle>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -552,5 +556,87 @@ TEST_F(WindowFaultsTest, QtTextsFollowTheLanguageAndTheGivenCaptionsStay)
         // The login window's captions are the ones given, in both languages.
         TLoginForm login(&w, w.LoginFormInfo());
         EXPECT_EQ(buttonTexts(&login), (QStringList{"Cancel", "Ok"}));
+    }
+}
+
+// ---- layout at other sizes and fonts ----
+
+TEST_F(WindowFaultsTest, ListCaptionsFitTheirDefaultWidthsAndDraggedWidthsStay)
+{
+    for (int lang : {0, 1}) {
+        TFormMain w;
+        w.SystemLangID = lang;
+        w.LoadLangFile();
+        w.FormCreate();
+        w.OpenObjectModule(0);
+        w.show();
+        QTreeWidget *list = w.ListViewTasks;
+        const QFontMetrics fm = list->header()->fontMetrics();
+        const int margins = 2 * list->header()->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, list->header());
+        for (int c = 0; c < kListColumns; ++c) {
+            const QString caption = list->headerItem()->text(c);
+            if (list->isColumnHidden(c) || caption.isEmpty())
+                continue;
+            EXPECT_GE(list->columnWidth(c), fm.horizontalAdvance(caption) + margins)
+                << lang << " column " << c << " " << caption.toStdString();
+        }
+        // A width the user dragged is kept, narrower than its caption or not.
+        list->header()->resizeSection(6, 30);
+        w.OpenObjectModule(1);
+        w.OpenObjectModule(0);
+        EXPECT_EQ(list->columnWidth(6), 30);
+        EXPECT_EQ(w.ColumnWidths[0][6], 30);
+    }
+}
+
+TEST_F(WindowFaultsTest, AtTheSmallerSizeTheWindowFitsAndTheFolderTreeKeepsTheSpace)
+{
+    TFormMain w;
+    w.FormCreate();
+    w.OpenObjectModule(0);
+    w.show();
+    for (QSize size : {QSize(1280, 860), QSize(1000, 650)}) {
+        w.resize(size);
+        QApplication::processEvents();
+        EXPECT_EQ(w.size(), size) << "the window's parts need more than " << size.height();
+        EXPECT_GT(w.TreeViewTaskFolders->height(), w.PageControl2->height()) << size.height();
+        EXPECT_GE(w.TreeViewTaskFolders->height(), 6 * w.TreeViewTaskFolders->fontMetrics().height());
+        // The folder's editors are still there to reach: the page scrolls them into view.
+        auto *comment = w.findChild<QWidget *>("eTFComment");
+        auto *area = w.findChild<QScrollArea *>("TabSheetTFPropertiesScroll");
+        ASSERT_NE(area, nullptr);
+        area->ensureWidgetVisible(comment);
+        QApplication::processEvents();
+        EXPECT_TRUE(area->viewport()->rect().intersects(
+            QRect(comment->mapTo(area->viewport(), QPoint(0, 0)), comment->size())));
+    }
+}
+
+TEST_F(WindowFaultsTest, TheCustomisingWindowShowsItsItemsWhole)
+{
+    for (int lang : {0, 1}) {
+        TFormMain w;
+        w.SystemLangID = lang;
+        w.LoadLangFile();
+        w.FormCreate();
+        w.resize(1000, 650);
+        w.show();
+        int cut = -1;
+        MsgDlg::setDialogResponder([&](QDialog *d) {
+            d->show();
+            QApplication::processEvents();
+            auto *tree = d->findChild<QTreeWidget *>("TreeButtons");
+            cut = 0;
+            for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+                const QRect r = tree->visualItemRect(*it);
+                const int need = r.left() + tree->iconSize().width() + tree->fontMetrics().horizontalAdvance((*it)->text(0));
+                if (need > tree->viewport()->width())
+                    ++cut;
+            }
+            return 0;
+        });
+        w.dxBarButtonCustomize->trigger();
+        TestEnv::resetDialogs();
+        EXPECT_EQ(cut, 0) << lang;
     }
 }
