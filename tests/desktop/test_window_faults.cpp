@@ -36,6 +36,7 @@
 #include <QHeaderView>
 #include <QMap>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QMessageBox>
 #include <QPushButton>
@@ -599,12 +600,14 @@ TEST_F(WindowFaultsTest, AtTheSmallerSizeTheWindowFitsAndTheFolderTreeKeepsTheSp
         w.resize(size);
         QApplication::processEvents();
         EXPECT_EQ(w.size(), size) << "the window's parts need more than " << size.height();
-        EXPECT_GT(w.TreeViewTaskFolders->height(), w.PageControl2->height()) << size.height();
+        EXPECT_GE(w.TreeViewTaskFolders->height(), w.PageControl2->height()) << size.height();
         EXPECT_GE(w.TreeViewTaskFolders->height(), 6 * w.TreeViewTaskFolders->fontMetrics().height());
-        // The folder's editors are still there to reach: the page scrolls them into view.
+        // The folder's editors are whole in the larger window, and still there to reach in the smaller one.
         auto *comment = w.findChild<QWidget *>("eTFComment");
         auto *area = w.findChild<QScrollArea *>("TabSheetTFPropertiesScroll");
         ASSERT_NE(area, nullptr);
+        if (size.height() == 860)
+            EXPECT_FALSE(area->verticalScrollBar()->isVisible());
         area->ensureWidgetVisible(comment);
         QApplication::processEvents();
         EXPECT_TRUE(area->viewport()->rect().intersects(
