@@ -11,7 +11,7 @@
 #include "ProgramDir.h"
 #include "SettingsRules.h"
 #include "SettingsWidgets.h"
-#include "../shell/ShellFixture.h"
+#include "ShellFixture.h"
 #include "TabSetupForm.h"
 #include "TestEnv.h"
 #include "UserIni.h"

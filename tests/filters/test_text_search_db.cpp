@@ -2,7 +2,7 @@
 // inside their literals and find what they say; the id lists of the side tables.
 #include "DbSession.h"
 #include "Mainunit.h"
-#include "../shell/ShellFixture.h"
+#include "ShellFixture.h"
 #include "SqlText.h"
 #include "TestEnv.h"
 #include "TextSearch.h"

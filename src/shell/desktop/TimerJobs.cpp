@@ -1,4 +1,4 @@
-#include "MainTimerJobs.h"
+#include "TimerJobs.h"
 
 #include "UserSettings.h"
 

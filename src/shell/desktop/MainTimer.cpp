@@ -3,7 +3,7 @@
 
 #include "DbSession.h"
 #include "DesktopWallpaper.h"
-#include "MainTimerJobs.h"
+#include "TimerJobs.h"
 #include "MsgDlg.h"
 #include "ProgramDir.h"
 #include "QuietQuery.h"

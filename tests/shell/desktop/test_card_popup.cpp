@@ -6,7 +6,7 @@
 #include "DesktopInput.h"
 #include "Mainunit.h"
 #include "ProgramDir.h"
-#include "../shell/ShellFixture.h"
+#include "ShellFixture.h"
 #include "SqlText.h"
 #include "TestEnv.h"
 

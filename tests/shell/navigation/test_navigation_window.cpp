@@ -9,7 +9,7 @@
 #include "MonthCalendar.h"
 #include "ProgramDir.h"
 #include "SelectWPForm.h"
-#include "../shell/ShellFixture.h"
+#include "ShellFixture.h"
 #include "SqlText.h"
 #include "TestEnv.h"
 #include "Win1251.h"

@@ -8,7 +8,7 @@
 #include "LoginForm.h"
 #include "Mainunit.h"
 #include "ProgramDir.h"
-#include "../shell/ShellFixture.h"
+#include "ShellFixture.h"
 #include "SqlText.h"
 #include "TestEnv.h"
 #include "TraceLog.h"
