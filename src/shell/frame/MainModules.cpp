@@ -24,17 +24,10 @@
 
 namespace {
 struct ModuleIds {
-    const char *execution, *done, *postponed, *cancelled;
     int newNameLine, performerHintLine;
 };
-// Built-in status ids, the new-object name line and the performer-filter hint line of each object group.
-constexpr ModuleIds kModules[5] = {
-    {"20020707232105570001", "20020707232106980002", "20020707232107600003", "20020707232107410004", 144, 145},
-    {"20020808220313280001", "20020808220314100002", "20020808220324440003", "20020808220324150004", 147, 148},
-    {"20020808221322040001", "20020809101844810002", "20020809101845520003", "20020809101846620004", 150, 151},
-    {"20020823141337880001", "20020823141404050002", "20020823141404260003", "20020823141405970004", 156, 157},
-    {"20020829135546350001", "20020829135547960002", "20020829135547470003", "20020829135548180004", 153, 154},
-};
+// The new-object name line and the performer-filter hint line of each object group.
+constexpr ModuleIds kModules[5] = {{144, 145}, {147, 148}, {150, 151}, {156, 157}, {153, 154}};
 enum NotebookPage { pageBusiness = 0, pageAlarms = 1, pageProperties = 2 };
 
 // Items that are built by their own subsystems, found by name when they exist.
@@ -213,10 +206,11 @@ void TFormMain::OpenObjectModule(int g)
     if (CurrentObjectGR != g)
         TskClipMode = 0;
     CurrentObjectGR = g;
-    StatusExecutionID = QLatin1String(m.execution);
-    StatusDoneID = QLatin1String(m.done);
-    StatusRemittedID = QLatin1String(m.postponed);
-    StatusCancelledID = QLatin1String(m.cancelled);
+    const BuiltinIds::GroupStatuses &st = BuiltinIds::kGroupStatuses[g];
+    StatusExecutionID = QLatin1String(st.execution);
+    StatusDoneID = QLatin1String(st.done);
+    StatusRemittedID = QLatin1String(st.postponed);
+    StatusCancelledID = QLatin1String(st.cancelled);
     NewTskName = Lang(m.newNameLine);
     LayoutNavigator(g);
     if (NotebookMain)

@@ -1,12 +1,12 @@
 #include "QuickSearch.h"
 
+#include "BuiltinIds.h"
+
 namespace QuickSearch {
 
 QString searchResultsFolderID(int group)
 {
-    static const char *const ids[5] = {"20010114175528901001", "20010214175528901002", "20010314175528901003",
-                                       "20010414175528901004", "20010514175528901005"};
-    return group >= 0 && group < 5 ? QLatin1String(ids[group]) : QString();
+    return group >= 0 && group < 5 ? QLatin1String(BuiltinIds::kSearchResultsFolders[group]) : QString();
 }
 
 QString oneLine(QString text)
