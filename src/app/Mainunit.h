@@ -56,6 +56,10 @@ public:
     std::unique_ptr<DbSession> Session;
     std::unique_ptr<TMySQLDB> SecondDB;
     bool DBConnected() const;
+    // The main session while it is connected, else null: the one guard before a core call.
+    DbSession *LiveSession() const;
+    // The module's object group, the current user and his group, as core calls take them.
+    TUserScope CurrentScope() const;
     bool OpenDBConnection();
     void CloseDBConnection();
     bool DBConnect();

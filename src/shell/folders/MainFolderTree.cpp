@@ -61,9 +61,8 @@ void TFormMain::LoadTFTree()
     TreeViewTaskFolders->setUpdatesEnabled(false);
     const QSignalBlocker block(TreeViewTaskFolders);
     TreeViewTaskFolders->clear();
-    if (Session && Session->DBConnected) {
-        const FolderTree::TTreeLoad t =
-            FolderTree::load(*Session, CurrentObjectGR, CurrentGRID, CurrentUID, condition);
+    if (DbSession *db = LiveSession()) {
+        const FolderTree::TTreeLoad t = FolderTree::load(*db, CurrentScope(), condition);
         UserTaskFolders = t.userTaskFolders;
         for (const auto &rows : t.subtrees)
             addRows(TreeViewTaskFolders, rows, usrImageList, false);
@@ -84,9 +83,8 @@ void TFormMain::LoadTFTreeForQueryBuilder(QTreeWidget *cbValueTree)
         return;
     cbValueTree->setUpdatesEnabled(false);
     cbValueTree->clear();
-    if (Session && Session->DBConnected)
-        addRows(cbValueTree, FolderTree::queryBuilderRows(*Session, CurrentObjectGR, CurrentGRID, CurrentUID),
-                usrImageList, true);
+    if (DbSession *db = LiveSession())
+        addRows(cbValueTree, FolderTree::queryBuilderRows(*db, CurrentScope()), usrImageList, true);
     cbValueTree->setUpdatesEnabled(true);
 }
 

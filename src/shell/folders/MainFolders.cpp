@@ -16,6 +16,7 @@
 #include "TimerPauseGuard.h"
 #include "TreePaths.h"
 #include "TypeFilterFile.h"
+#include "UserRights.h"
 
 #include <QAbstractItemDelegate>
 #include <QAction>
@@ -526,16 +527,16 @@ void TFormMain::TreeViewTaskFoldersEdited(QTreeWidgetItem *node, const QString &
 
 void TFormMain::AddFUPForCurrentUser(const QString &tfid)
 {
-    if (CurrentUID > 0 && Session && Session->DBConnected)
-        FolderEdit::addFolderRightsRow(*Session, CurrentObjectGR, tfid, CurrentGRID, CurrentUID, CurrentTFRights(),
+    if (DbSession *db = LiveSession(); db && CurrentUID > 0)
+        UserRights::addFolderRightsRow(*db, CurrentScope(), tfid, CurrentTFRights(),
                                        FolderEdit::stamp(QDateTime::currentDateTime()));
 }
 
 void TFormMain::AddTUPForCurrentUser(const QString &tfid, const QString &tskid)
 {
-    if (CurrentUID > 0 && Session && Session->DBConnected)
-        FolderEdit::addObjectRightsRow(*Session, CurrentObjectGR, tfid, tskid, CurrentGRID, CurrentUID,
-                                       CurrentTskRights(), FolderEdit::stamp(QDateTime::currentDateTime()));
+    if (DbSession *db = LiveSession(); db && CurrentUID > 0)
+        UserRights::addObjectRightsRow(*db, CurrentScope(), tfid, tskid, CurrentTskRights(),
+                                       FolderEdit::stamp(QDateTime::currentDateTime()));
 }
 
 void TFormMain::AddTFNode(const QString &id, bool asChild)
@@ -609,8 +610,7 @@ void TFormMain::ToolButtonTFDelFolderClick()
     };
     const QString id = CurrentTFID;
     const FolderEdit::DeleteOutcome o =
-        FolderEdit::deleteFolder(*Session, CurrentObjectGR, CurrentUID, id, CurrentTFProtected, ask,
-                                 QDateTime::currentDateTime());
+        FolderEdit::deleteFolder(*Session, CurrentScope(), id, CurrentTFProtected, ask, QDateTime::currentDateTime());
     if (o == FolderEdit::DeleteOutcome::Protected) {
         MsgDlg::show(Lang(175), Lang(173), MsgDlg::Ok);
         return;
