@@ -17,6 +17,7 @@
 #include "TreePaths.h"
 #include "TypeFilterFile.h"
 #include "UserRights.h"
+#include "ViewOptions.h"
 
 #include <QAbstractItemDelegate>
 #include <QAction>
@@ -307,10 +308,7 @@ void TFormMain::TreeViewTaskFoldersChange(QTreeWidgetItem *node)
         CurrentTFID = id;
         if (CurrentObjectGR >= 0 && CurrentObjectGR < int(LastTFID.size()))
             LastTFID[size_t(CurrentObjectGR)] = id;
-        ExecSQL(QStringLiteral("update task_settings set aslastfolder=%1 where objgr=%2 and grid=%3 and userid=%4")
-                    .arg(SqlText::quoted(id))
-                    .arg(CurrentObjectGR)
-                    .arg(SqlText::quoted(SettingsGrid), SqlText::quoted(SettingsUserID)));
+        ViewOptions::setLastFolder(*Session, CurrentScope(), id);
         RecordFolderVisit();
     } else {
         CurrentTFID.clear();

@@ -3,9 +3,9 @@
 #include "Mainunit.h"
 
 #include "BarItems.h"
+#include "CatalogReads.h"
 #include "ControlState.h"
 #include "ItemData.h"
-#include "SqlText.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -291,10 +291,7 @@ void TFormMain::ApplyModuleTexts()
     for (int i = 0; i < 4; ++i) {
         if (!items[i])
             continue;
-        const QString name = QueryString(QStringLiteral("select typename from task_types where objgr=%1 and "
-                                                        "typegroup=4 and typeid=%2")
-                                             .arg(g)
-                                             .arg(SqlText::quoted(ids[i])));
+        const QString name = CatalogReads::typeName(*Session, g, CatalogReads::ObjectStatuses, ids[i]);
         items[i]->setText(name);
         items[i]->setToolTip(Lang(500 + i) + QStringLiteral(" '") + name + QLatin1Char('\''));
     }
