@@ -50,7 +50,7 @@ bool TFormMain::CheckRight(TUserRights rights, int bit)
 
 void TFormMain::LoadUserNames()
 {
-    if (Session && Session->DBConnected)
+    if (DBConnected())
         UserRights::loadUserNames(*Session, CurrentGRID, UserNames, MaxUID);
 }
 
@@ -62,7 +62,7 @@ void TFormMain::LoadTFPermission()
     TFUserRights.fill(0);
     TFUserGrantBits.fill(0);
     TFCurrentUserRights = 0;
-    if (Session && Session->DBConnected) {
+    if (DBConnected()) {
         const UserRights::Grants g = UserRights::folderRights(*Session, CurrentScope(), CurrentTFPath, true);
         TFUserRights = g.rights;
         TFUserGrantBits = g.grantBits;
@@ -77,7 +77,7 @@ void TFormMain::LoadTskFolderRights()
         TskFolderRightsTFID = CurrentTskTFID;
         TskFolderUserRights.fill(0);
         TskFolderCurrentUserRights = 0;
-        if (Session && Session->DBConnected) {
+        if (DBConnected()) {
             const UserRights::Grants g = UserRights::folderRights(*Session, CurrentScope(), CurrentTskTFPath, false);
             TskFolderUserRights = g.rights;
             TskFolderCurrentUserRights = g.current;
@@ -100,7 +100,7 @@ void TFormMain::LoadTskPermission()
         ToolButtonTUPAdd->setEnabled(true);
     LoadTskFolderRights();
     TskUserGrantBits.fill(0);
-    if (!Session || !Session->DBConnected)
+    if (!DBConnected())
         return;
     UserRights::Grants g;
     g.rights = TskUserRights;
@@ -115,7 +115,7 @@ void TFormMain::CalcUserTFRights(const QString &tfid, const QString &tfpath)
 {
     Q_UNUSED(tfid); // the rights follow from the path
     CurUserRights = 0;
-    if (Session && Session->DBConnected)
+    if (DBConnected())
         CurUserRights = UserRights::currentUserFolderRights(*Session, CurrentScope(), tfpath);
 }
 
@@ -126,7 +126,7 @@ void TFormMain::CalcUserTskRights(const QString &tfid, const QString &tfpath, co
         CurUserRights = urAll;
         return;
     }
-    if (Session && Session->DBConnected)
+    if (DBConnected())
         CurUserRights = UserRights::currentUserObjectRights(*Session, CurrentScope(), tfid, tfpath, tskpath);
 }
 

@@ -72,7 +72,7 @@ void TFormMain::LoadTFTree()
 
 void TFormMain::AddTFSubtree(const QString &root, const QString &condition)
 {
-    if (TreeViewTaskFolders && Session && Session->DBConnected)
+    if (TreeViewTaskFolders && DBConnected())
         addRows(TreeViewTaskFolders, FolderTree::subtreeRows(*Session, CurrentObjectGR, root, condition), usrImageList,
                 false);
 }
@@ -90,7 +90,7 @@ void TFormMain::LoadTFTreeForQueryBuilder(QTreeWidget *cbValueTree)
 
 void TFormMain::AddTFSubtreeForQueryBuilder(QTreeWidget *cbValueTree, const QString &root)
 {
-    if (!cbValueTree || !Session || !Session->DBConnected)
+    if (!cbValueTree || !DBConnected())
         return;
     QList<FolderTree::TFolderRow> rows;
     for (const FolderTree::TFolderRow &r : FolderTree::subtreeRows(*Session, CurrentObjectGR, root, QString()))

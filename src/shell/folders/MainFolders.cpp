@@ -360,7 +360,7 @@ void TFormMain::LoadTFProperties()
             }
         for (QWidget *w : {name, comment, filter})
             setEditorText(w, QString());
-    } else if (Session && Session->DBConnected) {
+    } else if (DBConnected()) {
         const FolderEdit::FolderRow row = FolderEdit::readFolder(*Session, CurrentObjectGR, CurrentTFID);
         if (row.found) {
             selectByData(type, row.typeId);
@@ -436,7 +436,7 @@ static PanelWrite writePanelColumn(TFormMain &m, const QString &column, const QS
         m.LoadTFProperties();
         return PanelWrite::Refused;
     }
-    if (m.CurrentTFID.isEmpty() || !modified || !m.Session || !m.Session->DBConnected)
+    if (m.CurrentTFID.isEmpty() || !modified || !m.DBConnected())
         return PanelWrite::Nothing;
     FolderEdit::setFolderColumn(*m.Session, m.CurrentObjectGR, m.CurrentTFID, column, value,
                                 FolderEdit::stamp(QDateTime::currentDateTime()));
@@ -505,7 +505,7 @@ void TFormMain::TreeViewTaskFoldersEdited(QTreeWidgetItem *node, const QString &
     if (!(CurrentTFRights() & urEdit)) {
         CheckRight(CurrentTFRights(), urEdit);
         // The label goes back to the stored name.
-        if (node && Session && Session->DBConnected) {
+        if (node && DBConnected()) {
             const FolderEdit::FolderRow row = FolderEdit::readFolder(*Session, CurrentObjectGR, ItemData::data(node));
             if (row.found) {
                 const QSignalBlocker block(TreeViewTaskFolders);
@@ -514,7 +514,7 @@ void TFormMain::TreeViewTaskFoldersEdited(QTreeWidgetItem *node, const QString &
         }
         return;
     }
-    if (CurrentTFID.isEmpty() || !Session || !Session->DBConnected)
+    if (CurrentTFID.isEmpty() || !DBConnected())
         return;
     setEditorText(named<QWidget>(this, "eTFName"), s);
     FolderEdit::setFolderColumn(*Session, CurrentObjectGR, CurrentTFID, QStringLiteral("tfname"), s,
@@ -564,7 +564,7 @@ void TFormMain::AddTFNode(const QString &id, bool asChild)
 
 void TFormMain::ToolButtonTFAddSubfolderClick()
 {
-    if (!CheckRight(CurrentTFRights(), urCreate) || CurrentTFID.isEmpty() || !Session || !Session->DBConnected)
+    if (!CheckRight(CurrentTFRights(), urCreate) || CurrentTFID.isEmpty() || !DBConnected())
         return;
     const FolderEdit::NewFolder f{comboData(named<QComboBox>(this, "cbeTFType")),
                                   comboData(named<QComboBox>(this, "cbeTFStatus")), Lang(167)};
@@ -581,7 +581,7 @@ void TFormMain::ToolButtonTFAddSubfolderClick()
 
 void TFormMain::ToolButtonTFAddFolderClick()
 {
-    if (!CheckRight(CurrentTFRights(), urCreate) || CurrentTFID.isEmpty() || !Session || !Session->DBConnected)
+    if (!CheckRight(CurrentTFRights(), urCreate) || CurrentTFID.isEmpty() || !DBConnected())
         return;
     const FolderEdit::NewFolder f{comboData(named<QComboBox>(this, "cbeTFType")),
                                   comboData(named<QComboBox>(this, "cbeTFStatus")), Lang(167)};
@@ -600,7 +600,7 @@ void TFormMain::ToolButtonTFAddFolderClick()
 
 void TFormMain::ToolButtonTFDelFolderClick()
 {
-    if (!CheckRight(CurrentTFRights(), urDelete) || CurrentTFID.isEmpty() || !Session || !Session->DBConnected)
+    if (!CheckRight(CurrentTFRights(), urDelete) || CurrentTFID.isEmpty() || !DBConnected())
         return;
     TimerPauseGuard pause(*this);
     const auto ask = [this](int line) {
@@ -623,7 +623,7 @@ void TFormMain::ToolButtonTFDelFolderClick()
 
 void TFormMain::MoveCurrentFolder(bool up)
 {
-    if (!CheckRight(CurrentTFRights(), urEdit) || CurrentTFID.isEmpty() || !Session || !Session->DBConnected)
+    if (!CheckRight(CurrentTFRights(), urEdit) || CurrentTFID.isEmpty() || !DBConnected())
         return;
     const FolderEdit::MoveOutcome o =
         FolderEdit::moveFolder(*Session, CurrentObjectGR, CurrentTFID, up, QDateTime::currentDateTime());
@@ -644,13 +644,13 @@ void TFormMain::ToolButtonTFDnFolderClick() { MoveCurrentFolder(false); }
 
 void TFormMain::TreeViewTaskFoldersExpanded(QTreeWidgetItem *node)
 {
-    if (node && Session && Session->DBConnected)
+    if (node && DBConnected())
         FolderEdit::setFolderExpanded(*Session, CurrentObjectGR, ItemData::data(node), true);
 }
 
 void TFormMain::TreeViewTaskFoldersCollapsed(QTreeWidgetItem *node)
 {
-    if (node && Session && Session->DBConnected)
+    if (node && DBConnected())
         FolderEdit::setFolderExpanded(*Session, CurrentObjectGR, ItemData::data(node), false);
 }
 
@@ -705,14 +705,14 @@ void TFormMain::EnableCreateCurrentCommands()
 
 void TFormMain::DeleteTFDependents(const QString &tfpath)
 {
-    if (Session && Session->DBConnected)
+    if (DBConnected())
         FolderEdit::deleteFolderDependents(*Session, CurrentObjectGR, tfpath,
                                            FolderEdit::stamp(QDateTime::currentDateTime()));
 }
 
 int TFormMain::RepairParkedFolders()
 {
-    if (!Session || !Session->DBConnected)
+    if (!DBConnected())
         return 0;
     const int n = FolderEdit::repairParkedFolders(*Session);
     if (n > 0)
@@ -743,7 +743,7 @@ void TFormMain::ToolButtonTFStatusFilterClick()
 void TFormMain::LMDSpinEditExpandCollapseButtonClick()
 {
     QSpinBox *spin = LMDSpinEditExpandCollapse ? LMDSpinEditExpandCollapse->spin() : nullptr;
-    if (!spin || !Session || !Session->DBConnected)
+    if (!spin || !DBConnected())
         return;
     const int n = spin->value();
     const LevelExpand::LevelResult r = LevelExpand::expandToLevel(*Session, CurrentObjectGR, CurrentTskTFID, n);
@@ -767,7 +767,7 @@ void TFormMain::tbExpandCollapseClick()
 
 void TFormMain::SetTskExpanded(int part, bool expand)
 {
-    if (Session && Session->DBConnected)
+    if (DBConnected())
         LevelExpand::setExpanded(*Session, CurrentObjectGR, CurrentTskTFID, CurrentTskPath,
                                  static_cast<LevelExpand::Part>(part), expand);
     LoadTskList();
