@@ -11,15 +11,6 @@ bool TFormMain::TickerVisible() const { return false; }
 void TFormMain::StopAlarmSignal() {}
 
 // Object list
-QString TFormMain::BuildTskListSQL(const QString &changedSince, bool currentSubtreeOnly, bool useTypeCondition,
-                                   const QString &typeCondition)
-{
-    Q_UNUSED(changedSince);
-    Q_UNUSED(currentSubtreeOnly);
-    Q_UNUSED(useTypeCondition);
-    Q_UNUSED(typeCondition);
-    return QString();
-}
 void TFormMain::CommitTskEdits() {}
 
 // Object card, scheduling and link pickers: the edits a module switch commits first
