@@ -81,12 +81,6 @@ int closeOfFirst(const QString &t, const QList<Span> &spans)
     return close;
 }
 
-bool isTermStart(const QString &t, int i, const QString &word)
-{
-    if (!QStringView(t).mid(i).startsWith(word))
-        return false;
-    return true;
-}
 
 } // namespace
 
@@ -149,7 +143,7 @@ QString expandAllText(const QString &text, const std::function<QString(const QSt
         // The first alltext outside the quoted values; one inside a value is searched text.
         int at = -1;
         eachOutside(rest, spans, [&](int i) {
-            if (isTermStart(rest, i, kWord)) {
+            if (QStringView(rest).mid(i).startsWith(kWord)) {
                 at = i;
                 return false;
             }

@@ -377,7 +377,7 @@ TBuild build(const TInputs &in, const TArgs &args, const TServices &svc)
         w = c.isEmpty() ? b : QStringLiteral("and ") + c + b;
     }
 
-    // Part of the changed-since form: deleted rows count as changes.
+    // The plain list shows live rows; the changed-since form counts a deletion as a change too.
     if (args.changedSince.isEmpty())
         w += QStringLiteral(" and tskdeleted=0");
     else
