@@ -65,6 +65,8 @@ std::unique_ptr<DbSession> session()
     };
     for (const Obj &o : objects)
         add(*db, 0, tsk(o.n), o);
+    // A deleted catalog entry keeps its objects in the list, with its name and icon.
+    EXPECT_TRUE(db->Exec(sql(u"update task_types set typedeleted=1 where objgr=0 and typegroup=2 and typeid=%1", {kTypeProject})));
     // The units of group 3 and their links to users.
     const QString unitStatus = QStringLiteral("20020823141337880001");
     const QString unitType = QStringLiteral("20020823140806410001");

@@ -28,7 +28,7 @@ inline const QString kCancelled = QStringLiteral("20020707232107410004");
 inline const QString kAutoBegin = QStringLiteral("19970525020707191997");
 inline const QString kHandBegin = QStringLiteral("20040608231957330007");
 inline const QString kTypeTask = QStringLiteral("20051101000200000001");
-inline const QString kTypeProject = QStringLiteral("20020811140543850004");
+inline const QString kTypeProject = QStringLiteral("20020811140543850004"); // deleted in the fixture
 
 // Objects: their ids are "2026120200000000000n".
 QString tsk(int n);

@@ -3,6 +3,7 @@
 #include "DbSession.h"
 #include "ListFixture.h"
 #include "Mainunit.h"
+#include "SqlText.h"
 #include "TestEnv.h"
 
 #include <QLineEdit>
@@ -90,4 +91,15 @@ TEST_F(ListWindowTest, QuotedListAndDurationUnits)
     EXPECT_EQ(w->QueryQuotedList("select tskid from task_tasks where 1=0"), "");
     EXPECT_EQ(w->MakeDurUnitsSQL(1), ",1,1,1,1");
     EXPECT_EQ(w->MakeDurUnitsSQL(0), ",1,1,1,1"); // the default calendar gives new durations in hours
+}
+
+TEST_F(ListWindowTest, EscapedTextsAreStoredAsTyped)
+{
+    const QString texts[] = {"", "it's C:\\dir", "a\r\nb", "lone\nline", "lone\rcr", "50% of a_b", "say \"hi\"",
+                             "\\'; drop table task_tasks; -- ", QString::fromUtf8("Жук\x1a")};
+    for (const QString &t : texts) {
+        EXPECT_EQ(w->QueryString("select '" + TFormMain::EscapeSQLText(t) + "'"), t) << t.toStdString();
+        EXPECT_EQ(TFormMain::EscapeSQLText(t), SqlText::escape(t)); // one escaping rule
+    }
+    EXPECT_EQ(TFormMain::EscapeSQLText("a'b\\c\r\n"), "a\\'b\\\\c\\r\\n");
 }
