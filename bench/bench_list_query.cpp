@@ -152,6 +152,20 @@ void BM_FolderListBuiltAndRun(benchmark::State &state)
 }
 BENCHMARK(BM_FolderListBuiltAndRun)->Unit(benchmark::kMillisecond)->Iterations(10);
 
+// The build alone: the text and its auxiliary selects (here the performer walk of the subordinates filter).
+void BM_FolderListBuildOnly(benchmark::State &state)
+{
+    if (!setUp()) {
+        state.SkipWithError("no database");
+        return;
+    }
+    TskListQuery::TInputs in = inputs();
+    in.performerSubusers = true;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(TskListQuery::build(in, {}, services("-")).sql);
+}
+BENCHMARK(BM_FolderListBuildOnly)->Unit(benchmark::kMicrosecond)->Iterations(100);
+
 void BM_FolderRawSelect(benchmark::State &state)
 {
     measure(state, [] { return "select * from task_tasks where objgr=0 and tsktfpath='" + folderPath(5) + "'"; });
