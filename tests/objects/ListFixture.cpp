@@ -1,6 +1,6 @@
 #include "ListFixture.h"
 
-#include "../shell/ShellFixture.h"
+#include "ShellFixture.h"
 #include "SqlText.h"
 
 #include <gtest/gtest.h>
