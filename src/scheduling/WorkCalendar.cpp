@@ -5,10 +5,14 @@
 
 #include <cmath>
 
-const QString TWorkCalendar::kDefaultCalendar = QStringLiteral(
-    "1|2|1|0|0|8|40|20||301.01|302.01|307.01|323.02|308.03|301.05|302.05|309.05|312.06|307.11|312.12|"
-    "0009:00-13:00,14:00-18:00,-,-,-,|0109:00-13:00,14:00-18:00,-,-,-,|0209:00-13:00,14:00-18:00,-,-,-,|"
-    "0309:00-13:00,14:00-18:00,-,-,-,|0409:00-13:00,14:00-18:00,-,-,-,|25|26|");
+const QString &TWorkCalendar::defaultCalendarText()
+{
+    static const QString text = QStringLiteral(
+        "1|2|1|0|0|8|40|20||301.01|302.01|307.01|323.02|308.03|301.05|302.05|309.05|312.06|307.11|312.12|"
+        "0009:00-13:00,14:00-18:00,-,-,-,|0109:00-13:00,14:00-18:00,-,-,-,|0209:00-13:00,14:00-18:00,-,-,-,|"
+        "0309:00-13:00,14:00-18:00,-,-,-,|0409:00-13:00,14:00-18:00,-,-,-,|25|26|");
+    return text;
+}
 
 namespace {
 
@@ -123,7 +127,7 @@ bool TWorkCalendar::ParseCalendar()
         const QString shown = CalendarText.size() > 120 ? CalendarText.left(120) + QStringLiteral("...") : CalendarText;
         DbHooks::trace(QStringLiteral("Work calendar: %1, the default calendar is used: %2").arg(why, shown));
         if (!parseHeader(DefaultCalendar, h, why))
-            parseHeader(kDefaultCalendar, h, why);
+            parseHeader(defaultCalendarText(), h, why);
     }
     RecalcMethod = h.recalc;
     ParentEffortUnit = h.parentUnit;

@@ -20,10 +20,11 @@ enum TCalendarRuleType : int {
 
 class TWorkCalendar {
 public:
-    static const QString kDefaultCalendar;
+    // The built-in default calendar.
+    static const QString &defaultCalendarText();
 
     QString CalendarText;
-    QString DefaultCalendar = kDefaultCalendar;
+    QString DefaultCalendar = defaultCalendarText();
     // The text after the eighth header item's "|": begins with "|", every rule followed by "|".
     QString RuleText;
     int RecalcMethod = srmAutoDays;

@@ -6,8 +6,9 @@ namespace WorkTime {
 
 namespace {
 
-const double kFirstDay = TDateTime::fromDate(QDate(1, 1, 1)).Value;
-const double kLastDay = TDateTime::fromDate(QDate(9999, 12, 31)).Value;
+// 1 January 1 and 31 December 9999 as date numbers.
+constexpr double kFirstDay = -693593;
+constexpr double kLastDay = 2958465;
 
 // Walks whole days from start in one direction; the date it reaches is start plus the days stepped.
 class DayWalk {
