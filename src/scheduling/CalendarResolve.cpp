@@ -3,23 +3,29 @@
 #include "DbSession.h"
 #include "SqlText.h"
 
+#include <QStringList>
+
 namespace CalendarResolve {
 
 namespace {
 
 constexpr int kSegment = 6;
 
-// From the folder's own level up to the level below the top folder; the first calendar text found.
+// The calendar text of the deepest level from the folder's own up to the level below the top folder that
+// has one. One statement over every level of the path: the nearest level with a calendar wins, as a walk from
+// the folder upwards would find it.
 QString walk(DbSession &db, int objgr, QString path, const QString &defaultCalendar)
 {
-    while (path.size() > kSegment) {
-        const QString text = db.QueryString(SqlText::sql(
-            u"select tfworkcalendar from task_folders where objgr=%1 and tfpath=%2", {objgr, path}));
-        if (!text.isEmpty())
-            return text;
-        path.chop(kSegment);
-    }
-    return defaultCalendar;
+    QStringList levels;
+    for (; path.size() > kSegment; path.chop(kSegment))
+        levels << SqlText::quoted(path);
+    if (levels.isEmpty())
+        return defaultCalendar;
+    const QString text = db.QueryString(
+        SqlText::sql(u"select tfworkcalendar from task_folders where objgr=%1 and tfpath in (%2) and "
+                     u"tfworkcalendar<>'' order by length(tfpath) desc limit 1",
+                     {objgr, SqlText::raw(levels.join(u','))}));
+    return text.isEmpty() ? defaultCalendar : text;
 }
 
 } // namespace
