@@ -7,7 +7,7 @@
 #include "ResourceCalendarForm.h"
 #include "SqlText.h"
 #include "TestEnv.h"
-#include "../shell/ShellFixture.h"
+#include "ShellFixture.h"
 
 #include <gtest/gtest.h>
 

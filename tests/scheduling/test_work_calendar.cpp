@@ -74,6 +74,7 @@ TEST(WorkCalendar, MalformedTextsFallBackToTheDefaultAndAreTraced)
         "1|2|1|0|0|8|40|99999999999||",       // too long a number
         "1|2|1|0|zz|8|40|20||",               // hour cost
     };
+    TestEnv::resetBoxes(); // the trace hooks
     for (const QString &text : cases) {
         TestEnv::trace().clear();
         TWorkCalendar c;
