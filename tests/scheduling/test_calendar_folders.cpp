@@ -204,3 +204,20 @@ TEST_F(MainCalendar, DurationsReadTheFolderCalendar)
     EXPECT_EQ(value, 90);
     EXPECT_EQ(unit, duMinutes);
 }
+
+TEST_F(MainCalendar, WindowCacheAndTheCalendarCommandsTwin)
+{
+    EXPECT_TRUE(w->LoadTFWorkCalendar(id(3)));
+    EXPECT_EQ(w->WorkCalendar, kCalA);
+    setCalendar(3, kCalD);
+    EXPECT_FALSE(w->LoadTFWorkCalendar(id(3)));
+    EXPECT_EQ(w->WorkCalendar, kCalA);
+    // The twin walks in the group of the module shown and leaves the holder alone.
+    const int hoursPerDay = w->CalendarHolder().HoursPerDay;
+    w->CurrentObjectGR = 0;
+    EXPECT_EQ(w->GetTFWorkCalendar(id(4), kRoot + "00001.00002."), kCalD);
+    EXPECT_EQ(w->GetTFWorkCalendar(id(4), "ignored"), kCalD);
+    EXPECT_EQ(w->CalendarHolder().HoursPerDay, hoursPerDay);
+    EXPECT_TRUE(w->LoadTFWorkCalendar(id(3)));
+    EXPECT_EQ(w->WorkCalendar, kCalD);
+}
