@@ -207,7 +207,8 @@ const std::vector<TWorkCalendar::Rule> &TWorkCalendar::rules() const
 const TWorkCalendar::Rule *TWorkCalendar::match(const QDate &date) const
 {
     const int w = date.dayOfWeek() - 1;
-    const int d = date.day(), m = date.month(), y = date.year();
+    int y = 0, m = 0, d = 0;
+    date.getDate(&y, &m, &d);
     for (const Rule &r : rules()) {
         switch (r.kind) {
         case crWorkWeekday:
