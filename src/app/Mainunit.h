@@ -36,6 +36,9 @@ class QTreeWidgetItem;
 class TCalendarForm;
 class QTimer;
 class QResizeEvent;
+namespace DurUnits {
+struct TCalendarUnits;
+}
 
 class TFormMain : public QMainWindow, public TUserSettings, public TAdminSettings, public TSharedState,
                   public TNavigatorControls, public TFolderPaneControls, public TMainMenuControls,
@@ -361,8 +364,6 @@ public:
     void StartAlarmScanThread();
     void NotifyDueAlarms(bool restart);
     bool TickerVisible() const;
-    QString BuildTskListSQL(const QString &changedSince, bool currentSubtreeOnly, bool useTypeCondition,
-                            const QString &typeCondition);
     void CommitTskEdits();
     void FormResize();
     void LoadProgressValues();
@@ -530,6 +531,24 @@ public:
     void SummuryShowModal();
     // Makes the items, dialogs and windows above and connects them; the end of initShellState.
     void initNavigation();
+
+    // ---- object-list query, filter expressions, duration units of a new object ----
+    // The SELECT of the current folder's list under every filter in force; empty when there is nothing to list.
+    QString BuildTskListSQL(const QString &changedSince, bool currentSubtreeOnly, bool useTypeCondition,
+                            const QString &typeCondition);
+    // The first column of every row, quoted and comma-separated; empty for no row or a failed statement.
+    QString QueryQuotedList(const QString &sql);
+    // The duration-unit values of a new object of group objgr, as the tail of its INSERT.
+    QString MakeDurUnitsSQL(int objgr);
+    // The units of the work calendar parsed last.
+    DurUnits::TCalendarUnits ParsedCalendarUnits();
+    // The condition of the standard folder filter chosen in dxBarComboFolderObjectsFilter (empty: all).
+    QString StdFilterCondition;
+    // The expression the last build applied (its kind and where it is kept), and the one last reported.
+    int TskListFilterSource = 0;
+    QString TskListFilterName, TskListFilterText, TskListFilterReported;
+    // The list statement failed or its expression was refused: traces and tells the user, once per expression.
+    void TskListFilterFailed(const QString &reason);
 
     // ---- folder properties, adding, deleting and moving folders, folder keys, level menus; access rights ----
     // Rights of the users on the current folder and object (TFUserRights, TskUserRights: shared state).

@@ -4,6 +4,7 @@
 
 #include "CalendarResolve.h"
 #include "DbSession.h"
+#include "DurUnits.h"
 #include "DurationText.h"
 #include "MsgDlg.h"
 #include "ResourceCalendarForm.h"
@@ -38,6 +39,18 @@ QString TFormMain::GetTFWorkCalendar(const QString &tfid, const QString &tfpath)
         return tfid == WorkCalendarTFID ? WorkCalendar : defaultCalendar;
     return CalendarResolve::getTFWorkCalendar(*Session, {WorkCalendar, WorkCalendarTFID}, defaultCalendar,
                                               CurrentObjectGR, tfid, tfpath);
+}
+
+DurUnits::TCalendarUnits TFormMain::ParsedCalendarUnits()
+{
+    const TResourceCalendarForm &holder = CalendarHolder();
+    DurUnits::TCalendarUnits c;
+    c.defaultEffortUnit = holder.DefaultEffortUnit;
+    c.hoursPerDay = holder.HoursPerDay;
+    c.hoursPerWeek = holder.HoursPerWeek;
+    c.hoursPerMonth = holder.HoursPerMonth;
+    c.hoursPerYear = holder.HoursPerYear;
+    return c;
 }
 
 void TFormMain::MakeTFWorkCalendarCurrent(const QString &tfid)

@@ -221,3 +221,12 @@ TEST_F(MainCalendar, WindowCacheAndTheCalendarCommandsTwin)
     EXPECT_TRUE(w->LoadTFWorkCalendar(id(3)));
     EXPECT_EQ(w->WorkCalendar, kCalD);
 }
+
+TEST_F(MainCalendar, NewObjectsTakeTheUnitOfTheCalendarParsedLast)
+{
+    w->MakeTFWorkCalendarCurrent(id(4)); // new durations in days of four hours
+    EXPECT_EQ(w->MakeDurUnitsSQL(0), ",2,4,2,4");
+    EXPECT_EQ(w->MakeDurUnitsSQL(3), ",1,1,1,1");
+    w->MakeTFWorkCalendarCurrent(id(2)); // new durations in hours
+    EXPECT_EQ(w->MakeDurUnitsSQL(0), ",1,1,1,1");
+}
