@@ -158,6 +158,30 @@ public:
     static QString PathToPaddedOutlineNumber(const QString &path, int width);
     static QString OutlineNumberToPath(const QString &number);
 
+    // ---- work calendars, working time, durations and costs ----
+    // The one-entry cache of the effective calendar: WorkCalendar was resolved for folder WorkCalendarTFID.
+    QString WorkCalendar;
+    // The work-calendar form that holds the parsed calendar (made at the first use when the start-up did not).
+    class TResourceCalendarForm &CalendarHolder();
+    bool LoadTFWorkCalendar(const QString &tfid);
+    QString GetTFWorkCalendar(const QString &tfid, const QString &tfpath);
+    // LoadTFWorkCalendar, and when it resolved anew the holder parses WorkCalendar: the holder then holds
+    // the effective calendar of tfid.
+    void MakeTFWorkCalendarCurrent(const QString &tfid);
+    // A refused step (no working day within ten years, or out of the dates held) shows a message, sets *ok
+    // false and answers start: the caller writes nothing.
+    TDateTime AddWorkHours(const QString &tfid, TDateTime start, double hours, bool *ok = nullptr);
+    TDateTime SubWorkHours(const QString &tfid, TDateTime start, double hours, bool *ok = nullptr);
+    int CountWorkDays(const QString &tfid, TDateTime from, TDateTime to);
+    static TDateTime ParseSQLDate(const QString &date);
+    // Units are TDurationUnit values (0 minutes .. 5 years); toUnit -1 is unit.
+    QString FormatDuration(const QString &tfid, int unit, double value, int toUnit = -1);
+    bool ParseDuration(const QString &text, const QString &tfid, double &value, double &unitMul, int &unit);
+    static QString FormatCost(double value);
+    static bool ParseCost(const QString &text, double &value);
+    static bool IsDigitChar(QChar c);
+    static bool IsLetterChar(QChar c);
+
     // ---- schema, upgrade, login, first start, icons ----
     // Brings the database to the current version, sets DBUID, DBTitle, DBVersion, DBAdminToken, repairs.
     void DBNormalize();
