@@ -2,6 +2,7 @@
 #include "Application.h"
 #include "EmbeddedServer.h"
 #include "Mainunit.h"
+#include "ResourceCalendarForm.h"
 
 int main(int argc, char **argv)
 {
@@ -10,6 +11,8 @@ int main(int argc, char **argv)
     app.setApplicationName(QStringLiteral("VANTREL"));
     AppExit::addCleanup([] { EmbeddedServer::stop(); });
 
+    // The work-calendar form first, the main window second.
+    ResourceCalendarForm = new TResourceCalendarForm();
     auto *main = new TFormMain();
     TApplication::setTrace([main](const QString &t) { main->WriteTrace(t); });
     main->FormCreate();
@@ -22,6 +25,8 @@ int main(int argc, char **argv)
         rc = app.exec();
     }
     delete main;
+    delete ResourceCalendarForm;
+    ResourceCalendarForm = nullptr;
     AppExit::runCleanups();
     return rc;
 }
