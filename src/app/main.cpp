@@ -2,6 +2,7 @@
 #include "Application.h"
 #include "EmbeddedServer.h"
 #include "Mainunit.h"
+#include "ResourceCalendarForm.h"
 #ifdef VANTREL_TEST_HOOKS
 #include "TestAnswers.h"
 #endif
@@ -18,6 +19,8 @@ int main(int argc, char **argv)
     app.setApplicationName(QStringLiteral("VANTREL"));
     AppExit::addCleanup([] { EmbeddedServer::stop(); });
 
+    // The work-calendar form first, the main window second.
+    ResourceCalendarForm = new TResourceCalendarForm();
     auto *main = new TFormMain();
     TApplication::setTrace([main](const QString &t) { main->WriteTrace(t); });
     main->FormCreate();
@@ -30,6 +33,8 @@ int main(int argc, char **argv)
         rc = app.exec();
     }
     delete main;
+    delete ResourceCalendarForm;
+    ResourceCalendarForm = nullptr;
     AppExit::runCleanups();
     return rc;
 }

@@ -1,0 +1,524 @@
+#include "FolderEdit.h"
+
+#include "DbHooks.h"
+#include "DbSession.h"
+#include "SqlText.h"
+#include "TableLock.h"
+#include "Tmysqlqueryunit.h"
+#include "TreePaths.h"
+
+namespace FolderEdit {
+
+namespace {
+
+const QString kParkingRoot = QStringLiteral("00002.");
+// The record of a running folder move: task_properties objgr 1000, objid 100 + group; s1 the moved folder's
+// path, s2 the other folder's path, s3 the phase ('0' undo, '1' complete) followed by the move's stamp.
+constexpr int kMoveRecordBase = 100;
+
+using SqlText::raw;
+using SqlText::sql;
+// The pattern of the paths under a prefix, as a quoted literal.
+QString like(const QString &prefix) { return prefix + QLatin1Char('%'); }
+
+// The first column of the first row; false when the statement failed. A NULL or no row gives an empty text.
+bool queryText(DbSession &db, const QString &sql, QString &value)
+{
+    TMySQLQuery query(db.DBConnection);
+    query.SQL << sql;
+    db.OpenQuery(query);
+    value.clear();
+    if (!query.HasResult)
+        return false;
+    query.Field.Index = 0;
+    if (!query.Eof)
+        value = query.Field.AsString();
+    return true;
+}
+
+// The folder's path and deleted flag; found false when there is no row.
+struct PathRow {
+    bool ok = false;
+    bool found = false;
+    QString path;
+    int deleted = 0;
+};
+PathRow readPath(DbSession &db, int objgr, const QString &tfid)
+{
+    PathRow r;
+    TMySQLQuery query(db.DBConnection);
+    query.SQL << sql(u"select tfpath, tfdeleted from task_folders where objgr=%1 and tfid=%2", {objgr, tfid});
+    db.OpenQuery(query);
+    r.ok = query.HasResult;
+    if (!query.Eof) {
+        r.found = true;
+        r.path = query.FieldByName(QStringLiteral("tfpath")).AsString();
+        r.deleted = query.FieldByName(QStringLiteral("tfdeleted")).AsInteger();
+    }
+    return r;
+}
+
+bool insertFolder(DbSession &db, int objgr, const QString &id, const QString &path, const NewFolder &f,
+                  const QString &st)
+{
+    return db.Exec(sql(u"insert into task_folders (objgr,tfid,tfpath,tftypeid,tfname,tfcomment,tffilter,"
+                       u"tfprotected,tfexpanded,tflastmodifyed,tfdeleted, tflevel, tfstatusid) values "
+                       u"(%1,%2,%3,%4,%5,'-','-',0,1,%6,0,%7,%8)",
+                       {objgr, id, path, f.typeId, f.name, st, int(path.size() / TreePaths::kSegmentLength),
+                        f.statusId}));
+}
+
+// The next number of a level: one above the highest path of the level under parent, deleted folders counted.
+// -1 when the statement failed.
+int nextNumber(DbSession &db, int objgr, const QString &parent, int level)
+{
+    QString maxPath;
+    if (!queryText(db,
+                   sql(u"select max(tfpath) from task_folders where objgr=%1 and tflevel=%2 and tfpath like %3",
+                       {objgr, level, like(parent)}),
+                   maxPath))
+        return -1;
+    if (maxPath.size() < level * TreePaths::kSegmentLength)
+        return 1;
+    return TreePaths::segmentNumber(maxPath, level - 1) + 1;
+}
+
+AddResult addUnder(DbSession &db, int objgr, const QString &parent, int level, const NewFolder &f,
+                   const QDateTime &now)
+{
+    AddResult r;
+    const int number = nextNumber(db, objgr, parent, level);
+    if (number < 0)
+        return r;
+    if (number > kMaxSegmentNumber) {
+        r.outcome = AddOutcome::LevelFull;
+        return r;
+    }
+    const QString path = parent + TreePaths::segment(number);
+    const QString id = newFolderId(now, number);
+    if (!insertFolder(db, objgr, id, path, f, stamp(now)))
+        return r;
+    r.outcome = AddOutcome::Added;
+    r.id = id;
+    r.path = path;
+    return r;
+}
+
+// Moves the rows of one table whose path column starts with one prefix to another prefix of the same
+// length. With a stamp the rows get it as their last change.
+bool rePathTable(DbSession &db, const char *table, const char *pathCol, const char *stampCol, int objgr,
+                 const QString &from, const QString &to, const QString &st)
+{
+    const QString stampPart = st.isEmpty() ? QString() : sql(u", %1=%2", {raw(QLatin1String(stampCol)), st});
+    return db.Exec(sql(u"update %1 set %2=concat(%3, substring(%2, %4))%5 where objgr=%6 and %2 like %7",
+                       {raw(QLatin1String(table)), raw(QLatin1String(pathCol)), to, int(from.size() + 1),
+                        raw(stampPart), objgr, like(from)}));
+}
+
+bool rePathFolders(DbSession &db, int objgr, const QString &from, const QString &to, const QString &st)
+{
+    return rePathTable(db, "task_folders", "tfpath", "tflastmodifyed", objgr, from, to, st);
+}
+
+bool rePathObjects(DbSession &db, int objgr, const QString &from, const QString &to, const QString &st)
+{
+    return rePathTable(db, "task_tasks", "tsktfpath", "tsklastmodifyed", objgr, from, to, st);
+}
+
+bool rePath(DbSession &db, int objgr, const QString &from, const QString &to, const QString &st)
+{
+    const bool folders = rePathFolders(db, objgr, from, to, st);
+    const bool objects = rePathObjects(db, objgr, from, to, st);
+    return folders && objects;
+}
+
+QString parked(const QString &path) { return kParkingRoot + path.mid(TreePaths::kSegmentLength); }
+
+struct MoveRecord {
+    bool found = false;
+    QString p, q, stamp;
+    bool complete = false;
+};
+
+bool readMoveRecord(DbSession &db, int objgr, MoveRecord &rec)
+{
+    TMySQLQuery query(db.DBConnection);
+    query.SQL << sql(u"select s1, s2, s3 from task_properties where objgr=1000 and objid=%1", {kMoveRecordBase + objgr});
+    db.OpenQuery(query);
+    if (!query.HasResult)
+        return false;
+    if (!query.Eof) {
+        rec.found = true;
+        rec.p = query.FieldByName(QStringLiteral("s1")).AsString();
+        rec.q = query.FieldByName(QStringLiteral("s2")).AsString();
+        const QString s3 = query.FieldByName(QStringLiteral("s3")).AsString();
+        rec.complete = s3.startsWith(QLatin1Char('1'));
+        rec.stamp = s3.mid(1);
+    }
+    return true;
+}
+
+bool writeMovePhase(DbSession &db, int objgr, bool complete, const QString &st)
+{
+    return db.Exec(sql(u"update task_properties set s3=%1 where objgr=1000 and objid=%2",
+                       {QLatin1String(complete ? "1" : "0") + st, kMoveRecordBase + objgr}));
+}
+
+bool dropMoveRecord(DbSession &db, int objgr)
+{
+    return db.Exec(sql(u"delete from task_properties where objgr=1000 and objid=%1", {kMoveRecordBase + objgr}));
+}
+
+// Finishes or undoes the move of the record. Before both subtrees were parked the move is undone, after
+// that it is completed; each statement moves whatever rows are still left under its prefix, so the repair
+// may run again after it was cut short itself. The tables are locked by the caller.
+bool applyRepair(DbSession &db, int objgr, const MoveRecord &rec)
+{
+    const int len = int(rec.p.size());
+    if (len < 13 || rec.q.size() != len || rec.p == rec.q) {
+        DbHooks::trace(QStringLiteral("Folder move record dropped: ") + rec.p + QStringLiteral(" / ") + rec.q);
+        return dropMoveRecord(db, objgr);
+    }
+    const QString kq = parked(rec.q), kp = parked(rec.p);
+    bool ok;
+    if (rec.complete) {
+        ok = rePath(db, objgr, kq, rec.p, rec.stamp);
+        ok = rePath(db, objgr, kp, rec.q, rec.stamp) && ok;
+    } else {
+        ok = rePath(db, objgr, kp, rec.p, QString());
+        ok = rePath(db, objgr, kq, rec.q, QString()) && ok;
+    }
+    if (!ok)
+        return false;
+    DbHooks::trace(QStringLiteral("Folder move ") + (rec.complete ? QStringLiteral("completed") : QStringLiteral("undone")) +
+                   QStringLiteral(": group ") + QString::number(objgr) + QStringLiteral(", ") + rec.p +
+                   QStringLiteral(" / ") + rec.q);
+    return dropMoveRecord(db, objgr);
+}
+
+// Rows under the parking root that no move record explains: each parked subtree goes back to its own
+// place when that is free; objects follow the path of their folder.
+void repairLeftovers(DbSession &db, int objgr)
+{
+    TMySQLQuery query(db.DBConnection);
+    query.SQL << sql(u"select tfpath from task_folders where objgr=%1 and tfpath like %2 order by tfpath",
+                     {objgr, like(kParkingRoot)});
+    db.OpenQuery(query);
+    QStringList roots;
+    query.Field.Index = 0;
+    for (; !query.Eof; query.Next()) {
+        const QString path = query.Field.AsString();
+        bool under = false;
+        for (const QString &r : roots)
+            under = under || path.startsWith(r);
+        if (!under && path.size() > TreePaths::kSegmentLength)
+            roots << path;
+    }
+    query.Close();
+    for (const QString &root : roots) {
+        const QString home = TreePaths::topFolderPath() + root.mid(TreePaths::kSegmentLength);
+        const int taken =
+            db.QueryInt(sql(u"select count(*) from task_folders where objgr=%1 and tfpath like %2", {objgr, like(home)}));
+        if (taken == 0) {
+            rePath(db, objgr, root, home, QString());
+            DbHooks::trace(QStringLiteral("Parked folders put back: group ") + QString::number(objgr) +
+                           QStringLiteral(", ") + home);
+        } else {
+            DbHooks::trace(QStringLiteral("Parked folders left in place: group ") + QString::number(objgr) +
+                           QStringLiteral(", ") + root);
+        }
+    }
+    // Objects parked with their folders take their folder's path again.
+    db.Exec(sql(u"update task_tasks, task_folders set task_tasks.tsktfpath=task_folders.tfpath where "
+                u"task_tasks.objgr=%1 and task_folders.objgr=%1 and task_folders.tfid=task_tasks.tfid and "
+                u"task_tasks.tsktfpath like %2 and length(task_tasks.tsktfpath)>6 and "
+                u"task_folders.tfpath not like %2",
+                {objgr, like(kParkingRoot)}));
+}
+
+// Repairs a move of the group that was cut short; false when a record is there and could not be repaired.
+bool repairGroup(DbSession &db, int objgr, int *repaired = nullptr)
+{
+    MoveRecord rec;
+    if (!readMoveRecord(db, objgr, rec))
+        return false;
+    if (!rec.found)
+        return true;
+    if (!applyRepair(db, objgr, rec))
+        return false;
+    if (repaired)
+        ++*repaired;
+    return true;
+}
+
+const QStringList kMoveTables{QStringLiteral("task_folders"), QStringLiteral("task_tasks"),
+                              QStringLiteral("task_properties")};
+
+} // namespace
+
+QString stamp(const QDateTime &t) { return t.toString(QStringLiteral("yyyyMMddHHmmss")); }
+
+QString newFolderId(const QDateTime &t, int number)
+{
+    const int ms = t.time().msec() % 100;
+    return stamp(t) + QStringLiteral("%1").arg(ms, 2, 10, QLatin1Char('0')) +
+           QStringLiteral("%1").arg(number % 10000, 4, 10, QLatin1Char('0'));
+}
+
+AddResult addSubfolder(DbSession &db, int objgr, const QString &parentId, const NewFolder &f, const QDateTime &now)
+{
+    AddResult r;
+    TableLock lock(db, {QStringLiteral("task_folders")});
+    if (!lock)
+        return r;
+    const PathRow parent = readPath(db, objgr, parentId);
+    if (!parent.found || parent.deleted) {
+        r.outcome = parent.ok ? AddOutcome::Gone : AddOutcome::Failed;
+        return r;
+    }
+    const QString &p = parent.path;
+    if (!TreePaths::canHoldSubfolder(p)) {
+        r.outcome = AddOutcome::Ignored;
+        return r;
+    }
+    if (p.size() < 7) {
+        r.outcome = AddOutcome::TopFolder;
+        return r;
+    }
+    return addUnder(db, objgr, p, int(p.size() / TreePaths::kSegmentLength) + 1, f, now);
+}
+
+AddResult addFolderInLevel(DbSession &db, int objgr, const QString &currentId, const NewFolder &f,
+                           const QDateTime &now)
+{
+    AddResult r;
+    TableLock lock(db, {QStringLiteral("task_folders")});
+    if (!lock)
+        return r;
+    const PathRow current = readPath(db, objgr, currentId);
+    if (!current.found || current.deleted) {
+        r.outcome = current.ok ? AddOutcome::Gone : AddOutcome::Failed;
+        return r;
+    }
+    const QString &p = current.path;
+    if (p.size() < 13) {
+        r.outcome = AddOutcome::BesideRoot;
+        return r;
+    }
+    return addUnder(db, objgr, TreePaths::parentPath(p), TreePaths::level(p), f, now);
+}
+
+Message addMessage(AddOutcome outcome, bool subfolder)
+{
+    const int caption = subfolder ? 169 : 171;
+    switch (outcome) {
+    case AddOutcome::TopFolder:
+        return {168, 169};
+    case AddOutcome::BesideRoot:
+        return {170, 171};
+    case AddOutcome::LevelFull:
+        return {165, caption};
+    default:
+        return {};
+    }
+}
+
+DeleteOutcome deleteFolder(DbSession &db, const TUserScope &scope, const QString &tfid, int protectedFlag,
+                           const std::function<bool(int line)> &ask, const QDateTime &now)
+{
+    const int objgr = scope.objgr, uid = scope.currentUid;
+    if (protectedFlag != 0)
+        return DeleteOutcome::Protected;
+    const PathRow row = readPath(db, objgr, tfid);
+    if (!row.found)
+        return row.ok ? DeleteOutcome::Gone : DeleteOutcome::Failed;
+
+    // One question, chosen by what the folder holds.
+    const int liveFolders = db.QueryInt(
+        sql(u"select count(tfid) from task_folders where objgr=%1 and tfdeleted=0 and tfpath like %2", {objgr, like(row.path)}));
+    if (liveFolders < 0)
+        return DeleteOutcome::Failed;
+    int line = 172;
+    if (liveFolders < 2) {
+        const int liveObjects = db.QueryInt(sql(
+            u"select count(tskid) from task_tasks where objgr=%1 and tskdeleted=0 and tsktfpath like %2", {objgr, like(row.path)}));
+        if (liveObjects < 0)
+            return DeleteOutcome::Failed;
+        line = liveObjects > 0 ? 174 : 1290;
+    }
+    if (!ask(line))
+        return DeleteOutcome::Cancelled;
+
+    // The writes run under a lock, on the path as it stands then.
+    TableLock lock(db, {QStringLiteral("task_folders"), QStringLiteral("task_tasks"), QStringLiteral("task_attributes"),
+                        QStringLiteral("task_tupermission"), QStringLiteral("task_ulink"), QStringLiteral("task_plink"),
+                        QStringLiteral("task_alarms"), QStringLiteral("task_fupermission")});
+    if (!lock)
+        return DeleteOutcome::Failed;
+    const PathRow fresh = readPath(db, objgr, tfid);
+    if (!fresh.found)
+        return fresh.ok ? DeleteOutcome::Gone : DeleteOutcome::Failed;
+    const QString &p = fresh.path;
+    const QString st = stamp(now);
+    if (line == 172 || line == 174)
+        db.ExecSQL(sql(u"update task_tasks set tskdeleted=1, tsklastmodifyed=%1,tsklmuid=%2 where objgr=%3 "
+                       u"and tsktfpath like %4",
+                       {st, uid, objgr, like(p)}));
+    if (line == 172)
+        db.ExecSQL(sql(u"update task_folders set tfdeleted=1, tflastmodifyed=%1 where objgr=%2 and tfpath like %3",
+                       {st, objgr, like(p)}));
+    db.ExecSQL(sql(u"update task_folders set tfdeleted=1, tflastmodifyed=%1 where objgr=%2 and tfid=%3", {st, objgr, tfid}));
+    deleteFolderDependents(db, objgr, p, st);
+    return DeleteOutcome::Deleted;
+}
+
+void deleteFolderDependents(DbSession &db, int objgr, const QString &tfpath, const QString &st)
+{
+    const QString objects = sql(u"(select tskid from task_tasks where objgr=%1 and tsktfpath like %2)", {objgr, like(tfpath)});
+    // Rows hanging on the folders' objects: table, deleted flag, stamp, group and object columns. Links go in
+    // both directions, one statement each, because a locked table may appear only once in a statement.
+    static const char *const kDependents[][5] = {
+        {"task_attributes", "attrdeleted", "attrlastmodifyed", "objgr", "tskid"},
+        {"task_tupermission", "tudeleted", "tulastmodifyed", "objgr", "tskid"},
+        {"task_ulink", "uldeleted", "ullastmodifyed", "objgr", "tskid"},
+        {"task_plink", "pldeleted", "pllastmodifyed", "objgr", "tskid"},
+        {"task_plink", "pldeleted", "pllastmodifyed", "pobjgr", "ptskid"},
+        {"task_alarms", "tadeleted", "talastmodifyed", "objgr", "tskid"},
+    };
+    for (const auto &d : kDependents)
+        db.ExecSQL(sql(u"update %1 set %2=1, %3=%4 where %5=%6 and %2=0 and %7 in %8",
+                       {raw(QLatin1String(d[0])), raw(QLatin1String(d[1])), raw(QLatin1String(d[2])), st,
+                        raw(QLatin1String(d[3])), objgr, raw(QLatin1String(d[4])), raw(objects)}));
+    db.ExecSQL(sql(u"update task_fupermission set fudeleted=1, fulastmodifyed=%1 where objgr=%2 and "
+                   u"fudeleted=0 and tfid in (select tfid from task_folders where objgr=%2 and tfdeleted=1 "
+                   u"and tfpath like %3)",
+                   {st, objgr, like(tfpath)}));
+}
+
+MoveOutcome moveFolder(DbSession &db, int objgr, const QString &tfid, bool up, const QDateTime &now)
+{
+    TableLock lock(db, kMoveTables);
+    if (!lock)
+        return MoveOutcome::Failed;
+    // A move of this group cut short by another copy of the program is repaired first.
+    if (!repairGroup(db, objgr))
+        return MoveOutcome::Failed;
+
+    const PathRow row = readPath(db, objgr, tfid);
+    if (!row.ok)
+        return MoveOutcome::Failed;
+    if (!row.found || row.deleted)
+        return MoveOutcome::Gone;
+    const QString p = row.path;
+    const int len = int(p.size());
+    if (len < 13)
+        return MoveOutcome::Root;
+    const QString r = TreePaths::parentPath(p);
+    const int v = len / TreePaths::kSegmentLength;
+    const QString level =
+        sql(u"from task_folders where objgr=%1 and tfdeleted=0 and tflevel=%2 and tfpath like %3", {objgr, v, like(r)});
+    QString edge, other;
+    if (!queryText(db, QLatin1String(up ? "select min(tfpath) " : "select max(tfpath) ") + level, edge))
+        return MoveOutcome::Failed;
+    if (edge == p)
+        return up ? MoveOutcome::First : MoveOutcome::Last;
+    if (!queryText(db,
+                   QLatin1String(up ? "select max(tfpath) " : "select min(tfpath) ") + level +
+                       sql(up ? u" and tfpath<%1" : u" and tfpath>%1", {p}),
+                   other))
+        return MoveOutcome::Failed;
+    if (other.size() != len)
+        return up ? MoveOutcome::First : MoveOutcome::Last;
+
+    // The move is recorded before the first row is parked, so that a repair knows both places.
+    const QString st = stamp(now);
+    MoveRecord rec;
+    rec.p = p;
+    rec.q = other;
+    rec.stamp = st;
+    if (!db.Exec(sql(u"insert into task_properties (objgr,objid,s1,s2,s3) values (1000,%1,%2,%3,%4)",
+                     {kMoveRecordBase + objgr, p, other, QLatin1Char('0') + st})))
+        return MoveOutcome::Failed;
+
+    // Both subtrees are parked apart, then each is put into the other's place.
+    const QString kq = parked(other), kp = parked(p);
+    bool ok = rePath(db, objgr, other, kq, QString()) && rePath(db, objgr, p, kp, QString());
+    if (ok) {
+        ok = writeMovePhase(db, objgr, true, st);
+        rec.complete = ok;
+    }
+    if (ok)
+        ok = rePath(db, objgr, kq, p, st) && rePath(db, objgr, kp, other, st);
+    if (ok)
+        ok = dropMoveRecord(db, objgr);
+    if (ok)
+        return MoveOutcome::Moved;
+    // A statement failed: undo or complete the move now; when that fails too the record stays for the
+    // repair at the next start or the next move.
+    const bool repaired = applyRepair(db, objgr, rec);
+    return repaired && rec.complete ? MoveOutcome::Moved : MoveOutcome::Failed;
+}
+
+Message moveMessage(MoveOutcome outcome, bool up)
+{
+    switch (outcome) {
+    case MoveOutcome::Root:
+        return up ? Message{178, 177} : Message{181, 180};
+    case MoveOutcome::First:
+        return {176, 177};
+    case MoveOutcome::Last:
+        return {179, 180};
+    default:
+        return {};
+    }
+}
+
+int repairParkedFolders(DbSession &db)
+{
+    int repaired = 0;
+    TableLock lock(db, kMoveTables);
+    if (!lock)
+        return 0;
+    for (int g = 0; g <= 4; ++g) {
+        if (repairGroup(db, g, &repaired))
+            repairLeftovers(db, g);
+    }
+    return repaired;
+}
+
+bool setFolderColumn(DbSession &db, int objgr, const QString &tfid, const QString &column, const QString &value,
+                     const QString &st)
+{
+    if (!SqlText::isIdentifier(column))
+        return false;
+    return db.Exec(sql(u"update task_folders set %1=%2, tflastmodifyed=%3 where objgr=%4 and tfid=%5",
+                       {raw(column), value, st, objgr, tfid}));
+}
+
+void setFolderExpanded(DbSession &db, int objgr, const QString &tfid, bool expanded)
+{
+    db.ExecSQL(sql(u"update task_folders set tfexpanded=%1 where objgr=%2 and tfid=%3", {expanded ? 1 : 0, objgr, tfid}));
+}
+
+FolderRow readFolder(DbSession &db, int objgr, const QString &tfid)
+{
+    FolderRow r;
+    TMySQLQuery query(db.DBConnection);
+    query.SQL << sql(u"select tfpath, tftypeid, tfname, tfcomment, tffilter, tfprotected, tfstatusid from "
+                     u"task_folders where objgr=%1 and tfid=%2",
+                     {objgr, tfid});
+    db.OpenQuery(query);
+    if (query.Eof)
+        return r;
+    r.found = true;
+    r.path = query.FieldByName(QStringLiteral("tfpath")).AsString();
+    r.typeId = query.FieldByName(QStringLiteral("tftypeid")).AsString();
+    r.name = query.FieldByName(QStringLiteral("tfname")).AsString();
+    r.comment = query.FieldByName(QStringLiteral("tfcomment")).AsString();
+    r.filter = query.FieldByName(QStringLiteral("tffilter")).AsString();
+    r.protectedFlag = query.FieldByName(QStringLiteral("tfprotected")).AsInteger();
+    r.statusId = query.FieldByName(QStringLiteral("tfstatusid")).AsString();
+    return r;
+}
+
+} // namespace FolderEdit

@@ -1,0 +1,150 @@
+#include "FolderTreeRows.h"
+
+#include "DbSession.h"
+#include "QuietQuery.h"
+#include "SqlText.h"
+
+#include <QHash>
+
+namespace FolderTree {
+
+QString statusCondition(const QStringList &statusIds)
+{
+    if (statusIds.isEmpty())
+        return QString();
+    QStringList parts;
+    for (const QString &id : statusIds)
+        parts << SqlText::sql(u"tfstatusid=%1", {id});
+    return QStringLiteral(" and (") + parts.join(QStringLiteral(" or ")) + QStringLiteral(")");
+}
+
+QStringList permittedPaths(DbSession &s, const TUserScope &scope, bool traced)
+{
+    const int objgr = scope.objgr, grid = scope.grid, uid = scope.currentUid;
+    const QString sql = SqlText::sql(u"select tfpath from task_folders tf, task_fupermission fu where tfdeleted=0 and "
+                                     u"fudeleted=0 and tf.objgr=%1 and fu.objgr=%1 and tf.tfid=fu.tfid and grid=%2 and "
+                                     u"uid=%3 order by tfpath",
+                                     {objgr, grid, uid});
+    QStringList paths;
+    if (!s.DBConnected)
+        return paths;
+    if (traced && s.Query4) {
+        TMySQLQuery &q = *s.Query4;
+        q.OpenSQL(sql);
+        for (; !q.Eof; q.Next())
+            paths << q.FieldByName(QStringLiteral("tfpath")).AsString();
+        q.Close();
+        return paths;
+    }
+    std::vector<QStringList> rows;
+    if (!QuietQuery::select(s.DBConnection, sql, &rows))
+        return paths;
+    for (const QStringList &r : rows)
+        if (!r.isEmpty())
+            paths << r[0];
+    return paths;
+}
+
+QStringList topMostPaths(const QStringList &paths)
+{
+    QStringList roots;
+    for (const QString &p : paths) {
+        bool covered = false;
+        for (qsizetype len = 6; len < p.size() && !covered; len += 6)
+            covered = roots.contains(p.left(len));
+        if (!covered && !roots.contains(p))
+            roots << p;
+    }
+    return roots;
+}
+
+QString userTaskFolders(const QStringList &roots)
+{
+    QStringList parts;
+    for (const QString &r : roots)
+        if (r == kTopPath || r.left(12) == kFolderRoot)
+            parts << SqlText::sql(u"tsktfpath like %1", {r + QLatin1Char('%')});
+    return parts.join(QStringLiteral(" or "));
+}
+
+QStringList treeRoots(const QStringList &topMost)
+{
+    QStringList roots = topMost;
+    if (!roots.contains(kTopPath) && !roots.contains(kSearchResults))
+        roots << kSearchResults;
+    return roots;
+}
+
+QList<TFolderRow> subtreeRows(DbSession &s, int objgr, const QString &root, const QString &condition)
+{
+    QList<TFolderRow> rows;
+    if (!s.DBConnected || !s.Query4)
+        return rows;
+    TMySQLQuery &q = *s.Query4;
+    q.SQL.clear();
+    q.SQL << SqlText::sql(u"select tfid, tfpath, tftypeid, typename, typeiconc, typeicono, tfname, tfcomment, tffilter, "
+                          u"tfprotected, tfexpanded from task_folders, task_types where tftypeid=typeid and "
+                          u"typegroup=1 and tfdeleted=0 and task_folders.objgr=%1 and task_types.objgr=%1%2 and "
+                          u"tfpath like %3 order by tfpath",
+                          {objgr, SqlText::raw(condition), root + QLatin1Char('%')});
+    s.OpenQuery(q);
+    while (!q.Eof) {
+        TFolderRow r;
+        r.tfid = q.FieldByName(QStringLiteral("tfid")).AsString();
+        r.tfpath = q.FieldByName(QStringLiteral("tfpath")).AsString();
+        r.tftypeid = q.FieldByName(QStringLiteral("tftypeid")).AsString();
+        r.typeName = q.FieldByName(QStringLiteral("typename")).AsString();
+        r.typeiconc = q.FieldByName(QStringLiteral("typeiconc")).AsInteger();
+        r.typeicono = q.FieldByName(QStringLiteral("typeicono")).AsInteger();
+        r.tfname = q.FieldByName(QStringLiteral("tfname")).AsString();
+        r.tfcomment = q.FieldByName(QStringLiteral("tfcomment")).AsString();
+        r.tffilter = q.FieldByName(QStringLiteral("tffilter")).AsString();
+        r.tfprotected = q.FieldByName(QStringLiteral("tfprotected")).AsInteger();
+        r.tfexpanded = q.FieldByName(QStringLiteral("tfexpanded")).AsInteger();
+        rows << r;
+        q.Next();
+    }
+    q.Close();
+    return rows;
+}
+
+QList<int> parentIndexes(const QList<TFolderRow> &subtree)
+{
+    QList<int> parents;
+    parents.reserve(subtree.size());
+    QHash<QString, int> shown;
+    for (int i = 0; i < subtree.size(); ++i) {
+        const QString &p = subtree[i].tfpath;
+        int parent = -1;
+        for (qsizetype len = (p.size() / 6 - 1) * 6; len >= 6 && parent < 0; len -= 6)
+            parent = shown.value(p.left(len), -1);
+        parents << parent;
+        shown.insert(p, i);
+    }
+    return parents;
+}
+
+TTreeLoad load(DbSession &s, const TUserScope &scope, const QString &condition)
+{
+    const int objgr = scope.objgr;
+    TTreeLoad t;
+    const QStringList top = topMostPaths(permittedPaths(s, scope));
+    t.userTaskFolders = userTaskFolders(top);
+    t.roots = treeRoots(top);
+    for (const QString &root : t.roots)
+        t.subtrees << subtreeRows(s, objgr, root, condition);
+    return t;
+}
+
+QList<TFolderRow> queryBuilderRows(DbSession &s, const TUserScope &scope)
+{
+    const int objgr = scope.objgr;
+    QList<TFolderRow> rows;
+    for (const QString &root : topMostPaths(permittedPaths(s, scope, true)))
+        for (const TFolderRow &r : subtreeRows(s, objgr, root, QString()))
+            if (r.tfpath.left(12) == kFolderRoot)
+                rows << r;
+    return rows;
+}
+
+} // namespace FolderTree

@@ -1,0 +1,148 @@
+// The folding property panes under the folder tree and the object list, and the list of the alarms page.
+#include "Mainunit.h"
+
+#include "AlarmRows.h"
+#include "ColorValue.h"
+#include "ItemData.h"
+#include "ViewOptions.h"
+
+#include <QDateTime>
+#include <QEvent>
+#include <QSplitter>
+#include <QStyledItemDelegate>
+#include <QTimer>
+#include <QTreeWidget>
+
+namespace {
+
+constexpr int kUnseenImage = 384;
+constexpr int kSeenImage = 387;
+
+// The lower pane (1) or the upper pane (0) of a two-pane splitter has no height.
+bool foldedToward(const QSplitter *s, int pane)
+{
+    if (!s || s->count() < 2)
+        return false;
+    const QList<int> sizes = s->sizes();
+    return sizes.value(pane) == 0 && sizes.value(1 - pane) > 0;
+}
+
+// Folds or unfolds the lower pane, keeping the size it had for the next unfolding.
+void setLowerFolded(QSplitter *s, bool folded)
+{
+    if (!s || s->count() < 2)
+        return;
+    QList<int> sizes = s->sizes();
+    const int total = sizes.value(0) + sizes.value(1);
+    if (folded == foldedToward(s, 1))
+        return;
+    if (folded) {
+        s->setProperty("unfoldedSize", sizes.value(1));
+        s->setSizes({total, 0});
+    } else {
+        int lower = s->property("unfoldedSize").toInt();
+        if (lower <= 0)
+            lower = total / 3;
+        s->setSizes({qMax(0, total - lower), lower});
+    }
+}
+
+// The hot spot of a splitter: a double click on its handle folds or unfolds the lower pane.
+class HotSpot : public QObject {
+public:
+    HotSpot(QSplitter *s, std::function<void()> clicked) : QObject(s), m_splitter(s), m_clicked(std::move(clicked)) {}
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() == QEvent::MouseButtonDblClick) {
+            setLowerFolded(m_splitter, !foldedToward(m_splitter, 1));
+            m_clicked();
+            return true;
+        }
+        return QObject::eventFilter(o, e);
+    }
+
+private:
+    QSplitter *m_splitter;
+    std::function<void()> m_clicked;
+};
+
+// Every row on the button face, the message column on white, unseen due alarms in bold.
+class AlarmsDelegate : public QStyledItemDelegate {
+public:
+    AlarmsDelegate(TFormMain *main, QObject *parent) : QStyledItemDelegate(parent), m_main(main) {}
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const QModelIndex first = index.siblingAtColumn(0);
+        const QVariant image = first.data(ItemData::ImageIndexRole);
+        option->backgroundBrush =
+            index.column() == 1 ? QBrush(Qt::white) : QBrush(ColorValue::toQColor(ColorValue::system(ColorValue::BtnFace)));
+        if (m_main->AlarmListKind == 0 && image.isValid() && image.toInt() == kUnseenImage)
+            option->font.setBold(true);
+    }
+
+private:
+    TFormMain *m_main;
+};
+
+} // namespace
+
+QSplitter *TFormMain::FolderPaneSplitter() const { return findChild<QSplitter *>(QStringLiteral("RzSplitter2")); }
+QSplitter *TFormMain::CardPaneSplitter() const { return findChild<QSplitter *>(QStringLiteral("RzSplitter3")); }
+
+void TFormMain::RzSplitter2HotSpotClick()
+{
+    TFShowProperties = !foldedToward(FolderPaneSplitter(), 1);
+    ViewOptions::setFolderPropertiesShown(*Session, CurrentScope(), TFShowProperties);
+}
+
+void TFormMain::RzSplitter3HotSpotClick()
+{
+    QSplitter *s = CardPaneSplitter();
+    if (foldedToward(s, 0))
+        return;
+    TskShowProperties = !foldedToward(s, 1);
+    ViewOptions::setObjectPropertiesShown(*Session, CurrentScope(), TskShowProperties);
+}
+
+void TFormMain::ApplyPropertyPanes()
+{
+    setLowerFolded(FolderPaneSplitter(), !TFShowProperties);
+    setLowerFolded(CardPaneSplitter(), !TskShowProperties);
+}
+
+void TFormMain::initPanes()
+{
+    if (QSplitter *s = FolderPaneSplitter(); s && s->count() >= 2) {
+        s->setStretchFactor(0, 1);
+        s->setStretchFactor(1, 0);
+        s->handle(1)->installEventFilter(new HotSpot(s, [this] { RzSplitter2HotSpotClick(); }));
+    }
+    if (QSplitter *s = CardPaneSplitter(); s && s->count() >= 2) {
+        s->setStretchFactor(0, 1);
+        s->setStretchFactor(1, 0);
+        s->handle(1)->installEventFilter(new HotSpot(s, [this] { RzSplitter3HotSpotClick(); }));
+    }
+    if (ListViewAlarms)
+        ListViewAlarms->setItemDelegate(new AlarmsDelegate(this, ListViewAlarms));
+}
+
+void TFormMain::TimerDelayTimer()
+{
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"));
+    if (TimerDelay)
+        TimerDelay->stop();
+    QTreeWidgetItem *row = ListViewAlarms ? ListViewAlarms->currentItem() : nullptr;
+    if (!row || !row->isSelected() || SelAlarmKey.isEmpty() || ItemData::imageIndex(row) != kUnseenImage ||
+        AlarmListKind != 0)
+        return;
+    AlarmRows::Key key;
+    if (!AlarmRows::parseKey(SelAlarmKey, key))
+        return;
+    AlarmRows::markViewed(*Session, key, stamp);
+    ItemData::setImage(row, usrImageList, kSeenImage);
+    if (TickerVisible())
+        NotifyDueAlarms(true);
+}
