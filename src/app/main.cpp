@@ -2,6 +2,7 @@
 #include "Application.h"
 #include "EmbeddedServer.h"
 #include "Mainunit.h"
+#include "StartAhead.h"
 
 int main(int argc, char **argv)
 {
@@ -9,6 +10,7 @@ int main(int argc, char **argv)
     TApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("VANTREL"));
     AppExit::addCleanup([] { EmbeddedServer::stop(); });
+    StartAhead::beginServer();
 
     auto *main = new TFormMain();
     TApplication::setTrace([main](const QString &t) { main->WriteTrace(t); });
