@@ -1,7 +1,69 @@
 #include "ImageList.h"
 
 #include <QFileInfo>
+#include <QIconEngine>
 #include <QImageReader>
+#include <QPainter>
+
+namespace {
+// An icon whose file is read when the icon is first needed.
+class FileIconEngine : public QIconEngine {
+public:
+    explicit FileIconEngine(const QString &path) : m_path(path) {}
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        loaded().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return loaded().pixmap(size, mode, state);
+    }
+    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state, qreal scale) override
+    {
+        return loaded().pixmap(size, scale, mode, state);
+    }
+    QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return loaded().actualSize(size, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        return loaded().availableSizes(mode, state);
+    }
+    void addPixmap(const QPixmap &pixmap, QIcon::Mode mode, QIcon::State state) override
+    {
+        loaded().addPixmap(pixmap, mode, state);
+    }
+    void addFile(const QString &fileName, const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        loaded().addFile(fileName, size, mode, state);
+    }
+    bool isNull() override { return m_read ? m_icon.isNull() : false; }
+    QString key() const override { return QStringLiteral("TImageList.file"); }
+    QIconEngine *clone() const override
+    {
+        auto *e = new FileIconEngine(m_path);
+        e->m_icon = m_icon;
+        e->m_read = m_read;
+        return e;
+    }
+
+private:
+    QIcon &loaded()
+    {
+        if (!m_read) {
+            m_icon = TImageList::readIconFile(m_path);
+            m_read = true;
+        }
+        return m_icon;
+    }
+
+    QString m_path;
+    QIcon m_icon;
+    bool m_read = false;
+};
+} // namespace
 
 TImageList::TImageList(QObject *owner) : QObject(owner) {}
 
@@ -42,6 +104,11 @@ int TImageList::addNumberedFiles(const QString &folder, const QString &suffix)
         add(picture);
         ++added;
     }
+}
+
+QIcon TImageList::fileIcon(const QString &path)
+{
+    return QIcon(new FileIconEngine(path));
 }
 
 QIcon TImageList::readIconFile(const QString &path)

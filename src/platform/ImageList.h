@@ -32,6 +32,9 @@ public:
     // The pictures of an image file, every size that it holds (an .ico file may hold several); a null icon when
     // the file is missing or nothing in it can be read.
     static QIcon readIconFile(const QString &path);
+    // The pictures of an image file that must exist, read at their first use (drawn, asked for a pixmap or
+    // a size) rather than now.
+    static QIcon fileIcon(const QString &path);
 
 private:
     QList<QIcon> m_images;

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImageWriter>
+#include <QPainter>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -128,6 +129,30 @@ TEST(ImageList, NumbersOutsideTheListChangeAndGiveNothing)
     EXPECT_TRUE(list.pixmap(-1).isNull());
     EXPECT_EQ(list.add(solidIcon(0xff0000ff)), 2);
     EXPECT_EQ(centre(list, 2), 0xff0000ffu);
+}
+
+// A file icon reads its file when it is first drawn, not when it is made; copies share what was read.
+TEST(ImageList, FileIconReadsAtFirstUse)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("7.ico");
+    writeIco(path, 0xffff0000);
+    TImageList list;
+    list.add(TImageList::fileIcon(path));
+    const QIcon copy = list.icon(0);
+    EXPECT_FALSE(copy.isNull());
+    writeIco(path, 0xff0000ffu); // changed before the first use: the new picture is shown
+    EXPECT_EQ(centre(list, 0), 0xff0000ffu);
+    writeIco(path, 0xff00ff00u); // after it: what was read stays
+    EXPECT_EQ(centre(list, 0), 0xff0000ffu);
+    EXPECT_EQ(copy.actualSize(QSize(32, 32)), QSize(16, 16));
+    QPixmap drawn(16, 16);
+    drawn.fill(Qt::white);
+    {
+        QPainter p(&drawn);
+        copy.paint(&p, QRect(0, 0, 16, 16));
+    }
+    EXPECT_EQ(drawn.toImage().pixel(8, 8), 0xff0000ffu);
 }
 
 class IconFolder : public ::testing::Test {
