@@ -1,6 +1,6 @@
 # Run by the build (cmake -P): puts the picture of every row of MAP into OUT/<list>/<number>.png, copied from a
-# PNG of the icon themes under THEMES or converted from an SVG by RSVG (rsvg-convert), and writes
-# OUT/builtin_icons.qrc listing them. Fails on the first theme file that is missing or cannot be converted.
+# PNG of the icon themes under THEMES or converted from an SVG by RSVG (rsvg-convert), copies the glyph of every
+# row of GLYPHS into OUT/glyph/<name>.<svg|png>, and writes OUT/builtin_icons.qrc listing them all. Fails on the first theme file that is missing or cannot be converted.
 
 file(STRINGS ${MAP} rows REGEX "^[^#]")
 file(MAKE_DIRECTORY ${OUT}/usr ${OUT}/ctrl)
@@ -24,6 +24,16 @@ foreach(row IN LISTS rows)
   else()
     file(COPY_FILE ${source} ${OUT}/${name})
   endif()
+  string(APPEND qrc "  <file>${name}</file>\n")
+endforeach()
+file(STRINGS ${GLYPHS} rows REGEX "^[^#]")
+file(MAKE_DIRECTORY ${OUT}/glyph)
+foreach(row IN LISTS rows)
+  if(NOT row MATCHES "^([a-z0-9-]+)\t([^\t/]+)\t([^\t]+\\.(png|svg))$")
+    message(FATAL_ERROR "icons/glyphs.tsv: malformed row \"${row}\"")
+  endif()
+  set(name glyph/${CMAKE_MATCH_1}.${CMAKE_MATCH_4})
+  file(COPY_FILE ${THEMES}/${CMAKE_MATCH_2}/${CMAKE_MATCH_3} ${OUT}/${name})
   string(APPEND qrc "  <file>${name}</file>\n")
 endforeach()
 string(APPEND qrc "</qresource>\n</RCC>\n")

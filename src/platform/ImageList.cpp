@@ -53,7 +53,9 @@ private:
     QIcon &loaded()
     {
         if (!m_read) {
-            m_icon = TImageList::readIconFile(m_path);
+            // An SVG stays scalable; other files give the pictures they hold.
+            m_icon = m_path.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive) ? QIcon(m_path)
+                                                                                 : TImageList::readIconFile(m_path);
             m_read = true;
         }
         return m_icon;

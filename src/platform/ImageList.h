@@ -33,7 +33,7 @@ public:
     // the file is missing or nothing in it can be read.
     static QIcon readIconFile(const QString &path);
     // The pictures of an image file that must exist, read at their first use (drawn, asked for a pixmap or
-    // a size) rather than now.
+    // a size) rather than now. An SVG file stays scalable.
     static QIcon fileIcon(const QString &path);
 
 private:

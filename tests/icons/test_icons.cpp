@@ -118,6 +118,26 @@ TEST(BuiltinIcons, EveryNumberHasAPictureAndMarksDiffer)
     }
 }
 
+// Every built-in glyph draws something at the sizes of the bars (16) and of the navigator (20); a name without
+// one gives a null icon, and a name asked for twice gives the same icon.
+TEST(BuiltinIcons, GlyphsDrawAndUnknownNamesGiveNothing)
+{
+    IconSets::glyph(QStringLiteral("edit-cut")); // registers the resource
+    const QStringList files = QDir(QStringLiteral(":/builtin/glyph")).entryList(QDir::Files);
+    ASSERT_GE(files.size(), 60);
+    for (const QString &f : files) {
+        const QIcon icon = IconSets::glyph(QFileInfo(f).completeBaseName());
+        ASSERT_FALSE(icon.isNull()) << f.toStdString();
+        for (int size : {16, 20}) {
+            const QImage image = icon.pixmap(size, size).toImage();
+            EXPECT_EQ(image.size(), QSize(size, size)) << f.toStdString();
+            EXPECT_TRUE(hasOpaquePixel(image)) << f.toStdString() << " at " << size;
+        }
+    }
+    EXPECT_TRUE(IconSets::glyph(QStringLiteral("no-such-glyph")).isNull());
+    EXPECT_EQ(IconSets::glyph(QStringLiteral("edit-cut")).cacheKey(), IconSets::glyph(QStringLiteral("edit-cut")).cacheKey());
+}
+
 TEST(ImageList, NumbersOutsideTheListChangeAndGiveNothing)
 {
     TImageList list;
