@@ -2,6 +2,8 @@
 // Rights of users on folders and objects. A user's rights on a folder are the union of his live rows on the
 // folder and on every folder above it; on an object, his rights on the object's folder united with his live
 // rows on the object and on every object above it in that folder.
+#include "BuiltinIds.h"
+
 #include <QString>
 #include <array>
 
@@ -9,11 +11,11 @@ class DbSession;
 
 namespace UserRights {
 
-// Bits of a right: view 1, create 2, delete 4, edit 8, permissions 16.
-enum : int { View = 1, Create = 2, Delete = 4, Edit = 8, Permissions = 16, All = 31 };
+// The bits of a right (BuiltinIds.h) by their names here.
+enum : int { View = urView, Create = urCreate, Delete = urDelete, Edit = urEdit, Permissions = urRights, All = urAll };
 
 // One entry per uid 0..99.
-constexpr int kUsers = 100;
+constexpr int kUsers = kMaxUsers;
 using Table = std::array<int, kUsers>;
 using NameTable = std::array<QString, kUsers>;
 

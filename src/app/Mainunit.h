@@ -36,6 +36,9 @@ class QTreeWidgetItem;
 class TCalendarForm;
 class QTimer;
 class QResizeEvent;
+namespace DurUnits {
+struct TCalendarUnits;
+}
 
 class TFormMain : public QMainWindow, public TUserSettings, public TAdminSettings, public TSharedState,
                   public TNavigatorControls, public TFolderPaneControls, public TMainMenuControls,
@@ -150,6 +153,30 @@ public:
     static QString PathToOutlineNumber(const QString &path);
     static QString PathToPaddedOutlineNumber(const QString &path, int width);
     static QString OutlineNumberToPath(const QString &number);
+
+    // ---- work calendars, working time, durations and costs ----
+    // The one-entry cache of the effective calendar: WorkCalendar was resolved for folder WorkCalendarTFID.
+    QString WorkCalendar;
+    // The work-calendar form that holds the parsed calendar (made at the first use when the start-up did not).
+    class TResourceCalendarForm &CalendarHolder();
+    bool LoadTFWorkCalendar(const QString &tfid);
+    QString GetTFWorkCalendar(const QString &tfid, const QString &tfpath);
+    // LoadTFWorkCalendar, and when it resolved anew the holder parses WorkCalendar: the holder then holds
+    // the effective calendar of tfid.
+    void MakeTFWorkCalendarCurrent(const QString &tfid);
+    // A refused step (no working day within ten years, or out of the dates held) shows a message, sets *ok
+    // false and answers start: the caller writes nothing.
+    TDateTime AddWorkHours(const QString &tfid, TDateTime start, double hours, bool *ok = nullptr);
+    TDateTime SubWorkHours(const QString &tfid, TDateTime start, double hours, bool *ok = nullptr);
+    int CountWorkDays(const QString &tfid, TDateTime from, TDateTime to);
+    static TDateTime ParseSQLDate(const QString &date);
+    // Units are TDurationUnit values (0 minutes .. 5 years); toUnit -1 is unit.
+    QString FormatDuration(const QString &tfid, int unit, double value, int toUnit = -1);
+    bool ParseDuration(const QString &text, const QString &tfid, double &value, double &unitMul, int &unit);
+    static QString FormatCost(double value);
+    static bool ParseCost(const QString &text, double &value);
+    static bool IsDigitChar(QChar c);
+    static bool IsLetterChar(QChar c);
 
     // ---- schema, upgrade, login, first start, icons ----
     // Brings the database to the current version, sets DBUID, DBTitle, DBVersion, DBAdminToken, repairs.
@@ -337,8 +364,6 @@ public:
     void StartAlarmScanThread();
     void NotifyDueAlarms(bool restart);
     bool TickerVisible() const;
-    QString BuildTskListSQL(const QString &changedSince, bool currentSubtreeOnly, bool useTypeCondition,
-                            const QString &typeCondition);
     void CommitTskEdits();
     void FormResize();
     void LoadProgressValues();
@@ -506,6 +531,24 @@ public:
     void SummuryShowModal();
     // Makes the items, dialogs and windows above and connects them; the end of initShellState.
     void initNavigation();
+
+    // ---- object-list query, filter expressions, duration units of a new object ----
+    // The SELECT of the current folder's list under every filter in force; empty when there is nothing to list.
+    QString BuildTskListSQL(const QString &changedSince, bool currentSubtreeOnly, bool useTypeCondition,
+                            const QString &typeCondition);
+    // The first column of every row, quoted and comma-separated; empty for no row or a failed statement.
+    QString QueryQuotedList(const QString &sql);
+    // The duration-unit values of a new object of group objgr, as the tail of its INSERT.
+    QString MakeDurUnitsSQL(int objgr);
+    // The units of the work calendar parsed last.
+    DurUnits::TCalendarUnits ParsedCalendarUnits();
+    // The condition of the standard folder filter chosen in dxBarComboFolderObjectsFilter (empty: all).
+    QString StdFilterCondition;
+    // The expression the last build applied (its kind and where it is kept), and the one last reported.
+    int TskListFilterSource = 0;
+    QString TskListFilterName, TskListFilterText, TskListFilterReported;
+    // The list statement failed or its expression was refused: traces and tells the user, once per expression.
+    void TskListFilterFailed(const QString &reason);
 
     // ---- folder properties, adding, deleting and moving folders, folder keys, level menus; access rights ----
     // Rights of the users on the current folder and object (TFUserRights, TskUserRights: shared state).

@@ -1,5 +1,6 @@
 #pragma once
 // The state the main window shares with every subsystem, with its start values.
+#include "BuiltinIds.h"
 #include "DateValue.h"
 
 #include <QString>
@@ -11,12 +12,6 @@ enum TObjectGroup : int { ogTasks = 0, ogContacts = 1, ogObjects = 2, ogCompanie
 // The module shown: the object groups, 100 catalogs, 101 alarms.
 enum TMainModule : int { mmTasks = 0, mmContacts = 1, mmObjects = 2, mmCompanies = 3, mmMail = 4, mmCatalogs = 100, mmAlarms = 101 };
 enum TWorkPeriod : int { wpCustom = 0, wpToday = 1, wpWeek = 2, wpMonth = 3, wpYear = 4, wpNone = 5 };
-
-// Rights bits of a user on a folder or an object.
-using TUserRights = int;
-enum : int { urView = 1, urCreate = 2, urDelete = 4, urEdit = 8, urRights = 16, urAll = 31 };
-
-constexpr int kMaxUsers = 100;
 
 struct TSharedState {
     // Connection and database identity
@@ -61,8 +56,8 @@ struct TSharedState {
 
     // Built-in status ids and catalog tables
     QString StatusExecutionID, StatusDoneID, StatusRemittedID, StatusCancelledID;
-    QString StatusAutoBeginID = QStringLiteral("19970525020707191997");
-    QString StatusHandBeginID = QStringLiteral("20040608231957330007");
+    QString StatusAutoBeginID = QLatin1String(BuiltinIds::kStatusAutoBegin);
+    QString StatusHandBeginID = QLatin1String(BuiltinIds::kStatusHandBegin);
     std::array<QStringList, 5> StatusLists;
     std::array<QString, 10> DefaultTypeIDs;
     std::array<QString, 101> ProgressResultIDs;

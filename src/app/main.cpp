@@ -2,6 +2,7 @@
 #include "Application.h"
 #include "EmbeddedServer.h"
 #include "Mainunit.h"
+#include "ResourceCalendarForm.h"
 #include "StartAhead.h"
 
 int main(int argc, char **argv)
@@ -12,6 +13,8 @@ int main(int argc, char **argv)
     AppExit::addCleanup([] { EmbeddedServer::stop(); });
     StartAhead::beginServer();
 
+    // The work-calendar form first, the main window second.
+    ResourceCalendarForm = new TResourceCalendarForm();
     auto *main = new TFormMain();
     TApplication::setTrace([main](const QString &t) { main->WriteTrace(t); });
     main->FormCreate();
@@ -24,6 +27,8 @@ int main(int argc, char **argv)
         rc = app.exec();
     }
     delete main;
+    delete ResourceCalendarForm;
+    ResourceCalendarForm = nullptr;
     AppExit::runCleanups();
     return rc;
 }

@@ -4,7 +4,7 @@
 #include "ColorValue.h"
 #include "DesktopWallpaper.h"
 #include "InfoTipText.h"
-#include "MainTimerJobs.h"
+#include "TimerJobs.h"
 #include "TimerPauseGuard.h"
 #include "UserSettings.h"
 

@@ -1,0 +1,213 @@
+// Object-list statement figures on the embedded server: a 10,000-object folder in a 100,000-object database,
+// built and run, against the plain select of the same rows; the universal search over alltext, against the
+// plain select of the objects whose own texts match.
+#include "DbSession.h"
+#include "Dbsqlwork2unit.h"
+#include "EmbeddedServer.h"
+#include "ProgramDir.h"
+#include "TextSearch.h"
+#include "Tmysqlqueryunit.h"
+#include "TskListQuery.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+namespace {
+QTemporaryDir *g_dir;
+DbSession *g_db;
+
+constexpr int kFolders = 10, kPerFolder = 10000;
+
+bool loadSchema(DbSession &db)
+{
+    QFile f(VANTREL_SOURCE_DIR "/src/db/schema/db.sql");
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    QString statement;
+    for (const QString &line : QString::fromUtf8(f.readAll()).split('\n')) {
+        if (statement.isEmpty() && (line.startsWith("--") || line.trimmed().isEmpty()))
+            continue;
+        statement += line + '\n';
+        if (line.trimmed().endsWith(';')) {
+            if (!db.Exec(statement.trimmed().chopped(1)))
+                return false;
+            statement.clear();
+        }
+    }
+    return true;
+}
+
+QString folderId(int f) { return QString("F%1").arg(f, 19, 10, QChar('0')); }
+QString folderPath(int f) { return QString("00001.00002.%1.").arg(f, 5, 10, QChar('0')); }
+
+// Ten folders of 10,000 tasks; one object in a hundred says "kiwi" in its name, comment or notes.
+bool fill(DbSession &db)
+{
+    QStringList folders;
+    for (int f = 1; f <= kFolders; ++f)
+        folders << QString("(0,'%1','%2','20051101000100000001','f','-','-',0,0,'20050101000000',0,3)")
+                       .arg(folderId(f), folderPath(f));
+    if (!db.Exec("insert into task_folders (objgr,tfid,tfpath,tftypeid,tfname,tfcomment,tffilter,tfprotected,"
+                 "tfexpanded,tflastmodifyed,tfdeleted,tflevel) values " + folders.join(',')))
+        return false;
+    for (int f = 1; f <= kFolders; ++f) {
+        QStringList rows, notes;
+        for (int o = 1; o <= kPerFolder; ++o) {
+            const QString id = QString("T%1%2").arg(f, 4, 10, QChar('0')).arg(o, 15, 10, QChar('0'));
+            const QString name = o % 300 == 0 ? QString("kiwi task %1").arg(o) : QString("task %1").arg(o);
+            const QString comment = o % 300 == 100 ? QString("about kiwi") : QString("comment %1").arg(o);
+            rows << QString("(0,'%1','%2','%3.','%4','20051101000200000001','20020707221114800004',"
+                            "'20020707232105570001','%5','%6','20020707232340300001','20020707233414110001',"
+                            "'2026-12-01','2026-12-20',1,0,'20250101000000')")
+                        .arg(folderId(f), id, QString("%1").arg(o, 5, 10, QChar('0')), folderPath(f), name, comment);
+            if (o % 10 == 0)
+                notes << QString("(0,'%1','%2')").arg(id, o % 300 == 200 ? "a note on kiwi" : "a note");
+            if (rows.size() == 1000) {
+                if (!db.Exec("insert into task_tasks (objgr,tfid,tskid,tskpath,tsktfpath,tsktypeid,tskpriorityid,"
+                             "tskstatusid,tskname,tskcomment,tskresultid,tsknextactionid,tskpdateb,tskpdatee,"
+                             "tsklevel,tskdeleted,tsklastmodifyed) values " + rows.join(',')))
+                    return false;
+                rows.clear();
+            }
+        }
+        if (!db.Exec("insert into task_notes (objgr,tskid,tsknotetext) values " + notes.join(',')))
+            return false;
+    }
+    return true;
+}
+
+bool setUp()
+{
+    if (g_db)
+        return true;
+    {
+        TMySQLDB db(QString(), "root", QString(), QString());
+        db.ConnectServer();
+        db.ExecSQL("DROP DATABASE IF EXISTS bench_list");
+        db.ExecSQL("CREATE DATABASE bench_list");
+    }
+    g_db = new DbSession;
+    g_db->DBUser = "root";
+    g_db->DBName = "bench_list";
+    return g_db->Open() && loadSchema(*g_db) && fill(*g_db);
+}
+
+TskListQuery::TInputs inputs()
+{
+    TskListQuery::TInputs in;
+    in.group = 0;
+    in.tfid = folderId(5);
+    in.tfpath = folderPath(5);
+    in.today = QDate(2026, 12, 15);
+    in.statusExecution = "20020707232105570001";
+    in.statusDone = "20020707232106980002";
+    in.statusRemitted = "20020707232107600003";
+    in.statusCancelled = "20020707232107410004";
+    in.statusAutoBegin = "19970525020707191997";
+    in.statusHandBegin = "20040608231957330007";
+    in.workPeriod = 3; // the current month
+    return in;
+}
+
+// Runs the statement and reads every row as the list fill does; the number of rows.
+int run(const QString &sql)
+{
+    TMySQLQuery q(g_db->DBConnection);
+    q.SQL << sql;
+    g_db->OpenQuery(q);
+    int n = 0;
+    for (; !q.Eof; q.Next()) {
+        benchmark::DoNotOptimize(q.FieldByName("tskname").AsString());
+        ++n;
+    }
+    return n;
+}
+
+void measure(benchmark::State &state, const std::function<QString()> &statement)
+{
+    if (!setUp()) {
+        state.SkipWithError("no database");
+        return;
+    }
+    int rows = 0;
+    for (auto _ : state)
+        rows = run(statement());
+    state.counters["rows"] = rows;
+}
+
+TskListQuery::TServices services(const QString &searchText)
+{
+    TskListQuery::TServices s = TskListQuery::sessionServices(*g_db, 0);
+    s.searchWhere = [searchText](const QString &column) {
+        return TextSearch::makeWhere(searchText, column, false, true).condition;
+    };
+    return s;
+}
+
+void BM_FolderListBuiltAndRun(benchmark::State &state)
+{
+    measure(state, [] { return TskListQuery::build(inputs(), {}, services("-")).sql; });
+}
+BENCHMARK(BM_FolderListBuiltAndRun)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The build alone: the text and its auxiliary selects (here the performer walk of the subordinates filter).
+void BM_FolderListBuildOnly(benchmark::State &state)
+{
+    if (!setUp()) {
+        state.SkipWithError("no database");
+        return;
+    }
+    TskListQuery::TInputs in = inputs();
+    in.performerSubusers = true;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(TskListQuery::build(in, {}, services("-")).sql);
+}
+BENCHMARK(BM_FolderListBuildOnly)->Unit(benchmark::kMicrosecond)->Iterations(100);
+
+void BM_FolderRawSelect(benchmark::State &state)
+{
+    measure(state, [] { return "select * from task_tasks where objgr=0 and tsktfpath='" + folderPath(5) + "'"; });
+}
+BENCHMARK(BM_FolderRawSelect)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_UniversalSearchAllText(benchmark::State &state)
+{
+    measure(state, [] {
+        TskListQuery::TInputs in = inputs();
+        in.tfid = "20010114175528901001";
+        in.tfpath = TskListQuery::kSearchResults;
+        in.universalSearchMode = 1;
+        in.universalSearchExpr = "alltext like '%kiwi%'";
+        return TskListQuery::build(in, {}, services("-")).sql;
+    });
+}
+BENCHMARK(BM_UniversalSearchAllText)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_UniversalSearchRawSelect(benchmark::State &state)
+{
+    measure(state, [] {
+        return QString("select * from task_tasks where objgr=0 and (tskname like '%kiwi%' or tskcomment like '%kiwi%' "
+                       "or tskresult like '%kiwi%' or tsknextaction like '%kiwi%' or tskid in (select tskid from "
+                       "task_notes where objgr=0 and tsknotetext like '%kiwi%'))");
+    });
+}
+BENCHMARK(BM_UniversalSearchRawSelect)->Unit(benchmark::kMillisecond)->Iterations(10);
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    g_dir = new QTemporaryDir;
+    ProgramDir::setOverride(g_dir->path());
+    if (!EmbeddedServer::start(ProgramDir::path(), "utf8mb4"))
+        return 1;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    delete g_db;
+    EmbeddedServer::stop();
+    delete g_dir;
+    return 0;
+}

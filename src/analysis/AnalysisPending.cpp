@@ -1,0 +1,8 @@
+// Operations of operational analysis, not built yet, called by their names; each does nothing until the analysis subsystem replaces it.
+#include "Mainunit.h"
+
+// The analysis window: its run, picture and end, and shown modally
+void TFormMain::SummuryOpenAnalysis(const QString &filterSetFile) { Q_UNUSED(filterSetFile); }
+void TFormMain::SummuryMakeWallpaper() {}
+void TFormMain::SummuryCloseAnalysis() {}
+void TFormMain::SummuryShowModal() {}

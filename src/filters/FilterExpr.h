@@ -1,0 +1,47 @@
+#pragma once
+// Filter expressions as the object-list query applies them: a condition of SQL over the list's row, with
+// tokens (status ids, dates relative to today, the current user's folders and performers) and the pseudo
+// column alltext, which stands for every text of an object.
+#include <QDate>
+#include <QString>
+#include <functional>
+
+namespace FilterExpr {
+
+// The text between its outer parentheses is one group: it begins with "(" and that parenthesis closes at
+// the last character. Parentheses inside quoted literals and identifiers do not count.
+bool enclosedWhole(const QString &text);
+// The text as one condition: unchanged when enclosedWhole, else put in parentheses.
+QString parenthesized(const QString &text);
+
+// Why a condition cannot be pasted among the list query's own conditions; empty when it can. A condition
+// must be enclosedWhole, close every literal, and hold no statement separator and no comment outside its
+// literals, so that nothing of it reaches past its own parentheses.
+QString conditionFault(const QString &condition);
+
+// Line breaks count as blanks in a stored expression.
+QString oneLine(const QString &text);
+
+// Every alltext term ("alltext", its operator and one quoted value) expanded over the name, comment,
+// result and next action, then the ids of the objects whose attribute values, notes text and alarm
+// messages match (idList(table, condition): an id-list condition, or empty when no object matches).
+// A term without a quoted value is left as it stands; the expansion always ends.
+QString expandAllText(const QString &text, const std::function<QString(const QString &, const QString &)> &idList);
+
+// The values the tokens stand for. The performer lists are asked for only when their token occurs.
+struct TTokenValues {
+    QString execution, done, remitted, cancelled, autoBegin, handBegin;
+    QDate today;
+    QString userTaskFolders;
+    std::function<QString()> currentUserTasks;     // "tskid IN (...)"
+    std::function<QString()> subusersTasks;        // "tskid IN (...)"
+};
+// Every token replaced, case-sensitively, wherever it occurs.
+QString replaceTokens(QString text, const TTokenValues &v);
+
+// The date tokens.
+QDate weekSunday(const QDate &today); // the first Sunday after today
+QDate nextMonth(const QDate &today);  // the first day of the next month
+QString quotedDate(const QDate &d);   // 'yyyy-mm-dd'
+
+} // namespace FilterExpr

@@ -1,0 +1,10 @@
+// Operations of the object card and notes, not built yet, called by their names; each does nothing until the card replaces it.
+#include "Mainunit.h"
+
+void TFormMain::LoadTskCard() {}
+void TFormMain::LoadTskNotes() {}
+// The edit a module switch commits first
+void TFormMain::RichEditTskNotesChange() {}
+// The plan dates
+void TFormMain::dtpPDBChange() {}
+void TFormMain::dtpPDEChange() {}

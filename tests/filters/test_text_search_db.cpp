@@ -1,0 +1,101 @@
+// Text search conditions run on the embedded server: terms with quotes, backslashes and percent signs stay
+// inside their literals and find what they say; the id lists of the side tables.
+#include "DbSession.h"
+#include "Mainunit.h"
+#include "ShellFixture.h"
+#include "SqlText.h"
+#include "TestEnv.h"
+#include "TextSearch.h"
+
+#include <QLabel>
+#include <gtest/gtest.h>
+
+namespace {
+
+const char *const kNames[] = {"O'Brien report", "C:\\dir\\file.txt", "50% done", "500 items", "plain task",
+                              "say \"hi\" twice", "Жук и паук"};
+
+QString tskId(int n) { return QString("2006010100000000%1").arg(n, 4, 10, QChar('0')); }
+
+class TextSearchDbTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TestEnv::resetBoxes();
+        db = ShellFixture::schemaSession();
+        for (int i = 0; i < int(std::size(kNames)); ++i)
+            ASSERT_TRUE(db->Exec(QString("insert into task_tasks (objgr,tfid,tskid,tskpath,tskname,tskdeleted) values "
+                                         "(0,'20020714175428900002',%1,'00001.',%2,0)")
+                                     .arg(SqlText::quoted(tskId(i)), SqlText::quoted(QString::fromUtf8(kNames[i])))));
+    }
+    // The names the condition of the expression finds, in id order; "error" when the statement fails.
+    QStringList found(const QString &expression)
+    {
+        const TextSearch::TWhere w = TextSearch::makeWhere(expression, "tskname", false, true);
+        if (w.condition.isEmpty())
+            return {"no condition"};
+        const int errors = TestEnv::trace().filter("DB Query error").size();
+        const QString names = db->QueryString(
+            "select group_concat(tskname order by tskid separator '|') from task_tasks where objgr=0 and " +
+            w.condition);
+        if (TestEnv::trace().filter("DB Query error").size() != errors)
+            return {"error"};
+        return names.isEmpty() ? QStringList() : names.split('|');
+    }
+    std::unique_ptr<DbSession> db;
+};
+
+} // namespace
+
+TEST_F(TextSearchDbTest, TermsFindTheirOwnTextAndNothingElse)
+{
+    TestEnv::trace().clear();
+    EXPECT_EQ(found("O'Brien"), QStringList{"O'Brien report"});
+    EXPECT_EQ(found("C:\\dir\\"), QStringList{"C:\\dir\\file.txt"});
+    EXPECT_EQ(found("say \"hi\""), QStringList{"say \"hi\" twice"});
+    // The percent sign is LIKE's wildcard, as the search language says.
+    EXPECT_EQ(found("50%"), (QStringList{"50% done", "500 items"}));
+    EXPECT_EQ(found("Жук"), QStringList{QString::fromUtf8("Жук и паук")});
+    // A term that tries to close the literal is just text that matches nothing.
+    EXPECT_EQ(found("x' or '1'='1"), QStringList{});
+    EXPECT_EQ(found("x' or tskname like '%"), QStringList{});
+    EXPECT_EQ(found("x\\' or 1=1 -- "), QStringList{});
+    EXPECT_EQ(found("plain|O'B"), (QStringList{"O'Brien report", "plain task"}));
+    EXPECT_EQ(found("p&~plain"), QStringList{});
+    EXPECT_TRUE(TestEnv::trace().filter("DB Query error").isEmpty()) << TestEnv::trace().join("\n").toStdString();
+}
+
+TEST_F(TextSearchDbTest, MainWindowConditionsAndIdListsOfSideTables)
+{
+    TFormMain w;
+    TestEnv::resetBoxes();
+    w.Session = std::move(db);
+    w.LangStrings = TestEnv::numberedTexts();
+    w.CurrentObjectGR = 0;
+    w.QuickSearchMaskStart = true;
+    w.QuickSearchMaskEnd = true;
+    w.ExecSQL("insert into task_notes (objgr,tskid,tsknotetext) values (0,'" + tskId(1) + "','a note about 100% it''s'),"
+              "(0,'" + tskId(2) + "','another note'),(1,'" + tskId(3) + "','a note of a contact')");
+
+    EXPECT_EQ(w.MakeTextSearchWhere("note", "tsknotetext"), "(tsknotetext like '%note%')");
+    EXPECT_EQ(w.MakeTskIDInList("task_notes", w.MakeTextSearchWhere("note", "tsknotetext")),
+              "tskid IN ('" + tskId(1) + "','" + tskId(2) + "','-')");
+    EXPECT_EQ(w.MakeTskIDInList("task_notes", w.MakeTextSearchWhere("it's", "tsknotetext")),
+              "tskid IN ('" + tskId(1) + "','-')");
+    EXPECT_EQ(w.MakeTskIDInList("task_notes", w.MakeTextSearchWhere("nothing like it", "tsknotetext")), "");
+
+    // A failing statement gives an empty list and no trace entry.
+    TestEnv::trace().clear();
+    EXPECT_EQ(w.MakeTskIDInList("task_no_such_table", "(x like 'a%')"), "");
+    EXPECT_TRUE(TestEnv::trace().isEmpty()) << TestEnv::trace().join("\n").toStdString();
+
+    // Faults go to the status pane, which keeps the last one.
+    w.RzStatusPane1->clear();
+    EXPECT_EQ(w.MakeTextSearchWhere("a&", "tskname"), "");
+    EXPECT_EQ(w.RzStatusPane1->text(), "L194");
+    EXPECT_EQ(w.MakeTextSearchWhere("(a", "tskname"), "");
+    EXPECT_EQ(w.RzStatusPane1->text(), "L187");
+    w.RzStatusPane1->setText("kept");
+    EXPECT_EQ(w.MakeTextSearchWhere("   ", "tskname"), "");
+    EXPECT_EQ(w.RzStatusPane1->text(), "kept");
+}
