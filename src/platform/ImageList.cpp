@@ -76,24 +76,33 @@ QIcon TImageList::icon(int n) const
 
 QPixmap TImageList::pixmap(int n) const
 {
-    return icon(n).pixmap(ImageSize, ImageSize);
+    if (n < 0 || n >= m_images.size())
+        return QPixmap();
+    QPixmap &made = m_pixmaps[n];
+    if (made.isNull())
+        made = m_images[n].pixmap(ImageSize, ImageSize);
+    return made;
 }
 
 void TImageList::replace(int n, const QIcon &icon)
 {
-    if (n >= 0 && n < m_images.size())
+    if (n >= 0 && n < m_images.size()) {
         m_images[n] = icon;
+        m_pixmaps[n] = QPixmap();
+    }
 }
 
 int TImageList::add(const QIcon &icon)
 {
     m_images.append(icon);
+    m_pixmaps.append(QPixmap());
     return m_images.size() - 1;
 }
 
 void TImageList::clear()
 {
     m_images.clear();
+    m_pixmaps.clear();
 }
 
 int TImageList::addNumberedFiles(const QString &folder, const QString &suffix)

@@ -38,4 +38,6 @@ public:
 
 private:
     QList<QIcon> m_images;
+    mutable QList<QPixmap> m_pixmaps; // pixmap(n) once made; a tree of thousands of rows asks for the same few
+
 };

@@ -173,6 +173,9 @@ TEST(ImageList, FileIconReadsAtFirstUse)
         copy.paint(&p, QRect(0, 0, 16, 16));
     }
     EXPECT_EQ(drawn.toImage().pixel(8, 8), 0xff0000ffu);
+    // A picture put in place is what the list gives from then on.
+    list.replace(0, solidIcon(0xff00ff00u));
+    EXPECT_EQ(centre(list, 0), 0xff00ff00u);
 }
 
 class IconFolder : public ::testing::Test {
