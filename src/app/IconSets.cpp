@@ -3,7 +3,6 @@
 #include "ImageList.h"
 
 #include <QFileInfo>
-#include <QHash>
 
 // Registers the resource compiled from icons/map.tsv, once.
 static void initBuiltinIcons()
@@ -30,24 +29,6 @@ TImageList *newBuiltinList(Builtin set, QObject *owner)
         list->add(TImageList::fileIcon(file));
     }
     return list;
-}
-
-QIcon glyph(const QString &name)
-{
-    initBuiltinIcons();
-    static QHash<QString, QIcon> made;
-    if (const auto it = made.constFind(name); it != made.constEnd())
-        return *it;
-    QIcon icon;
-    for (const char *suffix : {".svg", ".png"}) {
-        const QString file = QStringLiteral(":/builtin/glyph/") + name + QLatin1String(suffix);
-        if (QFileInfo(file).isFile()) {
-            icon = TImageList::fileIcon(file);
-            break;
-        }
-    }
-    made.insert(name, icon);
-    return icon;
 }
 
 void replaceFromFolder(TImageList &list, const QString &folder, bool extend, TProgressSteps *progress)

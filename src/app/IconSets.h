@@ -2,7 +2,6 @@
 // The two image lists of the main window: their built-in pictures and the icon files that replace them.
 #include "ProgressSteps.h"
 
-#include <QIcon>
 #include <QString>
 
 class QObject;
@@ -15,10 +14,6 @@ enum class Builtin { User, Main };
 
 // A new image list holding the built-in pictures of one set, owned by owner.
 TImageList *newBuiltinList(Builtin set, QObject *owner);
-
-// The built-in glyph of a command or button by its name (icons/glyphs.tsv); a null icon for a name without one.
-// Read at its first use; one icon per name.
-QIcon glyph(const QString &name);
 
 // Puts folder/<n>.ico in place of image n for every n of the list that has a readable file (a missing or
 // unreadable file leaves image n as it is). With extend, the files from the list's count on are then added while

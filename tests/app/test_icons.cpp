@@ -1,3 +1,4 @@
+#include "Glyphs.h"
 #include "IconSets.h"
 #include "ImageList.h"
 #include "Mainunit.h"
@@ -122,11 +123,11 @@ TEST(BuiltinIcons, EveryNumberHasAPictureAndMarksDiffer)
 // one gives a null icon, and a name asked for twice gives the same icon.
 TEST(BuiltinIcons, GlyphsDrawAndUnknownNamesGiveNothing)
 {
-    IconSets::glyph(QStringLiteral("edit-cut")); // registers the resource
+    Glyphs::glyph(QStringLiteral("edit-cut")); // registers the resource
     const QStringList files = QDir(QStringLiteral(":/builtin/glyph")).entryList(QDir::Files);
     ASSERT_GE(files.size(), 60);
     for (const QString &f : files) {
-        const QIcon icon = IconSets::glyph(QFileInfo(f).completeBaseName());
+        const QIcon icon = Glyphs::glyph(QFileInfo(f).completeBaseName());
         ASSERT_FALSE(icon.isNull()) << f.toStdString();
         for (int size : {16, 20}) {
             const QImage image = icon.pixmap(size, size).toImage();
@@ -134,8 +135,8 @@ TEST(BuiltinIcons, GlyphsDrawAndUnknownNamesGiveNothing)
             EXPECT_TRUE(hasOpaquePixel(image)) << f.toStdString() << " at " << size;
         }
     }
-    EXPECT_TRUE(IconSets::glyph(QStringLiteral("no-such-glyph")).isNull());
-    EXPECT_EQ(IconSets::glyph(QStringLiteral("edit-cut")).cacheKey(), IconSets::glyph(QStringLiteral("edit-cut")).cacheKey());
+    EXPECT_TRUE(Glyphs::glyph(QStringLiteral("no-such-glyph")).isNull());
+    EXPECT_EQ(Glyphs::glyph(QStringLiteral("edit-cut")).cacheKey(), Glyphs::glyph(QStringLiteral("edit-cut")).cacheKey());
 }
 
 TEST(ImageList, NumbersOutsideTheListChangeAndGiveNothing)

@@ -12,14 +12,15 @@
 #include <QTreeWidget>
 
 #include "BarManager.h"
-#include "IconSets.h"
+#include "Glyphs.h"
+#include "PageControl.h"
 
 namespace Build {
 
 // A stand-in glyph built into the program (icons/glyphs.tsv); empty when none.
 inline QIcon glyph(const char *name)
 {
-    return name ? IconSets::glyph(QLatin1String(name)) : QIcon();
+    return name ? Glyphs::glyph(QLatin1String(name)) : QIcon();
 }
 
 // A command parented to owner, registered in a category of the bar manager when one is given.
@@ -81,6 +82,15 @@ inline QWidget *page(QTabWidget *tabs, const char *name)
     auto *w = new QWidget;
     w->setObjectName(QLatin1String(name));
     tabs->addTab(w, QString());
+    return w;
+}
+
+// A page with the next number of a page control.
+inline QWidget *page(TPageControl *tabs, const char *name)
+{
+    auto *w = new QWidget;
+    w->setObjectName(QLatin1String(name));
+    tabs->addPage(w);
     return w;
 }
 
