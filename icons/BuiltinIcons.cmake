@@ -62,7 +62,7 @@ if(_icons_svg)
 endif()
 
 add_custom_command(
-  OUTPUT ${_icons_out}/builtin_icons.qrc ${_icons_pictures}
+  OUTPUT ${_icons_out}/builtin_icons.qrc ${_icons_out}/glyph/names.tsv ${_icons_pictures}
   COMMAND ${CMAKE_COMMAND} -DMAP=${VANTREL_ICON_MAP} -DGLYPHS=${VANTREL_GLYPH_MAP} -DTHEMES=${VANTREL_ICON_THEMES} -DOUT=${_icons_out}
           -DRSVG=${_icons_rsvg} -P ${CMAKE_CURRENT_LIST_DIR}/assemble.cmake
   DEPENDS ${VANTREL_ICON_MAP} ${VANTREL_GLYPH_MAP} ${CMAKE_CURRENT_LIST_DIR}/assemble.cmake ${_icons_sources}
@@ -71,7 +71,7 @@ add_custom_command(
 add_custom_command(
   OUTPUT ${_icons_out}/qrc_builtin_icons.cpp
   COMMAND Qt6::rcc --name builtin_icons --output ${_icons_out}/qrc_builtin_icons.cpp ${_icons_out}/builtin_icons.qrc
-  DEPENDS ${_icons_out}/builtin_icons.qrc ${_icons_pictures}
+  DEPENDS ${_icons_out}/builtin_icons.qrc ${_icons_out}/glyph/names.tsv ${_icons_pictures}
   VERBATIM)
 add_library(vantrel_builtin_icons STATIC ${_icons_out}/qrc_builtin_icons.cpp)
 set_target_properties(vantrel_builtin_icons PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)

@@ -9,7 +9,7 @@ namespace {
 // An icon whose file is read when the icon is first needed.
 class FileIconEngine : public QIconEngine {
 public:
-    explicit FileIconEngine(const QString &path) : m_path(path) {}
+    FileIconEngine(const QString &path, const QString &name) : m_path(path), m_name(name) {}
 
     void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
     {
@@ -40,10 +40,11 @@ public:
         loaded().addFile(fileName, size, mode, state);
     }
     bool isNull() override { return m_read ? m_icon.isNull() : false; }
+    QString iconName() override { return m_name; }
     QString key() const override { return QStringLiteral("TImageList.file"); }
     QIconEngine *clone() const override
     {
-        auto *e = new FileIconEngine(m_path);
+        auto *e = new FileIconEngine(m_path, m_name);
         e->m_icon = m_icon;
         e->m_read = m_read;
         return e;
@@ -62,6 +63,7 @@ private:
     }
 
     QString m_path;
+    QString m_name;
     QIcon m_icon;
     bool m_read = false;
 };
@@ -117,9 +119,9 @@ int TImageList::addNumberedFiles(const QString &folder, const QString &suffix)
     }
 }
 
-QIcon TImageList::fileIcon(const QString &path)
+QIcon TImageList::fileIcon(const QString &path, const QString &name)
 {
-    return QIcon(new FileIconEngine(path));
+    return QIcon(new FileIconEngine(path, name));
 }
 
 QIcon TImageList::readIconFile(const QString &path)

@@ -34,7 +34,8 @@ public:
     static QIcon readIconFile(const QString &path);
     // The pictures of an image file that must exist, read at their first use (drawn, asked for a pixmap or
     // a size) rather than now. An SVG file stays scalable.
-    static QIcon fileIcon(const QString &path);
+    // name: what the icon's name() answers.
+    static QIcon fileIcon(const QString &path, const QString &name = QString());
 
 private:
     QList<QIcon> m_images;

@@ -124,7 +124,7 @@ TEST(BuiltinIcons, EveryNumberHasAPictureAndMarksDiffer)
 TEST(BuiltinIcons, GlyphsDrawAndUnknownNamesGiveNothing)
 {
     Glyphs::glyph(QStringLiteral("edit-cut")); // registers the resource
-    const QStringList files = QDir(QStringLiteral(":/builtin/glyph")).entryList(QDir::Files);
+    const QStringList files = QDir(QStringLiteral(":/builtin/glyph")).entryList({"*.svg", "*.png"}, QDir::Files);
     ASSERT_GE(files.size(), 60);
     for (const QString &f : files) {
         const QIcon icon = Glyphs::glyph(QFileInfo(f).completeBaseName());
@@ -136,6 +136,7 @@ TEST(BuiltinIcons, GlyphsDrawAndUnknownNamesGiveNothing)
         }
     }
     EXPECT_TRUE(Glyphs::glyph(QStringLiteral("no-such-glyph")).isNull());
+    EXPECT_EQ(Glyphs::glyph(QStringLiteral("edit-cut")).name(), "edit-cut-symbolic"); // the theme file's name
     EXPECT_EQ(Glyphs::glyph(QStringLiteral("edit-cut")).cacheKey(), Glyphs::glyph(QStringLiteral("edit-cut")).cacheKey());
 }
 
