@@ -185,4 +185,88 @@ void loadUserNames(DbSession &db, int grid, NameTable &names, int &maxUid)
     }
 }
 
+QList<GroupUser> groupUsers(DbSession &db, int grid)
+{
+    QList<GroupUser> users;
+    TMySQLQuery q(db.DBConnection);
+    q.SQL << SqlText::sql(u"select uname,uid from task_users where grid=%1 and udeleted=0 order by uid", {grid});
+    db.OpenQuery(q);
+    for (; !q.Eof; q.Next())
+        users.append({q.FieldByName(QStringLiteral("uid")).AsInteger(), q.FieldByName(QStringLiteral("uname")).AsString()});
+    return users;
+}
+
+namespace {
+int bitValue(int rights, int bit) { return (rights & bit) ? 1 : 0; }
+
+bool insertFolderRow(DbSession &db, const Scope &s, const QString &tfid, int uid, int rights, const QString &stamp)
+{
+    return db.Exec(SqlText::sql(u"insert into task_fupermission (objgr,tfid,grid,uid,bv,bc,bd,be,bp,fulastmodifyed,"
+                                u"fudeleted) values (%1,%2,%3,%4,%5,%6,%7,%8,%9,%10,0)",
+                                {s.objgr, tfid, s.grid, uid, bitValue(rights, View), bitValue(rights, Create),
+                                 bitValue(rights, Delete), bitValue(rights, Edit), bitValue(rights, Permissions),
+                                 stamp}));
+}
+} // namespace
+
+bool hasFolderRow(DbSession &db, const Scope &s, const QString &tfid, int uid, bool deleted)
+{
+    return db.QueryInt(SqlText::sql(u"select uid from task_fupermission where objgr=%1 and grid=%2 and uid=%3 and "
+                                    u"tfid=%4 and fudeleted=%5",
+                                    {s.objgr, s.grid, uid, tfid, deleted ? 1 : 0})) != -1;
+}
+
+bool addFolderRightsRow(DbSession &db, const Scope &s, const QString &tfid, int rights, const QString &stamp)
+{
+    if (s.currentUid <= 0)
+        return true;
+    return insertFolderRow(db, s, tfid, s.currentUid, rights, stamp);
+}
+
+bool addObjectRightsRow(DbSession &db, const Scope &s, const QString &tfid, const QString &tskid, int rights,
+                        const QString &stamp)
+{
+    if (s.currentUid <= 0)
+        return true;
+    return db.Exec(SqlText::sql(u"insert into task_tupermission (objgr,tfid,tskid,grid,uid,bv,bc,bd,be,bp,"
+                                u"tulastmodifyed,tudeleted) values (%1,%2,%3,%4,%5,%6,%7,%8,%9,%10,%11,0)",
+                                {s.objgr, tfid, tskid, s.grid, s.currentUid, bitValue(rights, View),
+                                 bitValue(rights, Create), bitValue(rights, Delete), bitValue(rights, Edit),
+                                 bitValue(rights, Permissions), stamp}));
+}
+
+bool grantFolderRights(DbSession &db, const Scope &s, const QString &tfid, int uid, int rights, const QString &stamp)
+{
+    if (!hasFolderRow(db, s, tfid, uid, true))
+        return insertFolderRow(db, s, tfid, uid, rights, stamp);
+    return db.Exec(SqlText::sql(u"update task_fupermission set fudeleted=0, bv=%1, bc=%2, bd=%3, be=%4, bp=%5, "
+                                u"fulastmodifyed=%6 where objgr=%7 and grid=%8 and uid=%9 and tfid=%10",
+                                {bitValue(rights, View), bitValue(rights, Create), bitValue(rights, Delete),
+                                 bitValue(rights, Edit), bitValue(rights, Permissions), stamp, s.objgr, s.grid, uid,
+                                 tfid}));
+}
+
+bool deleteFolderRow(DbSession &db, const Scope &s, const QString &tfid, int uid, const QString &stamp)
+{
+    return db.Exec(SqlText::sql(u"update task_fupermission set fudeleted=1, fulastmodifyed=%1 where objgr=%2 and "
+                                u"grid=%3 and uid=%4 and tfid=%5",
+                                {stamp, s.objgr, s.grid, uid, tfid}));
+}
+
+bool setFolderRight(DbSession &db, const Scope &s, const QString &tfid, int uid, int bit, bool on,
+                    const QString &stamp)
+{
+    const char *column = bit == View     ? "bv"
+                         : bit == Create ? "bc"
+                         : bit == Delete ? "bd"
+                         : bit == Edit   ? "be"
+                         : bit == Permissions ? "bp"
+                                              : nullptr;
+    if (!column)
+        return false;
+    return db.Exec(SqlText::sql(u"update task_fupermission set %1=%2, fulastmodifyed=%3 where objgr=%4 and grid=%5 "
+                                u"and uid=%6 and tfid=%7",
+                                {SqlText::raw(QLatin1String(column)), on ? 1 : 0, stamp, s.objgr, s.grid, uid, tfid}));
+}
+
 } // namespace UserRights

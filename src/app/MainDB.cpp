@@ -15,6 +15,13 @@ bool TFormMain::DBConnected() const
     return Session && Session->DBConnected;
 }
 
+DbSession *TFormMain::LiveSession() const { return DBConnected() ? Session.get() : nullptr; }
+
+TUserScope TFormMain::CurrentScope() const
+{
+    return {CurrentObjectGR, CurrentGRID, CurrentUID, SettingsGrid, SettingsUserID};
+}
+
 TMySQLQuery *TFormMain::Query1() const { return Session->Query1.get(); }
 TMySQLQuery *TFormMain::Query2() const { return Session->Query2.get(); }
 TMySQLQuery *TFormMain::Query3() const { return Session->Query3.get(); }

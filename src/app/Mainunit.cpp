@@ -67,7 +67,7 @@ void TFormMain::shutdownDatabase()
         AppExit::removeCleanup(m_cleanupHandle);
         m_cleanupHandle = 0;
     }
-    if (Session && Session->DBConnected)
+    if (DBConnected())
         CloseDBConnection();
     if (SecondDB)
         SecondDB->Close();

@@ -60,6 +60,10 @@ public:
     std::unique_ptr<DbSession> Session;
     std::unique_ptr<TMySQLDB> SecondDB;
     bool DBConnected() const;
+    // The main session while it is connected, else null: the one guard before a core call.
+    DbSession *LiveSession() const;
+    // The module's object group, the current user and his group, as core calls take them.
+    TUserScope CurrentScope() const;
     bool OpenDBConnection();
     void CloseDBConnection();
     bool DBConnect();
@@ -485,6 +489,8 @@ public:
     std::array<int, 20> FolderHistoryGR{};
     std::array<QString, 20> FolderHistoryTFID, FolderHistoryCaption;
     void RebuildFolderHistoryMenus();
+    // The current folder was renamed: the status pane and the history entries of the folder take the new name.
+    void ShowRenamedFolder(const QString &name);
     void OpenFolderHistoryEntry(int entry);
     void tbFolderBackClick();
     void tbFolderForwardClick();

@@ -2,6 +2,7 @@
 // The state the main window shares with every subsystem, with its start values.
 #include "BuiltinIds.h"
 #include "DateValue.h"
+#include "UserScope.h"
 
 #include <QString>
 #include <QStringList>

@@ -333,49 +333,10 @@ Message addMessage(AddOutcome outcome, bool subfolder)
     }
 }
 
-bool addFolderRightsRow(DbSession &db, int objgr, const QString &tfid, int grid, int uid, int rights,
-                        const QString &st)
-{
-    if (uid <= 0)
-        return true;
-    auto bit = [rights](int b) { return (rights & b) ? 1 : 0; };
-    return db.Exec(QStringLiteral("insert into task_fupermission (objgr,tfid,grid,uid,bv,bc,bd,be,bp,fulastmodifyed,"
-                                  "fudeleted) values (%1,%2,%3,%4,%5,%6,%7,%8,%9,%10,0)")
-                       .arg(objgr)
-                       .arg(q(tfid))
-                       .arg(grid)
-                       .arg(uid)
-                       .arg(bit(1))
-                       .arg(bit(2))
-                       .arg(bit(4))
-                       .arg(bit(8))
-                       .arg(bit(16))
-                       .arg(q(st)));
-}
-
-bool addObjectRightsRow(DbSession &db, int objgr, const QString &tfid, const QString &tskid, int grid, int uid,
-                        int rights, const QString &st)
-{
-    if (uid <= 0)
-        return true;
-    auto bit = [rights](int b) { return (rights & b) ? 1 : 0; };
-    return db.Exec(QStringLiteral("insert into task_tupermission (objgr,tfid,tskid,grid,uid,bv,bc,bd,be,bp,"
-                                  "tulastmodifyed,tudeleted) values (%1,%2,%3,%4,%5,%6,%7,%8,%9,%10,%11,0)")
-                       .arg(objgr)
-                       .arg(q(tfid), q(tskid))
-                       .arg(grid)
-                       .arg(uid)
-                       .arg(bit(1))
-                       .arg(bit(2))
-                       .arg(bit(4))
-                       .arg(bit(8))
-                       .arg(bit(16))
-                       .arg(q(st)));
-}
-
-DeleteOutcome deleteFolder(DbSession &db, int objgr, int uid, const QString &tfid, int protectedFlag,
+DeleteOutcome deleteFolder(DbSession &db, const TUserScope &scope, const QString &tfid, int protectedFlag,
                            const std::function<bool(int line)> &ask, const QDateTime &now)
 {
+    const int objgr = scope.objgr, uid = scope.currentUid;
     if (protectedFlag != 0)
         return DeleteOutcome::Protected;
     const PathRow row = readPath(db, objgr, tfid);

@@ -18,8 +18,9 @@ QString statusCondition(const QStringList &statusIds)
     return QStringLiteral(" and (") + parts.join(QStringLiteral(" or ")) + QStringLiteral(")");
 }
 
-QStringList permittedPaths(DbSession &s, int objgr, int grid, int uid, bool traced)
+QStringList permittedPaths(DbSession &s, const TUserScope &scope, bool traced)
 {
+    const int objgr = scope.objgr, grid = scope.grid, uid = scope.currentUid;
     const QString g = QString::number(objgr);
     const QString sql = QStringLiteral("select tfpath from task_folders tf, task_fupermission fu where tfdeleted=0 and "
                                        "fudeleted=0 and tf.objgr=") +
@@ -126,10 +127,11 @@ QList<int> parentIndexes(const QList<TFolderRow> &subtree)
     return parents;
 }
 
-TTreeLoad load(DbSession &s, int objgr, int grid, int uid, const QString &condition)
+TTreeLoad load(DbSession &s, const TUserScope &scope, const QString &condition)
 {
+    const int objgr = scope.objgr;
     TTreeLoad t;
-    const QStringList top = topMostPaths(permittedPaths(s, objgr, grid, uid));
+    const QStringList top = topMostPaths(permittedPaths(s, scope));
     t.userTaskFolders = userTaskFolders(top);
     t.roots = treeRoots(top);
     for (const QString &root : t.roots)
@@ -137,10 +139,11 @@ TTreeLoad load(DbSession &s, int objgr, int grid, int uid, const QString &condit
     return t;
 }
 
-QList<TFolderRow> queryBuilderRows(DbSession &s, int objgr, int grid, int uid)
+QList<TFolderRow> queryBuilderRows(DbSession &s, const TUserScope &scope)
 {
+    const int objgr = scope.objgr;
     QList<TFolderRow> rows;
-    for (const QString &root : topMostPaths(permittedPaths(s, objgr, grid, uid, true)))
+    for (const QString &root : topMostPaths(permittedPaths(s, scope, true)))
         for (const TFolderRow &r : subtreeRows(s, objgr, root, QString()))
             if (r.tfpath.left(12) == kFolderRoot)
                 rows << r;

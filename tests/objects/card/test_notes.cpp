@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QTabBar>
+#include "PageControl.h"
 #include <QCheckBox>
 #include <QPushButton>
 #include <QColorDialog>
@@ -136,7 +137,7 @@ protected:
         QMouseEvent press(QEvent::MouseButtonPress, at, bar->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
                           Qt::NoModifier);
         QApplication::sendEvent(bar, &press);
-        w->PageControl1->setCurrentWidget(page);
+        w->PageControl1->setActivePage(w->PageControl1->pageIndex(page));
     }
     void type(const QString &text) { ed->textCursor().insertText(text); }
     void select(int from, int to)
