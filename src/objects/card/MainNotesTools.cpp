@@ -233,7 +233,6 @@ void TFormMain::PaintTskNotesTextColorGlyph()
     TskNotesTextGlyph.setMask(TskNotesTextGlyph.createMaskFromColor(QColor(0xFD, 0xFD, 0xFD)));
     if (ctrlImageList && ctrlImageList->count() > 38)
         ctrlImageList->replace(38, QIcon(TskNotesTextGlyph));
-    ToolButtonTskNotesTextColor->setIcon(QIcon(TskNotesTextGlyph));
 }
 
 void TFormMain::PaintTskNotesBGColorGlyph()
@@ -250,7 +249,6 @@ void TFormMain::PaintTskNotesBGColorGlyph()
     TskNotesBGGlyph.setMask(TskNotesBGGlyph.createMaskFromColor(QColor(0xFD, 0xFD, 0xFD)));
     if (ctrlImageList && ctrlImageList->count() > 40)
         ctrlImageList->replace(40, QIcon(TskNotesBGGlyph));
-    ToolButtonTskNotesBGColor->setIcon(QIcon(TskNotesBGGlyph));
 }
 
 // ---- clipboard, undo, selection ----
