@@ -42,6 +42,7 @@ TFormMain::TFormMain(QWidget *owner) : QMainWindow(owner)
     startUp();
     initShellState();
     initFolderCommands();
+    initNotesTools();
     if (StartupComplete) {
         // Every handler is connected now: the first module opens once, as a click on its button would.
         activateInterface();
