@@ -42,6 +42,7 @@ TFormMain::TFormMain(QWidget *owner) : QMainWindow(owner)
     startUp();
     initShellState();
     initFolderCommands();
+    initTskListCommands();
     if (StartupComplete) {
         // The timer and the tray's normal picture once the window's parts exist.
         ArmTimerMain();

@@ -3,6 +3,7 @@
 #include "Mainunit.h"
 
 #include "DurUnits.h"
+#include "LocaleProvider.h"
 
 DurUnits::TCalendarUnits TFormMain::ParsedCalendarUnits()
 {
@@ -13,4 +14,22 @@ DurUnits::TCalendarUnits TFormMain::ParsedCalendarUnits()
     c.hoursPerMonth = 8 * 20;
     c.hoursPerYear = 12 * 8 * 20;
     return c;
+}
+
+// Durations shown through the same units.
+QString TFormMain::FormatDuration(const QString &tfid, int unit, int toUnit, double value)
+{
+    Q_UNUSED(tfid);
+    const int shown = toUnit < 0 ? unit : toUnit;
+    const QString name = shown >= 0 && shown < int(DurationUnitNames.size()) ? DurationUnitNames[size_t(shown)].trimmed()
+                                                                             : QString();
+    return DurUnits::format(ParsedCalendarUnits(), unit, toUnit, value, LocaleProvider::decimalSeparator(), name);
+}
+
+// Working-time steps need the calendar's day rules: until then the start day itself.
+TDateTime TFormMain::AddWorkHours(const QString &tfid, TDateTime start, double hours)
+{
+    Q_UNUSED(tfid);
+    Q_UNUSED(hours);
+    return start;
 }
