@@ -15,6 +15,7 @@
 #include "TskListFill.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDateEdit>
 #include <QHeaderView>
 #include <QLabel>
@@ -474,4 +475,64 @@ TEST_F(ListFillTest, EachToggleIsStoredAndReadBackByTheNextModuleSwitch)
     const QString was = stored("bTskTreeShowStatus0");
     w->MenuTskStatus0->trigger();
     EXPECT_EQ(stored("bTskTreeShowStatus0"), was);
+}
+
+// Pictures of a folder of 50 tasks at three levels in both languages, written when VANTREL_SHOT_DIR is set.
+TEST_F(ListFillTest, PicturesOfAFolderInBothLanguages)
+{
+    const QString dir = qEnvironmentVariable("VANTREL_SHOT_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "VANTREL_SHOT_DIR not set";
+    ASSERT_TRUE(db().Exec(sql(u"delete from task_tasks where tfid=%1", {kC})));
+    const QDate t = QDate::currentDate();
+    const QString statuses[] = {kExec, kExec, kAutoBegin, kExec, kDone, kHandBegin, kExec};
+    QStringList rows;
+    int n = 0;
+    auto add = [&](const QString &path, int level, bool parent) {
+        ++n;
+        const QString st = statuses[n % 7];
+        const QDate pb = t.addDays((n * 5) % 23 - 12), pe = pb.addDays((n * 3) % 17 + (n % 4 == 0 ? -8 : 2));
+        const bool noBegin = n % 11 == 0, noEnd = n % 13 == 0;
+        rows << sql(u"(0,%1,%2,%3,%4,%5,'20020707221114800004',%6,%7,'','20020707232340300001','',"
+                    u"'20020707233414110001','',%8,%9,'08:00:00',%10,%11,%12,1,1,0,0,'20250101000000',%13,%14)",
+                    {kC, t.addDays(-20).toString("yyyyMMdd") + QStringLiteral("%1").arg(n, 12, 10, QChar('0')), path,
+                     kPathC, kTypeTask, st, QStringLiteral("Task %1 of the plan").arg(n),
+                     noBegin ? raw("NULL") : SqlText::Arg(pb.toString("yyyy-MM-dd")),
+                     noEnd ? raw("NULL") : SqlText::Arg(pe.toString("yyyy-MM-dd")),
+                     raw(n % 3 ? "NULL" : "'17:30:00'"), SqlText::Arg(QString::number(n * 1.5, 'f', 2)),
+                     SqlText::Arg(QString::number(n % 9 * 4)), parent ? 1 : 0, level});
+    };
+    for (int a = 1; a <= 10; ++a) {
+        const QString pa = QStringLiteral("%1.").arg(a, 5, 10, QChar('0'));
+        add(pa, 1, true);
+        for (int b = 1; b <= 2; ++b) {
+            const QString pb = pa + QStringLiteral("%1.").arg(b, 5, 10, QChar('0'));
+            add(pb, 2, b == 1);
+            if (b == 1)
+                for (int c = 1; c <= 2; ++c)
+                    add(pb + QStringLiteral("%1.").arg(c, 5, 10, QChar('0')), 3, false);
+        }
+    }
+    ASSERT_EQ(n, 50);
+    ASSERT_TRUE(db().Exec(
+        QStringLiteral("insert into task_tasks (objgr,tfid,tskid,tskpath,tsktfpath,tsktypeid,tskpriorityid,tskstatusid,tskname,"
+        u"tskcomment,tskresultid,tskresult,tsknextactionid,tsknextaction,tskpdateb,tskpdatee,tskptimeb,tskptimee,"
+        u"tskpcost,tskpduration,tskpdurunitsid,tskexpanded,tskdeleted,tsklmuid,tsklastmodifyed,tskhaschildren,tsklevel) values ") +
+        rows.join(',')));
+    // One collapsed parent.
+    ASSERT_TRUE(db().Exec(sql(u"update task_tasks set tskexpanded=0 where tfid=%1 and tskpath='00004.'", {kC})));
+    for (int lang : {1, 0}) {
+        w->SystemLangID = lang;
+        w->LoadLangFile();
+        w->SetLangString();
+        w->ApplyModuleTexts();
+        w->resize(1280, 1000);
+        w->show();
+        w->LoadTskList();
+        w->ListViewTasks->setCurrentItem(w->ListViewTasks->topLevelItem(3));
+        QApplication::processEvents();
+        EXPECT_EQ(w->ListViewTasks->topLevelItemCount(), 46); // 4 rows under the collapsed parent
+        const QString file = dir + (lang ? "/list_eng.png" : "/list_rus.png");
+        EXPECT_TRUE(w->grab().save(file));
+    }
 }

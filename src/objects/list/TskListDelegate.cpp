@@ -220,5 +220,5 @@ void TFormMain::SetHatchBrush(QPainter &canvas, int y)
         return;
     QBrush brush(bitmap);
     canvas.setBrush(brush);
-    canvas.setBrushOrigin(0, y - k);
+    canvas.setBrushOrigin(0, y);
 }
