@@ -98,7 +98,7 @@ void TFormMain::LoadTskList()
     in.decimalSeparator = LocaleProvider::decimalSeparator();
     in.today = today;
     in.formatDuration = [this](const QString &tfid, int unit, int toUnit, double value) {
-        return FormatDuration(tfid, unit, toUnit, value);
+        return FormatDuration(tfid, unit, value, toUnit);
     };
     in.parentEffortUnit = 2; // days, until the calendar holder names the parents' unit
     in.dateText = [](const QDate &d) { return DateToDisplayText(TDateTime::fromDate(d)); };
@@ -204,7 +204,7 @@ void TFormMain::RefreshTskAnalysis(QTreeWidgetItem *item)
         const TDateTime today = TDateTime::fromDate(QDate::currentDate());
         const bool hasPB = pdb->displayFormat() != QLatin1String("-");
         const bool hasPE = pde->displayFormat() != QLatin1String("-");
-        const QString hours = FormatDuration(CurrentTskTFID, TskPDurUnitsID, 1, TskPDuration);
+        const QString hours = FormatDuration(CurrentTskTFID, TskPDurUnitsID, TskPDuration, 1);
         FillTskAnalysis(item, CurrentTskTFID, status->currentData().toString(), hasPB, hasPE,
                         hasPB ? TDateTime::fromDate(pdb->date()) : today, hasPE ? TDateTime::fromDate(pde->date()) : today,
                         today, TDateTime::fromDate(TskListFill::createdOf(CurrentTskID)),

@@ -1,6 +1,9 @@
 #pragma once
-// The view options of a user per object group: one row of task_settings, read whole when a module opens
-// and written one column at a time the moment an option changes.
+// The user's view options of an object group (task_settings, one row per group and settings key): the row a
+// user without one gets from the group's defaults (task_settings_default), and the options the main window
+// reads and writes as the user works.
+#include "UserScope.h"
+
 #include <QDate>
 #include <QString>
 #include <array>
@@ -9,6 +12,24 @@ class DbSession;
 
 namespace ViewOptions {
 
+// Gives the scope's user a row of the group, copied from the group's defaults, when he has none yet.
+void ensureUserRow(DbSession &db, const TUserScope &s);
+
+// The last folder and whether the folder's and the object's property panes are open; a missing value of a
+// pane reads as open. found is false without a row.
+struct PaneOptions {
+    bool found = false;
+    QString lastFolder;
+    bool folderProperties = true;
+    bool objectProperties = true;
+};
+PaneOptions readPanes(DbSession &db, const TUserScope &s);
+
+bool setLastFolder(DbSession &db, const TUserScope &s, const QString &tfid);
+bool setFolderPropertiesShown(DbSession &db, const TUserScope &s, bool shown);
+bool setObjectPropertiesShown(DbSession &db, const TUserScope &s, bool shown);
+
+// The whole row as the module switch reads it, and the one-column writes of the list's toggles.
 struct TKey {
     int objgr = 0;
     QString grid = QStringLiteral("0000");

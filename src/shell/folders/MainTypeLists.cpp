@@ -2,11 +2,10 @@
 // the group, and the folder-status filter built from the statuses.
 #include "Mainunit.h"
 
-#include "DbSession.h"
+#include "CatalogReads.h"
 #include "ImageList.h"
 #include "ItemData.h"
 #include "TypeFilterFile.h"
-#include "Tmysqlqueryunit.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -14,30 +13,7 @@
 #include <QToolButton>
 
 namespace {
-struct Entry {
-    QString id, name;
-    int iconC = -1, iconO = -1;
-};
-
-QList<Entry> liveTypes(DbSession &db, int group, int typegroup)
-{
-    QList<Entry> out;
-    TMySQLQuery q(db.DBConnection);
-    q.SQL << QStringLiteral("select typeid, typename, typeiconc, typeicono from task_types where objgr=%1 and "
-                            "typegroup=%2 and typedeleted=0 order by typesortorder")
-                 .arg(group)
-                 .arg(typegroup);
-    db.OpenQuery(q);
-    for (; !q.Eof; q.Next()) {
-        Entry e;
-        e.id = q.FieldByName(QStringLiteral("typeid")).AsString();
-        e.name = q.FieldByName(QStringLiteral("typename")).AsString();
-        e.iconC = q.FieldByName(QStringLiteral("typeiconc")).AsInteger();
-        e.iconO = q.FieldByName(QStringLiteral("typeicono")).AsInteger();
-        out << e;
-    }
-    return out;
-}
+using Entry = CatalogReads::TypeEntry;
 
 void fill(QComboBox *combo, const QList<Entry> &entries, TImageList *images)
 {
@@ -57,10 +33,11 @@ void fill(QComboBox *combo, const QList<Entry> &entries, TImageList *images)
 void TFormMain::LoadModuleTypeLists()
 {
     const int g = CurrentObjectGR;
-    if (g < 0 || g > 4 || !Session || !Session->DBConnected)
+    DbSession *db = LiveSession();
+    if (g < 0 || g > 4 || !db)
         return;
-    fill(cbeTFType, liveTypes(*Session, g, 1), usrImageList);
-    const QList<Entry> statuses = liveTypes(*Session, g, 11);
+    fill(cbeTFType, CatalogReads::liveTypes(*db, g, CatalogReads::FolderTypes), usrImageList);
+    const QList<Entry> statuses = CatalogReads::liveTypes(*db, g, CatalogReads::FolderStatuses);
     fill(cbeTFStatus, statuses, usrImageList);
 
     if (!pmTFStatusFilter)

@@ -136,12 +136,12 @@ TEST_F(ListFillTest, FolderRowsCellByCell)
         // a parent: 16 hours show as 2 days
         {id(1), icon(kTypeTask), 0,
          {"2. task 1", " ", folder, "00002.", prio, name(kExec), day(2026, 3, 1) + ", 09:30", day(2026, 3, 20), "-", "-",
-          "50%: half", action + ": call", "12,50", "0,00", "2,00 дн", "0,00 дн", "note 1", kC, kPathC, kExec, "-", "-", " "},
+          "50%: half", action + ": call", "12,50", "0,00", "2,00 дн ", "0,00 дн ", "note 1", kC, kPathC, kExec, "-", "-", " "},
          {icon(kTypeTask), kExpandedImage, tfIcon, -1, pIcon, icon(kExec), -1, -1, -1, -1, rIcon, aIcon}},
         {id(2), icon(kTypeTask), 1,
          // a parent shows its durations in days (2 days stay 2 days), a NULL cost 0,00
          {"2.1. task 2", " ", folder, "00002.00001.", prio, name(kAutoBegin), "-", day(2026, 3, 5) + ", 18:00", "-", "-",
-          "50%: half", action + ": call", "0,00", "0,00", "2,00 дн", "0,00 дн", "note 2", kC, kPathC, kAutoBegin, "-", "-", " "},
+          "50%: half", action + ": call", "0,00", "0,00", "2,00 дн ", "0,00 дн ", "note 2", kC, kPathC, kAutoBegin, "-", "-", " "},
          {icon(kTypeTask), kCollapsedImage, tfIcon, -1, pIcon, icon(kAutoBegin), -1, -1, -1, -1, rIcon, aIcon}},
         {id(4), icon(kTypeProject), 1,
          // a time without a date; unreadable numbers read as 0; a deleted type keeps its name and icon
