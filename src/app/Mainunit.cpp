@@ -43,6 +43,7 @@ TFormMain::TFormMain(QWidget *owner) : QMainWindow(owner)
     initShellState();
     initFolderCommands();
     initNotesTools();
+    initTskListCommands();
     if (StartupComplete) {
         // Every handler is connected now: the first module opens once, as a click on its button would.
         activateInterface();
@@ -424,12 +425,11 @@ void TFormMain::ApplyColumnDisplayOrder()
 
 void TFormMain::LoadHatchBitmaps()
 {
-    // images/Brush<colour><n>.bmp beside the program; a missing file is drawn here: the colour's hatch with
-    // every other, third, fourth or sixth diagonal for n = none, 1, 2, 3.
+    // images/Brush<colour><n>.bmp beside the program; a missing file is drawn here: the colour's diagonal hatch
+    // shifted by n rows (n = none, 1, 2, 3), so that bars on rows of any offset show the same pattern.
     static const char *const names[5] = {"Gray", "Yellow", "Green", "Red", "Blue"};
     static const QRgb colours[5] = {qRgb(128, 128, 128), qRgb(255, 255, 0), qRgb(0, 160, 0), qRgb(255, 0, 0),
                                     qRgb(0, 0, 255)};
-    static const int spacing[4] = {2, 3, 4, 6};
     for (int c = 0; c < 5; ++c)
         for (int n = 0; n < 4; ++n) {
             const QString file = ProgramDir::file(QStringLiteral("images/Brush%1%2.bmp")
@@ -441,7 +441,7 @@ void TFormMain::LoadHatchBitmaps()
             img.fill(Qt::white);
             for (int y = 0; y < 8; ++y)
                 for (int x = 0; x < 8; ++x)
-                    if ((x + y) % spacing[n] == 0)
+                    if ((x + y + n) % 4 == 0)
                         img.setPixel(x, y, colours[c]);
             slot = QPixmap::fromImage(img);
         }

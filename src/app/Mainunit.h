@@ -34,6 +34,8 @@ class QLabel;
 class QSoundEffect;
 class QThread;
 class QTreeWidgetItem;
+class QPainter;
+class QPoint;
 class TCalendarForm;
 class QTimer;
 class QResizeEvent;
@@ -656,6 +658,50 @@ public:
     void N130Click();
     void N131Click();
     void N132Click();
+    // The object list: the fill, the deadline analysis, the drawing and mouse, the view-option toggles
+    void FillTskAnalysis(QTreeWidgetItem *item, const QString &tfid, const QString &statusId, bool hasPlanBegin,
+                         bool hasPlanEnd, TDateTime planBegin, TDateTime planEnd, TDateTime today, TDateTime created,
+                         double percentDone, double planHours);
+    void RefreshTskAnalysis(QTreeWidgetItem *item);
+    // Writes one sub-item of a row as the fill makes it; image -1 removes the cell's image, -2 keeps it.
+    void SetTskListCell(QTreeWidgetItem *item, int subItem, const QString &text, int image = -2);
+    void SetHatchBrush(QPainter &canvas, int y);
+    void BuildGanttColumns(TDateTime begin, TDateTime end);
+    void FillGanttRow(int row, QTreeWidgetItem *ganttRow, TDateTime begin, TDateTime end);
+    bool ExpandTskAncestors(int objgr, const QString &tfid, const QString &path);
+    void ListViewTasksSelectItem(QTreeWidgetItem *item, bool selected);
+    void ListViewTasksEditing(QTreeWidgetItem *item, bool &allowEdit);
+    void ListViewTasksClick();
+    void ListViewTasksDblClick();
+    void ListViewTasksMouseMove(int x, int y);
+    void ListViewTasksMouseDown(Qt::MouseButton button, int x, int y);
+    void ListViewTasksMouseUp(Qt::MouseButton button, int x, int y);
+    void ListViewTasksContextPopup(const QPoint &mousePos, bool &handled);
+    int ListMouseX = 0, ListMouseY = 0, InfoTipMouseX = -1, InfoTipMouseY = -1;
+    bool RightDragActive = false, ListPopupShown = false;
+    quint32 ListLevelColor = 0;
+    int AnalysisColumn = 37;
+    void TskWorkPeriod0Click();
+    void TskWorkPeriod1Click();
+    void TskWorkPeriod2Click();
+    void TskWorkPeriod3Click();
+    void TskWorkPeriod4Click();
+    void TskWorkPeriod5Click();
+    void ToolButtonTskWorkPeriodClick();
+    void ToolButtonTskStatus0Click();
+    void ToolButtonTskStatus1Click();
+    void ToolButtonTskStatus2Click();
+    void ToolButtonTskStatus3Click();
+    void ToolButtonTskStatus4Click();
+    void ToolButtonTskStatus5Click();
+    void ToolButtonTskStatus6Click();
+    void ToolButtonTFPropertiesClick();
+    void ToolButtonTskPropertiesClick();
+    void ToolButtonTFShowFoldersClick();
+    void initTskListCommands();
+    void initTskListMouse();
+    // The status and work-period filters of the five history tabs (tasks, contacts, objects, units, mail).
+    THistoryFilter TTHFilter, TCHFilter, TRHFilter, TPHFilter, TMHFilter;
     // Called by their names; without effect until their subsystems are built
     void LoadTskList();
     void LoadTskCard();

@@ -14,6 +14,14 @@ enum TObjectGroup : int { ogTasks = 0, ogContacts = 1, ogObjects = 2, ogCompanie
 enum TMainModule : int { mmTasks = 0, mmContacts = 1, mmObjects = 2, mmCompanies = 3, mmMail = 4, mmCatalogs = 100, mmAlarms = 101 };
 enum TWorkPeriod : int { wpCustom = 0, wpToday = 1, wpWeek = 2, wpMonth = 3, wpYear = 4, wpNone = 5 };
 
+// The status flags, work-period mode and custom period of a history tab's filter.
+struct THistoryFilter {
+    std::array<int, 5> Status{1, 1, 1, 1, 1};
+    int WorkPeriod = wpNone;
+    TDateTime Begin, End;
+    QString Key; // the selected row, kept by the tab
+};
+
 struct TSharedState {
     // Connection and database identity
     QString DBUID, DBTitle, DBVersion;
@@ -41,6 +49,8 @@ struct TSharedState {
     QString CurrentTskTFID, CurrentTskTFPath;
     QString CurrentTskTypeID;
     int CurrentTskHasChildren = 0, CurrentTskExpanded = 0;
+    double TskPDuration = 0;
+    int TskPDurUnitsID = 1;
     bool SelectingTsk = true;
     bool TFCardLoading = false;
     std::array<QString, 5> LastTFID, LastTskID;

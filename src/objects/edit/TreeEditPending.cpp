@@ -22,3 +22,10 @@ void TFormMain::MoveCopyDraggedTsk(int action, int placement)
     Q_UNUSED(action);
     Q_UNUSED(placement);
 }
+bool TFormMain::ExpandTskAncestors(int objgr, const QString &tfid, const QString &path)
+{
+    Q_UNUSED(objgr);
+    Q_UNUSED(tfid);
+    Q_UNUSED(path);
+    return false;
+}

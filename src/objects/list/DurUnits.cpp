@@ -2,6 +2,8 @@
 
 #include "SqlText.h"
 
+#include <cstdio>
+
 namespace DurUnits {
 
 QString makeSql(int objgr, const TCalendarUnits &c)
@@ -20,6 +22,33 @@ QString makeSql(int objgr, const TCalendarUnits &c)
     }
     const QString unit = QString::number(c.defaultEffortUnit);
     return u',' + unit + u',' + mul + u',' + unit + u',' + mul;
+}
+
+double hoursPerUnit(const TCalendarUnits &c, int unit)
+{
+    switch (unit) {
+    case 0: return 1.0 / 60.0;
+    case 1: return 1.0;
+    case 2: return c.hoursPerDay;
+    case 3: return c.hoursPerWeek;
+    case 4: return c.hoursPerMonth;
+    case 5: return c.hoursPerYear;
+    default: return 0.0;
+    }
+}
+
+QString format(const TCalendarUnits &c, int unit, int toUnit, double value, QChar separator, const QString &unitName)
+{
+    if (toUnit < 0)
+        toUnit = unit;
+    const double from = hoursPerUnit(c, unit), to = hoursPerUnit(c, toUnit);
+    const double v = from > 0 && to > 0 ? value * from / to : value;
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.2f", v);
+    QString s = QString::fromLatin1(buf);
+    if (separator != QLatin1Char('.'))
+        s.replace(QLatin1Char('.'), separator);
+    return s + QLatin1Char(' ') + unitName;
 }
 
 } // namespace DurUnits

@@ -17,4 +17,10 @@ struct TCalendarUnits {
 // calendar's default unit, every other group hours. Empty for a default unit outside 0 to 5.
 QString makeSql(int objgr, const TCalendarUnits &c);
 
+// Hours in one unit (0 minutes .. 5 years); 0 for another unit.
+double hoursPerUnit(const TCalendarUnits &c, int unit);
+// A duration's display text: value in unit converted to toUnit (-1: unit itself), with two decimals in the
+// separator, a blank and the target unit's name. An unknown unit keeps the value.
+QString format(const TCalendarUnits &c, int unit, int toUnit, double value, QChar separator, const QString &unitName);
+
 } // namespace DurUnits

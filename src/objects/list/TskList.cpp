@@ -4,6 +4,7 @@
 #include "BarItems.h"
 #include "BuildHelpers.h"
 #include "ListColumns.h"
+#include "TskListDelegate.h"
 
 #include <QHBoxLayout>
 #include <QSpinBox>
@@ -128,6 +129,8 @@ void TFormMain::buildTskList()
         ListColumns::setWidth(ListViewTasks, c, kColumns[c].width);
     }
     ListColumns::setFixed(ListViewTasks, 37, 103);
+    ListViewTasks->setItemDelegate(new TTskListDelegate(this, ListViewTasks));
+    ListViewTasks->setUniformRowHeights(true);
     PanelGantt = new QWidget(Splitter1);
     PanelGantt->setObjectName(QStringLiteral("PanelGantt"));
     PanelGantt->setVisible(false);

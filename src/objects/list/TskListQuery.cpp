@@ -20,7 +20,8 @@ QString dateText(const QDate &d)
     return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd")) : QStringLiteral("1899-12-30");
 }
 
-// The bounds of the work period, false for no clause.
+} // namespace
+
 bool periodBounds(const TInputs &in, QDate &b, QDate &e)
 {
     const QDate t = in.today;
@@ -48,6 +49,8 @@ bool periodBounds(const TInputs &in, QDate &b, QDate &e)
         return false;
     }
 }
+
+namespace {
 
 QString pathPrefix(const QString &path)
 {

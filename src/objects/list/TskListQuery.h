@@ -94,6 +94,9 @@ TBuild build(const TInputs &in, const TArgs &args, const TServices &services);
 QString selectHead(int group);
 QString statementTail();
 
+// The bounds of the work period of in.workPeriod on in.today; false for none (mode 5 or another value).
+bool periodBounds(const TInputs &in, QDate &b, QDate &e);
+
 // The clause pieces.
 QString workPeriodClause(const TInputs &in);
 QString statusClause(const TInputs &in);

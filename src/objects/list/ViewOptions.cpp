@@ -4,6 +4,9 @@
 #include "SqlText.h"
 #include "Tmysqlqueryunit.h"
 
+using SqlText::raw;
+using SqlText::sql;
+
 #include <QStringList>
 
 namespace ViewOptions {
@@ -78,6 +81,135 @@ bool setFolderPropertiesShown(DbSession &db, const TUserScope &s, bool shown)
 bool setObjectPropertiesShown(DbSession &db, const TUserScope &s, bool shown)
 {
     return setFlag(db, s, "bTskShowProperties", shown);
+}
+
+const THistoryColumns kHistoryColumns[5] = {
+    {"bTskTasksHistorySt", "bTTHTskTreeWorkPeriodUsed", "dtTTHTskWorkPeriodBegin", "dtTTHTskWorkPeriodEnd"},
+    {"bTskContactsHistorySt", "bTCHTskTreeWorkPeriodUsed", "dtTCHTskWorkPeriodBegin", "dtTCHTskWorkPeriodEnd"},
+    {"bTskResourcesHistorySt", "bTRHTskTreeWorkPeriodUsed", "dtTRHTskWorkPeriodBegin", "dtTRHTskWorkPeriodEnd"},
+    {"bTskPerformersHistorySt", "bTPHTskTreeWorkPeriodUsed", "dtTPHTskWorkPeriodBegin", "dtTPHTskWorkPeriodEnd"},
+    {"bTskMailsHistorySt", "bTMHTskTreeWorkPeriodUsed", "dtTMHTskWorkPeriodBegin", "dtTMHTskWorkPeriodEnd"},
+};
+
+namespace {
+
+QString where(const TKey &k)
+{
+    return sql(u" where objgr=%1 and grid=%2 and userid=%3", {k.objgr, k.grid, k.userid});
+}
+
+// The columns the row is kept in, less the key.
+QString copyColumns(DbSession &db)
+{
+    QStringList cols;
+    TMySQLQuery q(db.DBConnection);
+    q.SQL << QStringLiteral("show columns from task_settings_default");
+    db.OpenQuery(q);
+    for (; !q.Eof; q.Next()) {
+        const QString c = q.FieldByName(QStringLiteral("field")).AsString();
+        if (c.compare(QLatin1String("objgr"), Qt::CaseInsensitive) != 0 &&
+            c.compare(QLatin1String("grid"), Qt::CaseInsensitive) != 0 &&
+            c.compare(QLatin1String("userid"), Qt::CaseInsensitive) != 0 && SqlText::isIdentifier(c))
+            cols << SqlText::identifier(c);
+    }
+    return cols.join(QLatin1Char(','));
+}
+
+} // namespace
+
+int integerOf(const QByteArray &t)
+{
+    qsizetype i = 0;
+    bool neg = false;
+    if (i < t.size() && (t[i] == '-' || t[i] == '+'))
+        neg = t[i++] == '-';
+    long long v = 0;
+    for (; i < t.size() && t[i] >= '0' && t[i] <= '9' && v < 1000000000; ++i)
+        v = v * 10 + (t[i] - '0');
+    return int(neg ? -v : v);
+}
+
+QDate dateOf(const QByteArray &t, bool isNull)
+{
+    if (isNull || t.size() != 10 || t == "0000-00-00")
+        return QDate();
+    return QDate(integerOf(t.left(4)), integerOf(t.mid(5, 2)), integerOf(t.mid(8, 2)));
+}
+
+bool read(DbSession &db, const TKey &key, TRow &row)
+{
+    if (!db.DBConnected)
+        return false;
+    TMySQLQuery q(db.DBConnection);
+    q.SQL << QStringLiteral("select * from task_settings") + where(key);
+    db.OpenQuery(q);
+    if (q.Eof)
+        return false;
+    auto field = [&q](const QString &name) -> TMySQLQuery::TMySQLField & { return q.FieldByName(name); };
+    auto integer = [&](const QString &name) { return integerOf(field(name).AsBytes()); };
+    auto date = [&](const QString &name) {
+        TMySQLQuery::TMySQLField &f = field(name);
+        return dateOf(f.AsBytes(), f.IsNull());
+    };
+    row.lastFolder = field(QStringLiteral("aslastfolder")).AsString();
+    row.showSubfolders = integer(QStringLiteral("bTskTreeShowSubfoldersTask"));
+    for (int i = 0; i < 7; ++i)
+        row.showStatus[size_t(i)] = integer(QStringLiteral("bTskTreeShowStatus") + QString::number(i));
+    row.workPeriod = integer(QStringLiteral("bTskTreeWorkPeriodUsed"));
+    row.periodBegin = date(QStringLiteral("dtTskWorkPeriodBegin"));
+    row.periodEnd = date(QStringLiteral("dtTskWorkPeriodEnd"));
+    row.tfShowProperties = integer(QStringLiteral("bTFShowProperties"));
+    row.tskShowProperties = integer(QStringLiteral("bTskShowProperties"));
+    for (int i = 0; i < 10; ++i)
+        row.defaultTypes[size_t(i)] = field(QStringLiteral("astype") + QString::number(i)).AsString();
+    for (int h = 0; h < 5; ++h) {
+        const THistoryColumns &c = kHistoryColumns[h];
+        THistory &f = row.history[size_t(h)];
+        for (int i = 0; i < 5; ++i)
+            f.status[size_t(i)] = integer(QLatin1String(c.status) + QString::number(i));
+        f.mode = integer(QLatin1String(c.mode));
+        f.begin = date(QLatin1String(c.begin));
+        f.end = date(QLatin1String(c.end));
+    }
+    return true;
+}
+
+bool ensure(DbSession &db, const TKey &key)
+{
+    if (!db.DBConnected)
+        return false;
+    const QString w = where(key);
+    if (db.QueryInt(QStringLiteral("select count(*) from task_settings") + w) > 0)
+        return true;
+    const QString cols = copyColumns(db);
+    if (cols.isEmpty())
+        return false;
+    db.ExecSQL(sql(u"insert into task_settings (objgr,grid,userid,%1) select objgr,%2,%3,%1 from "
+                   u"task_settings_default where objgr=%4 limit 1",
+                   {raw(cols), key.grid, key.userid, key.objgr}));
+    return db.QueryInt(QStringLiteral("select count(*) from task_settings") + w) > 0;
+}
+
+QString updateSql(const TKey &key, const QString &column, int value)
+{
+    if (!SqlText::isIdentifier(column))
+        return QString();
+    return sql(u"update task_settings set %1=%2", {raw(column), value}) + where(key);
+}
+
+QString updateSql(const TKey &key, const QString &column, const QDate &value)
+{
+    if (!SqlText::isIdentifier(column))
+        return QString();
+    return sql(u"update task_settings set %1=%2", {raw(column), value.toString(QStringLiteral("yyyy-MM-dd"))}) +
+           where(key);
+}
+
+QString updateTextSql(const TKey &key, const QString &column, const QString &value)
+{
+    if (!SqlText::isIdentifier(column))
+        return QString();
+    return sql(u"update task_settings set %1=%2", {raw(column), value}) + where(key);
 }
 
 } // namespace ViewOptions

@@ -11,11 +11,6 @@ inline const QStringList &names()
         // 4: catalogs and object types
         "MenuPRPAdd", "MenuPRPCopy", "MenuPRPCut", "MenuPRPDel", "MenuPRPDn", "MenuPRPPaste", "MenuPRPUp",
         "MenuTypeProperties", "ToolButtonTskTypeFilter",
-        // 5: object list and view options
-        "MenuTFProperties", "MenuTFShowFolders", "MenuTskProperties", "MenuTskStatus0", "MenuTskStatus1",
-        "MenuTskStatus2", "MenuTskStatus3", "MenuTskStatus4", "MenuTskStatus5", "MenuTskStatus6",
-        "MenuTskWorkPeriod0", "MenuTskWorkPeriod1", "MenuTskWorkPeriod2", "MenuTskWorkPeriod3", "MenuTskWorkPeriod4",
-        "MenuTskWorkPeriod5", "ToolButtonTskWorkPeriod",
         // 6: object card and notes
         "MenuChangeObjectType", "ToolButtonTskNotesMaximize",
         // 7: object tree editing

@@ -224,6 +224,8 @@ TEST_F(CommandsTest, EnterAndF2EditTheSelectedCaptionAndKeysThenPassToTheEditor)
     list->clearSelection();
     EXPECT_FALSE(w->ListViewTasksKeyDown(Qt::Key_F2, Qt::NoModifier));
     list->setCurrentItem(list->topLevelItem(1));
+    w->TskUserRights[size_t(w->CurrentUID)] = urAll; // renaming needs the edit right
+    w->TskCurrentUserRights = urAll;
     for (int key : {int(Qt::Key_Return), int(Qt::Key_F2)}) {
         EXPECT_TRUE(w->ListViewTasksKeyDown(key, Qt::NoModifier));
         QLineEdit *editor = list->findChild<QLineEdit *>();
@@ -240,18 +242,28 @@ TEST_F(CommandsTest, EnterAndF2EditTheSelectedCaptionAndKeysThenPassToTheEditor)
 
 TEST_F(CommandsTest, F5RefreshesTheFolderOnlyInAnObjectModule)
 {
-    listRows({"T1", "T2"});
+    const QString t1 = "20261202000000000001", t2 = "20261202000000000002";
+    addTask(t1, "00001.", 1);
+    addTask(t2, "00002.", 1);
+    // The catalog entries the list joins.
+    ASSERT_TRUE(db().Exec("update task_tasks set tsktypeid='20051101000200000001',tskpriorityid='20020707221114800004',"
+                          "tskstatusid='20020707232105570001',tskresultid='20020707232340300001',"
+                          "tsknextactionid='20020707233414110001' where objgr=0"));
     w->CurrentObjectGR = 0;
     w->CurrentTFID = kTaskFolder;
-    w->CurrentTskID = "T2";
+    w->CurrentTFPath = "00001.00002.00001.";
+    w->LoadTskList();
+    ASSERT_EQ(w->ListViewTasks->topLevelItemCount(), 2);
     w->ListViewTasks->setCurrentItem(w->ListViewTasks->topLevelItem(0));
+    w->CurrentTskID = t2;
     EXPECT_TRUE(w->ListViewTasksKeyDown(Qt::Key_F5, Qt::NoModifier));
-    EXPECT_EQ(ItemData::data(w->ListViewTasks->currentItem()), "T2");
+    EXPECT_EQ(ItemData::data(w->ListViewTasks->currentItem()), t2);
 
     // In the catalogs module, or without a folder, nothing is reloaded.
     for (int module : {100, 0}) {
         w->CurrentObjectGR = module;
         w->CurrentTFID = module == 0 ? QString() : kTaskFolder;
+        listRows({"T1", "T2"});
         w->ListViewTasks->setCurrentItem(w->ListViewTasks->topLevelItem(0));
         w->ToolButtonSynchronizeFolderClick();
         EXPECT_EQ(ItemData::data(w->ListViewTasks->currentItem()), "T1") << module;

@@ -565,6 +565,8 @@ TEST_F(WindowFaultsTest, QtTextsFollowTheLanguageAndTheGivenCaptionsStay)
 TEST_F(WindowFaultsTest, ListCaptionsFitTheirDefaultWidthsAndDraggedWidthsStay)
 {
     for (int lang : {0, 1}) {
+        // Each language from a new installation's widths: a window stores the list's widths when it closes.
+        QFile::remove(ProgramDir::file(QStringLiteral("vantrel.adm")));
         TFormMain w;
         w.SystemLangID = lang;
         w.LoadLangFile();

@@ -310,7 +310,7 @@ TEST_F(NavigationWindowTest, SearchBoxOpensTheResultsFolderAndKeepsItsHistory)
     box->setEditText("abc"); // typing searches at once
     EXPECT_FALSE(w->dxBarButtonSearchSwichAllFolder->isChecked());
     EXPECT_EQ(w->UniversalSearchMode, 0);
-    EXPECT_EQ(w->ActiveSearchText, "abc");
+    EXPECT_EQ(w->ActiveSearchText, "(tskname like 'abc%')"); // the list's name condition
     EXPECT_EQ(w->CurrentTFID, kTaskSearch);
     EXPECT_EQ(ItemData::data(w->TreeViewTaskFolders->currentItem()), kTaskSearch);
 
@@ -318,7 +318,7 @@ TEST_F(NavigationWindowTest, SearchBoxOpensTheResultsFolderAndKeepsItsHistory)
     select(F1);
     box->setEditText("");
     EXPECT_EQ(w->CurrentTFID, F1);
-    EXPECT_EQ(w->ActiveSearchText, "abc");
+    EXPECT_EQ(w->ActiveSearchText, "(tskname like 'abc%')"); // the list's name condition
 
     // Without search-while-typing only Enter (or the search button) searches; both keep one history entry.
     w->DynamicQueryEnable = 0;
@@ -327,12 +327,12 @@ TEST_F(NavigationWindowTest, SearchBoxOpensTheResultsFolderAndKeepsItsHistory)
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QApplication::sendEvent(box, &enter);
     EXPECT_EQ(w->CurrentTFID, kTaskSearch);
-    EXPECT_EQ(w->ActiveSearchText, "Report");
+    EXPECT_EQ(w->ActiveSearchText, "(tskname like 'Report%')"); // the list's name condition
     select(F1);
     box->setEditText("REPORT");
     w->ToolButton63->trigger();
     EXPECT_EQ(w->CurrentTFID, kTaskSearch);
-    EXPECT_EQ(w->ActiveSearchText, "REPORT");
+    EXPECT_EQ(w->ActiveSearchText, "(tskname like 'REPORT%')"); // the list's name condition
     EXPECT_EQ(box->count(), 1);
     box->setEditText("other");
     w->cbSearchQueryExit();
@@ -359,7 +359,7 @@ TEST_F(NavigationWindowTest, FolderBoxSearchStaysInTheFolderAndTheTypeToggleIsSa
         folderBox->combo()->setEditText("memo");
     w->RunQuickSearch(false);
     EXPECT_EQ(w->CurrentTFID, F2);
-    EXPECT_EQ(w->ActiveSearchText, "memo");
+    EXPECT_EQ(w->ActiveSearchText, "(tskname like 'memo%')"); // the list's name condition
     EXPECT_TRUE(w->dxBarButtonSearchSwichAllFolder->isChecked());
 
     // The type toggle is stored at once and searches again under the new type.

@@ -1,0 +1,227 @@
+// The object list's rebuild: the list statement run, its rows turned into list rows, the shown/total pane,
+// the task commands and the Gantt strip; the deadline analysis of one row; single-cell updates.
+#include "Mainunit.h"
+
+#include "DateText.h"
+#include "DbSession.h"
+#include "ItemData.h"
+#include "LocaleProvider.h"
+#include "Tmysqlqueryunit.h"
+#include "TskListColumns.h"
+#include "TskListDelegate.h"
+#include "TskListFill.h"
+#include "TskListQuery.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDateTime>
+#include <QDateTimeEdit>
+#include <QLabel>
+#include <QSplitter>
+#include <QTreeWidget>
+
+using namespace TskListColumns;
+
+namespace {
+
+constexpr int kAnalysisTexts = 1460;
+
+QDate dayOf(TDateTime d) { return d.Value == 0.0 ? TskListFill::zeroDate() : d.date(); }
+
+void enableNamed(QObject *owner, std::initializer_list<const char *> names, bool on)
+{
+    for (const char *n : names)
+        if (auto *a = owner->findChild<QAction *>(QLatin1String(n)))
+            a->setEnabled(on);
+}
+
+QTreeWidgetItem *newRow(const TskListFill::TRow &r)
+{
+    auto *item = new QTreeWidgetItem(r.cells);
+    item->setData(0, ItemData::DataRole, r.id);
+    item->setData(0, ItemData::SelectedIndexRole, r.images[0]);
+    for (int c = 0; c < int(r.images.size()); ++c)
+        if (r.images[size_t(c)] >= 0)
+            item->setData(c, ItemData::ImageIndexRole, r.images[size_t(c)]);
+    if (r.indent > 0)
+        item->setData(0, TskListRoles::IndentRole, r.indent);
+    item->setFlags(item->flags() | Qt::ItemIsEditable | Qt::ItemIsDragEnabled);
+    return item;
+}
+
+// Ends the list's update state on every path.
+struct ListUpdate {
+    QTreeWidget *list;
+    explicit ListUpdate(QTreeWidget *l) : list(l) { list->setUpdatesEnabled(false); }
+    ~ListUpdate() { list->setUpdatesEnabled(true); }
+};
+
+} // namespace
+
+void TFormMain::LoadTskList()
+{
+    const QDate today = QDate::currentDate();
+    enableNamed(this, {"pmDiagrammLinearGoto", "pmMenuDiagrammLinearGoto", "MenuGanttDiagrammReport0"}, false);
+    if (RzStatusPane2)
+        RzStatusPane2->setText(QString());
+    CommitDurationCostEdit();
+    QTreeWidget *gantt = findChild<QTreeWidget *>(QStringLiteral("lvGantt"));
+    if (gantt)
+        gantt->clear();
+    const std::initializer_list<const char *> taskCommands = {
+        "MenuExportDataTaskMSOutlook2002", "MenuExportDataTaskMSOutlook2002Calendar", "MenuGanttDiagrammReport1",
+        "MenuGanttDiagrammReport2", "MenuGanttDiagrammReport3"};
+    if (CurrentObjectGR == 0)
+        enableNamed(this, taskCommands, false);
+    if (!ListViewTasks)
+        return;
+    ListUpdate update(ListViewTasks);
+    ListViewTasks->clear();
+    TskListStamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"));
+    if (CurrentTFID.isEmpty() || !Session)
+        return;
+    const QString sql = BuildTskListSQL(QString(), false, false, QString());
+    if (sql.isEmpty())
+        return;
+    TMySQLQuery q(Session->DBConnection);
+    q.SQL << sql;
+    Session->OpenQuery(q); // a failure is traced with the statement and the server's text
+    if (!q.HasResult) {
+        TskListFilterFailed(QStringLiteral("the statement failed"));
+        return;
+    }
+
+    TskListFill::TInputs in;
+    in.group = CurrentObjectGR;
+    in.alignMethod = ObjTreeAlignMethod;
+    in.alignCount = ObjTreeAlignCount;
+    in.decimalSeparator = LocaleProvider::decimalSeparator();
+    in.today = today;
+    in.formatDuration = [this](const QString &tfid, int unit, int toUnit, double value) {
+        return FormatDuration(tfid, unit, value, toUnit);
+    };
+    in.parentEffortUnit = 2; // days, until the calendar holder names the parents' unit
+    in.dateText = [](const QDate &d) { return DateToDisplayText(TDateTime::fromDate(d)); };
+    in.statusExecution = StatusExecutionID;
+    in.statusAutoBegin = StatusAutoBeginID;
+    in.statusHandBegin = StatusHandBeginID;
+    in.texts = DeadlineAnalysis::textsFrom([this](int n) { return Lang(n); }, kAnalysisTexts);
+    in.addWorkHours = [this](const QString &tfid, const QDate &start, double hours) {
+        return dayOf(AddWorkHours(tfid, TDateTime::fromDate(start), hours));
+    };
+    TskListFill::TResult res;
+    if (q.Result)
+        res = TskListFill::fill(q.FieldNames, *q.Result, in);
+    res.total = q.RecordCount;
+    QList<QTreeWidgetItem *> items;
+    items.reserve(qsizetype(res.rows.size()));
+    for (const TskListFill::TRow &r : res.rows)
+        items << newRow(r);
+    ListViewTasks->addTopLevelItems(items);
+    if (RzStatusPane2)
+        RzStatusPane2->setText(QString::number(items.size()) + QStringLiteral(" / ") + QString::number(res.total));
+
+    if (CurrentObjectGR != 0 || items.isEmpty())
+        return;
+    enableNamed(this, taskCommands, true);
+    // The Gantt strip beside the list.
+    if (!PanelTaskView || !Splitter1)
+        return;
+    const int room = std::max(PanelTaskView->contentsRect().width() - Splitter1->handleWidth(), 0);
+    if (GanttDiagrammType == 0) {
+        if (PanelGantt && PanelGantt->width() > 0)
+            Splitter1->setSizes({room, 0});
+        return;
+    }
+    if (ListViewTasks->width() >= PanelTaskView->width() - 10 && GanttKeepListWidth == 0)
+        Splitter1->setSizes({room / 2, room - room / 2});
+    GanttKeepListWidth = 0;
+    QDate pb, pe, begin, end;
+    TskListQuery::TInputs period;
+    period.today = today;
+    period.workPeriod = TskTreeWorkPeriod;
+    period.periodBegin = dayOf(TskWorkPeriodBegin);
+    period.periodEnd = dayOf(TskWorkPeriodEnd);
+    const bool usePeriod = TskTreeWorkPeriod != wpNone && CurrentTFPath.left(12) != QLatin1String("00001.00001.") &&
+                           TskListQuery::periodBounds(period, pb, pe);
+    if (!TskListFill::ganttRange(res.extremes, GanttDiagrammType, GanttDiagrammPeriod, usePeriod, pb, pe, begin, end))
+        return;
+    const TDateTime b = TDateTime::fromDate(begin), e = TDateTime::fromDate(end);
+    BuildGanttColumns(b, e);
+    if (gantt)
+        gantt->setUpdatesEnabled(false);
+    for (int i = 0; i < int(items.size()); ++i)
+        FillGanttRow(i, gantt ? new QTreeWidgetItem(gantt) : nullptr, b, e);
+    if (gantt)
+        gantt->setUpdatesEnabled(true);
+}
+
+void TFormMain::FillTskAnalysis(QTreeWidgetItem *item, const QString &tfid, const QString &statusId,
+                                bool hasPlanBegin, bool hasPlanEnd, TDateTime planBegin, TDateTime planEnd,
+                                TDateTime today, TDateTime created, double percentDone, double planHours)
+{
+    if (!item)
+        return;
+    DeadlineAnalysis::TInputs a;
+    a.tasks = CurrentObjectGR == 0;
+    a.statusId = statusId;
+    a.execution = StatusExecutionID;
+    a.autoBegin = StatusAutoBeginID;
+    a.handBegin = StatusHandBeginID;
+    a.hasPlanBegin = hasPlanBegin;
+    a.hasPlanEnd = hasPlanEnd;
+    a.planBegin = dayOf(planBegin);
+    a.planEnd = dayOf(planEnd);
+    a.today = dayOf(today);
+    a.created = dayOf(created);
+    a.percentDone = percentDone;
+    a.planHours = planHours;
+    const QString result = item->text(1 + tlcResult);
+    a.resultName = result.left(result.indexOf(QStringLiteral(": ")));
+    a.addWorkHours = [this, tfid](const QDate &start, double hours) {
+        return dayOf(AddWorkHours(tfid, TDateTime::fromDate(start), hours));
+    };
+    const DeadlineAnalysis::TResult r =
+        DeadlineAnalysis::analyse(a, DeadlineAnalysis::textsFrom([this](int n) { return Lang(n); }, kAnalysisTexts));
+    QStringList cells;
+    for (int c = 0; c < kColumns; ++c)
+        cells << QString();
+    TskListFill::writeAnalysis(cells, r, CurrentObjectGR);
+    for (int s = tlcTermAnalysis; s <= tlcAnalysisText; ++s)
+        item->setText(1 + s, cells[1 + s]);
+}
+
+void TFormMain::RefreshTskAnalysis(QTreeWidgetItem *item)
+{
+    if (!item)
+        return;
+    // The inputs come from the card's editors.
+    auto *status = findChild<QComboBox *>(QStringLiteral("cbeTskStatus"));
+    auto *pdb = findChild<QDateTimeEdit *>(QStringLiteral("dtpPDB"));
+    auto *pde = findChild<QDateTimeEdit *>(QStringLiteral("dtpPDE"));
+    auto *result = findChild<QComboBox *>(QStringLiteral("cbeTskResult"));
+    if (status && pdb && pde && result) {
+        const TDateTime today = TDateTime::fromDate(QDate::currentDate());
+        const bool hasPB = pdb->displayFormat() != QLatin1String("-");
+        const bool hasPE = pde->displayFormat() != QLatin1String("-");
+        const QString hours = FormatDuration(CurrentTskTFID, TskPDurUnitsID, TskPDuration, 1);
+        FillTskAnalysis(item, CurrentTskTFID, status->currentData().toString(), hasPB, hasPE,
+                        hasPB ? TDateTime::fromDate(pdb->date()) : today, hasPE ? TDateTime::fromDate(pde->date()) : today,
+                        today, TDateTime::fromDate(TskListFill::createdOf(CurrentTskID)),
+                        DeadlineAnalysis::percentOfResultName(result->currentText()),
+                        TskListFill::number(hours.section(QLatin1Char(' '), 0, 0).toLatin1()));
+    }
+    item->setText(1 + tlcIndicator, QStringLiteral("1"));
+    item->setText(1 + tlcIndicator, QString());
+}
+
+void TFormMain::SetTskListCell(QTreeWidgetItem *item, int subItem, const QString &text, int image)
+{
+    if (!item || subItem < 0 || subItem >= kSubItems)
+        return;
+    item->setText(1 + subItem, text);
+    if (image >= 0)
+        item->setData(1 + subItem, ItemData::ImageIndexRole, image);
+    else if (image == -1)
+        item->setData(1 + subItem, ItemData::ImageIndexRole, QVariant());
+}

@@ -1,0 +1,224 @@
+#include "TskListDelegate.h"
+
+#include "ColorValue.h"
+#include "ImageList.h"
+#include "ItemData.h"
+#include "Mainunit.h"
+#include "TskListColumns.h"
+
+#include <QLineEdit>
+#include <QPainter>
+#include <QTreeWidget>
+#include <cmath>
+
+using namespace TskListColumns;
+
+namespace {
+
+// The level colour and bold of the path column's rule without per-level fonts.
+quint32 levelColor(int pathLength, bool *bold)
+{
+    if (bold)
+        *bold = pathLength == 6;
+    switch (pathLength) {
+    case 6: return 0;
+    case 12: return 20480;
+    case 18: return 5242880;
+    case 24: return 80;
+    default: return 0;
+    }
+}
+
+int levelOf(const QModelIndex &index)
+{
+    return int(index.siblingAtColumn(1 + tlcPath).data(Qt::DisplayRole).toString().size() / 6);
+}
+
+} // namespace
+
+TTskListDelegate::TTskListDelegate(TFormMain *main, QObject *parent) : QStyledItemDelegate(parent), m_main(main) {}
+
+void TTskListDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
+{
+    QStyledItemDelegate::initStyleOption(option, index);
+    const QVariant image = index.data(ItemData::ImageIndexRole);
+    if (image.isValid() && m_main->usrImageList) {
+        const int n = image.toInt();
+        const QIcon icon = n >= 0 ? m_main->usrImageList->icon(n) : QIcon();
+        if (!icon.isNull()) {
+            option->icon = icon;
+            option->features |= QStyleOptionViewItem::HasDecoration;
+            option->decorationSize = QSize(TImageList::ImageSize, TImageList::ImageSize);
+        }
+    }
+    const int column = index.column();
+    const int level = levelOf(index);
+    const int pathLength = int(index.siblingAtColumn(1 + tlcPath).data(Qt::DisplayRole).toString().size());
+    const TFormMain &w = *m_main;
+    QFont font = option->font;
+    quint32 colour = 0;
+    if (column == 1 + tlcPath) {
+        if (w.ObjTreeCustomize != 0) {
+            const size_t slot = size_t(level <= 10 ? std::max(level, 0) : 11);
+            font.setFamily(w.ObjTreeFontName[slot]);
+            if (w.ObjTreeFontSize[slot] > 0)
+                font.setPointSize(w.ObjTreeFontSize[slot]);
+            font.setBold(w.ObjTreeFontBold[slot] == 1);
+            font.setItalic(w.ObjTreeFontItalic[slot] == 1);
+            font.setUnderline(w.ObjTreeFontUnderline[slot] == 1);
+            font.setStrikeOut(w.ObjTreeFontStrikeout[slot] == 1);
+            colour = w.ObjTreeFontColor[slot];
+        } else {
+            bool bold = false;
+            colour = levelColor(pathLength, &bold);
+            font.setBold(bold);
+        }
+    } else if (w.ObjTreeCustomize == 1) {
+        font.setFamily(w.ObjTreeFontName[0]);
+        if (w.ObjTreeFontSize[0] > 0)
+            font.setPointSize(w.ObjTreeFontSize[0]);
+        font.setBold(w.ObjTreeFontBold[0] == 1);
+        font.setItalic(w.ObjTreeFontItalic[0] == 1);
+        font.setUnderline(w.ObjTreeFontUnderline[0] == 1);
+        font.setStrikeOut(w.ObjTreeFontStrikeout[0] == 1);
+        colour = w.ObjTreeFontColor[w.ObjTreeItemsColorMask != 0 ? size_t(std::min(std::max(level, 0), 11)) : 0];
+    } else {
+        // The level colour of the row, no style flags (the customised-off rule of the path column).
+        font.setBold(false);
+        font.setItalic(false);
+        font.setUnderline(false);
+        font.setStrikeOut(false);
+        colour = w.ObjTreeCustomize != 0 && level >= 0
+                     ? w.ObjTreeFontColor[size_t(level <= 10 ? level : 11)]
+                     : levelColor(pathLength, nullptr);
+    }
+    option->font = font;
+    option->fontMetrics = QFontMetrics(font);
+    if (!(option->state & QStyle::State_Selected))
+        option->palette.setColor(QPalette::Text, ColorValue::toQColor(colour, option->palette));
+    if (column == 0) {
+        const int indent = index.data(TskListRoles::IndentRole).toInt();
+        if (indent > 0)
+            option->rect.setLeft(option->rect.left() + indent * TImageList::ImageSize);
+    }
+}
+
+QWidget *TTskListDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                                       const QModelIndex &index) const
+{
+    QTreeWidget *list = m_main->ListViewTasks;
+    QTreeWidgetItem *item = list && index.column() == 0 ? list->topLevelItem(index.row()) : nullptr;
+    bool allow = item != nullptr;
+    if (item)
+        m_main->ListViewTasksEditing(item, allow);
+    return allow ? QStyledItemDelegate::createEditor(parent, option, index) : nullptr;
+}
+
+void TTskListDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
+{
+    auto *line = qobject_cast<QLineEdit *>(editor);
+    if (!line) {
+        QStyledItemDelegate::setEditorData(editor, index);
+        return;
+    }
+    const QString caption = index.data(Qt::DisplayRole).toString().trimmed();
+    const qsizetype blank = caption.indexOf(QLatin1Char(' '));
+    line->setText(blank < 0 ? caption : caption.mid(blank + 1));
+}
+
+void TTskListDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
+{
+    // The name is written by the name editor of the card, which rebuilds the caption; nothing here.
+    Q_UNUSED(editor);
+    Q_UNUSED(model);
+    Q_UNUSED(index);
+}
+
+QSize TTskListDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    QSize s = QStyledItemDelegate::sizeHint(option, index);
+    s.setHeight(std::max(s.height(), 18)); // two bars of 8 pixels
+    return s;
+}
+
+void TTskListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const int column = index.column();
+    // The analysis columns: no default drawing; both bars go into the indicator column.
+    if (column == 1 + tlcAnalysisText)
+        return;
+    if (column == 1 + tlcIndicator) {
+        QStyledItemDelegate::paint(painter, option, index); // selection and grid only: the cell's text is ""
+        if (m_main->AnalysisColumn == 1 + tlcIndicator) {
+            painter->save();
+            drawBar(*painter, index, 1 + m_main->AnalysisGroup1, option.rect, 0);
+            drawBar(*painter, index, 1 + m_main->AnalysisGroup2, option.rect, 8);
+            painter->restore();
+        }
+        return;
+    }
+    QStyledItemDelegate::paint(painter, option, index);
+}
+
+void TTskListDelegate::drawBar(QPainter &p, const QModelIndex &index, int first, const QRect &cell, int dy) const
+{
+    auto field = [&](int f) { return index.siblingAtColumn(first + f).data(Qt::DisplayRole).toString(); };
+    const QString textColor = field(afTextColor);
+    if (textColor.isEmpty())
+        return;
+    const int x0 = cell.left(), W = cell.width(), y = cell.top() + std::max(0, (cell.height() - 16) / 2);
+    QFont font = p.font();
+    font.setPixelSize(8);
+    p.setFont(font);
+    const QFontMetrics fm(font);
+    p.setPen(ColorValue::toQColor(textColor.toUInt()));
+    const int a = fm.horizontalAdvance(QStringLiteral("0000%")) + 1;
+    const int b = fm.horizontalAdvance(QStringLiteral("-0000") + m_main->Lang(1479));
+    const int barW = W - a - b - 1;
+    const QString left = field(afLeftText), right = field(afRightText);
+    p.drawText(QRect(x0, y - 1 + dy, a, 10), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, left);
+    const int rw = fm.horizontalAdvance(right);
+    p.drawText(QRect(x0 + W - rw - 4, y - 1 + dy, rw + 4, 10), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, right);
+    if (barW < 4)
+        return;
+    // Frame, white ground, then the hatched fill (right and bottom edges exclusive, as the rectangles say).
+    p.fillRect(QRect(QPoint(x0 + a - 1, y + 1 + dy), QPoint(x0 + a + barW - 3, y + 6 + dy)),
+               ColorValue::toQColor(field(afFrameColor).toUInt()));
+    const QRect ground(QPoint(x0 + a, y + 2 + dy), QPoint(x0 + a + barW - 4, y + 5 + dy));
+    p.fillRect(ground, Qt::white);
+    bool ok = false;
+    const double length = field(afBarLength).toDouble(&ok);
+    const int right_ = int(std::trunc(x0 + a + (ok ? length : 0) * 0.01 * (barW - 3)));
+    if (right_ > x0 + a) {
+        p.setBrush(ColorValue::toQColor(field(afBarColor).toUInt()));
+        m_main->SetHatchBrush(p, y + 2 + dy);
+        p.fillRect(QRect(QPoint(x0 + a, y + 2 + dy), QPoint(std::min(right_, x0 + a + barW - 3) - 1, y + 5 + dy)),
+                   p.brush());
+        p.setBrush(Qt::NoBrush);
+    }
+}
+
+// The hatch bitmap of the brush's colour for row offset y: silver grey, yellow, money green, red, sky blue.
+void TFormMain::SetHatchBrush(QPainter &canvas, int y)
+{
+    const int k = y % 4;
+    if (k < 0)
+        return;
+    const QColor c = canvas.brush().color();
+    const quint32 value = ColorValue::rgb(c.red(), c.green(), c.blue());
+    int set = -1;
+    switch (value) {
+    case 12632256: set = 0; break;
+    case 65535: set = 1; break;
+    case 12639424: set = 2; break;
+    case 255: set = 3; break;
+    case 15780518: set = 4; break;
+    default: return;
+    }
+    const QPixmap &bitmap = HatchBitmaps[size_t(set * 4 + k)];
+    if (bitmap.isNull())
+        return;
+    QBrush brush(bitmap);
+    canvas.setBrush(brush);
+    canvas.setBrushOrigin(0, y);
+}

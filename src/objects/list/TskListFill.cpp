@@ -1,0 +1,320 @@
+#include "TskListFill.h"
+
+#include "Tmysqlqueryunit.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+using namespace TskListColumns;
+
+namespace TskListFill {
+
+namespace {
+
+enum Field {
+    fTfid, fTskid, fPath, fTfpath, fTticonc, fPriority, fPriorityIcon, fStatusId, fStatus, fStatusIcon, fName,
+    fComment, fResultName, fResultIcon, fResult, fActionName, fActionIcon, fAction, fPDateB, fPTimeB, fPDateE,
+    fPTimeE, fFDateB, fFTimeB, fFDateE, fFTimeE, fPDuration, fFDuration, fPCost, fFCost, fHasChildren, fExpanded,
+    fLevel, fTfname, fTfIcon, fPUnit, fFUnit, fCount
+};
+const char *const kFieldNames[fCount] = {
+    "tfid", "tskid", "tskpath", "tsktfpath", "tticonc", "tptypename", "tpiconc", "tskstatusid", "tstypename",
+    "tsiconc", "tskname", "tskcomment", "trtypename", "triconc", "tskresult", "tatypename", "taiconc",
+    "tsknextaction", "tskpdateb", "tskptimeb", "tskpdatee", "tskptimee", "tskfdateb", "tskftimeb", "tskfdatee",
+    "tskftimee", "tskpduration", "tskfduration", "tskpcost", "tskfcost", "tskhaschildren", "tskexpanded",
+    "tsklevel", "tfname", "tfticonc", "tskpdurunitsid", "tskfdurunitsid"};
+
+// The leading decimal digits with an optional sign; 0 when there are none.
+int integer(const QByteArray &t)
+{
+    qsizetype i = 0;
+    bool neg = false;
+    if (i < t.size() && (t[i] == '-' || t[i] == '+'))
+        neg = t[i++] == '-';
+    long long v = 0;
+    for (; i < t.size() && t[i] >= '0' && t[i] <= '9' && v < 1000000000; ++i)
+        v = v * 10 + (t[i] - '0');
+    return int(neg ? -v : v);
+}
+
+struct Reader {
+    const std::vector<TMySQLResult::Cell> *row = nullptr;
+    std::array<int, fCount> index{};
+    const TMySQLResult::Cell *cell(Field f) const
+    {
+        const int i = index[size_t(f)];
+        return i >= 0 && size_t(i) < row->size() ? &(*row)[size_t(i)] : nullptr;
+    }
+    bool isNull(Field f) const
+    {
+        const TMySQLResult::Cell *c = cell(f);
+        return !c || c->null;
+    }
+    QByteArray bytes(Field f) const
+    {
+        const TMySQLResult::Cell *c = cell(f);
+        return c && !c->null ? c->value : QByteArray();
+    }
+    QString text(Field f) const { return QString::fromUtf8(bytes(f)); }
+    int integer(Field f) const { return TskListFill::integer(bytes(f)); }
+};
+
+const QString kBlank = QStringLiteral(" ");
+const QString kDash = QStringLiteral("-");
+const QString kColonBlank = QStringLiteral(": ");
+
+} // namespace
+
+QDate zeroDate() { return QDate(1899, 12, 30); }
+
+QDate parseSqlDate(const QByteArray &t)
+{
+    if (t.size() < 10)
+        return zeroDate();
+    const QDate d(integer(t.left(4)), integer(t.mid(5, 2)), integer(t.mid(8, 2)));
+    return d.isValid() ? d : zeroDate();
+}
+
+QDate createdOf(const QString &id)
+{
+    const QByteArray t = id.left(8).toLatin1();
+    if (t.size() < 8)
+        return zeroDate();
+    const QDate d(integer(t.left(4)), integer(t.mid(4, 2)), integer(t.mid(6, 2)));
+    return d.isValid() ? d : zeroDate();
+}
+
+double number(const QByteArray &text)
+{
+    bool ok = false;
+    const double v = text.trimmed().toDouble(&ok);
+    return ok && std::isfinite(v) ? v : 0.0;
+}
+
+QString money(double v, QChar separator)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.2f", v);
+    QString s = QString::fromLatin1(buf);
+    if (separator != QLatin1Char('.'))
+        s.replace(QLatin1Char('.'), separator);
+    return s;
+}
+
+QString outlineNumber(const QString &path)
+{
+    QString out;
+    out.reserve(path.size());
+    for (qsizetype i = 0; i + 6 <= path.size(); i += 6) {
+        const QStringView seg = QStringView(path).mid(i, 5);
+        qsizetype z = 0;
+        while (z < seg.size() - 1 && seg[z] == u'0')
+            ++z;
+        out += seg.mid(z);
+        out += QLatin1Char('.');
+    }
+    return out;
+}
+
+bool ganttRange(const TExtremes &ex, int type, int period, bool usePeriod, const QDate &periodBegin,
+                const QDate &periodEnd, QDate &begin, QDate &end)
+{
+    if (usePeriod) {
+        begin = periodBegin;
+        end = periodEnd;
+    } else if (type == 1 || type == 2) {
+        const bool plan = type == 1;
+        if (!(plan ? ex.hasPlanBegin && ex.hasPlanEnd : ex.hasFactBegin && ex.hasFactEnd))
+            return false;
+        begin = (plan ? ex.planBegin : ex.factBegin).addDays(-1);
+        end = (plan ? ex.planEnd : ex.factEnd).addDays(1);
+    } else {
+        if (!(ex.hasPlanBegin || ex.hasFactBegin) || !(ex.hasPlanEnd || ex.hasFactEnd))
+            return false;
+        begin = ex.hasPlanBegin && ex.hasFactBegin ? std::min(ex.planBegin, ex.factBegin)
+                                                   : (ex.hasPlanBegin ? ex.planBegin : ex.factBegin);
+        end = ex.hasPlanEnd && ex.hasFactEnd ? std::max(ex.planEnd, ex.factEnd)
+                                             : (ex.hasPlanEnd ? ex.planEnd : ex.factEnd);
+        begin = begin.addDays(-1);
+        end = end.addDays(1);
+    }
+    switch (period) {
+    case 1:
+        begin = begin.addDays(1 - begin.dayOfWeek());
+        end = end.addDays(7 - end.dayOfWeek());
+        break;
+    case 2:
+        begin = QDate(begin.year(), begin.month(), 1);
+        end = QDate(end.year(), end.month(), end.daysInMonth());
+        break;
+    case 3:
+        begin = QDate(begin.year(), 1, 1);
+        end = QDate(end.year(), 12, 31);
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+void writeAnalysis(QStringList &cells, const DeadlineAnalysis::TResult &a, int group)
+{
+    for (int f = 0; f < 6; ++f) {
+        cells[1 + tlcTermAnalysis + f] = a.term[size_t(f)];
+        cells[1 + tlcDoneAnalysis + f] = a.progress[size_t(f)];
+    }
+    cells[1 + tlcObjGr] = QString::number(group);
+    cells[1 + tlcAnalysisText] = a.explanation;
+}
+
+TResult fill(const QStringList &fieldNames, const TMySQLResult &result, const TInputs &in)
+{
+    TResult out;
+    out.total = int(result.rows.size());
+    Reader r;
+    for (int f = 0; f < fCount; ++f)
+        r.index[size_t(f)] = int(fieldNames.indexOf(QString::fromLatin1(kFieldNames[f])));
+    out.rows.reserve(result.rows.size());
+
+    bool skipping = false;
+    QByteArray skipPath = "1", skipFolder = "1";
+    TExtremes &ex = out.extremes;
+    const QString groupText = QString::number(in.group);
+    for (const std::vector<TMySQLResult::Cell> &row : result.rows) {
+        r.row = &row;
+        const QByteArray path = r.bytes(fPath), tfid = r.bytes(fTfid);
+        if (skipping) {
+            if (path.startsWith(skipPath) && tfid == skipFolder)
+                continue;
+            skipping = false;
+        }
+        TRow item;
+        item.images.fill(-1);
+        QStringList &c = item.cells;
+        c.reserve(kColumns);
+        const QString pathText = QString::fromLatin1(path), tfidText = QString::fromLatin1(tfid);
+        const int level = r.integer(fLevel);
+        const QString name = r.text(fName);
+        if (in.alignMethod == 1) {
+            c << outlineNumber(pathText) + kBlank + name;
+            item.indent = std::max(level - 1, 0);
+        } else {
+            c << QString(std::max(level - 1, 0) * std::max(in.alignCount, 0), QLatin1Char(' ')) +
+                     outlineNumber(pathText) + kBlank + name;
+        }
+        item.id = r.text(fTskid);
+        item.images[0] = r.integer(fTticonc);
+        const QDate created = createdOf(item.id);
+
+        // 0: the parent mark
+        c << kBlank;
+        skipPath = path;
+        skipFolder = tfid;
+        const bool parent = r.integer(fHasChildren) == 1;
+        if (parent) {
+            if (r.integer(fExpanded) == 1) {
+                item.images[1] = kExpandedImage;
+            } else {
+                item.images[1] = kCollapsedImage;
+                skipping = true;
+            }
+        }
+        // 1 folder, 2 path, 3 priority, 4 status
+        c << outlineNumber(r.text(fTfpath).mid(12)) + kBlank + r.text(fTfname);
+        item.images[2] = r.integer(fTfIcon);
+        c << pathText;
+        c << r.text(fPriority);
+        item.images[4] = r.integer(fPriorityIcon);
+        c << r.text(fStatus);
+        item.images[5] = r.integer(fStatusIcon);
+        // 5-8 the dates
+        struct DateCol {
+            Field date, time;
+        };
+        const DateCol dates[4] = {{fPDateB, fPTimeB}, {fPDateE, fPTimeE}, {fFDateB, fFTimeB}, {fFDateE, fFTimeE}};
+        bool has[4];
+        QDate value[4];
+        for (int k = 0; k < 4; ++k) {
+            QString t = kDash;
+            has[k] = !r.isNull(dates[k].date);
+            if (has[k]) {
+                value[k] = parseSqlDate(r.bytes(dates[k].date));
+                t = in.dateText ? in.dateText(value[k]) : value[k].toString(Qt::ISODate);
+            }
+            if (!r.isNull(dates[k].time))
+                t += QStringLiteral(", ") + r.text(dates[k].time).left(5);
+            c << t;
+        }
+        auto earlier = [](bool &seen, QDate &d, const QDate &v, bool later) {
+            if (!seen || (later ? v > d : v < d))
+                d = v;
+            seen = true;
+        };
+        if (has[0])
+            earlier(ex.hasPlanBegin, ex.planBegin, value[0], false);
+        if (has[1])
+            earlier(ex.hasPlanEnd, ex.planEnd, value[1], true);
+        if (has[2])
+            earlier(ex.hasFactBegin, ex.factBegin, value[2], false);
+        if (has[3])
+            earlier(ex.hasFactEnd, ex.factEnd, value[3], true);
+        // 9 result, 10 next action
+        const QString resultName = r.text(fResultName);
+        c << resultName + kColonBlank + r.text(fResult);
+        item.images[10] = r.integer(fResultIcon);
+        const double percentDone = DeadlineAnalysis::percentOfResultName(resultName);
+        c << r.text(fActionName) + kColonBlank + r.text(fAction);
+        item.images[11] = r.integer(fActionIcon);
+        // 11, 12 costs
+        c << money(number(r.bytes(fPCost)), in.decimalSeparator);
+        c << money(number(r.bytes(fFCost)), in.decimalSeparator);
+        // 13, 14 durations
+        const double pDuration = number(r.bytes(fPDuration)), fDuration = number(r.bytes(fFDuration));
+        double planHours = 0;
+        if (in.group != 0 || !in.formatDuration) {
+            c << money(pDuration, in.decimalSeparator);
+            c << money(fDuration, in.decimalSeparator);
+        } else {
+            const int toUnit = parent ? in.parentEffortUnit : -1;
+            const int pUnit = r.integer(fPUnit), fUnit = r.integer(fFUnit);
+            c << in.formatDuration(tfidText, pUnit, toUnit, pDuration);
+            c << in.formatDuration(tfidText, fUnit, toUnit, fDuration);
+            const QString hours = in.formatDuration(tfidText, pUnit, 1, pDuration);
+            planHours = number(hours.section(QLatin1Char(' '), 0, 0).toLatin1());
+            if (planHours == 0 && in.decimalSeparator != QLatin1Char('.')) // whole hours only, as a comma reads
+                planHours = integer(hours.toLatin1());
+        }
+        // 15-21
+        c << r.text(fComment) << tfidText << r.text(fTfpath) << r.text(fStatusId) << kDash << kDash << kBlank;
+        // 22-36
+        for (int k = 22; k <= 36; ++k)
+            c << QString();
+
+        DeadlineAnalysis::TInputs a;
+        a.tasks = in.group == 0;
+        a.statusId = c[1 + tlcStatusID];
+        a.execution = in.statusExecution;
+        a.autoBegin = in.statusAutoBegin;
+        a.handBegin = in.statusHandBegin;
+        a.hasPlanBegin = has[0];
+        a.hasPlanEnd = has[1];
+        a.planBegin = has[0] ? value[0] : in.today;
+        a.planEnd = has[1] ? value[1] : in.today;
+        a.today = in.today;
+        a.created = created;
+        a.percentDone = percentDone;
+        a.planHours = planHours;
+        const QString &resultCell = c[1 + tlcResult];
+        a.resultName = resultCell.left(resultCell.indexOf(kColonBlank));
+        if (in.addWorkHours)
+            a.addWorkHours = [&in, tfidText](const QDate &start, double hours) {
+                return in.addWorkHours(tfidText, start, hours);
+            };
+        writeAnalysis(c, DeadlineAnalysis::analyse(a, in.texts), in.group);
+        out.rows.push_back(std::move(item));
+    }
+    return out;
+}
+
+} // namespace TskListFill

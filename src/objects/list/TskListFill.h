@@ -1,0 +1,79 @@
+#pragma once
+// The object list's rows from the result of the list statement: captions, the 37 sub-items with their
+// images, the rows hidden under collapsed parents left out, and the deadline analysis of every shown row.
+#include "DeadlineAnalysis.h"
+#include "TskListColumns.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <functional>
+#include <vector>
+
+struct TMySQLResult;
+
+namespace TskListFill {
+
+struct TInputs {
+    int group = 0;                 // CurrentObjectGR
+    int alignMethod = 1;           // ObjTreeAlignMethod: 1 numbered with indent, otherwise blanks
+    int alignCount = 4;            // ObjTreeAlignCount
+    QChar decimalSeparator = QLatin1Char('.');
+    QDate today;
+    // FormatDuration(tfid, unit, toUnit, value); toUnit -1 keeps the value's own unit.
+    std::function<QString(const QString &tfid, int unit, int toUnit, double value)> formatDuration;
+    int parentEffortUnit = 2;
+    // DateToDisplayText of a date.
+    std::function<QString(const QDate &)> dateText;
+    // The analysis: status ids, texts and the work-hours step of the row's folder.
+    QString statusExecution, statusAutoBegin, statusHandBegin;
+    DeadlineAnalysis::TTexts texts;
+    std::function<QDate(const QString &tfid, const QDate &start, double hours)> addWorkHours;
+};
+
+struct TRow {
+    QStringList cells;             // 38: column 0 the caption, column c sub-item c - 1
+    std::array<int, 12> images;    // columns 0 to 11 (0: the object type), -1 none
+    QString id;
+    int indent = 0;
+};
+
+struct TExtremes {
+    bool hasPlanBegin = false, hasPlanEnd = false, hasFactBegin = false, hasFactEnd = false;
+    QDate planBegin, planEnd, factBegin, factEnd; // earliest begins, latest ends
+};
+
+struct TResult {
+    std::vector<TRow> rows;
+    int total = 0;
+    TExtremes extremes;
+};
+
+// The rows of a stored result of the list statement (named columns), in result order.
+TResult fill(const QStringList &fieldNames, const TMySQLResult &result, const TInputs &in);
+
+// The date range of the Gantt strip: the work period when one is given (usePeriod), else the shown rows'
+// extremes by the diagram type (1 plan, 2 fact, otherwise both) widened by a day on each side; then whole
+// periods (0 day, 1 week, 2 month, 3 year). False when the needed dates are missing.
+bool ganttRange(const TExtremes &ex, int type, int period, bool usePeriod, const QDate &periodBegin,
+                const QDate &periodEnd, QDate &begin, QDate &end);
+
+// The deadline-analysis inputs of a row as the list shows it, and the analysis written into its cells
+// (sub-items 22 to 35).
+void writeAnalysis(QStringList &cells, const DeadlineAnalysis::TResult &a, int group);
+
+// "yyyy-mm-dd" as a date: "0000-00-00" and unreadable texts give the zero date (30 December 1899).
+QDate parseSqlDate(const QByteArray &text);
+QDate zeroDate();
+// The creation date at the start of a record id (yyyymmdd); the zero date when it makes no date.
+QDate createdOf(const QString &id);
+// A number stored as text, read with a point: NULL, empty or no number gives 0.
+double number(const QByteArray &text);
+// "%.2f" in the given decimal separator.
+QString money(double v, QChar separator);
+// The outline number of a path (00001.00012. gives 1.12.), never failing: a segment that is no number
+// stays as it is.
+QString outlineNumber(const QString &path);
+
+} // namespace TskListFill
