@@ -8,3 +8,8 @@ void TFormMain::RichEditTskNotesChange() {}
 // The plan dates
 void TFormMain::dtpPDBChange() {}
 void TFormMain::dtpPDEChange() {}
+// The set-type and set-status menus
+void TFormMain::MenuTskTypeChangeWSOItemClick(QAction *item) { Q_UNUSED(item); }
+void TFormMain::MenuChangeObjectTypeItemClick(QAction *item) { Q_UNUSED(item); }
+void TFormMain::MenuTskStatusChangeItemClick(QAction *item) { Q_UNUSED(item); }
+void TFormMain::MenuTskStatusChangeWSOItemClick(QAction *item) { Q_UNUSED(item); }

@@ -22,3 +22,8 @@ void TFormMain::MoveCopyDraggedTsk(int action, int placement)
     Q_UNUSED(action);
     Q_UNUSED(placement);
 }
+void TFormMain::AddTskInSublevel(const QString &typeId, const QString &name)
+{
+    Q_UNUSED(typeId);
+    Q_UNUSED(name);
+}

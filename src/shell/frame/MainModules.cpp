@@ -353,12 +353,12 @@ void TFormMain::btnSelectPropertiesClick()
     for (QAction *a : {MenuPRPAdd, MenuPRPDel, MenuPRPUp, MenuPRPDn, MenuPRPCut, MenuPRPCopy, MenuPRPPaste})
         enable(a, false);
     LoadPropertiesTree();
-    if (RzSplitter1 && PanelPropertiesEdit) {
+    if (SplitterProperties && PanelPropertiesEdit) {
         PanelPropertiesEdit->setEnabled(true);
-        QList<int> sizes = RzSplitter1->sizes();
+        QList<int> sizes = SplitterProperties->sizes();
         if (sizes.size() == 2) {
-            RzSplitter1->setSizes({sizes[0] + 1, sizes[1] - 1});
-            RzSplitter1->setSizes(sizes);
+            SplitterProperties->setSizes({sizes[0] + 1, sizes[1] - 1});
+            SplitterProperties->setSizes(sizes);
         }
         PanelPropertiesEdit->setEnabled(false);
     }
