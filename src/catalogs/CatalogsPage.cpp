@@ -162,8 +162,13 @@ void TFormMain::buildCatalogsPage()
         });
     }
     connect(ListViewTypes, &QTreeWidget::itemSelectionChanged, this, [this] {
+        // The row shown is the current one while it is selected, else the first selected row.
         QTreeWidgetItem *row = ListViewTypes->currentItem();
-        ListViewTypesSelectItem(row, row && row->isSelected());
+        if (!row || !row->isSelected()) {
+            const QList<QTreeWidgetItem *> rows = ListViewTypes->selectedItems();
+            row = rows.isEmpty() ? nullptr : rows.first();
+        }
+        ListViewTypesSelectItem(row, row != nullptr);
     });
     connect(ListViewTypes, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem *row, int column) {
         if (column == 0 && !ListViewTypes->signalsBlocked())

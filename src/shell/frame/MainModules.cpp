@@ -401,5 +401,9 @@ void TFormMain::FormResize()
 {
     if (WindowHidden)
         return;
+    // The catalogs page keeps its catalog, entries and clipboard: CurrentObjectGR then names the group of the
+    // catalog shown, not a module to open.
+    if (NotebookMain && NotebookPageProperties && NotebookMain->currentWidget() == NotebookPageProperties)
+        return;
     OpenModule(CurrentObjectGR);
 }
