@@ -86,7 +86,7 @@ void TFormMain::buildCatalogsPage()
     ListViewTypes->setItemDelegate(new TIndentDelegate(ListViewTypes));
     ListViewTypes->setColumnWidth(0, 300);
     ListViewTypes->setColumnWidth(1, 70);
-    ListViewTypes->setColumnWidth(2, 90);
+    ListViewTypes->setColumnWidth(2, 120);
     {
         QTreeWidgetItem *h = ListViewTypes->headerItem();
         const char *titles[] = {"EP", "type", "default", "errmsg", "rowsrc", "format", "flags", "rules"};

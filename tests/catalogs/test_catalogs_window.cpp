@@ -459,3 +459,28 @@ TEST_F(TypeListsTest, StatusListsAndProgressValues)
     EXPECT_EQ(w->ProgressResultIDs[100], "20020707232351760002");
     EXPECT_EQ(w->ProgressResultIDs[0], "20020707232340300001");
 }
+
+// Pictures of the page in both languages, for a person to look at: only when VANTREL_SCREENSHOTS names a folder.
+TEST(CatalogsPagePictures, BothLanguages)
+{
+    const QString dir = qEnvironmentVariable("VANTREL_SCREENSHOTS");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "VANTREL_SCREENSHOTS not set";
+    for (int lang : {0, 1}) {
+        const QString name = lang == 1 ? "vantrel.eng" : "vantrel.rus";
+        QFile::remove(ProgramDir::file(name));
+        ASSERT_TRUE(QFile::copy(TestEnv::programExecutable().section('/', 0, -2) + "/" + name, ProgramDir::file(name)));
+        auto w = newWindow(ShellFixture::schemaSession());
+        w->SystemLangID = lang;
+        w->LoadLangFile();
+        w->SetLangString();
+        w->PrepareStartControls();
+        w->resize(1280, 860);
+        w->show();
+        w->btnSelectProperties->click();
+        w->TreeViewProperties->setCurrentItem(w->FindPropertiesNode("0-4"));
+        w->grab().save(dir + QString("/catalogs-%1-statuses.png").arg(lang == 1 ? "en" : "ru"));
+        w->TreeViewProperties->setCurrentItem(w->FindPropertiesNode("1-9"));
+        w->grab().save(dir + QString("/catalogs-%1-attributes.png").arg(lang == 1 ? "en" : "ru"));
+    }
+}
