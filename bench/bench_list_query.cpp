@@ -97,7 +97,7 @@ bool setUp()
 TskListQuery::TInputs inputs()
 {
     TskListQuery::TInputs in;
-    in.group = 0;
+    in.scope.objgr = 0;
     in.tfid = folderId(5);
     in.tfpath = folderPath(5);
     in.today = QDate(2026, 12, 15);

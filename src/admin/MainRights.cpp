@@ -22,8 +22,6 @@ constexpr int kImageOwnRows = 25, kImageInherited = 24, kImageSet = 557, kImageC
 
 QString nowStamp() { return QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss")); }
 
-UserRights::Scope scopeOf(const TFormMain &m) { return {m.CurrentObjectGR, m.CurrentGRID, m.CurrentUID}; }
-
 void setCellImage(QTreeWidgetItem *item, int column, const TImageList *images, int image)
 {
     item->setData(column, ItemData::ImageIndexRole, image);
@@ -52,7 +50,7 @@ bool TFormMain::CheckRight(TUserRights rights, int bit)
 
 void TFormMain::LoadUserNames()
 {
-    if (Session && Session->DBConnected)
+    if (DBConnected())
         UserRights::loadUserNames(*Session, CurrentGRID, UserNames, MaxUID);
 }
 
@@ -64,8 +62,9 @@ void TFormMain::LoadTFPermission()
     TFUserRights.fill(0);
     TFUserGrantBits.fill(0);
     TFCurrentUserRights = 0;
-    if (Session && Session->DBConnected) {
-        const UserRights::Grants g = UserRights::folderRights(*Session, scopeOf(*this), CurrentTFPath, true);
+    // Without a current folder there are no rights: a path left from another folder grants nothing.
+    if (DBConnected() && !CurrentTFID.isEmpty()) {
+        const UserRights::Grants g = UserRights::folderRights(*Session, CurrentScope(), CurrentTFPath, true);
         TFUserRights = g.rights;
         TFUserGrantBits = g.grantBits;
         TFCurrentUserRights = g.current;
@@ -79,8 +78,8 @@ void TFormMain::LoadTskFolderRights()
         TskFolderRightsTFID = CurrentTskTFID;
         TskFolderUserRights.fill(0);
         TskFolderCurrentUserRights = 0;
-        if (Session && Session->DBConnected) {
-            const UserRights::Grants g = UserRights::folderRights(*Session, scopeOf(*this), CurrentTskTFPath, false);
+        if (DBConnected()) {
+            const UserRights::Grants g = UserRights::folderRights(*Session, CurrentScope(), CurrentTskTFPath, false);
             TskFolderUserRights = g.rights;
             TskFolderCurrentUserRights = g.current;
         }
@@ -102,12 +101,12 @@ void TFormMain::LoadTskPermission()
         ToolButtonTUPAdd->setEnabled(true);
     LoadTskFolderRights();
     TskUserGrantBits.fill(0);
-    if (!Session || !Session->DBConnected)
+    if (!DBConnected())
         return;
     UserRights::Grants g;
     g.rights = TskUserRights;
     g.current = TskCurrentUserRights;
-    UserRights::addObjectRows(*Session, scopeOf(*this), CurrentTskTFID, CurrentTskPath, g);
+    UserRights::addObjectRows(*Session, CurrentScope(), CurrentTskTFID, CurrentTskPath, g);
     TskUserRights = g.rights;
     TskUserGrantBits = g.grantBits;
     TskCurrentUserRights = g.current;
@@ -117,8 +116,8 @@ void TFormMain::CalcUserTFRights(const QString &tfid, const QString &tfpath)
 {
     Q_UNUSED(tfid); // the rights follow from the path
     CurUserRights = 0;
-    if (Session && Session->DBConnected)
-        CurUserRights = UserRights::currentUserFolderRights(*Session, scopeOf(*this), tfpath);
+    if (DBConnected())
+        CurUserRights = UserRights::currentUserFolderRights(*Session, CurrentScope(), tfpath);
 }
 
 void TFormMain::CalcUserTskRights(const QString &tfid, const QString &tfpath, const QString &tskpath)
@@ -128,8 +127,8 @@ void TFormMain::CalcUserTskRights(const QString &tfid, const QString &tfpath, co
         CurUserRights = urAll;
         return;
     }
-    if (Session && Session->DBConnected)
-        CurUserRights = UserRights::currentUserObjectRights(*Session, scopeOf(*this), tfid, tfpath, tskpath);
+    if (DBConnected())
+        CurUserRights = UserRights::currentUserObjectRights(*Session, CurrentScope(), tfid, tfpath, tskpath);
 }
 
 // ---- folder rights tab ----
@@ -179,14 +178,9 @@ void TFormMain::ListViewTFPermissionSelectItem(QTreeWidgetItem *item, bool selec
     bool ok = false;
     const int uid = ItemData::data(item).toInt(&ok);
     SelTFPermissionUID = ok ? uid : -1;
-    const int own = QueryInt(QStringLiteral("select uid from task_fupermission where objgr=%1 and grid=%2 and uid=%3 and "
-                                            "tfid=%4 and fudeleted=0")
-                                 .arg(CurrentObjectGR)
-                                 .arg(CurrentGRID)
-                                 .arg(SelTFPermissionUID)
-                                 .arg(SqlText::quoted(CurrentTFID)));
+    const bool own = UserRights::hasFolderRow(*Session, CurrentScope(), CurrentTFID, SelTFPermissionUID, false);
     if (ToolButtonFUPDel)
-        ToolButtonFUPDel->setEnabled(own != -1);
+        ToolButtonFUPDel->setEnabled(own);
 }
 
 int TFormMain::PickUser()
@@ -195,14 +189,9 @@ int TFormMain::PickUser()
         UserSelectForm = new TUserSelectForm(this);
     QComboBox *users = UserSelectForm->cbUsers;
     users->clear();
-    if (Session && Session->DBConnected) {
-        TMySQLQuery q(Session->DBConnection);
-        q.SQL << QStringLiteral("select uname,uid from task_users where grid=%1 and udeleted=0 order by uid").arg(CurrentGRID);
-        Session->OpenQuery(q);
-        for (; !q.Eof; q.Next())
-            users->addItem(q.FieldByName(QStringLiteral("uname")).AsString(),
-                           QString::number(q.FieldByName(QStringLiteral("uid")).AsInteger()));
-    }
+    if (DbSession *db = LiveSession())
+        for (const UserRights::GroupUser &u : UserRights::groupUsers(*db, CurrentGRID))
+            users->addItem(u.name, QString::number(u.uid));
     users->setCurrentIndex(users->count() > 0 ? 0 : -1);
     if (users->count() == 0)
         users->setEditText(QString());
@@ -225,49 +214,18 @@ void TFormMain::ToolButtonFUPAddClick()
         MsgDlg::show(Lang(231), Lang(232), MsgDlg::Ok);
         return;
     }
-    const QString row = QStringLiteral("select uid from task_fupermission where objgr=%1 and grid=%2 and uid=%3 and tfid=%4 "
-                                       "and fudeleted=%5")
-                            .arg(CurrentObjectGR)
-                            .arg(CurrentGRID)
-                            .arg(uid)
-                            .arg(SqlText::quoted(CurrentTFID));
-    if (QueryInt(row.arg(0)) != -1) {
+    const UserRights::Scope scope = CurrentScope();
+    if (UserRights::hasFolderRow(*Session, scope, CurrentTFID, uid, false)) {
         MsgDlg::show(Lang(233), Lang(232), MsgDlg::Ok);
         return;
     }
     // His present rights on the folder, inherited ones included, or the view right alone.
     int bits = UserRights::entry(TFUserRights, uid);
     if (!UserRights::hasEntry(uid) && Session)
-        bits = UserRights::folderRights(*Session, {CurrentObjectGR, CurrentGRID, uid}, CurrentTFPath, true).current;
+        bits = UserRights::folderRights(*Session, {scope.objgr, scope.grid, uid}, CurrentTFPath, true).current;
     if (bits == 0)
         bits = urView;
-    auto b = [bits](int bit) { return (bits & bit) ? 1 : 0; };
-    if (QueryInt(row.arg(1)) != -1)
-        ExecSQL(QStringLiteral("update task_fupermission set fudeleted=0, bv=%1, bc=%2, bd=%3, be=%4, bp=%5, "
-                               "fulastmodifyed=%6 where objgr=%7 and grid=%8 and uid=%9 and tfid=%10")
-                    .arg(b(urView))
-                    .arg(b(urCreate))
-                    .arg(b(urDelete))
-                    .arg(b(urEdit))
-                    .arg(b(urRights))
-                    .arg(SqlText::quoted(stamp))
-                    .arg(CurrentObjectGR)
-                    .arg(CurrentGRID)
-                    .arg(uid)
-                    .arg(SqlText::quoted(CurrentTFID)));
-    else
-        ExecSQL(QStringLiteral("insert into task_fupermission (objgr,tfid,grid,uid,bv,bc,bd,be,bp,fulastmodifyed,fudeleted) "
-                               "values (%1,%2,%3,%4,%5,%6,%7,%8,%9,%10,0)")
-                    .arg(CurrentObjectGR)
-                    .arg(SqlText::quoted(CurrentTFID))
-                    .arg(CurrentGRID)
-                    .arg(uid)
-                    .arg(b(urView))
-                    .arg(b(urCreate))
-                    .arg(b(urDelete))
-                    .arg(b(urEdit))
-                    .arg(b(urRights))
-                    .arg(SqlText::quoted(stamp)));
+    UserRights::grantFolderRights(*Session, scope, CurrentTFID, uid, bits, stamp);
     LoadTFPermission();
 }
 
@@ -282,13 +240,7 @@ void TFormMain::ToolButtonFUPDelClick()
         MsgDlg::show(Lang(234), Lang(235), MsgDlg::Ok);
         return;
     }
-    ExecSQL(QStringLiteral("update task_fupermission set fudeleted=1, fulastmodifyed=%1 where objgr=%2 and grid=%3 and "
-                           "uid=%4 and tfid=%5")
-                .arg(SqlText::quoted(stamp))
-                .arg(CurrentObjectGR)
-                .arg(CurrentGRID)
-                .arg(SelTFPermissionUID)
-                .arg(SqlText::quoted(CurrentTFID)));
+    UserRights::deleteFolderRow(*Session, CurrentScope(), CurrentTFID, SelTFPermissionUID, stamp);
     LoadTFPermission();
 }
 
@@ -322,17 +274,8 @@ void TFormMain::ListViewTFPermissionClick()
         MsgDlg::show(Lang(238), Lang(237), MsgDlg::Ok);
         return;
     }
-    const char letter = "vcdep"[column - 1];
-    const int value = item->data(column, ItemData::ImageIndexRole).toInt() == kImageSet ? 0 : 1;
-    ExecSQL(QStringLiteral("update task_fupermission set b%1=%2, fulastmodifyed=%3 where objgr=%4 and grid=%5 and uid=%6 "
-                           "and tfid=%7")
-                .arg(QLatin1Char(letter))
-                .arg(value)
-                .arg(SqlText::quoted(stamp))
-                .arg(CurrentObjectGR)
-                .arg(CurrentGRID)
-                .arg(SelTFPermissionUID)
-                .arg(SqlText::quoted(CurrentTFID)));
+    const bool on = item->data(column, ItemData::ImageIndexRole).toInt() != kImageSet;
+    UserRights::setFolderRight(*Session, CurrentScope(), CurrentTFID, SelTFPermissionUID, 1 << (column - 1), on, stamp);
     LoadTFPermission();
     TskFolderRightsTFID.clear();
     LoadTskPermission();

@@ -8,6 +8,9 @@ namespace UserRights {
 
 namespace {
 
+using SqlText::raw;
+using SqlText::sql;
+
 const QString kSearchResultsPath = QStringLiteral("00001.00003.");
 
 // The first column of every row, each in single quotes, joined by commas; empty without rows.
@@ -45,9 +48,7 @@ QString folderIdList(DbSession &db, const Scope &s, const QString &tfpath)
     const QString paths = pathList(tfpath);
     if (paths.isEmpty())
         return QString();
-    return quotedColumn(db, QStringLiteral("select tfid from task_folders where objgr=%1 and tfpath IN (%2)")
-                                .arg(s.objgr)
-                                .arg(paths));
+    return quotedColumn(db, sql(u"select tfid from task_folders where objgr=%1 and tfpath IN (%2)", {s.objgr, raw(paths)}));
 }
 
 QString objectIdList(DbSession &db, const Scope &s, const QString &tfid, const QString &tskpath)
@@ -55,9 +56,8 @@ QString objectIdList(DbSession &db, const Scope &s, const QString &tfid, const Q
     const QString paths = pathList(tskpath);
     if (paths.isEmpty())
         return QString();
-    return quotedColumn(db, QStringLiteral("select tskid from task_tasks where objgr=%1 and tfid=%2 and tskpath IN (%3)")
-                                .arg(s.objgr)
-                                .arg(SqlText::quoted(tfid), paths));
+    return quotedColumn(db, sql(u"select tskid from task_tasks where objgr=%1 and tfid=%2 and tskpath IN (%3)",
+                                {s.objgr, tfid, raw(paths)}));
 }
 
 void grant(Grants &g, const Scope &s, int uid, int bits, bool intoGrantBits)
@@ -109,11 +109,9 @@ Grants folderRights(DbSession &db, const Scope &s, const QString &tfpath, bool s
     const QString ids = folderIdList(db, s, tfpath);
     if (!ids.isEmpty())
         readRows(db,
-                 QStringLiteral("select uid, bv,bc,bd,be,bp from task_fupermission where objgr=%1 and grid=%2 and "
-                                "fudeleted=0 and tfid IN (%3) order by uid")
-                     .arg(s.objgr)
-                     .arg(s.grid)
-                     .arg(ids),
+                 sql(u"select uid, bv,bc,bd,be,bp from task_fupermission where objgr=%1 and grid=%2 and "
+                     u"fudeleted=0 and tfid IN (%3) order by uid",
+                     {s.objgr, s.grid, raw(ids)}),
                  [&](int uid, int bits) { grant(g, s, uid, bits, true); });
     if (searchResultsRule && tfpath == kSearchResultsPath)
         grant(g, s, s.currentUid, View, false);
@@ -126,11 +124,9 @@ void addObjectRows(DbSession &db, const Scope &s, const QString &tfid, const QSt
     if (ids.isEmpty())
         return;
     readRows(db,
-             QStringLiteral("select uid, bv,bc,bd,be,bp from task_tupermission where objgr=%1 and grid=%2 and "
-                            "tfid=%3 and tudeleted=0 and tskid IN (%4) order by uid")
-                 .arg(s.objgr)
-                 .arg(s.grid)
-                 .arg(SqlText::quoted(tfid), ids),
+             sql(u"select uid, bv,bc,bd,be,bp from task_tupermission where objgr=%1 and grid=%2 and "
+                 u"tfid=%3 and tudeleted=0 and tskid IN (%4) order by uid",
+                 {s.objgr, s.grid, tfid, raw(ids)}),
              [&](int uid, int bits) { grant(g, s, uid, bits, true); });
 }
 
@@ -141,12 +137,9 @@ int currentUserFolderRights(DbSession &db, const Scope &s, const QString &tfpath
         return 0;
     int bits = 0;
     readRows(db,
-             QStringLiteral("select %1 as uid, bv,bc,bd,be,bp from task_fupermission where objgr=%2 and grid=%3 and "
-                            "uid=%1 and fudeleted=0 and tfid IN (%4)")
-                 .arg(s.currentUid)
-                 .arg(s.objgr)
-                 .arg(s.grid)
-                 .arg(ids),
+             sql(u"select %1 as uid, bv,bc,bd,be,bp from task_fupermission where objgr=%2 and grid=%3 and "
+                 u"uid=%1 and fudeleted=0 and tfid IN (%4)",
+                 {s.currentUid, s.objgr, s.grid, raw(ids)}),
              [&](int, int b) { bits |= b; });
     return bits;
 }
@@ -161,12 +154,9 @@ int currentUserObjectRights(DbSession &db, const Scope &s, const QString &tfid, 
     if (ids.isEmpty())
         return bits;
     readRows(db,
-             QStringLiteral("select %1 as uid, bv,bc,bd,be,bp from task_tupermission where objgr=%2 and grid=%3 and "
-                            "uid=%1 and tfid=%4 and tudeleted=0 and tskid IN (%5)")
-                 .arg(s.currentUid)
-                 .arg(s.objgr)
-                 .arg(s.grid)
-                 .arg(SqlText::quoted(tfid), ids),
+             sql(u"select %1 as uid, bv,bc,bd,be,bp from task_tupermission where objgr=%2 and grid=%3 and "
+                 u"uid=%1 and tfid=%4 and tudeleted=0 and tskid IN (%5)",
+                 {s.currentUid, s.objgr, s.grid, tfid, raw(ids)}),
              [&](int, int b) { bits |= b; });
     return bits;
 }
@@ -174,7 +164,7 @@ int currentUserObjectRights(DbSession &db, const Scope &s, const QString &tfid, 
 void loadUserNames(DbSession &db, int grid, NameTable &names, int &maxUid)
 {
     TMySQLQuery q(db.DBConnection);
-    q.SQL << QStringLiteral("select uname,uid from task_users where grid=%1 and udeleted=0 order by uid").arg(grid);
+    q.SQL << sql(u"select uname,uid from task_users where grid=%1 and udeleted=0 order by uid", {grid});
     db.OpenQuery(q);
     for (; !q.Eof; q.Next()) {
         const int uid = q.FieldByName(QStringLiteral("uid")).AsInteger();
@@ -183,6 +173,90 @@ void loadUserNames(DbSession &db, int grid, NameTable &names, int &maxUid)
         names[uid] = q.FieldByName(QStringLiteral("uname")).AsString();
         maxUid = uid;
     }
+}
+
+QList<GroupUser> groupUsers(DbSession &db, int grid)
+{
+    QList<GroupUser> users;
+    TMySQLQuery q(db.DBConnection);
+    q.SQL << SqlText::sql(u"select uname,uid from task_users where grid=%1 and udeleted=0 order by uid", {grid});
+    db.OpenQuery(q);
+    for (; !q.Eof; q.Next())
+        users.append({q.FieldByName(QStringLiteral("uid")).AsInteger(), q.FieldByName(QStringLiteral("uname")).AsString()});
+    return users;
+}
+
+namespace {
+int bitValue(int rights, int bit) { return (rights & bit) ? 1 : 0; }
+
+bool insertFolderRow(DbSession &db, const Scope &s, const QString &tfid, int uid, int rights, const QString &stamp)
+{
+    return db.Exec(SqlText::sql(u"insert into task_fupermission (objgr,tfid,grid,uid,bv,bc,bd,be,bp,fulastmodifyed,"
+                                u"fudeleted) values (%1,%2,%3,%4,%5,%6,%7,%8,%9,%10,0)",
+                                {s.objgr, tfid, s.grid, uid, bitValue(rights, View), bitValue(rights, Create),
+                                 bitValue(rights, Delete), bitValue(rights, Edit), bitValue(rights, Permissions),
+                                 stamp}));
+}
+} // namespace
+
+bool hasFolderRow(DbSession &db, const Scope &s, const QString &tfid, int uid, bool deleted)
+{
+    return db.QueryInt(SqlText::sql(u"select uid from task_fupermission where objgr=%1 and grid=%2 and uid=%3 and "
+                                    u"tfid=%4 and fudeleted=%5",
+                                    {s.objgr, s.grid, uid, tfid, deleted ? 1 : 0})) != -1;
+}
+
+bool addFolderRightsRow(DbSession &db, const Scope &s, const QString &tfid, int rights, const QString &stamp)
+{
+    if (s.currentUid <= 0)
+        return true;
+    return insertFolderRow(db, s, tfid, s.currentUid, rights, stamp);
+}
+
+bool addObjectRightsRow(DbSession &db, const Scope &s, const QString &tfid, const QString &tskid, int rights,
+                        const QString &stamp)
+{
+    if (s.currentUid <= 0)
+        return true;
+    return db.Exec(SqlText::sql(u"insert into task_tupermission (objgr,tfid,tskid,grid,uid,bv,bc,bd,be,bp,"
+                                u"tulastmodifyed,tudeleted) values (%1,%2,%3,%4,%5,%6,%7,%8,%9,%10,%11,0)",
+                                {s.objgr, tfid, tskid, s.grid, s.currentUid, bitValue(rights, View),
+                                 bitValue(rights, Create), bitValue(rights, Delete), bitValue(rights, Edit),
+                                 bitValue(rights, Permissions), stamp}));
+}
+
+bool grantFolderRights(DbSession &db, const Scope &s, const QString &tfid, int uid, int rights, const QString &stamp)
+{
+    if (!hasFolderRow(db, s, tfid, uid, true))
+        return insertFolderRow(db, s, tfid, uid, rights, stamp);
+    return db.Exec(SqlText::sql(u"update task_fupermission set fudeleted=0, bv=%1, bc=%2, bd=%3, be=%4, bp=%5, "
+                                u"fulastmodifyed=%6 where objgr=%7 and grid=%8 and uid=%9 and tfid=%10",
+                                {bitValue(rights, View), bitValue(rights, Create), bitValue(rights, Delete),
+                                 bitValue(rights, Edit), bitValue(rights, Permissions), stamp, s.objgr, s.grid, uid,
+                                 tfid}));
+}
+
+bool deleteFolderRow(DbSession &db, const Scope &s, const QString &tfid, int uid, const QString &stamp)
+{
+    return db.Exec(SqlText::sql(u"update task_fupermission set fudeleted=1, fulastmodifyed=%1 where objgr=%2 and "
+                                u"grid=%3 and uid=%4 and tfid=%5",
+                                {stamp, s.objgr, s.grid, uid, tfid}));
+}
+
+bool setFolderRight(DbSession &db, const Scope &s, const QString &tfid, int uid, int bit, bool on,
+                    const QString &stamp)
+{
+    const char *column = bit == View     ? "bv"
+                         : bit == Create ? "bc"
+                         : bit == Delete ? "bd"
+                         : bit == Edit   ? "be"
+                         : bit == Permissions ? "bp"
+                                              : nullptr;
+    if (!column)
+        return false;
+    return db.Exec(SqlText::sql(u"update task_fupermission set %1=%2, fulastmodifyed=%3 where objgr=%4 and grid=%5 "
+                                u"and uid=%6 and tfid=%7",
+                                {SqlText::raw(QLatin1String(column)), on ? 1 : 0, stamp, s.objgr, s.grid, uid, tfid}));
 }
 
 } // namespace UserRights

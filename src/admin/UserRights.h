@@ -3,7 +3,9 @@
 // folder and on every folder above it; on an object, his rights on the object's folder united with his live
 // rows on the object and on every object above it in that folder.
 #include "BuiltinIds.h"
+#include "UserScope.h"
 
+#include <QList>
 #include <QString>
 #include <array>
 
@@ -19,12 +21,8 @@ constexpr int kUsers = kMaxUsers;
 using Table = std::array<int, kUsers>;
 using NameTable = std::array<QString, kUsers>;
 
-// Where rows are read: the module's object group, the user group and the current user.
-struct Scope {
-    int objgr = 0;
-    int grid = 0;
-    int currentUid = 0;
-};
+// Where rows are read and written: the module's object group, the user group and the current user.
+using Scope = TUserScope;
 
 // The rights of every user on one folder or object. A uid without an entry (100 and more) is left out of the
 // tables; the current user's rights are also kept in current, whatever his uid.
@@ -59,5 +57,29 @@ int currentUserObjectRights(DbSession &db, const Scope &s, const QString &tfid, 
 // Names of the live users of the group by uid; maxUid becomes the highest uid read that has an entry.
 // Entries of users no longer read are kept, and maxUid is not lowered.
 void loadUserNames(DbSession &db, int grid, NameTable &names, int &maxUid);
+// The live users of the group in uid order, for a pick list.
+struct GroupUser {
+    int uid = 0;
+    QString name;
+};
+QList<GroupUser> groupUsers(DbSession &db, int grid);
+
+// ---- writing: the one writer of the rights rows (task_fupermission, task_tupermission) ----
+// Rows carry the five bits of rights as the columns bv..bp and the stamp of their last change.
+
+// Whether uid has a row on folder tfid that is live (deleted false) or deleted.
+bool hasFolderRow(DbSession &db, const Scope &s, const QString &tfid, int uid, bool deleted);
+// The rows of a creator (the scope's current user) on a new folder or object. Nothing is written for uid 0 or
+// less. False when the insert failed.
+bool addFolderRightsRow(DbSession &db, const Scope &s, const QString &tfid, int rights, const QString &stamp);
+bool addObjectRightsRow(DbSession &db, const Scope &s, const QString &tfid, const QString &tskid, int rights,
+                        const QString &stamp);
+// Gives uid the rights on folder tfid: his deleted row there is made live with them, else a new row is written.
+bool grantFolderRights(DbSession &db, const Scope &s, const QString &tfid, int uid, int rights, const QString &stamp);
+// Marks uid's row on folder tfid deleted.
+bool deleteFolderRow(DbSession &db, const Scope &s, const QString &tfid, int uid, const QString &stamp);
+// Sets (on) or clears one right (View .. Permissions) in uid's row on folder tfid.
+bool setFolderRight(DbSession &db, const Scope &s, const QString &tfid, int uid, int bit, bool on,
+                    const QString &stamp);
 
 } // namespace UserRights

@@ -59,6 +59,10 @@ public:
     std::unique_ptr<DbSession> Session;
     std::unique_ptr<TMySQLDB> SecondDB;
     bool DBConnected() const;
+    // The main session while it is connected, else null: the one guard before a core call.
+    DbSession *LiveSession() const;
+    // The module's object group, the current user and his group, as core calls take them.
+    TUserScope CurrentScope() const;
     bool OpenDBConnection();
     void CloseDBConnection();
     bool DBConnect();
@@ -154,12 +158,38 @@ public:
     static QString PathToPaddedOutlineNumber(const QString &path, int width);
     static QString OutlineNumberToPath(const QString &number);
 
+    // ---- work calendars, working time, durations and costs ----
+    // The one-entry cache of the effective calendar: WorkCalendar was resolved for folder WorkCalendarTFID.
+    QString WorkCalendar;
+    // The work-calendar form that holds the parsed calendar (made at the first use when the start-up did not).
+    class TResourceCalendarForm &CalendarHolder();
+    bool LoadTFWorkCalendar(const QString &tfid);
+    QString GetTFWorkCalendar(const QString &tfid, const QString &tfpath);
+    // LoadTFWorkCalendar, and when it resolved anew the holder parses WorkCalendar: the holder then holds
+    // the effective calendar of tfid.
+    void MakeTFWorkCalendarCurrent(const QString &tfid);
+    // A refused step (no working day within ten years, or out of the dates held) shows a message, sets *ok
+    // false and answers start: the caller writes nothing.
+    TDateTime AddWorkHours(const QString &tfid, TDateTime start, double hours, bool *ok = nullptr);
+    TDateTime SubWorkHours(const QString &tfid, TDateTime start, double hours, bool *ok = nullptr);
+    int CountWorkDays(const QString &tfid, TDateTime from, TDateTime to);
+    static TDateTime ParseSQLDate(const QString &date);
+    // Units are TDurationUnit values (0 minutes .. 5 years); toUnit -1 is unit.
+    QString FormatDuration(const QString &tfid, int unit, double value, int toUnit = -1);
+    bool ParseDuration(const QString &text, const QString &tfid, double &value, double &unitMul, int &unit);
+    static QString FormatCost(double value);
+    static bool ParseCost(const QString &text, double &value);
+    static bool IsDigitChar(QChar c);
+    static bool IsLetterChar(QChar c);
+
     // ---- schema, upgrade, login, first start, icons ----
     // Brings the database to the current version, sets DBUID, DBTitle, DBVersion, DBAdminToken, repairs.
     void DBNormalize();
     // On the embedded server: makes the program database DBName from the package beside the program when
-    // data/ lacks it (or holds it without tables).
+    // data/ lacks it (or holds it without tables, or half-made); a package that fails is reported.
     void ensureProgramDatabase();
+    // After the connection: says which rows the database lacks (version row, administrator); false then.
+    bool CheckDatabaseRows();
     // The notes text window while DBNormalize fills the notes search text (null otherwise).
     class TFormTextProcess *FormTextProcess = nullptr;
     // Language line of the message that the schema upgrade stopped on an error.
@@ -460,6 +490,8 @@ public:
     std::array<int, 20> FolderHistoryGR{};
     std::array<QString, 20> FolderHistoryTFID, FolderHistoryCaption;
     void RebuildFolderHistoryMenus();
+    // The current folder was renamed: the status pane and the history entries of the folder take the new name.
+    void ShowRenamedFolder(const QString &name);
     void OpenFolderHistoryEntry(int entry);
     void tbFolderBackClick();
     void tbFolderForwardClick();
@@ -682,6 +714,8 @@ protected:
 private:
     void buildStatusBar();
     void startUp();
+    // The end of the start-up, once every handler is connected: the first module, the sections, the tray.
+    void activateInterface();
     bool startServer();
     void ensureFirstDatabase();
     bool runFirstStart();

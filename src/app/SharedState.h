@@ -2,6 +2,7 @@
 // The state the main window shares with every subsystem, with its start values.
 #include "BuiltinIds.h"
 #include "DateValue.h"
+#include "UserScope.h"
 
 #include <QString>
 #include <QStringList>
@@ -102,4 +103,7 @@ struct TSharedState {
     int TimerNetworkCountdown = 0, TimerDesktopCountdown = 0, TimerAlarmsCountdown = 0, TimerScanAlarmsCountdown = 0;
     bool TicketShowThreadBusy = false;
     int ConnectAttempts = 300;
+    // The longest one series of connection attempts lasts before the retry question (each network attempt is
+    // bounded by ClientConnect::kConnectTimeoutSeconds).
+    static constexpr qint64 kConnectSeriesMs = 60000;
 };

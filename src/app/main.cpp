@@ -2,14 +2,25 @@
 #include "Application.h"
 #include "EmbeddedServer.h"
 #include "Mainunit.h"
+#include "ResourceCalendarForm.h"
+#ifdef VANTREL_TEST_HOOKS
+#include "TestAnswers.h"
+#endif
+
+#include <unistd.h>
 
 int main(int argc, char **argv)
 {
-    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    TApplication::configureWebEngineSandbox(::geteuid());
     TApplication app(argc, argv);
+#ifdef VANTREL_TEST_HOOKS
+    TestAnswers::install();
+#endif
     app.setApplicationName(QStringLiteral("VANTREL"));
     AppExit::addCleanup([] { EmbeddedServer::stop(); });
 
+    // The work-calendar form first, the main window second.
+    ResourceCalendarForm = new TResourceCalendarForm();
     auto *main = new TFormMain();
     TApplication::setTrace([main](const QString &t) { main->WriteTrace(t); });
     main->FormCreate();
@@ -22,6 +33,8 @@ int main(int argc, char **argv)
         rc = app.exec();
     }
     delete main;
+    delete ResourceCalendarForm;
+    ResourceCalendarForm = nullptr;
     AppExit::runCleanups();
     return rc;
 }

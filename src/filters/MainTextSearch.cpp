@@ -21,7 +21,7 @@ QString TFormMain::MakeTextSearchWhere(const QString &expression, const QString 
 
 QString TFormMain::MakeTskIDInList(const QString &table, const QString &condition)
 {
-    if (!Session || !Session->DBConnected)
+    if (!DBConnected())
         return QString();
     std::vector<QStringList> rows;
     if (!QuietQuery::select(Session->DBConnection, TextSearch::idListStatement(table, CurrentObjectGR, condition), &rows))

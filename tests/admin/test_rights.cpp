@@ -155,3 +155,36 @@ TEST_F(UserRightsTest, UserNamesStayInsideTheTable)
     EXPECT_EQ(names[9], "kept");
     EXPECT_EQ(maxUid, 2);
 }
+
+TEST_F(UserRightsTest, OneWriterGrantsRemovesAndTogglesFolderRows)
+{
+    const Scope sc{0, 0, 1};
+    const QString stamp = "20240305140709";
+    auto row = [&](int uid) {
+        return s->QueryString("select concat(bv,bc,bd,be,bp,fudeleted,'|',fulastmodifyed) from task_fupermission "
+                              "where objgr=0 and grid=0 and tfid=" + SqlText::quoted(b) + " and uid=" +
+                              QString::number(uid));
+    };
+    // A user without a row gets a new live one; a deleted row comes back with the new bits, no second row.
+    EXPECT_FALSE(hasFolderRow(*s, sc, b, 5, false));
+    ASSERT_TRUE(grantFolderRights(*s, sc, b, 5, View | Edit, stamp));
+    EXPECT_TRUE(hasFolderRow(*s, sc, b, 5, false));
+    EXPECT_EQ(row(5), "100100|20240305140709");
+    ASSERT_TRUE(deleteFolderRow(*s, sc, b, 5, "20240305140710"));
+    EXPECT_TRUE(hasFolderRow(*s, sc, b, 5, true));
+    EXPECT_EQ(row(5), "100101|20240305140710");
+    ASSERT_TRUE(grantFolderRights(*s, sc, b, 5, Create, "20240305140711"));
+    EXPECT_EQ(row(5), "010000|20240305140711");
+    EXPECT_EQ(s->QueryInt("select count(*) from task_fupermission where uid=5"), 1);
+
+    // One bit at a time, each by its column; a value that is not one right changes nothing.
+    ASSERT_TRUE(setFolderRight(*s, sc, b, 5, Permissions, true, stamp));
+    ASSERT_TRUE(setFolderRight(*s, sc, b, 5, Create, false, stamp));
+    EXPECT_EQ(row(5), "000010|20240305140709");
+    EXPECT_FALSE(setFolderRight(*s, sc, b, 5, View | Edit, true, stamp));
+    EXPECT_EQ(row(5), "000010|20240305140709");
+    EXPECT_EQ(currentUserFolderRights(*s, {0, 0, 5}, "00001.00002.00002."), Permissions);
+
+    // A hostile id is a value, not SQL.
+    EXPECT_FALSE(hasFolderRow(*s, sc, "x' or '1'='1", 5, false));
+}

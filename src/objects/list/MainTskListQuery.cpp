@@ -46,11 +46,9 @@ QString TFormMain::BuildTskListSQL(const QString &changedSince, bool currentSubt
                                    const QString &typeCondition)
 {
     TskListQuery::TInputs in;
-    in.group = CurrentObjectGR;
+    in.scope = CurrentScope();
     in.tfid = CurrentTFID;
     in.tfpath = CurrentTFPath;
-    in.uid = CurrentUID;
-    in.grid = CurrentGRID;
     in.today = QDate::currentDate();
     in.workPeriod = TskTreeWorkPeriod;
     in.periodBegin = dateOf(TskWorkPeriodBegin);

@@ -92,7 +92,7 @@ QString workPeriodClause(const TInputs &in)
                     u" or (tskpdatee IS NULL and tskpdateb IS NOT NULL and tskpdateb<=%2)"
                     u" or (tskpdatee IS NOT NULL and tskpdatee>=%1 and tskpdateb IS NOT NULL and tskpdateb<=%2)",
                     {b1, e1});
-    if (in.group == 0)
+    if (in.scope.objgr == 0)
         c += sql(u" or (tskfdateb IS NULL and tskfdatee IS NOT NULL and tskfdatee>=%1)"
                  u" or (tskfdatee IS NULL and tskfdateb IS NOT NULL and tskfdateb<=%2)"
                  u" or (tskfdatee IS NOT NULL and tskfdatee>=%1 and tskfdateb IS NOT NULL and tskfdateb<=%2)",
@@ -107,7 +107,7 @@ QString statusClause(const TInputs &in)
     for (int i = 0; i < 4; ++i)
         if (in.showStatus[i] == 0)
             c += sql(u" and tskstatusid<>%1", {builtIn[i]});
-    const bool tasks = in.group == 0;
+    const bool tasks = in.scope.objgr == 0;
     if (tasks && in.showStatus[5] == 0)
         c += sql(u" and tskstatusid<>%1", {in.statusAutoBegin});
     if (tasks && in.showStatus[6] == 0)
@@ -200,7 +200,7 @@ TBuild build(const TInputs &in, const TArgs &args, const TServices &svc)
     out.activeSearchText = in.activeSearchText;
     if (in.tfid.isEmpty())
         return out;
-    const int g = in.group;
+    const int g = in.scope.objgr;
     const QString &path = in.tfpath;
     const bool filterFolder = path.startsWith(kFilterRoot);
     const bool searchFolder = path == kSearchResults;
@@ -216,13 +216,13 @@ TBuild build(const TInputs &in, const TArgs &args, const TServices &svc)
     std::optional<QString> currentUserList, unitList, subusersList;
     auto current = [&]() -> const QString & {
         if (!currentUserList)
-            currentUserList = svc.quotedList ? svc.quotedList(currentUserStatement(g, in.grid, in.uid)) : QString();
+            currentUserList = svc.quotedList ? svc.quotedList(currentUserStatement(g, in.scope.grid, in.scope.currentUid)) : QString();
         return *currentUserList;
     };
     auto units = [&]() -> const QString & {
         if (!unitList) {
             std::vector<QStringList> rows;
-            unitList = svc.unitRows && svc.unitRows(rows) ? unitWalk(rows, in.grid, in.uid) : QString();
+            unitList = svc.unitRows && svc.unitRows(rows) ? unitWalk(rows, in.scope.grid, in.scope.currentUid) : QString();
         }
         return *unitList;
     };
@@ -381,7 +381,7 @@ TBuild build(const TInputs &in, const TArgs &args, const TServices &svc)
     if (args.changedSince.isEmpty())
         w += QStringLiteral(" and tskdeleted=0");
     else
-        w += sql(u" and tsklastmodifyed>=%1 and tsklmuid<>%2", {args.changedSince, in.uid});
+        w += sql(u" and tsklastmodifyed>=%1 and tsklmuid<>%2", {args.changedSince, in.scope.currentUid});
     out.sql = selectHead(g) + w + statementTail();
     return out;
 }

@@ -2,6 +2,8 @@
 // The one SELECT of the object list of a folder under every filter in force, in its plain and its
 // changed-since form. Building it runs only small auxiliary selects (performer links, the unit walk, the
 // id lists of the text searches), through the services the caller hands in.
+#include "UserScope.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -21,9 +23,8 @@ inline const QString kSearchResults = QStringLiteral("00001.00003.");
 
 // Everything of the window the statement depends on, read at the moment of the build.
 struct TInputs {
-    int group = 0;                 // CurrentObjectGR
+    TUserScope scope;              // TFormMain::CurrentScope: the group, the current user and his user group
     QString tfid, tfpath;          // CurrentTFID, CurrentTFPath
-    int uid = 0, grid = 0;         // CurrentUID, CurrentGRID
     QDate today;                   // the local clock
 
     int workPeriod = 5;            // TWorkPeriod

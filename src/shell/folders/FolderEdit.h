@@ -1,6 +1,8 @@
 #pragma once
 // Changes of the folder tree of one object group: adding, deleting and moving folders, their properties and
-// expanded state, and the rights rows that a creator gets for what he has just made.
+// expanded state.
+#include "UserScope.h"
+
 #include <QDateTime>
 #include <QString>
 #include <functional>
@@ -54,13 +56,6 @@ AddResult addFolderInLevel(DbSession &db, int objgr, const QString &currentId, c
 // The message of a refused add (no text for Added, Ignored and Failed).
 Message addMessage(AddOutcome outcome, bool subfolder);
 
-// Rights rows of a creator other than the administrator: the five bits of rights as columns bv..bp.
-// Nothing is written for uid 0 or less. False when the insert failed.
-bool addFolderRightsRow(DbSession &db, int objgr, const QString &tfid, int grid, int uid, int rights,
-                        const QString &stamp);
-bool addObjectRightsRow(DbSession &db, int objgr, const QString &tfid, const QString &tskid, int grid, int uid,
-                        int rights, const QString &stamp);
-
 // ---- deleting ----
 enum class DeleteOutcome {
     Deleted,
@@ -69,9 +64,10 @@ enum class DeleteOutcome {
     Gone,      // the folder is no longer in the table
     Failed,    // the tables could not be locked, nothing was changed
 };
-// Soft-deletes the folder tfid of the group with its subfolders, their objects and the dependents of both.
+// Soft-deletes the folder tfid of the scope's group with its subfolders, their objects and the dependents of
+// both; the objects are stamped with the scope's current user.
 // ask gets the language line of the question (172, 174 or 1290; caption 173) and answers Yes.
-DeleteOutcome deleteFolder(DbSession &db, int objgr, int uid, const QString &tfid, int protectedFlag,
+DeleteOutcome deleteFolder(DbSession &db, const TUserScope &scope, const QString &tfid, int protectedFlag,
                            const std::function<bool(int line)> &ask, const QDateTime &now);
 // After folders under tfpath were marked deleted: soft-deletes the live attributes, object rights, user links,
 // object links (both directions) and alarms of every object under tfpath, then the live folder rights rows of

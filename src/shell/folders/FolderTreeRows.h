@@ -1,6 +1,8 @@
 #pragma once
 // Which folders of an object group a user sees: the subtrees of the folders he holds a live rights row on,
 // plus the group's search-results folder, under the folder-status filter.
+#include "UserScope.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -25,7 +27,7 @@ QString statusCondition(const QStringList &statusIds);
 
 // The paths of the folders the user holds a live rights row on (any bits), in path order. Run on the
 // session's connection without trace (traced: through Query4); a failure gives no paths.
-QStringList permittedPaths(DbSession &s, int objgr, int grid, int uid, bool traced = false);
+QStringList permittedPaths(DbSession &s, const TUserScope &scope, bool traced = false);
 // The top-most of the paths (in order): a path is left out when a proper prefix of whole segments is taken.
 QStringList topMostPaths(const QStringList &paths);
 // The folder condition of the list keyword CurrentUserTaskFolders: one "tsktfpath like '<root>%'" per root
@@ -50,10 +52,10 @@ struct TTreeLoad {
     QList<QList<TFolderRow>> subtrees; // the rows of each root, in the order of roots
 };
 // The whole decision of one tree load.
-TTreeLoad load(DbSession &s, int objgr, int grid, int uid, const QString &condition);
+TTreeLoad load(DbSession &s, const TUserScope &scope, const QString &condition);
 
 // The query builder's picker: the ordinary folders (path under "00001.00002.", that folder included) of the
 // user's roots, root after root; no filter folders, no search results, no top folder.
-QList<TFolderRow> queryBuilderRows(DbSession &s, int objgr, int grid, int uid);
+QList<TFolderRow> queryBuilderRows(DbSession &s, const TUserScope &scope);
 
 } // namespace FolderTree

@@ -61,9 +61,8 @@ void TFormMain::LoadTFTree()
     TreeViewTaskFolders->setUpdatesEnabled(false);
     const QSignalBlocker block(TreeViewTaskFolders);
     TreeViewTaskFolders->clear();
-    if (Session && Session->DBConnected) {
-        const FolderTree::TTreeLoad t =
-            FolderTree::load(*Session, CurrentObjectGR, CurrentGRID, CurrentUID, condition);
+    if (DbSession *db = LiveSession()) {
+        const FolderTree::TTreeLoad t = FolderTree::load(*db, CurrentScope(), condition);
         UserTaskFolders = t.userTaskFolders;
         for (const auto &rows : t.subtrees)
             addRows(TreeViewTaskFolders, rows, usrImageList, false);
@@ -73,7 +72,7 @@ void TFormMain::LoadTFTree()
 
 void TFormMain::AddTFSubtree(const QString &root, const QString &condition)
 {
-    if (TreeViewTaskFolders && Session && Session->DBConnected)
+    if (TreeViewTaskFolders && DBConnected())
         addRows(TreeViewTaskFolders, FolderTree::subtreeRows(*Session, CurrentObjectGR, root, condition), usrImageList,
                 false);
 }
@@ -84,15 +83,14 @@ void TFormMain::LoadTFTreeForQueryBuilder(QTreeWidget *cbValueTree)
         return;
     cbValueTree->setUpdatesEnabled(false);
     cbValueTree->clear();
-    if (Session && Session->DBConnected)
-        addRows(cbValueTree, FolderTree::queryBuilderRows(*Session, CurrentObjectGR, CurrentGRID, CurrentUID),
-                usrImageList, true);
+    if (DbSession *db = LiveSession())
+        addRows(cbValueTree, FolderTree::queryBuilderRows(*db, CurrentScope()), usrImageList, true);
     cbValueTree->setUpdatesEnabled(true);
 }
 
 void TFormMain::AddTFSubtreeForQueryBuilder(QTreeWidget *cbValueTree, const QString &root)
 {
-    if (!cbValueTree || !Session || !Session->DBConnected)
+    if (!cbValueTree || !DBConnected())
         return;
     QList<FolderTree::TFolderRow> rows;
     for (const FolderTree::TFolderRow &r : FolderTree::subtreeRows(*Session, CurrentObjectGR, root, QString()))

@@ -16,6 +16,8 @@
 #include "TimerPauseGuard.h"
 #include "TreePaths.h"
 #include "TypeFilterFile.h"
+#include "UserRights.h"
+#include "ViewOptions.h"
 
 #include <QAbstractItemDelegate>
 #include <QAction>
@@ -306,13 +308,13 @@ void TFormMain::TreeViewTaskFoldersChange(QTreeWidgetItem *node)
         CurrentTFID = id;
         if (CurrentObjectGR >= 0 && CurrentObjectGR < int(LastTFID.size()))
             LastTFID[size_t(CurrentObjectGR)] = id;
-        ExecSQL(QStringLiteral("update task_settings set aslastfolder=%1 where objgr=%2 and grid=%3 and userid=%4")
-                    .arg(SqlText::quoted(id))
-                    .arg(CurrentObjectGR)
-                    .arg(SqlText::quoted(SettingsGrid), SqlText::quoted(SettingsUserID)));
+        ViewOptions::setLastFolder(*Session, CurrentScope(), id);
         RecordFolderVisit();
     } else {
+        // No folder: nothing of the folder shown before may stay for the commands to act on.
         CurrentTFID.clear();
+        CurrentTFPath.clear();
+        CurrentTFProtected = 0;
     }
     LoadTFProperties();
     LoadTFPermission();
@@ -352,16 +354,8 @@ void TFormMain::LoadTFProperties()
             dxBarComboFolderObjectsFilter->combo()->count() > 0)
             dxBarComboFolderObjectsFilter->combo()->setCurrentIndex(0);
     }
-    const bool hasFolder = !CurrentTFID.isEmpty();
-    if (!hasFolder) {
-        for (QComboBox *c : {type, status})
-            if (c) {
-                const QSignalBlocker block(c);
-                c->setCurrentIndex(-1);
-            }
-        for (QWidget *w : {name, comment, filter})
-            setEditorText(w, QString());
-    } else if (Session && Session->DBConnected) {
+    bool hasFolder = !CurrentTFID.isEmpty();
+    if (hasFolder && DBConnected()) {
         const FolderEdit::FolderRow row = FolderEdit::readFolder(*Session, CurrentObjectGR, CurrentTFID);
         if (row.found) {
             selectByData(type, row.typeId);
@@ -376,7 +370,21 @@ void TFormMain::LoadTFProperties()
                 RzStatusPane1->setText(NoTskStatusText);
                 RzStatusPane1->setToolTip(NoTskStatusText);
             }
+        } else {
+            hasFolder = false; // the folder is gone: as no folder
         }
+    }
+    if (!hasFolder) {
+        CurrentTFID.clear();
+        CurrentTFPath.clear();
+        CurrentTFProtected = 0;
+        for (QComboBox *c : {type, status})
+            if (c) {
+                const QSignalBlocker block(c);
+                c->setCurrentIndex(-1);
+            }
+        for (QWidget *w : {name, comment, filter})
+            setEditorText(w, QString());
     }
 
     FolderCommands::Context c;
@@ -437,7 +445,7 @@ static PanelWrite writePanelColumn(TFormMain &m, const QString &column, const QS
         m.LoadTFProperties();
         return PanelWrite::Refused;
     }
-    if (m.CurrentTFID.isEmpty() || !modified || !m.Session || !m.Session->DBConnected)
+    if (m.CurrentTFID.isEmpty() || !modified || !m.DBConnected())
         return PanelWrite::Nothing;
     FolderEdit::setFolderColumn(*m.Session, m.CurrentObjectGR, m.CurrentTFID, column, value,
                                 FolderEdit::stamp(QDateTime::currentDateTime()));
@@ -470,6 +478,7 @@ void TFormMain::eTFNameChange()
         const QSignalBlocker block(TreeViewTaskFolders);
         node->setText(0, text);
     }
+    ShowRenamedFolder(text);
 }
 
 void TFormMain::eTFCommentChange()
@@ -506,7 +515,7 @@ void TFormMain::TreeViewTaskFoldersEdited(QTreeWidgetItem *node, const QString &
     if (!(CurrentTFRights() & urEdit)) {
         CheckRight(CurrentTFRights(), urEdit);
         // The label goes back to the stored name.
-        if (node && Session && Session->DBConnected) {
+        if (node && DBConnected()) {
             const FolderEdit::FolderRow row = FolderEdit::readFolder(*Session, CurrentObjectGR, ItemData::data(node));
             if (row.found) {
                 const QSignalBlocker block(TreeViewTaskFolders);
@@ -515,27 +524,28 @@ void TFormMain::TreeViewTaskFoldersEdited(QTreeWidgetItem *node, const QString &
         }
         return;
     }
-    if (CurrentTFID.isEmpty() || !Session || !Session->DBConnected)
+    if (CurrentTFID.isEmpty() || !DBConnected())
         return;
     setEditorText(named<QWidget>(this, "eTFName"), s);
-    FolderEdit::setFolderColumn(*Session, CurrentObjectGR, CurrentTFID, QStringLiteral("tfname"), s,
-                                FolderEdit::stamp(QDateTime::currentDateTime()));
+    if (FolderEdit::setFolderColumn(*Session, CurrentObjectGR, CurrentTFID, QStringLiteral("tfname"), s,
+                                    FolderEdit::stamp(QDateTime::currentDateTime())))
+        ShowRenamedFolder(s);
 }
 
 // ---- adding, deleting, moving ----
 
 void TFormMain::AddFUPForCurrentUser(const QString &tfid)
 {
-    if (CurrentUID > 0 && Session && Session->DBConnected)
-        FolderEdit::addFolderRightsRow(*Session, CurrentObjectGR, tfid, CurrentGRID, CurrentUID, CurrentTFRights(),
+    if (DbSession *db = LiveSession(); db && CurrentUID > 0)
+        UserRights::addFolderRightsRow(*db, CurrentScope(), tfid, CurrentTFRights(),
                                        FolderEdit::stamp(QDateTime::currentDateTime()));
 }
 
 void TFormMain::AddTUPForCurrentUser(const QString &tfid, const QString &tskid)
 {
-    if (CurrentUID > 0 && Session && Session->DBConnected)
-        FolderEdit::addObjectRightsRow(*Session, CurrentObjectGR, tfid, tskid, CurrentGRID, CurrentUID,
-                                       CurrentTskRights(), FolderEdit::stamp(QDateTime::currentDateTime()));
+    if (DbSession *db = LiveSession(); db && CurrentUID > 0)
+        UserRights::addObjectRightsRow(*db, CurrentScope(), tfid, tskid, CurrentTskRights(),
+                                       FolderEdit::stamp(QDateTime::currentDateTime()));
 }
 
 void TFormMain::AddTFNode(const QString &id, bool asChild)
@@ -565,7 +575,7 @@ void TFormMain::AddTFNode(const QString &id, bool asChild)
 
 void TFormMain::ToolButtonTFAddSubfolderClick()
 {
-    if (!CheckRight(CurrentTFRights(), urCreate) || CurrentTFID.isEmpty() || !Session || !Session->DBConnected)
+    if (!CheckRight(CurrentTFRights(), urCreate) || CurrentTFID.isEmpty() || !DBConnected())
         return;
     const FolderEdit::NewFolder f{comboData(named<QComboBox>(this, "cbeTFType")),
                                   comboData(named<QComboBox>(this, "cbeTFStatus")), Lang(167)};
@@ -582,7 +592,7 @@ void TFormMain::ToolButtonTFAddSubfolderClick()
 
 void TFormMain::ToolButtonTFAddFolderClick()
 {
-    if (!CheckRight(CurrentTFRights(), urCreate) || CurrentTFID.isEmpty() || !Session || !Session->DBConnected)
+    if (!CheckRight(CurrentTFRights(), urCreate) || CurrentTFID.isEmpty() || !DBConnected())
         return;
     const FolderEdit::NewFolder f{comboData(named<QComboBox>(this, "cbeTFType")),
                                   comboData(named<QComboBox>(this, "cbeTFStatus")), Lang(167)};
@@ -601,7 +611,7 @@ void TFormMain::ToolButtonTFAddFolderClick()
 
 void TFormMain::ToolButtonTFDelFolderClick()
 {
-    if (!CheckRight(CurrentTFRights(), urDelete) || CurrentTFID.isEmpty() || !Session || !Session->DBConnected)
+    if (!CheckRight(CurrentTFRights(), urDelete) || CurrentTFID.isEmpty() || !DBConnected())
         return;
     TimerPauseGuard pause(*this);
     const auto ask = [this](int line) {
@@ -609,8 +619,7 @@ void TFormMain::ToolButtonTFDelFolderClick()
     };
     const QString id = CurrentTFID;
     const FolderEdit::DeleteOutcome o =
-        FolderEdit::deleteFolder(*Session, CurrentObjectGR, CurrentUID, id, CurrentTFProtected, ask,
-                                 QDateTime::currentDateTime());
+        FolderEdit::deleteFolder(*Session, CurrentScope(), id, CurrentTFProtected, ask, QDateTime::currentDateTime());
     if (o == FolderEdit::DeleteOutcome::Protected) {
         MsgDlg::show(Lang(175), Lang(173), MsgDlg::Ok);
         return;
@@ -618,14 +627,15 @@ void TFormMain::ToolButtonTFDelFolderClick()
     if (o != FolderEdit::DeleteOutcome::Deleted)
         return;
     delete nodeOf(TreeViewTaskFolders, id);
+    // The node selected afterwards becomes the current folder with its own rights; none: no folder.
     QTreeWidgetItem *now = TreeViewTaskFolders ? TreeViewTaskFolders->currentItem() : nullptr;
-    CurrentTFID = ItemData::data(now);
-    LoadTFProperties();
+    if (!now || CurrentTFID != ItemData::data(now) || CurrentTFID == id)
+        TreeViewTaskFoldersChange(now);
 }
 
 void TFormMain::MoveCurrentFolder(bool up)
 {
-    if (!CheckRight(CurrentTFRights(), urEdit) || CurrentTFID.isEmpty() || !Session || !Session->DBConnected)
+    if (!CheckRight(CurrentTFRights(), urEdit) || CurrentTFID.isEmpty() || !DBConnected())
         return;
     const FolderEdit::MoveOutcome o =
         FolderEdit::moveFolder(*Session, CurrentObjectGR, CurrentTFID, up, QDateTime::currentDateTime());
@@ -646,21 +656,36 @@ void TFormMain::ToolButtonTFDnFolderClick() { MoveCurrentFolder(false); }
 
 void TFormMain::TreeViewTaskFoldersExpanded(QTreeWidgetItem *node)
 {
-    if (node && Session && Session->DBConnected)
+    if (node && DBConnected())
         FolderEdit::setFolderExpanded(*Session, CurrentObjectGR, ItemData::data(node), true);
 }
 
 void TFormMain::TreeViewTaskFoldersCollapsed(QTreeWidgetItem *node)
 {
-    if (node && Session && Session->DBConnected)
+    if (node && DBConnected())
         FolderEdit::setFolderExpanded(*Session, CurrentObjectGR, ItemData::data(node), false);
 }
 
 void TFormMain::SelectCurrentTFNode()
 {
-    QTreeWidgetItem *node = nodeOf(TreeViewTaskFolders, CurrentTFID);
-    if (node && TreeViewTaskFolders->currentItem() != node)
-        TreeViewTaskFolders->setCurrentItem(node);
+    QTreeWidget *tree = TreeViewTaskFolders;
+    if (!tree)
+        return;
+    QTreeWidgetItem *node = nodeOf(tree, CurrentTFID);
+    if (node) {
+        if (tree->currentItem() != node)
+            tree->setCurrentItem(node);
+        return;
+    }
+    // A folder that is not in the user's tree (a remembered, quick or history folder out of his rights, or one
+    // gone meanwhile) is never current: the folder change runs as for no folder, so that neither the id nor
+    // the rights and buttons of the folder shown before are left for the commands.
+    {
+        const QSignalBlocker block(tree);
+        tree->setCurrentItem(nullptr);
+        tree->clearSelection();
+    }
+    TreeViewTaskFoldersChange(nullptr);
 }
 
 bool TFormMain::SelectCurrentTskItem(bool edit)
@@ -707,14 +732,14 @@ void TFormMain::EnableCreateCurrentCommands()
 
 void TFormMain::DeleteTFDependents(const QString &tfpath)
 {
-    if (Session && Session->DBConnected)
+    if (DBConnected())
         FolderEdit::deleteFolderDependents(*Session, CurrentObjectGR, tfpath,
                                            FolderEdit::stamp(QDateTime::currentDateTime()));
 }
 
 int TFormMain::RepairParkedFolders()
 {
-    if (!Session || !Session->DBConnected)
+    if (!DBConnected())
         return 0;
     const int n = FolderEdit::repairParkedFolders(*Session);
     if (n > 0)
@@ -745,7 +770,7 @@ void TFormMain::ToolButtonTFStatusFilterClick()
 void TFormMain::LMDSpinEditExpandCollapseButtonClick()
 {
     QSpinBox *spin = LMDSpinEditExpandCollapse ? LMDSpinEditExpandCollapse->spin() : nullptr;
-    if (!spin || !Session || !Session->DBConnected)
+    if (!spin || !DBConnected())
         return;
     const int n = spin->value();
     const LevelExpand::LevelResult r = LevelExpand::expandToLevel(*Session, CurrentObjectGR, CurrentTskTFID, n);
@@ -769,7 +794,7 @@ void TFormMain::tbExpandCollapseClick()
 
 void TFormMain::SetTskExpanded(int part, bool expand)
 {
-    if (Session && Session->DBConnected)
+    if (DBConnected())
         LevelExpand::setExpanded(*Session, CurrentObjectGR, CurrentTskTFID, CurrentTskPath,
                                  static_cast<LevelExpand::Part>(part), expand);
     LoadTskList();

@@ -1,9 +1,10 @@
 // The folding property panes under the folder tree and the object list, and the list of the alarms page.
 #include "Mainunit.h"
 
+#include "AlarmRows.h"
 #include "ColorValue.h"
 #include "ItemData.h"
-#include "SqlText.h"
+#include "ViewOptions.h"
 
 #include <QDateTime>
 #include <QEvent>
@@ -94,9 +95,7 @@ QSplitter *TFormMain::CardPaneSplitter() const { return findChild<QSplitter *>(Q
 void TFormMain::RzSplitter2HotSpotClick()
 {
     TFShowProperties = !foldedToward(FolderPaneSplitter(), 1);
-    ExecSQL(QStringLiteral("update task_settings set bTFShowProperties=") + (TFShowProperties ? QStringLiteral("1") : QStringLiteral("0")) +
-            QStringLiteral(" where objgr=") + QString::number(CurrentObjectGR) + QStringLiteral(" and grid=") +
-            SqlText::quoted(SettingsGrid) + QStringLiteral(" and userid=") + SqlText::quoted(SettingsUserID));
+    ViewOptions::setFolderPropertiesShown(*Session, CurrentScope(), TFShowProperties);
 }
 
 void TFormMain::RzSplitter3HotSpotClick()
@@ -105,9 +104,7 @@ void TFormMain::RzSplitter3HotSpotClick()
     if (foldedToward(s, 0))
         return;
     TskShowProperties = !foldedToward(s, 1);
-    ExecSQL(QStringLiteral("update task_settings set bTskShowProperties=") + (TskShowProperties ? QStringLiteral("1") : QStringLiteral("0")) +
-            QStringLiteral(" where objgr=") + QString::number(CurrentObjectGR) + QStringLiteral(" and grid=") +
-            SqlText::quoted(SettingsGrid) + QStringLiteral(" and userid=") + SqlText::quoted(SettingsUserID));
+    ViewOptions::setObjectPropertiesShown(*Session, CurrentScope(), TskShowProperties);
 }
 
 void TFormMain::ApplyPropertyPanes()
@@ -141,18 +138,10 @@ void TFormMain::TimerDelayTimer()
     if (!row || !row->isSelected() || SelAlarmKey.isEmpty() || ItemData::imageIndex(row) != kUnseenImage ||
         AlarmListKind != 0)
         return;
-    // The key: folder id (20), object id (20), then the object group, "-" and the alarm number.
-    const QString tskid = SelAlarmKey.mid(20, 20);
-    const QString rest = SelAlarmKey.mid(40);
-    const qsizetype dash = rest.indexOf(QLatin1Char('-'));
-    bool okGroup = false, okNumber = false;
-    const int group = rest.left(dash).toInt(&okGroup);
-    const int number = rest.mid(dash + 1).toInt(&okNumber);
-    if (dash < 0 || !okGroup || !okNumber)
+    AlarmRows::Key key;
+    if (!AlarmRows::parseKey(SelAlarmKey, key))
         return;
-    ExecSQL(QStringLiteral("update task_alarms set taviewed=1, talastmodifyed=") + SqlText::quoted(stamp) +
-            QStringLiteral(" where objgr=") + QString::number(group) + QStringLiteral(" and taid=") +
-            QString::number(number) + QStringLiteral(" and tskid=") + SqlText::quoted(tskid));
+    AlarmRows::markViewed(*Session, key, stamp);
     ItemData::setImage(row, usrImageList, kSeenImage);
     if (TickerVisible())
         NotifyDueAlarms(true);

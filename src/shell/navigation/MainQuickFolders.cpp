@@ -54,7 +54,7 @@ void TFormMain::LoadQuickFolders()
         WriteTrace(QStringLiteral("Quick folders: line %1 of %2 does not name a folder; the slot is empty")
                        .arg(line)
                        .arg(QuickFolders::fileName()));
-    const bool canCheck = Session && Session->DBConnected;
+    const bool canCheck = DBConnected();
     for (int k = 0; k < QuickFolders::kSlots; ++k) {
         QuickFolders::TSlot s = entries[size_t(k)];
         if (!s.empty() && canCheck && !QuickFolders::folderExists(*Session, s.group, s.tfid)) {
@@ -105,7 +105,7 @@ void TFormMain::GotoQuickFolder(int slot)
     const int g = QuickFolderGR[k];
     const bool named = g >= 0 && g <= 4;
     // A slot whose folder was deleted since counts as empty.
-    const bool gone = named && Session && Session->DBConnected &&
+    const bool gone = named && DBConnected() &&
                       !QuickFolders::folderExists(*Session, g, QuickFolderTFID[k]);
     if (!named || gone) {
         auto keys = [this](int first, int last) {

@@ -5,6 +5,7 @@
 #include "LevelExpand.h"
 #include "SqlText.h"
 #include "TestEnv.h"
+#include "UserRights.h"
 
 #include <gtest/gtest.h>
 
@@ -104,13 +105,13 @@ TEST_F(FolderEditTest, FolderInLevelIsLastAndCreatorGetsHisRights)
     EXPECT_EQ(r.path, "00001.00002.00013.");
     EXPECT_EQ(addFolderInLevel(*s, 0, tenth, kNew, kNow).path, "00001.00002.00010.00008.");
 
-    ASSERT_TRUE(addFolderRightsRow(*s, 0, r.id, 0, 7, 1 | 8 | 16, "20240305140709"));
+    ASSERT_TRUE(UserRights::addFolderRightsRow(*s, {0, 0, 7}, r.id, 1 | 8 | 16, "20240305140709"));
     EXPECT_EQ(s->QueryString("select concat(grid,uid,bv,bc,bd,be,bp,fudeleted,'|',fulastmodifyed) from task_fupermission "
                              "where tfid=" + SqlText::quoted(r.id)),
               "07100110|20240305140709");
-    EXPECT_TRUE(addFolderRightsRow(*s, 0, "20240305140709459999", 0, 0, 31, "20240305140709"));
+    EXPECT_TRUE(UserRights::addFolderRightsRow(*s, {0, 0, 0}, "20240305140709459999", 31, "20240305140709"));
     EXPECT_EQ(count("select count(*) from task_fupermission where tfid='20240305140709459999'"), 0);
-    ASSERT_TRUE(addObjectRightsRow(*s, 0, r.id, "T0000000000000000001", 0, 7, 2 | 4, "20240305140709"));
+    ASSERT_TRUE(UserRights::addObjectRightsRow(*s, {0, 0, 7}, r.id, "T0000000000000000001", 2 | 4, "20240305140709"));
     EXPECT_EQ(s->QueryString("select concat(uid,bv,bc,bd,be,bp,tudeleted) from task_tupermission"), "7011000");
 }
 
@@ -143,9 +144,9 @@ TEST_F(FolderEditTest, DeleteAsksOnceAndCascades)
     auto answer = [&](bool yes) { return [&asked, yes](int line) { asked.push_back(line); return yes; }; };
 
     // No changes nothing.
-    EXPECT_EQ(deleteFolder(*s, 0, 5, a, 0, answer(false), kNow), DeleteOutcome::Cancelled);
+    EXPECT_EQ(deleteFolder(*s, {0, 0, 5}, a, 0, answer(false), kNow), DeleteOutcome::Cancelled);
     EXPECT_EQ(count("select count(*) from task_folders where tfdeleted=1"), 1);
-    EXPECT_EQ(deleteFolder(*s, 0, 5, a, 0, answer(true), kNow), DeleteOutcome::Deleted);
+    EXPECT_EQ(deleteFolder(*s, {0, 0, 5}, a, 0, answer(true), kNow), DeleteOutcome::Deleted);
     EXPECT_EQ(count("select count(*) from task_folders where tfpath like '00001.00002.00001.%' and tfdeleted=0"), 0);
     EXPECT_EQ(s->QueryString("select concat(tskdeleted,'|',tsklmuid,'|',tsklastmodifyed) from task_tasks where tskid=" + q),
               "1|5|20240305140709");
@@ -157,14 +158,14 @@ TEST_F(FolderEditTest, DeleteAsksOnceAndCascades)
     EXPECT_EQ(count("select fudeleted from task_fupermission where uid=3 and tfid=" + SqlText::quoted(keep)), 0);
     EXPECT_EQ(count("select tskdeleted from task_tasks where tskid=" + SqlText::quoted(ok)), 0);
 
-    EXPECT_EQ(deleteFolder(*s, 0, 5, b, 0, answer(true), kNow), DeleteOutcome::Deleted);
+    EXPECT_EQ(deleteFolder(*s, {0, 0, 5}, b, 0, answer(true), kNow), DeleteOutcome::Deleted);
     EXPECT_EQ(count("select tskdeleted from task_tasks where tskid=" + SqlText::quoted(ob)), 1);
-    EXPECT_EQ(deleteFolder(*s, 0, 5, c, 0, answer(true), kNow), DeleteOutcome::Deleted);
+    EXPECT_EQ(deleteFolder(*s, {0, 0, 5}, c, 0, answer(true), kNow), DeleteOutcome::Deleted);
     EXPECT_EQ(count("select tfdeleted from task_folders where tfid=" + SqlText::quoted(c)), 1);
     EXPECT_EQ(asked, (std::vector<int>{172, 172, 174, 1290}));
 
     asked.clear();
-    EXPECT_EQ(deleteFolder(*s, 0, 5, keep, 1, answer(true), kNow), DeleteOutcome::Protected);
+    EXPECT_EQ(deleteFolder(*s, {0, 0, 5}, keep, 1, answer(true), kNow), DeleteOutcome::Protected);
     EXPECT_TRUE(asked.empty());
     EXPECT_EQ(count("select tfdeleted from task_folders where tfid=" + SqlText::quoted(keep)), 0);
 }

@@ -47,7 +47,7 @@ protected:
 
 TEST_F(FolderTreeTest, TopFolderRightsShowTheWholeTree)
 {
-    const TTreeLoad t = load(*db, 0, 0, 0, QString());
+    const TTreeLoad t = load(*db, {0, 0, 0}, QString());
     EXPECT_EQ(t.roots, QStringList({"00001."}));
     EXPECT_EQ(t.userTaskFolders, "tsktfpath like '00001.%'");
     EXPECT_EQ(allPaths(t), QStringList({"00001.", "00001.00001.", "00001.00001.00001.", "00001.00001.00002.",
@@ -71,7 +71,7 @@ TEST_F(FolderTreeTest, RightsRowsDecideTheRoots)
     addRights(*db, 0, "A0000000000000000003", 5, 31, 1);
     addRights(*db, 0, "20020718123348940002", 5); // "00001.00001.00002.", a filter folder
     addRights(*db, 1, "B0000000000000000001", 5); // another group's row
-    const TTreeLoad t = load(*db, 0, 0, 5, QString());
+    const TTreeLoad t = load(*db, {0, 0, 5}, QString());
     EXPECT_EQ(t.roots, QStringList({"00001.00001.00002.", "00001.00002.00001.", "00001.00002.00002.00001.", "00001.00003."}));
     EXPECT_EQ(t.userTaskFolders, "tsktfpath like '00001.00002.00001.%' or tsktfpath like '00001.00002.00002.00001.%'");
     ASSERT_EQ(t.subtrees.size(), 4);
@@ -83,7 +83,7 @@ TEST_F(FolderTreeTest, RightsRowsDecideTheRoots)
 
 TEST_F(FolderTreeTest, NoRightsShowOnlyTheSearchResults)
 {
-    const TTreeLoad t = load(*db, 0, 0, 7, QString());
+    const TTreeLoad t = load(*db, {0, 0, 7}, QString());
     EXPECT_EQ(t.roots, QStringList({"00001.00003."}));
     EXPECT_TRUE(t.userTaskFolders.isEmpty());
     EXPECT_EQ(allPaths(t), QStringList({"00001.00003."}));
@@ -91,7 +91,7 @@ TEST_F(FolderTreeTest, NoRightsShowOnlyTheSearchResults)
     // A failing rights query gives the same: the search results only, and nothing traced for it.
     ASSERT_TRUE(db->Exec("rename table task_fupermission to fu_gone"));
     TestEnv::trace().clear();
-    const TTreeLoad f = load(*db, 0, 0, 0, QString());
+    const TTreeLoad f = load(*db, {0, 0, 0}, QString());
     EXPECT_EQ(f.roots, QStringList({"00001.00003."}));
     EXPECT_TRUE(f.userTaskFolders.isEmpty());
     EXPECT_TRUE(TestEnv::trace().isEmpty()) << TestEnv::trace().join("\n").toStdString();
@@ -104,13 +104,13 @@ TEST_F(FolderTreeTest, StatusFilterRowByRow)
     EXPECT_EQ(statusCondition({}), "");
     EXPECT_EQ(statusCondition({"a'b"}), " and (tfstatusid='a\\'b')");
 
-    const TTreeLoad s1 = load(*db, 0, 0, 0, statusCondition({"S1"}));
+    const TTreeLoad s1 = load(*db, {0, 0, 0}, statusCondition({"S1"}));
     // The seed folders carry another status; a folder without status is left out as well.
     EXPECT_EQ(allPaths(s1), QStringList({"00001.00002.00001.", "00001.00002.00002.00001."}));
     // The filtered parents are gone; each shown folder becomes a top node of its root.
     EXPECT_EQ(parentIndexes(s1.subtrees[0]), QList<int>({-1, -1}));
 
-    const TTreeLoad s2 = load(*db, 0, 0, 0, statusCondition({"S2"}));
+    const TTreeLoad s2 = load(*db, {0, 0, 0}, statusCondition({"S2"}));
     EXPECT_EQ(allPaths(s2), QStringList({"00001.00002.00001.00001.", "00001.00002.00002."}));
 }
 
@@ -134,12 +134,12 @@ TEST(FolderTreeRoots, TopMostPathsAndParents)
 
 TEST_F(FolderTreeTest, QueryBuilderPickerShowsOrdinaryFoldersOnly)
 {
-    EXPECT_EQ(pathsOf(queryBuilderRows(*db, 0, 0, 0)),
+    EXPECT_EQ(pathsOf(queryBuilderRows(*db, {0, 0, 0})),
               QStringList({"00001.00002.", "00001.00002.00001.", "00001.00002.00001.00001.", "00001.00002.00002.",
                            "00001.00002.00002.00001."}));
     ShellFixture::addRights(*db, 0, "20020718123348940002", 6);
     ShellFixture::addRights(*db, 0, "A0000000000000000003", 6);
-    EXPECT_EQ(pathsOf(queryBuilderRows(*db, 0, 0, 6)), QStringList({"00001.00002.00002.", "00001.00002.00002.00001."}));
+    EXPECT_EQ(pathsOf(queryBuilderRows(*db, {0, 0, 6})), QStringList({"00001.00002.00002.", "00001.00002.00002.00001."}));
 }
 
 TEST_F(FolderTreeTest, QuietSelectTellsRowsAndFailuresWithoutTrace)

@@ -24,7 +24,7 @@ const QDate kToday(2026, 12, 15); // a Tuesday
 Q::TInputs baseInputs()
 {
     Q::TInputs in;
-    in.group = 0;
+    in.scope.objgr = 0;
     in.tfid = kA;
     in.tfpath = kPathA;
     in.today = kToday;
@@ -58,7 +58,7 @@ protected:
 
     Q::TServices services(const Q::TInputs &in)
     {
-        Q::TServices s = Q::sessionServices(db(), in.group);
+        Q::TServices s = Q::sessionServices(db(), in.scope.objgr);
         s.searchWhere = [text = in.searchText](const QString &column) {
             return TextSearch::makeWhere(text, column, false, true).condition;
         };
@@ -144,16 +144,16 @@ TEST_F(ListQueryTest, StatementTailAndRowsForEveryFolderKindAndOption)
          " and tsktfpath='00001.00002.00001.' and tskpath like '00001.%'" + live + kTail, {"alpha report", "beta O'Brien"}},
         {"folder statuses", [](auto &in, auto &) { in.folderStatusFilterOn = true; in.folderStatusIds = QStringList{kFolderStatus2}; },
          subA + " and (tfstatusid='" + kFolderStatus2 + "')" + live + kTail, {"delta"}},
-        {"performer: current user", [](auto &in, auto &) { in.uid = kUser; in.performerCurUser = true; },
+        {"performer: current user", [](auto &in, auto &) { in.scope.currentUid = kUser; in.performerCurUser = true; },
          subA + " and " + list({1}) + live + kTail, {"alpha report"}},
-        {"performer: current user and subordinates", [](auto &in, auto &) { in.uid = kUser; in.performerSubusers = true; },
+        {"performer: current user and subordinates", [](auto &in, auto &) { in.scope.currentUid = kUser; in.performerSubusers = true; },
          subA + " and " + list({1, 3}) + live + kTail, {"alpha report", "gamma"}},
-        {"performer of a user bound to no unit", [](auto &in, auto &) { in.uid = 0; in.performerSubusers = true; },
+        {"performer of a user bound to no unit", [](auto &in, auto &) { in.scope.currentUid = 0; in.performerSubusers = true; },
          subA + " and tskid IN ('-')" + live + kTail, {}},
         {"changed since, deleted rows included",
-         [](auto &in, auto &a) { in.uid = 1; a.changedSince = "20261215000000"; },
+         [](auto &in, auto &a) { in.scope.currentUid = 1; a.changedSince = "20261215000000"; },
          subA + " and tsklastmodifyed>='20261215000000' and tsklmuid<>1" + kTail, {"zeta deleted"}},
-        {"changed since, the user's own change", [](auto &in, auto &a) { in.uid = 2; a.changedSince = "20261215000000"; },
+        {"changed since, the user's own change", [](auto &in, auto &a) { in.scope.currentUid = 2; a.changedSince = "20261215000000"; },
          subA + " and tsklastmodifyed>='20261215000000' and tsklmuid<>2" + kTail, {}},
         // Filter folders: the expression alone, over every folder of the group.
         {"filter folder: status keyword",
@@ -192,13 +192,13 @@ TEST_F(ListQueryTest, StatementTailAndRowsForEveryFolderKindAndOption)
          [](auto &in, auto &) { in.tfid = kF; in.tfpath = "00001.00001.00001."; in.folderFilter = "LastLevelTasks and tsktfpath like '00001.00002.00001.%'"; },
          "and (tskhaschildren=0 and tsktfpath like '00001.00002.00001.%')" + live + kTail, {"beta O'Brien", "gamma", "delta"}},
         {"filter folder: current user's objects",
-         [](auto &in, auto &) { in.uid = kUser; in.tfid = kF; in.tfpath = "00001.00001.00001."; in.folderFilter = "CurrentUserTaskOnly"; },
+         [](auto &in, auto &) { in.scope.currentUid = kUser; in.tfid = kF; in.tfpath = "00001.00001.00001."; in.folderFilter = "CurrentUserTaskOnly"; },
          "and (" + list({1}) + ")" + live + kTail, {"alpha report"}},
         {"filter folder: current user's and subordinates' objects",
-         [](auto &in, auto &) { in.uid = kUser; in.tfid = kF; in.tfpath = "00001.00001.00001."; in.folderFilter = "CurrentUserAndSubusersTaskOnly"; },
+         [](auto &in, auto &) { in.scope.currentUid = kUser; in.tfid = kF; in.tfpath = "00001.00001.00001."; in.folderFilter = "CurrentUserAndSubusersTaskOnly"; },
          "and (" + list({1, 3}) + ")" + live + kTail, {"alpha report", "gamma"}},
         {"filter folder: a unit without a binding is not the administrator's",
-         [](auto &in, auto &) { in.uid = 0; in.tfid = kF; in.tfpath = "00001.00001.00001."; in.folderFilter = "CurrentUserAndSubusersTaskOnly"; },
+         [](auto &in, auto &) { in.scope.currentUid = 0; in.tfid = kF; in.tfpath = "00001.00001.00001."; in.folderFilter = "CurrentUserAndSubusersTaskOnly"; },
          "and (tskid IN ('-','+'))" + live + kTail, {}},
         {"filter folder: the user's folders",
          [](auto &in, auto &) { in.tfid = kF; in.tfpath = "00001.00001.00001."; in.folderFilter = "CurrentUserTaskFolders"; in.userTaskFolders = "tsktfpath like '00001.00002.00002.%'"; },
@@ -233,7 +233,7 @@ TEST_F(ListQueryTest, StatementTailAndRowsForEveryFolderKindAndOption)
          [](auto &in, auto &) { in.tfid = kSearch; in.tfpath = "00001.00003."; in.universalSearchMode = 1; in.universalSearchExpr = "tskname like '%ta%'"; in.showStatus[0] = 0; },
          "and (tskname like '%ta%')" + live + kTail, {"theta at the root", "beta O'Brien", "delta"}},
         {"universal search within the user's objects",
-         [](auto &in, auto &) { in.uid = kUser; in.tfid = kSearch; in.tfpath = "00001.00003."; in.universalSearchMode = 1; in.universalSearchExpr = "tskname like '%a%'"; in.quickSearchScope = 1; },
+         [](auto &in, auto &) { in.scope.currentUid = kUser; in.tfid = kSearch; in.tfpath = "00001.00003."; in.universalSearchMode = 1; in.universalSearchExpr = "tskname like '%a%'"; in.quickSearchScope = 1; },
          "and (tskname like '%a%') and " + list({1}) + live + kTail, {"alpha report"}},
         {"universal search of three characters lists nothing",
          [](auto &in, auto &) { in.tfid = kSearch; in.tfpath = "00001.00003."; in.universalSearchMode = 1; in.universalSearchExpr = "a=1"; }, "", {}},
@@ -241,7 +241,7 @@ TEST_F(ListQueryTest, StatementTailAndRowsForEveryFolderKindAndOption)
          [](auto &in, auto &) { in.tfid = kSearch; in.tfpath = "00001.00003."; in.universalSearchMode = 1; in.universalSearchExpr = "alltext like '%kiwi%'"; },
          "and (" + kiwi + ")" + live + kTail, {"gamma", "delta", "epsilon"}},
         {"quick search moved to the search results, with the period and the subordinates",
-         [](auto &in, auto &) { in.uid = kUser; in.tfid = kSearch; in.tfpath = "00001.00003."; in.searchText = in.activeSearchText = "a"; in.textSearchType = 0; in.quickSearchScope = 2; in.showStatus[2] = 0; },
+         [](auto &in, auto &) { in.scope.currentUid = kUser; in.tfid = kSearch; in.tfpath = "00001.00003."; in.searchText = in.activeSearchText = "a"; in.textSearchType = 0; in.quickSearchScope = 2; in.showStatus[2] = 0; },
          "and (tskname like 'a%') and " + list({1, 3}) + " and tskstatusid<>'" + kRemitted + "'" + live + kTail, {"alpha report"}},
         // No statement.
         {"no folder", [](auto &in, auto &) { in.tfid.clear(); }, "", {}},
@@ -300,7 +300,7 @@ TEST_F(ListQueryTest, AuxiliaryListsAndTheirFailures)
     EXPECT_FALSE(db().Exec("select 1; select 2"));
     // A failed walk counts as no unit: the list selects nothing.
     Q::TInputs in = baseInputs();
-    in.uid = kUser;
+    in.scope.currentUid = kUser;
     in.performerSubusers = true;
     Q::TServices s = services(in);
     s.unitRows = [](std::vector<QStringList> &) { return false; };
