@@ -8,16 +8,13 @@ namespace LaterCommands {
 inline const QStringList &names()
 {
     static const QStringList list = {
-        // 4: catalogs and object types
-        "MenuPRPAdd", "MenuPRPCopy", "MenuPRPCut", "MenuPRPDel", "MenuPRPDn", "MenuPRPPaste", "MenuPRPUp",
-        "MenuTypeProperties", "ToolButtonTskTypeFilter",
         // 5: object list and view options
         "MenuTFProperties", "MenuTFShowFolders", "MenuTskProperties", "MenuTskStatus0", "MenuTskStatus1",
         "MenuTskStatus2", "MenuTskStatus3", "MenuTskStatus4", "MenuTskStatus5", "MenuTskStatus6",
         "MenuTskWorkPeriod0", "MenuTskWorkPeriod1", "MenuTskWorkPeriod2", "MenuTskWorkPeriod3", "MenuTskWorkPeriod4",
         "MenuTskWorkPeriod5", "ToolButtonTskWorkPeriod",
         // 6: object card and notes
-        "MenuChangeObjectType", "N40", "N44", "N46", "N62", "N63", "N64", "N65", "PopMenuTskNotes1lineDec",
+        "N40", "N44", "N46", "N62", "N63", "N64", "N65", "PopMenuTskNotes1lineDec",
         "PopMenuTskNotes1lineInc", "PopMenuTskNotesCopy", "PopMenuTskNotesCut", "PopMenuTskNotesInsertDateTime",
         "PopMenuTskNotesLeftDec", "PopMenuTskNotesLeftInc", "PopMenuTskNotesPaste", "PopMenuTskNotesReplace",
         "PopMenuTskNotesRightDec", "PopMenuTskNotesRightInc", "PopMenuTskNotesSearch", "PopMenuTskNotesSelectAll",
