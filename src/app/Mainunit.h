@@ -543,6 +543,48 @@ public:
     // Makes the items, dialogs and windows above and connects them; the end of initShellState.
     void initNavigation();
 
+    // ---- catalogs page, catalog lists of the card and menus, type and status filters ----
+    void buildCatalogLists();
+    void AddTypeNodesToPropertiesTree(QTreeWidgetItem *parent, const QString &prefix, int objgr);
+    void LoadTypeList(const QString &ids);
+    int AddTypeListRow(const struct TTypeEntry &entry);
+    QTreeWidgetItem *FindPropertiesNode(const QString &key);
+    void SelectCurrentPropertiesNode();
+    void SelectTypeListItem(int row);
+    void ListViewTypesSelectItem(QTreeWidgetItem *row, bool selected);
+    bool CollectSelectedTypeIDs();
+    void TabSheetTypePropertiesResize();
+    void PanelPropertiesEditResize();
+    void EditTypeNameChange();
+    void ListViewTypesEdited(QTreeWidgetItem *row, const QString &caption);
+    void ComboBoxExTypeIconCSelect();
+    void ComboBoxExTypeIconOSelect();
+    void ComboBoxExTypeIconCEndEdit();
+    void ComboBoxExTypeIconOEndEdit();
+    int CheckTypeInUse(int objgr, int typegroup, const QString &id);
+    bool ReadTypeEntry(int objgr, int typegroup, const QString &id);
+    void ToolButtonPRPCutClick();
+    void ToolButtonPRPCopyClick();
+    void ToolButtonPRPPasteClick();
+    void LoadTskAttributesTypes();
+    void LoadTskAttributes0Types();
+    void LoadTskAttributes1Types();
+    void LoadTskAttributes2Types();
+    void LoadAttrTypeCombo(int attrGroup);
+    void LoadLinkTypeFilterMenus(QAction *linkButton, QAction *historyButton, int objgr, QMenu *historyMenu,
+                                 QMenu *linkMenu);
+    void PopupMenuTypeFilterItemClick(QAction *item);
+    void ToolButtonTskTypeFilterClick();
+    void LinkTypeFilterItemClick(QAction *item);
+    void dxBarPopupMenuAddObjectItemClick(QAction *item);
+    void dxBarPopupMenuSubAddObjectItemClick(QAction *item);
+    // Called by their names; without effect until their subsystems are built
+    void AddTskInSublevel(const QString &typeId, const QString &name);
+    void MenuTskTypeChangeWSOItemClick(QAction *item);
+    void MenuChangeObjectTypeItemClick(QAction *item);
+    void MenuTskStatusChangeItemClick(QAction *item);
+    void MenuTskStatusChangeWSOItemClick(QAction *item);
+
     // ---- object-list query, filter expressions, duration units of a new object ----
     // The SELECT of the current folder's list under every filter in force; empty when there is nothing to list.
     QString BuildTskListSQL(const QString &changedSince, bool currentSubtreeOnly, bool useTypeCondition,

@@ -28,3 +28,8 @@ void TFormMain::ListViewTasksSelectItem(QTreeWidgetItem *item, bool selected)
     LoadTskCard();
     SelectingTsk = false;
 }
+// The set-type and set-status menus
+void TFormMain::MenuTskTypeChangeWSOItemClick(QAction *item) { Q_UNUSED(item); }
+void TFormMain::MenuChangeObjectTypeItemClick(QAction *item) { Q_UNUSED(item); }
+void TFormMain::MenuTskStatusChangeItemClick(QAction *item) { Q_UNUSED(item); }
+void TFormMain::MenuTskStatusChangeWSOItemClick(QAction *item) { Q_UNUSED(item); }

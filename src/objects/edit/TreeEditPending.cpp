@@ -29,3 +29,8 @@ bool TFormMain::ExpandTskAncestors(int objgr, const QString &tfid, const QString
     Q_UNUSED(path);
     return false;
 }
+void TFormMain::AddTskInSublevel(const QString &typeId, const QString &name)
+{
+    Q_UNUSED(typeId);
+    Q_UNUSED(name);
+}

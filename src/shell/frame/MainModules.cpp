@@ -351,12 +351,12 @@ void TFormMain::btnSelectPropertiesClick()
     for (QAction *a : {MenuPRPAdd, MenuPRPDel, MenuPRPUp, MenuPRPDn, MenuPRPCut, MenuPRPCopy, MenuPRPPaste})
         enable(a, false);
     LoadPropertiesTree();
-    if (RzSplitter1 && PanelPropertiesEdit) {
+    if (SplitterProperties && PanelPropertiesEdit) {
         PanelPropertiesEdit->setEnabled(true);
-        QList<int> sizes = RzSplitter1->sizes();
+        QList<int> sizes = SplitterProperties->sizes();
         if (sizes.size() == 2) {
-            RzSplitter1->setSizes({sizes[0] + 1, sizes[1] - 1});
-            RzSplitter1->setSizes(sizes);
+            SplitterProperties->setSizes({sizes[0] + 1, sizes[1] - 1});
+            SplitterProperties->setSizes(sizes);
         }
         PanelPropertiesEdit->setEnabled(false);
     }
@@ -398,6 +398,10 @@ void TFormMain::OpenModule(int module)
 void TFormMain::FormResize()
 {
     if (WindowHidden)
+        return;
+    // The catalogs page keeps its catalog, entries and clipboard: CurrentObjectGR then names the group of the
+    // catalog shown, not a module to open.
+    if (NotebookMain && NotebookPageProperties && NotebookMain->currentWidget() == NotebookPageProperties)
         return;
     OpenModule(CurrentObjectGR);
 }

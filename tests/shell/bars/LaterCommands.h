@@ -8,11 +8,8 @@ namespace LaterCommands {
 inline const QStringList &names()
 {
     static const QStringList list = {
-        // 4: catalogs and object types
-        "MenuPRPAdd", "MenuPRPCopy", "MenuPRPCut", "MenuPRPDel", "MenuPRPDn", "MenuPRPPaste", "MenuPRPUp",
-        "MenuTypeProperties", "ToolButtonTskTypeFilter",
         // 6: object card and notes
-        "MenuChangeObjectType", "ToolButtonTskNotesMaximize",
+        "ToolButtonTskNotesMaximize",
         // 7: object tree editing
         "MenuBreakAndContinueTask", "MenuBreakAndStartTask", "MenuTskLevelSortDatesDown", "MenuTskLevelSortDatesUp",
         "MenuTskLevelSortNameDown", "MenuTskLevelSortNameUp", "MenuTskLevelSortPriorityDown",

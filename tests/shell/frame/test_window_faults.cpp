@@ -403,7 +403,8 @@ TEST_F(WindowFaultsTest, CommandsShowPicturesOfTheirMeaningInOneStyle)
     }
     for (QMenu *menu : w.findChildren<QMenu *>())
         for (QAction *a : menu->actions())
-            if (!a->icon().isNull())
+            // Commands only: the entries made for catalog entries show the entries' own pictures.
+            if (!a->icon().isNull() && !a->objectName().isEmpty())
                 EXPECT_TRUE(a->icon().name().endsWith("-symbolic")) << a->objectName().toStdString();
 }
 
