@@ -224,8 +224,10 @@ public:
     // Brings the database to the current version, sets DBUID, DBTitle, DBVersion, DBAdminToken, repairs.
     void DBNormalize();
     // On the embedded server: makes the program database DBName from the package beside the program when
-    // data/ lacks it (or holds it without tables).
+    // data/ lacks it (or holds it without tables, or half-made); a package that fails is reported.
     void ensureProgramDatabase();
+    // After the connection: says which rows the database lacks (version row, administrator); false then.
+    bool CheckDatabaseRows();
     // The notes text window while DBNormalize fills the notes search text (null otherwise).
     class TFormTextProcess *FormTextProcess = nullptr;
     // Language line of the message that the schema upgrade stopped on an error.
@@ -526,6 +528,8 @@ public:
     std::array<int, 20> FolderHistoryGR{};
     std::array<QString, 20> FolderHistoryTFID, FolderHistoryCaption;
     void RebuildFolderHistoryMenus();
+    // The current folder was renamed: the status pane and the history entries of the folder take the new name.
+    void ShowRenamedFolder(const QString &name);
     void OpenFolderHistoryEntry(int entry);
     void tbFolderBackClick();
     void tbFolderForwardClick();
@@ -706,6 +710,8 @@ protected:
 private:
     void buildStatusBar();
     void startUp();
+    // The end of the start-up, once every handler is connected: the first module, the sections, the tray.
+    void activateInterface();
     bool startServer();
     void ensureFirstDatabase();
     bool runFirstStart();
