@@ -6,6 +6,7 @@
 #include <QSet>
 #include <array>
 #include <memory>
+#include <optional>
 
 #include "SharedState.h"
 #include "AdminSettings.h"
@@ -41,6 +42,12 @@ class QTimer;
 class QResizeEvent;
 namespace DurUnits {
 struct TCalendarUnits;
+}
+namespace RollUp {
+struct TSettings;
+}
+namespace TaskNet {
+struct TReport;
 }
 
 class TFormMain : public QMainWindow, public TUserSettings, public TAdminSettings, public TSharedState,
@@ -184,6 +191,37 @@ public:
     static bool ParseCost(const QString &text, double &value);
     static bool IsDigitChar(QChar c);
     static bool IsLetterChar(QChar c);
+
+    // ---- roll-ups to the parent tasks, the task network ----
+    // The window's values the roll-ups read: module, user, summing switches, progress and priority tables.
+    RollUp::TSettings RollUpSettings() const;
+    // Each walks the ancestors of the object at tskpath and answers true when it issued an UPDATE.
+    bool RollUpTskAncestors(const QString &tfid, const QString &tskpath);
+    bool RollUpPDB(const QString &tfid, const QString &tskpath);
+    bool RollUpPDE(const QString &tfid, const QString &tskpath);
+    bool RollUpFDB(const QString &tfid, const QString &tskpath);
+    bool RollUpFDE(const QString &tfid, const QString &tskpath);
+    bool RollUpPDuration(const QString &tfid, const QString &tskpath);
+    bool RollUpFDuration(const QString &tfid, const QString &tskpath);
+    bool RollUpPCost(const QString &tfid, const QString &tskpath);
+    bool RollUpFCost(const QString &tfid, const QString &tskpath);
+    bool RollUpPriority(const QString &tfid, const QString &tskpath);
+    bool RollUpStartStatus(const QString &tfid, const QString &tskpath);
+    // A run of the network: the task's new plan begin (fromBegin) or end; true when the list is to be rebuilt.
+    bool RecalcTskNet(const QString &tfid, const QString &path, const QString &tskid, bool fromBegin, TDateTime date,
+                      double plannedHours, int hasChildren, const QString &statusId);
+    // The plan end of a task beginning on begin (a parent's subtasks scheduled first); *ok false and begin when
+    // it has none (no counted subtask end, or a refused working-time step).
+    TDateTime CalcTskPDE(const QString &tfid, const QString &path, const QString &tskid, TDateTime begin,
+                         double plannedHours, int hasChildren, bool *ok = nullptr);
+    void RecalcFollowerTsk(const QString &tfid, const QString &path, const QString &tskid, TDateTime begin,
+                           double plannedHours, int hasChildren, const QString &statusId);
+    // Tells the user once of a predecessor cycle, a refused working-time step or a run cut short.
+    void ReportTskNet(const TaskNet::TReport &report);
+    // The recalculation commands from the card's plan begin or end (date empty: the card shows none).
+    void TaskNetCalcCommand(bool fromBegin, std::optional<TDateTime> date, double plannedHours, const QString &statusId);
+    // The effort-unit conversion of the current task's subtree to unit (the item's Tag).
+    void MenuTaskDurationRecalcHourClick(int unit);
 
     // ---- schema, upgrade, login, first start, icons ----
     // Brings the database to the current version, sets DBUID, DBTitle, DBVersion, DBAdminToken, repairs.

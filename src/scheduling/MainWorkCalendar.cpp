@@ -4,6 +4,7 @@
 
 #include "CalendarResolve.h"
 #include "DbSession.h"
+#include "DurationCommit.h"
 #include "DurUnits.h"
 #include "DurationText.h"
 #include "MsgDlg.h"
@@ -126,21 +127,10 @@ QString TFormMain::FormatDuration(const QString &tfid, int unit, double value, i
 
 bool TFormMain::ParseDuration(const QString &text, const QString &tfid, double &value, double &unitMul, int &unit)
 {
-    double number = 0;
-    int word = -1;
-    if (!DurationText::parseDuration(text, number, word))
-        return false;
-    if (word == duMinutes || word == duHours) {
-        unit = word;
-        unitMul = word == duMinutes ? 1.0 / 60.0 : 1.0;
-    } else if (word >= duDays && word != unit) {
-        // A new calendar unit takes the calendar's hours; the same unit keeps the multiplier recorded earlier.
+    return DurationCommit::parseTyped(text, [&]() -> const TWorkCalendar & {
         MakeTFWorkCalendarCurrent(tfid);
-        unit = word;
-        unitMul = CalendarHolder().HoursPerUnit(word);
-    }
-    value = number;
-    return true;
+        return CalendarHolder();
+    }, value, unitMul, unit);
 }
 
 QString TFormMain::FormatCost(double value)

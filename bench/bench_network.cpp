@@ -1,0 +1,206 @@
+// Roll-up and task-network figures on the embedded server: the roll-up after one edit at depth 30, the
+// recalculation of a chain of 1,000 followers, and the roll-ups of a 10,000-task folder after a subtree move.
+#include "DbSession.h"
+#include "Dbsqlwork2unit.h"
+#include "EmbeddedServer.h"
+#include "ProgramDir.h"
+#include "RollUp.h"
+#include "SqlText.h"
+#include "TaskNet.h"
+#include "WorkCalendar.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+namespace {
+QTemporaryDir *g_dir;
+DbSession *g_db;
+const char *kExec = "20020707232105570001";
+
+bool loadSchema(DbSession &db)
+{
+    QFile f(VANTREL_SOURCE_DIR "/src/db/schema/db.sql");
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    QString statement;
+    for (const QString &line : QString::fromUtf8(f.readAll()).split('\n')) {
+        if (statement.isEmpty() && (line.startsWith("--") || line.trimmed().isEmpty()))
+            continue;
+        statement += line + '\n';
+        if (line.trimmed().endsWith(';')) {
+            if (!db.Exec(statement.trimmed().chopped(1)))
+                return false;
+            statement.clear();
+        }
+    }
+    return true;
+}
+
+QString seg(int n) { return QString("%1.").arg(n, 5, 10, QChar('0')); }
+
+struct Rows {
+    QStringList values;
+    int n = 0;
+    QString add(const QString &tfid, const QString &path, int children, double hours = 8)
+    {
+        const QString id = QString("B%1").arg(++n, 19, 10, QChar('0'));
+        values << SqlText::sql(u"(0,%1,%2,%3,'t',%4,0,%5,%6,'20050101000000',0,%7,1,1,0,1,1,1,1,'2030-03-04','2030-03-04')",
+                               {tfid, id, path, int(path.size() / 6), kExec, children, hours});
+        return id;
+    }
+    bool flush(DbSession &db)
+    {
+        for (int i = 0; i < values.size(); i += 1000)
+            if (!db.Exec("insert into task_tasks (objgr,tfid,tskid,tskpath,tskname,tsklevel,tskdeleted,tskstatusid,"
+                         "tskhaschildren,tsklastmodifyed,tsklmuid,tskpduration,tskpdurunitsid,tskpdurunitsmul,"
+                         "tskfduration,tskfdurunitsid,tskfdurunitsmul,tskpcost,tskfcost,tskpdateb,tskpdatee) values " +
+                         values.mid(i, 1000).join(',')))
+                return false;
+        values.clear();
+        return true;
+    }
+};
+
+QString g_deepLeaf, g_chainFirst;
+QStringList g_chain;
+
+bool fill(DbSession &db)
+{
+    for (int f = 1; f <= 3; ++f)
+        if (!db.Exec(SqlText::sql(u"insert into task_folders (objgr,tfid,tfpath,tftypeid,tfname,tfcomment,tffilter,"
+                                  u"tfprotected,tfexpanded,tflastmodifyed,tfdeleted,tflevel) values (0,%1,%2,"
+                                  u"'20051101000100000001','f','-','-',0,0,'20050101000000',0,3)",
+                                  {QString("BF%1").arg(f, 18, 10, QChar('0')), "00001.00002." + seg(f)})))
+            return false;
+    Rows r;
+    // Folder 1: a branch 30 levels deep with nine siblings at every level.
+    QString path;
+    for (int level = 1; level <= 30; ++level) {
+        for (int s = 2; s <= 10; ++s)
+            r.add("BF000000000000000001", path + seg(s), 0);
+        path += seg(1);
+        g_deepLeaf = path;
+        r.add("BF000000000000000001", path, level < 30 ? 1 : 0);
+    }
+    // Folder 2: 1,000 tasks, each following the one before.
+    for (int i = 1; i <= 1000; ++i)
+        g_chain << r.add("BF000000000000000002", seg(i), 0);
+    // Folder 3: 10 tasks of 30 children of 33 grandchildren (10,240 tasks).
+    for (int a = 1; a <= 10; ++a) {
+        r.add("BF000000000000000003", seg(a), 1);
+        for (int b = 1; b <= 30; ++b) {
+            r.add("BF000000000000000003", seg(a) + seg(b), 1);
+            for (int c = 1; c <= 33; ++c)
+                r.add("BF000000000000000003", seg(a) + seg(b) + seg(c), 0);
+        }
+    }
+    if (!r.flush(db))
+        return false;
+    QStringList links;
+    for (int i = 1; i < g_chain.size(); ++i)
+        links << SqlText::sql(u"(0,'BF000000000000000002',%1,0,'BF000000000000000002',%2,'20050101000000',0)",
+                              {g_chain[i], g_chain[i - 1]});
+    return db.Exec("insert into task_plink (objgr,tfid,tskid,pobjgr,ptfid,ptskid,pllastmodifyed,pldeleted) values " +
+                   links.join(','));
+}
+
+bool setUp()
+{
+    if (g_db)
+        return true;
+    {
+        TMySQLDB db(QString(), "root", QString(), QString());
+        db.ConnectServer();
+        db.ExecSQL("DROP DATABASE IF EXISTS bench_network");
+        db.ExecSQL("CREATE DATABASE bench_network");
+    }
+    g_db = new DbSession;
+    g_db->DBUser = "root";
+    g_db->DBName = "bench_network";
+    return g_db->Open() && loadSchema(*g_db) && fill(*g_db);
+}
+
+RollUp::TSettings settings()
+{
+    RollUp::TSettings s;
+    s.objgr = 0;
+    return s;
+}
+
+// One edit of the deepest task (its plan end and cost change), then the driver over its 29 ancestors.
+void BM_RollUpAfterEditAtDepth30(benchmark::State &state)
+{
+    if (!setUp())
+        return state.SkipWithError("no database");
+    int k = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ++k;
+        g_db->ExecSQL(SqlText::sql(u"update task_tasks set tskpdatee=%1, tskpcost=%2 where objgr=0 and tskpath=%3 and "
+                                   u"tfid='BF000000000000000001'",
+                                   {k % 2 ? "2030-04-01" : "2030-03-05", k, g_deepLeaf}));
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(RollUp::rollUpTskAncestors(*g_db, settings(), "BF000000000000000001", g_deepLeaf));
+    }
+}
+BENCHMARK(BM_RollUpAfterEditAtDepth30)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The first task of the chain moves by a week: all 1,000 move.
+void BM_RecalcChainOf1000Followers(benchmark::State &state)
+{
+    if (!setUp())
+        return state.SkipWithError("no database");
+    QString text, cached;
+    TWorkCalendar holder;
+    TaskNet::TFolderCalendars calendars(*g_db, {text, cached}, holder);
+    int k = 0;
+    for (auto _ : state) {
+        TaskNet::TRun run(*g_db, settings(), calendars, TDateTime::fromDate(QDate(2030, 1, 1)));
+        const TDateTime begin = TDateTime::fromDate(QDate(2030, 3, ++k % 2 ? 4 : 11));
+        benchmark::DoNotOptimize(run.recalcTskNet({"BF000000000000000002", g_chain[0], seg(1), 8, 0, kExec}, true, begin));
+    }
+    state.counters["end"] = g_db->QueryString("select tskpdatee from task_tasks where tskpath='01000.'").remove('-').toDouble();
+}
+BENCHMARK(BM_RecalcChainOf1000Followers)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// A grandchild subtree leaves one parent for another (the old rows flagged, the copy live), then the driver
+// runs for the old place and the new one.
+void BM_RollUpOf10000TaskFolderAfterMove(benchmark::State &state)
+{
+    if (!setUp())
+        return state.SkipWithError("no database");
+    int k = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const bool there = ++k % 2;
+        const QString from = seg(1) + seg(1) + seg(1), to = seg(10) + seg(30) + seg(1);
+        g_db->ExecSQL(SqlText::sql(u"update task_tasks set tskdeleted=%1 where objgr=0 and tfid='BF000000000000000003' "
+                                   u"and tskpath=%2", {there ? 1 : 0, from}));
+        g_db->ExecSQL(SqlText::sql(u"update task_tasks set tskdeleted=%1, tskpdatee=%2 where objgr=0 and "
+                                   u"tfid='BF000000000000000003' and tskpath=%3",
+                                   {there ? 0 : 1, there ? "2030-05-01" : "2030-03-04", to}));
+        state.ResumeTiming();
+        RollUp::rollUpTskAncestors(*g_db, settings(), "BF000000000000000003", from);
+        RollUp::rollUpTskAncestors(*g_db, settings(), "BF000000000000000003", to);
+    }
+}
+BENCHMARK(BM_RollUpOf10000TaskFolderAfterMove)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(5)->ReportAggregatesOnly(true);
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    g_dir = new QTemporaryDir;
+    ProgramDir::setOverride(g_dir->path());
+    if (!EmbeddedServer::start(ProgramDir::path(), "utf8mb4"))
+        return 1;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    delete g_db;
+    EmbeddedServer::stop();
+    delete g_dir;
+    return 0;
+}

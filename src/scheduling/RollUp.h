@@ -1,0 +1,40 @@
+#pragma once
+// Roll-ups of a changed object to its ancestors: plan and fact dates, durations with the result, costs,
+// priority and start status. Each walks from the parent of the object at tskpath up to level 1, recomputes an
+// ancestor from its direct children and writes it only when the stored value differs. Each answers true when
+// it issued an UPDATE. A caller that wants the object itself recomputed passes its path followed by "00001.".
+#include <QString>
+#include <array>
+
+class DbSession;
+
+namespace RollUp {
+
+// What the roll-ups read of the window: the module shown, the writing user, the switches and the catalog
+// tables (the progress table of results and the priority table of the shown group).
+struct TSettings {
+    int objgr = 0;                 // the module shown (CurrentObjectGR)
+    int uid = 0;                   // CurrentUID, written to tsklmuid
+    bool costRollUp = true;        // RollUpEnabled of the shown group
+    bool priorityRollUp = false;   // FlatTaskPriorityEnabled
+    const std::array<QString, 101> *progressResultIds = nullptr; // ProgressResultIDs
+    const std::array<QString, 100> *priorityIds = nullptr;       // PriorityIDs
+};
+
+bool rollUpPDB(DbSession &db, const TSettings &s, const QString &tfid, const QString &tskpath);
+bool rollUpPDE(DbSession &db, const TSettings &s, const QString &tfid, const QString &tskpath);
+bool rollUpFDB(DbSession &db, const TSettings &s, const QString &tfid, const QString &tskpath);
+bool rollUpFDE(DbSession &db, const TSettings &s, const QString &tfid, const QString &tskpath);
+bool rollUpPDuration(DbSession &db, const TSettings &s, const QString &tfid, const QString &tskpath);
+bool rollUpFDuration(DbSession &db, const TSettings &s, const QString &tfid, const QString &tskpath);
+bool rollUpPCost(DbSession &db, const TSettings &s, const QString &tfid, const QString &tskpath);
+bool rollUpFCost(DbSession &db, const TSettings &s, const QString &tfid, const QString &tskpath);
+bool rollUpPriority(DbSession &db, const TSettings &s, const QString &tfid, const QString &tskpath);
+bool rollUpStartStatus(DbSession &db, const TSettings &s, const QString &tfid, const QString &tskpath);
+// The four date roll-ups and the five of durations, costs and priority, each run whatever the others answer.
+bool rollUpTskAncestors(DbSession &db, const TSettings &s, const QString &tfid, const QString &tskpath);
+
+// The local time as "yyyymmddhhnnss".
+QString stampNow();
+
+} // namespace RollUp

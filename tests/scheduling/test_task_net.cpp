@@ -1,0 +1,280 @@
+// The task network: a parent with subtasks and followers, a chain across two folders with different calendars,
+// cycles, a refused calendar; the commit of typed durations with cost by effort; the unit conversion.
+#include "DurationCommit.h"
+#include "LocaleProvider.h"
+#include "Mainunit.h"
+#include "ResourceCalendarForm.h"
+#include "ShellFixture.h"
+#include "TaskNet.h"
+#include "TaskRows.h"
+#include "TestEnv.h"
+
+#include <gtest/gtest.h>
+
+using namespace TaskRows;
+
+namespace {
+
+const QString kF1 = "N0000000000000000001", kF2 = "N0000000000000000002";
+// F1: Monday to Friday, 8 hours, cost by effort at 100 an hour, no automatic recalculation.
+const QString kCal1 = "0|2|1|1|100|8|40|20||00-,-,-,-,-,|01-,-,-,-,-,|02-,-,-,-,-,|03-,-,-,-,-,|04-,-,-,-,-,|25|26|";
+// F2: Sunday to Thursday, 8 hours, automatic recalculation.
+const QString kCal2 = "1|2|1|0|0|8|40|20||24|25|00-,-,-,-,-,|01-,-,-,-,-,|02-,-,-,-,-,|03-,-,-,-,-,|06-,-,-,-,-,|";
+const QString kNone = "1|2|1|0|0|8|40|20||20|21|22|23|24|25|26|";
+
+TDateTime day(int m, int d) { return TDateTime::fromDate(QDate(2030, m, d)); }
+
+class TaskNetwork : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TestEnv::resetBoxes();
+        db = ShellFixture::schemaSession();
+        ShellFixture::addFolder(*db, 0, kF1, "00001.00002.00001.");
+        ShellFixture::addFolder(*db, 0, kF2, "00001.00002.00002.");
+        setCalendar(kF1, kCal1);
+        setCalendar(kF2, kCal2);
+        s.objgr = 0;
+        s.uid = 3;
+        calendars = std::make_unique<TaskNet::TFolderCalendars>(*db, CalendarResolve::Cache{text, cached}, holder);
+    }
+    void setCalendar(const QString &tfid, const QString &cal)
+    {
+        ASSERT_TRUE(db->Exec(SqlText::sql(u"update task_folders set tfworkcalendar=%1 where objgr=0 and tfid=%2", {cal, tfid})));
+        cached.clear();
+    }
+    TaskNet::TTask task(const QString &tfid, const QString &id, const QString &path, double hours, int children = 0,
+                        const QString &status = kExecution)
+    {
+        return {tfid, id, path, hours, children, status};
+    }
+    QString dates(const QString &id) { return get(*db, id, "tskpdateb") + ".." + get(*db, id, "tskpdatee"); }
+    int liveAlarms(const QString &id, int event)
+    {
+        return db->QueryInt(SqlText::sql(u"select count(*) from task_alarms where tskid=%1 and taevent=%2 and tadeleted=0",
+                                         {id, event}));
+    }
+    void alarm(const QString &id, int event)
+    {
+        static int n = 0;
+        ASSERT_TRUE(db->Exec(SqlText::sql(u"insert into task_alarms (objgr,tskid,grid,uid,taid,taevent,tadeleted) values "
+                                          u"(0,%1,0,0,%2,%3,0)",
+                                          {id, ++n, event})));
+    }
+    std::unique_ptr<DbSession> db;
+    RollUp::TSettings s;
+    QString text, cached;
+    TWorkCalendar holder;
+    std::unique_ptr<TaskNet::TFolderCalendars> calendars;
+};
+
+} // namespace
+
+TEST_F(TaskNetwork, ParentWithSubtasksAndAChainAcrossTwoFolders)
+{
+    const QString p = add(*db, kF1, "00001.", "tskhaschildren=1", "P");
+    const QString s1 = add(*db, kF1, "00001.00001.", "tskpduration=2, tskpdurunitsid=2, tskpdurunitsmul=8", "S1");
+    const QString s2 = add(*db, kF1, "00001.00002.", "tskpduration=8, tskstatusid='" + kHandBegin + "'", "S2");
+    const QString s3 = add(*db, kF1, "00001.00003.", "tskpduration=24", "S3");
+    const QString s4 = add(*db, kF1, "00001.00004.", "tskpduration=40, tskstatusid='" + kPostponed + "'", "S4");
+    const QString s5 = add(*db, kF1, "00001.00005.", "tskpduration=8", "S5");
+    const QString q = add(*db, kF2, "00001.", "tskpduration=16", "Q");
+    const QString r = add(*db, kF1, "00002.", "tskpduration=8", "R");
+    const QString x = add(*db, kF1, "00003.", "tskpdateb='2030-01-01', tskpdatee='2030-01-02'", "X");
+    link(*db, kF1, s2, kF1, s1);
+    link(*db, kF1, s5, kF1, s1);
+    link(*db, kF1, s5, kF1, s3);
+    link(*db, kF2, q, kF1, p);
+    link(*db, kF1, r, kF2, q);
+    link(*db, kF1, x, kF1, r, 1); // a deleted link moves nothing
+    alarm(s1, 1);
+    alarm(s1, 2);
+    alarm(s1, 0);
+
+    TaskNet::TRun run(*db, s, *calendars, day(1, 1));
+    // Monday 4 March 2030.
+    EXPECT_TRUE(run.recalcTskNet(task(kF1, p, "00001.", 0, 1), true, day(3, 4)));
+    EXPECT_EQ(dates(s1), "2030-03-04..2030-03-05");
+    EXPECT_EQ(dates(s2), "2030-03-06..2030-03-06");
+    EXPECT_EQ(dates(s3), "2030-03-04..2030-03-06");
+    EXPECT_EQ(dates(s4), "2030-03-04..2030-03-08");
+    EXPECT_EQ(dates(s5), "2030-03-07..2030-03-07"); // after the later of its two predecessors
+    EXPECT_EQ(dates(p), "2030-03-04..2030-03-07");  // the postponed subtask does not count
+    // Q begins on the Friday after P; in its own folder's calendar Friday and Saturday are off.
+    EXPECT_EQ(dates(q), "2030-03-08..2030-03-11");
+    // R: the first working day after Q's end, then a day of its own calendar.
+    EXPECT_EQ(dates(r), "2030-03-12..2030-03-12");
+    EXPECT_EQ(dates(x), "2030-01-01..2030-01-02");
+    // Start statuses and automatic alarms.
+    EXPECT_EQ(get(*db, s1, "tskstatusid"), kAutoBegin);
+    EXPECT_EQ(get(*db, s2, "tskstatusid"), kAutoBegin);
+    EXPECT_EQ(get(*db, s4, "tskstatusid"), kPostponed);
+    EXPECT_EQ(liveAlarms(s1, 1) + liveAlarms(s1, 2), 0);
+    EXPECT_EQ(liveAlarms(s1, 0), 1);
+    // The network writes no stamp of its own.
+    EXPECT_EQ(get(*db, s1, "tsklmuid"), "0");
+    EXPECT_TRUE(run.report().cycle.isEmpty());
+}
+
+TEST_F(TaskNetwork, FromTheEndAndHeldFollowers)
+{
+    const QString t = add(*db, kF1, "00001.", "tskpdateb='2030-03-01'", "T");
+    const QString f = add(*db, kF1, "00002.", "tskpdateb='2030-01-07', tskpdatee='2030-01-08'", "F");
+    const QString open = add(*db, kF1, "00003.", "", "Open");
+    link(*db, kF1, f, kF1, t);
+    link(*db, kF1, f, kF1, open);
+    TaskNet::TRun run(*db, s, *calendars, day(1, 1));
+    // Saturday: the end goes to Monday, the begin stays; F waits for the predecessor without an end.
+    EXPECT_TRUE(run.recalcTskNet(task(kF1, t, "00001.", 8), false, day(3, 9)));
+    EXPECT_EQ(dates(t), "2030-03-01..2030-03-11");
+    EXPECT_EQ(dates(f), "2030-01-07..2030-01-08");
+}
+
+TEST_F(TaskNetwork, ExecutionBeforeTodayKeepsItsStatus)
+{
+    const QString t = add(*db, kF1, "00001.");
+    alarm(t, 1);
+    alarm(t, 2);
+    TaskNet::TRun run(*db, s, *calendars, day(3, 6));
+    EXPECT_FALSE(run.recalcTskNet(task(kF1, t, "00001.", 24), true, day(3, 4)));
+    EXPECT_EQ(dates(t), "2030-03-04..2030-03-06");
+    EXPECT_EQ(get(*db, t, "tskstatusid"), kExecution);
+    EXPECT_EQ(liveAlarms(t, 1), 1);
+    EXPECT_EQ(liveAlarms(t, 2), 0);
+}
+
+TEST_F(TaskNetwork, CyclesEndTheirBranch)
+{
+    // A before B before A.
+    const QString a = add(*db, kF1, "00001.", "", "A");
+    const QString b = add(*db, kF1, "00002.", "tskpduration=8", "B");
+    link(*db, kF1, b, kF1, a);
+    link(*db, kF1, a, kF1, b);
+    TaskNet::TRun run(*db, s, *calendars, day(1, 1));
+    EXPECT_TRUE(run.recalcTskNet(task(kF1, a, "00001.", 8), true, day(3, 4)));
+    EXPECT_EQ(dates(a), "2030-03-04..2030-03-04");
+    EXPECT_EQ(dates(b), "2030-03-05..2030-03-05");
+    EXPECT_EQ(run.report().cycle, QStringList({kF1 + "/" + a, kF1 + "/" + b, kF1 + "/" + a}));
+    EXPECT_EQ(TaskNet::taskNames(*db, run.report().cycle), QStringList({"A", "B", "A"}));
+
+    // A parent that follows its own subtask.
+    const QString p = add(*db, kF1, "00003.", "tskhaschildren=1", "P");
+    const QString c = add(*db, kF1, "00003.00001.", "tskpduration=16", "C");
+    link(*db, kF1, p, kF1, c);
+    TaskNet::TRun run2(*db, s, *calendars, day(1, 1));
+    EXPECT_TRUE(run2.recalcTskNet(task(kF1, p, "00003.", 0, 1), true, day(3, 4)));
+    EXPECT_EQ(dates(c), "2030-03-04..2030-03-05");
+    EXPECT_EQ(dates(p), "2030-03-04..2030-03-05");
+    EXPECT_EQ(run2.report().cycle, QStringList({kF1 + "/" + p, kF1 + "/" + c, kF1 + "/" + p}));
+}
+
+TEST_F(TaskNetwork, NoCountedEndAndNoWorkingDay)
+{
+    const QString p = add(*db, kF1, "00001.", "tskhaschildren=1, tskpdatee='2030-01-01'", "P");
+    add(*db, kF1, "00001.00001.", "tskstatusid='" + kCancelled + "', tskpduration=8");
+    const QString f = add(*db, kF1, "00002.", "tskpdateb='2030-01-07', tskpdatee='2030-01-08'");
+    link(*db, kF1, f, kF1, p);
+    TaskNet::TRun run(*db, s, *calendars, day(1, 1));
+    EXPECT_TRUE(run.recalcTskNet(task(kF1, p, "00001.", 0, 1), true, day(3, 4)));
+    // No counted subtask: the end is NULL and the follower stays; the begin roll-up of P then empties its begin.
+    EXPECT_EQ(dates(p), "..");
+    EXPECT_EQ(dates(f), "2030-01-07..2030-01-08");
+
+    setCalendar(kF2, kNone);
+    const QString t = add(*db, kF2, "00005.", "tskpdateb='2030-01-07', tskpdatee='2030-01-08'");
+    TaskNet::TRun run2(*db, s, *calendars, day(1, 1));
+    EXPECT_FALSE(run2.recalcTskNet(task(kF2, t, "00005.", 8), true, day(3, 4)));
+    EXPECT_EQ(dates(t), "2030-01-07..2030-01-08");
+    EXPECT_EQ(run2.report().refusal, WorkTime::Outcome::NoWorkingDay);
+    EXPECT_EQ(run2.report().refusedTfid, kF2);
+}
+
+TEST_F(TaskNetwork, MainWindowTellsOfACycleOnce)
+{
+    const QString a = add(*db, kF1, "00001.", "", "A");
+    const QString b = add(*db, kF1, "00002.", "", "B");
+    link(*db, kF1, b, kF1, a);
+    link(*db, kF1, a, kF1, b);
+    auto w = std::make_unique<TFormMain>();
+    w->Session = std::move(db);
+    w->LangStrings = TestEnv::numberedTexts();
+    while (w->LangStrings.size() < 1560)
+        w->LangStrings << QString("L%1 %tasks%").arg(w->LangStrings.size());
+    TestEnv::resetBoxes();
+    w->RecalcTskNet(kF1, "00001.", a, true, day(3, 4), 8, 0, kExecution);
+    ASSERT_EQ(TestEnv::boxes().shown.size(), 1);
+    EXPECT_EQ(TestEnv::boxes().shown[0].text, "L1530 A -> B -> A");
+    EXPECT_EQ(TestEnv::boxes().shown[0].caption, "L1531 %tasks%");
+}
+
+TEST_F(TaskNetwork, CommitOfTypedDurations)
+{
+    struct Case {
+        const char *text;
+        int unit;
+        double mul;
+        const char *stored, *cost, *end;
+    };
+    // The task stored 1 hour; F1's calendar: 8 hours a day, 40 a week, 20 days a month; 100 an hour.
+    const Case cases[] = {
+        {"90 мин", duMinutes, 1.0 / 60, "90", "150", "2030-03-04"},
+        {"12 час", duHours, 1, "12", "1200", "2030-03-05"},
+        {"3 дн", duDays, 8, "3", "2400", "2030-03-06"},
+        {"1,5 нед", duWeeks, 40, "1.5", "6000", "2030-03-13"},
+        {"0,5 мес", duMonths, 160, "0.5", "8000", "2030-03-15"},
+        {"0,1 год", duYears, 1920, "0.1", "19200", "2030-04-04"},
+    };
+    LocaleProvider::setLocale(QLocale(QLocale::Russian, QLocale::Russia));
+    for (const Case &c : cases) {
+        const QString parent = add(*db, kF1, "00007.", "tskhaschildren=1");
+        const QString id = add(*db, kF1, "00007.00001.", "tskpdateb='2030-03-04'");
+        double value = 1, mul = 1;
+        int unit = duHours;
+        ASSERT_TRUE(DurationCommit::parseTyped(QString::fromUtf8(c.text),
+                                               [&]() -> const TWorkCalendar & { return calendars->makeCurrent(kF1); },
+                                               value, mul, unit))
+            << c.text;
+        EXPECT_EQ(unit, c.unit) << c.text;
+        EXPECT_DOUBLE_EQ(mul, c.mul) << c.text;
+        const DurationCommit::TTaskRef ref{kF1, id, "00007.00001.", 0, kExecution, day(3, 4), std::nullopt};
+        const auto r = DurationCommit::commitPlanDuration(*db, s, *calendars, day(1, 1), ref, value, mul, unit);
+        EXPECT_EQ(get(*db, id, "tskpduration"), c.stored) << c.text;
+        EXPECT_EQ(get(*db, id, "tskpdurunitsid"), QString::number(c.unit)) << c.text;
+        EXPECT_EQ(get(*db, id, "tskpcost"), c.cost) << c.text;
+        EXPECT_EQ(get(*db, id, "tskpdatee"), c.end) << c.text;
+        EXPECT_EQ(get(*db, id, "tsklmuid"), "3") << c.text;
+        EXPECT_EQ(get(*db, parent, "tskpcost"), c.cost) << c.text;
+        EXPECT_TRUE(r.changed) << c.text;
+        EXPECT_FALSE(r.networkRan) << c.text;
+        db->ExecSQL("update task_tasks set tskdeleted=1 where tskpath like '00007.%'");
+    }
+    LocaleProvider::setLocale(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    // A calendar that recalculates runs the network; a fact duration changes no date.
+    const QString q = add(*db, kF2, "00001.", "tskpdateb='2030-03-07'");
+    const DurationCommit::TTaskRef ref{kF2, q, "00001.", 0, kExecution, day(3, 7), std::nullopt};
+    auto r = DurationCommit::commitPlanDuration(*db, s, *calendars, day(1, 1), ref, 2, 8, duDays);
+    EXPECT_TRUE(r.networkRan);
+    EXPECT_EQ(dates(q), "2030-03-07..2030-03-10");
+    r = DurationCommit::commitFactDuration(*db, s, *calendars, ref, 90, 1.0 / 60, duMinutes);
+    EXPECT_FALSE(r.cost.has_value());
+    EXPECT_EQ(get(*db, q, "tskfduration"), "90");
+    EXPECT_EQ(dates(q), "2030-03-07..2030-03-10");
+}
+
+TEST_F(TaskNetwork, SubtreeUnitConversion)
+{
+    const QString p = add(*db, kF1, "00001.", "tskhaschildren=1, tskpduration=16, tskpdurunitsid=1, tskpdurunitsmul=1");
+    const QString c = add(*db, kF1, "00001.00001.", "tskpduration=2, tskpdurunitsid=2, tskpdurunitsmul=8, "
+                                                     "tskfduration=1, tskfdurunitsid=2, tskfdurunitsmul=8");
+    const TWorkCalendar &cal = calendars->makeCurrent(kF1);
+    ASSERT_TRUE(DurationCommit::convertSubtreeUnits(*db, 3, kF1, "00001.", duHours, DurationCommit::conversionHours(cal, duHours)));
+    EXPECT_EQ(get(*db, c, "tskpduration"), "16");
+    EXPECT_EQ(get(*db, c, "tskpdurunitsmul"), "1");
+    EXPECT_EQ(get(*db, c, "tskfduration"), "8");
+    ASSERT_TRUE(DurationCommit::convertSubtreeUnits(*db, 3, kF1, "00001.", duWeeks, DurationCommit::conversionHours(cal, duWeeks)));
+    EXPECT_EQ(get(*db, c, "tskpduration"), "0.4");
+    EXPECT_EQ(get(*db, c, "tskpdurunitsid"), "3");
+    EXPECT_EQ(get(*db, c, "tskpdurunitsmul"), "40");
+    EXPECT_EQ(get(*db, p, "tskpdurunitsid"), "1"); // parents are not touched
+    EXPECT_EQ(DurationCommit::conversionHours(cal, duYears), 12 * 8 * 20);
+}
