@@ -42,6 +42,7 @@ TFormMain::TFormMain(QWidget *owner) : QMainWindow(owner)
     startUp();
     initShellState();
     initFolderCommands();
+    initTreeEditCommands();
     if (StartupComplete) {
         // The timer and the tray's normal picture once the window's parts exist.
         ArmTimerMain();
@@ -241,6 +242,7 @@ void TFormMain::startUp()
     LoadProgressValues();
     WriteTrace(QStringLiteral("ProgressValuesLoading done..."));
     RepairParkedFolders();
+    RepairParkedObjects();
     // The database commands wait for the login.
     for (QMenu *m : {MenuDatabaseManage, N6})
         if (m)
