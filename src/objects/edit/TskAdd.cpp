@@ -28,6 +28,12 @@ bool insertObject(DbSession &db, int objgr, const QString &tfid, const QString &
                         uid, raw(o.durUnits)}));
 }
 
+bool idTaken(DbSession &db, int objgr, const QString &id)
+{
+    bool ok = false;
+    return !Rows::first(db, sql(u"select tskid from task_tasks where objgr=%1 and tskid=%2", {objgr, id}), &ok).isEmpty();
+}
+
 bool isDurUnits(const QString &s)
 {
     // ",a,b,c,d": four numbers made by the program.
@@ -107,7 +113,11 @@ AddResult addObject(DbSession &db, const TUserScope &scope, const QString &tfid,
             db.ExecSQL(sql(u"update task_tasks set tskhaschildren=1, tskexpanded=1, tsklastmodifyed=%1, tsklmuid=%2 "
                            u"where objgr=%3 and tfid=%4 and tskpath=%5",
                            {st, scope.currentUid, objgr, tfid, refPath}));
-        const QString id = makeTskId(now, number);
+        // Ids carry the position number, so two objects made in one hundredth at the same number of two
+        // levels would share one: a taken id moves on by a millisecond.
+        QString id = makeTskId(now, number);
+        for (int ms = 1; ms < 100 && idTaken(db, objgr, id); ++ms)
+            id = makeTskId(now.addMSecs(ms), number);
         if (!insertObject(db, objgr, tfid, tfpath, id, path, o, st, scope.currentUid))
             return r;
         r.added = true;

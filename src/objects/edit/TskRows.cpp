@@ -16,9 +16,11 @@ Table select(DbSession &db, const QString &sql, bool traced)
     TMySQLQuery q(db.DBConnection);
     q.SQL << sql;
     db.OpenQuery(q);
-    if (!q.HasResult || !q.Result)
+    if (!q.HasResult)
         return t;
     t.ok = true;
+    if (!q.Result)
+        return t; // no rows
     t.columns = q.FieldNames;
     t.rows.reserve(q.Result->rows.size());
     t.nulls.reserve(q.Result->rows.size());
