@@ -205,29 +205,39 @@ QString openLevelGap(DbSession &db, const TUserScope &scope, const QString &tskp
     if (!writeRecord(db, objgr, rec))
         return QString();
 
-    // Each sibling's subtree is parked under its marker at its new path, the old path kept in tskrootpath; one
-    // statement renumbers up to a budget of siblings.
+    // Each sibling's subtree that changes its number is parked under its marker at its new path, the old path
+    // kept in tskrootpath; the new numbers are all different, so no row meets another on the way.
     const int budget = Rows::statementBudget(db);
+    // Siblings are taken in runs of old segments: each statement reads only the range of its run (by the
+    // path index) and its CASE stays short.
+    constexpr int kRun = 200;
     auto park = [&](const QMap<QString, QString> &map, const QString &marker, const QString &tempId) {
-        QString cases, list;
+        QString cases, list, low, high;
+        int n = 0;
         bool ok = true;
         auto flush = [&] {
             if (list.isEmpty())
                 return;
             ok = db.Exec(sql(u"update task_tasks set tskrootpath=tskpath, "
                              u"tskpath=concat(%1, case substring(tskpath, %2, 6) %3 end, substring(tskpath, %4)), "
-                             u"tsktfpath=%5, tfid=%6 where objgr=%7 and tfid=%8 and tskpath like %9 and "
-                             u"length(tskpath)>=%10 and substring(tskpath, %2, 6) in (%11)",
+                             u"tsktfpath=%5, tfid=%6 where objgr=%7 and tfid=%8 and tskpath between %9 and %10 and "
+                             u"length(tskpath)>=%11 and substring(tskpath, %2, 6) in (%12)",
                              {prefix, int(prefix.size()) + 1, raw(cases), L * seg + 1, marker, tempId, objgr, tfid,
-                              prefix + QLatin1Char('%'), L * seg, raw(list)})) &&
+                              prefix + low, prefix + high + QLatin1Char('~'), L * seg, raw(list)})) &&
                  ok;
             cases.clear();
             list.clear();
+            n = 0;
         };
         for (auto it = map.begin(); it != map.end(); ++it) {
+            if (it.key() == it.value())
+                continue; // keeps its place; only stamped below
+            if (list.isEmpty())
+                low = it.key();
+            high = it.key();
             cases += sql(u" when %1 then %2", {it.key(), it.value()});
             list += (list.isEmpty() ? QString() : QStringLiteral(",")) + SqlText::quoted(it.key());
-            if (cases.size() + list.size() > budget)
+            if (++n >= kRun || cases.size() + list.size() > budget)
                 flush();
         }
         flush();
@@ -242,9 +252,9 @@ QString openLevelGap(DbSession &db, const TUserScope &scope, const QString &tskp
     rec.complete = true;
     if (!writeRecord(db, objgr, rec) || !applyRecord(db, objgr, rec, st, scope.currentUid))
         return QString(); // the repair at the next start completes it
-    if (!prefix.isEmpty())
-        db.ExecSQL(sql(u"update task_tasks set tsklastmodifyed=%1, tsklmuid=%2 where objgr=%3 and tfid=%4 and tskpath=%5",
-                       {st, scope.currentUid, objgr, tfid, prefix}));
+    // The parent and every sibling with its subtree take the stamp, also those that kept their numbers.
+    db.ExecSQL(sql(u"update task_tasks set tsklastmodifyed=%1, tsklmuid=%2 where objgr=%3 and tfid=%4 and tskpath like %5",
+                   {st, scope.currentUid, objgr, tfid, prefix + QLatin1Char('%')}));
     return w.gap;
 }
 

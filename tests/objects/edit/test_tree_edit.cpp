@@ -160,7 +160,7 @@ TEST_F(TreeEditTest, RenumberingCutShortIsPutBackAtStart)
                         "('00002.','00003.') THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT='cut'; END IF; END"));
     s->ExecSQL("SET @fail_release=1");
     EXPECT_TRUE(openLevelGap(*s, scope, p + "00002.", f, kF, 0, kNow).isEmpty());
-    EXPECT_EQ(parked(), 3);
+    EXPECT_EQ(parked(), 1); // b alone changes its number
     s->ExecSQL("SET @fail_release=0");
     EXPECT_EQ(repairParkedObjects(*s), 1);
     EXPECT_EQ(parked(), 0);
