@@ -488,6 +488,8 @@ public:
     std::array<int, 20> FolderHistoryGR{};
     std::array<QString, 20> FolderHistoryTFID, FolderHistoryCaption;
     void RebuildFolderHistoryMenus();
+    // The current folder was renamed: the status pane and the history entries of the folder take the new name.
+    void ShowRenamedFolder(const QString &name);
     void OpenFolderHistoryEntry(int entry);
     void tbFolderBackClick();
     void tbFolderForwardClick();

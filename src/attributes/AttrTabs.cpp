@@ -45,7 +45,7 @@ void TFormMain::buildAttrTabs()
         c->setSpacing(2);
         *t.bar = Build::toolBar(t.page, name("ToolBarTskAttributes").constData());
         *t.add = Build::action(this, name("ToolButtonTskAddAttr").constData(), nullptr, -1, "list-add");
-        *t.addGrp = Build::action(this, name("ToolButtonTskAddGrpAttr").constData(), nullptr, -1, "list-add-all");
+        *t.addGrp = Build::action(this, name("ToolButtonTskAddGrpAttr").constData(), nullptr, -1, "emblem-documents");
         *t.del = Build::action(this, name("ToolButtonTskDelAttr").constData(), nullptr, -1, "list-remove");
         *t.edit = Build::action(this, name("ToolButtonTskEditAttr").constData(), nullptr, -1, "document-edit");
         *t.up = Build::action(this, name("ToolButtonTskUpAttr").constData(), nullptr, -1, "go-up");

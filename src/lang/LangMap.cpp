@@ -1,3 +1,4 @@
+#include "PageControl.h"
 #include "LangMap.h"
 
 #include "BarItems.h"
@@ -263,6 +264,7 @@ std::vector<TLangMapEntry> buildMap()
     m.caps(1354, {"dxBarSubItemMenuStyle", "dxBarButtonStyleFlat"});
     m.caps(895, {"MenuTFAddQuickFoldersNavigator", "MenuBackupRestore", "MenuBackupINIFiles", "MenuRestoreINIFiles"});
     m.add(660, QStringLiteral("LMDTipDlg"), P::Title);
+    m.add(1394, QStringLiteral("CheckBoxShowAtStart"), P::Caption);
 
     // Exchange menu
     m.cap(1248, "MenuImportDataMSProject2002");
@@ -281,6 +283,14 @@ QTabWidget *tabOwner(const QWidget *page)
     // A page sits in the tab widget's stack.
     const QWidget *stack = page->parentWidget();
     return stack ? qobject_cast<QTabWidget *>(stack->parentWidget()) : nullptr;
+}
+
+// A page of a page control, shown or hidden; either way its page control holds what it is parked in.
+TPageControl *pageOwner(const QWidget *page)
+{
+    const QWidget *holder = page->parentWidget();
+    auto *pages = holder ? qobject_cast<TPageControl *>(holder->parentWidget()) : nullptr;
+    return pages && pages->pageIndex(page) >= 0 ? pages : nullptr;
 }
 
 } // namespace
@@ -329,6 +339,10 @@ bool setText(QObject *control, TLangProp prop, int column, const QString &text)
         w->setWindowTitle(text);
         return true;
     }
+    if (TPageControl *pages = pageOwner(w)) {
+        pages->setPageText(pages->pageIndex(w), text);
+        return true;
+    }
     if (QTabWidget *tabs = tabOwner(w)) {
         tabs->setTabText(tabs->indexOf(w), text);
         return true;
@@ -363,6 +377,8 @@ QString text(const QObject *control, TLangProp prop, int column)
         return w->toolTip();
     if (prop == P::Title || w->isWindow())
         return w->windowTitle();
+    if (TPageControl *pages = pageOwner(w))
+        return pages->pageText(pages->pageIndex(w));
     if (QTabWidget *tabs = tabOwner(w))
         return tabs->tabText(tabs->indexOf(w));
     if (auto *l = qobject_cast<const QLabel *>(w))

@@ -4,14 +4,40 @@
 
 #include "BarManager.h"
 #include "ListColumns.h"
+#include "SettingsRules.h"
+
+#include <QStyle>
+#include <QStyleOptionHeader>
+#include <algorithm>
 
 #include <QFrame>
-#include <QTabWidget>
+#include "PageControl.h"
 
 namespace {
 bool isObjectGroup(int g) { return g >= 0 && g < kAdminGroups; }
 constexpr int kAttrColumn = 22;
 constexpr int kIndicatorColumn = 37;
+
+// The width the column's caption needs in the list's font, as the header measures a section.
+int captionWidth(const QTreeWidget *list, int column)
+{
+    const QHeaderView *h = list->header();
+    QStyleOptionHeader opt;
+    opt.initFrom(h);
+    opt.section = column;
+    opt.text = list->headerItem()->text(column);
+    opt.icon = list->headerItem()->icon(column);
+    opt.fontMetrics = h->fontMetrics();
+    return h->style()->sizeFromContents(QStyle::CT_HeaderSection, &opt, QSize(), h).width();
+}
+
+// Sets a width of the record: one the program gave (a new installation's, or the administrator dialog's) is
+// widened to the column's caption; one the user dragged stays as it is.
+void setRecordWidth(QTreeWidget *list, int column, int w)
+{
+    const bool given = w == SettingsRules::startColumnWidth(column) || w == SettingsRules::fixedColumnWidth(column);
+    ListColumns::setWidth(list, column, w > 0 && given ? std::max(w, captionWidth(list, column)) : w);
+}
 } // namespace
 
 void TFormMain::ApplySectionSwitches()
@@ -38,7 +64,7 @@ void TFormMain::RestoreColumnWidths()
     if (!isObjectGroup(CurrentObjectGR))
         return;
     for (int c = 0; c < kListColumns; ++c)
-        ListColumns::setWidth(ListViewTasks, c, ColumnWidths[CurrentObjectGR][c]);
+        setRecordWidth(ListViewTasks, c, ColumnWidths[CurrentObjectGR][c]);
     if (ListAttrColumnEnabled == 0)
         ListColumns::setWidth(ListViewTasks, kAttrColumn, 0);
 }
@@ -49,16 +75,16 @@ void TFormMain::ApplyGroupLayout()
     if (!FormCreated || !isObjectGroup(g))
         return;
     for (int i = 0; i < kFolderTabs; ++i)
-        PageControl2->setTabVisible(i, FolderTabFlags[g][i]);
+        PageControl2->setPageVisible(i, FolderTabFlags[g][i]);
     const QStringList &captions = CardTabCaptions[g];
     for (int j = 0; j < kCardTabs; ++j) {
-        PageControl1->setTabVisible(j, CardTabFlags[g][j]);
+        PageControl1->setPageVisible(j, CardTabFlags[g][j]);
         // A short caption file keeps the captions it does not hold.
         if (j < captions.size())
-            PageControl1->setTabText(j, captions[j]);
+            PageControl1->setPageText(j, captions[j]);
     }
     for (int c = 0; c < kListColumns; ++c)
-        ListColumns::setWidth(ListViewTasks, c, ColumnWidths[g][c]);
+        setRecordWidth(ListViewTasks, c, ColumnWidths[g][c]);
     if (ListAttrColumnEnabled == 0)
         ListColumns::setWidth(ListViewTasks, kAttrColumn, 0);
     // The indicator column: 103 pixels for tasks, none for the others; never resized by the user.

@@ -13,7 +13,7 @@
 #include <QHash>
 #include <QLibraryInfo>
 #include <QMenu>
-#include <QTabWidget>
+#include "PageControl.h"
 #include <QTranslator>
 #include <QTreeWidget>
 
@@ -141,8 +141,8 @@ void TFormMain::SetLangString()
         if (QFileInfo(path).isFile() && Win1251::readLines(path, captions))
             continue;
         captions.clear();
-        for (int j = 0; j < PageControl1->count(); ++j)
-            captions << PageControl1->tabText(j);
+        for (int j = 0; j < PageControl1->pageCount(); ++j)
+            captions << PageControl1->pageText(j);
         captions[ctPerformers] = Lang(kPerformerTabLines[g]);
         if (!Win1251::writeLines(path, captions))
             WriteTrace(QStringLiteral("Tab captions not saved: ") + path);

@@ -83,6 +83,10 @@ void TFormMain::initSettingsDialogs()
         connect(MenuPersonalSettings, &QAction::triggered, this, [this] { MenuPersonalSettingsClick(); });
     if (MenuAdminSettings)
         connect(MenuAdminSettings, &QAction::triggered, this, [this] { MenuAdminSettingsClick(); });
+    if (MenuBackupINIFiles)
+        connect(MenuBackupINIFiles, &QAction::triggered, this, [this] { MenuBackupINIFilesClick(); });
+    if (MenuRestoreINIFiles)
+        connect(MenuRestoreINIFiles, &QAction::triggered, this, [this] { MenuRestoreINIFilesClick(); });
 }
 
 void TFormMain::PageSetupClick()

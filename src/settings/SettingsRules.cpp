@@ -1,5 +1,7 @@
 #include "SettingsRules.h"
 
+#include <iterator>
+
 namespace SettingsRules {
 
 std::optional<int> parseInt(const QString &text)
@@ -46,6 +48,12 @@ int fixedColumnWidth(int column)
     if (column == 16)
         return 400;
     return 16; // 2, 4, 5, 10, 11
+}
+
+int startColumnWidth(int column)
+{
+    static const int kWidths[] = {260, 60, 90, 90, 90, 90, 90, 90, 80, 80, 80, 80, 90, 90, 90, 90, 60, 60, 60};
+    return column >= 0 && column < int(std::size(kWidths)) ? kWidths[column] : 0;
 }
 
 bool groupHasCardTab(int group, int tab)

@@ -37,6 +37,8 @@ int maximizeDelta(int value);
 // The list columns that have a box in the administrator settings, and the width a checked box stores.
 constexpr std::array<int, 14> kColumnBoxes{2, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
 int fixedColumnWidth(int column);
+// The width of object-list column 0 to 18 in the record a new installation starts with.
+int startColumnWidth(int column);
 
 // The card tabs a group has: tasks, objects and communications all but 3, 5 and 6; contacts all but 3;
 // organisational units all.

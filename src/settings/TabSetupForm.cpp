@@ -32,7 +32,8 @@ TFormSetupTypeProperties::TFormSetupTypeProperties(QWidget *owner) : QDialog(own
     lvTabs->setMinimumSize(320, 380);
     (new QVBoxLayout(GroupBox1))->addWidget(lvTabs);
 
-    QHBoxLayout *buttons = SettingsWidgets::okCancelRow(this, Button1, "Button1", FormMain->Lang(706), Button2, "Button2", FormMain->Lang(707));
+    QHBoxLayout *buttons = SettingsWidgets::okCancelRow(this, Button1, "Button1", FormMain->Lang(SettingsDialogLines::kTabSetupOk), Button2, "Button2",
+                                                         FormMain->Lang(SettingsDialogLines::kTabSetupCancel));
     auto *top = new QVBoxLayout(this);
     top->addWidget(GroupBox1);
     top->addLayout(buttons);

@@ -6,6 +6,7 @@
 #include "LangMap.h"
 #include "ListColumns.h"
 #include "Mainunit.h"
+#include "PageControl.h"
 #include "ProgramDir.h"
 #include "TestEnv.h"
 #include "TraceLog.h"
@@ -196,8 +197,8 @@ TEST_F(MainLangTest, EveryControlOfTheTextMapCarriesItsText)
         EXPECT_EQ(w.windowTitle(), lines[260]);
         EXPECT_EQ(w.MenuExit->text(), lines[552]);
         EXPECT_EQ(w.MenuFile->title(), lines[546]);
-        EXPECT_EQ(w.PageControl1->tabText(ctNotes), lines[361]);
-        EXPECT_EQ(w.PageControl2->tabText(ftFilter), lines[315]);
+        EXPECT_EQ(w.PageControl1->pageText(ctNotes), lines[361]);
+        EXPECT_EQ(w.PageControl2->pageText(ftFilter), lines[315]);
         EXPECT_EQ(w.ListViewTasks->headerItem()->text(16), lines[341]);
         EXPECT_EQ(w.ListViewTasks->headerItem()->text(1), ""); // a marker column: no text of its own
         EXPECT_EQ(w.ToolButtonTFAddFolder->toolTip(), lines[303]);
@@ -286,7 +287,7 @@ TEST_F(MainLangTest, AShortLanguageFileReadsMissingLinesAsEmpty)
     removeTabFiles();
     w.SetLangString();
     EXPECT_EQ(w.ToolButtonTFAddFolder->text(), "L303");
-    EXPECT_EQ(w.PageControl1->tabText(ctProperties), "L342");
+    EXPECT_EQ(w.PageControl1->pageText(ctProperties), "L342");
     EXPECT_EQ(w.MenuTaskNetCalc->text(), "");  // line 1324 is past the end
     EXPECT_TRUE(w.ValTypeNames.isEmpty());
     EXPECT_EQ(count(w.TraceLines->lines(), "Language line 1324 is missing"), 1);
@@ -331,16 +332,16 @@ TEST_F(MainLangTest, GroupLayoutShowsTheTabsAndColumnsOfTheRecord)
         w.ColumnWidths[ogContacts][c] = c % 3 == 0 ? 0 : 50 + c;
     w.CardTabCaptions[ogContacts] = numberedLines(19);
     w.ApplyGroupLayout(); // not before the create handler
-    EXPECT_TRUE(w.PageControl2->isTabVisible(ftFilter));
+    EXPECT_TRUE(w.PageControl2->isPageVisible(ftFilter));
 
     w.FormCreated = true;
     w.ApplyGroupLayout();
-    EXPECT_FALSE(w.PageControl2->isTabVisible(ftFilter));
-    EXPECT_TRUE(w.PageControl2->isTabVisible(ftProperties));
-    EXPECT_FALSE(w.PageControl1->isTabVisible(ctAttributes1));
-    EXPECT_EQ(w.PageControl1->indexOf(w.TabSheetTskAttributes1), int(ctAttributes1));
-    EXPECT_EQ(w.PageControl1->indexOf(w.TabSheetTskPermission), int(ctPermission));
-    EXPECT_EQ(w.PageControl1->tabText(ctMail), "L11");
+    EXPECT_FALSE(w.PageControl2->isPageVisible(ftFilter));
+    EXPECT_TRUE(w.PageControl2->isPageVisible(ftProperties));
+    EXPECT_FALSE(w.PageControl1->isPageVisible(ctAttributes1));
+    EXPECT_EQ(w.PageControl1->pageIndex(w.TabSheetTskAttributes1), int(ctAttributes1));
+    EXPECT_EQ(w.PageControl1->pageIndex(w.TabSheetTskPermission), int(ctPermission));
+    EXPECT_EQ(w.PageControl1->pageText(ctMail), "L11");
     for (int c = 0; c < kListColumns; ++c)
         EXPECT_EQ(ListColumns::width(w.ListViewTasks, c), w.ColumnWidths[ogContacts][c]) << c;
     EXPECT_EQ(ListColumns::width(w.ListViewTasks, 22), 0);
@@ -351,13 +352,13 @@ TEST_F(MainLangTest, GroupLayoutShowsTheTabsAndColumnsOfTheRecord)
     w.ApplyGroupLayout();
     EXPECT_EQ(ListColumns::width(w.ListViewTasks, 37), 103);
     EXPECT_EQ(w.ListViewTasks->header()->sectionResizeMode(37), QHeaderView::Fixed);
-    EXPECT_TRUE(w.PageControl1->isTabVisible(ctAttributes1));
+    EXPECT_TRUE(w.PageControl1->isPageVisible(ctAttributes1));
 
     // The alarms and catalogs modules leave the window as it is.
     w.CurrentObjectGR = mmAlarms;
     w.CardTabFlags[ogTasks].fill(false);
     w.ApplyGroupLayout();
-    EXPECT_TRUE(w.PageControl1->isTabVisible(ctProperties));
+    EXPECT_TRUE(w.PageControl1->isPageVisible(ctProperties));
 }
 
 TEST_F(MainLangTest, ColumnWidthsAreKeptPerGroup)

@@ -30,6 +30,19 @@ int firstButton(int buttons)
     return MsgDlg::Ok;
 }
 
+// Boxes are recorded and answered from the queue, else with their first button.
+void answerBoxes()
+{
+    MsgDlg::setBoxResponder([](const MsgDlg::Request &r) {
+        g_boxes.shown << r;
+        if (g_boxes.answers.empty())
+            return firstButton(r.buttons);
+        const int a = g_boxes.answers.front();
+        g_boxes.answers.pop_front();
+        return a;
+    });
+}
+
 void installHooks()
 {
     DbHooks::setTrace([](const QString &t) { g_trace << t; });
@@ -48,14 +61,7 @@ public:
             QFile::copy(QStringLiteral(VANTREL_BIN_DIR "/") + QLatin1String(name), ProgramDir::file(QLatin1String(name)));
         LocaleProvider::setLocale(QLocale(QLocale::English, QLocale::UnitedKingdom));
         AppExit::throwOnExit();
-        MsgDlg::setBoxResponder([](const MsgDlg::Request &r) {
-            g_boxes.shown << r;
-            if (g_boxes.answers.empty())
-                return firstButton(r.buttons);
-            const int a = g_boxes.answers.front();
-            g_boxes.answers.pop_front();
-            return a;
-        });
+        answerBoxes();
         TestEnv::resetDialogs();
         installHooks();
         ASSERT_TRUE(EmbeddedServer::start(ProgramDir::path(), QStringLiteral("utf8mb4")));
@@ -123,6 +129,7 @@ void resetBoxes()
 {
     g_boxes.answers.clear();
     g_boxes.shown.clear();
+    answerBoxes();
     installHooks();
 }
 

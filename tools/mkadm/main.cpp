@@ -1,5 +1,6 @@
 // Writes the administrator record a new installation starts with: every section, tab and column shown.
 #include "AdminRecord.h"
+#include "SettingsRules.h"
 
 #include <cstdio>
 
@@ -12,14 +13,11 @@ int main(int argc, char **argv)
     TAdminSettings a;
     AdminRecord::setStartValues(a);
     a.SectionSwitches.fill(true);
-    // Column widths of the object list by column, for every group.
-    static const int kWidths[kListColumns] = {260, 60, 90, 90, 90, 90, 90, 90, 80, 80,
-                                              80, 80, 90, 90, 90, 90, 60, 60, 60};
     for (int g = 0; g < kAdminGroups; ++g) {
         a.CardTabFlags[g].fill(true);
         a.FolderTabFlags[g].fill(true);
         for (int c = 0; c < kListColumns; ++c)
-            a.ColumnWidths[g][c] = kWidths[c];
+            a.ColumnWidths[g][c] = SettingsRules::startColumnWidth(c);
     }
     QString error;
     if (!AdminRecord::save(QString::fromLocal8Bit(argv[1]), a, &error)) {

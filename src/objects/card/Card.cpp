@@ -36,7 +36,7 @@ QToolButton *clearButton(QWidget *parent, const char *name)
 void TFormMain::buildCard()
 {
     using Build::action;
-    PageControl1 = new QTabWidget(SplitterBusiness);
+    PageControl1 = new TPageControl(SplitterBusiness);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     PageControl1->setUsesScrollButtons(true);
     SplitterBusiness->setStretchFactor(0, 3);

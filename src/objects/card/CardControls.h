@@ -6,7 +6,7 @@ class QFileDialog;
 class QFontComboBox;
 class QLabel;
 class QMenu;
-class QTabWidget;
+class TPageControl;
 class QTextEdit;
 class QToolBar;
 class QToolButton;
@@ -14,7 +14,7 @@ class QTreeWidget;
 class QWidget;
 
 struct TCardControls {
-    QTabWidget *PageControl1 = nullptr;
+    TPageControl *PageControl1 = nullptr;
     QWidget *TabSheetTskProperties = nullptr;
     QWidget *TabSheetTskPerformers = nullptr;
     QWidget *TabSheetTskNotes = nullptr;

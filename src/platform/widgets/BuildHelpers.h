@@ -12,6 +12,7 @@
 #include <QTreeWidget>
 
 #include "BarManager.h"
+#include "PageControl.h"
 
 namespace Build {
 
@@ -84,6 +85,15 @@ inline QWidget *page(QTabWidget *tabs, const char *name)
     auto *w = new QWidget;
     w->setObjectName(QLatin1String(name));
     tabs->addTab(w, QString());
+    return w;
+}
+
+// A page with the next number of a page control.
+inline QWidget *page(TPageControl *tabs, const char *name)
+{
+    auto *w = new QWidget;
+    w->setObjectName(QLatin1String(name));
+    tabs->addPage(w);
     return w;
 }
 

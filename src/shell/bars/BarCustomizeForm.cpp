@@ -9,7 +9,12 @@
 #include <QPushButton>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 constexpr int kActionRole = Qt::UserRole + 10;
@@ -36,7 +41,6 @@ TBarCustomizeForm::TBarCustomizeForm(QWidget *owner, const QString &title, const
     TreeButtons = new QTreeWidget(this);
     TreeButtons->setObjectName(QStringLiteral("TreeButtons"));
     TreeButtons->setHeaderLabels({column});
-    TreeButtons->setMinimumSize(360, 420);
     for (const Bar &b : bars) {
         auto *top = new QTreeWidgetItem(TreeButtons, QStringList(b.caption));
         for (QToolBar *bar : b.toolBars)
@@ -56,6 +60,23 @@ TBarCustomizeForm::TBarCustomizeForm(QWidget *owner, const QString &title, const
     auto *lay = new QVBoxLayout(this);
     lay->addWidget(TreeButtons);
     lay->addLayout(buttons);
+    fitToItems();
+}
+
+void TBarCustomizeForm::fitToItems()
+{
+    // Wide enough for the longest item and high enough for all of them, within most of the screen.
+    TreeButtons->resizeColumnToContents(0);
+    const QRect screen = (parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen())->availableGeometry();
+    const int frame = 2 * TreeButtons->frameWidth();
+    const int width = TreeButtons->columnWidth(0) + TreeButtons->verticalScrollBar()->sizeHint().width() + frame;
+    int items = 0;
+    for (QTreeWidgetItemIterator it(TreeButtons); *it; ++it)
+        ++items;
+    const int row = std::max(TreeButtons->sizeHintForRow(0), TreeButtons->fontMetrics().height() + 4);
+    const int height = items * row + TreeButtons->header()->sizeHint().height() + frame;
+    TreeButtons->setMinimumSize(std::min(std::max(width, 360), screen.width() * 9 / 10),
+                                std::min(std::max(height, 420), screen.height() * 7 / 10));
 }
 
 void TBarCustomizeForm::apply()

@@ -21,5 +21,6 @@ public:
     void apply();
 
 private:
+    void fitToItems();
     TBarLayout &m_layout;
 };

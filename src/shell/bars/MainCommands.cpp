@@ -8,6 +8,7 @@
 #include "ListColumns.h"
 #include "LoginForm.h"
 #include "MsgDlg.h"
+#include "PageControl.h"
 
 #include <QAction>
 #include <QApplication>
@@ -175,7 +176,7 @@ void TFormMain::PageControl1Change()
 {
     if (!PageControl1)
         return;
-    const int page = PageControl1->currentIndex();
+    const int page = PageControl1->activePage();
     if (CurrentObjectGR >= 0 && CurrentObjectGR <= 4)
         LastCardPage[CurrentObjectGR] = page;
     if (CurrentTskID.isEmpty())
@@ -370,6 +371,7 @@ void TFormMain::initDesktopCommands()
     handle(MenuSynchronizeNetServer, &TFormMain::MenuSynchronizeNetServerClick);
     handle(MenuSynchronizeFolder, &TFormMain::ToolButtonSynchronizeFolderClick);
     handle(MenuAbout, &TFormMain::MenuAboutClick);
+    handle(MenuExit, &TFormMain::MenuExitClick);
     handle(ToolButtonTFViewSubfoldersFilter, &TFormMain::MenuTFViewSubfoldersFilterClick);
     handle(ToolButtonTFApplyFilter, &TFormMain::MenuTFApplyFilterClick);
     handle(ToolButtonTskUpLevelTask, &TFormMain::ToolButtonTskUpLevelTaskClick);
@@ -402,7 +404,7 @@ void TFormMain::initDesktopCommands()
     if (PageControl1) {
         PageControl1->installEventFilter(filter);
         PageControl1->tabBar()->installEventFilter(filter);
-        connect(PageControl1, &QTabWidget::currentChanged, this, [this, filter](int) {
+        connect(PageControl1, &TPageControl::activePageChanged, this, [this, filter](int) {
             if (filter->userPageChange)
                 PageControl1Change();
         });

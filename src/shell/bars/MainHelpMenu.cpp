@@ -1,7 +1,8 @@
 // The help menu's commands that hand a file beside the program or an address to the desktop: the user guide,
-// the list of changes, the support site and the support e-mail. A missing file or address does nothing.
+// the list of changes, the support site and the support e-mail. What cannot be opened is told to the user.
 #include "Mainunit.h"
 
+#include "MsgDlg.h"
 #include "ProgramDir.h"
 
 #include <QDesktopServices>
@@ -10,25 +11,49 @@
 
 namespace {
 
-void openFileBeside(const QString &name)
+// Messages of the help commands, with %1 for the file or the address.
+constexpr int kFileMissing = 1390;
+constexpr int kNoViewer = 1391;
+constexpr int kNoBrowser = 1392;
+constexpr int kNoMailProgram = 1393;
+// Captions of the commands, the captions of their boxes.
+constexpr int kUserGuideCaption = 631;
+constexpr int kChangesCaption = 633;
+constexpr int kSupportSiteCaption = 634;
+constexpr int kSupportEMailCaption = 635;
+
+void tell(TFormMain &m, int line, const QString &what, int captionLine)
+{
+    QString caption = m.Lang(captionLine);
+    caption.remove(QLatin1Char('&'));
+    MsgDlg::show(m.Lang(line).replace(QLatin1String("%1"), what), caption, MsgDlg::Ok, MsgDlg::Warning);
+}
+
+void openFileBeside(TFormMain &m, const QString &name, int captionLine)
 {
     const QString path = ProgramDir::file(name);
-    if (QFileInfo(path).isFile())
-        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    if (!QFileInfo(path).isFile()) {
+        tell(m, kFileMissing, path, captionLine);
+        return;
+    }
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+        tell(m, kNoViewer, path, captionLine);
 }
 
 } // namespace
 
-void TFormMain::MenuUserGuideClick() { openFileBeside(QStringLiteral("vantrel.chm")); }
+void TFormMain::MenuUserGuideClick() { openFileBeside(*this, QStringLiteral("vantrel.chm"), kUserGuideCaption); }
 
-void TFormMain::N28Click() { openFileBeside(QStringLiteral("WhatsNew.txt")); }
+void TFormMain::N28Click() { openFileBeside(*this, QStringLiteral("WhatsNew.txt"), kChangesCaption); }
 
 void TFormMain::MenuSupportSiteClick()
 {
     // Only a web address is opened: the setting never starts a program or opens a local file.
     const QUrl url(SystemLangID == 0 ? SupportSiteRussian : SupportSiteEnglish, QUrl::StrictMode);
-    if (url.isValid() && (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http")))
-        QDesktopServices::openUrl(url);
+    if (!url.isValid() || (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http")))
+        return;
+    if (!QDesktopServices::openUrl(url))
+        tell(*this, kNoBrowser, url.toDisplayString(), kSupportSiteCaption);
 }
 
 void TFormMain::MenuSupportEMailClick()
@@ -40,5 +65,6 @@ void TFormMain::MenuSupportEMailClick()
     QUrl url;
     url.setScheme(QStringLiteral("mailto"));
     url.setPath(address, QUrl::DecodedMode);
-    QDesktopServices::openUrl(url);
+    if (!QDesktopServices::openUrl(url))
+        tell(*this, kNoMailProgram, address, kSupportEMailCaption);
 }

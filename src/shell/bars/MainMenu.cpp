@@ -307,9 +307,10 @@ void TFormMain::buildMainMenu()
     cbSearchQuery->combo()->setMaximumWidth(320);
     bm->add(catObjects, cbSearchQuery);
     BarMainTools->addAction(cbSearchQuery);
-    tbTextSearchType = action(this, "tbTextSearchType", bm, catObjects, "edit-find");
-    ToolButton63 = action(this, "ToolButton63", bm, catObjects, "edit-clear");
-    tbUniversalSearch = action(this, "tbUniversalSearch", bm, catObjects, "system-search");
+    // Search in all texts; find; the universal search, which edits an expression as the folder's expression button.
+    tbTextSearchType = action(this, "tbTextSearchType", bm, catObjects, "text-x-generic");
+    ToolButton63 = action(this, "ToolButton63", bm, catObjects, "edit-find");
+    tbUniversalSearch = action(this, "tbUniversalSearch", bm, catObjects, "edit-find-replace");
     for (QAction *a : {tbTextSearchType, ToolButton63, tbUniversalSearch})
         BarMainTools->addAction(a);
 

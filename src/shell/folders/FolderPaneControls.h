@@ -7,7 +7,7 @@ class QPlainTextEdit;
 class QLabel;
 class QMenu;
 class QSplitter;
-class QTabWidget;
+class TPageControl;
 class QToolBar;
 class QTreeWidget;
 class QWidget;
@@ -33,7 +33,7 @@ struct TFolderPaneControls {
 
     QSplitter *SplitterTF = nullptr;       // tree | property pages
     QTreeWidget *TreeViewTaskFolders = nullptr;
-    QTabWidget *PageControl2 = nullptr;    // pages 0 properties, 1 filter, 2 privileges
+    TPageControl *PageControl2 = nullptr;    // pages 0 properties, 1 filter, 2 privileges
     QWidget *TabSheetTFProperties = nullptr;
     QWidget *TabSheet3 = nullptr;
     QWidget *TabSheetTFPermission = nullptr;

@@ -8,9 +8,13 @@
 #include <QGridLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QStyle>
+#include <QTabBar>
 #include <QSplitter>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 constexpr int catObjectFolders = 2;
@@ -22,6 +26,60 @@ QVBoxLayout *column(QWidget *w)
     lay->setSpacing(2);
     return lay;
 }
+
+// A column of a page that scrolls when the pane is lower than its editors, so the tree above keeps the space.
+QVBoxLayout *scrolledColumn(QWidget *page)
+{
+    auto *outer = new QVBoxLayout(page);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *area = new QScrollArea(page);
+    area->setObjectName(page->objectName() + QStringLiteral("Scroll"));
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *content = new QWidget(area);
+    content->setObjectName(page->objectName() + QStringLiteral("Content"));
+    area->setWidget(content);
+    outer->addWidget(area);
+    return column(content);
+}
+// The tree above the property pages: the pages keep the least height that shows their editors whole, or the one
+// the user dragged them to, but never more than half of the pane, so the tree keeps the space in a low window.
+class FolderSplitter : public QSplitter {
+public:
+    explicit FolderSplitter(QWidget *parent) : QSplitter(Qt::Vertical, parent)
+    {
+        connect(this, &QSplitter::splitterMoved, this, [this] { m_dragged = sizes().value(1, -1); });
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *e) override
+    {
+        QSplitter::resizeEvent(e);
+        const QList<int> s = sizes();
+        if (s.size() != 2 || s[0] + s[1] <= 0)
+            return;
+        const int total = s[0] + s[1];
+        const int wanted = m_dragged >= 0 ? m_dragged : needed();
+        const int pages = std::min(wanted, total / 2);
+        setSizes({total - pages, pages});
+    }
+
+private:
+    int needed() const
+    {
+        auto *pages = qobject_cast<QTabWidget *>(widget(1));
+        auto *area = pages && pages->currentWidget() ? pages->currentWidget()->findChild<QScrollArea *>() : nullptr;
+        if (!area || !area->widget())
+            return widget(1)->sizeHint().height();
+        // What the pages take around the scrolled editors, once they are laid out.
+        const int around = area->viewport()->height() > 0 ? pages->height() - area->viewport()->height()
+                                                          : pages->tabBar()->sizeHint().height() + 8;
+        return around + area->widget()->minimumSizeHint().height();
+    }
+    int m_dragged = -1;
+};
+
 } // namespace
 
 void TFormMain::buildFolderPane()
@@ -62,7 +120,7 @@ void TFormMain::buildFolderPane()
     dxBarEditFolderQuickSearch = new TBarControlItem(TBarControlItem::Edit, QStringLiteral("dxBarEditFolderQuickSearch"), this, 90);
     bm->add(catObjectFolders, dxBarEditFolderQuickSearch);
     dxBarButtonSearchSwichAllFolder =
-        Build::checkAction(this, "dxBarButtonSearchSwichAllFolder", bm, catObjectFolders, "edit-find");
+        Build::checkAction(this, "dxBarButtonSearchSwichAllFolder", bm, catObjectFolders, "folder");
     ToolBarTFSearch->addAction(dxBarEditFolderQuickSearch);
     ToolBarTFSearch->addAction(dxBarButtonSearchSwichAllFolder);
     barsLay->addWidget(ToolBarTFSearch);
@@ -79,7 +137,7 @@ void TFormMain::buildFolderPane()
     bm->Bars[2] = bars;
 
     // The tree above its property pages.
-    SplitterTF = new QSplitter(Qt::Vertical, pane);
+    SplitterTF = new FolderSplitter(pane);
     SplitterTF->setObjectName(QStringLiteral("SplitterTF"));
     SplitterTF->setChildrenCollapsible(false);
     TreeViewTaskFolders = new QTreeWidget(SplitterTF);
@@ -87,13 +145,13 @@ void TFormMain::buildFolderPane()
     TreeViewTaskFolders->setHeaderHidden(true);
     TreeViewTaskFolders->setEditTriggers(QAbstractItemView::EditKeyPressed);
 
-    PageControl2 = new QTabWidget(SplitterTF);
+    PageControl2 = new TPageControl(SplitterTF);
     PageControl2->setObjectName(QStringLiteral("PageControl2"));
     PageControl2->setDocumentMode(true);
     TabSheetTFProperties = Build::page(PageControl2, "TabSheetTFProperties");
     {
         // Each caption stands in its own panel (the appearance slot of the caption panels), above its editor.
-        QVBoxLayout *c = column(TabSheetTFProperties);
+        QVBoxLayout *c = scrolledColumn(TabSheetTFProperties);
         auto captionPanel = [](QWidget *sheet, const char *panel, const char *label, QLabel *&caption) {
             auto *p = new QWidget(sheet);
             p->setObjectName(QLatin1String(panel));
@@ -118,6 +176,7 @@ void TFormMain::buildFolderPane()
         c->addWidget(captionPanel(TabSheetTFProperties, "Panel3", "LMDPanelFill24", LMDPanelFill24));
         eTFComment = new QPlainTextEdit(TabSheetTFProperties);
         eTFComment->setObjectName(QStringLiteral("eTFComment"));
+        eTFComment->setMinimumHeight(3 * eTFComment->fontMetrics().lineSpacing() + 8);
         c->addWidget(eTFComment, 1);
     }
     TabSheet3 = Build::page(PageControl2, "TabSheet3");

@@ -469,6 +469,7 @@ void TFormMain::eTFNameChange()
         const QSignalBlocker block(TreeViewTaskFolders);
         node->setText(0, text);
     }
+    ShowRenamedFolder(text);
 }
 
 void TFormMain::eTFCommentChange()
@@ -517,8 +518,9 @@ void TFormMain::TreeViewTaskFoldersEdited(QTreeWidgetItem *node, const QString &
     if (CurrentTFID.isEmpty() || !DBConnected())
         return;
     setEditorText(named<QWidget>(this, "eTFName"), s);
-    FolderEdit::setFolderColumn(*Session, CurrentObjectGR, CurrentTFID, QStringLiteral("tfname"), s,
-                                FolderEdit::stamp(QDateTime::currentDateTime()));
+    if (FolderEdit::setFolderColumn(*Session, CurrentObjectGR, CurrentTFID, QStringLiteral("tfname"), s,
+                                    FolderEdit::stamp(QDateTime::currentDateTime())))
+        ShowRenamedFolder(s);
 }
 
 // ---- adding, deleting, moving ----

@@ -16,7 +16,7 @@
 #include <QResizeEvent>
 #include <QSplitter>
 #include <QStackedWidget>
-#include <QTabWidget>
+#include "PageControl.h"
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -254,8 +254,7 @@ void TFormMain::ShowCardPage(int g)
     for (int i = 0; page < 0 && i < kCardTabs; ++i)
         if (CardTabFlags[size_t(g)][size_t(i)])
             page = i;
-    if (page >= 0 && page < PageControl1->count())
-        PageControl1->setCurrentIndex(page);
+    PageControl1->setActivePage(page);
 }
 
 void TFormMain::ApplyModuleTexts()

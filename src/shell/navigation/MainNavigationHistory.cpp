@@ -6,6 +6,7 @@
 #include "ItemData.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QMenu>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -87,6 +88,24 @@ void TFormMain::RebuildFolderHistoryMenus()
     }
 }
 
+void TFormMain::ShowRenamedFolder(const QString &name)
+{
+    const QString shown = PathToOutlineNumber(CurrentTFPath.mid(12)) + QLatin1Char(' ') + name;
+    if (RzStatusPane1 && RzStatusPane1->text() == NoTskStatusText) {
+        RzStatusPane1->setText(shown);
+        RzStatusPane1->setToolTip(shown);
+    }
+    NoTskStatusText = shown;
+    const int g = CurrentObjectGR;
+    if (g < 0 || g > 4 || CurrentTFID.isEmpty())
+        return;
+    const QString caption = Lang(kHistoryGroupLines[g]) + QStringLiteral(" :: ") + name;
+    for (int i = 0; i < FolderHistoryCount; ++i)
+        if (FolderHistoryGR[size_t(i)] == g && FolderHistoryTFID[size_t(i)] == CurrentTFID)
+            FolderHistoryCaption[size_t(i)] = caption;
+    RebuildFolderHistoryMenus();
+}
+
 void TFormMain::OpenFolderHistoryEntry(int entry)
 {
     if (entry < 1 || entry > FolderHistoryCount)
@@ -100,10 +119,14 @@ void TFormMain::OpenFolderHistoryEntry(int entry)
     LastTFID[size_t(g)] = FolderHistoryTFID[i];
     LastTskID[size_t(g)].clear();
     OpenObjectModule(g);
-    // The folder is no longer in the user's tree: the module is open without it, and the next folder the
-    // user chooses is recorded as usual.
+    // The folder is no longer in the user's tree: the module is open without a folder, so nothing works on the
+    // one that is gone, and the next folder the user chooses is recorded as usual.
     if (FolderHistoryNavigating) {
         FolderHistoryNavigating = false;
+        if (TreeViewTaskFolders)
+            TreeViewTaskFolders->setCurrentItem(nullptr);
+        TreeViewTaskFoldersChange(nullptr);
+        ClearStatusPane1();
         RebuildFolderHistoryMenus();
     }
 }

@@ -7,6 +7,7 @@
 #include "ItemData.h"
 #include "LoginForm.h"
 #include "Mainunit.h"
+#include "PageControl.h"
 #include "ProgramDir.h"
 #include "ShellFixture.h"
 #include "SqlText.h"
@@ -324,13 +325,13 @@ TEST_F(CommandsTest, CardPageChangeWithoutObjectOnlyRemembersThePage)
     w->CurrentObjectGR = 1;
     w->CurrentTskID.clear();
     // A page set by code is not the user's choice.
-    w->PageControl1->setCurrentIndex(4);
+    w->PageControl1->setActivePage(4);
     EXPECT_EQ(w->LastCardPage[1], 0);
     w->PageControl1Change();
     EXPECT_EQ(w->LastCardPage[1], 4);
     // Outside the object modules nothing is stored.
     w->CurrentObjectGR = 100;
-    w->PageControl1->setCurrentIndex(2);
+    w->PageControl1->setActivePage(2);
     w->PageControl1Change();
     EXPECT_EQ(w->LastCardPage, (std::array<int, 5>{0, 4, 0, 0, 0}));
 }
@@ -523,10 +524,13 @@ TEST_F(CommandsTest, HelpMenuOpensFilesBesideTheProgramAndTheConfiguredAddresses
     const QString guide = ProgramDir::file("vantrel.chm"), changes = ProgramDir::file("WhatsNew.txt");
     QFile::remove(guide);
     QFile::remove(changes);
-    // Missing files: nothing at all.
+    // Missing files: the user is told which, and nothing is opened.
+    TestEnv::resetBoxes();
     w->MenuUserGuide->trigger();
     w->N28->trigger();
     EXPECT_TRUE(rec.urls.isEmpty());
+    EXPECT_EQ(boxes(), (QStringList{"L1390/L631", "L1390/L633"}));
+    TestEnv::resetBoxes();
     for (const QString &p : {guide, changes}) {
         QFile f(p);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -534,6 +538,7 @@ TEST_F(CommandsTest, HelpMenuOpensFilesBesideTheProgramAndTheConfiguredAddresses
     w->MenuUserGuide->trigger();
     w->N28->trigger();
     EXPECT_EQ(rec.urls, (QList<QUrl>{QUrl::fromLocalFile(guide), QUrl::fromLocalFile(changes)}));
+    EXPECT_TRUE(boxes().isEmpty());
 
     rec.urls.clear();
     w->SupportSiteRussian = "https://ru.example/support";

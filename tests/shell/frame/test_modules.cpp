@@ -2,6 +2,7 @@
 #include "DbSession.h"
 #include "ItemData.h"
 #include "Mainunit.h"
+#include "PageControl.h"
 #include "ShellFixture.h"
 #include "SqlText.h"
 #include "TestEnv.h"
@@ -131,11 +132,11 @@ TEST_F(ModuleTest, LastFolderClipboardMarkAndCardPage)
     // The remembered card page, or the first switched-on one when it is off.
     w->LastCardPage[0] = 3;
     w->btnSelectTaskClick();
-    EXPECT_EQ(w->PageControl1->currentIndex(), 3);
+    EXPECT_EQ(w->PageControl1->activePage(), 3);
     w->CardTabFlags[0][3] = false;
     w->CardTabFlags[0][0] = false;
     w->btnSelectTaskClick();
-    EXPECT_EQ(w->PageControl1->currentIndex(), 1);
+    EXPECT_EQ(w->PageControl1->activePage(), 1);
 }
 
 TEST_F(ModuleTest, EmptyTreeLeavesNoCurrentFolder)
