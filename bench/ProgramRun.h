@@ -8,7 +8,10 @@
 // The program and the files it ships with, copied into a program folder.
 inline bool copyProgram(const QTemporaryDir &dir, const QString &binDir)
 {
-    for (const char *f : {"vantrel", "vantrel.eng", "vantrel.rus", "vantrel.adm.default", "db.tsf", "db.dbz"})
+    // The program with the tests' answering hook, under the shipped program's name.
+    if (!QFile::copy(binDir + QStringLiteral("/vantrel_test"), dir.filePath(QStringLiteral("vantrel"))))
+        return false;
+    for (const char *f : {"vantrel.eng", "vantrel.rus", "vantrel.adm.default", "db.tsf", "db.dbz"})
         if (!QFile::copy(binDir + QLatin1Char('/') + QLatin1String(f), dir.filePath(QLatin1String(f))))
             return false;
     return true;

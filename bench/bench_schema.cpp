@@ -72,7 +72,7 @@ struct Run {
     {
         SchemaUpgrade::Settings s{&ini, &a, &b};
         SchemaUpgrade::Context c;
-        c.digest = [](const QString &t) { return t; };
+        c.digest = [](const QString &login, const QString &stored) { return login + stored; };
         return SchemaUpgrade::normalize(db, s, c);
     }
 };

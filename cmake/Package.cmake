@@ -13,3 +13,4 @@ add_custom_command(
   VERBATIM)
 add_custom_target(vantrel_package ALL DEPENDS ${VANTREL_BIN}/db.tsf ${VANTREL_BIN}/db.dbz)
 add_dependencies(vantrel vantrel_package)
+add_dependencies(vantrel_test vantrel_package)

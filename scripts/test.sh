@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds Vantrel and runs every test: a MariaDB server on 127.0.0.1:3306 in a temporary folder serves the
-# network tests; the embedded-server tests make their own program folders.
+# network tests, an Xvfb display serves the X11 tests (global hot keys, typing into another window); the
+# embedded-server tests make their own program folders. The full suite runs under a lock, so the fixed
+# display number is free unless something outside the suite holds it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -9,7 +11,13 @@ cmake --build build -j"$jobs"
 
 tmp=$(mktemp -d)
 server_pid=""
+xvfb_pid=""
+display_number=97
 cleanup() {
+  if [ -n "$xvfb_pid" ] && kill -0 "$xvfb_pid" 2>/dev/null; then
+    kill "$xvfb_pid" || true
+    wait "$xvfb_pid" 2>/dev/null || true
+  fi
   if [ -n "$server_pid" ] && kill -0 "$server_pid" 2>/dev/null; then
     mariadb-admin --no-defaults --socket="$tmp/s.sock" -uroot shutdown 2>/dev/null || kill "$server_pid" || true
     wait "$server_pid" 2>/dev/null || true
@@ -32,6 +40,21 @@ mariadb --no-defaults --socket="$tmp/s.sock" -uroot -e \
   "CREATE USER IF NOT EXISTS 'vantrel_test'@'127.0.0.1' IDENTIFIED BY 'vantrel_test';
    CREATE USER IF NOT EXISTS 'vantrel_test'@'localhost' IDENTIFIED BY 'vantrel_test';
    GRANT ALL ON *.* TO 'vantrel_test'@'127.0.0.1'; GRANT ALL ON *.* TO 'vantrel_test'@'localhost';"
+
+# The X server of the X11 tests.
+if [ -e "/tmp/.X11-unix/X$display_number" ] || [ -e "/tmp/.X$display_number-lock" ]; then
+  echo "display :$display_number is taken" >&2
+  exit 1
+fi
+Xvfb ":$display_number" -screen 0 1280x1024x24 -nolisten tcp >"$tmp/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 1 100); do
+  [ -e "/tmp/.X11-unix/X$display_number" ] && break
+  kill -0 "$xvfb_pid" 2>/dev/null || { cat "$tmp/xvfb.log"; exit 1; }
+  sleep 0.1
+done
+[ -e "/tmp/.X11-unix/X$display_number" ] || { cat "$tmp/xvfb.log"; exit 1; }
+export DISPLAY=":$display_number"
 
 export VANTREL_TEST_NETWORK=1 QT_QPA_PLATFORM=offscreen QTWEBENGINE_DISABLE_SANDBOX=1
 cd build

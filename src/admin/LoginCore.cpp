@@ -2,6 +2,7 @@
 
 #include "DbSession.h"
 #include "Passwords.h"
+#include "SchemaUpgrade.h"
 #include "SqlText.h"
 
 #include <QDateTime>
@@ -11,8 +12,8 @@ namespace LoginCore {
 int findUser(DbSession &db, const QString &login, const QString &password)
 {
     TMySQLQuery &q = *db.Query4;
-    q.OpenSQL(QStringLiteral("SELECT uid, upwd FROM task_users WHERE grid=0 AND udeleted=0 AND ulogin=") +
-              SqlText::quoted(login) + QStringLiteral(" ORDER BY uid"));
+    q.OpenSQL(SqlText::sql(u"SELECT uid, upwd FROM task_users WHERE grid=0 AND udeleted=0 AND ulogin=%1 ORDER BY uid",
+                           {login}));
     int uid = -1;
     QString stored;
     while (!q.Eof) {
@@ -27,17 +28,22 @@ int findUser(DbSession &db, const QString &login, const QString &password)
     if (uid >= 0 && !Passwords::isHash(stored)) {
         const QString h = Passwords::hash(password);
         if (!h.isEmpty())
-            db.ExecSQL(QStringLiteral("UPDATE task_users SET upwd=") + SqlText::quoted(h) +
-                       QStringLiteral(", ulastmodifyed='") +
-                       QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss")) +
-                       QStringLiteral("' WHERE grid=0 AND uid=") + QString::number(uid));
+            db.ExecSQL(SqlText::sql(u"UPDATE task_users SET upwd=%1, ulastmodifyed=%2 WHERE grid=0 AND uid=%3",
+                                    {h, QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss")), uid}));
+    }
+    // The administrator's token follows his plain password, known only here.
+    if (uid == 0) {
+        const QString token = Passwords::adminTokenDigest(login, password);
+        if (!token.isEmpty() &&
+            db.QueryString(QStringLiteral("SELECT s1 FROM task_properties WHERE objgr=1000 AND objid=2")) != token)
+            SchemaUpgrade::storeAdminToken(db, token);
     }
     return uid;
 }
 
 QString userName(DbSession &db, int uid)
 {
-    return db.QueryString(QStringLiteral("SELECT uname FROM task_users WHERE grid=0 AND uid=") + QString::number(uid));
+    return db.QueryString(SqlText::sql(u"SELECT uname FROM task_users WHERE grid=0 AND uid=%1", {uid}));
 }
 
 } // namespace LoginCore

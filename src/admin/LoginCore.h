@@ -7,7 +7,8 @@ class DbSession;
 namespace LoginCore {
 
 // The uid of the first live user of group 0 with this login whose password matches; -1 when none.
-// A matching legacy plain password is replaced by its hash.
+// A matching legacy plain password is replaced by its hash; for the administrator (uid 0) the database's
+// administrator token is made from the login and password and kept.
 int findUser(DbSession &db, const QString &login, const QString &password);
 // The user's display name (grid 0).
 QString userName(DbSession &db, int uid);

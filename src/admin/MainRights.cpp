@@ -62,7 +62,8 @@ void TFormMain::LoadTFPermission()
     TFUserRights.fill(0);
     TFUserGrantBits.fill(0);
     TFCurrentUserRights = 0;
-    if (DBConnected()) {
+    // Without a current folder there are no rights: a path left from another folder grants nothing.
+    if (DBConnected() && !CurrentTFID.isEmpty()) {
         const UserRights::Grants g = UserRights::folderRights(*Session, CurrentScope(), CurrentTFPath, true);
         TFUserRights = g.rights;
         TFUserGrantBits = g.grantBits;

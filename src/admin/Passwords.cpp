@@ -49,4 +49,20 @@ QString digest(const QString &text)
     return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(out), sizeof out).toHex());
 }
 
+QString adminTokenDigest(const QString &login, const QString &password)
+{
+    ensureInit();
+    const QByteArray saltSource = QByteArrayLiteral("vantrel administrator token|") + login.toUtf8();
+    unsigned char salt[crypto_pwhash_SALTBYTES];
+    crypto_generichash(salt, sizeof salt, reinterpret_cast<const unsigned char *>(saltSource.constData()),
+                       static_cast<unsigned long long>(saltSource.size()), nullptr, 0);
+    const QByteArray text = login.toUtf8() + '|' + password.toUtf8();
+    unsigned char out[32];
+    if (crypto_pwhash(out, sizeof out, text.constData(), static_cast<unsigned long long>(text.size()), salt,
+                      crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE,
+                      crypto_pwhash_ALG_ARGON2ID13) != 0)
+        return QString();
+    return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(out), sizeof out).toHex());
+}
+
 } // namespace Passwords

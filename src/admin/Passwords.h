@@ -11,5 +11,9 @@ bool isHash(const QString &stored);
 bool verify(const QString &stored, const QString &password);
 // A one-way digest of a text, hex (for values compared across databases).
 QString digest(const QString &text);
+// The administrator token: a deterministic slow one-way digest (argon2id, its salt derived from the login)
+// of the login and the plain password, hex. The same login and password give the same token in every
+// database; it reveals the password no more than the salted hash stored beside it does.
+QString adminTokenDigest(const QString &login, const QString &password);
 
 } // namespace Passwords

@@ -8,6 +8,9 @@ namespace UserRights {
 
 namespace {
 
+using SqlText::raw;
+using SqlText::sql;
+
 const QString kSearchResultsPath = QStringLiteral("00001.00003.");
 
 // The first column of every row, each in single quotes, joined by commas; empty without rows.
@@ -45,9 +48,7 @@ QString folderIdList(DbSession &db, const Scope &s, const QString &tfpath)
     const QString paths = pathList(tfpath);
     if (paths.isEmpty())
         return QString();
-    return quotedColumn(db, QStringLiteral("select tfid from task_folders where objgr=%1 and tfpath IN (%2)")
-                                .arg(s.objgr)
-                                .arg(paths));
+    return quotedColumn(db, sql(u"select tfid from task_folders where objgr=%1 and tfpath IN (%2)", {s.objgr, raw(paths)}));
 }
 
 QString objectIdList(DbSession &db, const Scope &s, const QString &tfid, const QString &tskpath)
@@ -55,9 +56,8 @@ QString objectIdList(DbSession &db, const Scope &s, const QString &tfid, const Q
     const QString paths = pathList(tskpath);
     if (paths.isEmpty())
         return QString();
-    return quotedColumn(db, QStringLiteral("select tskid from task_tasks where objgr=%1 and tfid=%2 and tskpath IN (%3)")
-                                .arg(s.objgr)
-                                .arg(SqlText::quoted(tfid), paths));
+    return quotedColumn(db, sql(u"select tskid from task_tasks where objgr=%1 and tfid=%2 and tskpath IN (%3)",
+                                {s.objgr, tfid, raw(paths)}));
 }
 
 void grant(Grants &g, const Scope &s, int uid, int bits, bool intoGrantBits)
@@ -109,11 +109,9 @@ Grants folderRights(DbSession &db, const Scope &s, const QString &tfpath, bool s
     const QString ids = folderIdList(db, s, tfpath);
     if (!ids.isEmpty())
         readRows(db,
-                 QStringLiteral("select uid, bv,bc,bd,be,bp from task_fupermission where objgr=%1 and grid=%2 and "
-                                "fudeleted=0 and tfid IN (%3) order by uid")
-                     .arg(s.objgr)
-                     .arg(s.grid)
-                     .arg(ids),
+                 sql(u"select uid, bv,bc,bd,be,bp from task_fupermission where objgr=%1 and grid=%2 and "
+                     u"fudeleted=0 and tfid IN (%3) order by uid",
+                     {s.objgr, s.grid, raw(ids)}),
                  [&](int uid, int bits) { grant(g, s, uid, bits, true); });
     if (searchResultsRule && tfpath == kSearchResultsPath)
         grant(g, s, s.currentUid, View, false);
@@ -126,11 +124,9 @@ void addObjectRows(DbSession &db, const Scope &s, const QString &tfid, const QSt
     if (ids.isEmpty())
         return;
     readRows(db,
-             QStringLiteral("select uid, bv,bc,bd,be,bp from task_tupermission where objgr=%1 and grid=%2 and "
-                            "tfid=%3 and tudeleted=0 and tskid IN (%4) order by uid")
-                 .arg(s.objgr)
-                 .arg(s.grid)
-                 .arg(SqlText::quoted(tfid), ids),
+             sql(u"select uid, bv,bc,bd,be,bp from task_tupermission where objgr=%1 and grid=%2 and "
+                 u"tfid=%3 and tudeleted=0 and tskid IN (%4) order by uid",
+                 {s.objgr, s.grid, tfid, raw(ids)}),
              [&](int uid, int bits) { grant(g, s, uid, bits, true); });
 }
 
@@ -141,12 +137,9 @@ int currentUserFolderRights(DbSession &db, const Scope &s, const QString &tfpath
         return 0;
     int bits = 0;
     readRows(db,
-             QStringLiteral("select %1 as uid, bv,bc,bd,be,bp from task_fupermission where objgr=%2 and grid=%3 and "
-                            "uid=%1 and fudeleted=0 and tfid IN (%4)")
-                 .arg(s.currentUid)
-                 .arg(s.objgr)
-                 .arg(s.grid)
-                 .arg(ids),
+             sql(u"select %1 as uid, bv,bc,bd,be,bp from task_fupermission where objgr=%2 and grid=%3 and "
+                 u"uid=%1 and fudeleted=0 and tfid IN (%4)",
+                 {s.currentUid, s.objgr, s.grid, raw(ids)}),
              [&](int, int b) { bits |= b; });
     return bits;
 }
@@ -161,12 +154,9 @@ int currentUserObjectRights(DbSession &db, const Scope &s, const QString &tfid, 
     if (ids.isEmpty())
         return bits;
     readRows(db,
-             QStringLiteral("select %1 as uid, bv,bc,bd,be,bp from task_tupermission where objgr=%2 and grid=%3 and "
-                            "uid=%1 and tfid=%4 and tudeleted=0 and tskid IN (%5)")
-                 .arg(s.currentUid)
-                 .arg(s.objgr)
-                 .arg(s.grid)
-                 .arg(SqlText::quoted(tfid), ids),
+             sql(u"select %1 as uid, bv,bc,bd,be,bp from task_tupermission where objgr=%2 and grid=%3 and "
+                 u"uid=%1 and tfid=%4 and tudeleted=0 and tskid IN (%5)",
+                 {s.currentUid, s.objgr, s.grid, tfid, raw(ids)}),
              [&](int, int b) { bits |= b; });
     return bits;
 }
@@ -174,7 +164,7 @@ int currentUserObjectRights(DbSession &db, const Scope &s, const QString &tfid, 
 void loadUserNames(DbSession &db, int grid, NameTable &names, int &maxUid)
 {
     TMySQLQuery q(db.DBConnection);
-    q.SQL << QStringLiteral("select uname,uid from task_users where grid=%1 and udeleted=0 order by uid").arg(grid);
+    q.SQL << sql(u"select uname,uid from task_users where grid=%1 and udeleted=0 order by uid", {grid});
     db.OpenQuery(q);
     for (; !q.Eof; q.Next()) {
         const int uid = q.FieldByName(QStringLiteral("uid")).AsInteger();

@@ -23,6 +23,12 @@ bool TApplication::notify(QObject *receiver, QEvent *event)
     return guarded([&] { return QApplication::notify(receiver, event); });
 }
 
+void TApplication::configureWebEngineSandbox(unsigned euid)
+{
+    if (euid == 0)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+}
+
 bool TApplication::guarded(const std::function<bool()> &dispatch)
 {
     try {

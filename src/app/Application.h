@@ -13,4 +13,7 @@ public:
     static void traceException(const QString &message);
     // Runs one dispatch; an exception is traced and answers false (a request to end the process passes).
     static bool guarded(const std::function<bool()> &dispatch);
+    // Chromium refuses to run as root with its sandbox: Qt WebEngine's sandbox is switched off for a process
+    // whose effective user is root (euid 0), and only there. Called before the application object exists.
+    static void configureWebEngineSandbox(unsigned euid);
 };

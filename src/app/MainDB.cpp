@@ -8,6 +8,7 @@
 #include "SqlText.h"
 
 #include <QLabel>
+#include <QElapsedTimer>
 #include <QThread>
 
 bool TFormMain::DBConnected() const
@@ -51,7 +52,11 @@ void TFormMain::CloseDBConnection()
 bool TFormMain::DBConnect()
 {
     for (;;) {
-        for (int attempt = 0; attempt < ConnectAttempts && !DBConnected(); ++attempt) {
+        // A series of attempts ends after its count or after kConnectSeriesMs, whichever comes first.
+        QElapsedTimer series;
+        series.start();
+        for (int attempt = 0; attempt < ConnectAttempts && !DBConnected() && series.elapsed() < kConnectSeriesMs;
+             ++attempt) {
             if (OpenDBConnection())
                 break;
             QThread::msleep(100);

@@ -1,5 +1,6 @@
 // Login at start and the first-start search for working connection settings.
 #include "Mainunit.h"
+#include "Win1251.h"
 
 #include "DbSession.h"
 #include "Dbsqlwork2unit.h"
@@ -44,6 +45,8 @@ bool TFormMain::LoginDataAccept()
             QApplication::setApplicationDisplayName(title);
         }
         RzStatusPane3->setText(CurrentUserName);
+        if (CurrentUID == 0)
+            DBAdminToken = QueryString(QStringLiteral("SELECT s1 FROM task_properties WHERE objgr=1000 AND objid=2"));
     };
 
     if (!DefaultUserName.isEmpty() && !DefaultUserSignature.isEmpty()) {
@@ -72,7 +75,10 @@ bool TFormMain::LoginDataAccept()
         }
         showUser();
         const bool store = form->CheckBoxStore->isChecked();
-        if (login != DefaultUserName) {
+        if (!Win1251::canEncode(login)) {
+            // The settings file is Windows-1251: such a login would come back changed, so it is not stored.
+            MsgDlg::show(Lang(1375), Lang(1376), MsgDlg::Ok, MsgDlg::Warning);
+        } else if (login != DefaultUserName) {
             DefaultUserName = login;
             DefaultUserSignature = store ? ScrambleText(password) : QString();
             SaveUserINI();

@@ -54,7 +54,9 @@ void TFormMain::DBNormalize()
         setWindowTitle(caption);
         QApplication::setApplicationDisplayName(caption);
     };
-    ctx.digest = [](const QString &text) { return Passwords::digest(text); };
+    ctx.digest = [](const QString &login, const QString &stored) {
+        return Passwords::isHash(stored) ? QString() : Passwords::adminTokenDigest(login, stored);
+    };
 
     const SchemaUpgrade::Identity id = SchemaUpgrade::normalize(*Session, settings, ctx);
     FormTextProcess = nullptr;
@@ -71,5 +73,24 @@ void TFormMain::ensureProgramDatabase()
     NewDatabase::Package package;
     package.folder = ProgramDir::path();
     package.trace = [this](const QString &text) { WriteTrace(text); };
-    NewDatabase::ensureDatabase(DBName, DBUser, DBPwd, package);
+    if (NewDatabase::ensureDatabase(DBName, DBUser, DBPwd, package) == NewDatabase::Outcome::Incomplete)
+        MsgDlg::show(Lang(1370), Lang(1371), MsgDlg::Ok, MsgDlg::Error);
+}
+
+bool TFormMain::CheckDatabaseRows()
+{
+    if (!Session || !Session->DBConnected)
+        return false;
+    const NewDatabase::Missing m = NewDatabase::missingRows(*Session);
+    if (!m.any())
+        return true;
+    QString text = Lang(1372);
+    if (m.versionRow)
+        text += QLatin1Char('\n') + Lang(1373);
+    if (m.administrator)
+        text += QLatin1Char('\n') + Lang(1374);
+    WriteTrace(QStringLiteral("Database rows missing:") + (m.versionRow ? QStringLiteral(" version") : QString()) +
+               (m.administrator ? QStringLiteral(" administrator") : QString()));
+    MsgDlg::show(text, Lang(1371), MsgDlg::Ok, MsgDlg::Error);
+    return false;
 }

@@ -44,6 +44,8 @@ TFormMain::TFormMain(QWidget *owner) : QMainWindow(owner)
     initFolderCommands();
     initTreeEditCommands();
     if (StartupComplete) {
+        // Every handler is connected now: the first module opens once, as a click on its button would.
+        activateInterface();
         // The timer and the tray's normal picture once the window's parts exist.
         ArmTimerMain();
         SetTrayIcon(true);
@@ -225,6 +227,7 @@ void TFormMain::startUp()
         ensureProgramDatabase();
     }
     WriteTrace(QStringLiteral("DBConnect end..."));
+    CheckDatabaseRows();
     if (CreateMyCNFFileNeed == 1) {
         TestMyCnf();
         WriteTrace(QStringLiteral("My.cnf tested..."));
@@ -290,6 +293,11 @@ void TFormMain::startUp()
     WriteTrace(QStringLiteral("SystemINIAccept done..."));
     EnableCreateCurrentCommands();
     RestoreColumnWidths();
+    StartupComplete = true;
+}
+
+void TFormMain::activateInterface()
+{
     WriteTrace(QStringLiteral("InterfaceActivate start..."));
     for (int g = 0; g <= 4; ++g)
         if (SectionSwitches[g]) {
@@ -303,7 +311,6 @@ void TFormMain::startUp()
         if (a)
             a->setEnabled(true);
     ApplyAppType(false);
-    StartupComplete = true;
 }
 
 void TFormMain::ApplyAppType(bool keepNetworkItems)

@@ -189,8 +189,10 @@ public:
     // Brings the database to the current version, sets DBUID, DBTitle, DBVersion, DBAdminToken, repairs.
     void DBNormalize();
     // On the embedded server: makes the program database DBName from the package beside the program when
-    // data/ lacks it (or holds it without tables).
+    // data/ lacks it (or holds it without tables, or half-made); a package that fails is reported.
     void ensureProgramDatabase();
+    // After the connection: says which rows the database lacks (version row, administrator); false then.
+    bool CheckDatabaseRows();
     // The notes text window while DBNormalize fills the notes search text (null otherwise).
     class TFormTextProcess *FormTextProcess = nullptr;
     // Language line of the message that the schema upgrade stopped on an error.
@@ -694,6 +696,8 @@ protected:
 private:
     void buildStatusBar();
     void startUp();
+    // The end of the start-up, once every handler is connected: the first module, the sections, the tray.
+    void activateInterface();
     bool startServer();
     void ensureFirstDatabase();
     bool runFirstStart();

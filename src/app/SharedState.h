@@ -103,4 +103,7 @@ struct TSharedState {
     int TimerNetworkCountdown = 0, TimerDesktopCountdown = 0, TimerAlarmsCountdown = 0, TimerScanAlarmsCountdown = 0;
     bool TicketShowThreadBusy = false;
     int ConnectAttempts = 300;
+    // The longest one series of connection attempts lasts before the retry question (each network attempt is
+    // bounded by ClientConnect::kConnectTimeoutSeconds).
+    static constexpr qint64 kConnectSeriesMs = 60000;
 };

@@ -3,11 +3,19 @@
 #include "EmbeddedServer.h"
 #include "Mainunit.h"
 #include "ResourceCalendarForm.h"
+#ifdef VANTREL_TEST_HOOKS
+#include "TestAnswers.h"
+#endif
+
+#include <unistd.h>
 
 int main(int argc, char **argv)
 {
-    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    TApplication::configureWebEngineSandbox(::geteuid());
     TApplication app(argc, argv);
+#ifdef VANTREL_TEST_HOOKS
+    TestAnswers::install();
+#endif
     app.setApplicationName(QStringLiteral("VANTREL"));
     AppExit::addCleanup([] { EmbeddedServer::stop(); });
 

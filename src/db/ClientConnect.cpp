@@ -19,6 +19,22 @@ QString optionFilePath()
 
 bool lastUsedOptionFile() { return g_lastUsedOptionFile; }
 
+void setOptions(MYSQL *h, const QString &host)
+{
+    if (!host.isEmpty()) {
+        mysql_options(h, MYSQL_OPT_USE_REMOTE_CONNECTION, nullptr);
+        const QByteArray cnf = optionFilePath().toLocal8Bit();
+        mysql_options(h, MYSQL_READ_DEFAULT_FILE, cnf.constData());
+        // After the option file, so that a file cannot lift the bound.
+        const unsigned timeout = kConnectTimeoutSeconds;
+        mysql_options(h, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
+    } else {
+        mysql_options(h, MYSQL_OPT_USE_EMBEDDED_CONNECTION, nullptr);
+    }
+    mysql_options(h, MYSQL_SET_CHARSET_NAME, "utf8mb4");
+    mysql_options(h, MYSQL_INIT_COMMAND, "SET SESSION sql_mode=''");
+}
+
 MYSQL *open(const QString &host, const QString &user, const QString &password)
 {
     MYSQL *h = nullptr;
@@ -30,15 +46,7 @@ MYSQL *open(const QString &host, const QString &user, const QString &password)
         const QByteArray userB = user.toUtf8();
         const QByteArray pwdB = password.toUtf8();
         g_lastUsedOptionFile = !host.isEmpty();
-        if (!host.isEmpty()) {
-            mysql_options(h, MYSQL_OPT_USE_REMOTE_CONNECTION, nullptr);
-            const QByteArray cnf = optionFilePath().toLocal8Bit();
-            mysql_options(h, MYSQL_READ_DEFAULT_FILE, cnf.constData());
-        } else {
-            mysql_options(h, MYSQL_OPT_USE_EMBEDDED_CONNECTION, nullptr);
-        }
-        mysql_options(h, MYSQL_SET_CHARSET_NAME, "utf8mb4");
-        mysql_options(h, MYSQL_INIT_COMMAND, "SET SESSION sql_mode=''");
+        setOptions(h, host);
         if (!mysql_real_connect(h, host.isEmpty() ? nullptr : hostB.constData(), userB.constData(),
                                 pwdB.constData(), nullptr, kPort, nullptr, 0)) {
             mysql_close(h);

@@ -17,4 +17,10 @@ MYSQL *open(const QString &host, const QString &user, const QString &password);
 // Whether the last open() handed the option file to the library (for tests).
 bool lastUsedOptionFile();
 
+// A network connection attempt gives up after this many seconds (the library waits for the system's TCP
+// timeout otherwise, minutes for a host that does not answer).
+constexpr unsigned kConnectTimeoutSeconds = 5;
+// The options open() sets on a handle made by mysql_init before it connects.
+void setOptions(MYSQL *h, const QString &host);
+
 } // namespace ClientConnect

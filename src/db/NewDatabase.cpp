@@ -110,31 +110,77 @@ bool fillDatabase(DbSession &db, const Package &package)
     return ok;
 }
 
-Outcome ensureDatabase(const QString &dbName, const QString &user, const QString &password, const Package &package)
+namespace {
+
+// The package's tables of the database, dropped.
+void dropTables(TMySQLDB &server, const QString &dbName)
 {
+    for (const QString &t : tableNames())
+        server.ExecSQL(SqlText::sql(u"DROP TABLE IF EXISTS %1.%2",
+                                    {SqlText::raw(SqlText::identifier(dbName)), SqlText::raw(SqlText::identifier(t))}));
+}
+
+int countIn(TMySQLDB &server, const QString &dbName, const char *table, QStringView where)
+{
+    return server.QueryInt(SqlText::sql(u"SELECT COUNT(*) FROM %1.%2 WHERE %3",
+                                        {SqlText::raw(SqlText::identifier(dbName)),
+                                         SqlText::raw(QLatin1String(table)), SqlText::raw(where.toString())}));
+}
+
+} // namespace
+
+Missing missingRows(DbSession &db)
+{
+    Missing m;
+    m.versionRow = db.QueryInt(QStringLiteral("SELECT COUNT(*) FROM task_properties WHERE objgr=1000 AND objid=1")) <= 0;
+    m.administrator =
+        db.QueryInt(QStringLiteral("SELECT COUNT(*) FROM task_users WHERE grid=0 AND uid=0 AND udeleted=0")) <= 0;
+    return m;
+}
+
+Outcome ensureDatabase(const QString &dbName, const QString &user, const QString &password, const Package &package,
+                       Missing *missing)
+{
+    Missing scratch;
+    Missing &lacks = missing ? *missing : scratch;
+    lacks = Missing();
     TMySQLDB server(QString(), user, password, QString());
     if (!server.ConnectServer()) {
         say(package, QStringLiteral("New database: no connection to the embedded server: ") + server.LastError());
         return Outcome::Failed;
     }
-    const QString name = SqlText::quoted(dbName);
-    const int exists =
-        server.QueryInt(QStringLiteral("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME=") + name);
+    const QString schemaCount = SqlText::sql(u"SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME=%1", {dbName});
+    const int exists = server.QueryInt(schemaCount);
     if (exists < 0) {
         server.Close();
         return Outcome::Failed;
     }
+    bool remake = false;
     if (exists == 0) {
-        server.ExecSQL(QStringLiteral("CREATE DATABASE ") + SqlText::identifier(dbName) +
-                       QStringLiteral(" DEFAULT CHARACTER SET utf8mb4"));
-    } else if (server.QueryInt(QStringLiteral("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA=") +
-                               name) != 0) {
-        server.Close();
-        return Outcome::Existing;
+        server.ExecSQL(SqlText::sql(u"CREATE DATABASE %1 DEFAULT CHARACTER SET utf8mb4",
+                                    {SqlText::raw(SqlText::identifier(dbName))}));
+    } else if (server.QueryInt(SqlText::sql(u"SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA=%1",
+                                            {dbName})) != 0) {
+        // A statement on a missing table fails and counts as the row missing.
+        lacks.versionRow = countIn(server, dbName, "task_properties", u"objgr=1000 AND objid=1") <= 0;
+        lacks.administrator = countIn(server, dbName, "task_users", u"grid=0 AND uid=0 AND udeleted=0") <= 0;
+        if (!lacks.any()) {
+            server.Close();
+            return Outcome::Existing;
+        }
+        if (countIn(server, dbName, "task_tasks", u"1=1") > 0) {
+            say(package, QStringLiteral("New database: ") + dbName + QStringLiteral(" holds objects but lacks ") +
+                             (lacks.versionRow ? QStringLiteral("its version row ") : QString()) +
+                             (lacks.administrator ? QStringLiteral("its administrator") : QString()));
+            server.Close();
+            return Outcome::Damaged;
+        }
+        say(package, QStringLiteral("New database: ") + dbName +
+                         QStringLiteral(" was left half-made; it is made again from the package"));
+        dropTables(server, dbName);
+        remake = true;
     }
-    const bool made =
-        server.QueryInt(QStringLiteral("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME=") + name) ==
-        1;
+    const bool made = server.QueryInt(schemaCount) == 1;
     server.Close();
     if (!made)
         return Outcome::Failed;
@@ -147,11 +193,29 @@ Outcome ensureDatabase(const QString &dbName, const QString &user, const QString
         say(package, QStringLiteral("New database: cannot open ") + dbName);
         return Outcome::Incomplete;
     }
-    const bool ok = fillDatabase(db, package);
+    bool ok = fillDatabase(db, package);
+    if (ok) {
+        const Missing after = missingRows(db);
+        if (after.any()) {
+            say(package, QStringLiteral("New database: the package gives ") + dbName +
+                             QStringLiteral(" no version row or no administrator"));
+            ok = false;
+        }
+    }
     db.Close();
-    say(package, QStringLiteral("New database ") + dbName + (ok ? QStringLiteral(" made from the package")
-                                                                 : QStringLiteral(" made, but incomplete")));
-    return ok ? Outcome::Created : Outcome::Incomplete;
+    if (!ok) {
+        // Nothing is left that a later start would take for a complete database.
+        TMySQLDB again(QString(), user, password, QString());
+        if (again.ConnectServer()) {
+            dropTables(again, dbName);
+            again.Close();
+        }
+        say(package, QStringLiteral("New database ") + dbName +
+                         QStringLiteral(" could not be made from the package; its tables were removed"));
+        return Outcome::Incomplete;
+    }
+    say(package, QStringLiteral("New database ") + dbName + QStringLiteral(" made from the package"));
+    return remake ? Outcome::Remade : Outcome::Created;
 }
 
 } // namespace NewDatabase

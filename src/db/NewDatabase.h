@@ -24,10 +24,19 @@ QStringList schemaStatements(const QByteArray &script);
 QStringList memberStatements(const QString &member, int *rowCount = nullptr);
 
 enum class Outcome {
-    Existing,  // the database was there with its tables; nothing was done
+    Existing,  // the database was there with its tables, its version row and its administrator
     Created,   // made from the package, every statement succeeded
-    Incomplete,// made, but the package was missing or unreadable or a statement failed (all traced)
+    Remade,    // it had tables but no version row or administrator and no object: made again from the package
+    Incomplete,// the package was missing or unreadable or a statement failed (all traced); its tables are gone again
+    Damaged,   // it has objects but lacks its version row or its administrator; nothing was done
     Failed,    // the server refused the database itself
+};
+
+// The rows without which a program database is not usable.
+struct Missing {
+    bool versionRow = false;    // task_properties objgr 1000, objid 1
+    bool administrator = false; // task_users grid 0, uid 0, not deleted
+    bool any() const { return versionRow || administrator; }
 };
 
 struct Package {
@@ -40,7 +49,13 @@ bool fillDatabase(DbSession &db, const Package &package);
 
 // On the embedded server: when the database is missing it is created; when it then has no table it is
 // filled from the package. A database with tables is left alone.
+// A database with tables that lacks its version row or administrator is made again when it holds no object;
+// with objects it is left alone and missing says what it lacks. When filling fails the package's tables are
+// dropped again, so that the database is never left as if complete.
 Outcome ensureDatabase(const QString &dbName, const QString &user, const QString &password,
-                       const Package &package);
+                       const Package &package, Missing *missing = nullptr);
+
+// What the database of the open session lacks.
+Missing missingRows(DbSession &db);
 
 } // namespace NewDatabase

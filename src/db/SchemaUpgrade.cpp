@@ -713,19 +713,30 @@ bool writeNewUid(DbSession &db, const Context &ctx, Identity &identity, bool row
                    u',' + q(identity.DBTitle) + u')');
 }
 
+bool storeAdminToken(DbSession &db, const QString &token)
+{
+    if (db.QueryInt(QStringLiteral("select count(*) from task_properties where objgr=1000 and objid=2")) > 0)
+        return db.Exec(SqlText::sql(u"update task_properties set s1=%1 where objgr=1000 and objid=2", {token}));
+    return db.Exec(SqlText::sql(u"insert into task_properties (objgr,objid,s1) values (1000,2,%1)", {token}));
+}
+
 QString adminToken(DbSession &db, const Context &ctx)
 {
-    if (!ctx.digest)
-        return QString();
     TMySQLQuery query(db.DBConnection);
     query.SQL << QStringLiteral("select ulogin,upwd from task_users where grid=0 and uid=0");
     db.OpenQuery(query);
-    if (query.Eof)
+    if (query.Eof || !ctx.digest)
         return QString();
-    const QString text = query.FieldByName(QStringLiteral("ulogin")).AsString() + u'|' +
-                         query.FieldByName(QStringLiteral("upwd")).AsString();
+    const QString login = query.FieldByName(QStringLiteral("ulogin")).AsString();
+    const QString stored = query.FieldByName(QStringLiteral("upwd")).AsString();
     query.Close();
-    return ctx.digest(text);
+    const QString kept = db.QueryString(QStringLiteral("select s1 from task_properties where objgr=1000 and objid=2"));
+    if (!kept.isEmpty())
+        return kept;
+    const QString token = ctx.digest(login, stored);
+    if (!token.isEmpty())
+        storeAdminToken(db, token);
+    return token;
 }
 
 void runFixups(DbSession &db)

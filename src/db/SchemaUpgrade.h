@@ -43,8 +43,9 @@ struct Context {
     std::function<void()> progressEnd;
     // The database has a title: show it.
     std::function<void(const QString &title)> showTitle;
-    // One-way digest for the administrator token.
-    std::function<QString(const QString &)> digest;
+    // The administrator token of a login and its stored password value: a one-way digest of the login and
+    // the plain password, or empty when the stored value is a hash (the plain password is not known then).
+    std::function<QString(const QString &login, const QString &storedPassword)> digest;
     // The title written beside a new UID (quotes are removed).
     QString initialTitle;
 };
@@ -74,9 +75,14 @@ QString newUid();
 // Gives the database a new UID and the initial title; false when the statement failed.
 bool writeNewUid(DbSession &db, const Context &ctx, Identity &identity, bool rowExists = true);
 
-// The administrator token of the database: the digest of ulogin, "|" and upwd of user 0; empty without
-// that user or without a digest function.
+// The administrator token of the database. Its input is the administrator's login and plain password, which
+// do not change when the stored password becomes a salted hash: the token is kept in task_properties (objgr
+// 1000, objid 2, s1), written by storeAdminToken at every login of the administrator, and made here from a
+// legacy plain password (a new database) when the row is missing. Empty without the administrator, without
+// a digest function, or when the row is missing and the password is already a hash (until his next login).
 QString adminToken(DbSession &db, const Context &ctx);
+// Keeps the token of the administrator's row; false when the statement failed.
+bool storeAdminToken(DbSession &db, const QString &token);
 
 // The repairs run at every start.
 void runFixups(DbSession &db);

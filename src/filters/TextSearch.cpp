@@ -114,8 +114,8 @@ TWhere makeWhere(const QString &expression, const QString &column, bool maskStar
 
 QString idListStatement(const QString &table, int group, const QString &condition)
 {
-    return QStringLiteral("select tskid from ") + table + QStringLiteral(" where objgr=") + QString::number(group) +
-           QStringLiteral(" and ") + condition + QStringLiteral(" group by tskid");
+    return SqlText::sql(u"select tskid from %1 where objgr=%2 and %3 group by tskid",
+                        {SqlText::raw(table), group, SqlText::raw(condition)});
 }
 
 QString idList(const QStringList &ids)

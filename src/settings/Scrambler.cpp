@@ -26,10 +26,12 @@ int digitValue(unsigned char c)
 
 namespace Scrambler {
 
-QString scramble(const QString &text)
+namespace {
+const QLatin1Char kUtf8Mark('U');
+
+QString scrambleBytes(const QByteArray &bytes)
 {
     static const char kHex[] = "0123456789ABCDEF";
-    const QByteArray bytes = Win1251::encode(text);
     Key a = keyA(), b = keyB();
     QString out;
     out.reserve(bytes.size() * 2);
@@ -43,13 +45,14 @@ QString scramble(const QString &text)
     return out;
 }
 
-QString unscramble(const QString &text)
+// The bytes of a scrambled text; false for an odd length.
+bool unscrambleBytes(const QString &text, QByteArray &plain)
 {
     const QByteArray bytes = Win1251::encode(text);
     if (bytes.size() % 2 != 0)
-        return QString();
+        return false;
     Key a = keyA(), b = keyB();
-    QByteArray plain;
+    plain.clear();
     plain.reserve(bytes.size() / 2);
     for (qsizetype i = 0; i < bytes.size(); i += 2) {
         const quint8 v = quint8(digitValue(quint8(bytes[i])) * 16 + digitValue(quint8(bytes[i + 1])));
@@ -57,7 +60,23 @@ QString unscramble(const QString &text)
         a.next();
         b.next();
     }
-    return Win1251::decode(plain);
+    return true;
+}
+} // namespace
+
+QString scramble(const QString &text)
+{
+    if (Win1251::canEncode(text))
+        return scrambleBytes(Win1251::encode(text));
+    return kUtf8Mark + scrambleBytes(text.toUtf8());
+}
+
+QString unscramble(const QString &text)
+{
+    QByteArray plain;
+    if (text.startsWith(kUtf8Mark))
+        return unscrambleBytes(text.mid(1), plain) ? QString::fromUtf8(plain) : QString();
+    return unscrambleBytes(text, plain) ? Win1251::decode(plain) : QString();
 }
 
 } // namespace Scrambler

@@ -41,10 +41,8 @@ protected:
     void TearDown() override { TestEnv::resetDialogs(); }
     void add(int uid, const QString &name, const QString &login, const QString &pwd, int deleted)
     {
-        w->ExecSQL(QString("INSERT INTO task_users VALUES (0,%1,%2,%3,%4,'20050101000000',%5)")
-                       .arg(uid)
-                       .arg(SqlText::quoted(name), SqlText::quoted(login), SqlText::quoted(Passwords::hash(pwd)))
-                       .arg(deleted));
+        w->ExecSQL(SqlText::sql(u"INSERT INTO task_users VALUES (0,%1,%2,%3,%4,'20050101000000',%5)",
+                                {uid, name, login, Passwords::hash(pwd), deleted}));
     }
     // Each showing of the login window takes the next entry; shown counts the showings.
     void type(std::deque<Typed> entries)
@@ -133,4 +131,40 @@ TEST_F(LoginWindowTest, StoredSignatureOfADeletedUserOpensTheWindow)
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(prefilled.first(), "gone");
     EXPECT_EQ(w->CurrentUID, 0);
+}
+
+// A login that the Windows-1251 settings file cannot hold logs in, but is not stored, with a message, so that
+// no changed login is offered at the next start.
+TEST_F(LoginWindowTest, LoginOutsideWindows1251IsNotStored)
+{
+    const QString login = QString::fromUtf8("用户ő");
+    add(9, "Far", login, "pw", 0);
+    w->DefaultUserName = "admin";
+    type({{login, "pw", true}});
+    EXPECT_TRUE(w->LoginDataAccept());
+    EXPECT_EQ(w->CurrentUID, 9);
+    EXPECT_EQ(w->DefaultUserName, "admin");
+    EXPECT_TRUE(w->DefaultUserSignature.isEmpty());
+    EXPECT_EQ(refusals(), QStringList({"L1375/L1376"}));
+}
+
+// Logins and passwords holding "%1" and friends match as typed.
+TEST_F(LoginWindowTest, PercentNumbersInLoginAndPassword)
+{
+    const QStringList texts{"u%1", "%9", "%%", "50%", "trail%", "a %1 %2"};
+    for (int i = 0; i < texts.size(); ++i)
+        add(20 + i, "P" + texts[i], texts[i], "p" + texts[i], 0);
+    for (int i = 0; i < texts.size(); ++i) {
+        SCOPED_TRACE(texts[i].toStdString());
+        w->DefaultUserName.clear();
+        w->DefaultUserSignature.clear();
+        type({{texts[i], "p" + texts[i], true}});
+        EXPECT_TRUE(w->LoginDataAccept());
+        EXPECT_EQ(w->CurrentUID, 20 + i);
+        EXPECT_EQ(w->DefaultUserName, texts[i]);
+        // The stored choice logs in automatically at the next start.
+        type({});
+        EXPECT_TRUE(w->LoginDataAccept());
+        EXPECT_EQ(w->CurrentUID, 20 + i);
+    }
 }

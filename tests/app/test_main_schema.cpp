@@ -2,7 +2,9 @@
 // package and normalises it.
 #include "QtPrint.h"
 #include "DbSession.h"
+#include "LoginCore.h"
 #include "Mainunit.h"
+#include "NewDatabase.h"
 #include "Passwords.h"
 #include "ProgramDir.h"
 #include "SchemaFixture.h"
@@ -26,9 +28,13 @@ TEST(MainSchema, FreshDataFolderGetsTheWholeDatabaseAndItsIdentity)
     EXPECT_EQ(w.DBVersion, "1.2.1102");
     EXPECT_EQ(w.DBUID.size(), 14);
     EXPECT_EQ(w.QueryString("SELECT s2 FROM task_properties WHERE objgr=1000 AND objid=0"), w.DBUID);
-    // A digest of the administrator's row as it was at start (the login then replaces a plain password).
-    EXPECT_EQ(w.DBAdminToken, Passwords::digest("admin|admin"));
+    // The digest of the administrator's login and plain password, the same after the login has replaced the
+    // stored password by its salted hash and in every database with the same administrator.
+    EXPECT_EQ(w.DBAdminToken, Passwords::adminTokenDigest("admin", "admin"));
     EXPECT_FALSE(w.DBAdminToken.contains("admin"));
+    EXPECT_TRUE(Passwords::isHash(w.QueryString("SELECT upwd FROM task_users WHERE uid=0")));
+    EXPECT_NE(Passwords::adminTokenDigest("admin", "other"), w.DBAdminToken);
+    EXPECT_NE(Passwords::adminTokenDigest("root", "admin"), w.DBAdminToken);
     EXPECT_EQ(w.INIFileVersion, "1.2.7.32");
 
     QFile log(ProgramDir::file("trace.log"));
@@ -41,6 +47,36 @@ TEST(MainSchema, FreshDataFolderGetsTheWholeDatabaseAndItsIdentity)
     EXPECT_EQ(texts.mid(from, 7),
               QStringList({"DBConnect end...", "UDate tested...", "StartDBVersion...1.2.1102", "CurrentDBVersion...1.2.1102",
                            "CurrentINIVersion...1.2.7.32", "DBCorrect done...", "DBNormalize done..."}));
+}
+
+// The administrator token has a stable input: the next start (the password now a salted hash) and another
+// database made with the same administrator give the same token.
+TEST(MainSchema, AdministratorTokenStaysAfterTheFirstLoginAndAcrossDatabases)
+{
+    TestEnv::resetBoxes();
+    QString token;
+    {
+        TFormMain w;
+        ASSERT_TRUE(w.DBConnected());
+        token = w.DBAdminToken;
+        ASSERT_FALSE(token.isEmpty());
+    }
+    {
+        TFormMain w;
+        ASSERT_TRUE(w.DBConnected());
+        EXPECT_TRUE(Passwords::isHash(w.QueryString("SELECT upwd FROM task_users WHERE uid=0")));
+        EXPECT_EQ(w.DBAdminToken, token);
+    }
+    NewDatabase::Package package;
+    package.folder = ProgramDir::path();
+    ASSERT_EQ(NewDatabase::ensureDatabase("token_other", QString(), QString(), package), NewDatabase::Outcome::Created);
+    DbSession other;
+    other.DBName = "token_other";
+    ASSERT_TRUE(other.Open());
+    EXPECT_EQ(LoginCore::findUser(other, "admin", "admin"), 0);
+    EXPECT_EQ(other.QueryString("SELECT s1 FROM task_properties WHERE objgr=1000 AND objid=2"), token);
+    other.ExecSQL("DROP DATABASE token_other");
+    other.Close();
 }
 
 // The notes text of an old database is filled under the progress window, which is gone at the end.

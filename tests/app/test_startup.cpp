@@ -2,6 +2,9 @@
 #include "Application.h"
 #include "DbSession.h"
 #include "InstanceLock.h"
+#include "ItemData.h"
+#include "MsgDlg.h"
+#include "TestAnswers.h"
 #include "Dbsqlwork2unit.h"
 #include "Mainunit.h"
 #include "ProgramDir.h"
@@ -16,6 +19,11 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <QTimer>
+#include <QDialog>
+#include <QAction>
 #include <gtest/gtest.h>
 
 namespace {
@@ -262,4 +270,134 @@ TEST_F(StartupTest, HatchBitmapsFromTheirFilesOrDrawn)
     for (int i : {0, 3, 19})
         EXPECT_EQ(w.HatchBitmaps[size_t(i)].size(), QSize(8, 8)) << i; // drawn
     EXPECT_EQ(w.HatchBitmaps[16].toImage().pixel(0, 0), qRgb(0, 0, 255));
+}
+
+// The real start-up opens the first module once, after the folder handlers are connected: the folder chosen
+// is current with its rights at once, and the administrator may add a subfolder without any resize.
+TEST_F(StartupTest, FirstModuleOpensOnceWithItsFolderHandlersConnected)
+{
+    TFormMain w;
+    w.FormCreate();
+    ASSERT_EQ(w.CurrentUID, 0);
+    ASSERT_EQ(w.CurrentObjectGR, 0);
+    ASSERT_GT(w.TreeViewTaskFolders->topLevelItemCount(), 0);
+    ASSERT_FALSE(w.CurrentTFID.isEmpty());
+    EXPECT_EQ(ItemData::data(w.TreeViewTaskFolders->currentItem()), w.CurrentTFID);
+    EXPECT_FALSE(w.CurrentTFPath.isEmpty());
+    EXPECT_EQ(w.CurrentTFRights(), 31);
+    // A folder picked in the tree runs the folder change through the connected handler.
+    QTreeWidgetItem *ordinary = nullptr;
+    for (QTreeWidgetItemIterator it(w.TreeViewTaskFolders); *it && !ordinary; ++it)
+        if (ItemData::data(*it) == "20020714175428900002")
+            ordinary = *it;
+    ASSERT_NE(ordinary, nullptr);
+    w.TreeViewTaskFolders->setCurrentItem(ordinary);
+    EXPECT_EQ(w.CurrentTFID, "20020714175428900002");
+    EXPECT_EQ(w.CurrentTFPath, "00001.00002.");
+    EXPECT_TRUE(w.ToolButtonTFAddSubfolder->isEnabled());
+    TestEnv::resetBoxes();
+    const QString count = "select count(*) from task_folders where objgr=0 and tfdeleted=0 and tfpath like '00001.00002.%'";
+    const int before = w.QueryInt(count);
+    w.ToolButtonTFAddSubfolder->trigger();
+    EXPECT_TRUE(TestEnv::boxes().shown.isEmpty());
+    EXPECT_EQ(w.QueryInt(count), before + 1);
+    w.ToolButtonTFDelFolder->trigger(); // the new folder goes again (its question answered Yes)
+    EXPECT_EQ(w.QueryInt(count), before);
+}
+
+// A program database left without its administrator and version row by a package that failed half-way is
+// made again at the next start; one that holds objects is named with what it lacks.
+TEST_F(StartupTest, HalfMadeProgramDatabaseIsMadeAgainOrNamed)
+{
+    {
+        TFormMain w;
+        ASSERT_TRUE(w.DBConnected());
+        w.ExecSQL("delete from task_users");
+        w.ExecSQL("delete from task_properties");
+    }
+    TestEnv::resetBoxes();
+    {
+        TFormMain w;
+        ASSERT_TRUE(w.DBConnected());
+        EXPECT_EQ(w.CurrentUID, 0); // the administrator is there again and logged in
+        EXPECT_EQ(w.QueryInt("select count(*) from task_properties where objgr=1000 and objid=1"), 1);
+        EXPECT_TRUE(TestEnv::boxes().shown.isEmpty());
+        w.ExecSQL("insert into task_tasks (objgr,tfid,tskid,tskpath,tsklevel,tskname,tskdeleted) values "
+                  "(0,'20020714175428900002','20990101000000000001','00001.',1,'kept',0)");
+        w.ExecSQL("update task_users set udeleted=1 where uid=0");
+    }
+    TestEnv::resetBoxes();
+    {
+        // No administrator: the login window is cancelled.
+        MsgDlg::setDialogResponder([](QDialog *) { return 0; });
+        TFormMain w;
+        TestEnv::resetDialogs();
+        ASSERT_TRUE(w.DBConnected());
+        ASSERT_FALSE(TestEnv::boxes().shown.isEmpty());
+        const MsgDlg::Request &box = TestEnv::boxes().shown.first();
+        EXPECT_EQ(box.caption, w.Lang(1371));
+        EXPECT_TRUE(box.text.startsWith(w.Lang(1372)));
+        EXPECT_TRUE(box.text.contains(w.Lang(1374)));
+        EXPECT_FALSE(box.text.contains(w.Lang(1373)));
+        EXPECT_EQ(w.QueryString("select tskname from task_tasks where tskid='20990101000000000001'"), "kept");
+        // Left as it was found, then mended for the tests after this one.
+        w.ExecSQL("update task_users set udeleted=0 where uid=0");
+        w.ExecSQL("delete from task_tasks where tskid='20990101000000000001'");
+    }
+}
+
+// A package that fails is reported with its own message and leaves no database that looks complete.
+TEST_F(StartupTest, FailingPackageIsReportedAndLeavesNoTables)
+{
+    TFormMain w;
+    ASSERT_TRUE(w.DBConnected());
+    const QString tsf = ProgramDir::file("db.tsf");
+    ASSERT_TRUE(QFile::rename(tsf, tsf + ".aside"));
+    w.DBName = "vantrel_pkg_fails";
+    TestEnv::resetBoxes();
+    w.ensureProgramDatabase();
+    QFile::rename(tsf + ".aside", tsf);
+    ASSERT_EQ(TestEnv::boxes().shown.size(), 1);
+    EXPECT_EQ(TestEnv::boxes().shown[0].text, w.Lang(1370));
+    EXPECT_EQ(w.QueryInt("select count(*) from information_schema.TABLES where TABLE_SCHEMA='vantrel_pkg_fails'"), 0);
+    // With the package back the next start makes it.
+    TestEnv::resetBoxes();
+    w.ensureProgramDatabase();
+    EXPECT_TRUE(TestEnv::boxes().shown.isEmpty());
+    EXPECT_EQ(w.QueryInt("select count(*) from information_schema.TABLES where TABLE_SCHEMA='vantrel_pkg_fails'"), 14);
+    w.ExecSQL("drop database vantrel_pkg_fails");
+}
+
+// Qt WebEngine runs with its sandbox unless the process runs as root.
+TEST(Application, WebEngineSandboxIsOffOnlyForRoot)
+{
+    const QByteArray kept = qgetenv("QTWEBENGINE_DISABLE_SANDBOX");
+    qunsetenv("QTWEBENGINE_DISABLE_SANDBOX");
+    TApplication::configureWebEngineSandbox(1000);
+    EXPECT_FALSE(qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"));
+    TApplication::configureWebEngineSandbox(0);
+    EXPECT_EQ(qgetenv("QTWEBENGINE_DISABLE_SANDBOX"), "1");
+    if (kept.isNull())
+        qunsetenv("QTWEBENGINE_DISABLE_SANDBOX");
+    else
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", kept);
+}
+
+// The answering hook lives only in the program the tests run, and a question asked again and again gets its
+// declining answer, so that no retry runs for ever under it.
+TEST(TestAnswersHook, OnlyInTheTestProgramAndNoEndlessRetry)
+{
+    auto holds = [](const QString &path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) && f.readAll().contains("VANTREL_TEST_ANSWER_BOXES");
+    };
+    EXPECT_FALSE(holds(VANTREL_BIN_DIR "/vantrel"));
+    EXPECT_TRUE(holds(VANTREL_BIN_DIR "/vantrel_test"));
+
+    const MsgDlg::Request retry{"Cannot connect", "Database connection", MsgDlg::Yes | MsgDlg::No, MsgDlg::Question};
+    for (int time = 1; time <= TestAnswers::kRepeatsAnswered; ++time)
+        EXPECT_EQ(TestAnswers::answer(retry, time), MsgDlg::Yes);
+    EXPECT_EQ(TestAnswers::answer(retry, TestAnswers::kRepeatsAnswered + 1), MsgDlg::No);
+    const MsgDlg::Request ok{"Done", "x", MsgDlg::Ok, MsgDlg::Information};
+    EXPECT_EQ(TestAnswers::answer(ok, 10), MsgDlg::Ok);
 }

@@ -2,10 +2,12 @@
 #include "ClientConnect.h"
 #include "DbSession.h"
 #include "Dbsqlwork2unit.h"
+#include "DbThread.h"
 #include "ProgramDir.h"
 #include "TestEnv.h"
 
 #include <QFile>
+#include <mysql.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -88,4 +90,21 @@ TEST_F(NetworkTest, SessionOnNetworkHost)
     s.DBPwd = "wrong";
     EXPECT_FALSE(s.Open());
     EXPECT_FALSE(s.DBConnected);
+}
+
+// A network attempt is bounded: the library gets a connect timeout, also when an option file is read.
+TEST(ClientOptions, NetworkConnectionsHaveAConnectTimeout)
+{
+    unsigned network = 0, embedded = 0;
+    DbThread::call([&] {
+        for (auto [host, out] : {std::pair{QStringLiteral("192.0.2.1"), &network}, std::pair{QString(), &embedded}}) {
+            MYSQL *h = mysql_init(nullptr);
+            ASSERT_NE(h, nullptr);
+            ClientConnect::setOptions(h, host);
+            *out = h->options.connect_timeout;
+            mysql_close(h);
+        }
+    });
+    EXPECT_EQ(network, ClientConnect::kConnectTimeoutSeconds);
+    EXPECT_EQ(embedded, 0u);
 }

@@ -99,3 +99,27 @@ TEST_F(TextSearchDbTest, MainWindowConditionsAndIdListsOfSideTables)
     EXPECT_EQ(w.MakeTextSearchWhere("   ", "tskname"), "");
     EXPECT_EQ(w.RzStatusPane1->text(), "kept");
 }
+
+// Search texts holding "%1" and friends reach the statement once, in the condition and in the id lists.
+TEST_F(TextSearchDbTest, PercentNumbersInTheSearchTextStayAsTyped)
+{
+    TFormMain w;
+    TestEnv::resetBoxes();
+    w.Session = std::move(db);
+    w.LangStrings = TestEnv::numberedTexts();
+    w.CurrentObjectGR = 0;
+    w.QuickSearchMaskStart = true;
+    w.QuickSearchMaskEnd = true;
+    const QStringList texts{"Plan 50%1", "x %4 y", "%9", "%%", "50%", "trail%"};
+    for (int i = 0; i < texts.size(); ++i)
+        w.ExecSQL(SqlText::sql(u"insert into task_notes (objgr,tskid,tsknotetext) values (0,%1,%2)",
+                               {tskId(100 + i), "note " + texts[i] + " end"}));
+    TestEnv::trace().clear();
+    for (int i = 0; i < texts.size(); ++i) {
+        SCOPED_TRACE(texts[i].toStdString());
+        const QString where = w.MakeTextSearchWhere(texts[i], "tsknotetext");
+        ASSERT_FALSE(where.isEmpty());
+        EXPECT_TRUE(w.MakeTskIDInList("task_notes", where).contains(tskId(100 + i)));
+    }
+    EXPECT_TRUE(TestEnv::trace().filter("DB Query error").isEmpty()) << TestEnv::trace().join("\n").toStdString();
+}

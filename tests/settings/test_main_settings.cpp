@@ -379,3 +379,28 @@ TEST_F(MainSettingsTest, SettingsAreAppliedToTheWindow)
         EXPECT_EQ(w.tbTextSearchType->isChecked(), c.searchTypeDown);
     }
 }
+
+// Credentials with characters that Windows-1251 cannot hold come back unchanged at the next start; those that
+// fit keep the file's old form.
+TEST(MainSettings, CredentialsOutsideWindows1251SurviveTheFile)
+{
+    TestEnv::resetBoxes();
+    TFormMain w;
+    const QString user = QString::fromUtf8("Zoë-用户"), pwd = QString::fromUtf8("pässwörd €ű😀");
+    const QString signature = Scrambler::scramble(QString::fromUtf8("ключ ő"));
+    w.DBUser = user;
+    w.DBPwd = pwd;
+    w.DefaultUserSignature = signature;
+    ASSERT_TRUE(w.SaveUserINI());
+    w.DBUser.clear();
+    w.DBPwd.clear();
+    w.DefaultUserSignature.clear();
+    w.LoadUserINI();
+    EXPECT_EQ(w.DBUser, user);
+    EXPECT_EQ(w.DBPwd, pwd);
+    EXPECT_EQ(Scrambler::unscramble(w.DefaultUserSignature), QString::fromUtf8("ключ ő"));
+    // A value that fits is written as before: two hex digits per Windows-1251 byte.
+    EXPECT_EQ(Scrambler::scramble(QString::fromUtf8("Пароль")).size(), 12);
+    EXPECT_EQ(Scrambler::unscramble(Scrambler::scramble(QString::fromUtf8("Пароль"))), QString::fromUtf8("Пароль"));
+    TestEnv::resetBoxes();
+}

@@ -137,7 +137,7 @@ QStringList &trace() { return g_trace; }
 
 QString programExecutable()
 {
-    return QStringLiteral(VANTREL_BIN_DIR "/vantrel");
+    return QStringLiteral(VANTREL_BIN_DIR "/vantrel_test");
 }
 
 } // namespace TestEnv

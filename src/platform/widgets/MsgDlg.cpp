@@ -4,7 +4,6 @@
 #include <QDialog>
 #include <QInputDialog>
 #include <QMessageBox>
-#include <cstdio>
 
 namespace {
 MsgDlg::BoxResponder g_box;
@@ -40,15 +39,6 @@ int show(const QString &text, const QString &caption, int buttons, Icon icon)
 {
     if (g_box)
         return g_box(Request{text, caption, buttons, icon});
-    // A test that runs the program itself has every box answered with its first button and printed.
-    static const bool autoAnswer = qEnvironmentVariableIsSet("VANTREL_TEST_ANSWER_BOXES");
-    if (autoAnswer) {
-        std::fprintf(stderr, "box: %s: %s\n", caption.toUtf8().constData(), text.toUtf8().constData());
-        for (const Pair &p : kButtons)
-            if (buttons & p.ours)
-                return p.ours;
-        return Ok;
-    }
     QMessageBox box(qtIcon(icon), caption, text);
     QMessageBox::StandardButtons qb;
     for (const Pair &p : kButtons)
@@ -83,10 +73,6 @@ int execDialog(QDialog *dlg)
 {
     if (g_dialog)
         return g_dialog(dlg);
-    if (qEnvironmentVariableIsSet("VANTREL_TEST_ANSWER_BOXES")) {
-        std::fprintf(stderr, "dialog: %s: cancelled\n", dlg->objectName().toUtf8().constData());
-        return QDialog::Rejected;
-    }
     return dlg->exec();
 }
 

@@ -38,18 +38,15 @@ QString shortenCaption(const QString &text, int max)
 
 QString nameSQL(int group, const QString &id)
 {
-    return QStringLiteral("select tskname from task_tasks where objgr=%1 and tskid=%2").arg(group).arg(SqlText::quoted(id));
+    return SqlText::sql(u"select tskname from task_tasks where objgr=%1 and tskid=%2", {group, id});
 }
 
 QString attributesSQL(int group, int attrGroup, int typeGroup, const QString &id)
 {
-    return QStringLiteral("select attrid, attrname, typeiconc, typename, typeexecpath from task_attributes, task_types "
-                          "where task_attributes.objgr=%1 and task_types.objgr=%1 and attrgroup=%2 and tskid=%3 "
-                          "and attrtypeid=typeid and typegroup=%4 and attrdeleted=0 order by attrsortorder")
-        .arg(group)
-        .arg(attrGroup)
-        .arg(SqlText::quoted(id))
-        .arg(typeGroup);
+    return SqlText::sql(u"select attrid, attrname, typeiconc, typename, typeexecpath from task_attributes, task_types "
+                        u"where task_attributes.objgr=%1 and task_types.objgr=%1 and attrgroup=%2 and tskid=%3 "
+                        u"and attrtypeid=typeid and typegroup=%4 and attrdeleted=0 order by attrsortorder",
+                        {group, attrGroup, id, typeGroup});
 }
 
 Menu build(DbSession &db, int group, const QString &id, const Texts &texts)
@@ -101,8 +98,10 @@ bool valueOf(const QStringList &values, int tag, QString &value)
     return true;
 }
 
-Delivery deliveryFor(const QString &windowClass)
+Delivery deliveryFor(const QString &windowClass, qsizetype valueLength)
 {
+    if (valueLength > kTypeLimit)
+        return Delivery::Paste;
     return windowClass == QLatin1String("TFieldInEdit") ? Delivery::Paste : Delivery::Type;
 }
 

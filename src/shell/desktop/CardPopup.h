@@ -48,8 +48,10 @@ Menu build(DbSession &db, int group, const QString &id, const Texts &texts);
 bool valueOf(const QStringList &values, int tag, QString &value);
 
 // How a value reaches the target: a paste of the clipboard into an edit field of the class the pop-up
-// knows, else typed key by key.
+// knows, else typed key by key. Typing waits a moment after every character on the window's thread, so a
+// value longer than kTypeLimit characters is pasted into every class.
 enum class Delivery { Paste, Type };
-Delivery deliveryFor(const QString &windowClass);
+constexpr int kTypeLimit = 256;
+Delivery deliveryFor(const QString &windowClass, qsizetype valueLength = 0);
 
 } // namespace CardPopup

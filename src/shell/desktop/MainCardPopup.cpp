@@ -167,7 +167,7 @@ void TFormMain::CardPopupItemClick(QAction *item)
         QGuiApplication::clipboard()->setText(value);
     // Keys go to the window that has the focus: give it back first.
     in->focusWindow(CardPopupTargetWindow);
-    if (CardPopup::deliveryFor(windowClass) == CardPopup::Delivery::Paste) {
+    if (CardPopup::deliveryFor(windowClass, value.size()) == CardPopup::Delivery::Paste) {
         if (CardPopupCopyToBuffer == 1)
             in->sendPaste();
         else

@@ -16,8 +16,10 @@ const QString kParkingRoot = QStringLiteral("00002.");
 // path, s2 the other folder's path, s3 the phase ('0' undo, '1' complete) followed by the move's stamp.
 constexpr int kMoveRecordBase = 100;
 
-QString q(const QString &text) { return SqlText::quoted(text); }
-QString like(const QString &prefix) { return SqlText::quoted(prefix + QLatin1Char('%')); }
+using SqlText::raw;
+using SqlText::sql;
+// The pattern of the paths under a prefix, as a quoted literal.
+QString like(const QString &prefix) { return prefix + QLatin1Char('%'); }
 
 // The first column of the first row; false when the statement failed. A NULL or no row gives an empty text.
 bool queryText(DbSession &db, const QString &sql, QString &value)
@@ -45,7 +47,7 @@ PathRow readPath(DbSession &db, int objgr, const QString &tfid)
 {
     PathRow r;
     TMySQLQuery query(db.DBConnection);
-    query.SQL << QStringLiteral("select tfpath, tfdeleted from task_folders where objgr=%1 and tfid=%2").arg(objgr).arg(q(tfid));
+    query.SQL << sql(u"select tfpath, tfdeleted from task_folders where objgr=%1 and tfid=%2", {objgr, tfid});
     db.OpenQuery(query);
     r.ok = query.HasResult;
     if (!query.Eof) {
@@ -59,13 +61,11 @@ PathRow readPath(DbSession &db, int objgr, const QString &tfid)
 bool insertFolder(DbSession &db, int objgr, const QString &id, const QString &path, const NewFolder &f,
                   const QString &st)
 {
-    return db.Exec(QStringLiteral("insert into task_folders (objgr,tfid,tfpath,tftypeid,tfname,tfcomment,tffilter,"
-                                  "tfprotected,tfexpanded,tflastmodifyed,tfdeleted, tflevel, tfstatusid) values "
-                                  "(%1,%2,%3,%4,%5,'-','-',0,1,%6,0,%7,%8)")
-                       .arg(objgr)
-                       .arg(q(id), q(path), q(f.typeId), q(f.name), q(st))
-                       .arg(path.size() / TreePaths::kSegmentLength)
-                       .arg(q(f.statusId)));
+    return db.Exec(sql(u"insert into task_folders (objgr,tfid,tfpath,tftypeid,tfname,tfcomment,tffilter,"
+                       u"tfprotected,tfexpanded,tflastmodifyed,tfdeleted, tflevel, tfstatusid) values "
+                       u"(%1,%2,%3,%4,%5,'-','-',0,1,%6,0,%7,%8)",
+                       {objgr, id, path, f.typeId, f.name, st, int(path.size() / TreePaths::kSegmentLength),
+                        f.statusId}));
 }
 
 // The next number of a level: one above the highest path of the level under parent, deleted folders counted.
@@ -74,10 +74,8 @@ int nextNumber(DbSession &db, int objgr, const QString &parent, int level)
 {
     QString maxPath;
     if (!queryText(db,
-                   QStringLiteral("select max(tfpath) from task_folders where objgr=%1 and tflevel=%2 and tfpath like %3")
-                       .arg(objgr)
-                       .arg(level)
-                       .arg(like(parent)),
+                   sql(u"select max(tfpath) from task_folders where objgr=%1 and tflevel=%2 and tfpath like %3",
+                       {objgr, level, like(parent)}),
                    maxPath))
         return -1;
     if (maxPath.size() < level * TreePaths::kSegmentLength)
@@ -111,14 +109,10 @@ AddResult addUnder(DbSession &db, int objgr, const QString &parent, int level, c
 bool rePathTable(DbSession &db, const char *table, const char *pathCol, const char *stampCol, int objgr,
                  const QString &from, const QString &to, const QString &st)
 {
-    const QString stampPart =
-        st.isEmpty() ? QString() : QStringLiteral(", %1=%2").arg(QLatin1String(stampCol), q(st));
-    return db.Exec(QStringLiteral("update %1 set %2=concat(%3, substring(%2, %4))%5 where objgr=%6 and %2 like %7")
-                       .arg(QLatin1String(table), QLatin1String(pathCol), q(to))
-                       .arg(from.size() + 1)
-                       .arg(stampPart)
-                       .arg(objgr)
-                       .arg(like(from)));
+    const QString stampPart = st.isEmpty() ? QString() : sql(u", %1=%2", {raw(QLatin1String(stampCol)), st});
+    return db.Exec(sql(u"update %1 set %2=concat(%3, substring(%2, %4))%5 where objgr=%6 and %2 like %7",
+                       {raw(QLatin1String(table)), raw(QLatin1String(pathCol)), to, int(from.size() + 1),
+                        raw(stampPart), objgr, like(from)}));
 }
 
 bool rePathFolders(DbSession &db, int objgr, const QString &from, const QString &to, const QString &st)
@@ -149,8 +143,7 @@ struct MoveRecord {
 bool readMoveRecord(DbSession &db, int objgr, MoveRecord &rec)
 {
     TMySQLQuery query(db.DBConnection);
-    query.SQL << QStringLiteral("select s1, s2, s3 from task_properties where objgr=1000 and objid=%1")
-                     .arg(kMoveRecordBase + objgr);
+    query.SQL << sql(u"select s1, s2, s3 from task_properties where objgr=1000 and objid=%1", {kMoveRecordBase + objgr});
     db.OpenQuery(query);
     if (!query.HasResult)
         return false;
@@ -167,15 +160,13 @@ bool readMoveRecord(DbSession &db, int objgr, MoveRecord &rec)
 
 bool writeMovePhase(DbSession &db, int objgr, bool complete, const QString &st)
 {
-    return db.Exec(QStringLiteral("update task_properties set s3=%1 where objgr=1000 and objid=%2")
-                       .arg(q(QLatin1String(complete ? "1" : "0") + st))
-                       .arg(kMoveRecordBase + objgr));
+    return db.Exec(sql(u"update task_properties set s3=%1 where objgr=1000 and objid=%2",
+                       {QLatin1String(complete ? "1" : "0") + st, kMoveRecordBase + objgr}));
 }
 
 bool dropMoveRecord(DbSession &db, int objgr)
 {
-    return db.Exec(
-        QStringLiteral("delete from task_properties where objgr=1000 and objid=%1").arg(kMoveRecordBase + objgr));
+    return db.Exec(sql(u"delete from task_properties where objgr=1000 and objid=%1", {kMoveRecordBase + objgr}));
 }
 
 // Finishes or undoes the move of the record. Before both subtrees were parked the move is undone, after
@@ -199,10 +190,9 @@ bool applyRepair(DbSession &db, int objgr, const MoveRecord &rec)
     }
     if (!ok)
         return false;
-    DbHooks::trace(QStringLiteral("Folder move %1: group %2, %3 / %4")
-                       .arg(rec.complete ? QStringLiteral("completed") : QStringLiteral("undone"))
-                       .arg(objgr)
-                       .arg(rec.p, rec.q));
+    DbHooks::trace(QStringLiteral("Folder move ") + (rec.complete ? QStringLiteral("completed") : QStringLiteral("undone")) +
+                   QStringLiteral(": group ") + QString::number(objgr) + QStringLiteral(", ") + rec.p +
+                   QStringLiteral(" / ") + rec.q);
     return dropMoveRecord(db, objgr);
 }
 
@@ -211,9 +201,8 @@ bool applyRepair(DbSession &db, int objgr, const MoveRecord &rec)
 void repairLeftovers(DbSession &db, int objgr)
 {
     TMySQLQuery query(db.DBConnection);
-    query.SQL << QStringLiteral("select tfpath from task_folders where objgr=%1 and tfpath like %2 order by tfpath")
-                     .arg(objgr)
-                     .arg(like(kParkingRoot));
+    query.SQL << sql(u"select tfpath from task_folders where objgr=%1 and tfpath like %2 order by tfpath",
+                     {objgr, like(kParkingRoot)});
     db.OpenQuery(query);
     QStringList roots;
     query.Field.Index = 0;
@@ -228,22 +217,23 @@ void repairLeftovers(DbSession &db, int objgr)
     query.Close();
     for (const QString &root : roots) {
         const QString home = TreePaths::topFolderPath() + root.mid(TreePaths::kSegmentLength);
-        const int taken = db.QueryInt(
-            QStringLiteral("select count(*) from task_folders where objgr=%1 and tfpath like %2").arg(objgr).arg(like(home)));
+        const int taken =
+            db.QueryInt(sql(u"select count(*) from task_folders where objgr=%1 and tfpath like %2", {objgr, like(home)}));
         if (taken == 0) {
             rePath(db, objgr, root, home, QString());
-            DbHooks::trace(QStringLiteral("Parked folders put back: group %1, %2").arg(objgr).arg(home));
+            DbHooks::trace(QStringLiteral("Parked folders put back: group ") + QString::number(objgr) +
+                           QStringLiteral(", ") + home);
         } else {
-            DbHooks::trace(QStringLiteral("Parked folders left in place: group %1, %2").arg(objgr).arg(root));
+            DbHooks::trace(QStringLiteral("Parked folders left in place: group ") + QString::number(objgr) +
+                           QStringLiteral(", ") + root);
         }
     }
     // Objects parked with their folders take their folder's path again.
-    db.Exec(QStringLiteral("update task_tasks, task_folders set task_tasks.tsktfpath=task_folders.tfpath where "
-                           "task_tasks.objgr=%1 and task_folders.objgr=%1 and task_folders.tfid=task_tasks.tfid and "
-                           "task_tasks.tsktfpath like %2 and length(task_tasks.tsktfpath)>6 and "
-                           "task_folders.tfpath not like %2")
-                .arg(objgr)
-                .arg(like(kParkingRoot)));
+    db.Exec(sql(u"update task_tasks, task_folders set task_tasks.tsktfpath=task_folders.tfpath where "
+                u"task_tasks.objgr=%1 and task_folders.objgr=%1 and task_folders.tfid=task_tasks.tfid and "
+                u"task_tasks.tsktfpath like %2 and length(task_tasks.tsktfpath)>6 and "
+                u"task_folders.tfpath not like %2",
+                {objgr, like(kParkingRoot)}));
 }
 
 // Repairs a move of the group that was cut short; false when a record is there and could not be repaired.
@@ -345,17 +335,13 @@ DeleteOutcome deleteFolder(DbSession &db, const TUserScope &scope, const QString
 
     // One question, chosen by what the folder holds.
     const int liveFolders = db.QueryInt(
-        QStringLiteral("select count(tfid) from task_folders where objgr=%1 and tfdeleted=0 and tfpath like %2")
-            .arg(objgr)
-            .arg(like(row.path)));
+        sql(u"select count(tfid) from task_folders where objgr=%1 and tfdeleted=0 and tfpath like %2", {objgr, like(row.path)}));
     if (liveFolders < 0)
         return DeleteOutcome::Failed;
     int line = 172;
     if (liveFolders < 2) {
-        const int liveObjects = db.QueryInt(
-            QStringLiteral("select count(tskid) from task_tasks where objgr=%1 and tskdeleted=0 and tsktfpath like %2")
-                .arg(objgr)
-                .arg(like(row.path)));
+        const int liveObjects = db.QueryInt(sql(
+            u"select count(tskid) from task_tasks where objgr=%1 and tskdeleted=0 and tsktfpath like %2", {objgr, like(row.path)}));
         if (liveObjects < 0)
             return DeleteOutcome::Failed;
         line = liveObjects > 0 ? 174 : 1290;
@@ -375,29 +361,20 @@ DeleteOutcome deleteFolder(DbSession &db, const TUserScope &scope, const QString
     const QString &p = fresh.path;
     const QString st = stamp(now);
     if (line == 172 || line == 174)
-        db.ExecSQL(QStringLiteral("update task_tasks set tskdeleted=1, tsklastmodifyed=%1,tsklmuid=%2 where objgr=%3 "
-                                  "and tsktfpath like %4")
-                       .arg(q(st))
-                       .arg(uid)
-                       .arg(objgr)
-                       .arg(like(p)));
+        db.ExecSQL(sql(u"update task_tasks set tskdeleted=1, tsklastmodifyed=%1,tsklmuid=%2 where objgr=%3 "
+                       u"and tsktfpath like %4",
+                       {st, uid, objgr, like(p)}));
     if (line == 172)
-        db.ExecSQL(QStringLiteral("update task_folders set tfdeleted=1, tflastmodifyed=%1 where objgr=%2 and tfpath like %3")
-                       .arg(q(st))
-                       .arg(objgr)
-                       .arg(like(p)));
-    db.ExecSQL(QStringLiteral("update task_folders set tfdeleted=1, tflastmodifyed=%1 where objgr=%2 and tfid=%3")
-                   .arg(q(st))
-                   .arg(objgr)
-                   .arg(q(tfid)));
+        db.ExecSQL(sql(u"update task_folders set tfdeleted=1, tflastmodifyed=%1 where objgr=%2 and tfpath like %3",
+                       {st, objgr, like(p)}));
+    db.ExecSQL(sql(u"update task_folders set tfdeleted=1, tflastmodifyed=%1 where objgr=%2 and tfid=%3", {st, objgr, tfid}));
     deleteFolderDependents(db, objgr, p, st);
     return DeleteOutcome::Deleted;
 }
 
 void deleteFolderDependents(DbSession &db, int objgr, const QString &tfpath, const QString &st)
 {
-    const QString objects =
-        QStringLiteral("(select tskid from task_tasks where objgr=%1 and tsktfpath like %2)").arg(objgr).arg(like(tfpath));
+    const QString objects = sql(u"(select tskid from task_tasks where objgr=%1 and tsktfpath like %2)", {objgr, like(tfpath)});
     // Rows hanging on the folders' objects: table, deleted flag, stamp, group and object columns. Links go in
     // both directions, one statement each, because a locked table may appear only once in a statement.
     static const char *const kDependents[][5] = {
@@ -409,16 +386,13 @@ void deleteFolderDependents(DbSession &db, int objgr, const QString &tfpath, con
         {"task_alarms", "tadeleted", "talastmodifyed", "objgr", "tskid"},
     };
     for (const auto &d : kDependents)
-        db.ExecSQL(QStringLiteral("update %1 set %2=1, %3=%4 where %5=%6 and %2=0 and %7 in %8")
-                       .arg(QLatin1String(d[0]), QLatin1String(d[1]), QLatin1String(d[2]), q(st), QLatin1String(d[3]))
-                       .arg(objgr)
-                       .arg(QLatin1String(d[4]), objects));
-    db.ExecSQL(QStringLiteral("update task_fupermission set fudeleted=1, fulastmodifyed=%1 where objgr=%2 and "
-                              "fudeleted=0 and tfid in (select tfid from task_folders where objgr=%2 and tfdeleted=1 "
-                              "and tfpath like %3)")
-                   .arg(q(st))
-                   .arg(objgr)
-                   .arg(like(tfpath)));
+        db.ExecSQL(sql(u"update %1 set %2=1, %3=%4 where %5=%6 and %2=0 and %7 in %8",
+                       {raw(QLatin1String(d[0])), raw(QLatin1String(d[1])), raw(QLatin1String(d[2])), st,
+                        raw(QLatin1String(d[3])), objgr, raw(QLatin1String(d[4])), raw(objects)}));
+    db.ExecSQL(sql(u"update task_fupermission set fudeleted=1, fulastmodifyed=%1 where objgr=%2 and "
+                   u"fudeleted=0 and tfid in (select tfid from task_folders where objgr=%2 and tfdeleted=1 "
+                   u"and tfpath like %3)",
+                   {st, objgr, like(tfpath)}));
 }
 
 MoveOutcome moveFolder(DbSession &db, int objgr, const QString &tfid, bool up, const QDateTime &now)
@@ -441,18 +415,16 @@ MoveOutcome moveFolder(DbSession &db, int objgr, const QString &tfid, bool up, c
         return MoveOutcome::Root;
     const QString r = TreePaths::parentPath(p);
     const int v = len / TreePaths::kSegmentLength;
-    const QString level = QStringLiteral("from task_folders where objgr=%1 and tfdeleted=0 and tflevel=%2 and tfpath like %3")
-                              .arg(objgr)
-                              .arg(v)
-                              .arg(like(r));
+    const QString level =
+        sql(u"from task_folders where objgr=%1 and tfdeleted=0 and tflevel=%2 and tfpath like %3", {objgr, v, like(r)});
     QString edge, other;
-    if (!queryText(db, QStringLiteral("select %1(tfpath) ").arg(up ? "min" : "max") + level, edge))
+    if (!queryText(db, QLatin1String(up ? "select min(tfpath) " : "select max(tfpath) ") + level, edge))
         return MoveOutcome::Failed;
     if (edge == p)
         return up ? MoveOutcome::First : MoveOutcome::Last;
     if (!queryText(db,
-                   QStringLiteral("select %1(tfpath) ").arg(up ? "max" : "min") + level +
-                       QStringLiteral(" and tfpath%1%2").arg(up ? "<" : ">").arg(q(p)),
+                   QLatin1String(up ? "select max(tfpath) " : "select min(tfpath) ") + level +
+                       sql(up ? u" and tfpath<%1" : u" and tfpath>%1", {p}),
                    other))
         return MoveOutcome::Failed;
     if (other.size() != len)
@@ -464,9 +436,8 @@ MoveOutcome moveFolder(DbSession &db, int objgr, const QString &tfid, bool up, c
     rec.p = p;
     rec.q = other;
     rec.stamp = st;
-    if (!db.Exec(QStringLiteral("insert into task_properties (objgr,objid,s1,s2,s3) values (1000,%1,%2,%3,%4)")
-                     .arg(kMoveRecordBase + objgr)
-                     .arg(q(p), q(other), q(QLatin1Char('0') + st))))
+    if (!db.Exec(sql(u"insert into task_properties (objgr,objid,s1,s2,s3) values (1000,%1,%2,%3,%4)",
+                     {kMoveRecordBase + objgr, p, other, QLatin1Char('0') + st})))
         return MoveOutcome::Failed;
 
     // Both subtrees are parked apart, then each is put into the other's place.
@@ -518,28 +489,24 @@ int repairParkedFolders(DbSession &db)
 bool setFolderColumn(DbSession &db, int objgr, const QString &tfid, const QString &column, const QString &value,
                      const QString &st)
 {
-    return db.Exec(QStringLiteral("update task_folders set %1=%2, tflastmodifyed=%3 where objgr=%4 and tfid=%5")
-                       .arg(column, q(value), q(st))
-                       .arg(objgr)
-                       .arg(q(tfid)));
+    if (!SqlText::isIdentifier(column))
+        return false;
+    return db.Exec(sql(u"update task_folders set %1=%2, tflastmodifyed=%3 where objgr=%4 and tfid=%5",
+                       {raw(column), value, st, objgr, tfid}));
 }
 
 void setFolderExpanded(DbSession &db, int objgr, const QString &tfid, bool expanded)
 {
-    db.ExecSQL(QStringLiteral("update task_folders set tfexpanded=%1 where objgr=%2 and tfid=%3")
-                   .arg(expanded ? 1 : 0)
-                   .arg(objgr)
-                   .arg(q(tfid)));
+    db.ExecSQL(sql(u"update task_folders set tfexpanded=%1 where objgr=%2 and tfid=%3", {expanded ? 1 : 0, objgr, tfid}));
 }
 
 FolderRow readFolder(DbSession &db, int objgr, const QString &tfid)
 {
     FolderRow r;
     TMySQLQuery query(db.DBConnection);
-    query.SQL << QStringLiteral("select tfpath, tftypeid, tfname, tfcomment, tffilter, tfprotected, tfstatusid from "
-                                "task_folders where objgr=%1 and tfid=%2")
-                     .arg(objgr)
-                     .arg(q(tfid));
+    query.SQL << sql(u"select tfpath, tftypeid, tfname, tfcomment, tffilter, tfprotected, tfstatusid from "
+                     u"task_folders where objgr=%1 and tfid=%2",
+                     {objgr, tfid});
     db.OpenQuery(query);
     if (query.Eof)
         return r;

@@ -14,19 +14,17 @@ QString statusCondition(const QStringList &statusIds)
         return QString();
     QStringList parts;
     for (const QString &id : statusIds)
-        parts << QStringLiteral("tfstatusid=") + SqlText::quoted(id);
+        parts << SqlText::sql(u"tfstatusid=%1", {id});
     return QStringLiteral(" and (") + parts.join(QStringLiteral(" or ")) + QStringLiteral(")");
 }
 
 QStringList permittedPaths(DbSession &s, const TUserScope &scope, bool traced)
 {
     const int objgr = scope.objgr, grid = scope.grid, uid = scope.currentUid;
-    const QString g = QString::number(objgr);
-    const QString sql = QStringLiteral("select tfpath from task_folders tf, task_fupermission fu where tfdeleted=0 and "
-                                       "fudeleted=0 and tf.objgr=") +
-                        g + QStringLiteral(" and fu.objgr=") + g + QStringLiteral(" and tf.tfid=fu.tfid and grid=") +
-                        QString::number(grid) + QStringLiteral(" and uid=") + QString::number(uid) +
-                        QStringLiteral(" order by tfpath");
+    const QString sql = SqlText::sql(u"select tfpath from task_folders tf, task_fupermission fu where tfdeleted=0 and "
+                                     u"fudeleted=0 and tf.objgr=%1 and fu.objgr=%1 and tf.tfid=fu.tfid and grid=%2 and "
+                                     u"uid=%3 order by tfpath",
+                                     {objgr, grid, uid});
     QStringList paths;
     if (!s.DBConnected)
         return paths;
@@ -65,7 +63,7 @@ QString userTaskFolders(const QStringList &roots)
     QStringList parts;
     for (const QString &r : roots)
         if (r == kTopPath || r.left(12) == kFolderRoot)
-            parts << QStringLiteral("tsktfpath like '") + SqlText::escape(r) + QStringLiteral("%'");
+            parts << SqlText::sql(u"tsktfpath like %1", {r + QLatin1Char('%')});
     return parts.join(QStringLiteral(" or "));
 }
 
@@ -82,14 +80,13 @@ QList<TFolderRow> subtreeRows(DbSession &s, int objgr, const QString &root, cons
     QList<TFolderRow> rows;
     if (!s.DBConnected || !s.Query4)
         return rows;
-    const QString g = QString::number(objgr);
     TMySQLQuery &q = *s.Query4;
     q.SQL.clear();
-    q.SQL << QStringLiteral("select tfid, tfpath, tftypeid, typename, typeiconc, typeicono, tfname, tfcomment, tffilter, "
-                            "tfprotected, tfexpanded from task_folders, task_types where tftypeid=typeid and "
-                            "typegroup=1 and tfdeleted=0 and task_folders.objgr=") +
-                 g + QStringLiteral(" and task_types.objgr=") + g + condition + QStringLiteral(" and tfpath like '") +
-                 SqlText::escape(root) + QStringLiteral("%' order by tfpath");
+    q.SQL << SqlText::sql(u"select tfid, tfpath, tftypeid, typename, typeiconc, typeicono, tfname, tfcomment, tffilter, "
+                          u"tfprotected, tfexpanded from task_folders, task_types where tftypeid=typeid and "
+                          u"typegroup=1 and tfdeleted=0 and task_folders.objgr=%1 and task_types.objgr=%1%2 and "
+                          u"tfpath like %3 order by tfpath",
+                          {objgr, SqlText::raw(condition), root + QLatin1Char('%')});
     s.OpenQuery(q);
     while (!q.Eof) {
         TFolderRow r;

@@ -311,7 +311,10 @@ void TFormMain::TreeViewTaskFoldersChange(QTreeWidgetItem *node)
         ViewOptions::setLastFolder(*Session, CurrentScope(), id);
         RecordFolderVisit();
     } else {
+        // No folder: nothing of the folder shown before may stay for the commands to act on.
         CurrentTFID.clear();
+        CurrentTFPath.clear();
+        CurrentTFProtected = 0;
     }
     LoadTFProperties();
     LoadTFPermission();
@@ -351,16 +354,8 @@ void TFormMain::LoadTFProperties()
             dxBarComboFolderObjectsFilter->combo()->count() > 0)
             dxBarComboFolderObjectsFilter->combo()->setCurrentIndex(0);
     }
-    const bool hasFolder = !CurrentTFID.isEmpty();
-    if (!hasFolder) {
-        for (QComboBox *c : {type, status})
-            if (c) {
-                const QSignalBlocker block(c);
-                c->setCurrentIndex(-1);
-            }
-        for (QWidget *w : {name, comment, filter})
-            setEditorText(w, QString());
-    } else if (DBConnected()) {
+    bool hasFolder = !CurrentTFID.isEmpty();
+    if (hasFolder && DBConnected()) {
         const FolderEdit::FolderRow row = FolderEdit::readFolder(*Session, CurrentObjectGR, CurrentTFID);
         if (row.found) {
             selectByData(type, row.typeId);
@@ -375,7 +370,21 @@ void TFormMain::LoadTFProperties()
                 RzStatusPane1->setText(NoTskStatusText);
                 RzStatusPane1->setToolTip(NoTskStatusText);
             }
+        } else {
+            hasFolder = false; // the folder is gone: as no folder
         }
+    }
+    if (!hasFolder) {
+        CurrentTFID.clear();
+        CurrentTFPath.clear();
+        CurrentTFProtected = 0;
+        for (QComboBox *c : {type, status})
+            if (c) {
+                const QSignalBlocker block(c);
+                c->setCurrentIndex(-1);
+            }
+        for (QWidget *w : {name, comment, filter})
+            setEditorText(w, QString());
     }
 
     FolderCommands::Context c;
@@ -618,9 +627,10 @@ void TFormMain::ToolButtonTFDelFolderClick()
     if (o != FolderEdit::DeleteOutcome::Deleted)
         return;
     delete nodeOf(TreeViewTaskFolders, id);
+    // The node selected afterwards becomes the current folder with its own rights; none: no folder.
     QTreeWidgetItem *now = TreeViewTaskFolders ? TreeViewTaskFolders->currentItem() : nullptr;
-    CurrentTFID = ItemData::data(now);
-    LoadTFProperties();
+    if (!now || CurrentTFID != ItemData::data(now) || CurrentTFID == id)
+        TreeViewTaskFoldersChange(now);
 }
 
 void TFormMain::MoveCurrentFolder(bool up)
@@ -658,9 +668,24 @@ void TFormMain::TreeViewTaskFoldersCollapsed(QTreeWidgetItem *node)
 
 void TFormMain::SelectCurrentTFNode()
 {
-    QTreeWidgetItem *node = nodeOf(TreeViewTaskFolders, CurrentTFID);
-    if (node && TreeViewTaskFolders->currentItem() != node)
-        TreeViewTaskFolders->setCurrentItem(node);
+    QTreeWidget *tree = TreeViewTaskFolders;
+    if (!tree)
+        return;
+    QTreeWidgetItem *node = nodeOf(tree, CurrentTFID);
+    if (node) {
+        if (tree->currentItem() != node)
+            tree->setCurrentItem(node);
+        return;
+    }
+    // A folder that is not in the user's tree (a remembered, quick or history folder out of his rights, or one
+    // gone meanwhile) is never current: the folder change runs as for no folder, so that neither the id nor
+    // the rights and buttons of the folder shown before are left for the commands.
+    {
+        const QSignalBlocker block(tree);
+        tree->setCurrentItem(nullptr);
+        tree->clearSelection();
+    }
+    TreeViewTaskFoldersChange(nullptr);
 }
 
 bool TFormMain::SelectCurrentTskItem(bool edit)

@@ -68,7 +68,10 @@ void TFormMain::initModules()
 void TFormMain::resizeEvent(QResizeEvent *e)
 {
     QMainWindow::resizeEvent(e);
-    if (StartupComplete && ResizeReloadTimer && e->oldSize().isValid() && e->oldSize() != e->size())
+    // The sizes the window takes until it is first shown are no resize by the user: the start-up has opened
+    // the module already.
+    if (StartupComplete && !FirstShowPending && ResizeReloadTimer && e->oldSize().isValid() &&
+        e->oldSize() != e->size())
         ResizeReloadTimer->start();
 }
 
@@ -239,8 +242,7 @@ void TFormMain::OpenObjectModule(int g)
         CurrentTskID = keptObject;
         SelectCurrentTskItem(false);
     }
-    if (TreeViewTaskFolders && TreeViewTaskFolders->topLevelItemCount() == 0)
-        TreeViewTaskFoldersChange(nullptr);
+    // An empty tree, like a folder the tree does not hold, has left no current folder (SelectCurrentTFNode).
 }
 
 void TFormMain::ShowCardPage(int g)

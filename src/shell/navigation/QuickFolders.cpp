@@ -102,9 +102,8 @@ bool folderExists(DbSession &db, int group, const QString &tfid)
 {
     if (!isRecordID(tfid))
         return false;
-    return db.QueryInt(QStringLiteral("select count(*) from task_folders where objgr=%1 and tfid=%2 and tfdeleted=0")
-                           .arg(group)
-                           .arg(SqlText::quoted(tfid))) > 0;
+    return db.QueryInt(SqlText::sql(u"select count(*) from task_folders where objgr=%1 and tfid=%2 and tfdeleted=0",
+                                    {group, tfid})) > 0;
 }
 
 } // namespace QuickFolders

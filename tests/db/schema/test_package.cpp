@@ -228,6 +228,33 @@ TEST_F(PackageDatabase, ArchiveWithoutATableMemberIsIncomplete)
     EXPECT_TRUE(TestEnv::trace().join("\n").contains("lacks task_users.sql"));
     auto s = open();
     ASSERT_TRUE(s);
-    EXPECT_EQ(s->QueryInt("SELECT COUNT(*) FROM task_users"), 0);
-    EXPECT_EQ(s->QueryInt("SELECT COUNT(*) FROM task_types WHERE objgr=0 AND typegroup=5"), 102);
+    // Not left as if complete: the tables the package made are gone, so the next start makes it again.
+    EXPECT_EQ(s->QueryInt("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA=DATABASE()"), 0);
+    EXPECT_EQ(NewDatabase::ensureDatabase(name, "root", QString(), package()), NewDatabase::Outcome::Created);
+    EXPECT_EQ(s->QueryString("SELECT ulogin FROM task_users WHERE grid=0 AND uid=0"), "admin");
+}
+
+// A database left half-made by an earlier program (tables, no version row or administrator) is made again
+// while it holds no object; with objects it is left alone and named as damaged.
+TEST_F(PackageDatabase, HalfMadeDatabaseIsMadeAgainUnlessItHoldsObjects)
+{
+    ASSERT_EQ(NewDatabase::ensureDatabase(name, "root", QString(), package()), NewDatabase::Outcome::Created);
+    auto s = open();
+    ASSERT_TRUE(s);
+    s->ExecSQL("DELETE FROM task_users");
+    s->ExecSQL("DELETE FROM task_properties");
+    NewDatabase::Missing m;
+    EXPECT_EQ(NewDatabase::ensureDatabase(name, "root", QString(), package(), &m), NewDatabase::Outcome::Remade);
+    EXPECT_TRUE(m.versionRow);
+    EXPECT_TRUE(m.administrator);
+    EXPECT_FALSE(NewDatabase::missingRows(*s).any());
+    EXPECT_EQ(s->QueryInt("SELECT COUNT(*) FROM task_types WHERE objgr=0 AND typegroup=5"), 102); // not twice
+
+    s->ExecSQL("INSERT INTO task_tasks (objgr,tfid,tskid,tskpath,tsklevel,tskname,tskdeleted) VALUES "
+               "(0,'20020714175428900002','20990101000000000001','00001.',1,'kept',0)");
+    s->ExecSQL("UPDATE task_users SET udeleted=1 WHERE uid=0");
+    EXPECT_EQ(NewDatabase::ensureDatabase(name, "root", QString(), package(), &m), NewDatabase::Outcome::Damaged);
+    EXPECT_FALSE(m.versionRow);
+    EXPECT_TRUE(m.administrator);
+    EXPECT_EQ(s->QueryString("SELECT tskname FROM task_tasks"), "kept");
 }

@@ -31,7 +31,7 @@ struct Recorder {
         c.iconsResetNotice = [this] { ++notices; };
         c.upgradeStopped = [this](const QString &reached, const QString &target) { stopped << reached + ">" + target; };
         c.showTitle = [this](const QString &t) { titles << t; };
-        c.digest = [](const QString &t) { return "digest(" + t + ")"; };
+        c.digest = [](const QString &login, const QString &stored) { return "digest(" + login + "|" + stored + ")"; };
         return c;
     }
     SchemaUpgrade::Identity run(DbSession &db)
@@ -372,6 +372,9 @@ TEST_F(Upgrade, AdministratorTokenIsADigestAndEmptyWithoutTheAdministrator)
     auto db = packageDatabase();
     ASSERT_TRUE(db);
     Recorder r;
+    EXPECT_EQ(r.run(*db).DBAdminToken, "digest(admin|admin)");
+    // Kept: a later change of the stored password (its hash at the first login) leaves the token.
+    db->ExecSQL("UPDATE task_users SET upwd='$argon2id$v=19$...' WHERE uid=0");
     EXPECT_EQ(r.run(*db).DBAdminToken, "digest(admin|admin)");
     db->ExecSQL("DELETE FROM task_users WHERE uid=0");
     EXPECT_EQ(r.run(*db).DBAdminToken, "");

@@ -309,6 +309,25 @@ TEST_F(CardPopupWindowTest, MenuShowsTheObjectAndTypesTheFullValue)
     EXPECT_TRUE(input->calls.isEmpty());
 }
 
+// A value too long to type key by key without holding the window's thread is pasted, whatever the class.
+TEST_F(CardPopupWindowTest, LongValueIsPastedInsteadOfTyped)
+{
+    EXPECT_EQ(CardPopup::deliveryFor("Other", CardPopup::kTypeLimit), CardPopup::Delivery::Type);
+    EXPECT_EQ(CardPopup::deliveryFor("Other", CardPopup::kTypeLimit + 1), CardPopup::Delivery::Paste);
+    w->CurrentObjectGR = 1;
+    w->CurrentTskID = kContact;
+    w->LMDGlobalHotKey2KeyDown();
+    ASSERT_TRUE(w->CardPopupMenu);
+    input->windowClassName = "Other";
+    const QString longValue(100000, QChar('y'));
+    w->CardPopupValues[2] = longValue;
+    w->CardPopupItemClick(item(2));
+    EXPECT_TRUE(input->typed.isEmpty());
+    EXPECT_EQ(input->calls, QStringList({"focus 77", "paste", "focus 77"}));
+    EXPECT_EQ(input->clipboardAtPaste, longValue);
+    QCoreApplication::processEvents();
+}
+
 TEST_F(CardPopupWindowTest, PasteGivesTheClipboardBackAndCopyKeepsTheValue)
 {
     QClipboard *clip = QGuiApplication::clipboard();

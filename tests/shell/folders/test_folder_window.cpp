@@ -12,6 +12,8 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextCursor>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <gtest/gtest.h>
@@ -338,4 +340,48 @@ TEST_F(FolderWindowTest, FolderRightsTab)
     list->setCurrentItem(list->topLevelItem(0));
     w->ToolButtonFUPDelClick();
     EXPECT_EQ(shown(), QStringList{"L234/L235"});
+}
+
+// Texts with "%1" and friends are stored as typed, through the tree rename and the panel's editors.
+TEST_F(FolderWindowTest, PercentTextsAreStoredAsTyped)
+{
+    const QStringList texts{"Plan 50%1", "x %4 y", "%9", "%%", "50%", "trail%", "%1%2 it's \\ %10"};
+    select(a);
+    ASSERT_EQ(w->CurrentTFID, a);
+    auto column = [&](const char *col) {
+        return w->QueryString(QString("select %1 from task_folders where tfid=").arg(col) + SqlText::quoted(a));
+    };
+    auto typeInto = [](QWidget *editor, const QString &text) {
+        if (auto *line = qobject_cast<QLineEdit *>(editor)) {
+            line->selectAll();
+            line->insert(text);
+        } else if (auto *memo = qobject_cast<QPlainTextEdit *>(editor)) {
+            QTextCursor c = memo->textCursor();
+            c.select(QTextCursor::Document);
+            c.insertText(text);
+        }
+    };
+    for (const QString &t : texts) {
+        SCOPED_TRACE(t.toStdString());
+        QTreeWidgetItem *n = node(a);
+        ASSERT_TRUE(n);
+        w->StartTFRename(n);
+        n->setText(0, "tree " + t);
+        EXPECT_EQ(column("tfname"), "tree " + t);
+        typeInto(w->findChild<QWidget *>("eTFName"), "panel " + t);
+        EXPECT_EQ(column("tfname"), "panel " + t);
+        EXPECT_EQ(n->text(0), "panel " + t);
+        if (QWidget *comment = w->findChild<QWidget *>("eTFComment")) {
+            typeInto(comment, "comment " + t);
+            EXPECT_EQ(column("tfcomment"), "comment " + t);
+        }
+        if (QWidget *filter = w->findChild<QWidget *>("eTFFilter")) {
+            typeInto(filter, "filter " + t);
+            EXPECT_EQ(column("tffilter"), "filter " + t);
+        }
+        // Read back into the panel as stored.
+        select(b);
+        select(a);
+        EXPECT_EQ(w->findChild<QLineEdit *>("eTFName")->text(), "panel " + t);
+    }
 }

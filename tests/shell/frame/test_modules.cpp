@@ -20,6 +20,8 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 const QString kTaskRoot = "20020714175428900002"; // ordinary folders of the tasks
 
@@ -250,4 +252,72 @@ TEST_F(ModuleTest, FolderTypesStatusesAndTheStatusFilter)
     EXPECT_TRUE(w->pmTFStatusFilter->actions()[0]->isChecked());
     EXPECT_EQ(w->TypeFilterLines[55], "");
     EXPECT_TRUE(shownIds().contains(b));
+}
+
+// A remembered folder that is not in the user's tree (the module's last folder, a quick-folder slot, a history
+// entry) leaves no current folder: neither its id nor the rights and buttons of the folder shown before stay
+// for the folder commands.
+TEST_F(ModuleTest, FolderOutsideTheUsersTreeLeavesNoFolderAndNoRights)
+{
+    const int uid = 5;
+    db().Exec(QString("insert into task_users values (0,%1,'user 5','u5','x','20050101000000',0)").arg(uid));
+    db().Exec("delete from task_fupermission");
+    ShellFixture::addRights(db(), 0, kTaskRoot, uid, 31); // every right in the tasks tree, none in the contacts
+    const QString sub = "20991231000000000021";
+    ShellFixture::addFolder(db(), 0, sub, "00001.00002.00001.");
+    w->CurrentUID = uid;
+    w->SettingsUserID = "0005";
+    const QString contacts = folderOf(1, "00001.00002.");
+    ASSERT_FALSE(contacts.isEmpty());
+    const QString countContacts = "select count(*) from task_folders where objgr=1 and tfpath like '00001.00002.%'";
+    const int contactFolders = db().QueryInt(countContacts);
+
+    struct Route {
+        const char *name;
+        std::function<void()> go;
+    };
+    const Route routes[] = {
+        {"last folder",
+         [&] {
+             w->LastTFID[1] = contacts;
+             w->btnSelectContactsClick();
+         }},
+        {"quick folder",
+         [&] {
+             w->QuickFolderGR[3] = 1;
+             w->QuickFolderTFID[3] = contacts;
+             w->GotoQuickFolder(3);
+         }},
+        {"history",
+         [&] {
+             w->FolderHistoryCount = 1;
+             w->FolderHistoryGR[0] = 1;
+             w->FolderHistoryTFID[0] = contacts;
+             w->OpenFolderHistoryEntry(1);
+         }},
+    };
+    for (const Route &r : routes) {
+        SCOPED_TRACE(r.name);
+        w->LastTFID.fill(QString());
+        w->LastTFID[0] = sub;
+        w->btnSelectTaskClick();
+        ASSERT_EQ(w->CurrentTFID, sub);
+        ASSERT_EQ(w->CurrentTFRights(), 31);
+        ASSERT_TRUE(w->ToolButtonTFDelFolder->isEnabled());
+
+        r.go();
+        EXPECT_EQ(w->CurrentObjectGR, 1);
+        EXPECT_EQ(w->TreeViewTaskFolders->currentItem(), nullptr);
+        EXPECT_TRUE(w->CurrentTFID.isEmpty());
+        EXPECT_TRUE(w->CurrentTFPath.isEmpty());
+        EXPECT_EQ(w->CurrentTFRights(), 0);
+        EXPECT_FALSE(w->ToolButtonTFDelFolder->isEnabled());
+        EXPECT_FALSE(w->ToolButtonTFAddSubfolder->isEnabled());
+        // The commands refuse: the contacts folder stays.
+        TestEnv::resetBoxes();
+        w->ToolButtonTFDelFolderClick();
+        w->ToolButtonTFAddFolderClick();
+        EXPECT_EQ(db().QueryInt("select tfdeleted from task_folders where objgr=1 and tfid=" + SqlText::quoted(contacts)), 0);
+        EXPECT_EQ(db().QueryInt(countContacts), contactFolders);
+    }
 }
