@@ -102,6 +102,7 @@ TEST_F(TreeEditWindowTest, AddingAtTheRootOfAFilterFolderIsRefused)
 TEST_F(TreeEditWindowTest, OpeningAnObjectOfAnotherModuleShowsItsFolder)
 {
     const QString c = FolderFixture::addFolder(*w->Session, 1, "00001.00002.00004.");
+    w->ExecSQL("update task_folders set tftypeid='20051101010100000001' where tfid='" + c + "'"); // a contacts folder
     FolderFixture::addObject(*w->Session, 1, c, "00001.");
     const QString contact = FolderFixture::addObject(*w->Session, 1, c, "00001.00001.");
     w->ExecSQL("update task_tasks set tskexpanded=0");
