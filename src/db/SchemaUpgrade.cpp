@@ -13,6 +13,9 @@ namespace SchemaUpgrade {
 
 namespace {
 
+using SqlText::raw;
+using SqlText::sql;
+
 const QString kLabel = QStringLiteral("Vantrel");
 const QString kPrefix = QStringLiteral("Версия ");
 
@@ -184,11 +187,6 @@ QString workingFolderStatus(int g)
     return QStringLiteral("2005101213460177") + QString::number(g) + QStringLiteral("001");
 }
 
-QString q(const QString &text)
-{
-    return SqlText::quoted(text);
-}
-
 QString n(long long v)
 {
     return QString::number(v);
@@ -257,8 +255,8 @@ public:
     {
         QString v;
         bool isNull = true;
-        if (!value(QStringLiteral("select max(typesortorder) from task_types where objgr=") + n(g) +
-                       QStringLiteral(" and typegroup=") + n(typegroup) + QStringLiteral(" and typedeleted=0"),
+        if (!value(sql(u"select max(typesortorder) from task_types where objgr=%1 and typegroup=%2 and typedeleted=0",
+                       {g, typegroup}),
                    v, isNull))
             return 0;
         return isNull ? 0 : v.toInt() + 1;
@@ -275,38 +273,34 @@ public:
     void addType(int g, int typegroup, const QString &id, const QString &name, int icon, const QString &stamp,
                  int sortOrder)
     {
-        const QString key = QStringLiteral(" where objgr=") + n(g) + QStringLiteral(" and typegroup=") + n(typegroup) +
-                            QStringLiteral(" and typeid=") + q(id);
-        if (exists(QStringLiteral("select typeid from task_types") + key) || !m_ok)
+        if (exists(sql(u"select typeid from task_types where objgr=%1 and typegroup=%2 and typeid=%3",
+                       {g, typegroup, id})) ||
+            !m_ok)
             return;
-        exec(QStringLiteral("insert into task_types (objgr,typegroup,typeid,typename,typeiconc,typeicono,"
-                            "typeprotected,typelastmodifyed,typedeleted,typesortorder) values (") +
-             n(g) + u',' + n(typegroup) + u',' + q(id) + u',' + q(name) + u',' + n(icon) + u',' + n(icon) +
-             QStringLiteral(",1,") + q(stamp) + QStringLiteral(",0,") + n(sortOrder) + u')');
+        exec(sql(u"insert into task_types (objgr,typegroup,typeid,typename,typeiconc,typeicono,"
+                 u"typeprotected,typelastmodifyed,typedeleted,typesortorder) values (%1,%2,%3,%4,%5,%5,1,%6,0,%7)",
+                 {g, typegroup, id, name, icon, stamp, sortOrder}));
     }
 
     // A built-in catalog entry made anew: the position is read, the old row deleted, the new one inserted.
     void replaceType(int g, int typegroup, const QString &id, const QString &name, int icon, const QString &stamp)
     {
         const int sort = nextSortOrder(g, typegroup);
-        exec(QStringLiteral("delete from task_types where objgr=") + n(g) + QStringLiteral(" and typegroup=") +
-             n(typegroup) + QStringLiteral(" and typeid=") + q(id));
+        exec(sql(u"delete from task_types where objgr=%1 and typegroup=%2 and typeid=%3", {g, typegroup, id}));
         addType(g, typegroup, id, name, icon, stamp, sort);
     }
 
     void addColumns(const QString &table, const QStringList &columns)
     {
-        QString sql = QStringLiteral("alter table ") + table;
-        for (qsizetype i = 0; i < columns.size(); ++i)
-            sql += (i ? QStringLiteral(", ") : QStringLiteral(" ")) + QStringLiteral("add column if not exists ") +
-                   columns[i];
-        exec(sql);
+        QStringList adds;
+        for (const QString &c : columns)
+            adds << QStringLiteral("add column if not exists ") + c;
+        exec(sql(u"alter table %1 %2", {raw(table), raw(adds.join(QStringLiteral(", ")))}));
     }
 
     void addIndex(const QString &table, const QString &name, const QString &columns)
     {
-        exec(QStringLiteral("alter table ") + table + QStringLiteral(" add index if not exists ") + name +
-             QStringLiteral(" (") + columns + u')');
+        exec(sql(u"alter table %1 add index if not exists %2 (%3)", {raw(table), raw(name), raw(columns)}));
     }
 
     DbSession &db() { return m_db; }
@@ -360,8 +354,8 @@ void fillNotesSearchText(Step &s, const Context &ctx)
         if (!s.ok())
             break;
         if (!row.notes.isEmpty())
-            s.exec(QStringLiteral("update task_notes set tsknotetext=") + q(notesSearchText(notesToRtf(row.notes))) +
-                   QStringLiteral(" where objgr=") + n(row.g) + QStringLiteral(" and tskid=") + q(row.id));
+            s.exec(sql(u"update task_notes set tsknotetext=%1 where objgr=%2 and tskid=%3",
+                       {notesSearchText(notesToRtf(row.notes)), row.g, row.id}));
         if (ctx.progressPosition)
             ctx.progressPosition(++position);
     }
@@ -392,8 +386,8 @@ void prefixWorkCalendars(Step &s)
         // A calendar that already has the prefix was done by an earlier run of this step.
         if (row.calendar.startsWith(kCalendarPrefix))
             continue;
-        s.exec(QStringLiteral("update task_folders set tfworkcalendar=") + q(kCalendarPrefix + row.calendar) +
-               QStringLiteral(" where objgr=") + n(row.g) + QStringLiteral(" and tfid=") + q(row.id));
+        s.exec(sql(u"update task_folders set tfworkcalendar=%1 where objgr=%2 and tfid=%3",
+                   {kCalendarPrefix + row.calendar, row.g, row.id}));
     }
 }
 
@@ -421,13 +415,12 @@ void runStepBody(int index, Step &s, const Settings &settings, const Context &ct
         for (int g = 0; g < 5 && s.ok(); ++g) {
             const QString tfid = searchId(g, "141755289010");
             const QString type = searchId(g, "130207071920");
-            if (s.exists(QStringLiteral("select tfid from task_folders where objgr=") + n(g) +
-                         QStringLiteral(" and tfid=") + q(tfid)) || !s.ok())
+            if (s.exists(sql(u"select tfid from task_folders where objgr=%1 and tfid=%2", {g, tfid})) || !s.ok())
                 continue;
-            s.exec(QStringLiteral("insert into task_folders (objgr,tfid,tfpath,tftypeid,tfname,tfcomment,tffilter,"
-                                  "tfprotected,tfexpanded,tflastmodifyed,tfdeleted,tflevel) values (") +
-                   n(g) + u',' + q(tfid) + QStringLiteral(",'00001.00003.',") + q(type) + u',' +
-                   q(QStringLiteral("Результаты поиска")) + QStringLiteral(",'-','-',1,1,'20020826220954',0,2)"));
+            s.exec(sql(u"insert into task_folders (objgr,tfid,tfpath,tftypeid,tfname,tfcomment,tffilter,"
+                       u"tfprotected,tfexpanded,tflastmodifyed,tfdeleted,tflevel) values "
+                       u"(%1,%2,'00001.00003.',%3,%4,'-','-',1,1,'20020826220954',0,2)",
+                       {g, tfid, type, QStringLiteral("Результаты поиска")}));
         }
         break;
     }
@@ -449,7 +442,7 @@ void runStepBody(int index, Step &s, const Settings &settings, const Context &ct
         break;
     case 8:
         for (const char *id : {"20020718123346010001", "20020718123348940002", "20020718123351490003"}) {
-            const QString where = QStringLiteral(" where objgr=0 and tfdeleted=0 and tfid=") + q(QLatin1String(id));
+            const QString where = sql(u" where objgr=0 and tfdeleted=0 and tfid=%1", {QString::fromLatin1(id)});
             QString filter;
             bool isNull = true;
             if (!s.value(QStringLiteral("select tffilter from task_folders") + where, filter, isNull))
@@ -457,7 +450,7 @@ void runStepBody(int index, Step &s, const Settings &settings, const Context &ct
             if (isNull || !filter.contains(QLatin1String("stExecution")))
                 continue;
             filter.replace(QLatin1String("stExecution"), QLatin1String("stNotBegin"));
-            s.exec(QStringLiteral("update task_folders set tffilter=") + q(filter) + where);
+            s.exec(sql(u"update task_folders set tffilter=%1%2", {filter, raw(where)}));
         }
         break;
     case 9:
@@ -475,9 +468,9 @@ void runStepBody(int index, Step &s, const Settings &settings, const Context &ct
                       QStringLiteral("typevalrules text")});
         break;
     case 12:
-        s.exec(QStringLiteral("update task_types set typevaltype=0,typevaldefaut='-',typevalerrmsg=") +
-               q(QStringLiteral("Ошибка ввода значения: неправильный формат!")) +
-               QStringLiteral(",typevalformat=0,typevalflags=0 where typegroup>=7"));
+        s.exec(sql(u"update task_types set typevaltype=0,typevaldefaut='-',typevalerrmsg=%1,"
+                   u"typevalformat=0,typevalflags=0 where typegroup>=7",
+                   {QStringLiteral("Ошибка ввода значения: неправильный формат!")}));
         break;
     case 13:
         s.replaceType(3, 2, QStringLiteral("20040923142707192004"), QStringLiteral("Роль"), 287,
@@ -496,34 +489,32 @@ void runStepBody(int index, Step &s, const Settings &settings, const Context &ct
     case 16:
         for (const QString &t : {QStringLiteral("task_settings"), QStringLiteral("task_settings_default")}) {
             s.addColumns(t, {QStringLiteral("bTskTreeShowStatus5 int"), QStringLiteral("bTskTreeShowStatus6 int")});
-            s.exec(QStringLiteral("update ") + t + QStringLiteral(" set bTskTreeShowStatus5=1,bTskTreeShowStatus6=1"));
+            s.exec(sql(u"update %1 set bTskTreeShowStatus5=1,bTskTreeShowStatus6=1", {raw(t)}));
         }
-        s.exec(QStringLiteral("update task_types set typename=") + q(QStringLiteral("Автозапуск")) +
-               QStringLiteral(",typeiconc=688,typeicono=688 where objgr=0 and typegroup=4 and "
-                              "typeid='19970525020707191997'"));
-        s.exec(QStringLiteral("update task_types set typename=") + q(QStringLiteral("Ручной запуск")) +
-               QStringLiteral(" where objgr=0 and typegroup=4 and typeid='20040608231957330007'"));
+        s.exec(sql(u"update task_types set typename=%1,typeiconc=688,typeicono=688 where objgr=0 and typegroup=4 and "
+                   u"typeid='19970525020707191997'",
+                   {QStringLiteral("Автозапуск")}));
+        s.exec(sql(u"update task_types set typename=%1 where objgr=0 and typegroup=4 and typeid='20040608231957330007'",
+                   {QStringLiteral("Ручной запуск")}));
         break;
     case 17: {
         s.exec(QStringLiteral("delete from task_types where objgr=0 and typegroup=5"));
-        QString sql = QStringLiteral("insert into task_types (objgr,typegroup,typeid,typename,typeiconc,typeicono,"
-                                     "typeprotected,typelastmodifyed,typedeleted,typesortorder) values ");
-        int pos = 0;
+        QStringList values;
         for (const ResultEntry &r : kResults) {
             const QString name = QString::fromUtf8(r.name);
             const int icon = resultIcon(name);
-            sql += (pos ? QStringLiteral(",(0,5,") : QStringLiteral("(0,5,")) + q(QLatin1String(r.id)) + u',' +
-                   q(name) + u',' + n(icon) + u',' + n(icon) + QStringLiteral(",1,") + q(QLatin1String(r.stamp)) +
-                   QStringLiteral(",0,") + n(pos + 1) + u')';
-            ++pos;
+            values << sql(u"(0,5,%1,%2,%3,%3,1,%4,0,%5)", {QString::fromLatin1(r.id), name, icon,
+                                                          QString::fromLatin1(r.stamp), int(values.size()) + 1});
         }
-        s.exec(sql);
+        s.exec(sql(u"insert into task_types (objgr,typegroup,typeid,typename,typeiconc,typeicono,"
+                   u"typeprotected,typelastmodifyed,typedeleted,typesortorder) values %1",
+                   {raw(values.join(u','))}));
         break;
     }
     case 18:
         s.addColumns(QStringLiteral("task_folders"), {QStringLiteral("tfworkcalendar text")});
-        s.exec(QStringLiteral("update task_folders set tfworkcalendar=") + q(kDefaultWorkCalendar) +
-               QStringLiteral(" where objgr=0 and tfid='20020714175428900002'"));
+        s.exec(sql(u"update task_folders set tfworkcalendar=%1 where objgr=0 and tfid='20020714175428900002'",
+                   {kDefaultWorkCalendar}));
         break;
     case 19:
         s.addIndex(QStringLiteral("task_plink"), QStringLiteral("idxbpl"), QStringLiteral("pobjgr,ptfid,ptskid,objgr"));
@@ -556,15 +547,16 @@ void runStepBody(int index, Step &s, const Settings &settings, const Context &ct
     case 25: {
         s.addColumns(QStringLiteral("task_types"), {QStringLiteral("typedblkoef double")});
         s.exec(QStringLiteral("update task_types set typedblkoef=0"));
-        QString cases, ids;
+        QString cases;
+        QStringList ids;
         for (const ResultEntry &r : kResults) {
-            cases += QStringLiteral(" when ") + q(QLatin1String(r.id)) + QStringLiteral(" then ") +
-                     resultFraction(QString::fromUtf8(r.name));
-            ids += (ids.isEmpty() ? QString() : QStringLiteral(",")) + q(QLatin1String(r.id));
+            const QString id = QString::fromLatin1(r.id);
+            cases += sql(u" when %1 then %2", {id, raw(resultFraction(QString::fromUtf8(r.name)))});
+            ids << SqlText::quoted(id);
         }
-        s.exec(QStringLiteral("update task_types set typedblkoef=case typeid") + cases +
-               QStringLiteral(" end,typelastmodifyed='20050323124748' where objgr=0 and typegroup=5 and typeid in (") +
-               ids + u')');
+        s.exec(sql(u"update task_types set typedblkoef=case typeid%1 end,typelastmodifyed='20050323124748' "
+                   u"where objgr=0 and typegroup=5 and typeid in (%2)",
+                   {raw(cases), raw(ids.join(u','))}));
         break;
     }
     case 26:
@@ -590,8 +582,7 @@ void runStepBody(int index, Step &s, const Settings &settings, const Context &ct
     case 29:
         s.addColumns(QStringLiteral("task_folders"), {QStringLiteral("tfstatusid char(20) character set ascii")});
         for (int g = 0; g < 5; ++g)
-            s.exec(QStringLiteral("update task_folders set tfstatusid=") + q(workingFolderStatus(g)) +
-                   QStringLiteral(" where objgr=") + n(g));
+            s.exec(sql(u"update task_folders set tfstatusid=%1 where objgr=%2", {workingFolderStatus(g), g}));
         s.addIndex(QStringLiteral("task_folders"), QStringLiteral("idxtfstid"),
                    QStringLiteral("objgr,tfpath,tfdeleted,tfstatusid"));
         break;
@@ -655,8 +646,7 @@ ChainResult runChain(DbSession &db, const QString &version, const Settings &sett
         const QString target = QLatin1String(kSteps[i].to);
         Step s(db);
         runStepBody(i, s, settings, ctx, id);
-        s.exec(QStringLiteral("update task_properties set s1=") + q(versionText(target)) +
-               QStringLiteral(" where objgr=1000 and objid=1"));
+        s.exec(sql(u"update task_properties set s1=%1 where objgr=1000 and objid=1", {versionText(target)}));
         if (!s.ok()) {
             result.failedStep = i;
             say(ctx, QStringLiteral("DBNormalize: step %1 (%2 -> %3) failed; the database stays at version %2")
@@ -707,10 +697,10 @@ bool writeNewUid(DbSession &db, const Context &ctx, Identity &identity, bool row
     identity.DBUID = newUid();
     identity.DBTitle = stripQuotes(ctx.initialTitle);
     if (rowExists)
-        return db.Exec(QStringLiteral("update task_properties set s2=") + q(identity.DBUID) + QStringLiteral(",s3=") +
-                       q(identity.DBTitle) + QStringLiteral(" where objgr=1000 and objid=0"));
-    return db.Exec(QStringLiteral("insert into task_properties (objgr,objid,s2,s3) values (1000,0,") + q(identity.DBUID) +
-                   u',' + q(identity.DBTitle) + u')');
+        return db.Exec(sql(u"update task_properties set s2=%1,s3=%2 where objgr=1000 and objid=0",
+                           {identity.DBUID, identity.DBTitle}));
+    return db.Exec(sql(u"insert into task_properties (objgr,objid,s2,s3) values (1000,0,%1,%2)",
+                       {identity.DBUID, identity.DBTitle}));
 }
 
 bool storeAdminToken(DbSession &db, const QString &token)
@@ -742,8 +732,8 @@ QString adminToken(DbSession &db, const Context &ctx)
 void runFixups(DbSession &db)
 {
     for (int g = 0; g < 5; ++g)
-        db.ExecSQL(QStringLiteral("update task_folders set tfstatusid=") + q(workingFolderStatus(g)) +
-                   QStringLiteral(" where objgr=") + n(g) + QStringLiteral(" and tfstatusid is null"));
+        db.ExecSQL(sql(u"update task_folders set tfstatusid=%1 where objgr=%2 and tfstatusid is null",
+                       {workingFolderStatus(g), g}));
     db.ExecSQL(QStringLiteral("update task_tasks set tskpdurunitsid=1,tskfdurunitsid=1,tskpdurunitsmul=1,"
                               "tskfdurunitsmul=1 where tskpdurunitsid is null"));
     db.ExecSQL(QStringLiteral("update task_notes set tsknotelastmodifyed='20041116143730' where "
@@ -767,8 +757,7 @@ void runFixups(DbSession &db)
                         query->FieldByName(QStringLiteral("tskid")).AsString()});
     query->Close();
     for (const Key &k : keys)
-        db.ExecSQL(QStringLiteral("delete from task_notes where objgr=") + n(k.g) + QStringLiteral(" and tskid=") +
-                   q(k.tskid));
+        db.ExecSQL(sql(u"delete from task_notes where objgr=%1 and tskid=%2", {k.g, k.tskid}));
 
     keys.clear();
     query->SQL.clear();
@@ -781,8 +770,7 @@ void runFixups(DbSession &db)
                         query->FieldByName(QStringLiteral("tskid")).AsString()});
     query->Close();
     for (const Key &k : keys)
-        db.ExecSQL(QStringLiteral("delete from task_tasks where objgr=") + n(k.g) + QStringLiteral(" and tfid=") +
-                   q(k.tfid) + QStringLiteral(" and tskid=") + q(k.tskid));
+        db.ExecSQL(sql(u"delete from task_tasks where objgr=%1 and tfid=%2 and tskid=%3", {k.g, k.tfid, k.tskid}));
 
     db.ExecSQL(QStringLiteral("update task_tasks set tskpriorityid='20020707221114800004' where objgr=0 and "
                               "tskpriorityid=''"));
