@@ -1,9 +1,12 @@
 // The program's start, process start to its main window with the first module loaded (the trace entry
 // "Work...", written just before the window is shown): on a fresh program folder, and on a database
-// whose tasks module holds 10,000 folders.
+// whose tasks module holds 10,000 folders; each beside the embedded server's start alone on the same kind of
+// data folder (measured in a child process: the server starts once per process), with their ratios.
+// Every figure is one process start; the table's medians come from the repetitions.
 #include "DbSession.h"
 #include "EmbeddedServer.h"
 #include "ProgramRun.h"
+#include "Ratio.h"
 #include "Scrambler.h"
 #include "SqlText.h"
 #include "Win1251.h"
@@ -15,6 +18,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <cstdio>
 
 namespace {
 // A program folder whose settings log the administrator in without the window.
@@ -41,7 +45,7 @@ void BM_StartupFreshFolder(benchmark::State &state)
         state.SetIterationTime(ms / 1000.0);
     }
 }
-BENCHMARK(BM_StartupFreshFolder)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_StartupFreshFolder)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(9);
 
 // 100 folders under the ordinary root of the tasks, each with 99 subfolders.
 bool addFolders(const QString &programDir)
@@ -75,16 +79,29 @@ bool addFolders(const QString &programDir)
     return true;
 }
 
+// Made once: a first start makes the database; the folders go in while the program is not running (a child
+// process adds them: a process's server can start only once).
+QTemporaryDir *tenThousandFolders()
+{
+    static QTemporaryDir dir;
+    static const bool ready = [] {
+        if (!prepare(dir) || runProgramTo(dir, "Work...") < 0)
+            return false;
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--add-folders"), dir.path()});
+        return child.waitForFinished(120000) && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+    }();
+    return ready ? &dir : nullptr;
+}
+
 void BM_StartupTenThousandFolders(benchmark::State &state)
 {
-    // Made once: a first start makes the database; the folders go in while the program is not running
-    // (this process's own server can start only once).
-    static QTemporaryDir dir;
-    static const bool ready = prepare(dir) && runProgramTo(dir, "Work...") >= 0 && addFolders(dir.path() + QLatin1Char('/'));
-    if (!ready) {
+    QTemporaryDir *folder = tenThousandFolders();
+    if (!folder) {
         state.SkipWithError("could not prepare the database");
         return;
     }
+    const QTemporaryDir &dir = *folder;
     for (auto _ : state) {
         const double ms = runProgramTo(dir, "Work...");
         if (ms < 0) {
@@ -94,14 +111,84 @@ void BM_StartupTenThousandFolders(benchmark::State &state)
         state.SetIterationTime(ms / 1000.0);
     }
 }
-BENCHMARK(BM_StartupTenThousandFolders)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_StartupTenThousandFolders)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(9);
+
+// Milliseconds of EmbeddedServer::start over the program folder, in a child process; -1 on failure.
+double serverStartIn(const QString &programDir)
+{
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--server-start"), programDir});
+    if (!child.waitForFinished(60000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+        return -1;
+    bool ok = false;
+    const double ms = QString::fromLatin1(child.readAllStandardOutput()).trimmed().toDouble(&ok);
+    return ok ? ms : -1;
+}
+
+// The server's start on a new empty data folder, as a fresh program folder starts it.
+void BM_ServerStartFreshFolder(benchmark::State &state)
+{
+    for (auto _ : state) {
+        QTemporaryDir dir;
+        const double ms = serverStartIn(dir.path() + QLatin1Char('/'));
+        if (ms < 0) {
+            state.SkipWithError("the server did not start");
+            return;
+        }
+        state.SetIterationTime(ms / 1000.0);
+    }
+}
+BENCHMARK(BM_ServerStartFreshFolder)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(9);
+
+// The server's start over the data folder of the 10,000 folders.
+void BM_ServerStartTenThousandFolders(benchmark::State &state)
+{
+    QTemporaryDir *folder = tenThousandFolders();
+    if (!folder) {
+        state.SkipWithError("could not prepare the database");
+        return;
+    }
+    for (auto _ : state) {
+        const double ms = serverStartIn(folder->path() + QLatin1Char('/'));
+        if (ms < 0) {
+            state.SkipWithError("the server did not start");
+            return;
+        }
+        state.SetIterationTime(ms / 1000.0);
+    }
+}
+BENCHMARK(BM_ServerStartTenThousandFolders)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(9);
+
+// Child: starts the server over the folder, prints the milliseconds the start took and stops it.
+int serverStartChild(const QString &programDir)
+{
+    QElapsedTimer t;
+    t.start();
+    if (!EmbeddedServer::start(programDir, QStringLiteral("utf8mb4")))
+        return 1;
+    std::printf("%.3f\n", double(t.nsecsElapsed()) / 1e6);
+    std::fflush(stdout);
+    EmbeddedServer::stop();
+    return 0;
+}
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    if (argc == 3 && QByteArray(argv[1]) == "--server-start")
+        return serverStartChild(QString::fromLocal8Bit(argv[2]) + QLatin1Char('/'));
+    if (argc == 3 && QByteArray(argv[1]) == "--add-folders")
+        return addFolders(QString::fromLocal8Bit(argv[2]) + QLatin1Char('/')) ? 0 : 1;
+    std::vector<char *> args = interleavedArgs(argc, argv);
+    int n = int(args.size()) - 1;
+    benchmark::Initialize(&n, args.data());
+    RatioReporter reporter({{"BM_StartupFreshFolder", "BM_ServerStartFreshFolder",
+                             "start to \"Work...\", fresh folder / server start alone (ms)"},
+                            {"BM_StartupTenThousandFolders", "BM_ServerStartTenThousandFolders",
+                             "start to \"Work...\", 10,000 folders / server start alone (ms)"}});
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printRatios();
     benchmark::Shutdown();
     return 0;
 }

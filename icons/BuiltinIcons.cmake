@@ -3,8 +3,9 @@
 # :/builtin/usr and :/builtin/ctrl, one <n>.png per image number. No picture file is kept in the sources.
 
 set(VANTREL_ICON_MAP ${CMAKE_CURRENT_LIST_DIR}/map.tsv)
+set(VANTREL_GLYPH_MAP ${CMAKE_CURRENT_LIST_DIR}/glyphs.tsv)
 set(VANTREL_ICON_THEMES /usr/share/icons CACHE PATH "Folder of the installed icon themes")
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${VANTREL_ICON_MAP})
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${VANTREL_ICON_MAP} ${VANTREL_GLYPH_MAP})
 
 set(_icons_out ${CMAKE_BINARY_DIR}/builtin_icons)
 set(_icons_pictures)
@@ -36,6 +37,21 @@ foreach(_row IN LISTS _icons_rows)
   list(APPEND _icons_pictures ${_icons_out}/${_list}/${_number}.png)
 endforeach()
 
+# The glyphs: copied as they are (an SVG stays scalable).
+file(STRINGS ${VANTREL_GLYPH_MAP} _glyph_rows REGEX "^[^#]")
+foreach(_row IN LISTS _glyph_rows)
+  if(NOT _row MATCHES "^([a-z0-9-]+)\t([^\t/]+)\t([^\t]+\\.(png|svg))$")
+    message(FATAL_ERROR "icons/glyphs.tsv: malformed row \"${_row}\" (three tab-separated fields)")
+  endif()
+  set(_source ${VANTREL_ICON_THEMES}/${CMAKE_MATCH_2}/${CMAKE_MATCH_3})
+  if(NOT EXISTS ${_source})
+    message(FATAL_ERROR "icons/glyphs.tsv: ${CMAKE_MATCH_1}: the theme file ${_source} is missing "
+                        "(scripts/setup.sh installs the icon themes)")
+  endif()
+  list(APPEND _icons_sources ${_source})
+  list(APPEND _icons_pictures ${_icons_out}/glyph/${CMAKE_MATCH_1}.${CMAKE_MATCH_4})
+endforeach()
+
 set(_icons_rsvg "")
 if(_icons_svg)
   find_program(RSVG_CONVERT rsvg-convert)
@@ -46,16 +62,16 @@ if(_icons_svg)
 endif()
 
 add_custom_command(
-  OUTPUT ${_icons_out}/builtin_icons.qrc ${_icons_pictures}
-  COMMAND ${CMAKE_COMMAND} -DMAP=${VANTREL_ICON_MAP} -DTHEMES=${VANTREL_ICON_THEMES} -DOUT=${_icons_out}
+  OUTPUT ${_icons_out}/builtin_icons.qrc ${_icons_out}/glyph/names.tsv ${_icons_pictures}
+  COMMAND ${CMAKE_COMMAND} -DMAP=${VANTREL_ICON_MAP} -DGLYPHS=${VANTREL_GLYPH_MAP} -DTHEMES=${VANTREL_ICON_THEMES} -DOUT=${_icons_out}
           -DRSVG=${_icons_rsvg} -P ${CMAKE_CURRENT_LIST_DIR}/assemble.cmake
-  DEPENDS ${VANTREL_ICON_MAP} ${CMAKE_CURRENT_LIST_DIR}/assemble.cmake ${_icons_sources}
+  DEPENDS ${VANTREL_ICON_MAP} ${VANTREL_GLYPH_MAP} ${CMAKE_CURRENT_LIST_DIR}/assemble.cmake ${_icons_sources}
   COMMENT "Assembling the built-in icons from the installed icon themes"
   VERBATIM)
 add_custom_command(
   OUTPUT ${_icons_out}/qrc_builtin_icons.cpp
   COMMAND Qt6::rcc --name builtin_icons --output ${_icons_out}/qrc_builtin_icons.cpp ${_icons_out}/builtin_icons.qrc
-  DEPENDS ${_icons_out}/builtin_icons.qrc ${_icons_pictures}
+  DEPENDS ${_icons_out}/builtin_icons.qrc ${_icons_out}/glyph/names.tsv ${_icons_pictures}
   VERBATIM)
 add_library(vantrel_builtin_icons STATIC ${_icons_out}/qrc_builtin_icons.cpp)
 set_target_properties(vantrel_builtin_icons PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)

@@ -1,6 +1,6 @@
 # Run by the build (cmake -P): puts the picture of every row of MAP into OUT/<list>/<number>.png, copied from a
-# PNG of the icon themes under THEMES or converted from an SVG by RSVG (rsvg-convert), and writes
-# OUT/builtin_icons.qrc listing them. Fails on the first theme file that is missing or cannot be converted.
+# PNG of the icon themes under THEMES or converted from an SVG by RSVG (rsvg-convert), copies the glyph of every
+# row of GLYPHS into OUT/glyph/<name>.<svg|png>, and writes OUT/builtin_icons.qrc listing them all. Fails on the first theme file that is missing or cannot be converted.
 
 file(STRINGS ${MAP} rows REGEX "^[^#]")
 file(MAKE_DIRECTORY ${OUT}/usr ${OUT}/ctrl)
@@ -26,5 +26,21 @@ foreach(row IN LISTS rows)
   endif()
   string(APPEND qrc "  <file>${name}</file>\n")
 endforeach()
+file(STRINGS ${GLYPHS} rows REGEX "^[^#]")
+file(MAKE_DIRECTORY ${OUT}/glyph)
+set(glyph_names "")
+foreach(row IN LISTS rows)
+  if(NOT row MATCHES "^([a-z0-9-]+)\t([^\t/]+)\t([^\t]+\\.(png|svg))$")
+    message(FATAL_ERROR "icons/glyphs.tsv: malformed row \"${row}\"")
+  endif()
+  set(name glyph/${CMAKE_MATCH_1}.${CMAKE_MATCH_4})
+  file(COPY_FILE ${THEMES}/${CMAKE_MATCH_2}/${CMAKE_MATCH_3} ${OUT}/${name})
+  string(APPEND qrc "  <file>${name}</file>\n")
+  get_filename_component(themed ${CMAKE_MATCH_3} NAME_WE)
+  string(APPEND glyph_names "${CMAKE_MATCH_1}\t${themed}\n")
+endforeach()
+# Each glyph keeps the name that the theme file has, as an icon from the theme would.
+file(WRITE ${OUT}/glyph/names.tsv "${glyph_names}")
+string(APPEND qrc "  <file>glyph/names.tsv</file>\n")
 string(APPEND qrc "</qresource>\n</RCC>\n")
 file(WRITE ${OUT}/builtin_icons.qrc "${qrc}")

@@ -2,6 +2,8 @@
 
 #include "ImageList.h"
 
+#include <QFileInfo>
+
 // Registers the resource compiled from icons/map.tsv, once.
 static void initBuiltinIcons()
 {
@@ -18,8 +20,14 @@ TImageList *newBuiltinList(Builtin set, QObject *owner)
 {
     initBuiltinIcons();
     auto *list = new TImageList(owner);
-    list->addNumberedFiles(set == Builtin::User ? QStringLiteral(":/builtin/usr") : QStringLiteral(":/builtin/ctrl"),
-                           QStringLiteral(".png"));
+    // Each picture is decoded when it is first shown: most of them never are in a run.
+    const QString folder = set == Builtin::User ? QStringLiteral(":/builtin/usr/") : QStringLiteral(":/builtin/ctrl/");
+    for (int n = 0;; ++n) {
+        const QString file = folder + QString::number(n) + QStringLiteral(".png");
+        if (!QFileInfo(file).isFile())
+            break;
+        list->add(TImageList::fileIcon(file));
+    }
     return list;
 }
 

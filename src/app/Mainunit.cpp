@@ -43,6 +43,7 @@ TFormMain::TFormMain(QWidget *owner) : QMainWindow(owner)
     initShellState();
     initFolderCommands();
     initTreeEditCommands();
+    initNotesTools();
     if (StartupComplete) {
         // Every handler is connected now: the first module opens once, as a click on its button would.
         activateInterface();

@@ -1,5 +1,6 @@
 #pragma once
 // The main window: the shared state of the program and the methods of every subsystem.
+#include <QColor>
 #include <QMainWindow>
 #include <QPixmap>
 #include <QSet>
@@ -687,6 +688,82 @@ public:
     // Answers the new id of the source object's copy, empty when nothing or not everything was copied.
     QString CopyTskSubtree(const QString &srcTFID, const QString &srcPath, const QString &dstTFID,
                            const QString &dstPath, const QString &dstTFPath, int placement, int shiftDays);
+
+    // ---- notes: loading and saving, the editor's tool bar and menu ----
+    bool TskNotesLoaded = false;
+    bool SyncingNotesToolbar = false;
+    // A failed save was reported; the next ones stay silent until a save succeeds or notes are loaded.
+    bool TskNotesSaveFailReported = false;
+    QColor TskNotesTextColor = Qt::black;
+    QColor TskNotesBGColor = Qt::white;
+    QPixmap TskNotesTextGlyph, TskNotesBGGlyph;
+    class QMenu *PopMenuTskNotesInsertMenu = nullptr;
+    class QMenu *PopupMenuTextColor = nullptr, *PopupMenuBGColor = nullptr;
+    class QColorDialog *ColorDialogText = nullptr, *ColorDialogBG = nullptr;
+    class TNotesFindDialog *FindDialogTskNotes = nullptr, *ReplaceDialogTskNotes = nullptr;
+    // Files larger than this are not loaded into the notes.
+    static constexpr qint64 kMaxNotesFileBytes = 8 * 1024 * 1024;
+    // The folder, outline number and name of the printed notes' job title come from these.
+    QString NotesPrintJobTitle();
+    // The print dialog shown by the print command (made at its first use).
+    class QPrintDialog *PrintDialogTskNotes = nullptr;
+    class QPrinter *NotesPrinter = nullptr;
+    void initNotesTools();
+    void ToolButtonTskNotesStoreChangesClick();
+    void RichEditTskNotesSelectionChange();
+    void PaintTskNotesTextColorGlyph();
+    void PaintTskNotesBGColorGlyph();
+    // The rights rule of the tools that change the document (lines 163/164); false also while read-only.
+    bool NotesEditAllowed();
+    void NotesStoreButtonRule();
+    void ToolButtonTskNotesCutClick();
+    void PopMenuTskNotesCutClick();
+    void ToolButtonTskNotesCopyClick();
+    void PopMenuTskNotesCopyClick();
+    void ToolButtonTskNotesPasteClick();
+    void PopMenuTskNotesPasteClick();
+    void ToolButtonTskNotesUndoClick();
+    void PopMenuTskNotesSelectAllClick();
+    void LMDFontComboBoxTskNotesSelect();
+    void LMDFontSizeComboBoxTskNotesSelect();
+    void ToolButtonTskNotesBoldClick();
+    void ToolButtonTskNotesItalicClick();
+    void ToolButtonTskNotesUnderClick();
+    void ToolButtonTskNotesLeftAlignClick();
+    void ToolButtonTskNotesCenterAlignClick();
+    void ToolButtonTskNotesRightAlignClick();
+    void ToolButtonTskNotesJustifyAlignClick();
+    void ToolButtonTskNotesBulletsClick();
+    void ToolButtonTskNotesTextColorClick();
+    void ToolButtonTskNotesBGColorClick();
+    void PopupMenuTextColorPopup();
+    void PopupMenuBGColorPopup();
+    void PopMenuTskNotesSearchClick();
+    void FindDialogTskNotesFind();
+    void PopMenuTskNotesReplaceClick();
+    void ReplaceDialogTskNotesFind();
+    void ReplaceDialogTskNotesReplace();
+    // The insert texts: the divided form and the plain form of a value, and the divider line.
+    QString NotesDividedText(const QString &value) const;
+    QString NotesPlainInsertText(const QString &value) const;
+    QString NotesDividerText() const;
+    void InsertNotesText(const QString &text);
+    void N40Click();
+    void N44Click();
+    void N46Click();
+    void N62Click();
+    void N63Click();
+    void N64Click();
+    void N65Click();
+    void PopMenuTskNotes1lineIncClick();
+    void PopMenuTskNotes1lineDecClick();
+    void PopMenuTskNotesLeftIncClick();
+    void PopMenuTskNotesLeftDecClick();
+    void PopMenuTskNotesRightIncClick();
+    void PopMenuTskNotesRightDecClick();
+    void ToolButtonTskNotesPrintClick();
+    void ToolButtonTskNotesLoadFileClick();
+    void ToolButtonTskNotesSaveFileClick();
 
 protected:
     void closeEvent(QCloseEvent *e) override;

@@ -3,6 +3,7 @@
 #include "EmbeddedServer.h"
 #include "Mainunit.h"
 #include "ResourceCalendarForm.h"
+#include "StartAhead.h"
 #ifdef VANTREL_TEST_HOOKS
 #include "TestAnswers.h"
 #endif
@@ -18,6 +19,7 @@ int main(int argc, char **argv)
 #endif
     app.setApplicationName(QStringLiteral("VANTREL"));
     AppExit::addCleanup([] { EmbeddedServer::stop(); });
+    StartAhead::beginServer();
 
     // The work-calendar form first, the main window second.
     ResourceCalendarForm = new TResourceCalendarForm();

@@ -1,6 +1,7 @@
 #include "DbThread.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -9,27 +10,66 @@
 
 namespace {
 
+// How long each side keeps looking before it sleeps: a statement that answers within this time is taken
+// without a sleep and a wake-up, and a program with nothing to do sleeps after it.
+constexpr auto kSpin = std::chrono::microseconds(50);
+
+inline void cpuRelax()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
+
+// Polls ready() until it answers true or the spin time is over.
+template <typename F>
+bool spinUntil(F ready)
+{
+    const auto end = std::chrono::steady_clock::now() + kSpin;
+    for (;;) {
+        for (int i = 0; i < 16; ++i) {
+            if (ready())
+                return true;
+            cpuRelax();
+        }
+        if (std::chrono::steady_clock::now() >= end)
+            return ready();
+        // On a busy machine the other side may be waiting for this processor.
+        std::this_thread::yield();
+    }
+}
+
 struct Job {
-    const std::function<void()> *fn;
+    const std::function<void()> *fn = nullptr;
+    std::function<void()> owned; // a posted job: the worker runs it and deletes the job
     std::exception_ptr error;
-    bool done = false;
+    std::atomic<bool> done{false};
+    bool callerSleeps = false; // under the worker's mutex
 };
 
 class Worker {
 public:
     void call(const std::function<void()> &fn)
     {
-        Job job{&fn, nullptr, false};
-        {
+        Job job;
+        job.fn = &fn;
+        enqueue(&job);
+        if (!spinUntil([&] { return job.done.load(std::memory_order_acquire); })) {
             std::unique_lock lock(m_mutex);
-            ensureStarted();
-            m_queue.push_back(&job);
+            job.callerSleeps = true;
+            m_doneCv.wait(lock, [&] { return job.done.load(std::memory_order_acquire); });
         }
-        m_wake.notify_one();
-        std::unique_lock lock(m_mutex);
-        m_doneCv.wait(lock, [&] { return job.done; });
         if (job.error)
             std::rethrow_exception(job.error);
+    }
+
+    void post(std::function<void()> fn)
+    {
+        auto *job = new Job;
+        job->owned = std::move(fn);
+        enqueue(job);
     }
 
     void stop()
@@ -61,24 +101,64 @@ private:
         m_id = m_thread.get_id();
     }
 
+    void enqueue(Job *job)
+    {
+        bool wake = false;
+        {
+            std::unique_lock lock(m_mutex);
+            ensureStarted();
+            m_queue.push_back(job);
+            m_queued.store(static_cast<int>(m_queue.size()), std::memory_order_release);
+            wake = m_workerSleeps;
+        }
+        if (wake)
+            m_wake.notify_one();
+    }
+
+    // The next job, or null when the thread is to end.
+    Job *next()
+    {
+        spinUntil([&] { return m_queued.load(std::memory_order_acquire) > 0; });
+        std::unique_lock lock(m_mutex);
+        if (m_queue.empty() && !m_stopping) {
+            m_workerSleeps = true;
+            m_wake.wait(lock, [&] { return m_stopping || !m_queue.empty(); });
+            m_workerSleeps = false;
+        }
+        if (m_queue.empty())
+            return nullptr;
+        Job *job = m_queue.front();
+        m_queue.pop_front();
+        m_queued.store(static_cast<int>(m_queue.size()), std::memory_order_release);
+        return job;
+    }
+
     void run()
     {
-        std::unique_lock lock(m_mutex);
-        for (;;) {
-            m_wake.wait(lock, [&] { return m_stopping || !m_queue.empty(); });
-            if (m_queue.empty() && m_stopping)
-                break;
-            Job *job = m_queue.front();
-            m_queue.pop_front();
-            lock.unlock();
+        while (Job *job = next()) {
+            if (job->owned) {
+                try {
+                    job->owned();
+                } catch (...) {
+                }
+                delete job;
+                continue;
+            }
             try {
                 (*job->fn)();
             } catch (...) {
                 job->error = std::current_exception();
             }
-            lock.lock();
-            job->done = true;
-            m_doneCv.notify_all();
+            // The caller may return as soon as it sees done, so whether it sleeps is read first, under the
+            // mutex it sets that under.
+            bool sleeps;
+            {
+                std::unique_lock lock(m_mutex);
+                sleeps = job->callerSleeps;
+                job->done.store(true, std::memory_order_release);
+            }
+            if (sleeps)
+                m_doneCv.notify_all();
         }
     }
 
@@ -86,9 +166,11 @@ private:
     std::condition_variable m_wake;
     std::condition_variable m_doneCv;
     std::deque<Job *> m_queue;
+    std::atomic<int> m_queued{0};
     std::thread m_thread;
     std::atomic<std::thread::id> m_id;
     bool m_stopping = false;
+    bool m_workerSleeps = false;
 };
 
 Worker &worker()
@@ -108,6 +190,15 @@ void call(const std::function<void()> &fn)
         return;
     }
     worker().call(fn);
+}
+
+void post(std::function<void()> fn)
+{
+    if (worker().onThread()) {
+        fn();
+        return;
+    }
+    worker().post(std::move(fn));
 }
 
 void stop() { worker().stop(); }

@@ -11,6 +11,18 @@
 namespace {
 bool g_running = false;
 bool g_ended = false;
+bool g_pending = false; // a start is queued on the database thread
+int g_pendingRc = 1;    // its answer, written there
+
+// Waits for a queued start (the database thread runs its jobs in order) and takes its answer.
+void settle()
+{
+    if (!g_pending)
+        return;
+    DbThread::call([] {});
+    g_pending = false;
+    g_running = g_pendingRc == 0;
+}
 
 // Paths longer than this leave the folder arguments out, as the fixed 512-byte buffers did.
 constexpr int kMaxFolderChars = 496;
@@ -54,12 +66,10 @@ QStringList arguments(const QString &programDir, const QString &charset)
     return a;
 }
 
-bool start(const QString &programDir, const QString &charset)
+bool beginStart(const QString &programDir, const QString &charset)
 {
-    if (g_running)
-        return true;
-    if (g_ended)
-        return false;
+    if (g_running || g_ended || g_pending)
+        return g_pending;
     QString dir = programDir;
     if (!dir.endsWith(u'/'))
         dir += u'/';
@@ -73,21 +83,30 @@ bool start(const QString &programDir, const QString &charset)
         return false;
     const bool fresh = !QFileInfo::exists(data + QStringLiteral("/mysql/plugin.MAI"));
 
-    const QStringList args = arguments(dir, charset);
-    std::vector<QByteArray> store;
-    for (const QString &s : args)
-        store.push_back(s.toLocal8Bit());
-    std::vector<char *> argv;
-    for (auto &b : store)
-        argv.push_back(b.data());
-    argv.push_back(nullptr);
-    int rc = 1;
-    DbThread::call([&] {
-        rc = mysql_server_init(static_cast<int>(store.size()), argv.data(), nullptr);
-        if (rc == 0 && fresh)
+    // The argument texts live as long as the process.
+    static std::vector<QByteArray> store;
+    store.clear();
+    for (const QString &a : arguments(dir, charset))
+        store.push_back(a.toLocal8Bit());
+    g_pending = true;
+    g_pendingRc = 1;
+    DbThread::post([fresh] {
+        std::vector<char *> argv;
+        for (auto &b : store)
+            argv.push_back(b.data());
+        argv.push_back(nullptr);
+        g_pendingRc = mysql_server_init(static_cast<int>(store.size()), argv.data(), nullptr);
+        if (g_pendingRc == 0 && fresh)
             createSystemTables();
     });
-    g_running = rc == 0;
+    return true;
+}
+
+bool start(const QString &programDir, const QString &charset)
+{
+    if (!g_pending)
+        beginStart(programDir, charset);
+    settle();
     return g_running;
 }
 
@@ -95,6 +114,7 @@ bool running() { return g_running; }
 
 void stop()
 {
+    settle();
     if (!g_running)
         return;
     DbThread::call([] { mysql_thread_end(); });

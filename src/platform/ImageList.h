@@ -32,7 +32,13 @@ public:
     // The pictures of an image file, every size that it holds (an .ico file may hold several); a null icon when
     // the file is missing or nothing in it can be read.
     static QIcon readIconFile(const QString &path);
+    // The pictures of an image file that must exist, read at their first use (drawn, asked for a pixmap or
+    // a size) rather than now. An SVG file stays scalable.
+    // name: what the icon's name() answers.
+    static QIcon fileIcon(const QString &path, const QString &name = QString());
 
 private:
     QList<QIcon> m_images;
+    mutable QList<QPixmap> m_pixmaps; // pixmap(n) once made; a tree of thousands of rows asks for the same few
+
 };

@@ -1,6 +1,7 @@
 // The personal settings dialog: its frame and the pages General, Document and Events / Analytics.
 #include "UserSettingsForm.h"
 
+#include "Glyphs.h"
 #include "Mainunit.h"
 #include "MsgDlg.h"
 #include "ProgramDir.h"
@@ -193,7 +194,7 @@ void TFormPersonalSettings::buildEvents()
     SpeedButton1 = new QToolButton(GroupBox6);
     SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
     SpeedButton1->setText(QStringLiteral("..."));
-    SpeedButton1->setIcon(QIcon::fromTheme(QStringLiteral("document-open")));
+    SpeedButton1->setIcon(Glyphs::glyph(QStringLiteral("document-open")));
     SpeedButton1->setToolTip(m->Lang(863));
     connect(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
 

@@ -1,3 +1,4 @@
+#include "Glyphs.h"
 #include "IconSets.h"
 #include "ImageList.h"
 #include "Mainunit.h"
@@ -7,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImageWriter>
+#include <QPainter>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -117,6 +119,27 @@ TEST(BuiltinIcons, EveryNumberHasAPictureAndMarksDiffer)
     }
 }
 
+// Every built-in glyph draws something at the sizes of the bars (16) and of the navigator (20); a name without
+// one gives a null icon, and a name asked for twice gives the same icon.
+TEST(BuiltinIcons, GlyphsDrawAndUnknownNamesGiveNothing)
+{
+    Glyphs::glyph(QStringLiteral("edit-cut")); // registers the resource
+    const QStringList files = QDir(QStringLiteral(":/builtin/glyph")).entryList({"*.svg", "*.png"}, QDir::Files);
+    ASSERT_GE(files.size(), 60);
+    for (const QString &f : files) {
+        const QIcon icon = Glyphs::glyph(QFileInfo(f).completeBaseName());
+        ASSERT_FALSE(icon.isNull()) << f.toStdString();
+        for (int size : {16, 20}) {
+            const QImage image = icon.pixmap(size, size).toImage();
+            EXPECT_EQ(image.size(), QSize(size, size)) << f.toStdString();
+            EXPECT_TRUE(hasOpaquePixel(image)) << f.toStdString() << " at " << size;
+        }
+    }
+    EXPECT_TRUE(Glyphs::glyph(QStringLiteral("no-such-glyph")).isNull());
+    EXPECT_EQ(Glyphs::glyph(QStringLiteral("edit-cut")).name(), "edit-cut-symbolic"); // the theme file's name
+    EXPECT_EQ(Glyphs::glyph(QStringLiteral("edit-cut")).cacheKey(), Glyphs::glyph(QStringLiteral("edit-cut")).cacheKey());
+}
+
 TEST(ImageList, NumbersOutsideTheListChangeAndGiveNothing)
 {
     TImageList list;
@@ -128,6 +151,33 @@ TEST(ImageList, NumbersOutsideTheListChangeAndGiveNothing)
     EXPECT_TRUE(list.pixmap(-1).isNull());
     EXPECT_EQ(list.add(solidIcon(0xff0000ff)), 2);
     EXPECT_EQ(centre(list, 2), 0xff0000ffu);
+}
+
+// A file icon reads its file when it is first drawn, not when it is made; copies share what was read.
+TEST(ImageList, FileIconReadsAtFirstUse)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("7.ico");
+    writeIco(path, 0xffff0000);
+    TImageList list;
+    list.add(TImageList::fileIcon(path));
+    const QIcon copy = list.icon(0);
+    EXPECT_FALSE(copy.isNull());
+    writeIco(path, 0xff0000ffu); // changed before the first use: the new picture is shown
+    EXPECT_EQ(centre(list, 0), 0xff0000ffu);
+    writeIco(path, 0xff00ff00u); // after it: what was read stays
+    EXPECT_EQ(centre(list, 0), 0xff0000ffu);
+    EXPECT_EQ(copy.actualSize(QSize(32, 32)), QSize(16, 16));
+    QPixmap drawn(16, 16);
+    drawn.fill(Qt::white);
+    {
+        QPainter p(&drawn);
+        copy.paint(&p, QRect(0, 0, 16, 16));
+    }
+    EXPECT_EQ(drawn.toImage().pixel(8, 8), 0xff0000ffu);
+    // A picture put in place is what the list gives from then on.
+    list.replace(0, solidIcon(0xff00ff00u));
+    EXPECT_EQ(centre(list, 0), 0xff00ff00u);
 }
 
 class IconFolder : public ::testing::Test {

@@ -165,6 +165,21 @@ TEST(ProgramProcess, UnusableDataFolderGivesTheServerMessageAndCodeOne)
         "box: Application critical error!: Can't init internal database server."));
 }
 
+// The language file that the settings choose is missing: code 0, and the server never started over the
+// folder (it would have made data/), though the start-up begins the server before the window is built.
+TEST(ProgramProcess, MissingLanguageFileEndsWithZeroBeforeTheServer)
+{
+    ProgramRun run;
+    ASSERT_TRUE(run.prepare());
+    ASSERT_TRUE(QFile::remove(run.dir.filePath("vantrel.rus"))); // the default language
+    run.start();
+    ASSERT_TRUE(run.p.waitForFinished(60000));
+    EXPECT_EQ(run.p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(run.p.exitCode(), 0);
+    EXPECT_FALSE(QFileInfo::exists(run.dir.filePath("data")));
+    EXPECT_FALSE(run.traced("FirstStartTest start..."));
+}
+
 TEST(ProgramProcess, FirstRunMakesItsDatabaseBesideItself)
 {
     ProgramRun run;

@@ -2,9 +2,6 @@
 #include "Mainunit.h"
 
 void TFormMain::LoadTskCard() {}
-void TFormMain::LoadTskNotes() {}
-// The edit a module switch commits first
-void TFormMain::RichEditTskNotesChange() {}
 // The plan dates
 void TFormMain::dtpPDBChange() {}
 void TFormMain::dtpPDEChange() {}

@@ -113,9 +113,9 @@ constexpr Special kSpecials[] = {{"tab", u'\t'},      {"cell", u'\t'},      {"ne
 
 class Parser {
 public:
-    Parser(const QByteArray &data, Sink &sink, Reader &reader, QVector<Font> &fonts, QVector<Color> &colors,
-           int &ansiCodePage, int &defaultFont)
-        : m_data(data), m_sink(sink), m_reader(reader), m_fonts(fonts), m_colors(colors),
+    Parser(const QByteArray &data, Sink &sink, Reader &reader, QVector<Font> &fonts, QHash<int, int> &fontIndex,
+           QVector<Color> &colors, int &ansiCodePage, int &defaultFont)
+        : m_data(data), m_sink(sink), m_reader(reader), m_fonts(fonts), m_fontIndex(fontIndex), m_colors(colors),
           m_ansiCodePage(ansiCodePage), m_defaultFont(defaultFont)
     {
     }
@@ -132,18 +132,29 @@ public:
                 ++i;
                 m_skip = 0;
                 flush();
-                m_stack.push_back(m_state);
+                if (m_stack.size() < Reader::kMaxDepth)
+                    m_stack.push_back(m_state);
+                else
+                    ++m_overflow;
                 continue;
             }
             if (c == '}') {
                 ++i;
                 m_skip = 0;
                 flush();
+                if (m_overflow > 0) {
+                    --m_overflow;
+                    continue;
+                }
                 if (m_stack.isEmpty())
                     break;
+                if (m_stack.size() == 1)
+                    m_endPar = parFormat(); // the document's own group ends here
                 m_state = m_stack.takeLast();
-                if (m_stack.isEmpty())
-                    break; // the document's own group has ended
+                if (m_stack.isEmpty()) {
+                    m_ended = true;
+                    break;
+                }
                 continue;
             }
             if (c == '\\') {
@@ -162,6 +173,7 @@ public:
             textByte(static_cast<unsigned char>(c));
         }
         flush();
+        m_sink.end(m_ended ? m_endPar : parFormat());
     }
 
 private:
@@ -296,6 +308,8 @@ private:
             if (is("f") && hasParam) {
                 Font f;
                 f.number = p;
+                if (!m_fontIndex.contains(p))
+                    m_fontIndex.insert(p, int(m_fonts.size()));
                 m_fonts.push_back(f);
                 m_fontNameDone = false;
             } else if (is("fcharset") && hasParam && !m_fonts.isEmpty()) {
@@ -318,6 +332,14 @@ private:
             }
             return;
         }
+        if (is("pnlvlblt")) {
+            m_numbering = 1;
+            return;
+        }
+        if (is("pnlvlbody")) {
+            m_numbering = 2;
+            return;
+        }
         if (m_state.dest == Dest::Skip)
             return;
 
@@ -332,6 +354,9 @@ private:
             f = CharFormat();
         } else if (is("pard")) {
             pf = ParFormat();
+            m_numbering = 0;
+        } else if (is("ls") && hasParam) {
+            m_numbering = p > 0 ? 1 : 0;
         } else if (is("b")) {
             f.bold = on;
         } else if (is("i")) {
@@ -450,7 +475,14 @@ private:
         if (m_state.dest != Dest::Text)
             return;
         flush();
-        m_sink.paragraphEnd(m_state.par);
+        m_sink.paragraphEnd(parFormat());
+    }
+
+    ParFormat parFormat() const
+    {
+        ParFormat p = m_state.par;
+        p.numbering = m_numbering;
+        return p;
     }
 
     void flush()
@@ -475,6 +507,7 @@ private:
     Sink &m_sink;
     Reader &m_reader;
     QVector<Font> &m_fonts;
+    QHash<int, int> &m_fontIndex;
     QVector<Color> &m_colors;
     int &m_ansiCodePage;
     int &m_defaultFont;
@@ -482,6 +515,10 @@ private:
     State m_state;
     QVector<State> m_stack;
     int m_skip = 0;
+    int m_overflow = 0; // groups opened beyond kMaxDepth
+    int m_numbering = 0;
+    bool m_ended = false;
+    ParFormat m_endPar;
     bool m_fontNameDone = true;
     Color m_color;
     QString m_pending;
@@ -511,21 +548,20 @@ public:
 
 const Font *Reader::font(int n) const
 {
-    for (const Font &f : m_fonts)
-        if (f.number == n)
-            return &f;
-    return nullptr;
+    const auto it = m_fontIndex.constFind(n);
+    return it == m_fontIndex.constEnd() ? nullptr : &m_fonts[*it];
 }
 
 bool Reader::read(const QByteArray &rtf, Sink &sink)
 {
     m_fonts.clear();
+    m_fontIndex.clear();
     m_colors.clear();
     m_ansiCodePage = 1252;
     m_defaultFont = 0;
     if (!rtf.startsWith("{\\rtf"))
         return false;
-    Parser p(rtf, sink, *this, m_fonts, m_colors, m_ansiCodePage, m_defaultFont);
+    Parser p(rtf, sink, *this, m_fonts, m_fontIndex, m_colors, m_ansiCodePage, m_defaultFont);
     p.run();
     return true;
 }

@@ -3,6 +3,7 @@
 // character and paragraph formats to a sink. The plain-text sink serves searching; a document sink can
 // build a rich text document from the same events.
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QVector>
 
@@ -27,6 +28,7 @@ struct ParFormat {
     int leftIndent = 0; // twips
     int rightIndent = 0;
     int firstIndent = 0;
+    int numbering = 0;  // 0 none, 1 bullets (\pnlvlblt, \lsN), 2 numbers (\pnlvlbody)
     bool operator==(const ParFormat &o) const = default;
 };
 
@@ -51,12 +53,15 @@ public:
     virtual void paragraphEnd(const ParFormat &format) = 0;
     // A line break inside a paragraph (\line).
     virtual void lineBreak() { paragraphEnd(ParFormat()); }
+    // The end of the document, with the format of its last paragraph (the one without a \par).
+    virtual void end(const ParFormat &) {}
 };
 
 class Reader {
 public:
     // Reads a whole document; false when the bytes do not begin with "{\rtf" (nothing is sent to the sink).
-    // A NUL byte ends the document; unbalanced groups end at the end of the bytes.
+    // A NUL byte ends the document; unbalanced groups end at the end of the bytes. Any bytes are read as far
+    // as they go in time linear in their length: groups deeper than kMaxDepth share the state of that level.
     bool read(const QByteArray &rtf, Sink &sink);
 
     const QVector<Font> &fonts() const { return m_fonts; }
@@ -64,10 +69,13 @@ public:
     // The font with number n (\fN); null when the table has none.
     const Font *font(int n) const;
     int defaultCodePage() const { return m_ansiCodePage; }
+    int defaultFont() const { return m_defaultFont; }
+    static constexpr int kMaxDepth = 200;
 
 private:
     QVector<Font> m_fonts;
     QVector<Color> m_colors;
+    QHash<int, int> m_fontIndex; // \fN -> index in m_fonts (the first entry of a number)
     int m_ansiCodePage = 1252;
     int m_defaultFont = 0;
 };

@@ -12,18 +12,15 @@
 #include <QTreeWidget>
 
 #include "BarManager.h"
+#include "Glyphs.h"
 #include "PageControl.h"
 
 namespace Build {
 
-// A stand-in glyph from the icon theme ("edit-cut" looks for "edit-cut-symbolic" first); empty when none.
+// A stand-in glyph built into the program (icons/glyphs.tsv); empty when none.
 inline QIcon glyph(const char *name)
 {
-    if (!name)
-        return QIcon();
-    const QString n = QLatin1String(name);
-    QIcon i = QIcon::fromTheme(n + QStringLiteral("-symbolic"));
-    return i.isNull() ? QIcon::fromTheme(n) : i;
+    return name ? Glyphs::glyph(QLatin1String(name)) : QIcon();
 }
 
 // A command parented to owner, registered in a category of the bar manager when one is given.

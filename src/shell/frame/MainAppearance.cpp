@@ -157,10 +157,15 @@ void TFormMain::ApplyInterfaceStyle()
             b->setChecked(i == InterfaceStyleID);
         }
     const QString sheet = barSheet(InterfaceStyleID);
+    // A sheet set again restyles the bar and all it holds; the start-up applies the style twice.
+    const auto set = [](QWidget *w, const QString &sheet) {
+        if (w->styleSheet() != sheet)
+            w->setStyleSheet(sheet);
+    };
     for (QToolBar *bar : findChildren<QToolBar *>())
-        bar->setStyleSheet(sheet);
+        set(bar, sheet);
     for (QMenuBar *mb : findChildren<QMenuBar *>())
-        mb->setStyleSheet(InterfaceStyleID == 2 ? QStringLiteral("QMenuBar { background: #dbe8fb; }") : QString());
+        set(mb, InterfaceStyleID == 2 ? QStringLiteral("QMenuBar { background: #dbe8fb; }") : QString());
 }
 
 void TFormMain::SelectInterfaceStyle(int style)

@@ -4,7 +4,6 @@
 
 #include "BuildHelpers.h"
 
-#include <QDir>
 #include <QHBoxLayout>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -12,23 +11,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// The icon theme that stands in for the designed glyphs, when the desktop sets none.
-void chooseIconTheme()
-{
-    // Platforms without a desktop (offscreen) do not look in the system's icon folder by themselves.
-    const QString system = QStringLiteral("/usr/share/icons");
-    if (!QIcon::themeSearchPaths().contains(system))
-        QIcon::setThemeSearchPaths(QIcon::themeSearchPaths() << system);
-    const QString current = QIcon::themeName();
-    if (!current.isEmpty() && current != QStringLiteral("hicolor"))
-        return;
-    for (const char *theme : {"Adwaita", "Tango"})
-        if (QDir(QStringLiteral("/usr/share/icons/") + QLatin1String(theme)).exists()) {
-            QIcon::setThemeName(QLatin1String(theme));
-            return;
-        }
-}
 
 QFrame *panel(QWidget *parent, const char *name)
 {
@@ -84,7 +66,6 @@ QWidget *notebookPage(QStackedWidget *book, const char *name)
 
 void TFormMain::buildControls()
 {
-    chooseIconTheme();
     dxBarManagerMain = new TBarManager(this);
     buildNavigator();
     buildMainMenu();

@@ -17,17 +17,7 @@ inline const QStringList &names()
         "MenuTskWorkPeriod0", "MenuTskWorkPeriod1", "MenuTskWorkPeriod2", "MenuTskWorkPeriod3", "MenuTskWorkPeriod4",
         "MenuTskWorkPeriod5", "ToolButtonTskWorkPeriod",
         // 6: object card and notes
-        "MenuChangeObjectType", "N40", "N44", "N46", "N62", "N63", "N64", "N65", "PopMenuTskNotes1lineDec",
-        "PopMenuTskNotes1lineInc", "PopMenuTskNotesCopy", "PopMenuTskNotesCut", "PopMenuTskNotesInsertDateTime",
-        "PopMenuTskNotesLeftDec", "PopMenuTskNotesLeftInc", "PopMenuTskNotesPaste", "PopMenuTskNotesReplace",
-        "PopMenuTskNotesRightDec", "PopMenuTskNotesRightInc", "PopMenuTskNotesSearch", "PopMenuTskNotesSelectAll",
-        "ToolButtonTskNotesBGColor", "ToolButtonTskNotesBold", "ToolButtonTskNotesBullets",
-        "ToolButtonTskNotesCenterAlign", "ToolButtonTskNotesCopy", "ToolButtonTskNotesCut",
-        "ToolButtonTskNotesItalic", "ToolButtonTskNotesJustifyAlign", "ToolButtonTskNotesLeftAlign",
-        "ToolButtonTskNotesLoadFile", "ToolButtonTskNotesMaximize", "ToolButtonTskNotesPaste",
-        "ToolButtonTskNotesPrint", "ToolButtonTskNotesRightAlign", "ToolButtonTskNotesSaveFile",
-        "ToolButtonTskNotesStoreChanges", "ToolButtonTskNotesTextColor", "ToolButtonTskNotesUnder",
-        "ToolButtonTskNotesUndo",
+        "MenuChangeObjectType", "ToolButtonTskNotesMaximize",
         // 7: object tree editing
         "MenuBreakAndContinueTask", "MenuBreakAndStartTask", "MenuTskLevelSortDatesDown", "MenuTskLevelSortDatesUp",
         "MenuTskLevelSortNameDown", "MenuTskLevelSortNameUp", "MenuTskLevelSortPriorityDown",

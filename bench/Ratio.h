@@ -1,0 +1,73 @@
+#pragma once
+// Prints, after the usual table, the ratio of the median real times of named pairs of benchmarks that ran in
+// the same run. Repetitions run interleaved (unless the command line says otherwise), so both sides of a pair
+// see the same load.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    struct Pair {
+        std::string numerator, denominator, label;
+    };
+    explicit RatioReporter(std::vector<Pair> pairs) : m_pairs(std::move(pairs)) {}
+
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run &r : runs) {
+            if (r.error_occurred || r.run_type != Run::RT_Iteration)
+                continue;
+            m_samples[r.run_name.function_name].push_back(r.GetAdjustedRealTime());
+        }
+    }
+
+    // The median of every repetition of a benchmark, in its own unit; negative when it did not run.
+    double median(const std::string &name) const
+    {
+        const auto it = m_samples.find(name);
+        if (it == m_samples.end() || it->second.empty())
+            return -1;
+        std::vector<double> v = it->second;
+        std::sort(v.begin(), v.end());
+        const size_t n = v.size();
+        return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    }
+
+    void printRatios() const
+    {
+        std::printf("\nMedians over the repetitions of this run:\n");
+        for (const Pair &p : m_pairs) {
+            const double a = median(p.numerator), b = median(p.denominator);
+            if (a < 0 || b <= 0)
+                continue;
+            std::printf("  %-58s %10.3f / %10.3f = %.2f x  (%zu and %zu repetitions)\n", p.label.c_str(), a, b, a / b,
+                        m_samples.at(p.numerator).size(), m_samples.at(p.denominator).size());
+        }
+        std::fflush(stdout);
+    }
+
+private:
+    std::vector<Pair> m_pairs;
+    std::map<std::string, std::vector<double>> m_samples;
+};
+
+// argv with the interleaving of repetitions switched on, unless the caller chose.
+inline std::vector<char *> interleavedArgs(int argc, char **argv)
+{
+    static char flag[] = "--benchmark_enable_random_interleaving=true";
+    std::vector<char *> out(argv, argv + argc);
+    bool chosen = false;
+    for (int i = 1; i < argc; ++i)
+        chosen = chosen || std::string(argv[i]).rfind("--benchmark_enable_random_interleaving", 0) == 0;
+    if (!chosen)
+        out.push_back(flag);
+    out.push_back(nullptr);
+    return out;
+}

@@ -1,0 +1,11 @@
+#pragma once
+// Work of the start-up that can begin before the main window is built.
+
+namespace StartAhead {
+
+// Queues the embedded server's start on the database thread with the character set of the user settings
+// file, so that it runs while the window is built; the start-up sequence waits for it where it starts the
+// server. Nothing is queued when the language file is missing (the program then ends before the server).
+void beginServer();
+
+} // namespace StartAhead

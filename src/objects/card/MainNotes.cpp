@@ -1,0 +1,87 @@
+// The notes of the current object: loading them into the editor and saving them when due.
+#include "Mainunit.h"
+
+#include "DbSession.h"
+#include "MsgDlg.h"
+#include "NotesStore.h"
+#include "RtfDocument.h"
+#include "RtfReader.h"
+
+#include <QAction>
+#include <QDateTime>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextEdit>
+
+namespace {
+// The document's lines joined by CR LF, as the search text is made of.
+QString notesPlainLines(const QTextDocument &doc)
+{
+    QString out;
+    out.reserve(doc.characterCount() * 2);
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        if (b != doc.begin())
+            out += QStringLiteral("\r\n");
+        QString t = b.text();
+        t.replace(QChar::LineSeparator, QStringLiteral("\r\n"));
+        out += t;
+    }
+    return out;
+}
+} // namespace
+
+void TFormMain::LoadTskNotes()
+{
+    QTextEdit *ed = RichEditTskNotes;
+    if (!ed)
+        return;
+    TskNotesSaveFailReported = false;
+    ed->clear();
+    TskNotesLoaded = false;
+    if (CurrentTskID.isEmpty()) {
+        ed->setReadOnly(true);
+    } else {
+        QByteArray rtf;
+        if (Session && NotesStore::load(*Session, CurrentObjectGR, CurrentTskID, rtf)) {
+            TskNotesLoaded = true;
+            ed->setReadOnly(false);
+            if (!rtf.isEmpty() && !Rtf::readDocument(rtf, *ed->document()))
+                ed->setPlainText(Rtf::plainText(rtf)); // a stored value that is no RTF shows as its text
+        } else {
+            // The stored notes are unknown: a save must not replace them by what is typed now.
+            ed->setReadOnly(true);
+            WriteTrace(QStringLiteral("Notes not loaded: ") + CurrentTskID);
+        }
+    }
+    if (!(CurrentTskRights() & urEdit))
+        ed->setReadOnly(true);
+    ed->document()->setModified(false);
+    ed->moveCursor(QTextCursor::Start);
+    RichEditTskNotesSelectionChange();
+}
+
+void TFormMain::RichEditTskNotesChange()
+{
+    QTextEdit *ed = RichEditTskNotes;
+    if (!ed || !Session || !TskNotesLoaded || SelectingTsk || CurrentObjectGR < 0 || CurrentObjectGR > 4 ||
+        CurrentTskID.isEmpty() || !ed->document()->isModified())
+        return;
+    QTextDocument &doc = *ed->document();
+    const QString search = NotesStore::searchText(notesPlainLines(doc));
+    const QByteArray rtf = Rtf::writeDocument(doc);
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"));
+    if (!NotesStore::save(*Session, CurrentObjectGR, CurrentTskID, rtf, search, stamp)) {
+        // The changes stay in the editor, still modified, for the next save.
+        if (!TskNotesSaveFailReported) {
+            TskNotesSaveFailReported = true;
+            MsgDlg::show(Lang(1428), Lang(361), MsgDlg::Ok, MsgDlg::Warning);
+        }
+        return;
+    }
+    TskNotesSaveFailReported = false;
+    doc.setModified(false);
+    if (ToolButtonTskNotesStoreChanges)
+        ToolButtonTskNotesStoreChanges->setEnabled(false);
+}
+
+void TFormMain::ToolButtonTskNotesStoreChangesClick() { RichEditTskNotesChange(); }
