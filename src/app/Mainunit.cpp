@@ -42,6 +42,7 @@ TFormMain::TFormMain(QWidget *owner) : QMainWindow(owner)
     startUp();
     initShellState();
     initFolderCommands();
+    initTreeEditCommands();
     initNotesTools();
     initTskListCommands();
     if (StartupComplete) {
@@ -246,6 +247,7 @@ void TFormMain::startUp()
     LoadProgressValues();
     WriteTrace(QStringLiteral("ProgressValuesLoading done..."));
     RepairParkedFolders();
+    RepairParkedObjects();
     // The database commands wait for the login.
     for (QMenu *m : {MenuDatabaseManage, N6})
         if (m)

@@ -40,6 +40,9 @@ class QPoint;
 class TCalendarForm;
 class QTimer;
 class QResizeEvent;
+namespace TreeEdit {
+struct Message;
+}
 namespace DurUnits {
 struct TCalendarUnits;
 }
@@ -518,9 +521,6 @@ public:
     void MoveCopyDraggedTsk(int action, int placement);
     void ToolButtonTskUpTaskClick();
     void ToolButtonTskDnTaskClick();
-    void AddTskInFolder(const QString &typeId, const QString &name);
-    void ToolButtonTskAddTaskSubtaskClick();
-    void ToolButtonTskDelTaskClick();
     void ToolButtonAddTypeClick();
     void ToolButtonDelTypeClick();
     void ToolButtonUpTypeClick();
@@ -789,7 +789,31 @@ public:
     void RunQuickSearch(bool fromSearchBox);
     void ApplyStandardFolderFilterMask(bool enableAll);
     void MenuSynchronizeNetServerClick();
+
+    // ---- object tree editing: ids and level gaps, adding, opening, deleting and copying objects ----
+    // The running number of the ids made by the subtree copy (TTskPlacement tpInLevel starts from it).
+    int TskIDSeq = 1;
+    void initTreeEditCommands();
+    void ShowTreeEditMessage(const TreeEdit::Message &m);
+    QString MakeTskID(int counter);
+    QString OpenTskLevelGap(int objgr, const QString &tskpath, const QString &tfid, int where);
+    // Start-up: puts back the objects of level renumberings that were cut short; answers how many.
+    int RepairParkedObjects();
+    // place: a TreeEdit::AddPlace.
+    void AddTskAt(int place, const QString &typeId, const QString &name);
     void AddTskInLevel(int position, const QString &typeId, const QString &name);
+    void AddTskInSublevel(const QString &typeId, const QString &name);
+    void AddTskInFolder(const QString &typeId, const QString &name);
+    void ToolButtonTskAddTaskTaskClick();
+    void ToolButtonTskAddTaskSubtaskClick();
+    bool ExpandTskAncestors(int objgr, const QString &tfid, const QString &tskpath);
+    void GotoTsk(int objgr, const QString &tfid, const QString &tskid, const QString &tskpath);
+    void ToolButtonTskDelTaskClick();
+    void DeleteTskSubtree(const QString &tfid, const QString &tskpath);
+    void DeleteTskDependents(const QString &tfid, const QString &tskpath);
+    // Answers the new id of the source object's copy, empty when nothing or not everything was copied.
+    QString CopyTskSubtree(const QString &srcTFID, const QString &srcPath, const QString &dstTFID,
+                           const QString &dstPath, const QString &dstTFPath, int placement, int shiftDays);
 
     // ---- notes: loading and saving, the editor's tool bar and menu ----
     bool TskNotesLoaded = false;

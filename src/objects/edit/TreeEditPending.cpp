@@ -1,19 +1,6 @@
 // Operations of object tree editing, not built yet, called by their names; each does nothing until tree editing replaces it.
 #include "Mainunit.h"
 
-void TFormMain::AddTskInLevel(int position, const QString &typeId, const QString &name)
-{
-    Q_UNUSED(position);
-    Q_UNUSED(typeId);
-    Q_UNUSED(name);
-}
-void TFormMain::AddTskInFolder(const QString &typeId, const QString &name)
-{
-    Q_UNUSED(typeId);
-    Q_UNUSED(name);
-}
-void TFormMain::ToolButtonTskAddTaskSubtaskClick() {}
-void TFormMain::ToolButtonTskDelTaskClick() {}
 void TFormMain::ToolButtonTskUpTaskClick() {}
 void TFormMain::ToolButtonTskDnTaskClick() {}
 void TFormMain::SortTskLevel(int mode) { Q_UNUSED(mode); }

@@ -15,8 +15,7 @@ inline const QStringList &names()
         "MenuTskLevelSortNameDown", "MenuTskLevelSortNameUp", "MenuTskLevelSortPriorityDown",
         "MenuTskLevelSortPriorityUp", "MenuTskLevelSortStatusDown", "MenuTskLevelSortStatusDownPriorityDown",
         "MenuTskLevelSortStatusUp", "MenuTskLevelSortStatusUpPriorityDown", "MenuTskLevelSortTypeDown",
-        "MenuTskLevelSortTypeUp", "MenuTskRenumber", "ToolButtonCopyTask", "ToolButtonTskAddTaskSubtask",
-        "ToolButtonTskAddTaskTask", "ToolButtonTskCopy", "ToolButtonTskCut", "ToolButtonTskDelTask",
+        "MenuTskLevelSortTypeUp", "MenuTskRenumber", "ToolButtonCopyTask", "ToolButtonTskCopy", "ToolButtonTskCut",
         "ToolButtonTskDnTask", "ToolButtonTskPasteFolder", "ToolButtonTskPasteTask", "ToolButtonTskPasteTaskLevel",
         "ToolButtonTskUpTask",
         // 8: scheduling and work calendars

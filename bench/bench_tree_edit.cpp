@@ -1,0 +1,204 @@
+// Object tree editing figures on the embedded server: adding one object at level 1 of a folder of 10,000
+// objects (the level renumbered around it), deleting a subtree of 5,000 objects with its dependents, copying
+// a subtree of 1,000 objects with 5 attributes, 2 links and 1 alarm each.
+#include "DbSession.h"
+#include "Dbsqlwork2unit.h"
+#include "EmbeddedServer.h"
+#include "ProgramDir.h"
+#include "SqlText.h"
+#include "TreeEdit.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+namespace {
+QTemporaryDir *g_dir;
+const QString kF = "00001.00002.00001.";
+const QString kFolder = "BF000000000000000001";
+
+bool loadSchema(DbSession &db)
+{
+    QFile f(VANTREL_SOURCE_DIR "/src/db/schema/db.sql");
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    QString statement;
+    for (const QString &line : QString::fromUtf8(f.readAll()).split('\n')) {
+        if (statement.isEmpty() && (line.startsWith("--") || line.trimmed().isEmpty()))
+            continue;
+        statement += line + '\n';
+        if (line.trimmed().endsWith(';')) {
+            if (!db.Exec(statement.trimmed().chopped(1)))
+                return false;
+            statement.clear();
+        }
+    }
+    return true;
+}
+
+QString seg(int n) { return QString("%1.").arg(n, 5, 10, QChar('0')); }
+QString id(const char *tag, int n) { return QString("%1%2").arg(tag).arg(n, 20 - int(strlen(tag)), 10, QChar('0')); }
+
+void insertAll(DbSession &db, const QString &head, const QStringList &rows)
+{
+    for (int i = 0; i < rows.size(); i += 1000)
+        db.ExecSQL(head + rows.mid(i, 1000).join(','));
+}
+
+bool freshDatabase(DbSession &s, const char *name)
+{
+    {
+        TMySQLDB db(QString(), "root", QString(), QString());
+        db.ConnectServer();
+        db.ExecSQL(QString("DROP DATABASE IF EXISTS %1").arg(name));
+        db.ExecSQL(QString("CREATE DATABASE %1").arg(name));
+    }
+    s.DBUser = "root";
+    s.DBName = name;
+    if (!s.Open() || !loadSchema(s))
+        return false;
+    s.ExecSQL(SqlText::sql(u"insert into task_folders (objgr,tfid,tfpath,tflevel,tfdeleted) values (0,%1,%2,3,0)",
+                           {kFolder, kF}));
+    return true;
+}
+
+QString object(const QString &tskid, const QString &path)
+{
+    return SqlText::sql(u"(0,%1,%2,%3,%4,'o',%5,%6,0,'20050101000000')",
+                        {kFolder, tskid, path, kF, int(path.size()) / 6, QString("." + path.left(path.size() - 6))});
+}
+const QString kObjects = "insert into task_tasks (objgr,tfid,tskid,tskpath,tsktfpath,tskname,tsklevel,tskrootpath,"
+                         "tskdeleted,tsklastmodifyed) values ";
+
+// The subtree at top: n objects, ten children a parent.
+QStringList subtree(const QString &top, int n, const char *tag, QStringList *ids)
+{
+    QStringList rows;
+    QStringList paths{top};
+    for (int i = 0; i < n; ++i) {
+        const QString p = paths[i];
+        const QString tskid = id(tag, i + 1);
+        rows << object(tskid, p);
+        *ids << tskid;
+        for (int c = 1; c <= 10 && paths.size() < n; ++c)
+            paths << p + seg(c);
+    }
+    return rows;
+}
+
+void BM_AddAtLevelOneOf10000(benchmark::State &state)
+{
+    DbSession s;
+    if (!freshDatabase(s, "bench_tree_add")) {
+        state.SkipWithError("no database");
+        return;
+    }
+    QStringList rows;
+    for (int i = 1; i <= 10000; ++i)
+        rows << object(id("A", i), seg(i));
+    insertAll(s, kObjects, rows);
+    TUserScope scope;
+    TreeEdit::NewObject o;
+    o.name = "new";
+    for (auto _ : state) {
+        // Before the middle object: the whole level is renumbered around the new one.
+        const TreeEdit::AddResult r = TreeEdit::addObject(s, scope, kFolder, kF, seg(5000), TreeEdit::AddPlace::Before,
+                                                          o, QDateTime::currentDateTime());
+        if (!r.added) {
+            state.SkipWithError("add failed");
+            break;
+        }
+    }
+    state.counters["objects"] = double(s.QueryInt("select count(*) from task_tasks"));
+}
+BENCHMARK(BM_AddAtLevelOneOf10000)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void BM_DeleteSubtreeOf5000(benchmark::State &state)
+{
+    DbSession s;
+    if (!freshDatabase(s, "bench_tree_delete")) {
+        state.SkipWithError("no database");
+        return;
+    }
+    TUserScope scope;
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        s.ExecSQL("delete from task_tasks");
+        s.ExecSQL("delete from task_attributes");
+        s.ExecSQL("delete from task_plink");
+        s.ExecSQL("delete from task_alarms");
+        QStringList ids;
+        insertAll(s, kObjects, subtree(seg(1), 5000, "D", &ids));
+        QStringList attrs, links, alarms;
+        for (const QString &t : ids) {
+            attrs << SqlText::sql(u"(0,%1,1,'A0000000000000000001','v',0)", {t});
+            links << SqlText::sql(u"(0,%1,%2,1,'C','CONTACT0000000000001',0)", {kFolder, t});
+            alarms << SqlText::sql(u"(0,%1,0,1,1,0)", {t});
+        }
+        insertAll(s, "insert into task_attributes (objgr,tskid,attrgroup,attrid,attrname,attrdeleted) values ", attrs);
+        insertAll(s, "insert into task_plink (objgr,tfid,tskid,pobjgr,ptfid,ptskid,pldeleted) values ", links);
+        insertAll(s, "insert into task_alarms (objgr,tskid,grid,uid,taid,tadeleted) values ", alarms);
+        ++round;
+        state.ResumeTiming();
+        if (TreeEdit::deleteSubtree(s, scope, kFolder, seg(1), QDateTime::currentDateTime()).shown()) {
+            state.SkipWithError("delete failed");
+            break;
+        }
+    }
+    state.counters["deleted"] = double(s.QueryInt("select count(*) from task_tasks where tskdeleted=1"));
+}
+BENCHMARK(BM_DeleteSubtreeOf5000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void BM_CopySubtreeOf1000(benchmark::State &state)
+{
+    DbSession s;
+    if (!freshDatabase(s, "bench_tree_copy")) {
+        state.SkipWithError("no database");
+        return;
+    }
+    QStringList ids;
+    insertAll(s, kObjects, subtree(seg(1), 1000, "S", &ids));
+    QStringList attrs, links, alarms;
+    for (int i = 0; i < ids.size(); ++i) {
+        for (int a = 1; a <= 5; ++a)
+            attrs << SqlText::sql(u"(0,%1,1,%2,'value',0,%3)", {ids[i], id("AT", a), a});
+        // One link inside the subtree, one to a contact.
+        links << SqlText::sql(u"(0,%1,%2,0,%1,%3,0)", {kFolder, ids[i], ids[(i + 1) % ids.size()]});
+        links << SqlText::sql(u"(0,%1,%2,1,'C','CONTACT0000000000001',0)", {kFolder, ids[i]});
+        alarms << SqlText::sql(u"(0,%1,0,1,1,'2024-03-01','message',0)", {ids[i]});
+    }
+    insertAll(s, "insert into task_attributes (objgr,tskid,attrgroup,attrid,attrname,attrdeleted,attrsortorder) values ",
+              attrs);
+    insertAll(s, "insert into task_plink (objgr,tfid,tskid,pobjgr,ptfid,ptskid,pldeleted) values ", links);
+    insertAll(s, "insert into task_alarms (objgr,tskid,grid,uid,taid,tadate,tamsg,tadeleted) values ", alarms);
+    TUserScope scope;
+    int seq = 1;
+    for (auto _ : state) {
+        const TreeEdit::CopyResult r = TreeEdit::copySubtree(s, scope, kFolder, seg(1), kFolder, QString(), kF,
+                                                             TreeEdit::tpFolderRoot, 0, seq, QDateTime::currentDateTime());
+        if (!r.complete || r.rows != 1000) {
+            state.SkipWithError("copy failed");
+            break;
+        }
+    }
+    state.counters["links"] = double(s.QueryInt("select count(*) from task_plink"));
+}
+BENCHMARK(BM_CopySubtreeOf1000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    g_dir = new QTemporaryDir;
+    ProgramDir::setOverride(g_dir->path());
+    if (!EmbeddedServer::start(ProgramDir::path(), "utf8mb4"))
+        return 1;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    EmbeddedServer::stop();
+    delete g_dir;
+    return 0;
+}

@@ -1,0 +1,137 @@
+#pragma once
+// Object tree editing over the session: record ids, positions and level gaps, adding objects, opening an
+// object, soft deletion with its cascade and the subtree copy engine. The tables are not transactional, so
+// each operation reads what it needs before its first write, takes the tables' write locks where two copies
+// of the program could give two objects one place, and leaves what a failure cut short to the repair at start.
+#include "UserScope.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <array>
+
+class DbSession;
+
+namespace TreeEdit {
+
+constexpr int kMaxLevelNumber = 99999;
+constexpr int kMaxObjectPathLength = 180; // 30 levels
+
+// A language line pair of a message box: text and caption (-1 none).
+struct Message {
+    int text = -1;
+    int caption = -1;
+    bool shown() const { return text >= 0; }
+};
+// The refusals of this folder's operations.
+inline constexpr Message kLevelFull{1500, 1501};  // the next number of a level would pass 99999
+inline constexpr Message kTooDeep{1502, 1501};    // a copy would pass 30 levels
+inline constexpr Message kLocked{1503, 1501};     // the tables could not be locked
+inline constexpr Message kCascadeFailed{1504, 1505};
+inline constexpr Message kCopyFailed{1506, 1501};
+inline constexpr Message kNotOrdinary{195, 196};
+
+// ---- ids and positions ----
+// The stamp of a write: local time as yyyymmddhhnnss.
+QString stamp(const QDateTime &t);
+// A record id: the stamp, the last two digits of the milliseconds and the last four digits of counter.
+QString makeTskId(const QDateTime &t, int counter);
+// The same over the clock, read once for the date and time and once for the milliseconds.
+QString makeTskId(int counter);
+
+// The next free number of the level under parent in the folder of path tfpath, deleted rows counted:
+// one above the highest. 1 for an empty level; -1 when the read failed.
+int nextLevelNumber(DbSession &db, int objgr, const QString &tfpath, const QString &parent);
+
+// Renumbers the level of the object at tskpath in folder tfid (path tfpath) and answers a free path in it:
+// where 0 just before that object, 1 just after it, any other value after the last live sibling. Live
+// siblings are numbered without holes, deleted ones follow; subtrees take their sibling's new number. The
+// caller holds the lock of task_tasks and task_properties. Empty when the level would pass 99999 numbers
+// (nothing is changed then) or a statement failed (the repair at the next start puts the rows back).
+QString openLevelGap(DbSession &db, const TUserScope &scope, const QString &tskpath, const QString &tfid,
+                     const QString &tfpath, int where, const QDateTime &now, Message *refusal = nullptr);
+
+// Puts back the rows of every level renumbering that was cut short, each to its place before it began
+// (or, once every row was renumbered, to its new place). Answers the number of renumberings repaired.
+int repairParkedObjects(DbSession &db);
+
+// ---- adding ----
+// The defaults of a new object: DefaultTypeIDs entries 1..5, the name, the duration-unit values (",a,b,c,d").
+struct NewObject {
+    QString typeId, priorityId, statusId, resultId, nextActionId;
+    QString name;
+    QString durUnits = QStringLiteral(",1,1,1,1");
+};
+// Where the new object goes: after or before the reference object, at the end of its level, as its last child
+// or as the last object at level 1 of the folder.
+enum class AddPlace { After, Before, LevelEnd, Child, FolderRoot };
+struct AddResult {
+    bool added = false;
+    QString id, path;
+    Message refusal;
+};
+// Adds one object in folder tfid (path tfpath) of the scope's group, relative to the object refPath (empty for
+// FolderRoot), with its default attributes. A child of a level-30 object is not made (no message); a folder
+// that is not an ordinary one refuses FolderRoot with 195/196.
+AddResult addObject(DbSession &db, const TUserScope &scope, const QString &tfid, const QString &tfpath,
+                    const QString &refPath, AddPlace place, const NewObject &obj, const QDateTime &now);
+// The default attributes of a new object of type typeId: main, address and channels (contacts and units),
+// additional. Answers the number of rows written.
+int addTypeAttributes(DbSession &db, int objgr, const QString &typeId, const QString &tskid, const QDateTime &now);
+
+// ---- opening an object ----
+// Opens every collapsed live ancestor of the object; true when a row changed.
+bool expandAncestors(DbSession &db, const TUserScope &scope, int objgr, const QString &tfid, const QString &tskpath,
+                     const QDateTime &now);
+// The object's path (looked up when tskpath is empty, deleted or not) after its ancestors were expanded.
+QString prepareGoto(DbSession &db, const TUserScope &scope, int objgr, const QString &tfid, const QString &tskid,
+                    const QString &tskpath, const QDateTime &now);
+
+// ---- deleting ----
+// Ids of the objects of the subtree at tskpath in folder tfid, deleted or not (only the flagged ones with
+// flaggedOnly); false when the read failed.
+bool subtreeIds(DbSession &db, int objgr, const QString &tfid, const QString &tskpath, QStringList *ids,
+                bool flaggedOnly = false);
+// Flags the live attributes, object rights, user links, links both ways and alarms of the objects ids.
+void deleteDependents(DbSession &db, int objgr, const QString &tfid, const QStringList &ids, const QString &stamp);
+// Flags the subtree at tskpath in folder tfid with its dependents and clears the parent's tskhaschildren when
+// its level has no live object left. The ids are read first: when that fails nothing is flagged (traced,
+// kCascadeFailed).
+Message deleteSubtree(DbSession &db, const TUserScope &scope, const QString &tfid, const QString &tskpath,
+                      const QDateTime &now);
+// The delete command on the current object: the subtree when it has live children (wholeSubtree), else the
+// object alone; then the cascade over the subtree and the parent's tskhaschildren.
+struct DeleteResult {
+    Message refusal;
+    bool parentCleared = false;
+};
+bool hasLiveChildren(DbSession &db, int objgr, const QString &tfpath, const QString &tskpath);
+DeleteResult deleteObject(DbSession &db, const TUserScope &scope, const QString &tfid, const QString &tfpath,
+                          const QString &tskid, const QString &tskpath, bool wholeSubtree, const QDateTime &now);
+
+// ---- copying ----
+enum TTskPlacement { tpChild = 0, tpFolderRoot = 1, tpInLevel = 2 };
+struct CopyResult {
+    QString newId;    // the copy of the source object; empty when nothing was copied
+    QString newPath;
+    int rows = 0;     // objects copied
+    bool complete = false; // every row and dependent row was written
+    Message refusal;
+};
+// Copies the live subtree at srcPath of folder srcTFID with notes, attributes, rights, user links, links both
+// ways and alarms to the placement in folder dstTFID (path dstTFPath). Links between two objects of the subtree
+// go between their copies; the rows a copy of such a link gives between a copy and a source are written flagged.
+// idSeq is the running number of the ids (read and stored back). A copy that would pass 30 levels or 99999
+// numbers is refused before anything is written.
+CopyResult copySubtree(DbSession &db, const TUserScope &scope, const QString &srcTFID, const QString &srcPath,
+                       const QString &dstTFID, const QString &dstPath, const QString &dstTFPath, int placement,
+                       int shiftDays, int &idSeq, const QDateTime &now);
+// A move: the copy, then the deletion of the source, only when the copy is complete.
+CopyResult moveSubtree(DbSession &db, const TUserScope &scope, const QString &srcTFID, const QString &srcPath,
+                       const QString &dstTFID, const QString &dstPath, const QString &dstTFPath, int placement,
+                       int &idSeq, const QDateTime &now);
+
+// Joins quoted ids into IN lists that fit a statement of maxBytes (the server's packet less room for the rest).
+QStringList inLists(const QStringList &ids, int maxBytes);
+
+} // namespace TreeEdit

@@ -1,0 +1,210 @@
+#include "TreeEdit.h"
+
+#include "DbSession.h"
+#include "SqlText.h"
+#include "TableLock.h"
+#include "TreePaths.h"
+#include "TskRows.h"
+
+using SqlText::raw;
+using SqlText::sql;
+
+namespace TreeEdit {
+
+namespace {
+
+bool insertObject(DbSession &db, int objgr, const QString &tfid, const QString &tfpath, const QString &id,
+                  const QString &path, const NewObject &o, const QString &st, int uid)
+{
+    return db.Exec(sql(u"insert into task_tasks (objgr,tfid,tskid,tskpath,tsktfpath,tsktypeid,tskpriorityid,"
+                       u"tskstatusid,tskname,tskcomment,tskresultid,tskresult,tsknextactionid,tsknextaction,"
+                       u"tskpdateb,tskptimeb,tskfdateb,tskftimeb,tskpdatee,tskptimee,tskfdatee,tskftimee,"
+                       u"tskpduration,tskfduration,tskpcost,tskfcost,tskprotected,tskhaschildren,tskexpanded,"
+                       u"tsklastmodifyed,tskdeleted,tsklevel,tskrootpath,tsklmuid,tskpdurunitsid,tskpdurunitsmul,"
+                       u"tskfdurunitsid,tskfdurunitsmul) values (%1,%2,%3,%4,%5,%6,%7,%8,%9,'-',%10,'-',%11,'-',"
+                       u"NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL,0,0,0,0,0,0,1,%12,0,%13,%14,%15%16)",
+                       {objgr, tfid, id, path, tfpath, o.typeId, o.priorityId, o.statusId, o.name, o.resultId,
+                        o.nextActionId, st, int(path.size()) / TreePaths::kSegmentLength, TreePaths::rootPath(path),
+                        uid, raw(o.durUnits)}));
+}
+
+bool idTaken(DbSession &db, int objgr, const QString &id)
+{
+    bool ok = false;
+    return !Rows::first(db, sql(u"select tskid from task_tasks where objgr=%1 and tskid=%2", {objgr, id}), &ok).isEmpty();
+}
+
+bool isDurUnits(const QString &s)
+{
+    // ",a,b,c,d": four numbers made by the program.
+    const QStringList parts = s.split(QLatin1Char(','));
+    if (parts.size() != 5 || !parts[0].isEmpty())
+        return false;
+    for (int i = 1; i < 5; ++i) {
+        bool ok = false;
+        parts[i].toDouble(&ok);
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+AddResult addObject(DbSession &db, const TUserScope &scope, const QString &tfid, const QString &tfpath,
+                    const QString &refPath, AddPlace place, const NewObject &obj, const QDateTime &now)
+{
+    AddResult r;
+    constexpr int seg = TreePaths::kSegmentLength;
+    if (tfid.isEmpty())
+        return r;
+    if (place == AddPlace::FolderRoot) {
+        if (!TreePaths::holdsObjects(tfpath)) {
+            r.refusal = kNotOrdinary;
+            return r;
+        }
+    } else if (refPath.size() < seg) {
+        return r; // no current object
+    }
+    if (place == AddPlace::Child && refPath.size() >= kMaxObjectPathLength)
+        return r;
+    NewObject o = obj;
+    if (!isDurUnits(o.durUnits))
+        o.durUnits = QStringLiteral(",1,1,1,1");
+    const QString st = stamp(now);
+    const int objgr = scope.objgr;
+
+    // The number is chosen and the row written under the lock, so two copies of the program never give two
+    // objects one path.
+    QString path;
+    {
+        TableLock lock(db, {QStringLiteral("task_tasks"), QStringLiteral("task_properties")});
+        if (!lock) {
+            r.refusal = kLocked;
+            return r;
+        }
+        int number = 0;
+        switch (place) {
+        case AddPlace::After:
+        case AddPlace::Before:
+            path = openLevelGap(db, scope, refPath, tfid, tfpath, place == AddPlace::After ? 1 : 0, now, &r.refusal);
+            if (path.isEmpty())
+                return r;
+            number = TreePaths::segmentNumber(path, path.size() / seg - 1);
+            break;
+        case AddPlace::LevelEnd:
+        case AddPlace::Child:
+        case AddPlace::FolderRoot: {
+            const QString parent = place == AddPlace::Child      ? refPath
+                                   : place == AddPlace::LevelEnd ? TreePaths::parentPath(refPath)
+                                                                 : QString();
+            number = nextLevelNumber(db, objgr, tfpath, parent);
+            if (number < 0)
+                return r;
+            if (number > kMaxLevelNumber) {
+                r.refusal = kLevelFull;
+                return r;
+            }
+            path = parent + TreePaths::segment(number);
+            break;
+        }
+        }
+        if (place == AddPlace::Child)
+            db.ExecSQL(sql(u"update task_tasks set tskhaschildren=1, tskexpanded=1, tsklastmodifyed=%1, tsklmuid=%2 "
+                           u"where objgr=%3 and tfid=%4 and tskpath=%5",
+                           {st, scope.currentUid, objgr, tfid, refPath}));
+        // Ids carry the position number, so two objects made in one hundredth at the same number of two
+        // levels would share one: a taken id moves on by a millisecond.
+        QString id = makeTskId(now, number);
+        for (int ms = 1; ms < 100 && idTaken(db, objgr, id); ++ms)
+            id = makeTskId(now.addMSecs(ms), number);
+        if (!insertObject(db, objgr, tfid, tfpath, id, path, o, st, scope.currentUid))
+            return r;
+        r.added = true;
+        r.id = id;
+        r.path = path;
+    }
+    addTypeAttributes(db, objgr, o.typeId, r.id, now);
+    return r;
+}
+
+int addTypeAttributes(DbSession &db, int objgr, const QString &typeId, const QString &tskid, const QDateTime &now)
+{
+    // attrgroup and the type group of its attribute types: main, address and channels for contacts and units,
+    // additional.
+    struct Kind {
+        int attrgroup, typegroup;
+    };
+    std::vector<Kind> kinds{{1, 8}};
+    if (objgr == 1 || objgr == 3) {
+        kinds.push_back({2, 9});
+        kinds.push_back({3, 10});
+    }
+    kinds.push_back({0, 7});
+    const QString st = stamp(now);
+    const QString ms = (QStringLiteral("00") + QString::number(now.time().msec())).right(2);
+    int written = 0;
+    for (const Kind &k : kinds) {
+        const Rows::Table types = Rows::select(
+            db,
+            sql(u"select typeid, typevaldefaut from task_types where objgr=%1 and typegroup=%2 and typedeleted=0 and "
+                u"pottypeid=%3 order by typesortorder",
+                {objgr, k.typegroup, typeId}),
+            true);
+        if (!types.ok || types.rows.empty())
+            continue;
+        bool ok = false;
+        const QString top = Rows::first(db,
+                                        sql(u"select max(attrsortorder) from task_attributes where objgr=%1 and "
+                                            u"tskid=%2 and attrgroup=%3 and attrdeleted=0",
+                                            {objgr, tskid, k.attrgroup}),
+                                        &ok);
+        int order = top.isEmpty() ? 0 : top.toInt() + 1;
+        for (size_t i = 0; i < types.rows.size(); ++i, ++order) {
+            const QString attrid = st + ms + (QStringLiteral("0000") + QString::number(order)).right(4);
+            if (db.Exec(sql(u"insert into task_attributes (objgr,tskid,attrgroup,attrid,attrname,attrtypeid,"
+                            u"attrlastmodifyed,attrdeleted,attrsortorder) values (%1,%2,%3,%4,%5,%6,%7,0,%8)",
+                            {objgr, tskid, k.attrgroup, attrid, Rows::value(types, i, 1), types.rows[i][0], st,
+                             order})))
+                ++written;
+        }
+    }
+    return written;
+}
+
+bool expandAncestors(DbSession &db, const TUserScope &scope, int objgr, const QString &tfid, const QString &tskpath,
+                     const QDateTime &now)
+{
+    constexpr int seg = TreePaths::kSegmentLength;
+    const QString st = stamp(now);
+    bool changed = false;
+    for (QString p = tskpath.left(tskpath.size() - seg); p.size() >= seg; p.chop(seg)) {
+        const Rows::Table t = Rows::select(db,
+                                           sql(u"select tskid, tskexpanded from task_tasks where objgr=%1 and tfid=%2 "
+                                               u"and tskpath=%3 and tskdeleted=0",
+                                               {objgr, tfid, p}),
+                                           true);
+        if (!t.ok || t.rows.empty() || t.rows[0][1].toInt() != 0)
+            continue;
+        if (db.Exec(sql(u"update task_tasks set tskexpanded=1, tsklastmodifyed=%1, tsklmuid=%2 where objgr=%3 and "
+                        u"tfid=%4 and tskid=%5",
+                        {st, scope.currentUid, objgr, tfid, t.rows[0][0]})))
+            changed = true;
+    }
+    return changed;
+}
+
+QString prepareGoto(DbSession &db, const TUserScope &scope, int objgr, const QString &tfid, const QString &tskid,
+                    const QString &tskpath, const QDateTime &now)
+{
+    QString path = tskpath;
+    if (path.isEmpty())
+        path = Rows::first(db, sql(u"select tskpath from task_tasks where objgr=%1 and tfid=%2 and tskid=%3",
+                                   {objgr, tfid, tskid}),
+                           nullptr);
+    if (!path.isEmpty())
+        expandAncestors(db, scope, objgr, tfid, path, now);
+    return path;
+}
+
+} // namespace TreeEdit

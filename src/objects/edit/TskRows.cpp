@@ -1,0 +1,79 @@
+#include "TskRows.h"
+
+#include "DbSession.h"
+#include "QuietQuery.h"
+#include "Tmysqlqueryunit.h"
+
+namespace TreeEdit::Rows {
+
+Table select(DbSession &db, const QString &sql, bool traced)
+{
+    Table t;
+    if (!traced) {
+        t.ok = QuietQuery::select(db.DBConnection, sql, &t.rows);
+        return t;
+    }
+    TMySQLQuery q(db.DBConnection);
+    q.SQL << sql;
+    db.OpenQuery(q);
+    if (!q.HasResult)
+        return t;
+    t.ok = true;
+    if (!q.Result)
+        return t; // no rows
+    t.columns = q.FieldNames;
+    t.rows.reserve(q.Result->rows.size());
+    t.nulls.reserve(q.Result->rows.size());
+    for (const auto &row : q.Result->rows) {
+        QStringList r;
+        std::vector<char> n;
+        r.reserve(qsizetype(row.size()));
+        for (const auto &cell : row) {
+            r << QString::fromUtf8(cell.value);
+            n.push_back(cell.null ? 1 : 0);
+        }
+        t.rows.push_back(std::move(r));
+        t.nulls.push_back(std::move(n));
+    }
+    return t;
+}
+
+QString first(DbSession &db, const QString &sql, bool *ok)
+{
+    const Table t = select(db, sql, true);
+    if (ok)
+        *ok = t.ok;
+    if (!t.ok || t.rows.empty() || t.rows.front().isEmpty())
+        return QString();
+    return t.rows.front().front();
+}
+
+SqlText::Arg value(const Table &t, size_t r, int c)
+{
+    if (t.isNull(r, c) || c < 0)
+        return SqlText::raw(QStringLiteral("NULL"));
+    return SqlText::Arg(t.rows[r][c]);
+}
+
+SqlText::Arg number(const Table &t, size_t r, int c, const char *fallback)
+{
+    if (t.isNull(r, c) || c < 0)
+        return SqlText::raw(QLatin1String(fallback));
+    bool ok = false;
+    const double d = t.rows[r][c].toDouble(&ok);
+    return ok ? SqlText::Arg(d) : SqlText::raw(QLatin1String(fallback));
+}
+
+int statementBudget(DbSession &db)
+{
+    static int budget = 0;
+    if (budget == 0) {
+        bool ok = false;
+        const long long packet = first(db, QStringLiteral("select @@max_allowed_packet"), &ok).toLongLong();
+        // Room for the rest of the statement; never more than 4 MB at once.
+        budget = ok && packet > 0 ? int(qBound(16LL * 1024, packet / 2, 4LL * 1024 * 1024)) : 512 * 1024;
+    }
+    return budget;
+}
+
+} // namespace TreeEdit::Rows
