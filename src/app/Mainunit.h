@@ -617,7 +617,6 @@ public:
     void dxBarPopupMenuAddObjectItemClick(QAction *item);
     void dxBarPopupMenuSubAddObjectItemClick(QAction *item);
     // Called by their names; without effect until their subsystems are built
-    void AddTskInSublevel(const QString &typeId, const QString &name);
     void MenuTskTypeChangeWSOItemClick(QAction *item);
     void MenuChangeObjectTypeItemClick(QAction *item);
     void MenuTskStatusChangeItemClick(QAction *item);
@@ -748,7 +747,6 @@ public:
     void SetHatchBrush(QPainter &canvas, int y);
     void BuildGanttColumns(TDateTime begin, TDateTime end);
     void FillGanttRow(int row, QTreeWidgetItem *ganttRow, TDateTime begin, TDateTime end);
-    bool ExpandTskAncestors(int objgr, const QString &tfid, const QString &path);
     void ListViewTasksSelectItem(QTreeWidgetItem *item, bool selected);
     void ListViewTasksEditing(QTreeWidgetItem *item, bool &allowEdit);
     void ListViewTasksClick();

@@ -24,6 +24,7 @@ void TFormMain::ListViewTasksSelectItem(QTreeWidgetItem *item, bool selected)
     const int mark = v.isValid() ? v.toInt() : -1;
     CurrentTskHasChildren = mark == kExpandedImage || mark == kCollapsedImage ? 1 : 0;
     CurrentTskExpanded = mark == kExpandedImage ? 1 : 0;
+    LoadTskPermission();
     SelectingTsk = true;
     LoadTskCard();
     SelectingTsk = false;

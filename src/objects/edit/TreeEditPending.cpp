@@ -9,15 +9,3 @@ void TFormMain::MoveCopyDraggedTsk(int action, int placement)
     Q_UNUSED(action);
     Q_UNUSED(placement);
 }
-bool TFormMain::ExpandTskAncestors(int objgr, const QString &tfid, const QString &path)
-{
-    Q_UNUSED(objgr);
-    Q_UNUSED(tfid);
-    Q_UNUSED(path);
-    return false;
-}
-void TFormMain::AddTskInSublevel(const QString &typeId, const QString &name)
-{
-    Q_UNUSED(typeId);
-    Q_UNUSED(name);
-}
