@@ -1,5 +1,6 @@
 // Folder move figure: a folder that holds a subtree of 1,000 folders and 10,000 objects swaps places with
 // its neighbour in the level, on the embedded server.
+#include "BenchSchema.h"
 #include "DbSession.h"
 #include "Dbsqlwork2unit.h"
 #include "EmbeddedServer.h"
@@ -13,25 +14,6 @@
 
 namespace {
 QTemporaryDir *g_dir;
-
-bool loadSchema(DbSession &db)
-{
-    QFile f(VANTREL_SOURCE_DIR "/src/db/schema/db.sql");
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    QString statement;
-    for (const QString &line : QString::fromUtf8(f.readAll()).split('\n')) {
-        if (statement.isEmpty() && (line.startsWith("--") || line.trimmed().isEmpty()))
-            continue;
-        statement += line + '\n';
-        if (line.trimmed().endsWith(';')) {
-            if (!db.Exec(statement.trimmed().chopped(1)))
-                return false;
-            statement.clear();
-        }
-    }
-    return true;
-}
 
 QString seg(int n) { return QString("%1.").arg(n, 5, 10, QChar('0')); }
 
@@ -67,7 +49,7 @@ void BM_MoveFolderWithSubtree(benchmark::State &state)
     DbSession s;
     s.DBUser = "root";
     s.DBName = "bench_folders";
-    if (!s.Open() || !loadSchema(s)) {
+    if (!s.Open() || !BenchSchema::load(s)) {
         state.SkipWithError("no database");
         return;
     }

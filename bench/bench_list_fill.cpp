@@ -1,6 +1,7 @@
 // The object list filled by the main window, offscreen: a 10,000-object folder in a 100,000-object database,
 // from the call of LoadTskList to the last visible row drawn, beside the plain select of the same rows; and
 // collapsing and expanding a parent of 1,000 rows.
+#include "BenchSchema.h"
 #include "AppExit.h"
 #include "DbSession.h"
 #include "Dbsqlwork2unit.h"
@@ -25,25 +26,6 @@ namespace {
 
 constexpr int kFolders = 10, kPerFolder = 10000, kBranch = 1000;
 TFormMain *g_w = nullptr;
-
-bool loadSchema(DbSession &db)
-{
-    QFile f(VANTREL_SOURCE_DIR "/src/db/schema/db.sql");
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    QString statement;
-    for (const QString &line : QString::fromUtf8(f.readAll()).split('\n')) {
-        if (statement.isEmpty() && (line.startsWith("--") || line.trimmed().isEmpty()))
-            continue;
-        statement += line + '\n';
-        if (line.trimmed().endsWith(';')) {
-            if (!db.Exec(statement.trimmed().chopped(1)))
-                return false;
-            statement.clear();
-        }
-    }
-    return true;
-}
 
 QString folderId(int f) { return QString("F%1").arg(f, 19, 10, QChar('0')); }
 QString folderPath(int f) { return QString("00001.00002.%1.").arg(f, 5, 10, QChar('0')); }
@@ -108,7 +90,7 @@ bool setUp()
     auto session = std::make_unique<DbSession>();
     session->DBUser = "root";
     session->DBName = "bench_fill";
-    if (!session->Open() || !loadSchema(*session) || !fill(*session))
+    if (!session->Open() || !BenchSchema::load(*session) || !fill(*session))
         return false;
     g_w = new TFormMain;
     g_w->Session = std::move(session);

@@ -1,6 +1,7 @@
 // Object-list statement figures on the embedded server: a 10,000-object folder in a 100,000-object database,
 // built and run, against the plain select of the same rows; the universal search over alltext, against the
 // plain select of the objects whose own texts match.
+#include "BenchSchema.h"
 #include "DbSession.h"
 #include "Dbsqlwork2unit.h"
 #include "EmbeddedServer.h"
@@ -19,25 +20,6 @@ QTemporaryDir *g_dir;
 DbSession *g_db;
 
 constexpr int kFolders = 10, kPerFolder = 10000;
-
-bool loadSchema(DbSession &db)
-{
-    QFile f(VANTREL_SOURCE_DIR "/src/db/schema/db.sql");
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    QString statement;
-    for (const QString &line : QString::fromUtf8(f.readAll()).split('\n')) {
-        if (statement.isEmpty() && (line.startsWith("--") || line.trimmed().isEmpty()))
-            continue;
-        statement += line + '\n';
-        if (line.trimmed().endsWith(';')) {
-            if (!db.Exec(statement.trimmed().chopped(1)))
-                return false;
-            statement.clear();
-        }
-    }
-    return true;
-}
 
 QString folderId(int f) { return QString("F%1").arg(f, 19, 10, QChar('0')); }
 QString folderPath(int f) { return QString("00001.00002.%1.").arg(f, 5, 10, QChar('0')); }
@@ -91,7 +73,7 @@ bool setUp()
     g_db = new DbSession;
     g_db->DBUser = "root";
     g_db->DBName = "bench_list";
-    return g_db->Open() && loadSchema(*g_db) && fill(*g_db);
+    return g_db->Open() && BenchSchema::load(*g_db) && fill(*g_db);
 }
 
 TskListQuery::TInputs inputs()

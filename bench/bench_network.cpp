@@ -1,5 +1,6 @@
 // Roll-up and task-network figures on the embedded server: the roll-up after one edit at depth 30, the
 // recalculation of a chain of 1,000 followers, and the roll-ups of a 10,000-task folder after a subtree move.
+#include "BenchSchema.h"
 #include "DbSession.h"
 #include "Dbsqlwork2unit.h"
 #include "EmbeddedServer.h"
@@ -18,25 +19,6 @@ namespace {
 QTemporaryDir *g_dir;
 DbSession *g_db;
 const char *kExec = "20020707232105570001";
-
-bool loadSchema(DbSession &db)
-{
-    QFile f(VANTREL_SOURCE_DIR "/src/db/schema/db.sql");
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    QString statement;
-    for (const QString &line : QString::fromUtf8(f.readAll()).split('\n')) {
-        if (statement.isEmpty() && (line.startsWith("--") || line.trimmed().isEmpty()))
-            continue;
-        statement += line + '\n';
-        if (line.trimmed().endsWith(';')) {
-            if (!db.Exec(statement.trimmed().chopped(1)))
-                return false;
-            statement.clear();
-        }
-    }
-    return true;
-}
 
 QString seg(int n) { return QString("%1.").arg(n, 5, 10, QChar('0')); }
 
@@ -119,7 +101,7 @@ bool setUp()
     g_db = new DbSession;
     g_db->DBUser = "root";
     g_db->DBName = "bench_network";
-    return g_db->Open() && loadSchema(*g_db) && fill(*g_db);
+    return g_db->Open() && BenchSchema::load(*g_db) && fill(*g_db);
 }
 
 RollUp::TSettings settings()

@@ -1,6 +1,7 @@
 // Working-time figures: adding 10,000 working hours on a calendar of 50 day rules, and resolving the calendar
 // of a folder 20 levels deep with an empty cache (the calendar sits on the top ordinary folder), on the
 // embedded server.
+#include "BenchSchema.h"
 #include "CalendarResolve.h"
 #include "DbSession.h"
 #include "Dbsqlwork2unit.h"
@@ -16,25 +17,6 @@
 
 namespace {
 QTemporaryDir *g_dir;
-
-bool loadSchema(DbSession &db)
-{
-    QFile f(VANTREL_SOURCE_DIR "/src/db/schema/db.sql");
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    QString statement;
-    for (const QString &line : QString::fromUtf8(f.readAll()).split('\n')) {
-        if (statement.isEmpty() && (line.startsWith("--") || line.trimmed().isEmpty()))
-            continue;
-        statement += line + '\n';
-        if (line.trimmed().endsWith(';')) {
-            if (!db.Exec(statement.trimmed().chopped(1)))
-                return false;
-            statement.clear();
-        }
-    }
-    return true;
-}
 
 // 32 holiday dates over 2006-2011, the 11 annual holidays and the 7 weekday rules of the default: 50 rules.
 QString fiftyRules()
@@ -75,7 +57,7 @@ void BM_ResolveCalendarDepth20(benchmark::State &state)
     DbSession s;
     s.DBUser = "root";
     s.DBName = "bench_scheduling";
-    if (!s.Open() || !loadSchema(s)) {
+    if (!s.Open() || !BenchSchema::load(s)) {
         state.SkipWithError("no database");
         return;
     }

@@ -1,6 +1,7 @@
 // Object tree editing figures on the embedded server: adding one object at level 1 of a folder of 10,000
 // objects (the level renumbered around it), deleting a subtree of 5,000 objects with its dependents, copying
 // a subtree of 1,000 objects with 5 attributes, 2 links and 1 alarm each.
+#include "BenchSchema.h"
 #include "DbSession.h"
 #include "Dbsqlwork2unit.h"
 #include "EmbeddedServer.h"
@@ -17,25 +18,6 @@ namespace {
 QTemporaryDir *g_dir;
 const QString kF = "00001.00002.00001.";
 const QString kFolder = "BF000000000000000001";
-
-bool loadSchema(DbSession &db)
-{
-    QFile f(VANTREL_SOURCE_DIR "/src/db/schema/db.sql");
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    QString statement;
-    for (const QString &line : QString::fromUtf8(f.readAll()).split('\n')) {
-        if (statement.isEmpty() && (line.startsWith("--") || line.trimmed().isEmpty()))
-            continue;
-        statement += line + '\n';
-        if (line.trimmed().endsWith(';')) {
-            if (!db.Exec(statement.trimmed().chopped(1)))
-                return false;
-            statement.clear();
-        }
-    }
-    return true;
-}
 
 QString seg(int n) { return QString("%1.").arg(n, 5, 10, QChar('0')); }
 QString id(const char *tag, int n) { return QString("%1%2").arg(tag).arg(n, 20 - int(strlen(tag)), 10, QChar('0')); }
@@ -56,7 +38,7 @@ bool freshDatabase(DbSession &s, const char *name)
     }
     s.DBUser = "root";
     s.DBName = name;
-    if (!s.Open() || !loadSchema(s))
+    if (!s.Open() || !BenchSchema::load(s))
         return false;
     s.ExecSQL(SqlText::sql(u"insert into task_folders (objgr,tfid,tfpath,tflevel,tfdeleted) values (0,%1,%2,3,0)",
                            {kFolder, kF}));
