@@ -1,9 +1,12 @@
 #pragma once
 // The readable schema run statement by statement on a bench's session.
 #include "DbSession.h"
+#include "Dbsqlwork2unit.h"
+#include "SqlText.h"
 
 #include <QFile>
 #include <QString>
+#include <memory>
 
 namespace BenchSchema {
 
@@ -24,6 +27,23 @@ inline bool load(DbSession &db)
         }
     }
     return true;
+}
+
+// A session on a database of that name made anew on the embedded server; null when it cannot be opened.
+inline std::unique_ptr<DbSession> newDatabase(const QString &name)
+{
+    {
+        TMySQLDB db(QString(), "root", QString(), QString());
+        db.ConnectServer();
+        db.ExecSQL("DROP DATABASE IF EXISTS " + SqlText::identifier(name));
+        db.ExecSQL("CREATE DATABASE " + SqlText::identifier(name) + " DEFAULT CHARACTER SET utf8mb4");
+    }
+    auto s = std::make_unique<DbSession>();
+    s->DBUser = "root";
+    s->DBName = name;
+    if (!s->Open())
+        return nullptr;
+    return s;
 }
 
 } // namespace BenchSchema

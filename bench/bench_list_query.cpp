@@ -64,16 +64,8 @@ bool setUp()
 {
     if (g_db)
         return true;
-    {
-        TMySQLDB db(QString(), "root", QString(), QString());
-        db.ConnectServer();
-        db.ExecSQL("DROP DATABASE IF EXISTS bench_list");
-        db.ExecSQL("CREATE DATABASE bench_list");
-    }
-    g_db = new DbSession;
-    g_db->DBUser = "root";
-    g_db->DBName = "bench_list";
-    return g_db->Open() && BenchSchema::load(*g_db) && fill(*g_db);
+    g_db = BenchSchema::newDatabase("bench_list").release();
+    return g_db && BenchSchema::load(*g_db) && fill(*g_db);
 }
 
 TskListQuery::TInputs inputs()

@@ -1,6 +1,7 @@
 // Notes figures on the embedded server: saving and loading the notes of an object with a 1 MB document
 // (the editor's RTF written, the storage form and search text made, the row stored; and back into a
 // document), and a longer fuzz run of the RTF reader over damaged and random input.
+#include "BenchSchema.h"
 #include "DbSession.h"
 #include "Dbsqlwork2unit.h"
 #include "EmbeddedServer.h"
@@ -29,16 +30,8 @@ bool setUp()
 {
     if (g_db)
         return true;
-    {
-        TMySQLDB db(QString(), "root", QString(), QString());
-        db.ConnectServer();
-        db.ExecSQL("DROP DATABASE IF EXISTS bench_notes");
-        db.ExecSQL("CREATE DATABASE bench_notes");
-    }
-    g_db = new DbSession;
-    g_db->DBUser = "root";
-    g_db->DBName = "bench_notes";
-    return g_db->Open() &&
+    g_db = BenchSchema::newDatabase("bench_notes").release();
+    return g_db &&
            g_db->Exec("CREATE TABLE task_notes (objgr int NOT NULL, tskid char(20) CHARACTER SET ascii NOT NULL, "
                       "tsknotes mediumtext, tsknotelastmodifyed char(14) CHARACTER SET ascii DEFAULT NULL, "
                       "tsknotetext text, PRIMARY KEY (objgr,tskid)) ENGINE=Aria DEFAULT CHARSET=utf8mb4");
