@@ -79,7 +79,7 @@ bool parseHeader(const QString &text, Header &h, QString &why)
         const bool ok = whole[i].field ? wholeNumber(items[i], whole[i].lo, whole[i].hi, *whole[i].field)
                                        : decimalNumber(items[i], h.hourCost);
         if (!ok) {
-            why = QStringLiteral("header item %1 \"%2\" is not valid").arg(i + 1).arg(items[i].left(20));
+            why = QStringLiteral("header item %1 \"%2\" is not valid").arg(QString::number(i + 1), items[i].left(20));
             return false;
         }
     }
