@@ -2,10 +2,15 @@
 // The readable schema run statement by statement on a bench's session.
 #include "DbSession.h"
 #include "Dbsqlwork2unit.h"
+#include "EmbeddedServer.h"
+#include "ProgramDir.h"
 #include "SqlText.h"
 
 #include <QFile>
 #include <QString>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <functional>
 #include <memory>
 
 namespace BenchSchema {
@@ -44,6 +49,23 @@ inline std::unique_ptr<DbSession> newDatabase(const QString &name)
     if (!s->Open())
         return nullptr;
     return s;
+}
+
+// Runs the registered benchmarks on an embedded server over a temporary program folder; beforeStop frees
+// what the benchmarks kept open before the server stops. The caller makes the application object.
+inline int runOnEmbeddedServer(int &argc, char **argv, const std::function<void()> &beforeStop = {})
+{
+    QTemporaryDir dir;
+    ProgramDir::setOverride(dir.path());
+    if (!EmbeddedServer::start(ProgramDir::path(), "utf8mb4"))
+        return 1;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (beforeStop)
+        beforeStop();
+    EmbeddedServer::stop();
+    return 0;
 }
 
 } // namespace BenchSchema

@@ -13,7 +13,6 @@
 #include <benchmark/benchmark.h>
 
 namespace {
-QTemporaryDir *g_dir;
 
 QString seg(int n) { return QString("%1.").arg(n, 5, 10, QChar('0')); }
 
@@ -91,14 +90,5 @@ BENCHMARK(BM_MoveFolderWithSubtree)->Unit(benchmark::kMillisecond)->Iterations(2
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    g_dir = new QTemporaryDir;
-    ProgramDir::setOverride(g_dir->path());
-    if (!EmbeddedServer::start(ProgramDir::path(), "utf8mb4"))
-        return 1;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    EmbeddedServer::stop();
-    delete g_dir;
-    return 0;
+    return BenchSchema::runOnEmbeddedServer(argc, argv);
 }

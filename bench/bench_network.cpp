@@ -16,7 +16,6 @@
 #include <benchmark/benchmark.h>
 
 namespace {
-QTemporaryDir *g_dir;
 DbSession *g_db;
 const char *kExec = "20020707232105570001";
 
@@ -166,15 +165,5 @@ BENCHMARK(BM_RollUpOf10000TaskFolderAfterMove)->Unit(benchmark::kMillisecond)->I
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    g_dir = new QTemporaryDir;
-    ProgramDir::setOverride(g_dir->path());
-    if (!EmbeddedServer::start(ProgramDir::path(), "utf8mb4"))
-        return 1;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    delete g_db;
-    EmbeddedServer::stop();
-    delete g_dir;
-    return 0;
+    return BenchSchema::runOnEmbeddedServer(argc, argv, [] { delete g_db; });
 }

@@ -22,7 +22,6 @@
 #include <benchmark/benchmark.h>
 
 namespace {
-QTemporaryDir *g_dir;
 DbSession *g_db;
 const QString kTsk = QStringLiteral("20261202000000000001");
 
@@ -165,15 +164,5 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    g_dir = new QTemporaryDir;
-    ProgramDir::setOverride(g_dir->path());
-    if (!EmbeddedServer::start(ProgramDir::path(), "utf8mb4"))
-        return 1;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    delete g_db;
-    EmbeddedServer::stop();
-    delete g_dir;
-    return 0;
+    return BenchSchema::runOnEmbeddedServer(argc, argv, [] { delete g_db; });
 }

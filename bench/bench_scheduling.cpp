@@ -16,7 +16,6 @@
 #include <benchmark/benchmark.h>
 
 namespace {
-QTemporaryDir *g_dir;
 
 // 32 holiday dates over 2006-2011, the 11 annual holidays and the 7 weekday rules of the default: 50 rules.
 QString fiftyRules()
@@ -90,14 +89,5 @@ BENCHMARK(BM_ResolveCalendarDepth20)->Unit(benchmark::kMicrosecond);
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    g_dir = new QTemporaryDir;
-    ProgramDir::setOverride(g_dir->path());
-    if (!EmbeddedServer::start(ProgramDir::path(), "utf8mb4"))
-        return 1;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    EmbeddedServer::stop();
-    delete g_dir;
-    return 0;
+    return BenchSchema::runOnEmbeddedServer(argc, argv);
 }

@@ -15,7 +15,6 @@
 #include <benchmark/benchmark.h>
 
 namespace {
-QTemporaryDir *g_dir;
 const QString kF = "00001.00002.00001.";
 const QString kFolder = "BF000000000000000001";
 
@@ -173,14 +172,5 @@ BENCHMARK(BM_CopySubtreeOf1000)->Unit(benchmark::kMillisecond)->Iterations(1)->R
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    g_dir = new QTemporaryDir;
-    ProgramDir::setOverride(g_dir->path());
-    if (!EmbeddedServer::start(ProgramDir::path(), "utf8mb4"))
-        return 1;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    EmbeddedServer::stop();
-    delete g_dir;
-    return 0;
+    return BenchSchema::runOnEmbeddedServer(argc, argv);
 }
