@@ -12,8 +12,8 @@
 
 namespace {
 bool networkRequired() { return qEnvironmentVariableIsSet("VANTREL_TEST_NETWORK"); }
-QString user() { return qEnvironmentVariable("VANTREL_TEST_NET_USER", "vantrel_test"); }
-QString password() { return qEnvironmentVariable("VANTREL_TEST_NET_PASSWORD", "vantrel_test"); }
+QString user() { return TestEnv::networkUser(); }
+QString password() { return TestEnv::networkPassword(); }
 
 class NetworkTest : public ::testing::Test {
 protected:

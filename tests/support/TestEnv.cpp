@@ -111,6 +111,21 @@ std::unique_ptr<DbSession> newSession(QString *dbName)
     return s;
 }
 
+QString networkUser() { return qEnvironmentVariable("VANTREL_TEST_NET_USER", "vantrel_test"); }
+QString networkPassword() { return qEnvironmentVariable("VANTREL_TEST_NET_PASSWORD", "vantrel_test"); }
+
+std::unique_ptr<DbSession> networkSession(const QString &db)
+{
+    auto s = std::make_unique<DbSession>();
+    s->HostName = QStringLiteral("127.0.0.1");
+    s->DBUser = networkUser();
+    s->DBPwd = networkPassword();
+    s->DBName = db;
+    if (!s->Open())
+        return nullptr;
+    return s;
+}
+
 Boxes &boxes() { return g_boxes; }
 
 void resetDialogs()

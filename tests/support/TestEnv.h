@@ -17,6 +17,11 @@ QString programDir();
 QString newDatabase(const QString &prefix = QStringLiteral("t"));
 // A session opened on a new database.
 std::unique_ptr<DbSession> newSession(QString *dbName = nullptr);
+// The account of the test network server on 127.0.0.1 that scripts/test.sh starts.
+QString networkUser();
+QString networkPassword();
+// A session on database db of the test network server; null when it cannot be opened.
+std::unique_ptr<DbSession> networkSession(const QString &db);
 
 // Message boxes shown since the last reset, answered from the queue (default: the first button offered).
 struct Boxes {

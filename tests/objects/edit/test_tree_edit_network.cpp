@@ -15,20 +15,9 @@ const char *kHelperDb = "VANTREL_TREE_ADD_DB";
 const int kAdds = 60;
 const QString kF = "00001.00002.00001.";
 
-QString user() { return qEnvironmentVariable("VANTREL_TEST_NET_USER", "vantrel_test"); }
-QString password() { return qEnvironmentVariable("VANTREL_TEST_NET_PASSWORD", "vantrel_test"); }
-
-std::unique_ptr<DbSession> networkSession(const QString &db)
-{
-    auto s = std::make_unique<DbSession>();
-    s->HostName = "127.0.0.1";
-    s->DBUser = user();
-    s->DBPwd = password();
-    s->DBName = db;
-    if (!s->Open())
-        return nullptr;
-    return s;
-}
+QString user() { return TestEnv::networkUser(); }
+QString password() { return TestEnv::networkPassword(); }
+std::unique_ptr<DbSession> networkSession(const QString &db) { return TestEnv::networkSession(db); }
 
 // Adds after, before, at the end and as children of the level's first objects, in turn.
 void addMany(DbSession &s, int uid)

@@ -17,20 +17,9 @@ const char *kHelperSeed = "VANTREL_FOLDER_MOVE_SEED";
 const int kSiblings = 6;
 const int kMoves = 100;
 
-QString user() { return qEnvironmentVariable("VANTREL_TEST_NET_USER", "vantrel_test"); }
-QString password() { return qEnvironmentVariable("VANTREL_TEST_NET_PASSWORD", "vantrel_test"); }
-
-std::unique_ptr<DbSession> networkSession(const QString &db)
-{
-    auto s = std::make_unique<DbSession>();
-    s->HostName = "127.0.0.1";
-    s->DBUser = user();
-    s->DBPwd = password();
-    s->DBName = db;
-    if (!s->Open())
-        return nullptr;
-    return s;
-}
+QString user() { return TestEnv::networkUser(); }
+QString password() { return TestEnv::networkPassword(); }
+std::unique_ptr<DbSession> networkSession(const QString &db) { return TestEnv::networkSession(db); }
 
 // Moves folders of the level in an order of its own: each move picks a folder and a direction.
 void moveAtRandom(DbSession &s, const QStringList &ids, quint32 seed)
