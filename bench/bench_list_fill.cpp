@@ -1,6 +1,7 @@
 // The object list filled by the main window, offscreen: a 10,000-object folder in a 100,000-object database,
 // from the call of LoadTskList to the last visible row drawn, beside the plain select of the same rows; and
 // collapsing and expanding a parent of 1,000 rows.
+#include "SqlText.h"
 #include "BenchSchema.h"
 #include "AppExit.h"
 #include "DbSession.h"
@@ -180,7 +181,8 @@ void toggleBranch()
     list->viewport()->repaint();
 }
 
-void BM_CollapseBranch1000(benchmark::State &state)
+// Clicks the branch's mark from the stored state expanded (1: a collapse) or collapsed (0: an expand).
+void toggleFrom(benchmark::State &state, int expanded)
 {
     if (!setUp()) {
         state.SkipWithError("no database");
@@ -189,7 +191,7 @@ void BM_CollapseBranch1000(benchmark::State &state)
     int rows = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        g_w->Session->ExecSQL("update task_tasks set tskexpanded=1 where tskid='" + parentId() + "'");
+        g_w->Session->ExecSQL(SqlText::sql(u"update task_tasks set tskexpanded=%1 where tskid=%2", {expanded, parentId()}));
         loadAndDraw();
         state.ResumeTiming();
         toggleBranch();
@@ -197,25 +199,11 @@ void BM_CollapseBranch1000(benchmark::State &state)
     }
     state.counters["rows"] = rows;
 }
+
+void BM_CollapseBranch1000(benchmark::State &state) { toggleFrom(state, 1); }
 BENCHMARK(BM_CollapseBranch1000)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(3)->ReportAggregatesOnly(true);
 
-void BM_ExpandBranch1000(benchmark::State &state)
-{
-    if (!setUp()) {
-        state.SkipWithError("no database");
-        return;
-    }
-    int rows = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        g_w->Session->ExecSQL("update task_tasks set tskexpanded=0 where tskid='" + parentId() + "'");
-        loadAndDraw();
-        state.ResumeTiming();
-        toggleBranch();
-        rows = g_w->ListViewTasks->topLevelItemCount();
-    }
-    state.counters["rows"] = rows;
-}
+void BM_ExpandBranch1000(benchmark::State &state) { toggleFrom(state, 0); }
 BENCHMARK(BM_ExpandBranch1000)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(3)->ReportAggregatesOnly(true);
 
 } // namespace
