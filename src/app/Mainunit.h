@@ -225,6 +225,11 @@ public:
     void TaskNetCalcCommand(bool fromBegin, std::optional<TDateTime> date, double plannedHours, const QString &statusId);
     // The effort-unit conversion of the current task's subtree to unit (the item's Tag).
     void MenuTaskDurationRecalcHourClick(int unit);
+    // The recalculation from the plan begin or end shown on the card.
+    void MenuTaskNetCalcDateBeginClick();
+    void MenuTaskNetCalcDateEndClick();
+    // Connects the recalculation and conversion items.
+    void initTaskNetCommands();
 
     // ---- schema, upgrade, login, first start, icons ----
     // Brings the database to the current version, sets DBUID, DBTitle, DBVersion, DBAdminToken, repairs.

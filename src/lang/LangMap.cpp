@@ -244,6 +244,9 @@ std::vector<TLangMapEntry> buildMap()
     m.cap(1317, "N104");
     m.both(1324, "MenuTaskNetCalc");
     m.both(1325, "MenuTaskDurationRecalc");
+    m.caps(1670, {"MenuTaskNetCalcDateBegin", "MenuTaskNetCalcDateEnd", "MenuTaskDurationRecalcHour",
+                  "MenuTaskDurationRecalcDay", "MenuTaskDurationRecalcWeek", "MenuTaskDurationRecalcMonth",
+                  "MenuTaskDurationRecalcYear"});
     m.both(1326, "MenuTaskTimeIntervalSearch");
     m.both(1327, "MenuTskTypeChangeWSO");
     m.both(1369, "MenuChangeObjectType");

@@ -197,6 +197,7 @@ void TFormMain::ToolButtonTskDelTaskClick()
         ShowTreeEditMessage(r.refusal);
         return;
     }
+    const bool rolled = RollUpTskAncestors(CurrentTskTFID, CurrentTskPath);
     int index = -1;
     if (ListViewTasks) {
         if (QTreeWidgetItem *row = ListViewTasks->currentItem()) {
@@ -204,7 +205,7 @@ void TFormMain::ToolButtonTskDelTaskClick()
             delete row;
         }
     }
-    if (children || r.parentCleared)
+    if (children || r.parentCleared || rolled)
         LoadTskList();
     if (!ListViewTasks || ListViewTasks->topLevelItemCount() == 0) {
         CurrentTskID.clear();

@@ -19,8 +19,7 @@ inline const QStringList &names()
         "ToolButtonTskDnTask", "ToolButtonTskPasteFolder", "ToolButtonTskPasteTask", "ToolButtonTskPasteTaskLevel",
         "ToolButtonTskUpTask",
         // 8: scheduling and work calendars
-        "MenuFolderWorkCalendar", "MenuShiftTask", "MenuTaskDurationRecalc", "MenuTaskNetCalc",
-        "MenuTaskTimeIntervalSearch",
+        "MenuFolderWorkCalendar", "MenuShiftTask", "MenuTaskTimeIntervalSearch",
         // 9: attributes
         "ToolButtonTskAddAttr", "ToolButtonTskAddAttr0", "ToolButtonTskAddAttr1", "ToolButtonTskAddAttr2",
         "ToolButtonTskAddGrpAttr", "ToolButtonTskAddGrpAttr0", "ToolButtonTskAddGrpAttr1", "ToolButtonTskAddGrpAttr2",
