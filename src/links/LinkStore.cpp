@@ -132,7 +132,8 @@ bool writeObjectLink(DbSession &db, int objgr, const QString &tfid, const QStrin
 
 QString historyStatement(const THistoryQuery &q)
 {
-    return sql(u"select tpl.tfid ptfid,tpl.tskid ptskid,tfpath,tfname,tskpath,tskname,tt.typeiconc tttypeiconc,"
+    // The link rows of the target first (index idxbpl), then their objects, folders and catalog rows.
+    return sql(u"select STRAIGHT_JOIN tpl.tfid ptfid,tpl.tskid ptskid,tfpath,tfname,tskpath,tskname,tt.typeiconc tttypeiconc,"
                u"tft.typeiconc tfticonc,tst.typeiconc tsticonc,tst.typename tsttypename,tskpdateb,tskptimeb,"
                u"tskpdatee,tskptimee from task_plink tpl, task_folders tf, task_tasks ttsk, task_types tt, "
                u"task_types tft, task_types tst where tpl.pobjgr=%1 and tpl.ptfid=%2 and tpl.ptskid=%3 and "
