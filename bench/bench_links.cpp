@@ -11,6 +11,7 @@
 #include "Mainunit.h"
 #include "LinkStore.h"
 #include "Tmysqlqueryunit.h"
+#include "TskListView.h"
 #include "MsgDlg.h"
 #include "ProgramDir.h"
 

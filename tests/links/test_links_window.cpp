@@ -5,6 +5,7 @@
 #include "DateText.h"
 #include "ItemData.h"
 #include "ListFixture.h"
+#include "TskListView.h"
 #include "Mainunit.h"
 #include "QtPrint.h"
 #include "SchemaFixture.h"
@@ -217,7 +218,9 @@ TEST_F(LinksWindowTest, TasksHistoryOfAUnitListsItsLinkingTasksUnderStoredFilter
     w->CurrentObjectGR = 3;
     w->LoadTskSettings(); // the seed row of the units module: every status shown, no period
     makeCurrent(3, kUnitFolder, unit(1));
-    w->LoadTskTasksHistory();
+    // The user brings the tasks history tab to the front.
+    w->PageControl1->setActivePage(12);
+    w->PageControl1Change();
     QTreeWidget *list = w->ListViewTskTasksHistory;
     // Task 1 and task 3 link to the unit; the removed link and the deleted task are not listed.
     EXPECT_EQ(texts(list), QStringList({"1. alpha report", "2. gamma"}));
