@@ -5,6 +5,7 @@
 #include "DateText.h"
 #include "ItemData.h"
 #include "ListFixture.h"
+#include "PageControl.h"
 #include "TskListView.h"
 #include "Mainunit.h"
 #include "QtPrint.h"
