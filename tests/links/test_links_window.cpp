@@ -12,9 +12,11 @@
 #include "SchemaFixture.h"
 #include "SqlText.h"
 #include "TestEnv.h"
+#include "SelectWPForm.h"
 #include "UserSelectForm.h"
 
 #include <QMenu>
+#include <QDateEdit>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -311,4 +313,53 @@ TEST_F(LinksWindowTest, PerformerFilterNarrowsTheListToTheUsersUnitsAndTheirSubu
     w->CurrentUID = 9;
     w->MenuPerformerSelect1->trigger();
     EXPECT_TRUE(listed().isEmpty());
+}
+
+TEST_F(LinksWindowTest, CustomHistoryPeriodIsStoredAndTheListKeepsItsOwnPeriod)
+{
+    w->CurrentObjectGR = 1;
+    w->LoadTskSettings();
+    const TDateTime listBegin = TDateTime::fromDate(QDate(2026, 1, 1)), listEnd = TDateTime::fromDate(QDate(2026, 1, 31));
+    w->TskWorkPeriodBegin = listBegin;
+    w->TskWorkPeriodEnd = listEnd;
+    w->TCHTskWorkPeriod2->trigger(); // current week
+    QDate presetBegin;
+    MsgDlg::setDialogResponder([&](QDialog *d) {
+        auto *dlg = qobject_cast<TSelectWPForm *>(d);
+        if (!dlg)
+            return int(QDialog::Rejected);
+        presetBegin = dlg->dtpPDB->date();
+        dlg->dtpPDB->setDate(QDate(2026, 3, 1)); // after the end: kept as chosen
+        dlg->dtpPDE->setDate(QDate(2026, 2, 1));
+        dlg->SpeedButton1->click();
+        return int(QDialog::Accepted);
+    });
+    w->TCHTskWorkPeriod0->trigger();
+    EXPECT_EQ(presetBegin, QDate(1899, 12, 30)); // never set
+    const QStringList stored = SchemaFixture::rows(
+        *w->Session, "select bTCHTskTreeWorkPeriodUsed, dtTCHTskWorkPeriodBegin, dtTCHTskWorkPeriodEnd from "
+                     "task_settings where objgr=1 and grid='0000' and userid='0000'");
+    EXPECT_EQ(stored, QStringList({"0|2026-03-01|2026-02-01"}));
+    EXPECT_EQ(w->TCHFilter.WPBegin.date(), QDate(2026, 3, 1));
+    EXPECT_EQ(w->ToolButtonTskContactHistoryWP->toolTip(),
+              "L209" + DateToDisplayText(w->TCHFilter.WPBegin) + " - " + DateToDisplayText(w->TCHFilter.WPEnd) + ")");
+    EXPECT_TRUE(w->TCHTskWorkPeriod0->isChecked());
+    EXPECT_EQ(w->TskWorkPeriodBegin, listBegin);
+    EXPECT_EQ(w->TskWorkPeriodEnd, listEnd);
+
+    // Cancelled: the mark, the filter and the stored row stay; choosing today leaves the custom dates.
+    w->TCHTskWorkPeriod1->trigger();
+    MsgDlg::setDialogResponder([&](QDialog *d) {
+        if (auto *dlg = qobject_cast<TSelectWPForm *>(d))
+            presetBegin = dlg->dtpPDB->date();
+        return int(QDialog::Rejected);
+    });
+    w->TCHTskWorkPeriod0->trigger();
+    EXPECT_EQ(presetBegin, QDate(2026, 3, 1));
+    EXPECT_TRUE(w->TCHTskWorkPeriod1->isChecked());
+    EXPECT_EQ(w->TCHFilter.WorkPeriod, 1);
+    EXPECT_EQ(SchemaFixture::rows(*w->Session, "select bTCHTskTreeWorkPeriodUsed, dtTCHTskWorkPeriodBegin from "
+                                               "task_settings where objgr=1 and grid='0000' and userid='0000'"),
+              QStringList({"1|2026-03-01"}));
+    EXPECT_EQ(w->TskWorkPeriodBegin, listBegin);
 }
