@@ -15,6 +15,7 @@
 #include "SelectWPForm.h"
 #include "UserSelectForm.h"
 
+#include <QComboBox>
 #include <QMenu>
 #include <QDateEdit>
 #include <QPushButton>
@@ -362,4 +363,44 @@ TEST_F(LinksWindowTest, CustomHistoryPeriodIsStoredAndTheListKeepsItsOwnPeriod)
                                                "task_settings where objgr=1 and grid='0000' and userid='0000'"),
               QStringList({"1|2026-03-01"}));
     EXPECT_EQ(w->TskWorkPeriodBegin, listBegin);
+}
+
+TEST_F(LinksWindowTest, ClosingTheTaskDialogStartsTheManualStartAncestors)
+{
+    // Task 2 (below task 1) and task 1 wait in manual start.
+    ASSERT_TRUE(w->Session->Exec(sql(u"update task_tasks set tskstatusid=%1 where tskid in (%2,%3)",
+                                     {kHandBegin, tsk(1), tsk(2)})));
+    makeCurrent(0, kA, tsk(2));
+    w->LoadTskTasks();
+    const int hand = w->cbeTskStatus->findData(kHandBegin);
+    ASSERT_GE(hand, 0);
+    ASSERT_GE(w->cbeTskStatus->findData(kAutoBegin), 0);
+    w->cbeTskStatus->setCurrentIndex(hand);
+    auto parentStatus = [&] { return w->QueryString(sql(u"select tskstatusid from task_tasks where tskid=%1", {tsk(1)})); };
+
+    // Closed by the window frame: nothing changes.
+    MsgDlg::setDialogResponder([](QDialog *) { return int(QDialog::Rejected); });
+    w->ToolButtonTskTasksAdd->trigger();
+    EXPECT_EQ(parentStatus(), kHandBegin);
+    // Closed with its Close button, also without a link added: the ancestors in manual start start.
+    MsgDlg::setDialogResponder([](QDialog *d) {
+        if (auto *dlg = qobject_cast<TAddLinkObjectForm *>(d))
+            dlg->Button2->click();
+        return int(QDialog::Accepted);
+    });
+    w->ToolButtonTskTasksAdd->trigger();
+    EXPECT_EQ(parentStatus(), kAutoBegin);
+
+    // Without the edit right the dialog is not shown.
+    TestEnv::resetBoxes();
+    w->CurrentUID = 9;
+    w->LoadTskPermission();
+    bool opened = false;
+    MsgDlg::setDialogResponder([&](QDialog *) {
+        opened = true;
+        return int(QDialog::Accepted);
+    });
+    w->ToolButtonTskTasksAdd->trigger();
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(shown(), QStringList({"L163/L164"}));
 }
