@@ -47,6 +47,7 @@ TFormMain::TFormMain(QWidget *owner) : QMainWindow(owner)
     initNotesTools();
     initTskListCommands();
     initTaskNetCommands();
+    initLinkTabs();
     if (StartupComplete) {
         // Every handler is connected now: the first module opens once, as a click on its button would.
         activateInterface();

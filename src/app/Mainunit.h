@@ -895,6 +895,84 @@ public:
     void ToolButtonTskNotesLoadFileClick();
     void ToolButtonTskNotesSaveFileClick();
 
+    // ---- links and histories: link tabs, users tab, performer rights, history tabs and filters, performer filter ----
+    // The link key (target folder id and id) of the row selected last on each link tab; empty for none.
+    QString SelTskPerformerKey, SelTskContactKey, SelTskResourceKey, SelTskTaskKey, SelTskMailKey;
+    int SelTskUserUID = -1;
+    // The link dialog, made at its first use and kept until the end.
+    class TAddLinkObjectForm *AddLinkObjectForm = nullptr;
+    TAddLinkObjectForm &LinkDialog();
+    // Connects the handlers of the link, users and history tabs and of the performer filter.
+    void initLinkTabs();
+    void UpdatePerformerTUP(bool revoke, const QString &unitTFID, const QString &unitID, int objgr,
+                            const QString &tfid, const QString &tskid);
+    // The ids of the types ticked in type-filter menu s (0-9); empty when the filter lists every type.
+    QStringList TabTypeFilterIDs(int s) const;
+    // The five link tabs by target group (0 tasks .. 4 communications).
+    void LoadLinkTab(int target);
+    void LinkTabAdd(int target);
+    void LinkTabDelete(int target);
+    void LinkTabSelect(int target, QTreeWidgetItem *item, bool selected);
+    void LinkTabOpen(int target);
+#define VANTREL_LINK_TAB(Tab)                                                                                          \
+    void ToolButtonTsk##Tab##AddClick();                                                                               \
+    void ToolButtonTsk##Tab##DelClick();                                                                               \
+    void ListViewTsk##Tab##SelectItem(QTreeWidgetItem *item, bool selected);                                           \
+    void ListViewTsk##Tab##DblClick();                                                                                 \
+    void ToolButtonTsk##Tab##GotoClick();
+    VANTREL_LINK_TAB(Performers)
+    VANTREL_LINK_TAB(Contacts)
+    VANTREL_LINK_TAB(Resources)
+    VANTREL_LINK_TAB(Tasks)
+    VANTREL_LINK_TAB(Mail)
+#undef VANTREL_LINK_TAB
+    // Users tab
+    void ToolButtonTskUsersAddClick();
+    void ToolButtonTskUsersDelClick();
+    void ListViewTskUsersSelectItem(QTreeWidgetItem *item, bool selected);
+    // The five history tabs by listed group g.
+    THistoryFilter &HistoryFilterOf(int g);
+    QString MakeHistoryWhere(int g);
+    void LoadHistoryTab(int g);
+    void HistoryTabSelect(int g, QTreeWidgetItem *item, bool selected);
+    void HistoryTabOpen(int g);
+    void HistoryTabDelete(int g);
+    void HistoryStatusToggle(int g, int k);
+    void HistoryPeriod(int g, int k);
+    void HistoryCustomPeriod(int g);
+#define VANTREL_HISTORY_TAB(Tabs, Tab, Tag)                                                                            \
+    QString MakeTsk##Tabs##HistoryWhere();                                                                            \
+    void ListViewTsk##Tabs##HistorySelectItem(QTreeWidgetItem *item, bool selected);                                  \
+    void ListViewTsk##Tabs##HistoryDblClick();                                                                        \
+    void ToolButtonTsk##Tab##HistoryGotoClick();                                                                      \
+    void ToolButtonTsk##Tab##HistoryDelClick();                                                                       \
+    void ToolButtonTsk##Tab##HistorySt0Click();                                                                       \
+    void ToolButtonTsk##Tab##HistorySt1Click();                                                                       \
+    void ToolButtonTsk##Tab##HistorySt2Click();                                                                       \
+    void ToolButtonTsk##Tab##HistorySt3Click();                                                                       \
+    void ToolButtonTsk##Tab##HistorySt4Click();                                                                       \
+    void Tag##TskWorkPeriod0Click();                                                                                  \
+    void Tag##TskWorkPeriod1Click();                                                                                  \
+    void Tag##TskWorkPeriod2Click();                                                                                  \
+    void Tag##TskWorkPeriod3Click();                                                                                  \
+    void Tag##TskWorkPeriod4Click();                                                                                  \
+    void Tag##TskWorkPeriod5Click();                                                                                  \
+    void ToolButtonTsk##Tab##HistoryWPClick();
+    VANTREL_HISTORY_TAB(Tasks, Task, TTH)
+    VANTREL_HISTORY_TAB(Contacts, Contact, TCH)
+    VANTREL_HISTORY_TAB(Resources, Resource, TRH)
+    VANTREL_HISTORY_TAB(Performers, Performer, TPH)
+    VANTREL_HISTORY_TAB(Mails, Mail, TMH)
+#undef VANTREL_HISTORY_TAB
+    // Performer filter of the object list: mode 0 none, 1 current user, 2 current user and subordinates.
+    void SetPerformerFilter(int mode);
+    void PerformerSelect0Click();
+    void PerformerSelect1Click();
+    void PerformerSelect2Click();
+    void ToolButtonTskPerformerFilterSelectClick();
+    // Called by its name; without effect until the card's status change is built
+    void ChangeTskStatus(int index);
+
 protected:
     void closeEvent(QCloseEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
