@@ -410,7 +410,7 @@ void TFormMain::PrepareStartControls()
 void TFormMain::ApplyColumnDisplayOrder()
 {
     // Each move puts a column at a display position, in this order.
-    auto move = [](QTreeWidget *list, std::initializer_list<std::pair<int, int>> moves) {
+    auto move = [](QTreeView *list, std::initializer_list<std::pair<int, int>> moves) {
         if (!list)
             return;
         QHeaderView *h = list->header();
@@ -422,7 +422,7 @@ void TFormMain::ApplyColumnDisplayOrder()
     move(lvTypeValuesList, {{0, 1}});
     for (const char *name : {"ListViewTskAttributes", "ListViewTskAttributes0", "ListViewTskAttributes1",
                              "ListViewTskAttributes2"})
-        move(findChild<QTreeWidget *>(QLatin1String(name)), {{0, 1}, {4, 1}});
+        move(findChild<QTreeView *>(QLatin1String(name)), {{0, 1}, {4, 1}});
 }
 
 void TFormMain::LoadHatchBitmaps()

@@ -308,11 +308,17 @@ bool setText(QObject *control, TLangProp prop, int column, const QString &text)
     if (!control)
         return false;
     if (prop == P::Column) {
-        auto *list = qobject_cast<QTreeWidget *>(control);
-        if (!list || column < 0 || column >= list->columnCount())
+        if (auto *list = qobject_cast<QTreeWidget *>(control)) {
+            if (column < 0 || column >= list->columnCount())
+                return false;
+            list->headerItem()->setText(column, text);
+            return true;
+        }
+        // A view over a model keeps its captions in the model.
+        auto *view = qobject_cast<QAbstractItemView *>(control);
+        if (!view || !view->model() || column < 0 || column >= view->model()->columnCount())
             return false;
-        list->headerItem()->setText(column, text);
-        return true;
+        return view->model()->setHeaderData(column, Qt::Horizontal, text, Qt::DisplayRole);
     }
     if (auto *menu = qobject_cast<QMenu *>(control)) {
         if (prop == P::Caption)
@@ -363,8 +369,12 @@ QString text(const QObject *control, TLangProp prop, int column)
     if (!control)
         return QString();
     if (prop == P::Column) {
-        auto *list = qobject_cast<const QTreeWidget *>(control);
-        return list && column < list->columnCount() ? list->headerItem()->text(column) : QString();
+        if (auto *list = qobject_cast<const QTreeWidget *>(control))
+            return column < list->columnCount() ? list->headerItem()->text(column) : QString();
+        auto *view = qobject_cast<const QAbstractItemView *>(control);
+        return view && view->model() && column < view->model()->columnCount()
+                   ? view->model()->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString()
+                   : QString();
     }
     if (auto *menu = qobject_cast<const QMenu *>(control))
         return prop == P::Caption ? menu->title() : menu->menuAction()->toolTip();
