@@ -199,7 +199,7 @@ void TFormMain::LoadExtraAttrList() { LoadAttrList(AttrStore::agExtra); }
 void TFormMain::LoadAttrList(int g)
 {
     const TTab t = tabOf(*this, g);
-    if (AttributeMemo->isVisible() && AttrEditListView == t.list)
+    if (!AttributeMemo->isHidden() && AttrEditListView == t.list)
         CloseAttributeMemo(false);
     LoadAttrTypeCombo(g);
     t.list->setUpdatesEnabled(false);
@@ -353,7 +353,7 @@ void TFormMain::AttrMoveClick(int g, bool down)
 bool TFormMain::AttrListKeyDown(int g, int key, Qt::KeyboardModifiers shift)
 {
     const TTab t = tabOf(*this, g);
-    if (t.list->isEditing() || AttributeMemo->isVisible())
+    if (t.list->isEditing() || !AttributeMemo->isHidden())
         return false;
     const Qt::KeyboardModifiers mods = shift & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
     const int row = t.list->selectedRow();
@@ -530,7 +530,7 @@ void TFormMain::ChooseAttrFile()
 
 bool TFormMain::AttributeMemoEvent(QEvent *event)
 {
-    if (!AttributeMemo->isVisible())
+    if (AttributeMemo->isHidden())
         return false;
     if (event->type() == QEvent::KeyPress) {
         auto *k = static_cast<QKeyEvent *>(event);

@@ -311,7 +311,8 @@ QStringList valuesInUse(DbSession &db, int objgr, const QString &typeId)
                &r);
     QStringList out;
     for (const QStringList &x : r)
-        out << x[0];
+        if (!x[0].isEmpty())
+            out << x[0];
     return out;
 }
 
