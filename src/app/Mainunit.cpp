@@ -1,5 +1,6 @@
 // Construction, the start-up sequence and the shutdown of the main window.
 #include "Mainunit.h"
+#include "TskListView.h"
 
 #include "AppExit.h"
 #include "BarLayout.h"

@@ -11,7 +11,9 @@
 #include <QMenu>
 #include <QStackedWidget>
 #include <QTabWidget>
-#include <QTreeWidget>
+#include <QTreeView>
+
+#include "ListColumns.h"
 
 namespace {
 
@@ -308,17 +310,11 @@ bool setText(QObject *control, TLangProp prop, int column, const QString &text)
     if (!control)
         return false;
     if (prop == P::Column) {
-        if (auto *list = qobject_cast<QTreeWidget *>(control)) {
-            if (column < 0 || column >= list->columnCount())
-                return false;
-            list->headerItem()->setText(column, text);
-            return true;
-        }
-        // A view over a model keeps its captions in the model.
-        auto *view = qobject_cast<QAbstractItemView *>(control);
-        if (!view || !view->model() || column < 0 || column >= view->model()->columnCount())
+        auto *list = qobject_cast<QTreeView *>(control);
+        if (!list || !list->model() || column < 0 || column >= list->model()->columnCount())
             return false;
-        return view->model()->setHeaderData(column, Qt::Horizontal, text, Qt::DisplayRole);
+        ListColumns::setTitle(list, column, text);
+        return true;
     }
     if (auto *menu = qobject_cast<QMenu *>(control)) {
         if (prop == P::Caption)
@@ -369,11 +365,9 @@ QString text(const QObject *control, TLangProp prop, int column)
     if (!control)
         return QString();
     if (prop == P::Column) {
-        if (auto *list = qobject_cast<const QTreeWidget *>(control))
-            return column < list->columnCount() ? list->headerItem()->text(column) : QString();
-        auto *view = qobject_cast<const QAbstractItemView *>(control);
-        return view && view->model() && column < view->model()->columnCount()
-                   ? view->model()->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString()
+        auto *list = qobject_cast<const QTreeView *>(control);
+        return list && list->model() && column >= 0 && column < list->model()->columnCount()
+                   ? ListColumns::title(list, column)
                    : QString();
     }
     if (auto *menu = qobject_cast<const QMenu *>(control))
