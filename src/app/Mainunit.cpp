@@ -425,7 +425,7 @@ void TFormMain::ApplyColumnDisplayOrder()
     move(lvTypeValuesList, {{0, 1}});
     for (const char *name : {"ListViewTskAttributes", "ListViewTskAttributes0", "ListViewTskAttributes1",
                              "ListViewTskAttributes2"})
-        move(findChild<QTreeWidget *>(QLatin1String(name)), {{0, 1}, {4, 1}});
+        move(findChild<QTreeView *>(QLatin1String(name)), {{0, 1}, {4, 1}});
 }
 
 void TFormMain::LoadHatchBitmaps()

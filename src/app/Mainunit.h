@@ -628,6 +628,73 @@ public:
     void MenuTskStatusChangeItemClick(QAction *item);
     void MenuTskStatusChangeWSOItemClick(QAction *item);
 
+    // ---- attributes: the four attribute lists of the card, default attributes of a type, in-place editors ----
+    // Groups: 0 additional (ListViewTskAttributes), 1 main (...0), 2 address (...1), 3 channels (...2).
+    QString SelAttrTypeID;
+    int AttrHeadingLevel = 0, AttrIndentWidth = 0;
+    int NewAttrValType = 0, NewAttrValFormat = 0;
+    QString NewAttrValDefault, NewAttrValRules;
+    class TAttrListView *AttrEditListView = nullptr;
+    int AttrEditValType = -1, AttrEditValFormat = 0;
+    QString AttrEditValRowSrc, AttrEditValRules;
+    class QFileDialog *OpenAttributesFileDialog = nullptr;
+    int AttrMemoRow = -1;
+    void initAttrCommands();
+    class TAttrListView *AttrList(int group) const;
+    bool HasTypeAttrs(int objgr, const QString &tskid, const QString &typeId);
+    void DeleteTypeAttrs(int objgr, const QString &tskid, const QString &typeId);
+    bool AddTypeMainAttrs(bool noRefresh, int objgr, const QString &tskid, const QString &typeId);
+    bool AddTypeExtraAttrs(bool noRefresh, int objgr, const QString &tskid, const QString &typeId);
+    bool AddTypeAddressAttrs(bool noRefresh, int objgr, const QString &tskid, const QString &typeId);
+    bool AddTypeChannelAttrs(bool noRefresh, int objgr, const QString &tskid, const QString &typeId);
+    bool AddTypeAttrs(int group, bool noRefresh, int objgr, const QString &tskid, const QString &typeId);
+    QString DefaultAttrValue(const QString &typeId, const QString &defaultText, const QString &rules, int valType,
+                             int format);
+    void LoadNewAttrTypeSettings(const QString &typeId);
+    // The loader of a group's list (LoadExtraAttrList, LoadMainAttrList, ... run it).
+    void LoadAttrList(int group);
+    int AddAttrListRow(class TAttrListView *list, const QString &value, const QString &attrid, int icon,
+                       const QString &typeName, const QString &execPath, int valType, int format);
+    void SelectAttrListItem(int group, int index);
+    void SelectTskAttributesItem(int index);
+    void SelectTskAttributes0Item(int index);
+    void SelectTskAttributes1Item(int index);
+    void SelectTskAttributes2Item(int index);
+    void AttrListSelectItem(int group, int row);
+    void AttrListResize(int group);
+    // Answers true when the key was handled and goes no further.
+    bool AttrListKeyDown(int group, int key, Qt::KeyboardModifiers shift);
+    void AttrAddClick(int group);
+    void AttrAddGrpClick(int group);
+    void AttrDelClick(int group);
+    void AttrMoveClick(int group, bool down);
+    void AttrEditClick(int group);
+    void ListViewTskAttributes0Editing(class TAttrListView *list, int row, bool &allowEdit);
+    void AttrListEdited(int group, int row, const QString &s);
+    void AttrTypeSelect(int group);
+    void AttrCopyClick(int group);
+    void AttrPasteClick(int group, bool path);
+    void AttrListDblClick(int group);
+    void ChooseAttrFile();
+    // The memo editor's keys and focus: Ctrl+Enter stores, Esc and leaving discard.
+    bool AttributeMemoEvent(class QEvent *event);
+    void CloseAttributeMemo(bool commit);
+    // The named handlers of the four lists.
+    void ToolButtonTskAddAttrClick(); void ToolButtonTskAddAttr0Click(); void ToolButtonTskAddAttr1Click(); void ToolButtonTskAddAttr2Click();
+    void ToolButtonTskAddGrpAttrClick(); void ToolButtonTskAddGrpAttr0Click(); void ToolButtonTskAddGrpAttr1Click(); void ToolButtonTskAddGrpAttr2Click();
+    void ToolButtonTskDelAttrClick(); void ToolButtonTskDelAttr0Click(); void ToolButtonTskDelAttr1Click(); void ToolButtonTskDelAttr2Click();
+    void ToolButtonTskUpAttrClick(); void ToolButtonTskUpAttr0Click(); void ToolButtonTskUpAttr1Click(); void ToolButtonTskUpAttr2Click();
+    void ToolButtonTskDnAttrClick(); void ToolButtonTskDnAttr0Click(); void ToolButtonTskDnAttr1Click(); void ToolButtonTskDnAttr2Click();
+    void ToolButtonTskEditAttrClick(); void ToolButtonTskEditAttr0Click(); void ToolButtonTskEditAttr1Click(); void ToolButtonTskEditAttr2Click();
+    void ToolButtonTskCopyAttrClick(); void ToolButtonTskCopyAttr0Click(); void ToolButtonTskCopyAttr1Click(); void ToolButtonTskCopyAttr2Click();
+    void ToolButtonTskPasteAttrClick(); void ToolButtonTskPasteAttr0Click(); void ToolButtonTskPasteAttr1Click(); void ToolButtonTskPasteAttr2Click();
+    void ToolButtonTskPastePathAttrClick(); void ToolButtonTskPastePathAttr0Click(); void ToolButtonTskPastePathAttr1Click(); void ToolButtonTskPastePathAttr2Click();
+    void ToolButtonTskExecAttrClick(); void ToolButtonTskExecAttr0Click(); void ToolButtonTskExecAttr1Click(); void ToolButtonTskExecAttr2Click();
+    void cbeTskAttributesSelect(); void cbeTskAttributes0Select(); void cbeTskAttributes1Select(); void cbeTskAttributes2Select();
+    void ListViewTskAttributesDblClick(); void ListViewTskAttributes0DblClick(); void ListViewTskAttributes1DblClick(); void ListViewTskAttributes2DblClick();
+    void ListViewTskAttributesEdited(int row, const QString &s); void ListViewTskAttributes0Edited(int row, const QString &s);
+    void ListViewTskAttributes1Edited(int row, const QString &s); void ListViewTskAttributes2Edited(int row, const QString &s);
+
     // ---- object-list query, filter expressions, duration units of a new object ----
     // The SELECT of the current folder's list under every filter in force; empty when there is nothing to list.
     QString BuildTskListSQL(const QString &changedSince, bool currentSubtreeOnly, bool useTypeCondition,

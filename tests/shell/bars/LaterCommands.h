@@ -20,18 +20,6 @@ inline const QStringList &names()
         "ToolButtonTskUpTask",
         // 8: scheduling and work calendars
         "MenuFolderWorkCalendar", "MenuShiftTask", "MenuTaskTimeIntervalSearch",
-        // 9: attributes
-        "ToolButtonTskAddAttr", "ToolButtonTskAddAttr0", "ToolButtonTskAddAttr1", "ToolButtonTskAddAttr2",
-        "ToolButtonTskAddGrpAttr", "ToolButtonTskAddGrpAttr0", "ToolButtonTskAddGrpAttr1", "ToolButtonTskAddGrpAttr2",
-        "ToolButtonTskCopyAttr", "ToolButtonTskCopyAttr0", "ToolButtonTskCopyAttr1", "ToolButtonTskCopyAttr2",
-        "ToolButtonTskDelAttr", "ToolButtonTskDelAttr0", "ToolButtonTskDelAttr1", "ToolButtonTskDelAttr2",
-        "ToolButtonTskDnAttr", "ToolButtonTskDnAttr0", "ToolButtonTskDnAttr1", "ToolButtonTskDnAttr2",
-        "ToolButtonTskEditAttr", "ToolButtonTskEditAttr0", "ToolButtonTskEditAttr1", "ToolButtonTskEditAttr2",
-        "ToolButtonTskExecAttr", "ToolButtonTskExecAttr0", "ToolButtonTskExecAttr1", "ToolButtonTskExecAttr2",
-        "ToolButtonTskPasteAttr", "ToolButtonTskPasteAttr0", "ToolButtonTskPasteAttr1", "ToolButtonTskPasteAttr2",
-        "ToolButtonTskPastePathAttr", "ToolButtonTskPastePathAttr0", "ToolButtonTskPastePathAttr1",
-        "ToolButtonTskPastePathAttr2", "ToolButtonTskUpAttr", "ToolButtonTskUpAttr0", "ToolButtonTskUpAttr1",
-        "ToolButtonTskUpAttr2",
         // 11: filters and search
         "dxBarButtonManageFolderFilters",
         // 12: alarms and reminders
