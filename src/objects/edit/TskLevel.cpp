@@ -232,15 +232,20 @@ QString levelSortKey(int mode, const SortKeyRow &r)
 
 void sortLevelTexts(int mode, QStringList &texts)
 {
+    // Every text ends in a path of its own, so a difference of letters always decides before one of case: the
+    // descending modes, which observe case, order as the case-blind comparison reversed.
     const bool descending = mode == tlsDatesUp || mode == tlsNameUp;
-    QCollator coll{QLocale()};
-    coll.setCaseSensitivity(descending ? Qt::CaseSensitive : Qt::CaseInsensitive);
+    const QLocale locale;
+    QCollator coll{locale};
+    coll.setCaseSensitivity(Qt::CaseInsensitive);
     coll.setNumericMode(false);
     coll.setIgnorePunctuation(false);
+    // The C locale compares code points, and its keys would observe case.
+    const bool fold = locale.language() == QLocale::C;
     std::vector<std::pair<QCollatorSortKey, QString>> keyed;
     keyed.reserve(size_t(texts.size()));
     for (const QString &t : texts)
-        keyed.emplace_back(coll.sortKey(t), t);
+        keyed.emplace_back(coll.sortKey(fold ? t.toCaseFolded() : t), t);
     std::stable_sort(keyed.begin(), keyed.end(), [descending](const auto &a, const auto &b) {
         return descending ? b.first.compare(a.first) < 0 : a.first.compare(b.first) < 0;
     });
