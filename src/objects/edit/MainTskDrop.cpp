@@ -16,7 +16,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
-#include <QTreeWidgetItem>
+#include "TskListView.h"
 
 using namespace TskListColumns;
 
