@@ -829,6 +829,13 @@ public:
     class QMenu *PopupMenuDragDropLVLV = nullptr, *PopupMenuDragDropLVTF = nullptr;
     void initTreeEditMoveCommands();
     void initTskDropMenus();
+    // Drags of the object list's rows (either button, started by hand) and drops on the list and the folder tree.
+    void initTskDragDrop();
+    void StartTskDrag(Qt::MouseButton button, const QPoint &pressPos);
+    bool ListViewTasksDragOver(const class QMimeData *mime);
+    void ListViewTasksDragDrop(const class QMimeData *mime, const QPoint &pos);
+    bool TreeViewTaskFoldersDragOver(const class QMimeData *mime);
+    void TreeViewTaskFoldersDragDrop(const class QMimeData *mime, const QPoint &pos);
     void RePathTskSubtree(int objgr, const QString &gap, const QString &path, const QString &tfid);
     void MenuTskRenumberClick();
     void ToolButtonTskCutClick();

@@ -59,6 +59,7 @@ void TFormMain::initTreeEditMoveCommands()
     handle(ToolButtonTskPasteFolder, [this] { ToolButtonTskPasteFolderClick(); });
     EnablePasteCommands(false);
     initTskDropMenus();
+    initTskDragDrop();
 }
 
 void TFormMain::ToolButtonTskUpTaskClick()

@@ -6,6 +6,12 @@
 #include "QtPrint.h"
 #include "TestEnv.h"
 #include "TreeEditLevel.h"
+#include "TskDragPayload.h"
+#include "TskListView.h"
+
+#include <QCoreApplication>
+#include <QDropEvent>
+#include <QTreeWidgetItemIterator>
 
 #include <QAction>
 #include <QMenu>
@@ -326,4 +332,88 @@ TEST_F(TreeEditDropTest, ObjectsDroppedFromTheLinkWindowAreLinked)
     w->LinkDroppedTsk(2, cf, contact, 0, a, U, "00002.");
     EXPECT_EQ(shown(), QStringList({"L163/L164"}));
     EXPECT_EQ(links("pobjgr=2"), 0);
+}
+
+namespace {
+// Sends a drop of payload p at pos to a viewport; answers whether it was accepted.
+bool drop(QWidget *viewport, const TskDrag::Payload &p, const QPoint &pos)
+{
+    std::unique_ptr<QMimeData> mime(TskDrag::encode(p));
+    QDragEnterEvent enter(pos, Qt::MoveAction | Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDropEvent d(QPointF(pos), Qt::MoveAction | Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &d);
+    return d.isAccepted();
+}
+
+QTreeWidgetItem *folderNode(QTreeWidget *tree, const QString &tfid)
+{
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        if (ItemData::data(*it).startsWith(tfid))
+            return *it;
+    return nullptr;
+}
+} // namespace
+
+TEST_F(TreeEditDropTest, DropsOnTheListAndTheFolderTreeDispatchByPayloadAndButton)
+{
+    const QString A = add("A", "00001."), B = add("B", "00002."), C = add("C", "00003.");
+    const QString g = FolderFixture::addFolder(*w->Session, 0, "00001.00002.00002.");
+    w->LoadTFTree();
+    select(a);
+    w->resize(1200, 800);
+    w->show();
+    QCoreApplication::processEvents();
+    auto rowPos = [&](const QString &id) {
+        for (int i = 0; i < w->ListViewTasks->topLevelItemCount(); ++i)
+            if (ItemData::data(w->ListViewTasks->topLevelItem(i)) == id)
+                return w->ListViewTasks->visualItemRect(w->ListViewTasks->topLevelItem(i)).center();
+        return QPoint(-1, -1);
+    };
+    auto payload = [&](const QString &id, const QString &source) {
+        const TFormMain::TTskRef r = ref(id);
+        TskDrag::Payload p;
+        p.objgr = 0;
+        p.id = r.id;
+        p.path = r.path;
+        p.tfid = r.tfid;
+        p.tfpath = r.tfpath;
+        p.source = source;
+        return p;
+    };
+    QWidget *list = w->ListViewTasks->viewport();
+
+    // Left button: B moves as the last child of A.
+    makeCurrent(B);
+    EXPECT_TRUE(drop(list, payload(B, TskDrag::kFromObjectList), rowPos(A)));
+    EXPECT_EQ(live(), QStringList({"00001. A", "00001.00001. B", "00003. C"}));
+
+    // Right button: the menu opens and acts on the kept objects when an item is chosen.
+    makeCurrent(C);
+    w->RightDragActive = true;
+    EXPECT_TRUE(drop(list, payload(C, TskDrag::kFromObjectList), rowPos(A)));
+    EXPECT_FALSE(w->RightDragActive);
+    EXPECT_TRUE(w->PopupMenuDragDropLVLV->isVisible());
+    w->PopupMenuDragDropLVLV->hide();
+    EXPECT_EQ(live().size(), 3);
+    item("N99")->trigger(); // move after A
+    EXPECT_EQ(live(), QStringList({"00001. A", "00001.00001. B", "00002. C"}));
+
+    // Empty space below the rows takes nothing; another list's payload links the row's object.
+    const QString Cnow = w->QueryString("select tskid from task_tasks where tskpath='00002.' and tskdeleted=0");
+    EXPECT_TRUE(drop(list, payload(Cnow, TskDrag::kFromObjectList), QPoint(10, list->height() - 2)));
+    EXPECT_EQ(live(), QStringList({"00001. A", "00001.00001. B", "00002. C"}));
+    EXPECT_TRUE(drop(list, payload(Cnow, "links"), rowPos(A)));
+    EXPECT_EQ(links("objgr=0 and tskid='" + A + "' and pobjgr=0 and ptskid='" + Cnow + "' and pldeleted=0"), 1);
+
+    // The folder tree takes rows of the object list only; a left drop moves the object into the folder.
+    QWidget *tree = w->TreeViewTaskFolders->viewport();
+    const QPoint node = w->TreeViewTaskFolders->visualItemRect(folderNode(w->TreeViewTaskFolders, g)).center();
+    EXPECT_FALSE(drop(tree, payload(Cnow, "links"), node));
+    makeCurrent(Cnow);
+    EXPECT_TRUE(drop(tree, payload(Cnow, TskDrag::kFromObjectList), node));
+    EXPECT_EQ(live(g), QStringList({"00001. C"}));
+    EXPECT_EQ(live(), QStringList({"00001. A", "00001.00001. B"}));
 }
