@@ -886,6 +886,48 @@ public:
     QString CopyTskSubtree(const QString &srcTFID, const QString &srcPath, const QString &dstTFID,
                            const QString &dstPath, const QString &dstTFPath, int placement, int shiftDays);
 
+    // ---- object tree editing, part two: up and down, level sort and renumbering, the object clipboard, drag
+    // and drop of objects, links made by a drop ----
+    // An object as a command keeps it from a drop or a cut to the action: id, path, folder and folder path.
+    struct TTskRef {
+        QString id, path, tfid, tfpath;
+    };
+    TTskRef DragSourceRef, DragTargetRef;
+    QString DropTargetTFID, DropTargetTFPath;
+    // The id of the marked object of the clipboard (TskClipTFID, TskClipPath, TskClipMode: shared state).
+    QString TskClipID;
+    // The next action sent with an object dropped from the multi-link window (empty or twenty zeros: none).
+    QString DropNextActionID;
+    class QMenu *PopupMenuDragDropLVLV = nullptr, *PopupMenuDragDropLVTF = nullptr;
+    void initTreeEditMoveCommands();
+    void initTskDropMenus();
+    // Drags of the object list's rows (either button, started by hand) and drops on the list and the folder tree.
+    void initTskDragDrop();
+    void StartTskDrag(Qt::MouseButton button, const QPoint &pressPos);
+    bool ListViewTasksDragOver(const class QMimeData *mime);
+    void ListViewTasksDragDrop(const class QMimeData *mime, const QPoint &pos);
+    bool TreeViewTaskFoldersDragOver(const class QMimeData *mime);
+    void TreeViewTaskFoldersDragDrop(const class QMimeData *mime, const QPoint &pos);
+    void RePathTskSubtree(int objgr, const QString &gap, const QString &path, const QString &tfid);
+    void MenuTskRenumberClick();
+    void ToolButtonTskCutClick();
+    void ToolButtonTskCopyClick();
+    void ToolButtonTskPasteTaskLevelClick();
+    void ToolButtonTskPasteTaskClick();
+    void ToolButtonTskPasteFolderClick();
+    // kind: 0 in level, 1 in sub-level, 2 into the current folder.
+    void PasteTsk(int kind);
+    void EnablePasteCommands(bool enable);
+    // The drop actions on kept objects: a copy or move relative to a target object, into a folder.
+    void MoveCopyTsk(const TTskRef &source, const TTskRef &target, int action, int placement);
+    void DropTskOnTF(bool copy);
+    void N135Click();
+    void LinkTasksFS(const TTskRef &predecessor, const TTskRef &follower);
+    void LinkDroppedTsk(int pobjgr, const QString &ptfid, const QString &ptskid, int objgr, const QString &tfid,
+                        const QString &tskid, const QString &tskpath);
+    // The Gantt strip loses the row of the object list's index (its rows run parallel to the list's).
+    void DeleteGanttRow(int row);
+
     // ---- notes: loading and saving, the editor's tool bar and menu ----
     bool TskNotesLoaded = false;
     bool SyncingNotesToolbar = false;

@@ -458,7 +458,8 @@ void TFormMain::LinkTypeFilterItemClick(QAction *item)
 
 void TFormMain::dxBarPopupMenuAddObjectItemClick(QAction *item)
 {
-    if (!CheckRight(CurrentTskRights(), urCreate) || !item || !cbeTskType)
+    // The adding commands test the right on the object or, at the folder root, on the folder.
+    if (!item || !cbeTskType)
         return;
     const int index = item->data().toInt();
     if (index < 0 || index >= cbeTskType->count())
@@ -473,7 +474,7 @@ void TFormMain::dxBarPopupMenuAddObjectItemClick(QAction *item)
 
 void TFormMain::dxBarPopupMenuSubAddObjectItemClick(QAction *item)
 {
-    if (!CheckRight(CurrentTskRights(), urCreate) || !item || !cbeTskType)
+    if (!item || !cbeTskType)
         return;
     const int index = item->data().toInt();
     if (index < 0 || index >= cbeTskType->count())

@@ -289,6 +289,9 @@ std::vector<TLangMapEntry> buildMap()
 
     // Tray menu
     m.cap(655, "N1");
+
+    // Drop menus of the object list and the folder tree
+    m.caps(1685, {"N135", "N90", "N95", "N92", "N97", "N98", "N99", "N94", "MenuItem1", "MenuItem8", "MenuItem12"});
     return m.e;
 }
 

@@ -11,13 +11,7 @@ inline const QStringList &names()
         // 6: object card and notes
         "ToolButtonTskNotesMaximize",
         // 7: object tree editing
-        "MenuBreakAndContinueTask", "MenuBreakAndStartTask", "MenuTskLevelSortDatesDown", "MenuTskLevelSortDatesUp",
-        "MenuTskLevelSortNameDown", "MenuTskLevelSortNameUp", "MenuTskLevelSortPriorityDown",
-        "MenuTskLevelSortPriorityUp", "MenuTskLevelSortStatusDown", "MenuTskLevelSortStatusDownPriorityDown",
-        "MenuTskLevelSortStatusUp", "MenuTskLevelSortStatusUpPriorityDown", "MenuTskLevelSortTypeDown",
-        "MenuTskLevelSortTypeUp", "MenuTskRenumber", "ToolButtonCopyTask", "ToolButtonTskCopy", "ToolButtonTskCut",
-        "ToolButtonTskDnTask", "ToolButtonTskPasteFolder", "ToolButtonTskPasteTask", "ToolButtonTskPasteTaskLevel",
-        "ToolButtonTskUpTask",
+        "MenuBreakAndContinueTask", "MenuBreakAndStartTask", "ToolButtonCopyTask",
         // 8: scheduling and work calendars
         "MenuFolderWorkCalendar", "MenuShiftTask", "MenuTaskTimeIntervalSearch",
         // 11: filters and search
