@@ -43,6 +43,8 @@ TFormMain::TFormMain(QWidget *owner) : QMainWindow(owner)
     initShellState();
     initFolderCommands();
     initTreeEditCommands();
+    initCalendarCommands();
+    initReplicateCommands();
     initNotesTools();
     initTskListCommands();
     if (StartupComplete) {

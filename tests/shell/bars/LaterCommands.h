@@ -11,15 +11,15 @@ inline const QStringList &names()
         // 6: object card and notes
         "ToolButtonTskNotesMaximize",
         // 7: object tree editing
-        "MenuBreakAndContinueTask", "MenuBreakAndStartTask", "MenuTskLevelSortDatesDown", "MenuTskLevelSortDatesUp",
+        "MenuTskLevelSortDatesDown", "MenuTskLevelSortDatesUp",
         "MenuTskLevelSortNameDown", "MenuTskLevelSortNameUp", "MenuTskLevelSortPriorityDown",
         "MenuTskLevelSortPriorityUp", "MenuTskLevelSortStatusDown", "MenuTskLevelSortStatusDownPriorityDown",
         "MenuTskLevelSortStatusUp", "MenuTskLevelSortStatusUpPriorityDown", "MenuTskLevelSortTypeDown",
-        "MenuTskLevelSortTypeUp", "MenuTskRenumber", "ToolButtonCopyTask", "ToolButtonTskCopy", "ToolButtonTskCut",
+        "MenuTskLevelSortTypeUp", "MenuTskRenumber", "ToolButtonTskCopy", "ToolButtonTskCut",
         "ToolButtonTskDnTask", "ToolButtonTskPasteFolder", "ToolButtonTskPasteTask", "ToolButtonTskPasteTaskLevel",
         "ToolButtonTskUpTask",
         // 8: scheduling and work calendars
-        "MenuFolderWorkCalendar", "MenuShiftTask", "MenuTaskDurationRecalc", "MenuTaskNetCalc",
+        "MenuTaskDurationRecalc", "MenuTaskNetCalc",
         "MenuTaskTimeIntervalSearch",
         // 9: attributes
         "ToolButtonTskAddAttr", "ToolButtonTskAddAttr0", "ToolButtonTskAddAttr1", "ToolButtonTskAddAttr2",
@@ -62,7 +62,7 @@ inline const QStringList &names()
         "MenuAlarmsObjectsSetStaus", "MenuAlarmsObjectsShift", "MenuAlarmsObjectsShiftAll", "ToolButtonTskAlarmsAdd",
         "ToolButtonTskAlarmsDel", "ToolButtonTskAlarmsDone", "ToolButtonTskAlarmsEdit", "ToolButtonTskAlarmsExec",
         // 13: users, rights and database administration
-        "DatabasePack", "MenuChangeDBName", "MenuCreateDatabase", "MenuDeleteDatabase", "MenuExportDatabaseFile",
+        "MenuChangeDBName", "MenuCreateDatabase", "MenuDeleteDatabase", "MenuExportDatabaseFile",
         "MenuExportOtherDataBase", "MenuImportDatabaseFile", "MenuImportOtherDataBase", "MenuSynchronizeArchiveFile",
         "MenuSynhronizeOtherDataBase", "MenuSysuserManage", "N104", "N147", "N150", "N155", "ToolButtonTUPAdd",
         "ToolButtonTUPDel", "dxBBRunSQLQueryFile",
