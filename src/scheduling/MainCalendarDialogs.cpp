@@ -80,7 +80,10 @@ void TFormMain::MenuFolderWorkCalendarClick()
 
 std::optional<QDate> TFormMain::CardPlanBegin()
 {
-    if (auto *pdb = findChild<QDateTimeEdit *>(QStringLiteral("dtpPDB"))) {
+    // The card's own picker (other windows have pickers of that name too).
+    QDateTimeEdit *pdb =
+        TabSheetTskProperties ? TabSheetTskProperties->findChild<QDateTimeEdit *>(QStringLiteral("dtpPDB")) : nullptr;
+    if (pdb) {
         if (pdb->displayFormat() == QLatin1String("-"))
             return std::nullopt;
         return pdb->date();

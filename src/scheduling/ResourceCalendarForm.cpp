@@ -54,17 +54,35 @@ QGroupBox *radioGroup(QWidget *parent, const char *name, QButtonGroup *&items, i
 
 } // namespace
 
-TSlotPicker::TSlotPicker(QWidget *parent) : QTimeEdit(parent) { setBlank(); }
+TSlotPicker::TSlotPicker(QWidget *parent) : QTimeEdit(parent)
+{
+    setDisplayFormat(QStringLiteral("HH:mm"));
+    connect(this, &QTimeEdit::timeChanged, this, [this] {
+        if (!m_setting && m_blank) {
+            m_blank = false;
+            setSpecialValueText(QString());
+        }
+    });
+    setBlank();
+}
 
 void TSlotPicker::setBlank()
 {
-    setDisplayFormat(QStringLiteral("-"));
+    m_setting = true;
+    m_blank = true;
+    // The special text shows while the value is the minimum.
+    setSpecialValueText(QStringLiteral("-"));
+    setTime(minimumTime());
+    m_setting = false;
 }
 
 void TSlotPicker::setTimeShown(const QTime &t)
 {
-    setDisplayFormat(QStringLiteral("HH:mm"));
+    m_setting = true;
+    m_blank = false;
+    setSpecialValueText(QString());
     setTime(t);
+    m_setting = false;
 }
 
 TResourceCalendarForm::TResourceCalendarForm(QWidget *parent) : QDialog(parent)

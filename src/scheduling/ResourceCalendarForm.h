@@ -16,14 +16,19 @@ class QSpinBox;
 class QTreeWidget;
 class TRangeCalendar;
 
-// A time picker of an interval slot; blank (display format "-") stands for an empty slot.
+// A time picker of an interval slot; a blank one shows "-" and stands for an empty slot. Editing the time
+// makes it a used slot.
 class TSlotPicker : public QTimeEdit {
     Q_OBJECT
 public:
     explicit TSlotPicker(QWidget *parent = nullptr);
-    bool isBlank() const { return displayFormat() == QLatin1String("-"); }
+    bool isBlank() const { return m_blank; }
     void setBlank();
     void setTimeShown(const QTime &t);
+
+private:
+    bool m_blank = true;
+    bool m_setting = false;
 };
 
 class TResourceCalendarForm : public QDialog, public TWorkCalendar {
