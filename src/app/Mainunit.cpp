@@ -44,6 +44,8 @@ TFormMain::TFormMain(QWidget *owner) : QMainWindow(owner)
     initShellState();
     initFolderCommands();
     initTreeEditCommands();
+    initCalendarCommands();
+    initReplicateCommands();
     initNotesTools();
     initTskListCommands();
     initTaskNetCommands();

@@ -5,6 +5,7 @@
 #include <QPixmap>
 #include <QSet>
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -927,6 +928,33 @@ public:
                         const QString &tskid, const QString &tskpath);
     // The Gantt strip loses the row of the object list's index (its rows run parallel to the list's).
     void DeleteGanttRow(int row);
+    // ---- work-calendar dialog, date shift, replicate, interrupting a task, database pack ----
+    // The replicate dialog's choice (also the date-shift dialog's date in ReplicateEndDate).
+    int ReplicateMode = 0;
+    TDateTime ReplicateEndDate;
+    int ReplicatePeriod = 0;
+    std::array<unsigned char, 24> ReplicateMasks{};
+    class TFormTaskCopy *FormTaskCopy = nullptr;
+    class TFormTaskShift *FormTaskShift = nullptr;
+    void initCalendarCommands();
+    void MenuFolderWorkCalendarClick();
+    void MenuShiftTaskClick();
+    void ShiftTskDates(const QString &tfid, const QString &tskpath, int workDays);
+    // The plan begin the card shows (the stored one while the card has no picker); empty when none.
+    std::optional<QDate> CardPlanBegin();
+    void initReplicateCommands();
+    void ToolButtonCopyTaskClick();
+    void MenuBreakAndStartTaskClick();
+    void MenuBreakAndContinueTaskClick();
+    void BreakTsk(bool startNow);
+    void DatabasePackClick();
+    // Answers false when the connection could not be opened again (the later tables are left as they are).
+    bool OptimizeTables();
+    // How long the pack tries to open the connection again after each table.
+    int PackReconnectMs = 10000;
+    // The statements of the last OptimizeTables that failed, and the pack window's step while it runs.
+    int PackFailedStatements = 0;
+    std::function<void()> PackWaitStep;
 
     // ---- notes: loading and saving, the editor's tool bar and menu ----
     bool TskNotesLoaded = false;

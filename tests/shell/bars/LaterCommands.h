@@ -10,10 +10,8 @@ inline const QStringList &names()
     static const QStringList list = {
         // 6: object card and notes
         "ToolButtonTskNotesMaximize",
-        // 7: object tree editing
-        "MenuBreakAndContinueTask", "MenuBreakAndStartTask", "ToolButtonCopyTask",
         // 8: scheduling and work calendars
-        "MenuFolderWorkCalendar", "MenuShiftTask", "MenuTaskTimeIntervalSearch",
+        "MenuTaskTimeIntervalSearch",
         // 11: filters and search
         "dxBarButtonManageFolderFilters",
         // 12: alarms and reminders
@@ -21,7 +19,7 @@ inline const QStringList &names()
         "MenuAlarmsObjectsSetStaus", "MenuAlarmsObjectsShift", "MenuAlarmsObjectsShiftAll", "ToolButtonTskAlarmsAdd",
         "ToolButtonTskAlarmsDel", "ToolButtonTskAlarmsDone", "ToolButtonTskAlarmsEdit", "ToolButtonTskAlarmsExec",
         // 13: users, rights and database administration
-        "DatabasePack", "MenuChangeDBName", "MenuCreateDatabase", "MenuDeleteDatabase", "MenuExportDatabaseFile",
+        "MenuChangeDBName", "MenuCreateDatabase", "MenuDeleteDatabase", "MenuExportDatabaseFile",
         "MenuExportOtherDataBase", "MenuImportDatabaseFile", "MenuImportOtherDataBase", "MenuSynchronizeArchiveFile",
         "MenuSynhronizeOtherDataBase", "MenuSysuserManage", "N104", "N147", "N150", "N155", "ToolButtonTUPAdd",
         "ToolButtonTUPDel", "dxBBRunSQLQueryFile",
