@@ -480,3 +480,17 @@ void TFormMain::dxBarPopupMenuSubAddObjectItemClick(QAction *item)
         return;
     AddTskInSublevel(cbeTskType->itemData(index).toString(), cbeTskType->itemText(index));
 }
+
+QString TFormMain::LinkTypeFilterCondition(int slot, const QString &column)
+{
+    if (slot < 1 || slot > 10)
+        return QString();
+    QMenu *menu = PopupMenuTypeFilters[size_t(slot - 1)];
+    QAction *button = tbTypeFilters[size_t(slot - 1)];
+    if (!menu || !button || !button->isEnabled() || menu->actions().isEmpty() || menu->actions().first()->isChecked())
+        return QString();
+    QList<bool> chosen;
+    for (QAction *a : entryItems(menu))
+        chosen << a->isChecked();
+    return CatalogTables::typeCondition(TypeFilterIDLists[size_t((slot - 1) % 5)], chosen, column);
+}
