@@ -66,7 +66,7 @@ void TFormMain::buildAttrTypeEditor()
     auto *hook = new TEventHook(this, [this](QObject *o, QEvent *e) {
         if (o == lvTypeValuesList && e->type() == QEvent::Resize)
             lvTypeValuesListResize();
-        if (e->type() != QEvent::KeyPress || !cbTypeValues->isVisible())
+        if (e->type() != QEvent::KeyPress || cbTypeValues->isHidden())
             return false;
         if (o != cbTypeValues && o != cbTypeValues->lineEdit())
             return false;
@@ -96,9 +96,9 @@ void TFormMain::buildAttrTypeEditor()
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
         if (!now)
             return;
-        if (cbTypeValues->isVisible() && within(old, cbTypeValues) && !within(now, cbTypeValues))
+        if (!cbTypeValues->isHidden() && within(old, cbTypeValues) && !within(now, cbTypeValues))
             cbTypeValuesExit();
-        if (tvTypeValues->isVisible() && within(old, tvTypeValues) && !within(now, tvTypeValues))
+        if (!tvTypeValues->isHidden() && within(old, tvTypeValues) && !within(now, tvTypeValues))
             tvTypeValuesExit();
     });
     connect(EditExecPath, &QLineEdit::textEdited, this, [this] { EditExecPathChange(); });
