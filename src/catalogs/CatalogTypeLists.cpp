@@ -59,11 +59,17 @@ void clearMenu(QMenu *menu)
 {
     if (!menu)
         return;
-    for (QAction *a : menu->actions()) {
-        menu->removeAction(a);
+    // The old items go later (a handler of one of them may be running), in one holder: one posted deletion
+    // per item costs a walk of the event queue each, which made a catalog of 1,000 entries slow to switch.
+    const QList<QAction *> old = menu->actions();
+    if (old.isEmpty())
+        return;
+    auto *holder = new QObject;
+    for (QAction *a : old)
         if (a->parent() == menu || !a->menu())
-            a->deleteLater();
-    }
+            a->setParent(holder);
+    menu->clear(); // deletes none of them now: the menu owns none
+    holder->deleteLater();
 }
 
 // The catalog entries of a menu (the all entry excluded) and their captions.
