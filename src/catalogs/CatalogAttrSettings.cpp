@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QEvent>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTreeWidget>
@@ -141,8 +142,8 @@ void TFormMain::lvTypeValuesListEditing(QTreeWidgetItem *row)
     }
     if (r == 3 && k == 10 && f == 0) {
         LoadTypeValuesFolderTree();
-        const QRect rect = lvTypeValuesList->visualItemRect(row);
-        const QPoint at = lvTypeValuesList->viewport()->mapTo(tvTypeValues->parentWidget(), rect.topLeft());
+        const QPoint at = lvTypeValuesList->viewport()->mapTo(
+            tvTypeValues->parentWidget(), QPoint(lvTypeValuesList->header()->sectionViewportPosition(0), 0));
         tvTypeValues->setGeometry(at.x(), lvTypeValuesList->y(), lvTypeValuesList->columnWidth(0),
                                   lvTypeValuesList->height());
         tvTypeValues->show();
@@ -199,8 +200,10 @@ void TFormMain::lvTypeValuesListEditing(QTreeWidgetItem *row)
         editable(entry->text(colErrMsg), {});
         break;
     }
+    // Over the value column, wherever the list shows it.
     const QRect rect = lvTypeValuesList->visualItemRect(row);
-    const QPoint at = lvTypeValuesList->viewport()->mapTo(cbTypeValues->parentWidget(), rect.topLeft());
+    const QPoint at = lvTypeValuesList->viewport()->mapTo(
+        cbTypeValues->parentWidget(), QPoint(lvTypeValuesList->header()->sectionViewportPosition(0), rect.top()));
     cbTypeValues->setGeometry(at.x(), at.y(), lvTypeValuesList->columnWidth(0),
                               std::max(rect.height(), cbTypeValues->sizeHint().height()));
     cbTypeValues->show();

@@ -53,10 +53,18 @@ void TFormMain::SetupTypeTabLayout()
     if (typeId.isEmpty())
         return;
     QStringList lines;
-    const TypeTabLayout::TStart start =
+    TypeTabLayout::TStart start =
         ReadTypeTabLayout(g, typeId, lines) ? TypeTabLayout::fromTypeFile(g, lines, CardTabCaptions[size_t(g)])
                                             : TypeTabLayout::fromGroup(g, CardTabCaptions[size_t(g)],
                                                                        CardTabFlags[size_t(g)]);
+    // A tab this program never shows for the group is not offered either; it is written as hidden.
+    start.rows.removeIf([&](const TypeTabLayout::TRow &r) { return !CardTabAllowed[size_t(g)][size_t(r.tab)]; });
+    if (start.defaultTab >= 0 && !CardTabAllowed[size_t(g)][size_t(start.defaultTab)]) {
+        start.defaultTab = -1;
+        for (const TypeTabLayout::TRow &r : start.rows)
+            if (start.defaultTab < 0 && r.ticked)
+                start.defaultTab = r.tab;
+    }
     if (!FormSetupTypeProperties)
         FormSetupTypeProperties = new TFormSetupTypeProperties(this);
     TFormSetupTypeProperties *d = FormSetupTypeProperties;

@@ -533,8 +533,10 @@ TEST_F(TabLayoutTest, DialogWritesTheTypeFileAndTheCardShowsItForObjectsOfThatTy
     w->CardTabFlags[0][ctAlarms] = false; // hidden group-wide, shown by the type
     setUpType(kTaskType, [](TFormSetupTypeProperties *d) {
         EXPECT_FALSE(d->GroupBox2->isHidden());
-        EXPECT_EQ(d->lvTabs->topLevelItemCount(), 16);
+        // Tasks: all tabs but 3, 5 and 6, less those the program never shows for tasks (performers, mail, ...).
+        EXPECT_EQ(d->lvTabs->topLevelItemCount(), 11);
         EXPECT_EQ(tabRow(d, 3), nullptr);
+        EXPECT_EQ(tabRow(d, ctPerformers), nullptr);
         EXPECT_EQ(d->cbTabs->currentIndex(), 0); // no file: the first shown tab
         for (int i = 0; i < d->lvTabs->topLevelItemCount(); ++i)
             d->lvTabs->topLevelItem(i)->setCheckState(0, Qt::Unchecked);
@@ -799,5 +801,19 @@ TEST(CatalogsPagePictures, BothLanguages)
         w->grab().save(dir + QString("/catalogs-%1-statuses.png").arg(lang == 1 ? "en" : "ru"));
         w->TreeViewProperties->setCurrentItem(w->FindPropertiesNode("1-9"));
         w->grab().save(dir + QString("/catalogs-%1-attributes.png").arg(lang == 1 ? "en" : "ru"));
+        const QString tag = lang == 1 ? "en" : "ru";
+        QTreeWidget *settings = w->lvTypeValuesList;
+        settings->setCurrentItem(settings->topLevelItem(0));
+        emit settings->itemActivated(settings->topLevelItem(0), 0);
+        w->grab().save(dir + QString("/catalogs-%1-value-editor.png").arg(tag));
+        w->cbTypeValuesKeyDown(27);
+        w->TreeViewProperties->setCurrentItem(w->FindPropertiesNode("0-2"));
+        MsgDlg::setDialogResponder([&](QDialog *d) {
+            d->adjustSize();
+            d->grab().save(dir + QString("/catalogs-%1-tab-layout.png").arg(tag));
+            return int(QDialog::Rejected);
+        });
+        w->MenuTypeProperties->trigger();
+        TestEnv::resetDialogs();
     }
 }
