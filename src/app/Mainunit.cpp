@@ -1,5 +1,6 @@
 // Construction, the start-up sequence and the shutdown of the main window.
 #include "Mainunit.h"
+#include "TskListView.h"
 
 #include "AppExit.h"
 #include "BarLayout.h"
@@ -45,6 +46,8 @@ TFormMain::TFormMain(QWidget *owner) : QMainWindow(owner)
     initTreeEditCommands();
     initNotesTools();
     initTskListCommands();
+    initTaskNetCommands();
+    initLinkTabs();
     if (StartupComplete) {
         // Every handler is connected now: the first module opens once, as a click on its button would.
         activateInterface();
@@ -410,7 +413,7 @@ void TFormMain::PrepareStartControls()
 void TFormMain::ApplyColumnDisplayOrder()
 {
     // Each move puts a column at a display position, in this order.
-    auto move = [](QTreeWidget *list, std::initializer_list<std::pair<int, int>> moves) {
+    auto move = [](QTreeView *list, std::initializer_list<std::pair<int, int>> moves) {
         if (!list)
             return;
         QHeaderView *h = list->header();
@@ -422,7 +425,7 @@ void TFormMain::ApplyColumnDisplayOrder()
     move(lvTypeValuesList, {{0, 1}});
     for (const char *name : {"ListViewTskAttributes", "ListViewTskAttributes0", "ListViewTskAttributes1",
                              "ListViewTskAttributes2"})
-        move(findChild<QTreeWidget *>(QLatin1String(name)), {{0, 1}, {4, 1}});
+        move(findChild<QTreeView *>(QLatin1String(name)), {{0, 1}, {4, 1}});
 }
 
 void TFormMain::LoadHatchBitmaps()

@@ -11,7 +11,9 @@
 #include <QMenu>
 #include <QStackedWidget>
 #include <QTabWidget>
-#include <QTreeWidget>
+#include <QTreeView>
+
+#include "ListColumns.h"
 
 namespace {
 
@@ -169,6 +171,15 @@ std::vector<TLangMapEntry> buildMap()
     m.cap(415, "TabSheetTskMail");
     m.hints(416, {"ToolButtonTskMailAdd", "ToolButtonTskMailDel"});
     m.col(418, "ListViewTskMail", 0);
+    for (const char *n : {"ToolButtonTskPerformersGoto", "ToolButtonTskContactsGoto", "ToolButtonTskResourcesGoto",
+                          "ToolButtonTskTasksGoto", "ToolButtonTskMailGoto", "ToolButtonTskTaskHistoryGoto",
+                          "ToolButtonTskContactHistoryGoto", "ToolButtonTskResourceHistoryGoto",
+                          "ToolButtonTskPerformerHistoryGoto", "ToolButtonTskMailHistoryGoto"})
+        m.hint(1765, QLatin1String(n));
+    for (const char *n : {"ToolButtonTskTaskHistoryDel", "ToolButtonTskContactHistoryDel",
+                          "ToolButtonTskResourceHistoryDel", "ToolButtonTskPerformerHistoryDel",
+                          "ToolButtonTskMailHistoryDel"})
+        m.hint(1766, QLatin1String(n));
 
     // History tabs: caption, five status buttons, five columns; the six period items of each tab's menu
     struct History {
@@ -244,6 +255,9 @@ std::vector<TLangMapEntry> buildMap()
     m.cap(1317, "N104");
     m.both(1324, "MenuTaskNetCalc");
     m.both(1325, "MenuTaskDurationRecalc");
+    m.caps(1670, {"MenuTaskNetCalcDateBegin", "MenuTaskNetCalcDateEnd", "MenuTaskDurationRecalcHour",
+                  "MenuTaskDurationRecalcDay", "MenuTaskDurationRecalcWeek", "MenuTaskDurationRecalcMonth",
+                  "MenuTaskDurationRecalcYear"});
     m.both(1326, "MenuTaskTimeIntervalSearch");
     m.both(1327, "MenuTskTypeChangeWSO");
     m.both(1369, "MenuChangeObjectType");
@@ -308,10 +322,10 @@ bool setText(QObject *control, TLangProp prop, int column, const QString &text)
     if (!control)
         return false;
     if (prop == P::Column) {
-        auto *list = qobject_cast<QTreeWidget *>(control);
-        if (!list || column < 0 || column >= list->columnCount())
+        auto *list = qobject_cast<QTreeView *>(control);
+        if (!list || !list->model() || column < 0 || column >= list->model()->columnCount())
             return false;
-        list->headerItem()->setText(column, text);
+        ListColumns::setTitle(list, column, text);
         return true;
     }
     if (auto *menu = qobject_cast<QMenu *>(control)) {
@@ -363,8 +377,10 @@ QString text(const QObject *control, TLangProp prop, int column)
     if (!control)
         return QString();
     if (prop == P::Column) {
-        auto *list = qobject_cast<const QTreeWidget *>(control);
-        return list && column < list->columnCount() ? list->headerItem()->text(column) : QString();
+        auto *list = qobject_cast<const QTreeView *>(control);
+        return list && list->model() && column >= 0 && column < list->model()->columnCount()
+                   ? ListColumns::title(list, column)
+                   : QString();
     }
     if (auto *menu = qobject_cast<const QMenu *>(control))
         return prop == P::Caption ? menu->title() : menu->menuAction()->toolTip();

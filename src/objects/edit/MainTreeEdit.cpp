@@ -2,6 +2,7 @@
 // copying objects.
 #include "Mainunit.h"
 
+#include "TskListView.h"
 #include "DbSession.h"
 #include "FolderEdit.h"
 #include "ItemData.h"
@@ -197,14 +198,15 @@ void TFormMain::ToolButtonTskDelTaskClick()
         ShowTreeEditMessage(r.refusal);
         return;
     }
+    const bool rolled = RollUpTskAncestors(CurrentTskTFID, CurrentTskPath);
     int index = -1;
     if (ListViewTasks) {
-        if (QTreeWidgetItem *row = ListViewTasks->currentItem()) {
+        if (TTskListItem *row = ListViewTasks->currentItem()) {
             index = ListViewTasks->indexOfTopLevelItem(row);
             delete row;
         }
     }
-    if (children || r.parentCleared)
+    if (children || r.parentCleared || rolled)
         LoadTskList();
     if (!ListViewTasks || ListViewTasks->topLevelItemCount() == 0) {
         CurrentTskID.clear();
@@ -212,7 +214,7 @@ void TFormMain::ToolButtonTskDelTaskClick()
         return;
     }
     const int count = ListViewTasks->topLevelItemCount();
-    QTreeWidgetItem *next = ListViewTasks->topLevelItem(index >= 0 && index < count ? index : std::max(0, index - 1));
+    TTskListItem *next = ListViewTasks->topLevelItem(index >= 0 && index < count ? index : std::max(0, index - 1));
     if (next) {
         ListViewTasks->setCurrentItem(next);
         ListViewTasks->scrollToItem(next, QAbstractItemView::EnsureVisible);
