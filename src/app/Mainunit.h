@@ -629,6 +629,31 @@ public:
     void MenuTskStatusChangeItemClick(QAction *item);
     void MenuTskStatusChangeWSOItemClick(QAction *item);
 
+    // ---- attribute-type value settings on the catalogs page, card-tab layouts per object type, link-tab
+    // type conditions ----
+    void buildAttrTypeEditor();
+    void lvTypeValuesListResize();
+    void lvTypeValuesListEditing(QTreeWidgetItem *row);
+    void cbTypeValuesCloseUp();
+    void cbTypeValuesKeyDown(int key);
+    void cbTypeValuesExit();
+    void LoadTypeValuesFolderTree();
+    void tvTypeValuesDblClick();
+    void tvTypeValuesExit();
+    void EditExecPathChange();
+    // The type mode of tbTypePropertiesClick: the layout of the object type selected in the entry list.
+    void SetupTypeTabLayout();
+    // The 19 lines of a type's layout (one kept in memory first, else the file); false when it has none.
+    bool ReadTypeTabLayout(int objgr, const QString &typeId, QStringList &lines);
+    // The card shows the layout of object type typeId of group objgr on PageControl1's tabs, unless that type's
+    // layout is already in force; without a layout the group-wide one comes back. The no-argument form takes
+    // the current object's group and type and does nothing without a current object.
+    void ApplyTypeTabLayout();
+    void ApplyTypeTabLayout(int objgr, const QString &typeId);
+    // The type condition of link-tab filter slot 1..10 (" and (<column>='id' or ...)"), empty while its button
+    // is disabled, its all item is ticked, or nothing is chosen.
+    QString LinkTypeFilterCondition(int slot, const QString &column = QStringLiteral("tsktypeid"));
+
     // ---- attributes: the four attribute lists of the card, default attributes of a type, in-place editors ----
     // Groups: 0 additional (ListViewTskAttributes), 1 main (...0), 2 address (...1), 3 channels (...2).
     QString SelAttrTypeID;
