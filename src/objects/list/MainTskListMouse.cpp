@@ -180,6 +180,22 @@ void TFormMain::initTskListMouse()
     ListViewTasks->setEditTriggers(QAbstractItemView::EditKeyPressed);
     connect(ListViewTasks, &QTreeWidget::itemClicked, this, [this] { ListViewTasksClick(); });
     connect(ListViewTasks, &QTreeWidget::itemDoubleClicked, this, [this] { ListViewTasksDblClick(); });
-    connect(ListViewTasks, &QTreeWidget::currentItemChanged, this,
-            [this](QTreeWidgetItem *item) { ListViewTasksSelectItem(item, item != nullptr); });
+    connect(ListViewTasks, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *item, QTreeWidgetItem *previous) {
+        // The row left first (its pending edits are committed), then the row chosen. A commit that rebuilt the
+        // list leaves the chosen row's object to be found again among the new rows.
+        const QString chosen = ItemData::data(item);
+        if (previous)
+            ListViewTasksSelectItem(previous, false);
+        if (!item)
+            return;
+        if (ListViewTasks->indexOfTopLevelItem(item) >= 0) {
+            ListViewTasksSelectItem(item, true);
+            return;
+        }
+        for (int i = 0; i < ListViewTasks->topLevelItemCount(); ++i)
+            if (ItemData::data(ListViewTasks->topLevelItem(i)) == chosen) {
+                ListViewTasks->setCurrentItem(ListViewTasks->topLevelItem(i));
+                return;
+            }
+    });
 }
