@@ -899,8 +899,9 @@ public:
     bool TskWriteFailReported = false;
     // Lays out the properties page and connects the card's editors and commands.
     void initCardEditors();
-    // The row of ListViewTasks that is selected (null when none).
+    // The row of ListViewTasks that is selected (null when none); while a row is being left, that row.
     QTreeWidgetItem *SelectedTskItem() const;
+    QTreeWidgetItem *TskLeavingItem = nullptr;
     void ReloadTskCard();
     TDateTime DefaultTskPlanBegin(int row);
     void FindTskParentAndPrevSibling(int row);

@@ -211,15 +211,19 @@ QTreeWidgetItem *TFormMain::SelectedTskItem() const
 {
     if (!ListViewTasks)
         return nullptr;
-    QTreeWidgetItem *item = ListViewTasks->currentItem();
+    QTreeWidgetItem *item = TskLeavingItem ? TskLeavingItem : ListViewTasks->currentItem();
     return item && ListViewTasks->indexOfTopLevelItem(item) >= 0 ? item : nullptr;
 }
 
 void TFormMain::ListViewTasksSelectItem(QTreeWidgetItem *item, bool selected)
 {
     if (!selected) {
+        // The pending edits belong to the row being left, still the selected one for them.
+        QTreeWidgetItem *const was = TskLeavingItem;
+        TskLeavingItem = item;
         RichEditTskNotesChange();
         CommitDurationCostEdit();
+        TskLeavingItem = was;
         return;
     }
     SelectingTsk = true;
