@@ -902,6 +902,8 @@ public:
     // The row of ListViewTasks that is selected (null when none); while a row is being left, that row.
     QTreeWidgetItem *SelectedTskItem() const;
     QTreeWidgetItem *TskLeavingItem = nullptr;
+    // The recalculation items from the plan begin and end, where the menus have them.
+    QAction *MenuTaskNetCalcDateBegin = nullptr, *MenuTaskNetCalcDateEnd = nullptr;
     void ReloadTskCard();
     TDateTime DefaultTskPlanBegin(int row);
     void FindTskParentAndPrevSibling(int row);

@@ -46,12 +46,6 @@ void enable(QMenu *m, bool on)
     if (m)
         m->menuAction()->setEnabled(on);
 }
-void enableNamed(QObject *owner, const char *name, bool on)
-{
-    if (auto *a = owner->findChild<QAction *>(QLatin1String(name)))
-        a->setEnabled(on);
-}
-
 // Enabled with the window colour, or disabled with the button face.
 void setEditable(QWidget *w, bool on)
 {
@@ -148,6 +142,8 @@ private:
 
 void TFormMain::initCardEditors()
 {
+    MenuTaskNetCalcDateBegin = findChild<QAction *>(QStringLiteral("MenuTaskNetCalcDateBegin"));
+    MenuTaskNetCalcDateEnd = findChild<QAction *>(QStringLiteral("MenuTaskNetCalcDateEnd"));
     // The catalog combos take their cells on the properties page.
     if (auto *g = TabSheetTskProperties ? TabSheetTskProperties->findChild<QGridLayout *>(QStringLiteral("TskPropertiesGrid"))
                                         : nullptr) {
@@ -266,8 +262,8 @@ void TFormMain::LoadTskCard()
         enable(a, false);
     for (QMenu *m : {MenuTskStatusChange, MenuTskStatusChangeWSO, MenuTskTypeChangeWSO, MenuTskLevelSort})
         enable(m, false);
-    enableNamed(this, "MenuTaskNetCalcDateBegin", false);
-    enableNamed(this, "MenuTaskNetCalcDateEnd", false);
+    enable(MenuTaskNetCalcDateBegin, false);
+    enable(MenuTaskNetCalcDateEnd, false);
     TskNotesLoaded = false;
 
     TDatePicker *pickers[CardRow::dcCount] = {dtpPDB, dtpPDE, dtpPTB, dtpPTE, dtpFDB, dtpFDE, dtpFTB, dtpFTE};
@@ -485,16 +481,16 @@ void TFormMain::UpdateTskPlanCommands()
 {
     enable(MenuShiftTask, false);
     enable(MenuTaskNetCalc, false);
-    enableNamed(this, "MenuTaskNetCalcDateBegin", false);
-    enableNamed(this, "MenuTaskNetCalcDateEnd", false);
+    enable(MenuTaskNetCalcDateBegin, false);
+    enable(MenuTaskNetCalcDateEnd, false);
     if (dtpPDB && dtpPDB->isSet()) {
         enable(MenuShiftTask, true);
         enable(MenuTaskNetCalc, true);
-        enableNamed(this, "MenuTaskNetCalcDateBegin", true);
+        enable(MenuTaskNetCalcDateBegin, true);
     }
     if (dtpPDE && dtpPDE->isSet()) {
         enable(MenuTaskNetCalc, true);
-        enableNamed(this, "MenuTaskNetCalcDateEnd", true);
+        enable(MenuTaskNetCalcDateEnd, true);
     }
     RefreshTskAnalysis(SelectedTskItem());
 }

@@ -197,9 +197,9 @@ void TFormMain::RefreshTskAnalysis(QTreeWidgetItem *item)
     if (!item)
         return;
     // The inputs come from the card's editors.
-    auto *status = findChild<QComboBox *>(QStringLiteral("cbeTskStatus"));
+    QComboBox *status = cbeTskStatus;
     TDatePicker *pdb = dtpPDB, *pde = dtpPDE;
-    auto *result = findChild<QComboBox *>(QStringLiteral("cbeTskResult"));
+    QComboBox *result = cbeTskResult;
     if (status && pdb && pde && result) {
         const TDateTime today = TDateTime::fromDate(QDate::currentDate());
         const bool hasPB = pdb->isSet();

@@ -12,6 +12,7 @@
 #include "TskListColumns.h"
 
 #include <QAction>
+#include <QAbstractItemDelegate>
 #include <QApplication>
 #include <QComboBox>
 #include <QDateTime>
@@ -282,9 +283,13 @@ TEST_F(CardWindowTest, NamesRoundTripThroughTheCardAndTheListRename)
         EXPECT_EQ(w->eTskName->text(), name);
     }
     // The list's in-place rename: the typed name is stored, the row shows its numbered caption.
-    QString text = "From the list";
-    w->ListViewTasksEdited(row(a), text);
-    EXPECT_EQ(text, "1. From the list");
+    w->ListViewTasks->editItem(row(a), 0);
+    auto *editor = w->ListViewTasks->viewport()->findChild<QLineEdit *>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), "%1 %s _"); // the name without its number
+    editor->setText("From the list");
+    emit w->ListViewTasks->itemDelegate()->commitData(editor);
+    EXPECT_EQ(row(a)->text(0), "1. From the list");
     EXPECT_EQ(column(a, "tskname"), "From the list");
     EXPECT_EQ(w->eTskName->text(), "From the list");
 }
