@@ -93,6 +93,10 @@ void TFormMain::buildCard()
             auto *p = new TDatePicker(kind, tab);
             p->setObjectName(QLatin1String(name));
             p->setFormat(QStringLiteral("-"));
+            const QFontMetrics fm(p->font());
+            p->setMinimumWidth(fm.horizontalAdvance(kind == TDatePicker::Date ? QStringLiteral("00.00.0000")
+                                                                               : QStringLiteral("00:00")) +
+                               36);
             return p;
         };
         eTskName = line("eTskName");
@@ -121,7 +125,11 @@ void TFormMain::buildCard()
             h->setContentsMargins(0, 0, 0, 0);
             h->setSpacing(2);
             for (QWidget *p : parts)
-                h->addWidget(p, qobject_cast<QLineEdit *>(p) || qobject_cast<TDatePicker *>(p) ? 1 : 0);
+            {
+                auto *picker = qobject_cast<TDatePicker *>(p);
+                const bool wide = qobject_cast<QLineEdit *>(p) || (picker && picker->kind() == TDatePicker::Date);
+                h->addWidget(p, wide ? 1 : 0);
+            }
             return w;
         };
         // Columns: 0 name and comment, 1 type, 2 priority and the begin fields, 3 status and the end fields.

@@ -404,7 +404,9 @@ TEST_F(CardWindowTest, TaskTypeChangeTakesTheBuiltInNextActionOnlyWhereItLives)
     EXPECT_EQ(column(a, "tsknextactionid"), seeded ? "20020707233414110001" : kept);
     db().ExecSQL("update task_types set typedeleted=1 where typeid='20020707233414110001'");
     db().ExecSQL(sql(u"update task_tasks set tsknextactionid=%1 where tskid=%2", {kept, a}));
-    change(1);
+    // The set-type menu takes the same way.
+    ASSERT_NE(w->MenuChangeObjectType->menu(), nullptr);
+    w->MenuChangeObjectType->menu()->actions().at(1)->trigger();
     EXPECT_EQ(column(a, "tsktypeid"), w->cbeTskType->itemData(1).toString());
     EXPECT_EQ(column(a, "tsknextactionid"), kept);
     EXPECT_EQ(w->CurrentTskTypeID, w->cbeTskType->itemData(1).toString());
@@ -423,6 +425,10 @@ TEST_F(CardWindowTest, PriorityReachesTheActiveSubtasks)
     db().ExecSQL(sql(u"update task_tasks set tskstatusid=%1 where tskid=%2", {w->StatusDoneID, done}));
     w->LoadTskList();
     choose(top);
+    // A parent's rolled-up fields are not edited on the card.
+    EXPECT_FALSE(w->ePDuration->isEnabled());
+    EXPECT_FALSE(w->cbeTskResult->isEnabled());
+    EXPECT_TRUE(w->eTskName->isEnabled());
     const QString oldDone = column(done, "tskpriorityid");
     const int p = w->cbeTskPriority->findData(entry(0, 3, 0)) >= 0 && entry(0, 3, 0) != oldDone ? w->cbeTskPriority->findData(entry(0, 3, 0))
                                                                                                 : w->cbeTskPriority->findData(entry(0, 3, 2));
@@ -435,4 +441,31 @@ TEST_F(CardWindowTest, PriorityReachesTheActiveSubtasks)
     EXPECT_EQ(column(done, "tskpriorityid"), oldDone);
     EXPECT_EQ(w->CurrentTskID, top);
     (void)exec;
+}
+
+// Pictures of the card of each module in both languages, written when VANTREL_SHOT_DIR is set.
+TEST_F(CardWindowTest, PicturesOfTheCardOfEachModuleInBothLanguages)
+{
+    const QString dir = qEnvironmentVariable("VANTREL_SHOT_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "VANTREL_SHOT_DIR not set";
+    for (int g = 0; g <= 4; ++g)
+        for (int lang : {1, 0}) {
+            TearDown();
+            SetUp();
+            if (lang == 0)
+                LocaleProvider::setLocale(QLocale(QLocale::Russian, QLocale::Russia));
+            w->SystemLangID = lang;
+            w->LoadLangFile();
+            w->SetLangString();
+            addObject(g, "00001.", "Prepare the quarterly report");
+            const QString b = addObject(g, "00002.", "Call the supplier about the delivery");
+            w->resize(1280, 860);
+            w->show();
+            openModule(g);
+            w->ApplyModuleTexts();
+            choose(b);
+            QApplication::processEvents();
+            EXPECT_TRUE(w->grab().save(dir + QStringLiteral("/card_%1_%2.png").arg(g).arg(lang ? "eng" : "rus")));
+        }
 }
