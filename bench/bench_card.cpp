@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QToolButton>
 #include <QTreeWidget>
+#include "TskListView.h"
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -81,7 +82,7 @@ void BM_SelectRowToCardPlainTask(benchmark::State &state)
         state.SkipWithError("no database");
         return;
     }
-    QTreeWidget *list = g_w->ListViewTasks;
+    TTskListView *list = g_w->ListViewTasks;
     int n = 0;
     for (auto _ : state) {
         list->setCurrentItem(list->topLevelItem(10 + (n++ & 1)));

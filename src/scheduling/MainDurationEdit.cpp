@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTreeWidget>
+#include "TskListView.h"
 
 using namespace TskListColumns;
 
@@ -200,7 +201,7 @@ void TFormMain::ePDurationExit()
                 RefreshTskListAndCard();
             } else {
                 ReloadTskCard();
-                QTreeWidgetItem *item = SelectedTskItem();
+                TTskListItem *item = SelectedTskItem();
                 if (dtpPDE && dtpPDE->isSet())
                     SetTskListCell(item, tlcPDE, planEndCell(*this, TDateTime::fromDate(dtpPDE->date())));
                 if (cbeTskStatus && cbeTskStatus->currentIndex() >= 0)

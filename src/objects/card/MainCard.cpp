@@ -26,7 +26,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QTimer>
 #include <QTreeWidget>
+#include "TskListView.h"
 
 using namespace TskListColumns;
 
@@ -203,19 +205,19 @@ void TFormMain::initCardEditors()
     }
 }
 
-QTreeWidgetItem *TFormMain::SelectedTskItem() const
+TTskListItem *TFormMain::SelectedTskItem() const
 {
     if (!ListViewTasks)
         return nullptr;
-    QTreeWidgetItem *item = TskLeavingItem ? TskLeavingItem : ListViewTasks->currentItem();
+    TTskListItem *item = TskLeavingItem ? TskLeavingItem : ListViewTasks->currentItem();
     return item && ListViewTasks->indexOfTopLevelItem(item) >= 0 ? item : nullptr;
 }
 
-void TFormMain::ListViewTasksSelectItem(QTreeWidgetItem *item, bool selected)
+void TFormMain::ListViewTasksSelectItem(TTskListItem *item, bool selected)
 {
     if (!selected) {
         // The pending edits belong to the row being left, still the selected one for them.
-        QTreeWidgetItem *const was = TskLeavingItem;
+        TTskListItem *const was = TskLeavingItem;
         TskLeavingItem = item;
         RichEditTskNotesChange();
         CommitDurationCostEdit();
@@ -246,7 +248,7 @@ void TFormMain::LoadTskCard()
     const bool wasSelecting = SelectingTsk;
     SelectingTsk = true;
     const int g = CurrentObjectGR;
-    QTreeWidgetItem *selected = SelectedTskItem();
+    TTskListItem *selected = SelectedTskItem();
     const int row = selected ? ListViewTasks->indexOfTopLevelItem(selected) : -1;
 
     // 1: the commands off, adding in the folder as the folder allows.
@@ -454,7 +456,7 @@ void TFormMain::FindTskParentAndPrevSibling(int row)
     const QString parentPath = L >= 7 ? CurrentTskPath.left(L - 6) : QString();
     if (ListViewTasks)
         for (int i = std::min(row, ListViewTasks->topLevelItemCount()) - 1; i >= 0; --i) {
-            QTreeWidgetItem *item = ListViewTasks->topLevelItem(i);
+            TTskListItem *item = ListViewTasks->topLevelItem(i);
             if (item->text(1 + tlcTFID) != CurrentTskTFID)
                 break;
             const QString path = item->text(1 + tlcPath);
@@ -566,13 +568,17 @@ bool TFormMain::TskStillLive()
 
 void TFormMain::RefreshTskListAndCard()
 {
+    if (TskListEditCommitting) {
+        QTimer::singleShot(0, this, [this] { RefreshTskListAndCard(); });
+        return;
+    }
     LoadTskList();
     SelectCurrentTskItem(false);
 }
 
 void TFormMain::ShowTskStatusText(const QString &caption)
 {
-    QTreeWidgetItem *item = SelectedTskItem();
+    TTskListItem *item = SelectedTskItem();
     TskStatusText = caption + QStringLiteral(" (") + (item ? item->text(1 + tlcFolder) : QString()) + QLatin1Char(')');
     if (RzStatusPane1) {
         RzStatusPane1->setText(TskStatusText);
@@ -593,12 +599,12 @@ void TFormMain::eTskNameChange()
     if (!WriteTskField(QStringLiteral("tskname"), SqlText::quoted(name), stamp))
         return;
     const QString caption = CardRow::rowCaption(CurrentTskPath, name, ObjTreeAlignMethod, ObjTreeAlignCount);
-    if (QTreeWidgetItem *item = SelectedTskItem())
+    if (TTskListItem *item = SelectedTskItem())
         item->setText(0, caption);
     ShowTskStatusText(caption);
 }
 
-void TFormMain::ListViewTasksEdited(QTreeWidgetItem *item, QString &text)
+void TFormMain::ListViewTasksEdited(TTskListItem *item, QString &text)
 {
     if (!item)
         return;
@@ -608,12 +614,29 @@ void TFormMain::ListViewTasksEdited(QTreeWidgetItem *item, QString &text)
         text = item->text(0);
         return;
     }
-    if (!CurrentTskID.isEmpty()) {
+    const QString caption = CardRow::rowCaption(item->text(1 + tlcPath), name, ObjTreeAlignMethod, ObjTreeAlignCount);
+    // An editor left without a change (also one closed because its row goes away) writes nothing.
+    if (caption == item->text(0)) {
+        text = caption;
+        return;
+    }
+    const QString id = ItemData::data(item);
+    if (!CurrentTskID.isEmpty() && id == CurrentTskID) {
+        // The write may rebuild the list (the object is gone): not while the view is in its own change.
+        const bool was = TskListEditCommitting;
+        TskListEditCommitting = true;
         if (eTskName)
             eTskName->setText(name);
         WriteTskField(QStringLiteral("tskname"), SqlText::quoted(name), TskEditStamp());
+        TskListEditCommitting = was;
+    } else if (!id.isEmpty() && LiveSession() && CurrentObjectGR >= 0 && CurrentObjectGR <= 4) {
+        // The editor of a row that is no longer the current one: its own object takes the name.
+        CardRow::write(*Session,
+                       CardRow::fieldUpdate(QStringLiteral("tskname"), SqlText::quoted(name), TskEditStamp(), CurrentUID,
+                                            CurrentObjectGR, id),
+                       CurrentObjectGR, id);
     }
-    text = CardRow::rowCaption(item->text(1 + tlcPath), name, ObjTreeAlignMethod, ObjTreeAlignCount);
+    text = caption;
     ShowTskStatusText(text);
 }
 
@@ -636,7 +659,7 @@ void TFormMain::cbeTskResultSelect()
         return;
     if (!WriteTskField(QStringLiteral("tskresultid"), SqlText::quoted(cbeTskResult->currentData().toString()), stamp))
         return;
-    QTreeWidgetItem *item = SelectedTskItem();
+    TTskListItem *item = SelectedTskItem();
     SetTskListCell(item, tlcResult, entryCell(cbeTskResult, eTskResult ? memoToStored(eTskResult->toPlainText()) : QString()),
                    itemImage(cbeTskResult));
     if (CurrentObjectGR != 0)

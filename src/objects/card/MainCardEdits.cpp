@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTreeWidget>
+#include "TskListView.h"
 
 using namespace TskListColumns;
 using SqlText::sql;
@@ -136,7 +137,7 @@ void TFormMain::cbeTskTypeSelect()
         cbeTskNextaction && cbeTskNextaction->currentIndex() >= 0 ? cbeTskNextaction->currentData().toString() : QString();
     if (!WriteTskRow(set, stamp))
         return;
-    QTreeWidgetItem *item = SelectedTskItem();
+    TTskListItem *item = SelectedTskItem();
     if (item) {
         const QVariant icon = cbeTskType->itemData(cbeTskType->currentIndex(), ItemData::ImageIndexRole);
         if (icon.isValid())
@@ -182,7 +183,7 @@ void TFormMain::MenuTskTypeChangeWSOItemClick(QAction *item)
     if (!CheckRight(CurrentTskRights(), urEdit) || !item || !cbeTskType)
         return;
     const int index = item->data().toInt();
-    QTreeWidgetItem *row = SelectedTskItem();
+    TTskListItem *row = SelectedTskItem();
     if (index < 0 || index >= cbeTskType->count() || !row)
         return;
     const QString type = cbeTskType->itemData(index).toString();

@@ -8,7 +8,6 @@
 
 #include <QLineEdit>
 #include <QPainter>
-#include <QTreeWidget>
 #include <cmath>
 
 using namespace TskListColumns;
@@ -106,8 +105,8 @@ void TTskListDelegate::initStyleOption(QStyleOptionViewItem *option, const QMode
 QWidget *TTskListDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &option,
                                        const QModelIndex &index) const
 {
-    QTreeWidget *list = m_main->ListViewTasks;
-    QTreeWidgetItem *item = list && index.column() == 0 ? list->topLevelItem(index.row()) : nullptr;
+    TTskListView *list = m_main->ListViewTasks;
+    TTskListItem *item = list && index.column() == 0 ? list->topLevelItem(index.row()) : nullptr;
     bool allow = item != nullptr;
     if (item)
         m_main->ListViewTasksEditing(item, allow);
@@ -130,8 +129,8 @@ void TTskListDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, 
 {
     // The card writes the name and hands back the row caption.
     auto *line = qobject_cast<QLineEdit *>(editor);
-    QTreeWidget *list = m_main->ListViewTasks;
-    QTreeWidgetItem *item = list && line && index.column() == 0 ? list->topLevelItem(index.row()) : nullptr;
+    TTskListView *list = m_main->ListViewTasks;
+    TTskListItem *item = list && line && index.column() == 0 ? list->topLevelItem(index.row()) : nullptr;
     if (!item)
         return;
     QString text = line->text();

@@ -22,6 +22,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTreeWidget>
+#include "TskListView.h"
 #include <gtest/gtest.h>
 
 using namespace TskListColumns;
@@ -93,7 +94,7 @@ protected:
         w->CurrentTFID = kFolder;
         w->SelectCurrentTFNode();
     }
-    QTreeWidgetItem *row(const QString &id)
+    TTskListItem *row(const QString &id)
     {
         for (int i = 0; i < w->ListViewTasks->topLevelItemCount(); ++i)
             if (ItemData::data(w->ListViewTasks->topLevelItem(i)) == id)
@@ -102,7 +103,7 @@ protected:
     }
     void choose(const QString &id)
     {
-        QTreeWidgetItem *r = row(id);
+        TTskListItem *r = row(id);
         ASSERT_NE(r, nullptr);
         w->ListViewTasks->setCurrentItem(r);
         ASSERT_EQ(w->CurrentTskID, id);

@@ -29,6 +29,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTreeWidget>
+
+#include "TskListView.h"
 #include <QUrl>
 #include <gtest/gtest.h>
 
@@ -79,7 +81,7 @@ protected:
     {
         w->ListViewTasks->clear();
         for (const QString &id : ids) {
-            auto *row = new QTreeWidgetItem(w->ListViewTasks, QStringList(id));
+            TTskListItem *row = w->ListViewTasks->addTopLevelItem(QStringList(id));
             row->setData(0, ItemData::DataRole, id);
         }
     }
@@ -158,8 +160,9 @@ TEST_F(CommandsTest, ListKeysRunOnlyWithTheirModifiersAndEnabledButtons)
 TEST_F(CommandsTest, CtrlUpKeepsTheSelectionAndUpMovesIt)
 {
     listRows({"T1", "T2", "T3"});
-    QTreeWidget *list = w->ListViewTasks;
+    TTskListView *list = w->ListViewTasks;
     list->setCurrentItem(list->topLevelItem(2));
+    w->ToolButtonTskUpTask->setEnabled(true); // the rows hold no stored object, so the card found none
     QKeyEvent ctrlUp(QEvent::KeyPress, Qt::Key_Up, Qt::ControlModifier);
     QCoreApplication::sendEvent(list, &ctrlUp);
     EXPECT_EQ(list->currentItem(), list->topLevelItem(2));
@@ -180,6 +183,9 @@ TEST_F(CommandsTest, LevelMovesTakeTheParentOrThePreviousSibling)
     EXPECT_EQ(w->DragTargetItem, nullptr);
 
     w->ParentTskRow = 0;
+    // The rows hold no stored object: the card left the commands off.
+    w->ToolButtonTskUpLevelTask->setEnabled(true);
+    w->ToolButtonTskDnLevelTask->setEnabled(true);
     w->ToolButtonTskUpLevelTask->trigger();
     EXPECT_EQ(w->DragSourceItem, w->ListViewTasks->topLevelItem(2));
     EXPECT_EQ(w->DragTargetItem, w->ListViewTasks->topLevelItem(0));
@@ -207,6 +213,10 @@ TEST_F(CommandsTest, KeypadPlusAndMinusFollowTheExpandedState)
     EXPECT_EQ(expanded(), 0);
     EXPECT_TRUE(w->ListViewTasksKeyDown(Qt::Key_Plus, keypad));
     EXPECT_EQ(expanded(), 1);
+    // The rebuild finds no listed row of the folder and empties the card: the object is made current again.
+    w->CurrentTskID = "T0000000000000000001";
+    w->CurrentTskPath = "00001.";
+    w->CurrentTskHasChildren = 1;
     w->CurrentTskExpanded = 1;
     EXPECT_FALSE(w->ListViewTasksKeyDown(Qt::Key_Plus, keypad)); // expanded already
     EXPECT_TRUE(w->ListViewTasksKeyDown(Qt::Key_Minus, keypad));
@@ -220,7 +230,7 @@ TEST_F(CommandsTest, EnterAndF2EditTheSelectedCaptionAndKeysThenPassToTheEditor)
 {
     w->show();
     listRows({"T1", "T2"});
-    QTreeWidget *list = w->ListViewTasks;
+    TTskListView *list = w->ListViewTasks;
     list->clearSelection();
     EXPECT_FALSE(w->ListViewTasksKeyDown(Qt::Key_F2, Qt::NoModifier));
     list->setCurrentItem(list->topLevelItem(1));
@@ -235,7 +245,7 @@ TEST_F(CommandsTest, EnterAndF2EditTheSelectedCaptionAndKeysThenPassToTheEditor)
         // While the caption is edited the list's keys do nothing.
         if (QApplication::focusWidget() == editor)
             EXPECT_FALSE(w->ListViewTasksKeyDown(Qt::Key_F5, Qt::NoModifier));
-        list->closePersistentEditor(list->topLevelItem(1));
+        list->closePersistentEditor(list->indexFromItem(list->topLevelItem(1)));
         delete editor;
     }
 }
@@ -308,7 +318,7 @@ TEST_F(CommandsTest, CatalogKeysFollowTheirMenuItems)
 
 TEST_F(CommandsTest, HeaderSortShowsItsImageOnlyForTheSortedColumns)
 {
-    QTreeWidget *list = w->ListViewTasks;
+    TTskListView *list = w->ListViewTasks;
     list->setColumnHidden(4, false);
     list->setColumnWidth(4, 16);
     list->setColumnWidth(3, 40);
@@ -426,7 +436,9 @@ TEST_F(CommandsTest, CreateCurrentOpensTheMarkedFolderAndRestoresTheWindow)
     EXPECT_EQ(w->CurrentObjectGR, 0);
     EXPECT_EQ(w->CurrentTFID, kTaskFolder);
     EXPECT_EQ(ItemData::data(w->TreeViewTaskFolders->currentItem()), kTaskFolder);
-    EXPECT_TRUE(w->LastTskID[0].isEmpty());
+    // The new object of the folder is the current one now.
+    EXPECT_NE(w->LastTskID[0], "T0000000000000000001");
+    EXPECT_EQ(w->LastTskID[0], w->CurrentTskID);
     EXPECT_FALSE(w->WindowHidden);
     EXPECT_FALSE(w->QuickCreatePending);
 
