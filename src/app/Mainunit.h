@@ -226,6 +226,11 @@ public:
     void TaskNetCalcCommand(bool fromBegin, std::optional<TDateTime> date, double plannedHours, const QString &statusId);
     // The effort-unit conversion of the current task's subtree to unit (the item's Tag).
     void MenuTaskDurationRecalcHourClick(int unit);
+    // The recalculation from the plan begin or end shown on the card.
+    void MenuTaskNetCalcDateBeginClick();
+    void MenuTaskNetCalcDateEndClick();
+    // Connects the recalculation and conversion items.
+    void initTaskNetCommands();
 
     // ---- schema, upgrade, login, first start, icons ----
     // Brings the database to the current version, sets DBUID, DBTitle, DBVersion, DBAdminToken, repairs.
@@ -623,6 +628,73 @@ public:
     void MenuTskStatusChangeItemClick(QAction *item);
     void MenuTskStatusChangeWSOItemClick(QAction *item);
 
+    // ---- attributes: the four attribute lists of the card, default attributes of a type, in-place editors ----
+    // Groups: 0 additional (ListViewTskAttributes), 1 main (...0), 2 address (...1), 3 channels (...2).
+    QString SelAttrTypeID;
+    int AttrHeadingLevel = 0, AttrIndentWidth = 0;
+    int NewAttrValType = 0, NewAttrValFormat = 0;
+    QString NewAttrValDefault, NewAttrValRules;
+    class TAttrListView *AttrEditListView = nullptr;
+    int AttrEditValType = -1, AttrEditValFormat = 0;
+    QString AttrEditValRowSrc, AttrEditValRules;
+    class QFileDialog *OpenAttributesFileDialog = nullptr;
+    int AttrMemoRow = -1;
+    void initAttrCommands();
+    class TAttrListView *AttrList(int group) const;
+    bool HasTypeAttrs(int objgr, const QString &tskid, const QString &typeId);
+    void DeleteTypeAttrs(int objgr, const QString &tskid, const QString &typeId);
+    bool AddTypeMainAttrs(bool noRefresh, int objgr, const QString &tskid, const QString &typeId);
+    bool AddTypeExtraAttrs(bool noRefresh, int objgr, const QString &tskid, const QString &typeId);
+    bool AddTypeAddressAttrs(bool noRefresh, int objgr, const QString &tskid, const QString &typeId);
+    bool AddTypeChannelAttrs(bool noRefresh, int objgr, const QString &tskid, const QString &typeId);
+    bool AddTypeAttrs(int group, bool noRefresh, int objgr, const QString &tskid, const QString &typeId);
+    QString DefaultAttrValue(const QString &typeId, const QString &defaultText, const QString &rules, int valType,
+                             int format);
+    void LoadNewAttrTypeSettings(const QString &typeId);
+    // The loader of a group's list (LoadExtraAttrList, LoadMainAttrList, ... run it).
+    void LoadAttrList(int group);
+    int AddAttrListRow(class TAttrListView *list, const QString &value, const QString &attrid, int icon,
+                       const QString &typeName, const QString &execPath, int valType, int format);
+    void SelectAttrListItem(int group, int index);
+    void SelectTskAttributesItem(int index);
+    void SelectTskAttributes0Item(int index);
+    void SelectTskAttributes1Item(int index);
+    void SelectTskAttributes2Item(int index);
+    void AttrListSelectItem(int group, int row);
+    void AttrListResize(int group);
+    // Answers true when the key was handled and goes no further.
+    bool AttrListKeyDown(int group, int key, Qt::KeyboardModifiers shift);
+    void AttrAddClick(int group);
+    void AttrAddGrpClick(int group);
+    void AttrDelClick(int group);
+    void AttrMoveClick(int group, bool down);
+    void AttrEditClick(int group);
+    void ListViewTskAttributes0Editing(class TAttrListView *list, int row, bool &allowEdit);
+    void AttrListEdited(int group, int row, const QString &s);
+    void AttrTypeSelect(int group);
+    void AttrCopyClick(int group);
+    void AttrPasteClick(int group, bool path);
+    void AttrListDblClick(int group);
+    void ChooseAttrFile();
+    // The memo editor's keys and focus: Ctrl+Enter stores, Esc and leaving discard.
+    bool AttributeMemoEvent(class QEvent *event);
+    void CloseAttributeMemo(bool commit);
+    // The named handlers of the four lists.
+    void ToolButtonTskAddAttrClick(); void ToolButtonTskAddAttr0Click(); void ToolButtonTskAddAttr1Click(); void ToolButtonTskAddAttr2Click();
+    void ToolButtonTskAddGrpAttrClick(); void ToolButtonTskAddGrpAttr0Click(); void ToolButtonTskAddGrpAttr1Click(); void ToolButtonTskAddGrpAttr2Click();
+    void ToolButtonTskDelAttrClick(); void ToolButtonTskDelAttr0Click(); void ToolButtonTskDelAttr1Click(); void ToolButtonTskDelAttr2Click();
+    void ToolButtonTskUpAttrClick(); void ToolButtonTskUpAttr0Click(); void ToolButtonTskUpAttr1Click(); void ToolButtonTskUpAttr2Click();
+    void ToolButtonTskDnAttrClick(); void ToolButtonTskDnAttr0Click(); void ToolButtonTskDnAttr1Click(); void ToolButtonTskDnAttr2Click();
+    void ToolButtonTskEditAttrClick(); void ToolButtonTskEditAttr0Click(); void ToolButtonTskEditAttr1Click(); void ToolButtonTskEditAttr2Click();
+    void ToolButtonTskCopyAttrClick(); void ToolButtonTskCopyAttr0Click(); void ToolButtonTskCopyAttr1Click(); void ToolButtonTskCopyAttr2Click();
+    void ToolButtonTskPasteAttrClick(); void ToolButtonTskPasteAttr0Click(); void ToolButtonTskPasteAttr1Click(); void ToolButtonTskPasteAttr2Click();
+    void ToolButtonTskPastePathAttrClick(); void ToolButtonTskPastePathAttr0Click(); void ToolButtonTskPastePathAttr1Click(); void ToolButtonTskPastePathAttr2Click();
+    void ToolButtonTskExecAttrClick(); void ToolButtonTskExecAttr0Click(); void ToolButtonTskExecAttr1Click(); void ToolButtonTskExecAttr2Click();
+    void cbeTskAttributesSelect(); void cbeTskAttributes0Select(); void cbeTskAttributes1Select(); void cbeTskAttributes2Select();
+    void ListViewTskAttributesDblClick(); void ListViewTskAttributes0DblClick(); void ListViewTskAttributes1DblClick(); void ListViewTskAttributes2DblClick();
+    void ListViewTskAttributesEdited(int row, const QString &s); void ListViewTskAttributes0Edited(int row, const QString &s);
+    void ListViewTskAttributes1Edited(int row, const QString &s); void ListViewTskAttributes2Edited(int row, const QString &s);
+
     // ---- object-list query, filter expressions, duration units of a new object ----
     // The SELECT of the current folder's list under every filter in force; empty when there is nothing to list.
     QString BuildTskListSQL(const QString &changedSince, bool currentSubtreeOnly, bool useTypeCondition,
@@ -958,14 +1030,85 @@ public:
     void cbeTskPrioritySelect();
     void SetTskSubtreeType(const QString &tfid, const QString &path, const QString &typeId);
     QString QueryBarList(int n, const QString &sql);
-    // Per-type card tabs (catalogs) and the default attributes of a type (attributes); called by their names.
+    // Per-type card tabs (catalogs); called by its name.
     void ApplyTypeTabLayout();
-    bool HasTypeAttrs(int objgr, const QString &tskid, const QString &typeId);
-    void DeleteTypeAttrs(int objgr, const QString &tskid, const QString &typeId);
-    bool AddTypeMainAttrs(bool noRefresh, int objgr, const QString &typeId, const QString &tskid);
-    bool AddTypeExtraAttrs(bool noRefresh, int objgr, const QString &typeId, const QString &tskid);
-    bool AddTypeAddressAttrs(bool noRefresh, int objgr, const QString &typeId, const QString &tskid);
-    bool AddTypeChannelAttrs(bool noRefresh, int objgr, const QString &typeId, const QString &tskid);
+    // ---- links and histories: link tabs, users tab, performer rights, history tabs and filters, performer filter ----
+    // The link key (target folder id and id) of the row selected last on each link tab; empty for none.
+    QString SelTskPerformerKey, SelTskContactKey, SelTskResourceKey, SelTskTaskKey, SelTskMailKey;
+    int SelTskUserUID = -1;
+    // The link dialog, made at its first use and kept until the end.
+    class TAddLinkObjectForm *AddLinkObjectForm = nullptr;
+    TAddLinkObjectForm &LinkDialog();
+    // Connects the handlers of the link, users and history tabs and of the performer filter.
+    void initLinkTabs();
+    void UpdatePerformerTUP(bool revoke, const QString &unitTFID, const QString &unitID, int objgr,
+                            const QString &tfid, const QString &tskid);
+    // The ids of the types ticked in type-filter menu s (0-9); empty when the filter lists every type.
+    QStringList TabTypeFilterIDs(int s) const;
+    // The five link tabs by target group (0 tasks .. 4 communications).
+    void LoadLinkTab(int target);
+    void LinkTabAdd(int target);
+    void LinkTabDelete(int target);
+    void LinkTabSelect(int target, QTreeWidgetItem *item, bool selected);
+    void LinkTabOpen(int target);
+#define VANTREL_LINK_TAB(Tab)                                                                                          \
+    void ToolButtonTsk##Tab##AddClick();                                                                               \
+    void ToolButtonTsk##Tab##DelClick();                                                                               \
+    void ListViewTsk##Tab##SelectItem(QTreeWidgetItem *item, bool selected);                                           \
+    void ListViewTsk##Tab##DblClick();                                                                                 \
+    void ToolButtonTsk##Tab##GotoClick();
+    VANTREL_LINK_TAB(Performers)
+    VANTREL_LINK_TAB(Contacts)
+    VANTREL_LINK_TAB(Resources)
+    VANTREL_LINK_TAB(Tasks)
+    VANTREL_LINK_TAB(Mail)
+#undef VANTREL_LINK_TAB
+    // Users tab
+    void ToolButtonTskUsersAddClick();
+    void ToolButtonTskUsersDelClick();
+    void ListViewTskUsersSelectItem(QTreeWidgetItem *item, bool selected);
+    // The five history tabs by listed group g.
+    THistoryFilter &HistoryFilterOf(int g);
+    QString MakeHistoryWhere(int g);
+    void LoadHistoryTab(int g);
+    void HistoryTabSelect(int g, QTreeWidgetItem *item, bool selected);
+    void HistoryTabOpen(int g);
+    void HistoryTabDelete(int g);
+    void HistoryStatusToggle(int g, int k);
+    void HistoryPeriod(int g, int k);
+    void HistoryCustomPeriod(int g);
+#define VANTREL_HISTORY_TAB(Tabs, Tab, Tag)                                                                            \
+    QString MakeTsk##Tabs##HistoryWhere();                                                                            \
+    void ListViewTsk##Tabs##HistorySelectItem(QTreeWidgetItem *item, bool selected);                                  \
+    void ListViewTsk##Tabs##HistoryDblClick();                                                                        \
+    void ToolButtonTsk##Tab##HistoryGotoClick();                                                                      \
+    void ToolButtonTsk##Tab##HistoryDelClick();                                                                       \
+    void ToolButtonTsk##Tab##HistorySt0Click();                                                                       \
+    void ToolButtonTsk##Tab##HistorySt1Click();                                                                       \
+    void ToolButtonTsk##Tab##HistorySt2Click();                                                                       \
+    void ToolButtonTsk##Tab##HistorySt3Click();                                                                       \
+    void ToolButtonTsk##Tab##HistorySt4Click();                                                                       \
+    void Tag##TskWorkPeriod0Click();                                                                                  \
+    void Tag##TskWorkPeriod1Click();                                                                                  \
+    void Tag##TskWorkPeriod2Click();                                                                                  \
+    void Tag##TskWorkPeriod3Click();                                                                                  \
+    void Tag##TskWorkPeriod4Click();                                                                                  \
+    void Tag##TskWorkPeriod5Click();                                                                                  \
+    void ToolButtonTsk##Tab##HistoryWPClick();
+    VANTREL_HISTORY_TAB(Tasks, Task, TTH)
+    VANTREL_HISTORY_TAB(Contacts, Contact, TCH)
+    VANTREL_HISTORY_TAB(Resources, Resource, TRH)
+    VANTREL_HISTORY_TAB(Performers, Performer, TPH)
+    VANTREL_HISTORY_TAB(Mails, Mail, TMH)
+#undef VANTREL_HISTORY_TAB
+    // Performer filter of the object list: mode 0 none, 1 current user, 2 current user and subordinates.
+    void SetPerformerFilter(int mode);
+    void PerformerSelect0Click();
+    void PerformerSelect1Click();
+    void PerformerSelect2Click();
+    void ToolButtonTskPerformerFilterSelectClick();
+    // Called by its name; without effect until the card's status change is built
+    void ChangeTskStatus(int index);
 
 protected:
     void closeEvent(QCloseEvent *e) override;

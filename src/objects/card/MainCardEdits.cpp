@@ -158,11 +158,11 @@ void TFormMain::cbeTskTypeSelect()
                                cbeTskNextaction->itemData(i, ItemData::ImageIndexRole).toInt());
         }
     }
-    AddTypeMainAttrs(false, g, type, CurrentTskID);
-    AddTypeExtraAttrs(false, g, type, CurrentTskID);
+    AddTypeMainAttrs(false, g, CurrentTskID, type);
+    AddTypeExtraAttrs(false, g, CurrentTskID, type);
     if (g == 1 || g == 3) {
-        AddTypeAddressAttrs(false, g, type, CurrentTskID);
-        AddTypeChannelAttrs(false, g, type, CurrentTskID);
+        AddTypeAddressAttrs(false, g, CurrentTskID, type);
+        AddTypeChannelAttrs(false, g, CurrentTskID, type);
     }
     ApplyTypeTabLayout();
 }
@@ -219,7 +219,7 @@ void TFormMain::SetTskSubtreeType(const QString &tfid, const QString &path, cons
     // An adder that found nothing to add for one object finds nothing for the next: it is not asked again.
     for (const QString &id : ids) {
         for (auto a = adders.begin(); a != adders.end();)
-            a = (this->*(*a))(true, g, typeId, id) ? a + 1 : adders.erase(a);
+            a = (this->*(*a))(true, g, id, typeId) ? a + 1 : adders.erase(a);
         if (adders.empty())
             break;
     }

@@ -198,6 +198,7 @@ void TFormMain::ToolButtonTskDelTaskClick()
         ShowTreeEditMessage(r.refusal);
         return;
     }
+    const bool rolled = RollUpTskAncestors(CurrentTskTFID, CurrentTskPath);
     int index = -1;
     if (ListViewTasks) {
         if (TTskListItem *row = ListViewTasks->currentItem()) {
@@ -205,7 +206,7 @@ void TFormMain::ToolButtonTskDelTaskClick()
             delete row;
         }
     }
-    if (children || r.parentCleared)
+    if (children || r.parentCleared || rolled)
         LoadTskList();
     if (!ListViewTasks || ListViewTasks->topLevelItemCount() == 0) {
         CurrentTskID.clear();
