@@ -977,8 +977,6 @@ public:
     TTskListItem *TskLeavingItem = nullptr;
     // The list's caption editor is handing its text to the card: a rebuild of the list waits for the event loop.
     bool TskListEditCommitting = false;
-    // The recalculation items from the plan begin and end, where the menus have them.
-    QAction *MenuTaskNetCalcDateBegin = nullptr, *MenuTaskNetCalcDateEnd = nullptr;
     void ReloadTskCard();
     TDateTime DefaultTskPlanBegin(int row);
     void FindTskParentAndPrevSibling(int row);

@@ -144,8 +144,6 @@ private:
 
 void TFormMain::initCardEditors()
 {
-    MenuTaskNetCalcDateBegin = findChild<QAction *>(QStringLiteral("MenuTaskNetCalcDateBegin"));
-    MenuTaskNetCalcDateEnd = findChild<QAction *>(QStringLiteral("MenuTaskNetCalcDateEnd"));
     // The catalog combos take their cells on the properties page.
     if (auto *g = TabSheetTskProperties ? TabSheetTskProperties->findChild<QGridLayout *>(QStringLiteral("TskPropertiesGrid"))
                                         : nullptr) {
