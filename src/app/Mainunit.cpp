@@ -48,6 +48,7 @@ TFormMain::TFormMain(QWidget *owner) : QMainWindow(owner)
     initReplicateCommands();
     initNotesTools();
     initTskListCommands();
+    initCardEditors();
     initTaskNetCommands();
     initLinkTabs();
     if (StartupComplete) {

@@ -1057,6 +1057,72 @@ public:
     void ToolButtonTskNotesLoadFileClick();
     void ToolButtonTskNotesSaveFileClick();
 
+    // ---- object card: selection, loading, the editor frame, the property editors, type and priority ----
+    QString TskStatusText;
+    double TskFDuration = 0, TskPDurUnitsMul = 1, TskFDurUnitsMul = 1;
+    int TskFDurUnitsID = 1;
+    // The four duration and cost fields were typed into since they took the focus (tasks).
+    bool PDurationChanged = false, FDurationChanged = false, PCostChanged = false, FCostChanged = false;
+    // A failed card write was reported; the next ones stay silent until a write succeeds.
+    bool TskWriteFailReported = false;
+    // Lays out the properties page and connects the card's editors and commands.
+    void initCardEditors();
+    // The row of ListViewTasks that is selected (null when none); while a row is being left, that row.
+    TTskListItem *SelectedTskItem() const;
+    TTskListItem *TskLeavingItem = nullptr;
+    // The list's caption editor is handing its text to the card: a rebuild of the list waits for the event loop.
+    bool TskListEditCommitting = false;
+    void ReloadTskCard();
+    TDateTime DefaultTskPlanBegin(int row);
+    void FindTskParentAndPrevSibling(int row);
+    void UpdateTskPlanCommands();
+    // The editor frame, in its order: the stamp; the edit right (else lines 163/164 and the card reloaded,
+    // false); the write of one column of the current object (value: SQL made by SqlText::sql, a quoted text,
+    // a number or NULL), false when nothing was written (no current object, the object deleted meanwhile, a
+    // failed statement: each said once and the stored values shown again); the refresh of the list when other
+    // rows changed.
+    static QString TskEditStamp();
+    bool TskEditAllowed();
+    bool WriteTskField(const QString &column, const QString &value, const QString &stamp);
+    // The same for a list of assignments ("a=1, b='x'") written in one statement.
+    bool WriteTskRow(const QString &assignments, const QString &stamp);
+    // False, after saying so and showing the list as stored, when the current object was deleted meanwhile.
+    bool TskStillLive();
+    void RefreshTskListAndCard();
+    // The status pane shows the status text of caption (the row caption and its folder).
+    void ShowTskStatusText(const QString &caption);
+    // Name, comment, result, next action; the in-place rename of the list (text: the typed name, handed back
+    // as the row caption).
+    void eTskNameChange();
+    void eTskCommentChange();
+    void cbeTskResultSelect();
+    void eTskResultChange();
+    void cbeTskNextactionSelect();
+    void eTskNextactionChange();
+    void ListViewTasksEdited(TTskListItem *item, QString &text);
+    // Durations and costs: plain numbers outside the tasks module; for tasks the changed flags.
+    void ePDurationChange();
+    void eFDurationChange();
+    void ePCostChange();
+    void eFCostChange();
+    void ePDurationEnter();
+    void eFDurationEnter();
+    void ePCostEnter();
+    void eFCostEnter();
+    void ePDurationExit();
+    void eFDurationExit();
+    void ePCostExit();
+    void eFCostExit();
+    // True when the key was Enter in the tasks module (the focus went to the list).
+    bool ePDurationKeyDown(int key);
+    bool eFDurationKeyDown(int key);
+    bool ePCostKeyDown(int key);
+    bool eFCostKeyDown(int key);
+    // Type and priority
+    void cbeTskTypeSelect();
+    void cbeTskPrioritySelect();
+    void SetTskSubtreeType(const QString &tfid, const QString &path, const QString &typeId);
+    QString QueryBarList(int n, const QString &sql);
     // ---- links and histories: link tabs, users tab, performer rights, history tabs and filters, performer filter ----
     // The link key (target folder id and id) of the row selected last on each link tab; empty for none.
     QString SelTskPerformerKey, SelTskContactKey, SelTskResourceKey, SelTskTaskKey, SelTskMailKey;

@@ -2,6 +2,8 @@
 // methods over the scheduling core with the window's settings, calendars and messages.
 #include "Mainunit.h"
 
+#include "DatePicker.h"
+
 #include "DbSession.h"
 #include "DurationCommit.h"
 #include "MsgDlg.h"
@@ -156,6 +158,8 @@ const QDateTimeEdit *cardPicker(TFormMain &w, const char *name)
 // its minimum date.
 bool showsDate(const QDateTimeEdit &p)
 {
+    if (const auto *card = qobject_cast<const TDatePicker *>(&p))
+        return card->isSet();
     const QString format = p.displayFormat();
     if (format == QLatin1String("-") || format == QLatin1String("'-'"))
         return false;

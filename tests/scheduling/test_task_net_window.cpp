@@ -12,6 +12,7 @@
 #include <QDateTimeEdit>
 #include <QMenu>
 #include <QTreeWidget>
+#include "DatePicker.h"
 #include <gtest/gtest.h>
 
 using namespace TaskRows;
@@ -72,8 +73,11 @@ protected:
     // A date on the picker, or none: its special text at its minimum date.
     void show(int which, const QDate &d)
     {
+        if (auto *card = qobject_cast<TDatePicker *>(picker[which]))
+            card->setFormat(d.isValid() ? QString() : QStringLiteral("-"));
         picker[which]->setSpecialValueText("-");
         picker[which]->setDate(d.isValid() ? d : picker[which]->minimumDate());
+        w->UpdateTskPlanCommands(); // the plan commands follow the pickers, as after a date edit
     }
     QString dates(const QString &id) { return get(*w->Session, id, "tskpdateb") + ".." + get(*w->Session, id, "tskpdatee"); }
     QStringList shown()
@@ -103,7 +107,8 @@ TEST_F(TaskNetCommands, RecalculationFromTheCardsBeginAndEnd)
 
     // No date on the card: the message, nothing moves.
     show(0, QDate());
-    w->MenuTaskNetCalcDateBegin->trigger();
+    EXPECT_FALSE(w->MenuTaskNetCalcDateBegin->isEnabled());
+    w->MenuTaskNetCalcDateBeginClick();
     EXPECT_EQ(shown(), QStringList({"L288/L289"}));
     EXPECT_EQ(dates(t), "..");
 

@@ -43,6 +43,7 @@ protected:
         w->CurrentTskTFID = a;
         w->CurrentTskTFPath = "00001.00002.00001.";
         w->LoadTskPermission(); // the rights on it, as the card loads them
+        w->ToolButtonTskDelTask->setEnabled(true); // the card enables it for a stored row
     }
     QStringList shown()
     {
