@@ -1,6 +1,8 @@
 // The main window's work-calendar command and the date shift of a subtree with their dialogs.
 #include "Mainunit.h"
 
+#include "DatePicker.h"
+
 #include "DateShift.h"
 #include "DbSession.h"
 #include "MsgDlg.h"
@@ -80,14 +82,9 @@ void TFormMain::MenuFolderWorkCalendarClick()
 
 std::optional<QDate> TFormMain::CardPlanBegin()
 {
-    // The card's own picker (other windows have pickers of that name too).
-    QDateTimeEdit *pdb =
-        TabSheetTskProperties ? TabSheetTskProperties->findChild<QDateTimeEdit *>(QStringLiteral("dtpPDB")) : nullptr;
-    if (pdb) {
-        if (pdb->displayFormat() == QLatin1String("-"))
-            return std::nullopt;
-        return pdb->date();
-    }
+    // The card's own picker.
+    if (dtpPDB)
+        return dtpPDB->isSet() ? std::optional<QDate>(dtpPDB->date()) : std::nullopt;
     DbSession *db = LiveSession();
     if (!db || CurrentTskID.isEmpty())
         return std::nullopt;

@@ -4,6 +4,7 @@
 #include "FolderFixture.h"
 #include "QtPrint.h"
 #include "Mainunit.h"
+#include "DatePicker.h"
 #include "RangeCalendar.h"
 #include "ResourceCalendarForm.h"
 #include "SqlText.h"
@@ -258,6 +259,10 @@ protected:
         w->CurrentTskTFID = a;
         w->CurrentTskTFPath = "00001.00002.00001.";
         w->LoadTskPermission();
+        // The fixture's rows carry no catalog entries, so the card is not loaded: its plan begin is set as it shows it.
+        const QString begin = TaskRows::get(*w->Session, parent, "ifnull(tskpdateb,'')");
+        w->dtpPDB->setDate(QDate::fromString(begin, "yyyy-MM-dd"));
+        w->dtpPDB->setFormat(begin.isEmpty() ? "-" : "");
     }
     void alarm(const QString &tskid, int taid, const QString &date, int deleted = 0)
     {
@@ -282,7 +287,7 @@ protected:
             f->Button1->click();
             return f->result();
         });
-        w->MenuShiftTask->trigger();
+        w->MenuShiftTaskClick(); // the fixture's rows are not in the list, whose selection enables the command
         TestEnv::resetDialogs();
     }
     QString dates(const QString &id)
@@ -326,6 +331,7 @@ TEST_F(DateShiftWindow, ShiftOverWeekendsBothWays)
 TEST_F(DateShiftWindow, WithoutPlanBeginOrRightNothingMoves)
 {
     ASSERT_TRUE(w->Session->Exec(SqlText::sql(u"update task_tasks set tskpdateb=NULL where tskid=%1", {parent})));
+    makeCurrent();
     shiftTo(QDate(2006, 5, 20));
     EXPECT_EQ(shown(), QStringList({"L288/L289"}));
     EXPECT_EQ(dates(leaf), "2006-05-17 2006-05-19");

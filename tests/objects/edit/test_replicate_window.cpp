@@ -3,6 +3,7 @@
 #include "../../scheduling/TaskRows.h"
 #include "FolderFixture.h"
 #include "Mainunit.h"
+#include "DatePicker.h"
 #include "QtPrint.h"
 #include "TaskCopyForm.h"
 #include "TestEnv.h"
@@ -48,6 +49,13 @@ protected:
         w->CurrentTskTFID = a;
         w->CurrentTskTFPath = "00001.00002.00001.";
         w->LoadTskPermission();
+        // The fixture's rows are not in the list, whose selection turns these commands on.
+        for (QAction *c : {w->ToolButtonCopyTask, w->MenuBreakAndStartTask, w->MenuBreakAndContinueTask})
+            c->setEnabled(true);
+        // and the card shows the stored plan begin.
+        const QString begin = w->QueryString("select ifnull(tskpdateb,'') from task_tasks where tskid='" + id + "'");
+        w->dtpPDB->setDate(QDate::fromString(begin, "yyyy-MM-dd"));
+        w->dtpPDB->setFormat(begin.isEmpty() ? "-" : "");
     }
     // "path begin end" of every live task of the folder in path order.
     QStringList tasks()

@@ -75,6 +75,9 @@ protected:
         w->CurrentTskTFID = r.tfid;
         w->CurrentTskTFPath = r.tfpath;
         w->LoadTskPermission();
+        // The fixture's rows are not in the list, whose selection turns the clipboard commands on.
+        w->ToolButtonTskCut->setEnabled(true);
+        w->ToolButtonTskCopy->setEnabled(true);
     }
     // "path name" of the live objects of folder f, in path order.
     QStringList live(const QString &f = QString())
