@@ -1,6 +1,7 @@
 // Attribute figures on the embedded server: the next value of a counter type with 200,000 live rows of that
 // type in the object group, and the main attribute list of an object with 500 attributes loaded by the main
 // window (offscreen) from the loader's call to the list drawn.
+#include "BenchWindow.h"
 #include "AppExit.h"
 #include "AttrListView.h"
 #include "AttrStore.h"
@@ -120,29 +121,5 @@ BENCHMARK(BM_LoadMainAttrList500)->Unit(benchmark::kMillisecond)->Iterations(20)
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    auto *dir = new QTemporaryDir;
-    ProgramDir::setOverride(dir->path());
-    for (const char *name : {"vantrel.eng", "vantrel.rus", "vantrel.adm.default", "db.tsf", "db.dbz"})
-        QFile::copy(QStringLiteral(VANTREL_BIN_DIR "/") + QLatin1String(name), ProgramDir::file(QLatin1String(name)));
-    LocaleProvider::setLocale(QLocale(QLocale::English, QLocale::UnitedKingdom));
-    AppExit::throwOnExit();
-    MsgDlg::setBoxResponder([](const MsgDlg::Request &) { return int(MsgDlg::Ok); });
-    MsgDlg::setDialogResponder([](QDialog *d) {
-        if (d->objectName() != QLatin1String("LoginForm"))
-            return 0;
-        d->findChild<QLineEdit *>(QStringLiteral("EditLogin"))->setText(QStringLiteral("admin"));
-        d->findChild<QLineEdit *>(QStringLiteral("EditPwd"))->setText(QStringLiteral("admin"));
-        return 1;
-    });
-    if (!EmbeddedServer::start(ProgramDir::path(), "utf8mb4"))
-        return 1;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    delete g_w;
-    EmbeddedServer::stop();
-    delete dir;
-    return 0;
+    return BenchWindow::run(argc, argv, true, [] { delete g_w; });
 }

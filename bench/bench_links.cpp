@@ -2,6 +2,7 @@
 // to, in a database of 100,000 links, from the call of the loader to its rows drawn; and the object list of a
 // 20,000-task folder under the performer filter of the current user and his subordinate units (500 units),
 // beside the same list without the filter.
+#include "BenchWindow.h"
 #include "AppExit.h"
 #include "BenchSchema.h"
 #include "DbSession.h"
@@ -198,23 +199,5 @@ BENCHMARK(BM_ListOf20000WithoutPerformerFilter)->Unit(benchmark::kMillisecond)->
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    auto *dir = new QTemporaryDir;
-    ProgramDir::setOverride(dir->path());
-    for (const char *name : {"vantrel.eng", "vantrel.rus", "vantrel.adm.default", "db.tsf", "db.dbz"})
-        QFile::copy(QStringLiteral(VANTREL_BIN_DIR "/") + QLatin1String(name), ProgramDir::file(QLatin1String(name)));
-    LocaleProvider::setLocale(QLocale(QLocale::English, QLocale::UnitedKingdom));
-    AppExit::throwOnExit();
-    MsgDlg::setBoxResponder([](const MsgDlg::Request &) { return int(MsgDlg::Ok); });
-    MsgDlg::setDialogResponder([](QDialog *) { return 0; });
-    if (!EmbeddedServer::start(ProgramDir::path(), "utf8mb4"))
-        return 1;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    delete g_w;
-    EmbeddedServer::stop();
-    delete dir;
-    return 0;
+    return BenchWindow::run(argc, argv, false, [] { delete g_w; });
 }

@@ -1,6 +1,7 @@
 // The module switch of the main window, offscreen, over full catalogs: every group's seed catalogs, and then
 // the same with 1,000 more object types of tasks (the catalog behind the most combos and menus that a switch
 // rebuilds). Switching to the tasks module from the contacts module, and entering the catalogs page.
+#include "BenchWindow.h"
 #include "AppExit.h"
 #include "BenchSchema.h"
 #include "DbSession.h"
@@ -109,23 +110,5 @@ BENCHMARK(BM_SwitchToCatalogs)->Arg(1)->Unit(benchmark::kMillisecond)->Iteration
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    auto *dir = new QTemporaryDir;
-    ProgramDir::setOverride(dir->path());
-    for (const char *name : {"vantrel.eng", "vantrel.rus", "vantrel.adm.default", "db.tsf", "db.dbz"})
-        QFile::copy(QStringLiteral(VANTREL_BIN_DIR "/") + QLatin1String(name), ProgramDir::file(QLatin1String(name)));
-    LocaleProvider::setLocale(QLocale(QLocale::English, QLocale::UnitedKingdom));
-    AppExit::throwOnExit();
-    MsgDlg::setBoxResponder([](const MsgDlg::Request &) { return int(MsgDlg::Ok); });
-    MsgDlg::setDialogResponder([](QDialog *) { return int(QDialog::Rejected); });
-    if (!EmbeddedServer::start(ProgramDir::path(), "utf8mb4"))
-        return 1;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    delete g_w;
-    EmbeddedServer::stop();
-    delete dir;
-    return 0;
+    return BenchWindow::run(argc, argv, false, [] { delete g_w; });
 }
