@@ -1,5 +1,6 @@
-// The object card: choosing a row of the object list until the card shows the object, on a plain task (no
-// attributes or links yet), offscreen in the main window with its tasks module open.
+// The object card: choosing a row of the object list until the card shows the object, on a plain task and on
+// tasks with 50 main attributes and 20 links to other tasks (their tab in front), offscreen in the main window
+// with its tasks module open.
 #include "AppExit.h"
 #include "BenchSchema.h"
 #include "CardRow.h"
@@ -10,6 +11,7 @@
 #include "PageControl.h"
 
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QDialog>
 #include <QFile>
 #include <QLineEdit>
@@ -40,11 +42,31 @@ bool fill(DbSession &db)
                     .arg(o, 19, 10, QChar('0'))
                     .arg(o, 5, 10, QChar('0'))
                     .arg(o);
-    return db.Exec("insert into task_tasks (objgr,tfid,tskid,tskpath,tsktfpath,tsktypeid,tskpriorityid,tskstatusid,"
+    if (!db.Exec("insert into task_tasks (objgr,tfid,tskid,tskpath,tsktfpath,tsktypeid,tskpriorityid,tskstatusid,"
                    "tskname,tskcomment,tskresultid,tskresult,tsknextactionid,tsknextaction,tskpdateb,tskptimeb,"
                    "tskpdatee,tskptimee,tskpduration,tskpdurunitsid,tskpdurunitsmul,tskfduration,tskfdurunitsid,"
                    "tskfdurunitsmul,tskpcost,tskfcost,tskhaschildren,tsklastmodifyed,tsklevel) values " +
-                   rows.join(','));
+                   rows.join(',')))
+        return false;
+    // Rows 150 and 151 (tasks 151, 152): 50 main attributes of a seed attribute type, 20 links to other tasks.
+    const QString type = db.QueryString("select typeid from task_types where objgr=0 and typegroup=8 and typedeleted=0 "
+                                        "order by typesortorder limit 1");
+    if (type.isEmpty())
+        return false;
+    QStringList attrs, links;
+    for (int o : {151, 152}) {
+        const QString id = QString("T%1").arg(o, 19, 10, QChar('0'));
+        for (int i = 0; i < 50; ++i)
+            attrs << QString("(0,'%1',1,'A%2%3','value %3','%4','20250101000000',0,%3)")
+                         .arg(id).arg(o, 5, 10, QChar('0')).arg(i, 14, 10, QChar('0')).arg(type);
+        for (int i = 1; i <= 20; ++i)
+            links << QString("(0,'%1','%2',0,'%1','T%3',0,'20250101000000')")
+                         .arg(kFolder, id).arg(i, 19, 10, QChar('0'));
+    }
+    return db.Exec("insert into task_attributes (objgr,tskid,attrgroup,attrid,attrname,attrtypeid,attrlastmodifyed,"
+                   "attrdeleted,attrsortorder) values " + attrs.join(',')) &&
+           db.Exec("insert into task_plink (objgr,tfid,tskid,pobjgr,ptfid,ptskid,pldeleted,pllastmodifyed) values " +
+                   links.join(','));
 }
 
 bool setUp()
@@ -91,6 +113,32 @@ void BM_SelectRowToCardPlainTask(benchmark::State &state)
     state.counters["loaded"] = g_w->CurrentTskID.isEmpty() ? 0 : 1;
 }
 BENCHMARK(BM_SelectRowToCardPlainTask)->Unit(benchmark::kMillisecond)->Iterations(50)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The same on the two tasks with attributes and links, with the tab of one or the other in front.
+void selectWithTab(benchmark::State &state, QWidget *TFormMain::*tab)
+{
+    if (!setUp()) {
+        state.SkipWithError("no database");
+        return;
+    }
+    TTskListView *list = g_w->ListViewTasks;
+    g_w->PageControl1->setActivePage(g_w->PageControl1->pageIndex(g_w->*tab));
+    int n = 0;
+    for (auto _ : state) {
+        list->setCurrentItem(list->topLevelItem(150 + (n++ & 1)));
+        g_w->PageControl1->repaint();
+    }
+    int shown = 0;
+    for (const char *name : {"ListViewTskAttributes0", "ListViewTskTasks"})
+        if (auto *v = g_w->findChild<QAbstractItemView *>(QLatin1String(name)); v && v->model())
+            shown += v->model()->rowCount();
+    state.counters["rows"] = shown;
+    g_w->PageControl1->setActivePage(g_w->PageControl1->pageIndex(g_w->TabSheetTskProperties));
+}
+void BM_SelectRowToCardMainAttributes50(benchmark::State &state) { selectWithTab(state, &TFormMain::TabSheetTskAttributes0); }
+BENCHMARK(BM_SelectRowToCardMainAttributes50)->Unit(benchmark::kMillisecond)->Iterations(50)->Repetitions(5)->ReportAggregatesOnly(true);
+void BM_SelectRowToCardTaskLinks20(benchmark::State &state) { selectWithTab(state, &TFormMain::TabSheetTskTasks); }
+BENCHMARK(BM_SelectRowToCardTaskLinks20)->Unit(benchmark::kMillisecond)->Iterations(50)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // The parts of a card load: the row's statement, the rights, the next actions of the type.
 template <class F> void part(benchmark::State &state, F &&work)
