@@ -22,6 +22,20 @@ using namespace TskListColumns;
 
 namespace {
 
+// A drag over a viewport is accepted when the payload test takes it; the drop is handed on at its point.
+bool takeDrop(TFormMain &w, QDropEvent *d, bool (TFormMain::*over)(const QMimeData *),
+              void (TFormMain::*drop)(const QMimeData *, const QPoint &))
+{
+    if (!(w.*over)(d->mimeData())) {
+        d->ignore();
+        return true;
+    }
+    d->acceptProposedAction();
+    if (d->type() == QEvent::Drop)
+        (w.*drop)(d->mimeData(), d->position().toPoint());
+    return true;
+}
+
 constexpr int kTFIDLength = 20;
 
 TFormMain::TTskRef refOfRow(const TTskListItem *row)
@@ -63,24 +77,9 @@ public:
             return true;
         }
         case QEvent::DragEnter:
-        case QEvent::DragMove: {
-            auto *d = static_cast<QDropEvent *>(e);
-            if (m_w->ListViewTasksDragOver(d->mimeData()))
-                d->acceptProposedAction();
-            else
-                d->ignore();
-            return true;
-        }
-        case QEvent::Drop: {
-            auto *d = static_cast<QDropEvent *>(e);
-            if (!m_w->ListViewTasksDragOver(d->mimeData())) {
-                d->ignore();
-                return true;
-            }
-            d->acceptProposedAction();
-            m_w->ListViewTasksDragDrop(d->mimeData(), d->position().toPoint());
-            return true;
-        }
+        case QEvent::DragMove:
+        case QEvent::Drop:
+            return takeDrop(*m_w, static_cast<QDropEvent *>(e), &TFormMain::ListViewTasksDragOver, &TFormMain::ListViewTasksDragDrop);
         default:
             break;
         }
@@ -101,24 +100,9 @@ public:
     {
         switch (e->type()) {
         case QEvent::DragEnter:
-        case QEvent::DragMove: {
-            auto *d = static_cast<QDropEvent *>(e);
-            if (m_w->TreeViewTaskFoldersDragOver(d->mimeData()))
-                d->acceptProposedAction();
-            else
-                d->ignore();
-            return true;
-        }
-        case QEvent::Drop: {
-            auto *d = static_cast<QDropEvent *>(e);
-            if (!m_w->TreeViewTaskFoldersDragOver(d->mimeData())) {
-                d->ignore();
-                return true;
-            }
-            d->acceptProposedAction();
-            m_w->TreeViewTaskFoldersDragDrop(d->mimeData(), d->position().toPoint());
-            return true;
-        }
+        case QEvent::DragMove:
+        case QEvent::Drop:
+            return takeDrop(*m_w, static_cast<QDropEvent *>(e), &TFormMain::TreeViewTaskFoldersDragOver, &TFormMain::TreeViewTaskFoldersDragDrop);
         default:
             break;
         }
