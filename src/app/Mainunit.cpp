@@ -45,6 +45,7 @@ TFormMain::TFormMain(QWidget *owner) : QMainWindow(owner)
     initTreeEditCommands();
     initNotesTools();
     initTskListCommands();
+    initStatusAndDateEditors();
     if (StartupComplete) {
         // Every handler is connected now: the first module opens once, as a click on its button would.
         activateInterface();

@@ -90,6 +90,7 @@ void TFormMain::buildCard()
         g->setColumnMinimumWidth(1, 160);
         g->setColumnMinimumWidth(3, 120);
         g->setRowStretch(8, 1);
+        buildDateEditors();
     }
 
     // Document: the notes editor with its tool bar and pop-up menu.

@@ -5,9 +5,14 @@
 #include "TskListColumns.h"
 
 void TFormMain::LoadTskCard() {}
-// The plan dates
-void TFormMain::dtpPDBChange() {}
-void TFormMain::dtpPDEChange() {}
+// The card frame's plan commands, proposed plan begin and result handler
+TDateTime TFormMain::DefaultTskPlanBegin(int row)
+{
+    Q_UNUSED(row);
+    return TDateTime::now();
+}
+void TFormMain::UpdateTskPlanCommands() {}
+void TFormMain::cbeTskResultSelect() {}
 
 // Until the card is built: the selected row becomes the current object, as far as the list's own commands
 // need it (its id, paths, folder and parent state), then the card loads.
@@ -32,5 +37,3 @@ void TFormMain::ListViewTasksSelectItem(QTreeWidgetItem *item, bool selected)
 // The set-type and set-status menus
 void TFormMain::MenuTskTypeChangeWSOItemClick(QAction *item) { Q_UNUSED(item); }
 void TFormMain::MenuChangeObjectTypeItemClick(QAction *item) { Q_UNUSED(item); }
-void TFormMain::MenuTskStatusChangeItemClick(QAction *item) { Q_UNUSED(item); }
-void TFormMain::MenuTskStatusChangeWSOItemClick(QAction *item) { Q_UNUSED(item); }

@@ -3,6 +3,7 @@
 #include "Mainunit.h"
 
 #include "DateText.h"
+#include "DateTimePicker.h"
 #include "DbSession.h"
 #include "ItemData.h"
 #include "LocaleProvider.h"
@@ -197,13 +198,12 @@ void TFormMain::RefreshTskAnalysis(QTreeWidgetItem *item)
         return;
     // The inputs come from the card's editors.
     auto *status = findChild<QComboBox *>(QStringLiteral("cbeTskStatus"));
-    auto *pdb = findChild<QDateTimeEdit *>(QStringLiteral("dtpPDB"));
-    auto *pde = findChild<QDateTimeEdit *>(QStringLiteral("dtpPDE"));
+    TDateTimePicker *pdb = dtpPDB, *pde = dtpPDE;
     auto *result = findChild<QComboBox *>(QStringLiteral("cbeTskResult"));
     if (status && pdb && pde && result) {
         const TDateTime today = TDateTime::fromDate(QDate::currentDate());
-        const bool hasPB = pdb->displayFormat() != QLatin1String("-");
-        const bool hasPE = pde->displayFormat() != QLatin1String("-");
+        const bool hasPB = !pdb->isEmpty();
+        const bool hasPE = !pde->isEmpty();
         const QString hours = FormatDuration(CurrentTskTFID, TskPDurUnitsID, TskPDuration, 1);
         FillTskAnalysis(item, CurrentTskTFID, status->currentData().toString(), hasPB, hasPE,
                         hasPB ? TDateTime::fromDate(pdb->date()) : today, hasPE ? TDateTime::fromDate(pde->date()) : today,
