@@ -26,6 +26,9 @@ TDateTimePicker::TDateTimePicker(Kind kind, QWidget *parent) : QDateTimeEdit(par
     } else {
         setDisplayFormat(kTimeFormat);
     }
+    // A click on the text reaches the inner line edit, not the editor.
+    if (QLineEdit *edit = lineEdit())
+        edit->installEventFilter(this);
 }
 
 QString TDateTimePicker::format() const
@@ -84,6 +87,23 @@ QString TDateTimePicker::textFromDateTime(const QDateTime &value) const
     return m_empty ? kDash : QDateTimeEdit::textFromDateTime(value);
 }
 
+QValidator::State TDateTimePicker::validate(QString &input, int &pos) const
+{
+    const QValidator::State state = QDateTimeEdit::validate(input, pos);
+    const QDateTime typed = QDateTime::fromString(input, displayFormat());
+    if (typed.isValid() && (typed < minimumDateTime() || typed > maximumDateTime()))
+        return QValidator::Invalid;
+    return state;
+}
+
+void TDateTimePicker::fixup(QString &input) const
+{
+    int pos = 0;
+    QString probe = input;
+    if (QDateTimeEdit::validate(probe, pos) != QValidator::Acceptable)
+        input = textFromDateTime(dateTime());
+}
+
 void TDateTimePicker::refreshText()
 {
     if (QLineEdit *edit = lineEdit()) {
@@ -108,6 +128,11 @@ void TDateTimePicker::keyPressEvent(QKeyEvent *e)
 
 bool TDateTimePicker::eventFilter(QObject *watched, QEvent *e)
 {
+    if (watched == lineEdit()) {
+        if (e->type() == QEvent::MouseButtonPress)
+            Q_EMIT clicked();
+        return QDateTimeEdit::eventFilter(watched, e);
+    }
     if (e->type() == QEvent::Show) {
         m_calendarOpen = true;
     } else if (e->type() == QEvent::Hide && m_calendarOpen) {

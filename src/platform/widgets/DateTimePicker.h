@@ -36,6 +36,9 @@ Q_SIGNALS:
 
 protected:
     QString textFromDateTime(const QDateTime &value) const override;
+    // A typed date outside the range is refused, not clamped; an unfinished text goes back to the value.
+    QValidator::State validate(QString &input, int &pos) const override;
+    void fixup(QString &input) const override;
     void mousePressEvent(QMouseEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *e) override;
