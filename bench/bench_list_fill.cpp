@@ -20,7 +20,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTemporaryDir>
-#include <QTreeWidget>
+#include "TskListView.h"
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -170,10 +170,10 @@ BENCHMARK(BM_ListStatementOnly)->Unit(benchmark::kMillisecond)->Iterations(10)->
 // One click on the parent's mark: tskexpanded written, the list rebuilt, the parent selected and drawn.
 void toggleBranch()
 {
-    QTreeWidget *list = g_w->ListViewTasks;
+    TTskListView *list = g_w->ListViewTasks;
     g_w->CurrentTskID = parentId();
     g_w->SelectCurrentTskItem(false);
-    QTreeWidgetItem *row = list->currentItem();
+    TTskListItem *row = list->currentItem();
     const QRect r = list->visualItemRect(row);
     g_w->ListMouseX = list->header()->sectionViewportPosition(1) + 2;
     g_w->ListMouseY = r.center().y();

@@ -1,5 +1,6 @@
 // Construction, the start-up sequence and the shutdown of the main window.
 #include "Mainunit.h"
+#include "TskListView.h"
 
 #include "AppExit.h"
 #include "BarLayout.h"
@@ -411,7 +412,7 @@ void TFormMain::PrepareStartControls()
 void TFormMain::ApplyColumnDisplayOrder()
 {
     // Each move puts a column at a display position, in this order.
-    auto move = [](QTreeWidget *list, std::initializer_list<std::pair<int, int>> moves) {
+    auto move = [](QTreeView *list, std::initializer_list<std::pair<int, int>> moves) {
         if (!list)
             return;
         QHeaderView *h = list->header();

@@ -35,6 +35,7 @@ class QLabel;
 class QSoundEffect;
 class QThread;
 class QTreeWidgetItem;
+class TTskListItem;
 class QPainter;
 class QPoint;
 class TCalendarForm;
@@ -117,8 +118,8 @@ public:
     TCalendarForm *TrayCalendarForm = nullptr;
     QSoundEffect *AlarmWave = nullptr;
     QThread *TicketShowThread = nullptr;
-    QTreeWidgetItem *DragSourceItem = nullptr;
-    QTreeWidgetItem *DragTargetItem = nullptr;
+    TTskListItem *DragSourceItem = nullptr;
+    TTskListItem *DragTargetItem = nullptr;
 
     // Status panes
     QLabel *RzStatusPane1 = nullptr;
@@ -404,7 +405,7 @@ public:
     // Info tip of the object list
     QTimer *Timer2 = nullptr;
     class TMyHintWindow *ListHintWindow = nullptr;
-    void ListViewTasksInfoTip(QTreeWidgetItem *item, QString &infoTip);
+    void ListViewTasksInfoTip(TTskListItem *item, QString &infoTip);
     void Timer2Timer();
     void ShowListHint(const QString &hint, const QPoint &globalPos, int maxWidth, int hideAfterMs);
     void HideListHint();
@@ -794,17 +795,17 @@ public:
     void N131Click();
     void N132Click();
     // The object list: the fill, the deadline analysis, the drawing and mouse, the view-option toggles
-    void FillTskAnalysis(QTreeWidgetItem *item, const QString &tfid, const QString &statusId, bool hasPlanBegin,
+    void FillTskAnalysis(TTskListItem *item, const QString &tfid, const QString &statusId, bool hasPlanBegin,
                          bool hasPlanEnd, TDateTime planBegin, TDateTime planEnd, TDateTime today, TDateTime created,
                          double percentDone, double planHours);
-    void RefreshTskAnalysis(QTreeWidgetItem *item);
+    void RefreshTskAnalysis(TTskListItem *item);
     // Writes one sub-item of a row as the fill makes it; image -1 removes the cell's image, -2 keeps it.
-    void SetTskListCell(QTreeWidgetItem *item, int subItem, const QString &text, int image = -2);
+    void SetTskListCell(TTskListItem *item, int subItem, const QString &text, int image = -2);
     void SetHatchBrush(QPainter &canvas, int y);
     void BuildGanttColumns(TDateTime begin, TDateTime end);
     void FillGanttRow(int row, QTreeWidgetItem *ganttRow, TDateTime begin, TDateTime end);
-    void ListViewTasksSelectItem(QTreeWidgetItem *item, bool selected);
-    void ListViewTasksEditing(QTreeWidgetItem *item, bool &allowEdit);
+    void ListViewTasksSelectItem(TTskListItem *item, bool selected);
+    void ListViewTasksEditing(TTskListItem *item, bool &allowEdit);
     void ListViewTasksClick();
     void ListViewTasksDblClick();
     void ListViewTasksMouseMove(int x, int y);

@@ -11,7 +11,9 @@
 #include <QMenu>
 #include <QStackedWidget>
 #include <QTabWidget>
-#include <QTreeWidget>
+#include <QTreeView>
+
+#include "ListColumns.h"
 
 namespace {
 
@@ -308,10 +310,10 @@ bool setText(QObject *control, TLangProp prop, int column, const QString &text)
     if (!control)
         return false;
     if (prop == P::Column) {
-        auto *list = qobject_cast<QTreeWidget *>(control);
-        if (!list || column < 0 || column >= list->columnCount())
+        auto *list = qobject_cast<QTreeView *>(control);
+        if (!list || !list->model() || column < 0 || column >= list->model()->columnCount())
             return false;
-        list->headerItem()->setText(column, text);
+        ListColumns::setTitle(list, column, text);
         return true;
     }
     if (auto *menu = qobject_cast<QMenu *>(control)) {
@@ -363,8 +365,10 @@ QString text(const QObject *control, TLangProp prop, int column)
     if (!control)
         return QString();
     if (prop == P::Column) {
-        auto *list = qobject_cast<const QTreeWidget *>(control);
-        return list && column < list->columnCount() ? list->headerItem()->text(column) : QString();
+        auto *list = qobject_cast<const QTreeView *>(control);
+        return list && list->model() && column >= 0 && column < list->model()->columnCount()
+                   ? ListColumns::title(list, column)
+                   : QString();
     }
     if (auto *menu = qobject_cast<const QMenu *>(control))
         return prop == P::Caption ? menu->title() : menu->menuAction()->toolTip();

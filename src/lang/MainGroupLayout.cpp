@@ -1,6 +1,7 @@
 // Which sections, folder tabs, card tabs and list columns the main window shows, from the administrator record,
 // and which bar categories and tool bars each kind of module shows.
 #include "Mainunit.h"
+#include "TskListView.h"
 
 #include "BarManager.h"
 #include "ListColumns.h"
@@ -19,21 +20,21 @@ constexpr int kAttrColumn = 22;
 constexpr int kIndicatorColumn = 37;
 
 // The width the column's caption needs in the list's font, as the header measures a section.
-int captionWidth(const QTreeWidget *list, int column)
+int captionWidth(const QTreeView *list, int column)
 {
     const QHeaderView *h = list->header();
     QStyleOptionHeader opt;
     opt.initFrom(h);
     opt.section = column;
-    opt.text = list->headerItem()->text(column);
-    opt.icon = list->headerItem()->icon(column);
+    opt.text = ListColumns::title(list, column);
+    opt.icon = ListColumns::icon(list, column);
     opt.fontMetrics = h->fontMetrics();
     return h->style()->sizeFromContents(QStyle::CT_HeaderSection, &opt, QSize(), h).width();
 }
 
 // Sets a width of the record: one the program gave (a new installation's, or the administrator dialog's) is
 // widened to the column's caption; one the user dragged stays as it is.
-void setRecordWidth(QTreeWidget *list, int column, int w)
+void setRecordWidth(QTreeView *list, int column, int w)
 {
     const bool given = w == SettingsRules::startColumnWidth(column) || w == SettingsRules::fixedColumnWidth(column);
     ListColumns::setWidth(list, column, w > 0 && given ? std::max(w, captionWidth(list, column)) : w);

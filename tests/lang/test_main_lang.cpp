@@ -22,6 +22,8 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTreeWidget>
+
+#include "TskListView.h"
 #include <gtest/gtest.h>
 
 namespace {

@@ -3,6 +3,7 @@
 
 #include "ItemData.h"
 #include "TskListColumns.h"
+#include "TskListView.h"
 
 void TFormMain::LoadTskCard() {}
 // The card frame's plan commands, proposed plan begin and result handler
@@ -16,7 +17,7 @@ void TFormMain::cbeTskResultSelect() {}
 
 // Until the card is built: the selected row becomes the current object, as far as the list's own commands
 // need it (its id, paths, folder and parent state), then the card loads.
-void TFormMain::ListViewTasksSelectItem(QTreeWidgetItem *item, bool selected)
+void TFormMain::ListViewTasksSelectItem(TTskListItem *item, bool selected)
 {
     if (!item || !selected)
         return;

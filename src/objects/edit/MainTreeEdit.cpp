@@ -2,6 +2,7 @@
 // copying objects.
 #include "Mainunit.h"
 
+#include "TskListView.h"
 #include "DbSession.h"
 #include "FolderEdit.h"
 #include "ItemData.h"
@@ -199,7 +200,7 @@ void TFormMain::ToolButtonTskDelTaskClick()
     }
     int index = -1;
     if (ListViewTasks) {
-        if (QTreeWidgetItem *row = ListViewTasks->currentItem()) {
+        if (TTskListItem *row = ListViewTasks->currentItem()) {
             index = ListViewTasks->indexOfTopLevelItem(row);
             delete row;
         }
@@ -212,7 +213,7 @@ void TFormMain::ToolButtonTskDelTaskClick()
         return;
     }
     const int count = ListViewTasks->topLevelItemCount();
-    QTreeWidgetItem *next = ListViewTasks->topLevelItem(index >= 0 && index < count ? index : std::max(0, index - 1));
+    TTskListItem *next = ListViewTasks->topLevelItem(index >= 0 && index < count ? index : std::max(0, index - 1));
     if (next) {
         ListViewTasks->setCurrentItem(next);
         ListViewTasks->scrollToItem(next, QAbstractItemView::EnsureVisible);

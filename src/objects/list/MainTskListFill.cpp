@@ -12,6 +12,7 @@
 #include "TskListDelegate.h"
 #include "TskListFill.h"
 #include "TskListQuery.h"
+#include "TskListView.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -36,24 +37,10 @@ void enableNamed(QObject *owner, std::initializer_list<const char *> names, bool
             a->setEnabled(on);
 }
 
-QTreeWidgetItem *newRow(const TskListFill::TRow &r)
-{
-    auto *item = new QTreeWidgetItem(r.cells);
-    item->setData(0, ItemData::DataRole, r.id);
-    item->setData(0, ItemData::SelectedIndexRole, r.images[0]);
-    for (int c = 0; c < int(r.images.size()); ++c)
-        if (r.images[size_t(c)] >= 0)
-            item->setData(c, ItemData::ImageIndexRole, r.images[size_t(c)]);
-    if (r.indent > 0)
-        item->setData(0, TskListRoles::IndentRole, r.indent);
-    item->setFlags(item->flags() | Qt::ItemIsEditable | Qt::ItemIsDragEnabled);
-    return item;
-}
-
 // Ends the list's update state on every path.
 struct ListUpdate {
-    QTreeWidget *list;
-    explicit ListUpdate(QTreeWidget *l) : list(l) { list->setUpdatesEnabled(false); }
+    TTskListView *list;
+    explicit ListUpdate(TTskListView *l) : list(l) { list->setUpdatesEnabled(false); }
     ~ListUpdate() { list->setUpdatesEnabled(true); }
 };
 
@@ -114,15 +101,16 @@ void TFormMain::LoadTskList()
     if (q.Result)
         res = TskListFill::fill(q.FieldNames, *q.Result, in);
     res.total = q.RecordCount;
-    QList<QTreeWidgetItem *> items;
-    items.reserve(qsizetype(res.rows.size()));
-    for (const TskListFill::TRow &r : res.rows)
-        items << newRow(r);
-    ListViewTasks->addTopLevelItems(items);
+    std::vector<std::unique_ptr<TTskListItem>> items;
+    items.reserve(res.rows.size());
+    for (TskListFill::TRow &r : res.rows)
+        items.push_back(std::make_unique<TTskListItem>(std::move(r)));
+    const int shown = int(items.size());
+    ListViewTasks->setRows(std::move(items));
     if (RzStatusPane2)
-        RzStatusPane2->setText(QString::number(items.size()) + QStringLiteral(" / ") + QString::number(res.total));
+        RzStatusPane2->setText(QString::number(shown) + QStringLiteral(" / ") + QString::number(res.total));
 
-    if (CurrentObjectGR != 0 || items.isEmpty())
+    if (CurrentObjectGR != 0 || shown == 0)
         return;
     enableNamed(this, taskCommands, true);
     // The Gantt strip beside the list.
@@ -151,13 +139,13 @@ void TFormMain::LoadTskList()
     BuildGanttColumns(b, e);
     if (gantt)
         gantt->setUpdatesEnabled(false);
-    for (int i = 0; i < int(items.size()); ++i)
+    for (int i = 0; i < shown; ++i)
         FillGanttRow(i, gantt ? new QTreeWidgetItem(gantt) : nullptr, b, e);
     if (gantt)
         gantt->setUpdatesEnabled(true);
 }
 
-void TFormMain::FillTskAnalysis(QTreeWidgetItem *item, const QString &tfid, const QString &statusId,
+void TFormMain::FillTskAnalysis(TTskListItem *item, const QString &tfid, const QString &statusId,
                                 bool hasPlanBegin, bool hasPlanEnd, TDateTime planBegin, TDateTime planEnd,
                                 TDateTime today, TDateTime created, double percentDone, double planHours)
 {
@@ -192,7 +180,7 @@ void TFormMain::FillTskAnalysis(QTreeWidgetItem *item, const QString &tfid, cons
         item->setText(1 + s, cells[1 + s]);
 }
 
-void TFormMain::RefreshTskAnalysis(QTreeWidgetItem *item)
+void TFormMain::RefreshTskAnalysis(TTskListItem *item)
 {
     if (!item)
         return;
@@ -215,7 +203,7 @@ void TFormMain::RefreshTskAnalysis(QTreeWidgetItem *item)
     item->setText(1 + tlcIndicator, QString());
 }
 
-void TFormMain::SetTskListCell(QTreeWidgetItem *item, int subItem, const QString &text, int image)
+void TFormMain::SetTskListCell(TTskListItem *item, int subItem, const QString &text, int image)
 {
     if (!item || subItem < 0 || subItem >= kSubItems)
         return;

@@ -12,7 +12,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTimer>
-#include <QTreeWidget>
+#include "TskListView.h"
 
 using namespace TskListColumns;
 
@@ -28,13 +28,13 @@ void toggleExpanded(TFormMain &w)
 }
 
 // The item and column under the last mouse position.
-QTreeWidgetItem *hit(const TFormMain &w, int &column)
+TTskListItem *hit(const TFormMain &w, int &column)
 {
     column = -1;
     if (!w.ListViewTasks)
         return nullptr;
     const QPoint p(w.ListMouseX, w.ListMouseY);
-    QTreeWidgetItem *item = w.ListViewTasks->itemAt(p);
+    TTskListItem *item = w.ListViewTasks->itemAt(p);
     if (item)
         column = w.ListViewTasks->columnAt(p.x());
     return item;
@@ -42,7 +42,7 @@ QTreeWidgetItem *hit(const TFormMain &w, int &column)
 
 } // namespace
 
-void TFormMain::ListViewTasksEditing(QTreeWidgetItem *item, bool &allowEdit)
+void TFormMain::ListViewTasksEditing(TTskListItem *item, bool &allowEdit)
 {
     // A row that a rebuild has removed starts nothing.
     if (!item || !ListViewTasks || ListViewTasks->indexOfTopLevelItem(item) < 0) {
@@ -66,7 +66,7 @@ void TFormMain::ListViewTasksClick()
 void TFormMain::ListViewTasksDblClick()
 {
     int column = -1;
-    QTreeWidgetItem *item = hit(*this, column);
+    TTskListItem *item = hit(*this, column);
     if (CurrentTFID != CurrentTskTFID && item && column == 1 + tlcFolder) {
         const QString id = CurrentTskID;
         CurrentTFID = CurrentTskTFID;
@@ -178,8 +178,8 @@ void TFormMain::initTskListMouse()
     ListViewTasks->viewport()->installEventFilter(new ListMouse(this));
     ListViewTasks->setContextMenuPolicy(Qt::DefaultContextMenu);
     ListViewTasks->setEditTriggers(QAbstractItemView::EditKeyPressed);
-    connect(ListViewTasks, &QTreeWidget::itemClicked, this, [this] { ListViewTasksClick(); });
-    connect(ListViewTasks, &QTreeWidget::itemDoubleClicked, this, [this] { ListViewTasksDblClick(); });
-    connect(ListViewTasks, &QTreeWidget::currentItemChanged, this,
-            [this](QTreeWidgetItem *item) { ListViewTasksSelectItem(item, item != nullptr); });
+    connect(ListViewTasks, &TTskListView::itemClicked, this, [this] { ListViewTasksClick(); });
+    connect(ListViewTasks, &TTskListView::itemDoubleClicked, this, [this] { ListViewTasksDblClick(); });
+    connect(ListViewTasks, &TTskListView::currentItemChanged, this,
+            [this](TTskListItem *item) { ListViewTasksSelectItem(item, item != nullptr); });
 }

@@ -5,6 +5,7 @@
 #include "BuildHelpers.h"
 #include "ListColumns.h"
 #include "TskListDelegate.h"
+#include "TskListView.h"
 
 #include <QHBoxLayout>
 #include <QSpinBox>
@@ -118,8 +119,8 @@ void TFormMain::buildTskList()
     // The list beside the Gantt strip.
     Splitter1 = new QSplitter(Qt::Horizontal, PanelTaskView);
     Splitter1->setObjectName(QStringLiteral("Splitter1"));
-    ListViewTasks = Build::list(Splitter1, "ListViewTasks", kListColumnsAll);
-    ListViewTasks->setRootIsDecorated(false);
+    ListViewTasks = new TTskListView(Splitter1);
+    ListViewTasks->setObjectName(QStringLiteral("ListViewTasks"));
     ListViewTasks->setSelectionMode(QAbstractItemView::SingleSelection);
     ListViewTasks->setDragEnabled(true);
     // The narrow columns keep their width: they show an icon, not their title.

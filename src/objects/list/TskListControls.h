@@ -4,7 +4,7 @@ class QAction;
 class QMenu;
 class QSplitter;
 class QToolBar;
-class QTreeWidget;
+class TTskListView;
 class QWidget;
 class TBarControlItem;
 
@@ -12,7 +12,7 @@ struct TTskListControls {
     QSplitter *SplitterBusiness = nullptr;  // list above, card below
     QWidget *PanelTaskView = nullptr;
     QSplitter *Splitter1 = nullptr;         // list | Gantt strip
-    QTreeWidget *ListViewTasks = nullptr;   // 38 columns: 0 the caption, N sub-item N-1
+    TTskListView *ListViewTasks = nullptr;  // 38 columns: 0 the caption, N sub-item N-1
     QWidget *PanelGantt = nullptr;
 
     QToolBar *ToolBarTsk = nullptr;

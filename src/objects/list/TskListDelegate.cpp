@@ -8,7 +8,6 @@
 
 #include <QLineEdit>
 #include <QPainter>
-#include <QTreeWidget>
 #include <cmath>
 
 using namespace TskListColumns;
@@ -106,8 +105,8 @@ void TTskListDelegate::initStyleOption(QStyleOptionViewItem *option, const QMode
 QWidget *TTskListDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &option,
                                        const QModelIndex &index) const
 {
-    QTreeWidget *list = m_main->ListViewTasks;
-    QTreeWidgetItem *item = list && index.column() == 0 ? list->topLevelItem(index.row()) : nullptr;
+    TTskListView *list = m_main->ListViewTasks;
+    TTskListItem *item = list && index.column() == 0 ? list->topLevelItem(index.row()) : nullptr;
     bool allow = item != nullptr;
     if (item)
         m_main->ListViewTasksEditing(item, allow);

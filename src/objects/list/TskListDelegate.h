@@ -3,11 +3,9 @@
 // images by number, and the two analysis bars in the indicator column.
 #include <QStyledItemDelegate>
 
-class TFormMain;
+#include "TskListView.h"
 
-namespace TskListRoles {
-constexpr int IndentRole = Qt::UserRole + 3; // column 0: the row's indent in image widths
-}
+class TFormMain;
 
 class TTskListDelegate : public QStyledItemDelegate {
 public:

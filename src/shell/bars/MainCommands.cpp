@@ -3,6 +3,7 @@
 // keys of the object list and of the catalog list; and the wiring of the desktop commands.
 #include "Mainunit.h"
 
+#include "TskListView.h"
 #include "GlobalHotKey.h"
 #include "ImageList.h"
 #include "ListColumns.h"
@@ -62,7 +63,7 @@ Loader pageLoader(int page)
 bool enabled(const QAction *a) { return a && a->isEnabled(); }
 
 // A row caption is being edited: the focus is in an editor inside the list.
-bool editingInPlace(const QTreeWidget *list)
+bool editingInPlace(const QAbstractItemView *list)
 {
     const QWidget *f = QApplication::focusWidget();
     return f && f != list && list->isAncestorOf(f);
@@ -73,15 +74,17 @@ Qt::KeyboardModifiers held(Qt::KeyboardModifiers shift)
     return shift & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
 }
 
-QTreeWidgetItem *selectedRow(QTreeWidget *list)
+template <class List>
+auto selectedRow(List *list) -> decltype(list->currentItem())
 {
     if (!list)
         return nullptr;
-    const QList<QTreeWidgetItem *> rows = list->selectedItems();
+    const auto rows = list->selectedItems();
     return rows.isEmpty() ? nullptr : rows.first();
 }
 
-void editCaption(QTreeWidget *list, QTreeWidgetItem *row)
+template <class List, class Row>
+void editCaption(List *list, Row *row)
 {
     row->setFlags(row->flags() | Qt::ItemIsEditable);
     list->editItem(row, 0);
@@ -89,7 +92,7 @@ void editCaption(QTreeWidget *list, QTreeWidgetItem *row)
 
 void sortByHeader(TFormMain &w, int column, bool right)
 {
-    QTreeWidget *list = w.ListViewTasks;
+    TTskListView *list = w.ListViewTasks;
     const HeaderSort *s = nullptr;
     for (const HeaderSort &h : kHeaderSorts)
         if (h.column == column)
@@ -103,7 +106,7 @@ void sortByHeader(TFormMain &w, int column, bool right)
         keptWidth = ListColumns::width(list, column);
         ListColumns::setWidth(list, column, kSortColumnWidth);
     }
-    QTreeWidgetItem *header = list->headerItem();
+    TTskListHeaderItem *header = list->headerItem();
     header->setIcon(column, w.usrImageList->icon(right ? kHeaderImageRight : kHeaderImageLeft));
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     if (right)
@@ -230,8 +233,8 @@ void TFormMain::ToolButtonTskUpLevelTaskClick()
 {
     if (ParentTskRow == -1 || !ListViewTasks)
         return;
-    QTreeWidgetItem *row = selectedRow(ListViewTasks);
-    QTreeWidgetItem *parent = ListViewTasks->topLevelItem(ParentTskRow);
+    TTskListItem *row = selectedRow(ListViewTasks);
+    TTskListItem *parent = ListViewTasks->topLevelItem(ParentTskRow);
     if (!row || !parent)
         return;
     DragSourceItem = row;
@@ -243,8 +246,8 @@ void TFormMain::ToolButtonTskDnLevelTaskClick()
 {
     if (PrevSiblingTskRow == -1 || !ListViewTasks)
         return;
-    QTreeWidgetItem *row = selectedRow(ListViewTasks);
-    QTreeWidgetItem *sibling = ListViewTasks->topLevelItem(PrevSiblingTskRow);
+    TTskListItem *row = selectedRow(ListViewTasks);
+    TTskListItem *sibling = ListViewTasks->topLevelItem(PrevSiblingTskRow);
     if (!row || !sibling)
         return;
     DragSourceItem = row;
@@ -264,9 +267,10 @@ bool runGated(TFormMain &m, bool held, const QAction *gate, void (TFormMain::*co
     return true;
 }
 
-bool editSelectedCaption(QTreeWidget *list)
+template <class List>
+bool editSelectedCaption(List *list)
 {
-    QTreeWidgetItem *row = selectedRow(list);
+    auto *row = selectedRow(list);
     if (!row)
         return false;
     editCaption(list, row);
@@ -276,7 +280,7 @@ bool editSelectedCaption(QTreeWidget *list)
 
 bool TFormMain::ListViewTasksKeyDown(int key, Qt::KeyboardModifiers shift)
 {
-    QTreeWidget *list = ListViewTasks;
+    TTskListView *list = ListViewTasks;
     if (!list || editingInPlace(list))
         return false;
     const Qt::KeyboardModifiers m = held(shift);

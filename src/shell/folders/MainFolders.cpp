@@ -3,6 +3,7 @@
 // filter, the expand levels and the level menus.
 #include "Mainunit.h"
 
+#include "TskListView.h"
 #include "BarItems.h"
 #include "ControlState.h"
 #include "DbSession.h"
@@ -691,8 +692,8 @@ void TFormMain::SelectCurrentTFNode()
 bool TFormMain::SelectCurrentTskItem(bool edit)
 {
     if (ListViewTasks && !CurrentTskID.isEmpty())
-        for (QTreeWidgetItemIterator it(ListViewTasks); *it; ++it) {
-            QTreeWidgetItem *row = *it;
+        for (int i = 0; i < ListViewTasks->topLevelItemCount(); ++i) {
+            TTskListItem *row = ListViewTasks->topLevelItem(i);
             if (ItemData::data(row) != CurrentTskID)
                 continue;
             ListViewTasks->setCurrentItem(row);

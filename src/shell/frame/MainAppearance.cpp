@@ -1,5 +1,6 @@
 // Fonts and colours of the main window's controls from the appearance slots, and the menu style.
 #include "Mainunit.h"
+#include "TskListView.h"
 
 #include "AppearanceSlots.h"
 #include "ColorValue.h"

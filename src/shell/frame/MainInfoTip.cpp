@@ -11,9 +11,9 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QTimer>
-#include <QTreeWidget>
+#include "TskListView.h"
 
-void TFormMain::ListViewTasksInfoTip(QTreeWidgetItem *item, QString &infoTip)
+void TFormMain::ListViewTasksInfoTip(TTskListItem *item, QString &infoTip)
 {
     infoTip.clear();
     if (!item || !ListViewTasks)
@@ -70,13 +70,13 @@ public:
     explicit ListTipFilter(TFormMain *main) : QObject(main), m_main(main) {}
     bool eventFilter(QObject *o, QEvent *e) override
     {
-        QTreeWidget *list = m_main->ListViewTasks;
+        TTskListView *list = m_main->ListViewTasks;
         if (!list)
             return false;
         switch (e->type()) {
         case QEvent::ToolTip: {
             auto *he = static_cast<QHelpEvent *>(e);
-            QTreeWidgetItem *item = list->itemAt(he->pos());
+            TTskListItem *item = list->itemAt(he->pos());
             QString tip;
             m_main->ListViewTasksInfoTip(item, tip);
             if (tip.isEmpty()) {

@@ -2,6 +2,7 @@
 // everything the module shows afresh and selects its last folder and object again.
 #include "Mainunit.h"
 
+#include "TskListView.h"
 #include "BarItems.h"
 #include "CatalogReads.h"
 #include "ControlState.h"
@@ -275,7 +276,7 @@ void TFormMain::ApplyModuleTexts()
     if (MenuObjects)
         MenuObjects->setTitle(Lang(1287));
     if (ListViewTasks) {
-        QTreeWidgetItem *h = ListViewTasks->headerItem();
+        TTskListHeaderItem *h = ListViewTasks->headerItem();
         for (int c = 6; c <= 11; ++c)
             h->setText(c, Lang(b + 10 + c - 6));
         h->setText(4, Lang(b + 16));

@@ -21,7 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QTreeWidget>
+#include "TskListView.h"
 #include <gtest/gtest.h>
 
 using namespace ListFixture;
@@ -96,7 +96,7 @@ protected:
         LocaleProvider::setLocale(QLocale::system());
     }
     DbSession &db() { return *w->Session; }
-    QTreeWidgetItem *row(const QString &tskid)
+    TTskListItem *row(const QString &tskid)
     {
         for (int i = 0; i < w->ListViewTasks->topLevelItemCount(); ++i)
             if (ItemData::data(w->ListViewTasks->topLevelItem(i)) == tskid)
@@ -114,7 +114,7 @@ QString day(int y, int m, int d) { return LocaleProvider::formatShortDate(QDate(
 TEST_F(ListFillTest, FolderRowsCellByCell)
 {
     w->LoadTskList();
-    QTreeWidget *list = w->ListViewTasks;
+    TTskListView *list = w->ListViewTasks;
     // Task 5 (cancelled), task 1, its collapsed child 2 (hiding 3), and 4.
     ASSERT_EQ(list->topLevelItemCount(), 4);
     EXPECT_EQ(w->RzStatusPane2->text(), "4 / 5");
@@ -150,7 +150,7 @@ TEST_F(ListFillTest, FolderRowsCellByCell)
          {icon(kTypeProject), -1, tfIcon, -1, pIcon, icon(kDone), -1, -1, -1, -1, rIcon, aIcon}},
     };
     for (const Expect &e : rows) {
-        QTreeWidgetItem *item = row(e.id);
+        TTskListItem *item = row(e.id);
         ASSERT_TRUE(item) << e.id.toStdString();
         EXPECT_EQ(item->columnCount(), kColumns);
         for (int c = 0; c < e.cells.size(); ++c)
@@ -188,11 +188,11 @@ TEST_F(ListFillTest, FolderRowsCellByCell)
 TEST_F(ListFillTest, ExpandAndCollapseWriteOnlyTskexpanded)
 {
     w->LoadTskList();
-    QTreeWidget *list = w->ListViewTasks;
+    TTskListView *list = w->ListViewTasks;
     w->show();
     const QString before = db().QueryString(sql(u"select concat(tsklastmodifyed,'/',tsklmuid) from task_tasks where tskid=%1", {id(2)}));
     for (int expanded : {1, 0}) {
-        QTreeWidgetItem *parent = row(id(2));
+        TTskListItem *parent = row(id(2));
         ASSERT_TRUE(parent);
         list->setCurrentItem(parent);
         ASSERT_EQ(w->CurrentTskID, id(2));
@@ -217,8 +217,8 @@ TEST_F(ListFillTest, RenameAndRightDrag)
 {
     w->show();
     w->LoadTskList();
-    QTreeWidget *list = w->ListViewTasks;
-    QTreeWidgetItem *item = row(id(4));
+    TTskListView *list = w->ListViewTasks;
+    TTskListItem *item = row(id(4));
     list->setCurrentItem(item);
     // Without the edit right: the message and no editor.
     w->TskCurrentUserRights = urView;
@@ -235,7 +235,8 @@ TEST_F(ListFillTest, RenameAndRightDrag)
     ASSERT_TRUE(editor);
     EXPECT_EQ(editor->text(), "task 4");
     // A row that a rebuild removed starts nothing.
-    QTreeWidgetItem stray(QStringList{"9. gone"});
+    TTskListItem stray;
+    stray.setText(0, "9. gone");
     bool allow = true;
     w->ListViewTasksEditing(&stray, allow);
     EXPECT_FALSE(allow);

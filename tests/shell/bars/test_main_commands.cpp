@@ -29,6 +29,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTreeWidget>
+
+#include "TskListView.h"
 #include <QUrl>
 #include <gtest/gtest.h>
 
@@ -79,7 +81,7 @@ protected:
     {
         w->ListViewTasks->clear();
         for (const QString &id : ids) {
-            auto *row = new QTreeWidgetItem(w->ListViewTasks, QStringList(id));
+            TTskListItem *row = w->ListViewTasks->addTopLevelItem(QStringList(id));
             row->setData(0, ItemData::DataRole, id);
         }
     }
@@ -158,7 +160,7 @@ TEST_F(CommandsTest, ListKeysRunOnlyWithTheirModifiersAndEnabledButtons)
 TEST_F(CommandsTest, CtrlUpKeepsTheSelectionAndUpMovesIt)
 {
     listRows({"T1", "T2", "T3"});
-    QTreeWidget *list = w->ListViewTasks;
+    TTskListView *list = w->ListViewTasks;
     list->setCurrentItem(list->topLevelItem(2));
     QKeyEvent ctrlUp(QEvent::KeyPress, Qt::Key_Up, Qt::ControlModifier);
     QCoreApplication::sendEvent(list, &ctrlUp);
@@ -220,7 +222,7 @@ TEST_F(CommandsTest, EnterAndF2EditTheSelectedCaptionAndKeysThenPassToTheEditor)
 {
     w->show();
     listRows({"T1", "T2"});
-    QTreeWidget *list = w->ListViewTasks;
+    TTskListView *list = w->ListViewTasks;
     list->clearSelection();
     EXPECT_FALSE(w->ListViewTasksKeyDown(Qt::Key_F2, Qt::NoModifier));
     list->setCurrentItem(list->topLevelItem(1));
@@ -235,7 +237,7 @@ TEST_F(CommandsTest, EnterAndF2EditTheSelectedCaptionAndKeysThenPassToTheEditor)
         // While the caption is edited the list's keys do nothing.
         if (QApplication::focusWidget() == editor)
             EXPECT_FALSE(w->ListViewTasksKeyDown(Qt::Key_F5, Qt::NoModifier));
-        list->closePersistentEditor(list->topLevelItem(1));
+        list->closePersistentEditor(list->indexFromItem(list->topLevelItem(1)));
         delete editor;
     }
 }
@@ -308,7 +310,7 @@ TEST_F(CommandsTest, CatalogKeysFollowTheirMenuItems)
 
 TEST_F(CommandsTest, HeaderSortShowsItsImageOnlyForTheSortedColumns)
 {
-    QTreeWidget *list = w->ListViewTasks;
+    TTskListView *list = w->ListViewTasks;
     list->setColumnHidden(4, false);
     list->setColumnWidth(4, 16);
     list->setColumnWidth(3, 40);

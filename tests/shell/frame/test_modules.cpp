@@ -15,6 +15,8 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QTreeWidget>
+
+#include "TskListView.h"
 #include <QTreeWidgetItemIterator>
 #include <QComboBox>
 #include <QVBoxLayout>

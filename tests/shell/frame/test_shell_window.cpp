@@ -25,6 +25,8 @@
 #include <QSplitter>
 #include <QTimer>
 #include <QTreeWidget>
+
+#include "TskListView.h"
 #include <gtest/gtest.h>
 #include <stdexcept>
 
@@ -471,14 +473,14 @@ TEST(HintWindow, LayoutOfTheCard)
 
 TEST_F(ShellWindowTest, InfoTipOfTheObjectList)
 {
-    QTreeWidget *list = w->ListViewTasks;
+    TTskListView *list = w->ListViewTasks;
     ASSERT_TRUE(list);
     list->clear();
-    auto *row = new QTreeWidgetItem(list);
+    TTskListItem *row = list->addTopLevelItem();
     row->setText(0, "Task");
     row->setText(1, "Folder");
     row->setText(4, "Open");
-    auto *group = new QTreeWidgetItem(list);
+    TTskListItem *group = list->addTopLevelItem();
     group->setText(0, "G");
 
     QString tip;
@@ -498,7 +500,7 @@ TEST_F(ShellWindowTest, InfoTipOfTheObjectList)
 
     w->ListViewTasksInfoTip(group, tip);
     EXPECT_EQ(tip, "Группа :: G - -");
-    QTreeWidgetItem stray;
+    TTskListItem stray;
     stray.setText(1, "x");
     w->ListViewTasksInfoTip(&stray, tip);
     EXPECT_TRUE(tip.isEmpty());

@@ -43,6 +43,8 @@
 #include <QTimer>
 #include <QMenu>
 #include <QTreeWidget>
+
+#include "TskListView.h"
 #include <QTreeWidgetItemIterator>
 #include <array>
 #include <vector>
@@ -574,7 +576,7 @@ TEST_F(WindowFaultsTest, ListCaptionsFitTheirDefaultWidthsAndDraggedWidthsStay)
         w.FormCreate();
         w.OpenObjectModule(0);
         w.show();
-        QTreeWidget *list = w.ListViewTasks;
+        TTskListView *list = w.ListViewTasks;
         const QFontMetrics fm = list->header()->fontMetrics();
         const int margins = 2 * list->header()->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, list->header());
         for (int c = 0; c < kListColumns; ++c) {
