@@ -13,6 +13,7 @@
 #include "RollUp.h"
 #include "TimerPauseGuard.h"
 #include "TskListColumns.h"
+#include "TskListView.h"
 
 #include <QApplication>
 #include <QComboBox>

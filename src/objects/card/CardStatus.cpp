@@ -9,6 +9,7 @@
 #include "StatusRules.h"
 #include "TimerPauseGuard.h"
 #include "TskListColumns.h"
+#include "TskListView.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -10,6 +10,7 @@
 #include "StatusRules.h"
 #include "TestEnv.h"
 #include "TskListColumns.h"
+#include "TskListView.h"
 #include "WorkCalendar.h"
 #include "QtPrint.h"
 #include "../../scheduling/TaskRows.h"
