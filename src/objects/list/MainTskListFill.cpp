@@ -97,18 +97,17 @@ void TFormMain::LoadTskList()
     in.addWorkHours = [this](const QString &tfid, const QDate &start, double hours) {
         return dayOf(AddWorkHours(tfid, TDateTime::fromDate(start), hours));
     };
-    TskListFill::TResult res;
-    if (q.Result)
-        res = TskListFill::fill(q.FieldNames, *q.Result, in);
-    res.total = q.RecordCount;
+    // The list keeps the result; a row's cells are made when the row is first drawn or read.
+    auto source = std::make_shared<const TskListFill::TSource>(
+        q.FieldNames, std::shared_ptr<const TMySQLResult>(std::move(q.Result)), std::move(in));
     std::vector<std::unique_ptr<TTskListItem>> items;
-    items.reserve(res.rows.size());
-    for (TskListFill::TRow &r : res.rows)
-        items.push_back(std::make_unique<TTskListItem>(std::move(r)));
+    items.reserve(source->shown().size());
+    for (const TskListFill::TSource::TShown &s : source->shown())
+        items.push_back(std::make_unique<TTskListItem>(source, s.row, s.id));
     const int shown = int(items.size());
     ListViewTasks->setRows(std::move(items));
     if (RzStatusPane2)
-        RzStatusPane2->setText(QString::number(shown) + QStringLiteral(" / ") + QString::number(res.total));
+        RzStatusPane2->setText(QString::number(shown) + QStringLiteral(" / ") + QString::number(q.RecordCount));
 
     if (CurrentObjectGR != 0 || shown == 0)
         return;
@@ -133,7 +132,7 @@ void TFormMain::LoadTskList()
     period.periodEnd = dayOf(TskWorkPeriodEnd);
     const bool usePeriod = TskTreeWorkPeriod != wpNone && CurrentTFPath.left(12) != QLatin1String("00001.00001.") &&
                            TskListQuery::periodBounds(period, pb, pe);
-    if (!TskListFill::ganttRange(res.extremes, GanttDiagrammType, GanttDiagrammPeriod, usePeriod, pb, pe, begin, end))
+    if (!TskListFill::ganttRange(source->extremes(), GanttDiagrammType, GanttDiagrammPeriod, usePeriod, pb, pe, begin, end))
         return;
     const TDateTime b = TDateTime::fromDate(begin), e = TDateTime::fromDate(end);
     BuildGanttColumns(b, e);

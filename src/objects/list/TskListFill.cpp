@@ -168,89 +168,60 @@ void writeAnalysis(QStringList &cells, const DeadlineAnalysis::TResult &a, int g
     cells[1 + tlcAnalysisText] = a.explanation;
 }
 
-TResult fill(const QStringList &fieldNames, const TMySQLResult &result, const TInputs &in)
+namespace {
+struct DateCol {
+    Field date, time;
+};
+const DateCol kDates[4] = {{fPDateB, fPTimeB}, {fPDateE, fPTimeE}, {fFDateB, fFTimeB}, {fFDateE, fFTimeE}};
+} // namespace
+
+struct TSource::TData {
+    std::shared_ptr<const TMySQLResult> result;
+    TInputs in;
+    Reader reader;
+    std::vector<TShown> shown;
+    TExtremes extremes;
+};
+
+TSource::TSource(const QStringList &fieldNames, std::shared_ptr<const TMySQLResult> result, TInputs in)
+    : d(std::make_unique<TData>())
 {
-    TResult out;
-    out.total = int(result.rows.size());
-    Reader r;
+    d->result = std::move(result);
+    d->in = std::move(in);
+    Reader &r = d->reader;
     for (int f = 0; f < fCount; ++f)
         r.index[size_t(f)] = int(fieldNames.indexOf(QString::fromLatin1(kFieldNames[f])));
-    out.rows.reserve(result.rows.size());
-
+    if (!d->result)
+        return;
+    d->shown.reserve(d->result->rows.size());
     bool skipping = false;
     QByteArray skipPath = "1", skipFolder = "1";
-    TExtremes &ex = out.extremes;
-    const QString groupText = QString::number(in.group);
-    for (const std::vector<TMySQLResult::Cell> &row : result.rows) {
-        r.row = &row;
+    TExtremes &ex = d->extremes;
+    auto earlier = [](bool &seen, QDate &date, const QDate &v, bool later) {
+        if (!seen || (later ? v > date : v < date))
+            date = v;
+        seen = true;
+    };
+    for (int i = 0; i < int(d->result->rows.size()); ++i) {
+        r.row = &d->result->rows[size_t(i)];
         const QByteArray path = r.bytes(fPath), tfid = r.bytes(fTfid);
         if (skipping) {
             if (path.startsWith(skipPath) && tfid == skipFolder)
                 continue;
             skipping = false;
         }
-        TRow item;
-        item.images.fill(-1);
-        QStringList &c = item.cells;
-        c.reserve(kColumns);
-        const QString pathText = QString::fromLatin1(path), tfidText = QString::fromLatin1(tfid);
-        const int level = r.integer(fLevel);
-        const QString name = r.text(fName);
-        if (in.alignMethod == 1) {
-            c << outlineNumber(pathText) + kBlank + name;
-            item.indent = std::max(level - 1, 0);
-        } else {
-            c << QString(std::max(level - 1, 0) * std::max(in.alignCount, 0), QLatin1Char(' ')) +
-                     outlineNumber(pathText) + kBlank + name;
-        }
-        item.id = r.text(fTskid);
-        item.images[0] = r.integer(fTticonc);
-        const QDate created = createdOf(item.id);
-
-        // 0: the parent mark
-        c << kBlank;
         skipPath = path;
         skipFolder = tfid;
-        const bool parent = r.integer(fHasChildren) == 1;
-        if (parent) {
-            if (r.integer(fExpanded) == 1) {
-                item.images[1] = kExpandedImage;
-            } else {
-                item.images[1] = kCollapsedImage;
-                skipping = true;
-            }
-        }
-        // 1 folder, 2 path, 3 priority, 4 status
-        c << outlineNumber(r.text(fTfpath).mid(12)) + kBlank + r.text(fTfname);
-        item.images[2] = r.integer(fTfIcon);
-        c << pathText;
-        c << r.text(fPriority);
-        item.images[4] = r.integer(fPriorityIcon);
-        c << r.text(fStatus);
-        item.images[5] = r.integer(fStatusIcon);
-        // 5-8 the dates
-        struct DateCol {
-            Field date, time;
-        };
-        const DateCol dates[4] = {{fPDateB, fPTimeB}, {fPDateE, fPTimeE}, {fFDateB, fFTimeB}, {fFDateE, fFTimeE}};
+        if (r.integer(fHasChildren) == 1 && r.integer(fExpanded) != 1)
+            skipping = true;
+        d->shown.push_back({i, r.text(fTskid)});
         bool has[4];
         QDate value[4];
         for (int k = 0; k < 4; ++k) {
-            QString t = kDash;
-            has[k] = !r.isNull(dates[k].date);
-            if (has[k]) {
-                value[k] = parseSqlDate(r.bytes(dates[k].date));
-                t = in.dateText ? in.dateText(value[k]) : value[k].toString(Qt::ISODate);
-            }
-            if (!r.isNull(dates[k].time))
-                t += QStringLiteral(", ") + r.text(dates[k].time).left(5);
-            c << t;
+            has[k] = !r.isNull(kDates[k].date);
+            if (has[k])
+                value[k] = parseSqlDate(r.bytes(kDates[k].date));
         }
-        auto earlier = [](bool &seen, QDate &d, const QDate &v, bool later) {
-            if (!seen || (later ? v > d : v < d))
-                d = v;
-            seen = true;
-        };
         if (has[0])
             earlier(ex.hasPlanBegin, ex.planBegin, value[0], false);
         if (has[1])
@@ -259,61 +230,134 @@ TResult fill(const QStringList &fieldNames, const TMySQLResult &result, const TI
             earlier(ex.hasFactBegin, ex.factBegin, value[2], false);
         if (has[3])
             earlier(ex.hasFactEnd, ex.factEnd, value[3], true);
-        // 9 result, 10 next action
-        const QString resultName = r.text(fResultName);
-        c << resultName + kColonBlank + r.text(fResult);
-        item.images[10] = r.integer(fResultIcon);
-        const double percentDone = DeadlineAnalysis::percentOfResultName(resultName);
-        c << r.text(fActionName) + kColonBlank + r.text(fAction);
-        item.images[11] = r.integer(fActionIcon);
-        // 11, 12 costs
-        c << money(number(r.bytes(fPCost)), in.decimalSeparator);
-        c << money(number(r.bytes(fFCost)), in.decimalSeparator);
-        // 13, 14 durations
-        const double pDuration = number(r.bytes(fPDuration)), fDuration = number(r.bytes(fFDuration));
-        double planHours = 0;
-        if (in.group != 0 || !in.formatDuration) {
-            c << money(pDuration, in.decimalSeparator);
-            c << money(fDuration, in.decimalSeparator);
-        } else {
-            const int toUnit = parent ? in.parentEffortUnit : -1;
-            const int pUnit = r.integer(fPUnit), fUnit = r.integer(fFUnit);
-            c << in.formatDuration(tfidText, pUnit, toUnit, pDuration);
-            c << in.formatDuration(tfidText, fUnit, toUnit, fDuration);
-            const QString hours = in.formatDuration(tfidText, pUnit, 1, pDuration);
-            planHours = number(hours.section(QLatin1Char(' '), 0, 0).toLatin1());
-            if (planHours == 0 && in.decimalSeparator != QLatin1Char('.')) // whole hours only, as a comma reads
-                planHours = integer(hours.toLatin1());
-        }
-        // 15-21
-        c << r.text(fComment) << tfidText << r.text(fTfpath) << r.text(fStatusId) << kDash << kDash << kBlank;
-        // 22-36
-        for (int k = 22; k <= 36; ++k)
-            c << QString();
-
-        DeadlineAnalysis::TInputs a;
-        a.tasks = in.group == 0;
-        a.statusId = c[1 + tlcStatusID];
-        a.execution = in.statusExecution;
-        a.autoBegin = in.statusAutoBegin;
-        a.handBegin = in.statusHandBegin;
-        a.hasPlanBegin = has[0];
-        a.hasPlanEnd = has[1];
-        a.planBegin = has[0] ? value[0] : in.today;
-        a.planEnd = has[1] ? value[1] : in.today;
-        a.today = in.today;
-        a.created = created;
-        a.percentDone = percentDone;
-        a.planHours = planHours;
-        const QString &resultCell = c[1 + tlcResult];
-        a.resultName = resultCell.left(resultCell.indexOf(kColonBlank));
-        if (in.addWorkHours)
-            a.addWorkHours = [&in, tfidText](const QDate &start, double hours) {
-                return in.addWorkHours(tfidText, start, hours);
-            };
-        writeAnalysis(c, DeadlineAnalysis::analyse(a, in.texts), in.group);
-        out.rows.push_back(std::move(item));
     }
+}
+
+TSource::~TSource() = default;
+
+const std::vector<TSource::TShown> &TSource::shown() const { return d->shown; }
+const TExtremes &TSource::extremes() const { return d->extremes; }
+int TSource::total() const { return d->result ? int(d->result->rows.size()) : 0; }
+
+TRow TSource::row(int resultRow) const
+{
+    TRow item;
+    item.images.fill(-1);
+    if (!d->result || resultRow < 0 || resultRow >= int(d->result->rows.size()))
+        return item;
+    Reader r = d->reader;
+    r.row = &d->result->rows[size_t(resultRow)];
+    const TInputs &in = d->in;
+    QStringList &c = item.cells;
+    c.reserve(kColumns);
+    const QByteArray path = r.bytes(fPath), tfid = r.bytes(fTfid);
+    const QString pathText = QString::fromLatin1(path), tfidText = QString::fromLatin1(tfid);
+    const int level = r.integer(fLevel);
+    const QString name = r.text(fName);
+    if (in.alignMethod == 1) {
+        c << outlineNumber(pathText) + kBlank + name;
+        item.indent = std::max(level - 1, 0);
+    } else {
+        c << QString(std::max(level - 1, 0) * std::max(in.alignCount, 0), QLatin1Char(' ')) +
+                 outlineNumber(pathText) + kBlank + name;
+    }
+    item.id = r.text(fTskid);
+    item.images[0] = r.integer(fTticonc);
+    const QDate created = createdOf(item.id);
+
+    // 0: the parent mark
+    c << kBlank;
+    const bool parent = r.integer(fHasChildren) == 1;
+    if (parent)
+        item.images[1] = r.integer(fExpanded) == 1 ? kExpandedImage : kCollapsedImage;
+    // 1 folder, 2 path, 3 priority, 4 status
+    c << outlineNumber(r.text(fTfpath).mid(12)) + kBlank + r.text(fTfname);
+    item.images[2] = r.integer(fTfIcon);
+    c << pathText;
+    c << r.text(fPriority);
+    item.images[4] = r.integer(fPriorityIcon);
+    c << r.text(fStatus);
+    item.images[5] = r.integer(fStatusIcon);
+    // 5-8 the dates
+    bool has[4];
+    QDate value[4];
+    for (int k = 0; k < 4; ++k) {
+        QString t = kDash;
+        has[k] = !r.isNull(kDates[k].date);
+        if (has[k]) {
+            value[k] = parseSqlDate(r.bytes(kDates[k].date));
+            t = in.dateText ? in.dateText(value[k]) : value[k].toString(Qt::ISODate);
+        }
+        if (!r.isNull(kDates[k].time))
+            t += QStringLiteral(", ") + r.text(kDates[k].time).left(5);
+        c << t;
+    }
+    // 9 result, 10 next action
+    const QString resultName = r.text(fResultName);
+    c << resultName + kColonBlank + r.text(fResult);
+    item.images[10] = r.integer(fResultIcon);
+    const double percentDone = DeadlineAnalysis::percentOfResultName(resultName);
+    c << r.text(fActionName) + kColonBlank + r.text(fAction);
+    item.images[11] = r.integer(fActionIcon);
+    // 11, 12 costs
+    c << money(number(r.bytes(fPCost)), in.decimalSeparator);
+    c << money(number(r.bytes(fFCost)), in.decimalSeparator);
+    // 13, 14 durations
+    const double pDuration = number(r.bytes(fPDuration)), fDuration = number(r.bytes(fFDuration));
+    double planHours = 0;
+    if (in.group != 0 || !in.formatDuration) {
+        c << money(pDuration, in.decimalSeparator);
+        c << money(fDuration, in.decimalSeparator);
+    } else {
+        const int toUnit = parent ? in.parentEffortUnit : -1;
+        const int pUnit = r.integer(fPUnit), fUnit = r.integer(fFUnit);
+        c << in.formatDuration(tfidText, pUnit, toUnit, pDuration);
+        c << in.formatDuration(tfidText, fUnit, toUnit, fDuration);
+        const QString hours = in.formatDuration(tfidText, pUnit, 1, pDuration);
+        planHours = number(hours.section(QLatin1Char(' '), 0, 0).toLatin1());
+        if (planHours == 0 && in.decimalSeparator != QLatin1Char('.')) // whole hours only, as a comma reads
+            planHours = integer(hours.toLatin1());
+    }
+    // 15-21
+    c << r.text(fComment) << tfidText << r.text(fTfpath) << r.text(fStatusId) << kDash << kDash << kBlank;
+    // 22-36
+    for (int k = 22; k <= 36; ++k)
+        c << QString();
+
+    DeadlineAnalysis::TInputs a;
+    a.tasks = in.group == 0;
+    a.statusId = c[1 + tlcStatusID];
+    a.execution = in.statusExecution;
+    a.autoBegin = in.statusAutoBegin;
+    a.handBegin = in.statusHandBegin;
+    a.hasPlanBegin = has[0];
+    a.hasPlanEnd = has[1];
+    a.planBegin = has[0] ? value[0] : in.today;
+    a.planEnd = has[1] ? value[1] : in.today;
+    a.today = in.today;
+    a.created = created;
+    a.percentDone = percentDone;
+    a.planHours = planHours;
+    const QString &resultCell = c[1 + tlcResult];
+    a.resultName = resultCell.left(resultCell.indexOf(kColonBlank));
+    if (in.addWorkHours)
+        a.addWorkHours = [&in, tfidText](const QDate &start, double hours) {
+            return in.addWorkHours(tfidText, start, hours);
+        };
+    writeAnalysis(c, DeadlineAnalysis::analyse(a, in.texts), in.group);
+    return item;
+}
+
+TResult fill(const QStringList &fieldNames, const TMySQLResult &result, const TInputs &in)
+{
+    // The caller keeps the result: a non-owning handle.
+    const TSource source(fieldNames, std::shared_ptr<const TMySQLResult>(&result, [](const TMySQLResult *) {}), in);
+    TResult out;
+    out.total = source.total();
+    out.extremes = source.extremes();
+    out.rows.reserve(source.shown().size());
+    for (const TSource::TShown &s : source.shown())
+        out.rows.push_back(source.row(s.row));
     return out;
 }
 

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <array>
 #include <functional>
+#include <memory>
 #include <vector>
 
 struct TMySQLResult;
@@ -48,6 +49,26 @@ struct TResult {
     std::vector<TRow> rows;
     int total = 0;
     TExtremes extremes;
+};
+
+// A stored result of the list statement (named columns) with the rows it shows: those under collapsed
+// parents are left out. A row's cells are made when asked for, so a list can make only the rows it draws.
+class TSource {
+public:
+    TSource(const QStringList &fieldNames, std::shared_ptr<const TMySQLResult> result, TInputs in);
+    ~TSource();
+    struct TShown {
+        int row;    // in the result
+        QString id; // tskid
+    };
+    const std::vector<TShown> &shown() const;
+    const TExtremes &extremes() const; // of the shown rows
+    int total() const;                 // rows of the result
+    TRow row(int resultRow) const;
+
+private:
+    struct TData;
+    std::unique_ptr<TData> d;
 };
 
 // The rows of a stored result of the list statement (named columns), in result order.

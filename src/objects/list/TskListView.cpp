@@ -22,8 +22,18 @@ TTskListItem::TTskListItem() : m_flags(kRowFlags)
         m_cells << QString();
 }
 
-TTskListItem::TTskListItem(TskListFill::TRow &&row) : m_cells(std::move(row.cells)), m_id(std::move(row.id)), m_flags(kRowFlags)
+TTskListItem::TTskListItem(TskListFill::TRow &&row) : m_flags(kRowFlags) { take(std::move(row)); }
+
+TTskListItem::TTskListItem(std::shared_ptr<const TskListFill::TSource> source, int resultRow, QString id)
+    : m_source(std::move(source)), m_sourceRow(resultRow), m_id(std::move(id)), m_flags(kRowFlags)
 {
+    m_images.fill(-1);
+}
+
+void TTskListItem::take(TskListFill::TRow &&row)
+{
+    m_cells = std::move(row.cells);
+    m_id = std::move(row.id);
     m_images.fill(-1);
     for (int c = 0; c < kImageColumns && c < int(row.images.size()); ++c)
         m_images[size_t(c)] = row.images[size_t(c)];
@@ -31,6 +41,19 @@ TTskListItem::TTskListItem(TskListFill::TRow &&row) : m_cells(std::move(row.cell
     m_indent = row.indent;
     while (m_cells.size() < kColumns)
         m_cells << QString();
+}
+
+void TTskListItem::makeFromSource()
+{
+    const std::shared_ptr<const TskListFill::TSource> source = std::move(m_source);
+    m_source.reset();
+    take(source->row(m_sourceRow));
+}
+
+int TTskListItem::columnCount() const
+{
+    make();
+    return int(m_cells.size());
 }
 
 TTskListItem::~TTskListItem()
@@ -41,6 +64,7 @@ TTskListItem::~TTskListItem()
 
 QString TTskListItem::text(int column) const
 {
+    make();
     return column >= 0 && column < m_cells.size() ? m_cells[column] : QString();
 }
 
@@ -48,6 +72,7 @@ void TTskListItem::setText(int column, const QString &text)
 {
     if (column < 0 || column >= kColumns)
         return;
+    make();
     m_cells[column] = text;
     changed(column);
 }
@@ -56,6 +81,9 @@ QVariant TTskListItem::data(int column, int role) const
 {
     if (column < 0 || column >= kColumns)
         return QVariant();
+    if (role == ItemData::DataRole && column == 0)
+        return m_id;
+    make();
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole:
@@ -84,6 +112,7 @@ void TTskListItem::setData(int column, int role, const QVariant &value)
 {
     if (column < 0 || column >= kColumns)
         return;
+    make();
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole:
@@ -232,9 +261,13 @@ void TTskListModel::setRows(std::vector<std::unique_ptr<TTskListItem>> rows)
     beginResetModel();
     for (auto &r : m_rows)
         r->m_model = nullptr;
+    // The old rows and the result they were made from are freed once the new rows are drawn.
+    auto old = std::make_shared<std::vector<std::unique_ptr<TTskListItem>>>(std::move(m_rows));
     m_rows = std::move(rows);
     renumber(0);
     endResetModel();
+    if (!old->empty())
+        QMetaObject::invokeMethod(this, [old] { old->clear(); }, Qt::QueuedConnection);
 }
 
 void TTskListModel::append(std::vector<std::unique_ptr<TTskListItem>> rows)

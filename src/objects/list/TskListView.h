@@ -23,6 +23,7 @@ class TTskListView;
 
 namespace TskListFill {
 struct TRow;
+class TSource;
 }
 
 class TTskListItem {
@@ -32,11 +33,13 @@ public:
 
     TTskListItem();
     explicit TTskListItem(TskListFill::TRow &&row);
+    // A row of a stored result, made when it is first read.
+    TTskListItem(std::shared_ptr<const TskListFill::TSource> source, int resultRow, QString id);
     ~TTskListItem(); // a row deleted by its handle leaves the list, as a list item does
     TTskListItem(const TTskListItem &) = delete;
     TTskListItem &operator=(const TTskListItem &) = delete;
 
-    int columnCount() const { return int(m_cells.size()); }
+    int columnCount() const;
     QString text(int column) const;
     void setText(int column, const QString &text);
     // Qt::DisplayRole/EditRole: the text; ItemData roles: id (column 0), image numbers; IndentRole (column 0).
@@ -51,6 +54,12 @@ private:
     friend class TTskListModel;
     friend class TTskListView;
     void changed(int column);
+    void make() const { if (m_source) const_cast<TTskListItem *>(this)->makeFromSource(); }
+    void makeFromSource();
+    void take(TskListFill::TRow &&row);
+
+    std::shared_ptr<const TskListFill::TSource> m_source;
+    int m_sourceRow = -1;
 
     QStringList m_cells;
     std::array<int, kColumns> m_images;

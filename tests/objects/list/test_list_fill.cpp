@@ -185,6 +185,38 @@ TEST_F(ListFillTest, FolderRowsCellByCell)
     EXPECT_EQ(w->RzStatusPane2->text(), "");
 }
 
+TEST_F(ListFillTest, RowHandlesAcrossWritesDeletesAndRebuilds)
+{
+    w->LoadTskList();
+    TTskListView *list = w->ListViewTasks;
+    ASSERT_EQ(list->topLevelItemCount(), 4);
+    // A cell written before the row was ever read keeps the row's other cells.
+    TTskListItem *r4 = row(id(4));
+    ASSERT_TRUE(r4);
+    const int at = list->indexOfTopLevelItem(r4);
+    w->SetTskListCell(r4, tlcComment, "changed");
+    EXPECT_EQ(r4->text(1 + tlcComment), "changed");
+    EXPECT_EQ(r4->text(1 + tlcPath), "00002.00002.");
+    EXPECT_EQ(list->model()->data(list->model()->index(at, 1 + tlcComment)).toString(), "changed");
+
+    // A row deleted by its handle leaves the list; the current row stays the same object.
+    list->setCurrentItem(row(id(1)));
+    delete row(id(2));
+    ASSERT_EQ(list->topLevelItemCount(), 3);
+    EXPECT_EQ(row(id(2)), nullptr);
+    EXPECT_EQ(ItemData::data(list->currentItem()), id(1));
+    EXPECT_EQ(list->indexOfTopLevelItem(r4), list->topLevelItemCount() - 1);
+
+    // After a rebuild an old handle is no row of the list.
+    TTskListItem *old = row(id(1));
+    w->LoadTskList();
+    EXPECT_EQ(list->indexOfTopLevelItem(old), -1);
+    EXPECT_EQ(list->topLevelItemCount(), 4);
+    bool allow = true;
+    w->ListViewTasksEditing(old, allow);
+    EXPECT_FALSE(allow);
+}
+
 TEST_F(ListFillTest, ExpandAndCollapseWriteOnlyTskexpanded)
 {
     w->LoadTskList();
