@@ -625,6 +625,9 @@ public:
     // The range of the Gantt strip's columns (the strip sets it when it builds them).
     TDateTime GanttStartDate, GanttEndDate;
     void buildDateEditors();
+    // Puts the current object's status and eight date and time columns into the card (the card load's part for
+    // these editors); writes nothing.
+    void LoadTskDateEditors();
     void initStatusAndDateEditors();
     // The index of the first entry of cbeTskStatus holding id; -1, with a trace line, when there is none.
     int FindTskStatusIndex(const QString &id);

@@ -11,7 +11,9 @@
 #include "PlanDates.h"
 #include "ResourceCalendarForm.h"
 #include "RollUp.h"
+#include "SqlText.h"
 #include "TimerPauseGuard.h"
+#include "Tmysqlqueryunit.h"
 #include "TskListColumns.h"
 #include "TskListView.h"
 
@@ -171,6 +173,64 @@ void TFormMain::initStatusAndDateEditors()
     for (const auto &[button, handler] : clears)
         if (button)
             connect(button, &QToolButton::clicked, this, [this, h = handler] { (this->*h)(); });
+}
+
+void TFormMain::LoadTskDateEditors()
+{
+    TDateTimePicker *pickers[8] = {dtpPDB, dtpPTB, dtpPDE, dtpPTE, dtpFDB, dtpFTB, dtpFDE, dtpFTE};
+    DbSession *db = LiveSession();
+    TMySQLQuery q(db ? db->DBConnection : nullptr);
+    bool found = false;
+    if (db && !CurrentTskID.isEmpty()) {
+        q.SQL << SqlText::sql(u"select tskstatusid, tskpdateb, tskptimeb, tskpdatee, tskptimee, tskfdateb, tskftimeb, "
+                              u"tskfdatee, tskftimee from task_tasks where objgr=%1 and tskid=%2 and tskdeleted=0",
+                              {CurrentObjectGR, CurrentTskID});
+        found = db->OpenQuery(q) && !q.Eof;
+    }
+    if (!found) {
+        if (CurrentTskID.isEmpty())
+            for (TDateTimePicker *p : pickers)
+                if (p)
+                    p->setEmpty();
+        return;
+    }
+    if (cbeTskStatus) {
+        const int k = cbeTskStatus->findData(q.FieldByName(QStringLiteral("tskstatusid")).AsString());
+        if (k >= 0)
+            cbeTskStatus->setCurrentIndex(k);
+    }
+    const char *columns[8] = {"tskpdateb", "tskptimeb", "tskpdatee", "tskptimee",
+                              "tskfdateb", "tskftimeb", "tskfdatee", "tskftimee"};
+    const int row = ListViewTasks && ListViewTasks->currentItem()
+                        ? ListViewTasks->indexOfTopLevelItem(ListViewTasks->currentItem())
+                        : -1;
+    for (int i = 0; i < 8; ++i) {
+        TDateTimePicker *p = pickers[i];
+        if (!p)
+            continue;
+        TMySQLQuery::TMySQLField &f = q.FieldByName(QLatin1String(columns[i]));
+        const QString v = f.IsNull() ? QString() : f.AsString();
+        if (f.IsNull()) {
+            p->setEmpty();
+            // An empty date offers a value for when it is opened.
+            if (i == 0)
+                p->setValueQuietly(DefaultTskPlanBegin(row).toDateTime());
+            else if (i == 2)
+                p->setValueQuietly(dtpPDB && !dtpPDB->isEmpty() ? QDateTime(dtpPDB->date(), QTime(0, 0))
+                                                                 : QDateTime::currentDateTime());
+            else if (i % 2 == 0)
+                p->setValueQuietly(QDateTime::currentDateTime());
+            continue;
+        }
+        p->restoreFormat();
+        if (v == QLatin1String("0000-00-00"))
+            p->setValueQuietly(QDateTime(QDate(1899, 12, 30), QTime(0, 0)));
+        else if (v.size() == 10)
+            p->setDateQuietly(QDate::fromString(v, QStringLiteral("yyyy-MM-dd")));
+        else
+            p->setTimeQuietly(QTime::fromString(v.left(8), QStringLiteral("HH:mm:ss")));
+    }
+    q.Close();
 }
 
 // ---- the steps of a pair ----

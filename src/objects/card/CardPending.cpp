@@ -5,7 +5,8 @@
 #include "TskListColumns.h"
 #include "TskListView.h"
 
-void TFormMain::LoadTskCard() {}
+// Until the card is built: the editors of status and dates.
+void TFormMain::LoadTskCard() { LoadTskDateEditors(); }
 // The card frame's plan commands, proposed plan begin and result handler
 TDateTime TFormMain::DefaultTskPlanBegin(int row)
 {

@@ -83,35 +83,13 @@ protected:
         showRow();
         TestEnv::resetBoxes();
     }
+    // The card shows status and dates as the row holds them, and the planned duration.
     void showRow()
     {
-        const QString id = w->CurrentTskID;
         w->SelectingTsk = true;
-        {
-            const QSignalBlocker quiet(w->cbeTskStatus);
-            w->cbeTskStatus->setCurrentIndex(w->cbeTskStatus->findData(get(*w->Session, id, "tskstatusid")));
-        }
-        TDateTimePicker *pickers[] = {w->dtpPDB, w->dtpPTB, w->dtpPDE, w->dtpPTE,
-                                      w->dtpFDB, w->dtpFTB, w->dtpFDE, w->dtpFTE};
-        const char *columns[] = {"tskpdateb", "tskptimeb", "tskpdatee", "tskptimee",
-                                 "tskfdateb", "tskftimeb", "tskfdatee", "tskftimee"};
-        for (int i = 0; i < 8; ++i) {
-            const QString v = get(*w->Session, id, columns[i]);
-            if (v.isEmpty()) {
-                // An empty date still offers a value underneath, as the card load puts one there.
-                pickers[i]->setEmpty();
-                if (i % 2 == 0)
-                    pickers[i]->setDateQuietly(QDate(2000, 1, 3));
-                continue;
-            }
-            pickers[i]->restoreFormat();
-            if (i % 2 == 0)
-                pickers[i]->setDateQuietly(QDate::fromString(v, "yyyy-MM-dd"));
-            else
-                pickers[i]->setTimeQuietly(QTime::fromString(v, "HH:mm:ss"));
-        }
-        w->TskPDuration = get(*w->Session, id, "tskpduration").toDouble();
-        w->TskPDurUnitsMul = get(*w->Session, id, "tskpdurunitsmul").toDouble();
+        w->LoadTskDateEditors();
+        w->TskPDuration = get(*w->Session, w->CurrentTskID, "tskpduration").toDouble();
+        w->TskPDurUnitsMul = get(*w->Session, w->CurrentTskID, "tskpdurunitsmul").toDouble();
         w->SelectingTsk = false;
     }
     QString cell(int subItem) { return w->ListViewTasks->currentItem()->text(1 + subItem); }
