@@ -1,6 +1,7 @@
 // The object list filled by the main window, offscreen: a 10,000-object folder in a 100,000-object database,
 // from the call of LoadTskList to the last visible row drawn, beside the plain select of the same rows; and
 // collapsing and expanding a parent of 1,000 rows.
+#include "BenchWindow.h"
 #include "SqlText.h"
 #include "BenchSchema.h"
 #include "AppExit.h"
@@ -210,29 +211,5 @@ BENCHMARK(BM_ExpandBranch1000)->Unit(benchmark::kMillisecond)->Iterations(10)->R
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    auto *dir = new QTemporaryDir;
-    ProgramDir::setOverride(dir->path());
-    for (const char *name : {"vantrel.eng", "vantrel.rus", "vantrel.adm.default", "db.tsf", "db.dbz"})
-        QFile::copy(QStringLiteral(VANTREL_BIN_DIR "/") + QLatin1String(name), ProgramDir::file(QLatin1String(name)));
-    LocaleProvider::setLocale(QLocale(QLocale::English, QLocale::UnitedKingdom));
-    AppExit::throwOnExit();
-    MsgDlg::setBoxResponder([](const MsgDlg::Request &) { return int(MsgDlg::Ok); });
-    MsgDlg::setDialogResponder([](QDialog *d) {
-        if (d->objectName() != QLatin1String("LoginForm"))
-            return 0;
-        d->findChild<QLineEdit *>(QStringLiteral("EditLogin"))->setText(QStringLiteral("admin"));
-        d->findChild<QLineEdit *>(QStringLiteral("EditPwd"))->setText(QStringLiteral("admin"));
-        return 1;
-    });
-    if (!EmbeddedServer::start(ProgramDir::path(), "utf8mb4"))
-        return 1;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    delete g_w;
-    EmbeddedServer::stop();
-    delete dir;
-    return 0;
+    return BenchWindow::run(argc, argv, true, [] { delete g_w; });
 }

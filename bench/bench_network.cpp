@@ -128,12 +128,14 @@ void BM_RecalcChainOf1000Followers(benchmark::State &state)
     QString text, cached;
     TWorkCalendar holder;
     TaskNet::TFolderCalendars calendars(*g_db, {text, cached}, holder);
-    int k = 0;
+    int k = 0, statements = 0;
     for (auto _ : state) {
         TaskNet::TRun run(*g_db, settings(), calendars, TDateTime::fromDate(QDate(2030, 1, 1)));
         const TDateTime begin = TDateTime::fromDate(QDate(2030, 3, ++k % 2 ? 4 : 11));
         benchmark::DoNotOptimize(run.recalcTskNet({"BF000000000000000002", g_chain[0], seg(1), 8, 0, kExec}, true, begin));
+        statements = run.statements();
     }
+    state.counters["statements"] = statements;
     state.counters["end"] = g_db->QueryString("select tskpdatee from task_tasks where tskpath='01000.'").remove('-').toDouble();
 }
 BENCHMARK(BM_RecalcChainOf1000Followers)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5)->ReportAggregatesOnly(true);

@@ -1,6 +1,7 @@
 // Object tree editing figures on the embedded server: adding one object at level 1 of a folder of 10,000
 // objects (the level renumbered around it), deleting a subtree of 5,000 objects with its dependents, copying
-// a subtree of 1,000 objects with 5 attributes, 2 links and 1 alarm each.
+// a subtree of 1,000 objects with 5 attributes, 2 links and 1 alarm each; sorting level 1 of a folder of 10,000
+// objects by name; the move of a dragged subtree of 1,000 objects (copy and deletion) as the child of another.
 #include "BenchSchema.h"
 #include "DbSession.h"
 #include "Dbsqlwork2unit.h"
@@ -8,6 +9,7 @@
 #include "ProgramDir.h"
 #include "SqlText.h"
 #include "TreeEdit.h"
+#include "TreeEditLevel.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -167,6 +169,61 @@ void BM_CopySubtreeOf1000(benchmark::State &state)
     state.counters["links"] = double(s.QueryInt("select count(*) from task_plink"));
 }
 BENCHMARK(BM_CopySubtreeOf1000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void BM_SortLevelOneOf10000(benchmark::State &state)
+{
+    DbSession s;
+    if (!freshDatabase(s, "bench_tree_sort")) {
+        state.SkipWithError("no database");
+        return;
+    }
+    QStringList rows;
+    for (int i = 1; i <= 10000; ++i)
+        rows << SqlText::sql(u"(0,%1,%2,%3,%4,%5,1,'.',0,'20050101000000')",
+                             {kFolder, id("L", i), seg(i), kF, QString("name %1").arg((i * 7919) % 10007)});
+    insertAll(s, "insert into task_tasks (objgr,tfid,tskid,tskpath,tsktfpath,tskname,tsklevel,tskrootpath,"
+                 "tskdeleted,tsklastmodifyed) values ",
+              rows);
+    TUserScope scope;
+    int round = 0;
+    for (auto _ : state) {
+        // Each round reverses the order of the last one, so every object takes a new number.
+        const int mode = round++ % 2 == 0 ? TreeEdit::tlsNameDown : TreeEdit::tlsNameUp;
+        if (!TreeEdit::sortLevel(s, scope, kFolder, kF, seg(1), mode, QDateTime::currentDateTime()).done) {
+            state.SkipWithError("sort failed");
+            break;
+        }
+    }
+    state.counters["objects"] = double(s.QueryInt("select count(*) from task_tasks"));
+}
+BENCHMARK(BM_SortLevelOneOf10000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void BM_DragMoveSubtreeOf1000(benchmark::State &state)
+{
+    DbSession s;
+    if (!freshDatabase(s, "bench_tree_drag")) {
+        state.SkipWithError("no database");
+        return;
+    }
+    TUserScope scope;
+    int seq = 1;
+    for (auto _ : state) {
+        state.PauseTiming();
+        s.ExecSQL("delete from task_tasks");
+        QStringList ids;
+        insertAll(s, kObjects, subtree(seg(1), 1000, "M", &ids));
+        s.ExecSQL(kObjects + object(id("T", 1), seg(2)));
+        state.ResumeTiming();
+        const TreeEdit::CopyResult r = TreeEdit::moveSubtree(s, scope, kFolder, seg(1), kFolder, seg(2), kF,
+                                                             TreeEdit::tpChild, seq, QDateTime::currentDateTime());
+        if (!r.complete || r.rows != 1000) {
+            state.SkipWithError("move failed");
+            break;
+        }
+    }
+    state.counters["moved"] = double(s.QueryInt("select count(*) from task_tasks where tskdeleted=0") - 1);
+}
+BENCHMARK(BM_DragMoveSubtreeOf1000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
 } // namespace
 
 int main(int argc, char **argv)

@@ -14,3 +14,9 @@ add_custom_command(
 add_custom_target(vantrel_package ALL DEPENDS ${VANTREL_BIN}/db.tsf ${VANTREL_BIN}/db.dbz)
 add_dependencies(vantrel vantrel_package)
 add_dependencies(vantrel_test vantrel_package)
+
+# The folders of the card-tab layouts of object types, one per object group (the program writes into them but
+# does not make them).
+foreach(g RANGE 0 4)
+  file(MAKE_DIRECTORY ${VANTREL_BIN}/types/${g})
+endforeach()

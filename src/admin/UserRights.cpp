@@ -259,4 +259,35 @@ bool setFolderRight(DbSession &db, const Scope &s, const QString &tfid, int uid,
                                 {SqlText::raw(QLatin1String(column)), on ? 1 : 0, stamp, s.objgr, s.grid, uid, tfid}));
 }
 
+bool hasObjectRow(DbSession &db, const Scope &s, const QString &tfid, const QString &tskid, int uid, bool deleted)
+{
+    return db.QueryInt(SqlText::sql(u"select uid from task_tupermission where objgr=%1 and grid=%2 and uid=%3 and "
+                                    u"tfid=%4 and tskid=%5 and tudeleted=%6",
+                                    {s.objgr, s.grid, uid, tfid, tskid, deleted ? 1 : 0})) != -1;
+}
+
+bool grantObjectRights(DbSession &db, const Scope &s, const QString &tfid, const QString &tskid, int uid, int rights,
+                       const QString &stamp)
+{
+    if (!hasObjectRow(db, s, tfid, tskid, uid, true))
+        return db.Exec(SqlText::sql(u"insert into task_tupermission (objgr,tfid,tskid,grid,uid,bv,bc,bd,be,bp,"
+                                    u"tulastmodifyed,tudeleted) values (%1,%2,%3,%4,%5,%6,%7,%8,%9,%10,%11,0)",
+                                    {s.objgr, tfid, tskid, s.grid, uid, bitValue(rights, View),
+                                     bitValue(rights, Create), bitValue(rights, Delete), bitValue(rights, Edit),
+                                     bitValue(rights, Permissions), stamp}));
+    return db.Exec(SqlText::sql(u"update task_tupermission set tudeleted=0, bv=%1, bc=%2, bd=%3, be=%4, bp=%5, "
+                                u"tulastmodifyed=%6 where objgr=%7 and grid=%8 and uid=%9 and tfid=%10 and tskid=%11",
+                                {bitValue(rights, View), bitValue(rights, Create), bitValue(rights, Delete),
+                                 bitValue(rights, Edit), bitValue(rights, Permissions), stamp, s.objgr, s.grid, uid,
+                                 tfid, tskid}));
+}
+
+bool deleteObjectRow(DbSession &db, const Scope &s, const QString &tfid, const QString &tskid, int uid,
+                     const QString &stamp)
+{
+    return db.Exec(SqlText::sql(u"update task_tupermission set tudeleted=1, tulastmodifyed=%1 where objgr=%2 and "
+                                u"grid=%3 and uid=%4 and tfid=%5 and tskid=%6",
+                                {stamp, s.objgr, s.grid, uid, tfid, tskid}));
+}
+
 } // namespace UserRights

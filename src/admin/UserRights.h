@@ -82,4 +82,13 @@ bool deleteFolderRow(DbSession &db, const Scope &s, const QString &tfid, int uid
 bool setFolderRight(DbSession &db, const Scope &s, const QString &tfid, int uid, int bit, bool on,
                     const QString &stamp);
 
+// Whether uid has a row on object tskid of folder tfid that is live (deleted false) or deleted.
+bool hasObjectRow(DbSession &db, const Scope &s, const QString &tfid, const QString &tskid, int uid, bool deleted);
+// Gives uid the rights on the object: his deleted row there is made live with them, else a new row is written.
+bool grantObjectRights(DbSession &db, const Scope &s, const QString &tfid, const QString &tskid, int uid, int rights,
+                       const QString &stamp);
+// Marks uid's row on the object deleted.
+bool deleteObjectRow(DbSession &db, const Scope &s, const QString &tfid, const QString &tskid, int uid,
+                     const QString &stamp);
+
 } // namespace UserRights

@@ -44,8 +44,13 @@ TFormMain::TFormMain(QWidget *owner) : QMainWindow(owner)
     initShellState();
     initFolderCommands();
     initTreeEditCommands();
+    initCalendarCommands();
+    initReplicateCommands();
     initNotesTools();
     initTskListCommands();
+    initCardEditors();
+    initTaskNetCommands();
+    initLinkTabs();
     initStatusAndDateEditors();
     if (StartupComplete) {
         // Every handler is connected now: the first module opens once, as a click on its button would.
@@ -424,7 +429,7 @@ void TFormMain::ApplyColumnDisplayOrder()
     move(lvTypeValuesList, {{0, 1}});
     for (const char *name : {"ListViewTskAttributes", "ListViewTskAttributes0", "ListViewTskAttributes1",
                              "ListViewTskAttributes2"})
-        move(findChild<QTreeWidget *>(QLatin1String(name)), {{0, 1}, {4, 1}});
+        move(findChild<QTreeView *>(QLatin1String(name)), {{0, 1}, {4, 1}});
 }
 
 void TFormMain::LoadHatchBitmaps()

@@ -5,6 +5,7 @@
 #include <QPixmap>
 #include <QSet>
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -226,6 +227,11 @@ public:
     void TaskNetCalcCommand(bool fromBegin, std::optional<TDateTime> date, double plannedHours, const QString &statusId);
     // The effort-unit conversion of the current task's subtree to unit (the item's Tag).
     void MenuTaskDurationRecalcHourClick(int unit);
+    // The recalculation from the plan begin or end shown on the card.
+    void MenuTaskNetCalcDateBeginClick();
+    void MenuTaskNetCalcDateEndClick();
+    // Connects the recalculation and conversion items.
+    void initTaskNetCommands();
 
     // ---- schema, upgrade, login, first start, icons ----
     // Brings the database to the current version, sets DBUID, DBTitle, DBVersion, DBAdminToken, repairs.
@@ -620,14 +626,8 @@ public:
     void MenuChangeObjectTypeItemClick(QAction *item);
 
     // ---- status changes; the card's date and time editors; plan-date rescheduling and plan-end alarms ----
-    class TDateTimePicker *dtpPDB = nullptr, *dtpPTB = nullptr, *dtpPDE = nullptr, *dtpPTE = nullptr;
-    class TDateTimePicker *dtpFDB = nullptr, *dtpFTB = nullptr, *dtpFDE = nullptr, *dtpFTE = nullptr;
     // The range of the Gantt strip's columns (the strip sets it when it builds them).
     TDateTime GanttStartDate, GanttEndDate;
-    void buildDateEditors();
-    // Puts the current object's status and eight date and time columns into the card (the card load's part for
-    // these editors); writes nothing.
-    void LoadTskDateEditors();
     void initStatusAndDateEditors();
     // The index of the first entry of cbeTskStatus holding id; -1, with a trace line, when there is none.
     int FindTskStatusIndex(const QString &id);
@@ -676,11 +676,98 @@ public:
     void TskPlanEndChanged(const QString &stamp);
     // The Gantt strip's row of the selected object, repainted from the list cells.
     void RepaintTskGanttRow();
-    // Of the card frame, used here.
-    double TskPDurUnitsMul = 1;
-    TDateTime DefaultTskPlanBegin(int row);
-    void UpdateTskPlanCommands();
-    void cbeTskResultSelect();
+
+    // ---- attribute-type value settings on the catalogs page, card-tab layouts per object type, link-tab
+    // type conditions ----
+    void buildAttrTypeEditor();
+    void lvTypeValuesListResize();
+    void lvTypeValuesListEditing(QTreeWidgetItem *row);
+    void cbTypeValuesCloseUp();
+    void cbTypeValuesKeyDown(int key);
+    void cbTypeValuesExit();
+    void LoadTypeValuesFolderTree();
+    void tvTypeValuesDblClick();
+    void tvTypeValuesExit();
+    void EditExecPathChange();
+    // The type mode of tbTypePropertiesClick: the layout of the object type selected in the entry list.
+    void SetupTypeTabLayout();
+    // The 19 lines of a type's layout (one kept in memory first, else the file); false when it has none.
+    bool ReadTypeTabLayout(int objgr, const QString &typeId, QStringList &lines);
+    // The card shows the layout of object type typeId of group objgr on PageControl1's tabs, unless that type's
+    // layout is already in force; without a layout the group-wide one comes back. The no-argument form takes
+    // the current object's group and type and does nothing without a current object.
+    void ApplyTypeTabLayout();
+    void ApplyTypeTabLayout(int objgr, const QString &typeId);
+    // The type condition of link-tab filter slot 1..10 (" and (<column>='id' or ...)"), empty while its button
+    // is disabled, its all item is ticked, or nothing is chosen.
+    QString LinkTypeFilterCondition(int slot, const QString &column = QStringLiteral("tsktypeid"));
+
+    // ---- attributes: the four attribute lists of the card, default attributes of a type, in-place editors ----
+    // Groups: 0 additional (ListViewTskAttributes), 1 main (...0), 2 address (...1), 3 channels (...2).
+    QString SelAttrTypeID;
+    int AttrHeadingLevel = 0, AttrIndentWidth = 0;
+    int NewAttrValType = 0, NewAttrValFormat = 0;
+    QString NewAttrValDefault, NewAttrValRules;
+    class TAttrListView *AttrEditListView = nullptr;
+    int AttrEditValType = -1, AttrEditValFormat = 0;
+    QString AttrEditValRowSrc, AttrEditValRules;
+    class QFileDialog *OpenAttributesFileDialog = nullptr;
+    int AttrMemoRow = -1;
+    void initAttrCommands();
+    class TAttrListView *AttrList(int group) const;
+    bool HasTypeAttrs(int objgr, const QString &tskid, const QString &typeId);
+    void DeleteTypeAttrs(int objgr, const QString &tskid, const QString &typeId);
+    bool AddTypeMainAttrs(bool noRefresh, int objgr, const QString &tskid, const QString &typeId);
+    bool AddTypeExtraAttrs(bool noRefresh, int objgr, const QString &tskid, const QString &typeId);
+    bool AddTypeAddressAttrs(bool noRefresh, int objgr, const QString &tskid, const QString &typeId);
+    bool AddTypeChannelAttrs(bool noRefresh, int objgr, const QString &tskid, const QString &typeId);
+    bool AddTypeAttrs(int group, bool noRefresh, int objgr, const QString &tskid, const QString &typeId);
+    QString DefaultAttrValue(const QString &typeId, const QString &defaultText, const QString &rules, int valType,
+                             int format);
+    void LoadNewAttrTypeSettings(const QString &typeId);
+    // The loader of a group's list (LoadExtraAttrList, LoadMainAttrList, ... run it).
+    void LoadAttrList(int group);
+    int AddAttrListRow(class TAttrListView *list, const QString &value, const QString &attrid, int icon,
+                       const QString &typeName, const QString &execPath, int valType, int format);
+    void SelectAttrListItem(int group, int index);
+    void SelectTskAttributesItem(int index);
+    void SelectTskAttributes0Item(int index);
+    void SelectTskAttributes1Item(int index);
+    void SelectTskAttributes2Item(int index);
+    void AttrListSelectItem(int group, int row);
+    void AttrListResize(int group);
+    // Answers true when the key was handled and goes no further.
+    bool AttrListKeyDown(int group, int key, Qt::KeyboardModifiers shift);
+    void AttrAddClick(int group);
+    void AttrAddGrpClick(int group);
+    void AttrDelClick(int group);
+    void AttrMoveClick(int group, bool down);
+    void AttrEditClick(int group);
+    void ListViewTskAttributes0Editing(class TAttrListView *list, int row, bool &allowEdit);
+    void AttrListEdited(int group, int row, const QString &s);
+    void AttrTypeSelect(int group);
+    void AttrCopyClick(int group);
+    void AttrPasteClick(int group, bool path);
+    void AttrListDblClick(int group);
+    void ChooseAttrFile();
+    // The memo editor's keys and focus: Ctrl+Enter stores, Esc and leaving discard.
+    bool AttributeMemoEvent(class QEvent *event);
+    void CloseAttributeMemo(bool commit);
+    // The named handlers of the four lists.
+    void ToolButtonTskAddAttrClick(); void ToolButtonTskAddAttr0Click(); void ToolButtonTskAddAttr1Click(); void ToolButtonTskAddAttr2Click();
+    void ToolButtonTskAddGrpAttrClick(); void ToolButtonTskAddGrpAttr0Click(); void ToolButtonTskAddGrpAttr1Click(); void ToolButtonTskAddGrpAttr2Click();
+    void ToolButtonTskDelAttrClick(); void ToolButtonTskDelAttr0Click(); void ToolButtonTskDelAttr1Click(); void ToolButtonTskDelAttr2Click();
+    void ToolButtonTskUpAttrClick(); void ToolButtonTskUpAttr0Click(); void ToolButtonTskUpAttr1Click(); void ToolButtonTskUpAttr2Click();
+    void ToolButtonTskDnAttrClick(); void ToolButtonTskDnAttr0Click(); void ToolButtonTskDnAttr1Click(); void ToolButtonTskDnAttr2Click();
+    void ToolButtonTskEditAttrClick(); void ToolButtonTskEditAttr0Click(); void ToolButtonTskEditAttr1Click(); void ToolButtonTskEditAttr2Click();
+    void ToolButtonTskCopyAttrClick(); void ToolButtonTskCopyAttr0Click(); void ToolButtonTskCopyAttr1Click(); void ToolButtonTskCopyAttr2Click();
+    void ToolButtonTskPasteAttrClick(); void ToolButtonTskPasteAttr0Click(); void ToolButtonTskPasteAttr1Click(); void ToolButtonTskPasteAttr2Click();
+    void ToolButtonTskPastePathAttrClick(); void ToolButtonTskPastePathAttr0Click(); void ToolButtonTskPastePathAttr1Click(); void ToolButtonTskPastePathAttr2Click();
+    void ToolButtonTskExecAttrClick(); void ToolButtonTskExecAttr0Click(); void ToolButtonTskExecAttr1Click(); void ToolButtonTskExecAttr2Click();
+    void cbeTskAttributesSelect(); void cbeTskAttributes0Select(); void cbeTskAttributes1Select(); void cbeTskAttributes2Select();
+    void ListViewTskAttributesDblClick(); void ListViewTskAttributes0DblClick(); void ListViewTskAttributes1DblClick(); void ListViewTskAttributes2DblClick();
+    void ListViewTskAttributesEdited(int row, const QString &s); void ListViewTskAttributes0Edited(int row, const QString &s);
+    void ListViewTskAttributes1Edited(int row, const QString &s); void ListViewTskAttributes2Edited(int row, const QString &s);
 
     // ---- object-list query, filter expressions, duration units of a new object ----
     // The SELECT of the current folder's list under every filter in force; empty when there is nothing to list.
@@ -873,6 +960,75 @@ public:
     QString CopyTskSubtree(const QString &srcTFID, const QString &srcPath, const QString &dstTFID,
                            const QString &dstPath, const QString &dstTFPath, int placement, int shiftDays);
 
+    // ---- object tree editing, part two: up and down, level sort and renumbering, the object clipboard, drag
+    // and drop of objects, links made by a drop ----
+    // An object as a command keeps it from a drop or a cut to the action: id, path, folder and folder path.
+    struct TTskRef {
+        QString id, path, tfid, tfpath;
+    };
+    TTskRef DragSourceRef, DragTargetRef;
+    QString DropTargetTFID, DropTargetTFPath;
+    // The id of the marked object of the clipboard (TskClipTFID, TskClipPath, TskClipMode: shared state).
+    QString TskClipID;
+    // The next action sent with an object dropped from the multi-link window (empty or twenty zeros: none).
+    QString DropNextActionID;
+    class QMenu *PopupMenuDragDropLVLV = nullptr, *PopupMenuDragDropLVTF = nullptr;
+    void initTreeEditMoveCommands();
+    void initTskDropMenus();
+    // Drags of the object list's rows (either button, started by hand) and drops on the list and the folder tree.
+    void initTskDragDrop();
+    void StartTskDrag(Qt::MouseButton button, const QPoint &pressPos);
+    bool ListViewTasksDragOver(const class QMimeData *mime);
+    void ListViewTasksDragDrop(const class QMimeData *mime, const QPoint &pos);
+    bool TreeViewTaskFoldersDragOver(const class QMimeData *mime);
+    void TreeViewTaskFoldersDragDrop(const class QMimeData *mime, const QPoint &pos);
+    void RePathTskSubtree(int objgr, const QString &gap, const QString &path, const QString &tfid);
+    void MenuTskRenumberClick();
+    void ToolButtonTskCutClick();
+    void ToolButtonTskCopyClick();
+    void ToolButtonTskPasteTaskLevelClick();
+    void ToolButtonTskPasteTaskClick();
+    void ToolButtonTskPasteFolderClick();
+    // kind: 0 in level, 1 in sub-level, 2 into the current folder.
+    void PasteTsk(int kind);
+    void EnablePasteCommands(bool enable);
+    // The drop actions on kept objects: a copy or move relative to a target object, into a folder.
+    void MoveCopyTsk(const TTskRef &source, const TTskRef &target, int action, int placement);
+    void DropTskOnTF(bool copy);
+    void N135Click();
+    void LinkTasksFS(const TTskRef &predecessor, const TTskRef &follower);
+    void LinkDroppedTsk(int pobjgr, const QString &ptfid, const QString &ptskid, int objgr, const QString &tfid,
+                        const QString &tskid, const QString &tskpath);
+    // The Gantt strip loses the row of the object list's index (its rows run parallel to the list's).
+    void DeleteGanttRow(int row);
+    // ---- work-calendar dialog, date shift, replicate, interrupting a task, database pack ----
+    // The replicate dialog's choice (also the date-shift dialog's date in ReplicateEndDate).
+    int ReplicateMode = 0;
+    TDateTime ReplicateEndDate;
+    int ReplicatePeriod = 0;
+    std::array<unsigned char, 24> ReplicateMasks{};
+    class TFormTaskCopy *FormTaskCopy = nullptr;
+    class TFormTaskShift *FormTaskShift = nullptr;
+    void initCalendarCommands();
+    void MenuFolderWorkCalendarClick();
+    void MenuShiftTaskClick();
+    void ShiftTskDates(const QString &tfid, const QString &tskpath, int workDays);
+    // The plan begin the card shows (the stored one while the card has no picker); empty when none.
+    std::optional<QDate> CardPlanBegin();
+    void initReplicateCommands();
+    void ToolButtonCopyTaskClick();
+    void MenuBreakAndStartTaskClick();
+    void MenuBreakAndContinueTaskClick();
+    void BreakTsk(bool startNow);
+    void DatabasePackClick();
+    // Answers false when the connection could not be opened again (the later tables are left as they are).
+    bool OptimizeTables();
+    // How long the pack tries to open the connection again after each table.
+    int PackReconnectMs = 10000;
+    // The statements of the last OptimizeTables that failed, and the pack window's step while it runs.
+    int PackFailedStatements = 0;
+    std::function<void()> PackWaitStep;
+
     // ---- notes: loading and saving, the editor's tool bar and menu ----
     bool TskNotesLoaded = false;
     bool SyncingNotesToolbar = false;
@@ -948,6 +1104,148 @@ public:
     void ToolButtonTskNotesPrintClick();
     void ToolButtonTskNotesLoadFileClick();
     void ToolButtonTskNotesSaveFileClick();
+
+    // ---- object card: selection, loading, the editor frame, the property editors, type and priority ----
+    QString TskStatusText;
+    double TskFDuration = 0, TskPDurUnitsMul = 1, TskFDurUnitsMul = 1;
+    int TskFDurUnitsID = 1;
+    // The four duration and cost fields were typed into since they took the focus (tasks).
+    bool PDurationChanged = false, FDurationChanged = false, PCostChanged = false, FCostChanged = false;
+    // A failed card write was reported; the next ones stay silent until a write succeeds.
+    bool TskWriteFailReported = false;
+    // Lays out the properties page and connects the card's editors and commands.
+    void initCardEditors();
+    // The row of ListViewTasks that is selected (null when none); while a row is being left, that row.
+    TTskListItem *SelectedTskItem() const;
+    TTskListItem *TskLeavingItem = nullptr;
+    // The list's caption editor is handing its text to the card: a rebuild of the list waits for the event loop.
+    bool TskListEditCommitting = false;
+    void ReloadTskCard();
+    TDateTime DefaultTskPlanBegin(int row);
+    void FindTskParentAndPrevSibling(int row);
+    void UpdateTskPlanCommands();
+    // The editor frame, in its order: the stamp; the edit right (else lines 163/164 and the card reloaded,
+    // false); the write of one column of the current object (value: SQL made by SqlText::sql, a quoted text,
+    // a number or NULL), false when nothing was written (no current object, the object deleted meanwhile, a
+    // failed statement: each said once and the stored values shown again); the refresh of the list when other
+    // rows changed.
+    static QString TskEditStamp();
+    bool TskEditAllowed();
+    bool WriteTskField(const QString &column, const QString &value, const QString &stamp);
+    // The same for a list of assignments ("a=1, b='x'") written in one statement.
+    bool WriteTskRow(const QString &assignments, const QString &stamp);
+    // False, after saying so and showing the list as stored, when the current object was deleted meanwhile.
+    bool TskStillLive();
+    void RefreshTskListAndCard();
+    // The status pane shows the status text of caption (the row caption and its folder).
+    void ShowTskStatusText(const QString &caption);
+    // Name, comment, result, next action; the in-place rename of the list (text: the typed name, handed back
+    // as the row caption).
+    void eTskNameChange();
+    void eTskCommentChange();
+    void cbeTskResultSelect();
+    void eTskResultChange();
+    void cbeTskNextactionSelect();
+    void eTskNextactionChange();
+    void ListViewTasksEdited(TTskListItem *item, QString &text);
+    // Durations and costs: plain numbers outside the tasks module; for tasks the changed flags.
+    void ePDurationChange();
+    void eFDurationChange();
+    void ePCostChange();
+    void eFCostChange();
+    void ePDurationEnter();
+    void eFDurationEnter();
+    void ePCostEnter();
+    void eFCostEnter();
+    void ePDurationExit();
+    void eFDurationExit();
+    void ePCostExit();
+    void eFCostExit();
+    // True when the key was Enter in the tasks module (the focus went to the list).
+    bool ePDurationKeyDown(int key);
+    bool eFDurationKeyDown(int key);
+    bool ePCostKeyDown(int key);
+    bool eFCostKeyDown(int key);
+    // Type and priority
+    void cbeTskTypeSelect();
+    void cbeTskPrioritySelect();
+    void SetTskSubtreeType(const QString &tfid, const QString &path, const QString &typeId);
+    QString QueryBarList(int n, const QString &sql);
+    // ---- links and histories: link tabs, users tab, performer rights, history tabs and filters, performer filter ----
+    // The link key (target folder id and id) of the row selected last on each link tab; empty for none.
+    QString SelTskPerformerKey, SelTskContactKey, SelTskResourceKey, SelTskTaskKey, SelTskMailKey;
+    int SelTskUserUID = -1;
+    // The link dialog, made at its first use and kept until the end.
+    class TAddLinkObjectForm *AddLinkObjectForm = nullptr;
+    TAddLinkObjectForm &LinkDialog();
+    // Connects the handlers of the link, users and history tabs and of the performer filter.
+    void initLinkTabs();
+    void UpdatePerformerTUP(bool revoke, const QString &unitTFID, const QString &unitID, int objgr,
+                            const QString &tfid, const QString &tskid);
+    // The ids of the types ticked in type-filter menu s (0-9); empty when the filter lists every type.
+    QStringList TabTypeFilterIDs(int s) const;
+    // The five link tabs by target group (0 tasks .. 4 communications).
+    void LoadLinkTab(int target);
+    void LinkTabAdd(int target);
+    void LinkTabDelete(int target);
+    void LinkTabSelect(int target, QTreeWidgetItem *item, bool selected);
+    void LinkTabOpen(int target);
+#define VANTREL_LINK_TAB(Tab)                                                                                          \
+    void ToolButtonTsk##Tab##AddClick();                                                                               \
+    void ToolButtonTsk##Tab##DelClick();                                                                               \
+    void ListViewTsk##Tab##SelectItem(QTreeWidgetItem *item, bool selected);                                           \
+    void ListViewTsk##Tab##DblClick();                                                                                 \
+    void ToolButtonTsk##Tab##GotoClick();
+    VANTREL_LINK_TAB(Performers)
+    VANTREL_LINK_TAB(Contacts)
+    VANTREL_LINK_TAB(Resources)
+    VANTREL_LINK_TAB(Tasks)
+    VANTREL_LINK_TAB(Mail)
+#undef VANTREL_LINK_TAB
+    // Users tab
+    void ToolButtonTskUsersAddClick();
+    void ToolButtonTskUsersDelClick();
+    void ListViewTskUsersSelectItem(QTreeWidgetItem *item, bool selected);
+    // The five history tabs by listed group g.
+    THistoryFilter &HistoryFilterOf(int g);
+    QString MakeHistoryWhere(int g);
+    void LoadHistoryTab(int g);
+    void HistoryTabSelect(int g, QTreeWidgetItem *item, bool selected);
+    void HistoryTabOpen(int g);
+    void HistoryTabDelete(int g);
+    void HistoryStatusToggle(int g, int k);
+    void HistoryPeriod(int g, int k);
+    void HistoryCustomPeriod(int g);
+#define VANTREL_HISTORY_TAB(Tabs, Tab, Tag)                                                                            \
+    QString MakeTsk##Tabs##HistoryWhere();                                                                            \
+    void ListViewTsk##Tabs##HistorySelectItem(QTreeWidgetItem *item, bool selected);                                  \
+    void ListViewTsk##Tabs##HistoryDblClick();                                                                        \
+    void ToolButtonTsk##Tab##HistoryGotoClick();                                                                      \
+    void ToolButtonTsk##Tab##HistoryDelClick();                                                                       \
+    void ToolButtonTsk##Tab##HistorySt0Click();                                                                       \
+    void ToolButtonTsk##Tab##HistorySt1Click();                                                                       \
+    void ToolButtonTsk##Tab##HistorySt2Click();                                                                       \
+    void ToolButtonTsk##Tab##HistorySt3Click();                                                                       \
+    void ToolButtonTsk##Tab##HistorySt4Click();                                                                       \
+    void Tag##TskWorkPeriod0Click();                                                                                  \
+    void Tag##TskWorkPeriod1Click();                                                                                  \
+    void Tag##TskWorkPeriod2Click();                                                                                  \
+    void Tag##TskWorkPeriod3Click();                                                                                  \
+    void Tag##TskWorkPeriod4Click();                                                                                  \
+    void Tag##TskWorkPeriod5Click();                                                                                  \
+    void ToolButtonTsk##Tab##HistoryWPClick();
+    VANTREL_HISTORY_TAB(Tasks, Task, TTH)
+    VANTREL_HISTORY_TAB(Contacts, Contact, TCH)
+    VANTREL_HISTORY_TAB(Resources, Resource, TRH)
+    VANTREL_HISTORY_TAB(Performers, Performer, TPH)
+    VANTREL_HISTORY_TAB(Mails, Mail, TMH)
+#undef VANTREL_HISTORY_TAB
+    // Performer filter of the object list: mode 0 none, 1 current user, 2 current user and subordinates.
+    void SetPerformerFilter(int mode);
+    void PerformerSelect0Click();
+    void PerformerSelect1Click();
+    void PerformerSelect2Click();
+    void ToolButtonTskPerformerFilterSelectClick();
 
 protected:
     void closeEvent(QCloseEvent *e) override;

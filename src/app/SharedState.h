@@ -2,6 +2,7 @@
 // The state the main window shares with every subsystem, with its start values.
 #include "BuiltinIds.h"
 #include "DateValue.h"
+#include "HistoryFilter.h"
 #include "UserScope.h"
 
 #include <QString>
@@ -14,13 +15,6 @@ enum TObjectGroup : int { ogTasks = 0, ogContacts = 1, ogObjects = 2, ogCompanie
 enum TMainModule : int { mmTasks = 0, mmContacts = 1, mmObjects = 2, mmCompanies = 3, mmMail = 4, mmCatalogs = 100, mmAlarms = 101 };
 enum TWorkPeriod : int { wpCustom = 0, wpToday = 1, wpWeek = 2, wpMonth = 3, wpYear = 4, wpNone = 5 };
 
-// The status flags, work-period mode and custom period of a history tab's filter.
-struct THistoryFilter {
-    std::array<int, 5> Status{1, 1, 1, 1, 1};
-    int WorkPeriod = wpNone;
-    TDateTime Begin, End;
-    QString Key; // the selected row, kept by the tab
-};
 
 struct TSharedState {
     // Connection and database identity

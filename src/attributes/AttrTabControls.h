@@ -3,9 +3,8 @@
 class QAction;
 class QComboBox;
 class QPlainTextEdit;
-class QSplitter;
 class QToolBar;
-class QTreeWidget;
+class TAttrListView;
 class QWidgetAction;
 
 struct TAttrTabControls {
@@ -31,8 +30,7 @@ struct TAttrTabControls {
     QAction *ToolButtonTskPasteAttr = nullptr, *ToolButtonTskPastePathAttr = nullptr;
     QAction *ToolButtonTskExecAttr = nullptr, *ToolButtonTskEditAttr = nullptr;
     QComboBox *cbeTskAttributes = nullptr;
-    QTreeWidget *ListViewTskAttributes0 = nullptr, *ListViewTskAttributes1 = nullptr;
-    QTreeWidget *ListViewTskAttributes2 = nullptr, *ListViewTskAttributes = nullptr;
-    QSplitter *SplitterTskAttributes = nullptr;
-    QPlainTextEdit *AttributeMemo = nullptr;  // the value of the selected additional attribute
+    TAttrListView *ListViewTskAttributes0 = nullptr, *ListViewTskAttributes1 = nullptr;
+    TAttrListView *ListViewTskAttributes2 = nullptr, *ListViewTskAttributes = nullptr;
+    QPlainTextEdit *AttributeMemo = nullptr;  // the memo editor of attribute values, shown over the list edited
 };

@@ -2,12 +2,11 @@
 #include "Mainunit.h"
 
 #include "BuildHelpers.h"
-#include "ListColumns.h"
+#include "AttrListView.h"
 
 #include <QComboBox>
 #include <algorithm>
 #include <QPlainTextEdit>
-#include <QSplitter>
 #include <QVBoxLayout>
 
 void TFormMain::buildAttrTabs()
@@ -18,7 +17,7 @@ void TFormMain::buildAttrTabs()
         QToolBar **bar;
         QAction **add, **addGrp, **del, **edit, **up, **dn, **copy, **paste, **pastePath, **exec;
         QComboBox **types;
-        QTreeWidget **list;
+        TAttrListView **list;
     };
     const Tab tabs[] = {
         {TabSheetTskAttributes0, "0", &ToolBarTskAttributes0, &ToolButtonTskAddAttr0, &ToolButtonTskAddGrpAttr0,
@@ -67,27 +66,25 @@ void TFormMain::buildAttrTabs()
         (*t.bar)->addAction(*t.exec);
         c->addWidget(*t.bar);
 
-        *t.list = Build::list(t.page, name("ListViewTskAttributes").constData(), 6);
+        *t.list = new TAttrListView(t.page, name("ListViewTskAttributes").constData(), usrImageList);
         (*t.list)->headerItem()->setText(2, QStringLiteral("EP"));
         (*t.list)->headerItem()->setText(4, QStringLiteral("VT"));
         (*t.list)->headerItem()->setText(5, QStringLiteral("VF"));
-        ListColumns::setWidth(*t.list, 0, 464);
-        ListColumns::setWidth(*t.list, 1, 150);
-        ListColumns::setWidth(*t.list, 2, 0);
-        ListColumns::setWidth(*t.list, 3, 40);
-        ListColumns::setWidth(*t.list, 4, 0);
-        ListColumns::setWidth(*t.list, 5, 0);
-        if (t.page == TabSheetTskAttributes) {
-            SplitterTskAttributes = new QSplitter(Qt::Vertical, t.page);
-            SplitterTskAttributes->setObjectName(QStringLiteral("SplitterTskAttributes"));
-            SplitterTskAttributes->addWidget(*t.list);
-            AttributeMemo = new QPlainTextEdit(SplitterTskAttributes);
-            AttributeMemo->setObjectName(QStringLiteral("AttributeMemo"));
-            SplitterTskAttributes->setStretchFactor(0, 3);
-            SplitterTskAttributes->setStretchFactor(1, 1);
-            c->addWidget(SplitterTskAttributes, 1);
-        } else {
-            c->addWidget(*t.list, 1);
-        }
+        // The address and channel lists count in Russian until the language texts are set.
+        if (sfx == "1" || sfx == "2")
+            (*t.list)->headerItem()->setText(3, QStringLiteral("Символов"));
+        (*t.list)->setColumnWidthOrHide(0, 464);
+        (*t.list)->setColumnWidthOrHide(1, 150);
+        (*t.list)->setColumnWidthOrHide(2, 0);
+        (*t.list)->setColumnWidthOrHide(3, 40);
+        (*t.list)->setColumnWidthOrHide(4, 0);
+        (*t.list)->setColumnWidthOrHide(5, 0);
+        c->addWidget(*t.list, 1);
     }
+    // The memo editor lies hidden until a memo value is edited; it is shown over the list being edited.
+    AttributeMemo = new QPlainTextEdit(TabSheetTskAttributes);
+    AttributeMemo->setObjectName(QStringLiteral("AttributeMemo"));
+    AttributeMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    AttributeMemo->hide();
+    initAttrCommands();
 }

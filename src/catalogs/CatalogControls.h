@@ -1,7 +1,9 @@
 #pragma once
 // The catalogs page: the catalog menu and tool bar (bar 4), the entries of the chosen catalog and their
 // editor, and the page's state. Also the catalog lists of the card and the menus made from catalog entries.
+#include <QHash>
 #include <QString>
+#include <QStringList>
 #include <array>
 
 class QAction;
@@ -44,6 +46,8 @@ struct TCatalogControls {
     QComboBox *ComboBoxExTypeIconO = nullptr;
     QLineEdit *EditExecPath = nullptr;
     QTreeWidget *lvTypeValuesList = nullptr;     // value, name, a hidden third column
+    QComboBox *cbTypeValues = nullptr;           // the drop-down editor of a value setting
+    QTreeWidget *tvTypeValues = nullptr;         // the folder picker of a reference
 
     // State of the page
     int SelectedTypeGroup = -1;
@@ -58,6 +62,9 @@ struct TCatalogControls {
     // The catalog clipboard (TypeClipboardMode is shared state)
     QString TypeClipboardIDs;
     int TypeClipboardObjectGR = -1, TypeClipboardTypeGroup = -1;
+    // Tab layouts of object types whose file could not be written, by the file's relative path: in force
+    // until the program ends or the file is written.
+    QHash<QString, QStringList> UnsavedTypeTabLayouts;
 
     // The catalog lists of the card (filled at each module switch) and the menus of catalog entries.
     QComboBox *cbeTskType = nullptr;

@@ -59,11 +59,17 @@ void clearMenu(QMenu *menu)
 {
     if (!menu)
         return;
-    for (QAction *a : menu->actions()) {
-        menu->removeAction(a);
+    // The old items go later (a handler of one of them may be running), in one holder: one posted deletion
+    // per item costs a walk of the event queue each, which made a catalog of 1,000 entries slow to switch.
+    const QList<QAction *> old = menu->actions();
+    if (old.isEmpty())
+        return;
+    auto *holder = new QObject;
+    for (QAction *a : old)
         if (a->parent() == menu || !a->menu())
-            a->deleteLater();
-    }
+            a->setParent(holder);
+    menu->clear(); // deletes none of them now: the menu owns none
+    holder->deleteLater();
 }
 
 // The catalog entries of a menu (the all entry excluded) and their captions.
@@ -458,7 +464,8 @@ void TFormMain::LinkTypeFilterItemClick(QAction *item)
 
 void TFormMain::dxBarPopupMenuAddObjectItemClick(QAction *item)
 {
-    if (!CheckRight(CurrentTskRights(), urCreate) || !item || !cbeTskType)
+    // The adding commands test the right on the object or, at the folder root, on the folder.
+    if (!item || !cbeTskType)
         return;
     const int index = item->data().toInt();
     if (index < 0 || index >= cbeTskType->count())
@@ -473,10 +480,24 @@ void TFormMain::dxBarPopupMenuAddObjectItemClick(QAction *item)
 
 void TFormMain::dxBarPopupMenuSubAddObjectItemClick(QAction *item)
 {
-    if (!CheckRight(CurrentTskRights(), urCreate) || !item || !cbeTskType)
+    if (!item || !cbeTskType)
         return;
     const int index = item->data().toInt();
     if (index < 0 || index >= cbeTskType->count())
         return;
     AddTskInSublevel(cbeTskType->itemData(index).toString(), cbeTskType->itemText(index));
+}
+
+QString TFormMain::LinkTypeFilterCondition(int slot, const QString &column)
+{
+    if (slot < 1 || slot > 10)
+        return QString();
+    QMenu *menu = PopupMenuTypeFilters[size_t(slot - 1)];
+    QAction *button = tbTypeFilters[size_t(slot - 1)];
+    if (!menu || !button || !button->isEnabled() || menu->actions().isEmpty() || menu->actions().first()->isChecked())
+        return QString();
+    QList<bool> chosen;
+    for (QAction *a : entryItems(menu))
+        chosen << a->isChecked();
+    return CatalogTables::typeCondition(TypeFilterIDLists[size_t((slot - 1) % 5)], chosen, column);
 }

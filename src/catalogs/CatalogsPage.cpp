@@ -184,4 +184,5 @@ void TFormMain::buildCatalogsPage()
     connect(ComboBoxExTypeIconO->lineEdit(), &QLineEdit::editingFinished, this, [this] { ComboBoxExTypeIconOEndEdit(); });
 
     buildCatalogLists();
+    buildAttrTypeEditor();
 }

@@ -354,9 +354,7 @@ void TFormMain::TabSheetTypePropertiesResize()
     for (QWidget *w : std::initializer_list<QWidget *>{LMDPanelFill27, EditExecPath, LMDPanelFill29, lvTypeValuesList})
         if (w)
             w->setVisible(attr);
-    // The value column takes what the name column leaves.
-    if (lvTypeValuesList && lvTypeValuesList->viewport()->width() > lvTypeValuesList->columnWidth(1))
-        lvTypeValuesList->setColumnWidth(0, lvTypeValuesList->viewport()->width() - lvTypeValuesList->columnWidth(1));
+    lvTypeValuesListResize();
     PanelPropertiesEditResize();
 }
 

@@ -171,6 +171,15 @@ std::vector<TLangMapEntry> buildMap()
     m.cap(415, "TabSheetTskMail");
     m.hints(416, {"ToolButtonTskMailAdd", "ToolButtonTskMailDel"});
     m.col(418, "ListViewTskMail", 0);
+    for (const char *n : {"ToolButtonTskPerformersGoto", "ToolButtonTskContactsGoto", "ToolButtonTskResourcesGoto",
+                          "ToolButtonTskTasksGoto", "ToolButtonTskMailGoto", "ToolButtonTskTaskHistoryGoto",
+                          "ToolButtonTskContactHistoryGoto", "ToolButtonTskResourceHistoryGoto",
+                          "ToolButtonTskPerformerHistoryGoto", "ToolButtonTskMailHistoryGoto"})
+        m.hint(1765, QLatin1String(n));
+    for (const char *n : {"ToolButtonTskTaskHistoryDel", "ToolButtonTskContactHistoryDel",
+                          "ToolButtonTskResourceHistoryDel", "ToolButtonTskPerformerHistoryDel",
+                          "ToolButtonTskMailHistoryDel"})
+        m.hint(1766, QLatin1String(n));
 
     // History tabs: caption, five status buttons, five columns; the six period items of each tab's menu
     struct History {
@@ -246,6 +255,9 @@ std::vector<TLangMapEntry> buildMap()
     m.cap(1317, "N104");
     m.both(1324, "MenuTaskNetCalc");
     m.both(1325, "MenuTaskDurationRecalc");
+    m.caps(1670, {"MenuTaskNetCalcDateBegin", "MenuTaskNetCalcDateEnd", "MenuTaskDurationRecalcHour",
+                  "MenuTaskDurationRecalcDay", "MenuTaskDurationRecalcWeek", "MenuTaskDurationRecalcMonth",
+                  "MenuTaskDurationRecalcYear"});
     m.both(1326, "MenuTaskTimeIntervalSearch");
     m.both(1327, "MenuTskTypeChangeWSO");
     m.both(1369, "MenuChangeObjectType");
@@ -277,6 +289,9 @@ std::vector<TLangMapEntry> buildMap()
 
     // Tray menu
     m.cap(655, "N1");
+
+    // Drop menus of the object list and the folder tree
+    m.caps(1685, {"N135", "N90", "N95", "N92", "N97", "N98", "N99", "N94", "MenuItem1", "MenuItem8", "MenuItem12"});
     return m.e;
 }
 

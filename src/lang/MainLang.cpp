@@ -4,6 +4,7 @@
 #include "HotKeys.h"
 #include "LangFile.h"
 #include "LangMap.h"
+#include "AttrListView.h"
 #include "MsgDlg.h"
 #include "ProgramDir.h"
 #include "Win1251.h"

@@ -26,10 +26,18 @@ struct TLinkTabControls {
     QToolBar *ToolBarTskMail = nullptr;
     QAction *ToolButtonTskMailAdd = nullptr, *ToolButtonTskMailDel = nullptr;
     QTreeWidget *ListViewTskMail = nullptr;
+    // Go-to buttons of the five link pages.
+    QAction *ToolButtonTskPerformersGoto = nullptr, *ToolButtonTskContactsGoto = nullptr;
+    QAction *ToolButtonTskResourcesGoto = nullptr, *ToolButtonTskTasksGoto = nullptr, *ToolButtonTskMailGoto = nullptr;
 
     // History pages: five status filter buttons, the period button with its menu, and the list.
     QToolBar *ToolBar11 = nullptr, *ToolBar12 = nullptr, *ToolBar13 = nullptr, *ToolBar14 = nullptr;
     QToolBar *ToolBar16 = nullptr;
+    QAction *ToolButtonTskTaskHistoryDel = nullptr, *ToolButtonTskTaskHistoryGoto = nullptr;
+    QAction *ToolButtonTskContactHistoryDel = nullptr, *ToolButtonTskContactHistoryGoto = nullptr;
+    QAction *ToolButtonTskResourceHistoryDel = nullptr, *ToolButtonTskResourceHistoryGoto = nullptr;
+    QAction *ToolButtonTskPerformerHistoryDel = nullptr, *ToolButtonTskPerformerHistoryGoto = nullptr;
+    QAction *ToolButtonTskMailHistoryDel = nullptr, *ToolButtonTskMailHistoryGoto = nullptr;
     QAction *ToolButtonTskTaskHistorySt0 = nullptr, *ToolButtonTskTaskHistorySt1 = nullptr;
     QAction *ToolButtonTskTaskHistorySt2 = nullptr, *ToolButtonTskTaskHistorySt3 = nullptr;
     QAction *ToolButtonTskTaskHistorySt4 = nullptr;

@@ -29,29 +29,35 @@ void TFormMain::buildLinkTabs()
         QTreeWidget **list;
         const char *barName, *addName, *delName, *listName;
         int columns;
+        QAction **go = nullptr;
+        const char *goName = nullptr;
     };
     for (const Link &l :
          {Link{TabSheetTskPerformers, &ToolBarTskPerformers, &ToolButtonTskPerformersAdd, &ToolButtonTskPerformersDel,
                &ListViewTskPerformers, "ToolBarTskPerformers", "ToolButtonTskPerformersAdd", "ToolButtonTskPerformersDel",
-               "ListViewTskPerformers", 1},
+               "ListViewTskPerformers", 1, &ToolButtonTskPerformersGoto, "ToolButtonTskPerformersGoto"},
           Link{TabSheetTskUsers, &ToolBarTskUsers, &ToolButtonTskUsersAdd, &ToolButtonTskUsersDel, &ListViewTskUsers,
                "ToolBarTskUsers", "ToolButtonTskUsersAdd", "ToolButtonTskUsersDel", "ListViewTskUsers", 1},
           Link{TabSheetTskContacts, &ToolBarTskContacts, &ToolButtonTskContactsAdd, &ToolButtonTskContactsDel,
                &ListViewTskContacts, "ToolBarTskContacts", "ToolButtonTskContactsAdd", "ToolButtonTskContactsDel",
-               "ListViewTskContacts", 1},
+               "ListViewTskContacts", 1, &ToolButtonTskContactsGoto, "ToolButtonTskContactsGoto"},
           Link{TabSheetTskResources, &ToolBarTskResources, &ToolButtonTskResourcesAdd, &ToolButtonTskResourcesDel,
                &ListViewTskResources, "ToolBarTskResources", "ToolButtonTskResourcesAdd", "ToolButtonTskResourcesDel",
-               "ListViewTskResources", 1},
+               "ListViewTskResources", 1, &ToolButtonTskResourcesGoto, "ToolButtonTskResourcesGoto"},
           Link{TabSheetTskTasks, &ToolBarTskTasks, &ToolButtonTskTasksAdd, &ToolButtonTskTasksDel, &ListViewTskTasks,
-               "ToolBarTskTasks", "ToolButtonTskTasksAdd", "ToolButtonTskTasksDel", "ListViewTskTasks", 2},
+               "ToolBarTskTasks", "ToolButtonTskTasksAdd", "ToolButtonTskTasksDel", "ListViewTskTasks", 2, &ToolButtonTskTasksGoto, "ToolButtonTskTasksGoto"},
           Link{TabSheetTskMail, &ToolBarTskMail, &ToolButtonTskMailAdd, &ToolButtonTskMailDel, &ListViewTskMail,
-               "ToolBarTskMail", "ToolButtonTskMailAdd", "ToolButtonTskMailDel", "ListViewTskMail", 1}}) {
+               "ToolBarTskMail", "ToolButtonTskMailAdd", "ToolButtonTskMailDel", "ListViewTskMail", 1, &ToolButtonTskMailGoto, "ToolButtonTskMailGoto"}}) {
         QVBoxLayout *c = column(l.page);
         *l.bar = Build::toolBar(l.page, l.barName);
         *l.add = action(this, l.addName, nullptr, -1, "list-add");
         *l.del = action(this, l.delName, nullptr, -1, "list-remove");
         (*l.bar)->addAction(*l.add);
         (*l.bar)->addAction(*l.del);
+        if (l.go) {
+            *l.go = action(this, l.goName, nullptr, -1, "go-jump");
+            (*l.bar)->addAction(*l.go);
+        }
         c->addWidget(*l.bar);
         *l.list = Build::list(l.page, l.listName, l.columns);
         (*l.list)->setColumnWidth(0, 320);
@@ -67,6 +73,7 @@ void TFormMain::buildLinkTabs()
         const char *barName;
         const char *tag;     // TTH, TCH, ...
         const char *button;  // ToolButtonTskTaskHistory, ...
+        QAction **del, **go;
         QAction **st[5];
         QAction **wpButton;
         QMenu **wpMenu;
@@ -77,6 +84,7 @@ void TFormMain::buildLinkTabs()
     };
     const History histories[] = {
         {TabSheetTskTaskHistory, &ToolBar11, "ToolBar11", "TTH", "ToolButtonTskTaskHistory",
+         &ToolButtonTskTaskHistoryDel, &ToolButtonTskTaskHistoryGoto,
          {&ToolButtonTskTaskHistorySt0, &ToolButtonTskTaskHistorySt1, &ToolButtonTskTaskHistorySt2,
           &ToolButtonTskTaskHistorySt3, &ToolButtonTskTaskHistorySt4},
          &ToolButtonTskTaskHistoryWP, &PopupMenuTskTaskHistoryWP, "PopupMenuTskTaskHistoryWP",
@@ -84,6 +92,7 @@ void TFormMain::buildLinkTabs()
           &TTHTskWorkPeriod5},
          &ListViewTskTasksHistory, "ListViewTskTasksHistory"},
         {TabSheetTskContactHistory, &ToolBar12, "ToolBar12", "TCH", "ToolButtonTskContactHistory",
+         &ToolButtonTskContactHistoryDel, &ToolButtonTskContactHistoryGoto,
          {&ToolButtonTskContactHistorySt0, &ToolButtonTskContactHistorySt1, &ToolButtonTskContactHistorySt2,
           &ToolButtonTskContactHistorySt3, &ToolButtonTskContactHistorySt4},
          &ToolButtonTskContactHistoryWP, &PopupMenuTskContactHistoryWP, "PopupMenuTskContactHistoryWP",
@@ -91,6 +100,7 @@ void TFormMain::buildLinkTabs()
           &TCHTskWorkPeriod5},
          &ListViewTskContactsHistory, "ListViewTskContactsHistory"},
         {TabSheetTskResourceHistory, &ToolBar13, "ToolBar13", "TRH", "ToolButtonTskResourceHistory",
+         &ToolButtonTskResourceHistoryDel, &ToolButtonTskResourceHistoryGoto,
          {&ToolButtonTskResourceHistorySt0, &ToolButtonTskResourceHistorySt1, &ToolButtonTskResourceHistorySt2,
           &ToolButtonTskResourceHistorySt3, &ToolButtonTskResourceHistorySt4},
          &ToolButtonTskResourceHistoryWP, &PopupMenuTskResourceHistoryWP, "PopupMenuTskResourceHistoryWP",
@@ -98,6 +108,7 @@ void TFormMain::buildLinkTabs()
           &TRHTskWorkPeriod5},
          &ListViewTskResourcesHistory, "ListViewTskResourcesHistory"},
         {TabSheetTskPerformerHistory, &ToolBar14, "ToolBar14", "TPH", "ToolButtonTskPerformerHistory",
+         &ToolButtonTskPerformerHistoryDel, &ToolButtonTskPerformerHistoryGoto,
          {&ToolButtonTskPerformerHistorySt0, &ToolButtonTskPerformerHistorySt1, &ToolButtonTskPerformerHistorySt2,
           &ToolButtonTskPerformerHistorySt3, &ToolButtonTskPerformerHistorySt4},
          &ToolButtonTskPerformerHistoryWP, &PopupMenuTskPerformerHistoryWP, "PopupMenuTskPerformerHistoryWP",
@@ -105,6 +116,7 @@ void TFormMain::buildLinkTabs()
           &TPHTskWorkPeriod5},
          &ListViewTskPerformersHistory, "ListViewTskPerformersHistory"},
         {TabSheetTskMailHistory, &ToolBar16, "ToolBar16", "TMH", "ToolButtonTskMailHistory",
+         &ToolButtonTskMailHistoryDel, &ToolButtonTskMailHistoryGoto,
          {&ToolButtonTskMailHistorySt0, &ToolButtonTskMailHistorySt1, &ToolButtonTskMailHistorySt2,
           &ToolButtonTskMailHistorySt3, &ToolButtonTskMailHistorySt4},
          &ToolButtonTskMailHistoryWP, &PopupMenuTskMailHistoryWP, "PopupMenuTskMailHistoryWP",
@@ -116,10 +128,17 @@ void TFormMain::buildLinkTabs()
     for (const History &h : histories) {
         QVBoxLayout *c = column(h.page);
         *h.bar = Build::toolBar(h.page, h.barName);
+        const QByteArray delName = QByteArray(h.button) + "Del";
+        const QByteArray goName = QByteArray(h.button) + "Goto";
+        *h.del = action(this, delName.constData(), nullptr, -1, "list-remove");
+        *h.go = action(this, goName.constData(), nullptr, -1, "go-jump");
+        (*h.bar)->addAction(*h.del);
+        (*h.bar)->addSeparator();
+        (*h.bar)->addAction(*h.go);
+        (*h.bar)->addSeparator();
         for (int k = 0; k < 5; ++k) {
             const QByteArray name = QByteArray(h.button) + "St" + QByteArray::number(k);
             *h.st[k] = Build::checkAction(this, name.constData(), nullptr, -1, statusGlyphs[k]);
-            (*h.st[k])->setChecked(true);
             (*h.bar)->addAction(*h.st[k]);
         }
         (*h.bar)->addSeparator();
@@ -138,12 +157,15 @@ void TFormMain::buildLinkTabs()
         *h.wpButton = Build::checkAction(this, wpName.constData(), nullptr, -1, "x-office-calendar");
         (*h.bar)->addAction(*h.wpButton);
         Build::dropDown(*h.bar, *h.wpButton, *h.wpMenu);
+        (*h.bar)->addSeparator();
         c->addWidget(*h.bar);
         *h.list = Build::list(h.page, h.listName, 5);
-        (*h.list)->setColumnWidth(0, 280);
-        for (int k = 1; k < 5; ++k)
-            (*h.list)->setColumnWidth(k, 110);
-        (*h.list)->header()->setStretchLastSection(true);
+        // Column 0 takes what the others leave; 1 and 2 show their icons only until widened.
+        (*h.list)->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+        (*h.list)->setColumnWidth(1, 16);
+        (*h.list)->setColumnWidth(2, 16);
+        (*h.list)->setColumnWidth(3, 102);
+        (*h.list)->setColumnWidth(4, 102);
         c->addWidget(*h.list, 1);
     }
 }

@@ -2,12 +2,20 @@
 // methods over the scheduling core with the window's settings, calendars and messages.
 #include "Mainunit.h"
 
+#include "DatePicker.h"
+
 #include "DbSession.h"
 #include "DurationCommit.h"
 #include "MsgDlg.h"
 #include "ResourceCalendarForm.h"
 #include "RollUp.h"
+#include "SqlText.h"
 #include "TaskNet.h"
+#include "TimerPauseGuard.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDateTimeEdit>
 
 namespace {
 
@@ -125,14 +133,62 @@ void TFormMain::TaskNetCalcCommand(bool fromBegin, std::optional<TDateTime> date
         MsgDlg::show(Lang(288), Lang(289), MsgDlg::Ok);
         return;
     }
-    PauseTimerMain();
-    MakeTFWorkCalendarCurrent(CurrentTskTFID);
-    RecalcTskNet(CurrentTskTFID, CurrentTskPath, CurrentTskID, fromBegin, *date, plannedHours, CurrentTskHasChildren,
-                 statusId);
-    ResumeTimerMain();
+    {
+        const TimerPauseGuard pause(*this);
+        MakeTFWorkCalendarCurrent(CurrentTskTFID);
+        RecalcTskNet(CurrentTskTFID, CurrentTskPath, CurrentTskID, fromBegin, *date, plannedHours,
+                     CurrentTskHasChildren, statusId);
+    }
     LoadTskList();
     SelectCurrentTskItem(false);
 }
+
+namespace {
+
+// The card's picker of that name (dialogs have pickers of the same names).
+const QDateTimeEdit *cardPicker(TFormMain &w, const char *name)
+{
+    for (const QDateTimeEdit *p : w.findChildren<QDateTimeEdit *>(QLatin1String(name)))
+        if (p->window() == &w)
+            return p;
+    return nullptr;
+}
+
+// A picker shows no date when its format is "-" (or the literal "'-'"), or when it shows its special text at
+// its minimum date.
+bool showsDate(const QDateTimeEdit &p)
+{
+    if (const auto *card = qobject_cast<const TDatePicker *>(&p))
+        return card->isSet();
+    const QString format = p.displayFormat();
+    if (format == QLatin1String("-") || format == QLatin1String("'-'"))
+        return false;
+    return p.specialValueText().isEmpty() || p.date() != p.minimumDate();
+}
+
+// The recalculation from the card: its plan begin or end picker (a picker showing "-" holds no date), the
+// status of its status combo and the task's stored plan hours.
+void netCalcFromCard(TFormMain &w, bool fromBegin)
+{
+    w.CommitDurationCostEdit();
+    if (w.CurrentTskID.isEmpty())
+        return;
+    std::optional<TDateTime> date;
+    if (const QDateTimeEdit *picker = cardPicker(w, fromBegin ? "dtpPDB" : "dtpPDE"); picker && showsDate(*picker))
+        date = TDateTime::fromDate(picker->date());
+    const QString status = w.cbeTskStatus ? w.cbeTskStatus->currentData().toString() : QString();
+    double hours = 0;
+    if (DbSession *db = w.LiveSession())
+        hours = db->QueryFloat(SqlText::sql(u"select tskpduration*tskpdurunitsmul from task_tasks where objgr=0 and "
+                                            u"tfid=%1 and tskid=%2",
+                                            {w.CurrentTskTFID, w.CurrentTskID}));
+    w.TaskNetCalcCommand(fromBegin, date, hours, status);
+}
+
+} // namespace
+
+void TFormMain::MenuTaskNetCalcDateBeginClick() { netCalcFromCard(*this, true); }
+void TFormMain::MenuTaskNetCalcDateEndClick() { netCalcFromCard(*this, false); }
 
 void TFormMain::MenuTaskDurationRecalcHourClick(int unit)
 {
@@ -145,4 +201,16 @@ void TFormMain::MenuTaskDurationRecalcHourClick(int unit)
     DurationCommit::convertSubtreeUnits(*Session, CurrentUID, CurrentTskTFID, CurrentTskPath, unit, hours);
     LoadTskList();
     SelectCurrentTskItem(false);
+}
+
+void TFormMain::initTaskNetCommands()
+{
+    if (MenuTaskNetCalcDateBegin)
+        connect(MenuTaskNetCalcDateBegin, &QAction::triggered, this, [this] { MenuTaskNetCalcDateBeginClick(); });
+    if (MenuTaskNetCalcDateEnd)
+        connect(MenuTaskNetCalcDateEnd, &QAction::triggered, this, [this] { MenuTaskNetCalcDateEndClick(); });
+    for (QAction *a : {MenuTaskDurationRecalcHour, MenuTaskDurationRecalcDay, MenuTaskDurationRecalcWeek,
+                       MenuTaskDurationRecalcMonth, MenuTaskDurationRecalcYear})
+        if (a)
+            connect(a, &QAction::triggered, this, [this, a] { MenuTaskDurationRecalcHourClick(a->data().toInt()); });
 }

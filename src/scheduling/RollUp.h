@@ -7,6 +7,9 @@
 #include <array>
 
 class DbSession;
+namespace TaskStore {
+class TStore;
+}
 
 namespace RollUp {
 
@@ -33,6 +36,19 @@ bool rollUpPriority(DbSession &db, const TSettings &s, const QString &tfid, cons
 bool rollUpStartStatus(DbSession &db, const TSettings &s, const QString &tfid, const QString &tskpath);
 // The four date roll-ups and the five of durations, costs and priority, each run whatever the others answer.
 bool rollUpTskAncestors(DbSession &db, const TSettings &s, const QString &tfid, const QString &tskpath);
+
+// The same over the rows of a run (read once, written by the run's flush).
+bool rollUpPDB(TaskStore::TStore &store, const TSettings &s, const QString &tfid, const QString &tskpath);
+bool rollUpPDE(TaskStore::TStore &store, const TSettings &s, const QString &tfid, const QString &tskpath);
+bool rollUpFDB(TaskStore::TStore &store, const TSettings &s, const QString &tfid, const QString &tskpath);
+bool rollUpFDE(TaskStore::TStore &store, const TSettings &s, const QString &tfid, const QString &tskpath);
+bool rollUpPDuration(TaskStore::TStore &store, const TSettings &s, const QString &tfid, const QString &tskpath);
+bool rollUpFDuration(TaskStore::TStore &store, const TSettings &s, const QString &tfid, const QString &tskpath);
+bool rollUpPCost(TaskStore::TStore &store, const TSettings &s, const QString &tfid, const QString &tskpath);
+bool rollUpFCost(TaskStore::TStore &store, const TSettings &s, const QString &tfid, const QString &tskpath);
+bool rollUpPriority(TaskStore::TStore &store, const TSettings &s, const QString &tfid, const QString &tskpath);
+bool rollUpStartStatus(TaskStore::TStore &store, const TSettings &s, const QString &tfid, const QString &tskpath);
+bool rollUpTskAncestors(TaskStore::TStore &store, const TSettings &s, const QString &tfid, const QString &tskpath);
 
 // The local time as "yyyymmddhhnnss".
 QString stampNow();

@@ -3,7 +3,7 @@
 #include "BuiltinIds.h"
 #include "DbSession.h"
 #include "SqlText.h"
-#include "Tmysqlqueryunit.h"
+#include "TaskStore.h"
 #include "WorkCalendar.h"
 
 #include <cmath>
@@ -24,24 +24,16 @@ bool siblings(const QString &a, const QString &b)
 
 TDateTime dayOf(TDateTime d) { return TDateTime(d.datePart()); }
 
-// Tasks of a select with the columns tfid, tskid, tskpath, h, tskhaschildren, tskstatusid; all rows read first.
-std::vector<TTask> readTasks(DbSession &db, const QString &statement)
+TTask taskOf(const TaskStore::TRow &r)
+{
+    return {r.tfid, r.tskid, r.path, r.ph.value_or(0), r.hasChildren, r.statusNull ? QString() : r.status};
+}
+std::vector<TTask> tasksOf(const std::vector<TaskStore::TRow *> &rows)
 {
     std::vector<TTask> out;
-    TMySQLQuery q(db.DBConnection);
-    q.SQL << statement;
-    db.OpenQuery(q);
-    for (; !q.Eof; q.Next()) {
-        TTask t;
-        t.tfid = q.FieldByName(QStringLiteral("tfid")).AsString();
-        t.tskid = q.FieldByName(QStringLiteral("tskid")).AsString();
-        t.path = q.FieldByName(QStringLiteral("tskpath")).AsString();
-        t.hours = q.FieldByName(QStringLiteral("h")).AsFloat();
-        t.hasChildren = q.FieldByName(QStringLiteral("tskhaschildren")).AsInteger();
-        t.statusId = q.FieldByName(QStringLiteral("tskstatusid")).AsString();
-        out.push_back(t);
-    }
-    q.Close();
+    out.reserve(rows.size());
+    for (const TaskStore::TRow *r : rows)
+        out.push_back(taskOf(*r));
     return out;
 }
 
@@ -106,10 +98,32 @@ struct TRun::ChainGuard {
     }
 };
 
+// The rows of an outermost call: read when it starts, written back when it ends.
+struct TRun::StoreScope {
+    TRun &run;
+    StoreScope(TRun &r, const TTask &t) : run(r)
+    {
+        if (run.m_depth++ == 0) {
+            run.m_store = std::make_unique<TaskStore::TStore>(run.m_db, 0, false);
+            run.m_store->loadNet(t.tfid, t.tskid, t.path, t.hasChildren);
+        }
+    }
+    ~StoreScope()
+    {
+        if (--run.m_depth == 0) {
+            run.m_store->flush(RollUp::stampNow(), run.m_settings.uid);
+            run.m_statements += run.m_store->statements();
+            run.m_store.reset();
+        }
+    }
+};
+
 TRun::TRun(DbSession &db, const RollUp::TSettings &settings, TCalendars &calendars, TDateTime today)
     : m_db(db), m_settings(settings), m_calendars(calendars), m_today(today.datePart())
 {
 }
+
+TRun::~TRun() = default;
 
 bool TRun::enter(const TTask &task)
 {
@@ -146,18 +160,15 @@ std::optional<TDateTime> TRun::workDayOnOrAfter(TDateTime day)
     return dayOf(r.date);
 }
 
-QString TRun::statusText(const TTask &task, TDateTime begin)
+bool TRun::statusRule(const TTask &task, TDateTime begin)
 {
-    const QString auto_ = sql(u", tskstatusid=%1", {BuiltinIds::kStatusAutoBegin});
     if (task.statusId == QLatin1String(BuiltinIds::kStatusHandBegin))
-        return auto_;
+        return true;
     if (task.statusId == QLatin1String(BuiltinIds::kGroupStatuses[0].execution) && begin.datePart() >= m_today) {
-        m_db.ExecSQL(sql(u"update task_alarms set tadeleted=1 where objgr=0 and tskid=%1 and (taevent=2 or taevent=1) "
-                         u"and tadeleted=0",
-                         {task.tskid}));
-        return auto_;
+        m_store->dropAlarms(task.tskid, true);
+        return true;
     }
-    return QString();
+    return false;
 }
 
 void TRun::endAlarmRule(const TTask &task, std::optional<TDateTime> begin, TDateTime end)
@@ -166,22 +177,36 @@ void TRun::endAlarmRule(const TTask &task, std::optional<TDateTime> begin, TDate
         return;
     if (begin && begin->datePart() >= m_today)
         return;
-    m_db.ExecSQL(sql(u"update task_alarms set tadeleted=1 where objgr=0 and tskid=%1 and taevent=2 and tadeleted=0",
-                     {task.tskid}));
+    m_store->dropAlarms(task.tskid, false);
+}
+
+void TRun::writeBegin(const TTask &task, TDateTime begin, bool autoBegin)
+{
+    TaskStore::TRow &r = m_store->row(task.tfid, task.tskid);
+    r.dates[TaskStore::dPDateB] = sqlDate(begin);
+    r.dirty |= TaskStore::cPDateB;
+    if (autoBegin) {
+        r.status = QLatin1String(BuiltinIds::kStatusAutoBegin);
+        r.statusNull = false;
+        r.dirty |= TaskStore::cStatus;
+    }
+}
+
+void TRun::writeEnd(const TTask &task, std::optional<TDateTime> end)
+{
+    TaskStore::TRow &r = m_store->row(task.tfid, task.tskid);
+    r.dates[TaskStore::dPDateE] = end ? sqlDate(*end) : QString();
+    r.dirty |= TaskStore::cPDateE;
 }
 
 std::vector<TTask> TRun::followers(const TTask &task)
 {
-    return readTasks(
-        m_db, sql(u"select tpl.tfid,tpl.tskid,tskpath,tskpduration*tskpdurunitsmul as h,tskhaschildren,tskstatusid "
-                  u"from task_plink tpl, task_tasks ttsk where tpl.pobjgr=0 and tpl.ptfid=%1 and tpl.ptskid=%2 and "
-                  u"tpl.objgr=0 and ttsk.objgr=tpl.objgr and ttsk.tfid=tpl.tfid and ttsk.tskid=tpl.tskid and "
-                  u"pldeleted=0 and tskdeleted=0 order by ttsk.tskpath",
-                  {task.tfid, task.tskid}));
+    return tasksOf(m_store->followers(task.tfid, task.tskid));
 }
 
 std::optional<TDateTime> TRun::calcTskPDE(const TTask &task, TDateTime begin)
 {
+    StoreScope scope(*this, task);
     begin = dayOf(begin);
     if (task.hasChildren != 1) {
         m_currentTfid = task.tfid;
@@ -192,28 +217,24 @@ std::optional<TDateTime> TRun::calcTskPDE(const TTask &task, TDateTime begin)
         }
         return dayOf(r.date);
     }
-    const int level = int(task.path.size() / kSegment) + 1;
-    const QString below = sql(u"objgr=0 and tfid=%1 and tskpath like %2 and tsklevel=%3 and tskdeleted=0",
-                              {task.tfid, task.path + u'%', level});
-    std::vector<TTask> subtasks = readTasks(
-        m_db, sql(u"select tfid,tskid,tskpath,tskpduration*tskpdurunitsmul as h,tskhaschildren,tskstatusid from "
-                  u"task_tasks where %1 order by tskpath",
-                  {SqlText::raw(below)}));
+    if (!m_store->childrenKnown(task.tfid, task.path))
+        m_store->ensureFamily(task.tfid, task.path + QStringLiteral("00001."));
+    const std::vector<TaskStore::TRow *> subtasks = m_store->children(task.tfid, task.path);
     std::vector<TTask> free;
-    for (const TTask &sub : subtasks) {
-        const int links = m_db.QueryInt(
-            sql(u"select count(ptskid) from task_plink tpl, task_tasks tt where tpl.objgr=0 and tpl.tfid=%1 and "
-                u"tpl.tskid=%2 and pobjgr=0 and tt.objgr=0 and tt.tfid=ptfid and tt.tskid=ptskid and pldeleted=0 and "
-                u"tskdeleted=0",
-                {sub.tfid, sub.tskid}));
-        if (links == 0)
-            free.push_back(sub);
-    }
+    for (const TaskStore::TRow *sub : subtasks)
+        if (m_store->predecessors(sub->tfid, sub->tskid).empty())
+            free.push_back(taskOf(*sub));
     for (const TTask &sub : free)
         recalcTskNet(sub, true, begin);
-    const QString latest = m_db.QueryString(
-        sql(u"select max(tskpdatee) from task_tasks where %1 and tskstatusid<>%2 and tskstatusid<>%3",
-            {SqlText::raw(below), BuiltinIds::kGroupStatuses[0].postponed, BuiltinIds::kGroupStatuses[0].cancelled}));
+    // The latest plan end of the subtasks that are neither postponed nor cancelled.
+    QString latest;
+    for (const TaskStore::TRow *sub : m_store->children(task.tfid, task.path)) {
+        if (sub->statusNull || sub->status == QLatin1String(BuiltinIds::kGroupStatuses[0].postponed) ||
+            sub->status == QLatin1String(BuiltinIds::kGroupStatuses[0].cancelled))
+            continue;
+        if (sub->dates[TaskStore::dPDateE] > latest)
+            latest = sub->dates[TaskStore::dPDateE];
+    }
     const auto end = parseDate(latest);
     if (!end)
         return std::nullopt;
@@ -222,6 +243,7 @@ std::optional<TDateTime> TRun::calcTskPDE(const TTask &task, TDateTime begin)
 
 bool TRun::recalcTskNet(const TTask &task, bool fromBegin, TDateTime date)
 {
+    StoreScope scope(*this, task);
     if (m_chain.isEmpty()) {
         // The run starts in the calendar of the task's folder.
         m_currentTfid = task.tfid;
@@ -240,9 +262,7 @@ bool TRun::recalcTskNet(const TTask &task, bool fromBegin, TDateTime date)
             if (!end)
                 return false;
         }
-        const QString status = statusText(task, date);
-        m_db.ExecSQL(sql(u"update task_tasks set tskpdateb=%1%2 where objgr=0 and tskid=%3",
-                         {sqlDate(date), SqlText::raw(status), task.tskid}));
+        writeBegin(task, date, statusRule(task, date));
         if (parent)
             end = calcTskPDE(task, date);
         if (end)
@@ -253,8 +273,7 @@ bool TRun::recalcTskNet(const TTask &task, bool fromBegin, TDateTime date)
             return false;
         endAlarmRule(task, std::nullopt, *end);
     }
-    m_db.ExecSQL(sql(u"update task_tasks set tskpdatee=%1 where objgr=0 and tskid=%2",
-                     {end ? SqlText::Arg(sqlDate(*end)) : SqlText::raw(QStringLiteral("NULL")), task.tskid}));
+    writeEnd(task, end);
     bool hadFollowers = false;
     if (end) {
         if (const auto next = workDayOnOrAfter(TDateTime(end->Value + 1))) {
@@ -265,59 +284,44 @@ bool TRun::recalcTskNet(const TTask &task, bool fromBegin, TDateTime date)
         }
     }
     const QString from = parent ? task.path + QStringLiteral("00001.") : task.path;
-    bool rolled = RollUp::rollUpPDB(m_db, m_settings, task.tfid, from);
-    rolled = RollUp::rollUpPDE(m_db, m_settings, task.tfid, from) || rolled;
+    bool rolled = RollUp::rollUpPDB(*m_store, m_settings, task.tfid, from);
+    rolled = RollUp::rollUpPDE(*m_store, m_settings, task.tfid, from) || rolled;
     if (task.statusId == QLatin1String(BuiltinIds::kStatusHandBegin))
-        rolled = RollUp::rollUpStartStatus(m_db, m_settings, task.tfid, task.path) || rolled;
+        rolled = RollUp::rollUpStartStatus(*m_store, m_settings, task.tfid, task.path) || rolled;
     return parent || hadFollowers || rolled;
 }
 
 void TRun::recalcFollowerTsk(const TTask &task, TDateTime begin)
 {
+    StoreScope scope(*this, task);
     ChainGuard guard(*this, task);
     if (!guard.entered)
         return;
     begin = dayOf(begin);
     bool beginRollUp = false;
-    {
-        TMySQLQuery q(m_db.DBConnection);
-        q.SQL << sql(u"select tt.tskpdatee as e, tt.tskpath as p from task_plink tpl, task_tasks tt where tpl.objgr=0 "
-                     u"and tpl.tfid=%1 and tpl.tskid=%2 and tpl.pobjgr=0 and tpl.pldeleted=0 and tt.objgr=0 and "
-                     u"tt.tfid=tpl.ptfid and tt.tskid=tpl.ptskid and tt.tskdeleted=0 order by tt.tskpath",
-                     {task.tfid, task.tskid});
-        m_db.OpenQuery(q);
-        std::vector<std::pair<QString, QString>> preds;
-        for (; !q.Eof; q.Next())
-            preds.emplace_back(q.FieldByName(QStringLiteral("e")).AsString(), q.FieldByName(QStringLiteral("p")).AsString());
-        q.Close();
-        for (const auto &[endText, path] : preds) {
-            const auto end = parseDate(endText);
-            if (!end)
-                return; // a predecessor without a plan end holds this follower and its chain
-            const auto after = workDayOnOrAfter(TDateTime(end->Value + 1));
-            if (!after)
-                return;
-            if (after->Value > begin.Value)
-                begin = *after;
-            if (!siblings(path, task.path))
-                beginRollUp = true;
-        }
+    for (const TaskStore::TRow *pred : m_store->predecessors(task.tfid, task.tskid)) {
+        const auto end = parseDate(pred->dates[TaskStore::dPDateE]);
+        if (!end)
+            return; // a predecessor without a plan end holds this follower and its chain
+        const auto after = workDayOnOrAfter(TDateTime(end->Value + 1));
+        if (!after)
+            return;
+        if (after->Value > begin.Value)
+            begin = *after;
+        if (!siblings(pred->path, task.path))
+            beginRollUp = true;
     }
     std::optional<TDateTime> end;
     if (task.hasChildren == 1) {
-        const QString status = statusText(task, begin);
-        m_db.ExecSQL(sql(u"update task_tasks set tskpdateb=%1%2 where objgr=0 and tskid=%3",
-                         {sqlDate(begin), SqlText::raw(status), task.tskid}));
+        writeBegin(task, begin, statusRule(task, begin));
         end = calcTskPDE(task, begin);
-        m_db.ExecSQL(sql(u"update task_tasks set tskpdatee=%1 where objgr=0 and tskid=%2",
-                         {end ? SqlText::Arg(sqlDate(*end)) : SqlText::raw(QStringLiteral("NULL")), task.tskid}));
+        writeEnd(task, end);
     } else {
         end = calcTskPDE(task, begin);
         if (!end)
             return;
-        const QString status = statusText(task, begin);
-        m_db.ExecSQL(sql(u"update task_tasks set tskpdatee=%1, tskpdateb=%2%3 where objgr=0 and tskid=%4",
-                         {sqlDate(*end), sqlDate(begin), SqlText::raw(status), task.tskid}));
+        writeEnd(task, end);
+        writeBegin(task, begin, statusRule(task, begin));
     }
     bool endRollUp = true;
     if (end) {
@@ -333,11 +337,11 @@ void TRun::recalcFollowerTsk(const TTask &task, TDateTime begin)
         }
     }
     if (beginRollUp)
-        RollUp::rollUpPDB(m_db, m_settings, task.tfid, task.path);
+        RollUp::rollUpPDB(*m_store, m_settings, task.tfid, task.path);
     if (endRollUp)
-        RollUp::rollUpPDE(m_db, m_settings, task.tfid, task.path);
+        RollUp::rollUpPDE(*m_store, m_settings, task.tfid, task.path);
     if (task.statusId == QLatin1String(BuiltinIds::kStatusHandBegin))
-        RollUp::rollUpStartStatus(m_db, m_settings, task.tfid, task.path);
+        RollUp::rollUpStartStatus(*m_store, m_settings, task.tfid, task.path);
 }
 
 } // namespace TaskNet

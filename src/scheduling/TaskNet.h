@@ -10,10 +10,14 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 
 class DbSession;
 class TWorkCalendar;
+namespace TaskStore {
+class TStore;
+}
 
 namespace TaskNet {
 
@@ -63,6 +67,7 @@ class TRun {
 public:
     // today is the local date the run compares begins and ends with.
     TRun(DbSession &db, const RollUp::TSettings &settings, TCalendars &calendars, TDateTime today);
+    ~TRun();
 
     // The task's new plan begin (fromBegin) or plan end is date; answers true when the list is to be rebuilt
     // (the task has subtasks, it has followers, or a roll-up wrote an ancestor).
@@ -76,13 +81,19 @@ public:
     const TReport &report() const { return m_report; }
     // Bound on the task visits of one run (a network where many chains meet moves a task once per chain).
     int maxVisits = 200000;
+    // Statements the run's rows took so far (reads and batched writes), for the figures.
+    int statements() const { return m_statements; }
 
 private:
     struct ChainGuard;
+    struct StoreScope;
     bool enter(const TTask &task);
     std::optional<TDateTime> workDayOnOrAfter(TDateTime day);
     void refuse(WorkTime::Outcome outcome, const QString &tfid);
-    QString statusText(const TTask &task, TDateTime begin);
+    // The start-status rule: true when the begin's write also sets auto start.
+    bool statusRule(const TTask &task, TDateTime begin);
+    void writeBegin(const TTask &task, TDateTime begin, bool autoBegin);
+    void writeEnd(const TTask &task, std::optional<TDateTime> end);
     void endAlarmRule(const TTask &task, std::optional<TDateTime> begin, TDateTime end);
     std::vector<TTask> followers(const TTask &task);
 
@@ -95,6 +106,9 @@ private:
     QSet<QString> m_onChain;
     int m_visits = 0;
     QString m_currentTfid; // the folder whose calendar is current
+    std::unique_ptr<TaskStore::TStore> m_store; // the rows of the outermost call
+    int m_depth = 0;
+    int m_statements = 0;
 };
 
 // The date of a task as its column holds it.

@@ -273,9 +273,11 @@ void TFormMain::MenuAdminSettingsClick()
 
 void TFormMain::tbTypePropertiesClick()
 {
-    // Only the group-wide captions are edited here; the layout of one object type is the catalogs' own.
-    if (!TabSetupGlobal)
+    // The group-wide captions are edited here; the layout of one object type is the catalogs' own.
+    if (!TabSetupGlobal) {
+        SetupTypeTabLayout();
         return;
+    }
     const int g = CurrentObjectGR;
     if (g < 0 || g >= kAdminGroups)
         return;

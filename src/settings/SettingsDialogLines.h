@@ -14,6 +14,7 @@ constexpr int kTabSetupGroup = 787;
 constexpr int kTabSetupColumn = 795;
 constexpr int kTabSetupOk = 1395;
 constexpr int kTabSetupCancel = 1396;
+constexpr int kTabSetupDefaultGroup = 1600;
 constexpr int kDesktopGroup = 796;
 constexpr int kDesktopEnabled = 797;
 constexpr int kDesktopInterval = 798;

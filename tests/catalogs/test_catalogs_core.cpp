@@ -1,6 +1,7 @@
 // Catalog keys and ids, reads and writes of entries, the in-use check, the paste copy, and the tables made
 // from catalogs, on a database with the program's seed catalogs.
 #include "AttrTypeSettings.h"
+#include "AttrTypeStore.h"
 #include "CatalogKey.h"
 #include "CatalogStore.h"
 #include "CatalogTables.h"
@@ -303,4 +304,85 @@ TEST(AttrTypeSettingsTest, MarkersAndItemLists)
     EXPECT_TRUE(ok);
     EXPECT_EQ(AttrTypeSettings::referencePath(QString("0") + QString(20, '1')), "");
     EXPECT_EQ(AttrTypeSettings::referencePath(QString("0") + QString(20, '1') + "Top / Sub"), "Top / Sub");
+}
+
+TEST(AttrTypeSettingsTest, SettingsRowsOpenByKindAndFormat)
+{
+    struct Case {
+        int row, kind, format;
+        bool opens;
+    };
+    const Case cases[] = {
+        {0, 11, 0, true},  {1, 12, 3, true},  {5, 3, 0, true},                       // kind, format, message
+        {2, 0, 1, true},   {2, 0, 0, false},  {2, 5, 1, true},  {2, 5, 3, true},     // rules
+        {2, 5, 0, false},  {2, 6, 3, true},   {2, 6, 2, false}, {2, 7, 2, true},
+        {2, 10, 1, true},  {2, 10, 0, false}, {2, 2, 1, false},
+        {3, 2, 1, true},   {3, 2, 0, false},  {3, 8, 0, true},  {3, 9, 0, true},     // row source
+        {3, 10, 0, true},  {3, 10, 1, true},  {3, 1, 0, false},
+        {4, 0, 0, true},   {4, 10, 0, true},  {4, 11, 0, false}, {4, 12, 0, false},  // default
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(AttrTypeSettings::rowApplies(c.row, c.kind, c.format), c.opens)
+            << c.row << " " << c.kind << " " << c.format;
+}
+
+TEST_F(CatalogStoreTest, ValueSettingsWritesAndTheReadsOfTheirEditor)
+{
+    const QString id = "20261215000000000001";
+    ASSERT_TRUE(db().Exec(SqlText::sql(
+        u"insert into task_types (objgr,typegroup,typeid,typename,typedeleted,typesortorder,typevaltype,"
+        u"typevalformat,typevaldefaut,typevalerrmsg,typevalrowsrc,typevalrules) values "
+        u"(1,8,%1,'Phone',0,50,2,1,'a','Wrong!','\"a\";\"b\"','##')",
+        {id})));
+    const AttrTypeStore::TEntryRef ref{1, 8, id};
+    auto column = [&](const char *c) {
+        return db().QueryString(SqlText::sql(u"select ifnull(%1,'<null>') from task_types where typeid=%2",
+                                             {SqlText::raw(c), id}));
+    };
+    // A new kind resets the format and empties default, rules and row source; the error message stays.
+    AttrTypeStore::setKind(db(), ref, 6, kStamp);
+    EXPECT_EQ(column("typevaltype"), "6");
+    EXPECT_EQ(column("typevalformat"), "0");
+    for (const char *c : {"typevaldefaut", "typevalrowsrc", "typevalrules"})
+        EXPECT_EQ(column(c), "<null>") << c;
+    EXPECT_EQ(column("typevalerrmsg"), "Wrong!");
+    EXPECT_EQ(column("typelastmodifyed"), kStamp);
+    // Texts are stored as typed, the command line with markers; an entry of another group is not touched.
+    AttrTypeStore::setText(db(), ref, 4, "it's \"now\"", kStamp);
+    EXPECT_EQ(column("typevaldefaut"), "it's \"now\"");
+    AttrTypeStore::setExecPath(db(), ref, "\"%s\" 'x'", kStamp);
+    EXPECT_EQ(column("typeexecpath"), "|!|%s|!| |+|x|+|");
+    AttrTypeStore::setExecPath(db(), {0, 8, id}, "other", kStamp);
+    EXPECT_EQ(column("typeexecpath"), "|!|%s|!| |+|x|+|");
+
+    // The object names of a referenced folder, each once and sorted; none for a short reference.
+    ShellFixture::addFolder(db(), 2, "20261215000000000009", "00001.00002.00007.");
+    int n = 0;
+    for (const char *name : {"beta", "alpha", "beta", "gone"})
+        ASSERT_TRUE(db().Exec(SqlText::sql(
+            u"insert into task_tasks (objgr,tfid,tskid,tskpath,tskname,tskdeleted) values (2,%1,%2,%3,%4,%5)",
+            {QString("20261215000000000009"), QString("T%1").arg(++n, 19, 10, QChar('0')),
+             QString("%1.").arg(n, 5, 10, QChar('0')), name, QString(name) == "gone" ? 1 : 0})));
+    EXPECT_EQ(AttrTypeStore::referencedObjectNames(db(), "220261215000000000009Objects / Seven"),
+              QStringList({"alpha", "beta"}));
+    EXPECT_TRUE(AttrTypeStore::referencedObjectNames(db(), "220261215000000000009").isEmpty());
+    // The picker offers the ordinary folders of groups 0 to 2 only.
+    ShellFixture::addFolder(db(), 3, "20261215000000000008", "00001.00002.00008.");
+    bool seven = false;
+    for (const AttrTypeStore::TFolderRow &f : AttrTypeStore::pickerFolders(db())) {
+        EXPECT_TRUE(f.path.startsWith("00001.00002.")) << f.path.toStdString();
+        EXPECT_LE(f.objgr, 2);
+        seven = seven || f.tfid == "20261215000000000009";
+    }
+    EXPECT_TRUE(seven);
+}
+
+TEST(CatalogTablesTest, TypeConditionOfTheChosenIds)
+{
+    const QStringList ids = {"20020811140543850004", "20051101000200000001", "x'y"};
+    EXPECT_EQ(CatalogTables::typeCondition(ids, {true, false, true}, "tsktypeid"),
+              " and (tsktypeid='20020811140543850004' or tsktypeid='x\\'y')");
+    EXPECT_EQ(CatalogTables::typeCondition(ids, {false, true, false}, "ttsk.tsktypeid"),
+              " and (ttsk.tsktypeid='20051101000200000001')");
+    EXPECT_EQ(CatalogTables::typeCondition(ids, {false, false, false}, "tsktypeid"), "");
 }

@@ -7,10 +7,18 @@
 #include "ShellFixture.h"
 #include "SqlText.h"
 #include "TestEnv.h"
+#include "TabSetupForm.h"
 #include "TypeFilterFile.h"
+#include "TypeTabLayout.h"
+#include "PageControl.h"
+#include "Win1251.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QKeyEvent>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
@@ -30,7 +38,7 @@ std::unique_ptr<TFormMain> newWindow(std::unique_ptr<DbSession> session)
     auto w = std::make_unique<TFormMain>();
     w->Session = std::move(session);
     w->LangStrings = TestEnv::numberedTexts();
-    for (int n = w->LangStrings.size(); n < 1500; ++n)
+    for (int n = w->LangStrings.size(); n < 1700; ++n)
         w->LangStrings << QStringLiteral("L%1").arg(n);
     w->CurrentUID = 0;
     for (auto &g : w->SectionSwitches)
@@ -343,6 +351,317 @@ TEST_F(CatalogsPageTest, AttributeRowsShowTheirSettingsAndIndent)
 }
 
 namespace {
+void key(QWidget *w, int k, const QString &text = QString())
+{
+    QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier, text);
+    QApplication::sendEvent(w, &press);
+}
+} // namespace
+
+TEST_F(CatalogsPageTest, ValueSettingsEditorWritesEachSettingAsThePartOfItsKind)
+{
+    w->SetLangString(); // the six settings rows, as the start-up adds them
+    for (int k = 0; k < 13; ++k)
+        w->ValTypeFormats[size_t(k)] = QStringList({QString("Kind %1").arg(k), "F0", "F1", "F2", "F3"});
+    const QString id = "20261215000000000001";
+    db().ExecSQL(SqlText::sql(u"insert into task_types (objgr,typegroup,typeid,typename,typedeleted,typesortorder,"
+                              u"typevaltype,typevalformat,typevaldefaut,typevalerrmsg,typevalrowsrc) values "
+                              u"(0,7,%1,'Pick',0,99,2,1,'a','E','\"a\";\"b\"')",
+                              {id}));
+    auto column = [&](const char *c) {
+        return db().QueryString(SqlText::sql(u"select ifnull(%1,'<null>') from task_types where typeid=%2",
+                                             {SqlText::raw(c), id}));
+    };
+    select("0-7");
+    w->SelectTypeListItem(rowOf("Pick"));
+    QTreeWidget *settings = w->lvTypeValuesList;
+    QComboBox *editor = w->cbTypeValues;
+    auto open = [&](int row) {
+        TestEnv::resetBoxes();
+        settings->setCurrentItem(settings->topLevelItem(row));
+        emit settings->itemActivated(settings->topLevelItem(row), 0);
+    };
+    auto items = [&] {
+        QStringList out;
+        for (int i = 0; i < editor->count(); ++i)
+            out << editor->itemText(i);
+        return out;
+    };
+    // The default: the items of the row source offered; Enter writes the typed text.
+    open(4);
+    ASSERT_FALSE(editor->isHidden());
+    EXPECT_TRUE(editor->isEditable());
+    EXPECT_EQ(items(), QStringList({"a", "b"}));
+    EXPECT_EQ(editor->currentText(), "a");
+    editor->setEditText("it's \"b\"");
+    key(editor->lineEdit(), Qt::Key_Return);
+    EXPECT_TRUE(editor->isHidden());
+    EXPECT_EQ(column("typevaldefaut"), "it's \"b\"");
+    EXPECT_EQ(settings->topLevelItem(4)->text(0), "it's \"b\"");
+    // Escape discards what was typed.
+    open(5);
+    editor->setEditText("typed");
+    key(editor->lineEdit(), Qt::Key_Escape);
+    EXPECT_TRUE(editor->isHidden());
+    EXPECT_EQ(column("typevalerrmsg"), "E");
+    // A malformed item list is said, and the items before the fault are offered.
+    w->ListViewTypes->currentItem()->setText(7, "\"a\";b\"");
+    open(4);
+    EXPECT_EQ(TestEnv::boxes().shown.size(), 1u);
+    EXPECT_EQ(TestEnv::boxes().shown.value(0).text, "L1223");
+    EXPECT_EQ(items(), QStringList({"a"}));
+    key(editor->lineEdit(), Qt::Key_Escape);
+
+    // A new kind keeps the error message and empties the settings made for the old one.
+    open(0);
+    EXPECT_FALSE(editor->isEditable());
+    ASSERT_EQ(editor->count(), 13);
+    EXPECT_EQ(editor->currentIndex(), 2);
+    emit editor->activated(6);
+    editor->setCurrentIndex(6);
+    w->cbTypeValuesCloseUp();
+    EXPECT_EQ(column("typevaltype"), "6");
+    EXPECT_EQ(column("typevalformat"), "0");
+    EXPECT_EQ(column("typevaldefaut"), "<null>");
+    EXPECT_EQ(column("typevalrowsrc"), "<null>");
+    EXPECT_EQ(column("typevalerrmsg"), "E");
+    EXPECT_EQ(settings->topLevelItem(0)->text(0), "Kind 6");
+    EXPECT_EQ(settings->topLevelItem(1)->text(0), "F0");
+    EXPECT_EQ(settings->topLevelItem(3)->text(0), "");
+    EXPECT_EQ(w->ListViewTypes->currentItem()->text(4), "6");
+    // Rules of a date open only with format 3; the default suggests Now().
+    open(2);
+    EXPECT_EQ(TestEnv::boxes().shown.value(0).text, "L1222");
+    EXPECT_EQ(TestEnv::boxes().shown.value(0).caption, "L1218");
+    EXPECT_TRUE(editor->isHidden());
+    open(4);
+    EXPECT_EQ(items(), QStringList({"Now()"}));
+    key(editor->lineEdit(), Qt::Key_Escape);
+
+    // A reference picks its folder in the tree; the row source holds group, id and display path.
+    ShellFixture::addFolder(db(), 1, "20261215000000000009", "00001.00002.00009.");
+    db().ExecSQL("update task_folders set tfname='Clients' where tfid='20261215000000000009'");
+    db().ExecSQL(SqlText::sql(u"update task_types set typevaltype=10, typevalformat=0 where typeid=%1", {id}));
+    w->TreeViewPropertiesChange(node("0-7")); // F5: read again
+    w->SelectTypeListItem(rowOf("Pick"));
+    open(3);
+    QTreeWidget *picker = w->tvTypeValues;
+    ASSERT_FALSE(picker->isHidden());
+    QTreeWidgetItem *clients = nullptr;
+    for (QTreeWidgetItemIterator it(picker); *it; ++it)
+        if (ItemData::data(*it) == "120261215000000000009")
+            clients = *it;
+    ASSERT_NE(clients, nullptr);
+    ASSERT_NE(clients->parent(), nullptr);
+    EXPECT_EQ(clients->parent()->parent(), nullptr); // under the ordinary root of contacts
+    picker->setCurrentItem(clients);
+    emit picker->itemDoubleClicked(clients, 0);
+    EXPECT_TRUE(picker->isHidden());
+    const QString path = clients->parent()->text(0) + " / Clients";
+    EXPECT_EQ(column("typevalrowsrc"), "120261215000000000009" + path);
+    EXPECT_EQ(settings->topLevelItem(3)->text(0), path);
+
+    // The command line is stored with markers and shown with quotes.
+    w->EditExecPath->setFocus();
+    w->EditExecPath->clear();
+    key(w->EditExecPath, Qt::Key_QuoteDbl, "\"");
+    key(w->EditExecPath, Qt::Key_Percent, "%");
+    EXPECT_EQ(column("typeexecpath"), "|!|%");
+    w->TreeViewPropertiesChange(node("0-7"));
+    w->SelectTypeListItem(rowOf("Pick"));
+    EXPECT_EQ(w->EditExecPath->text(), "\"%");
+    EXPECT_EQ(column("typeexecpath"), "|!|%"); // showing an entry writes nothing
+}
+
+namespace {
+class TabLayoutTest : public CatalogsPageTest {
+protected:
+    void SetUp() override
+    {
+        CatalogsPageTest::SetUp();
+        QDir(ProgramDir::file("types")).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(ProgramDir::file("types/0")));
+        w->FormCreate();
+        TestEnv::resetBoxes();
+    }
+    void TearDown() override
+    {
+        QDir(ProgramDir::file("types")).removeRecursively();
+        TestEnv::resetDialogs();
+    }
+    // Runs the command on the task type with the dialog answered by edit.
+    void setUpType(const QString &typeId, std::function<int(TFormSetupTypeProperties *)> edit)
+    {
+        select("0-2");
+        w->SelectTypeListItem(w->ListViewTypes->indexOfTopLevelItem(
+            [&]() -> QTreeWidgetItem * {
+                for (int i = 0; i < w->ListViewTypes->topLevelItemCount(); ++i)
+                    if (ItemData::data(w->ListViewTypes->topLevelItem(i)) == typeId)
+                        return w->ListViewTypes->topLevelItem(i);
+                return nullptr;
+            }()));
+        MsgDlg::setDialogResponder([edit](QDialog *d) {
+            if (d->objectName() != "FormSetupTypeProperties")
+                return int(QDialog::Rejected);
+            return edit(static_cast<TFormSetupTypeProperties *>(d));
+        });
+        ASSERT_TRUE(w->MenuTypeProperties->isVisible());
+        ASSERT_TRUE(w->MenuTypeProperties->isEnabled());
+        w->MenuTypeProperties->trigger();
+    }
+    QStringList visiblePages()
+    {
+        QStringList out;
+        for (int n = 0; n < kCardTabs; ++n)
+            if (w->PageControl1->isPageVisible(n))
+                out << QString::number(n);
+        return out;
+    }
+};
+QTreeWidgetItem *tabRow(TFormSetupTypeProperties *d, int tab)
+{
+    for (int i = 0; i < d->lvTabs->topLevelItemCount(); ++i)
+        if (d->lvTabs->topLevelItem(i)->text(1).toInt() == tab)
+            return d->lvTabs->topLevelItem(i);
+    return nullptr;
+}
+} // namespace
+
+TEST_F(TabLayoutTest, DialogWritesTheTypeFileAndTheCardShowsItForObjectsOfThatType)
+{
+    w->CardTabFlags[0].fill(true);
+    w->CardTabFlags[0][ctAlarms] = false; // hidden group-wide, shown by the type
+    setUpType(kTaskType, [](TFormSetupTypeProperties *d) {
+        EXPECT_FALSE(d->GroupBox2->isHidden());
+        // Tasks: all tabs but 3, 5 and 6, less those the program never shows for tasks (performers, mail, ...).
+        EXPECT_EQ(d->lvTabs->topLevelItemCount(), 11);
+        EXPECT_EQ(tabRow(d, 3), nullptr);
+        EXPECT_EQ(tabRow(d, ctPerformers), nullptr);
+        EXPECT_EQ(d->cbTabs->currentIndex(), 0); // no file: the first shown tab
+        for (int i = 0; i < d->lvTabs->topLevelItemCount(); ++i)
+            d->lvTabs->topLevelItem(i)->setCheckState(0, Qt::Unchecked);
+        EXPECT_EQ(d->cbTabs->count(), 0);
+        tabRow(d, 2)->setCheckState(0, Qt::Checked);
+        tabRow(d, 17)->setCheckState(0, Qt::Checked);
+        EXPECT_EQ(tabRow(d, 4)->flags() & Qt::ItemIsEditable, Qt::NoItemFlags); // unticked: no rename
+        tabRow(d, 2)->setText(0, "My notes");
+        EXPECT_EQ(d->cbTabs->count(), 2);
+        d->cbTabs->setCurrentIndex(0);
+        EXPECT_EQ(d->cbTabs->currentText(), "3. My notes");
+        // Ticking another keeps the chosen default.
+        tabRow(d, 10)->setCheckState(0, Qt::Checked);
+        EXPECT_EQ(d->cbTabs->currentText(), "3. My notes");
+        return int(QDialog::Accepted);
+    });
+    QStringList lines;
+    ASSERT_TRUE(Win1251::readLines(ProgramDir::file(TypeTabLayout::relativePath(0, kTaskType)), lines));
+    ASSERT_EQ(lines.size(), 19);
+    EXPECT_EQ(lines[2], "1 &My notes");
+    EXPECT_EQ(lines[3], "0 " + w->CardTabCaptions[0][3]);
+    EXPECT_EQ(lines[0], "0 " + w->CardTabCaptions[0][0]);
+
+    // The card of the tasks module: the type's layout once, the group's again for a type without file.
+    w->btnSelectTask->click();
+    w->PageControl1->setActivePage(0);
+    w->LastCardPage[0] = 0;
+    w->ApplyTypeTabLayout(0, kTaskType);
+    EXPECT_EQ(visiblePages(), QStringList({"2", "10", "17"}));
+    EXPECT_EQ(w->PageControl1->activePage(), 2);
+    EXPECT_EQ(w->PageControl1->pageText(2), "My notes");
+    w->PageControl1->setActivePage(10);
+    w->ApplyTypeTabLayout(0, kTaskType); // the same type again: nothing changes
+    EXPECT_EQ(w->PageControl1->activePage(), 10);
+    w->LastCardPage[0] = 8;
+    w->ApplyTypeTabLayout(0, kProjectType);
+    EXPECT_FALSE(w->PageControl1->isPageVisible(ctAlarms));
+    EXPECT_TRUE(w->PageControl1->isPageVisible(0));
+    EXPECT_EQ(w->PageControl1->pageText(2), w->CardTabCaptions[0][2]);
+    EXPECT_EQ(w->PageControl1->activePage(), 8);
+    EXPECT_TRUE(w->CardTabsDefault);
+    // A module switch empties the type in force: the same type applies again.
+    w->btnSelectTask->click();
+    w->ApplyTypeTabLayout(0, kProjectType);
+    EXPECT_TRUE(w->PageControl1->isPageVisible(0));
+    w->ApplyTypeTabLayout(0, kTaskType);
+    EXPECT_EQ(visiblePages(), QStringList({"2", "10", "17"}));
+
+    // Reopened, the dialog reads the file; an unticked default names none.
+    w->btnSelectProperties->click();
+    setUpType(kTaskType, [](TFormSetupTypeProperties *d) {
+        EXPECT_EQ(d->cbTabs->currentText(), "3. My notes");
+        EXPECT_EQ(tabRow(d, 17)->checkState(0), Qt::Checked);
+        EXPECT_EQ(tabRow(d, 0)->checkState(0), Qt::Unchecked);
+        tabRow(d, 2)->setCheckState(0, Qt::Unchecked);
+        EXPECT_EQ(d->cbTabs->currentIndex(), -1);
+        return int(QDialog::Accepted);
+    });
+    ASSERT_TRUE(Win1251::readLines(ProgramDir::file(TypeTabLayout::relativePath(0, kTaskType)), lines));
+    EXPECT_EQ(lines[2], "0 My notes");
+    // Cancel writes nothing.
+    setUpType(kTaskType, [](TFormSetupTypeProperties *d) {
+        tabRow(d, 0)->setCheckState(0, Qt::Checked);
+        return int(QDialog::Rejected);
+    });
+    ASSERT_TRUE(Win1251::readLines(ProgramDir::file(TypeTabLayout::relativePath(0, kTaskType)), lines));
+    EXPECT_TRUE(lines[0].startsWith("0 "));
+}
+
+TEST_F(TabLayoutTest, LayoutThatCannotBeWrittenStaysInForceAndIsSaid)
+{
+    QDir(ProgramDir::file("types")).removeRecursively(); // the folder of the group is missing
+    setUpType(kProjectType, [](TFormSetupTypeProperties *d) {
+        for (int i = 0; i < d->lvTabs->topLevelItemCount(); ++i)
+            d->lvTabs->topLevelItem(i)->setCheckState(0, d->lvTabs->topLevelItem(i)->text(1) == "9" ? Qt::Checked
+                                                                                                  : Qt::Unchecked);
+        d->cbTabs->setCurrentIndex(0);
+        return int(QDialog::Accepted);
+    });
+    EXPECT_FALSE(QFile::exists(ProgramDir::file(TypeTabLayout::relativePath(0, kProjectType))));
+    ASSERT_EQ(TestEnv::boxes().shown.size(), 1u);
+    EXPECT_EQ(TestEnv::boxes().shown[0].text, "L1601");
+    EXPECT_EQ(TestEnv::boxes().shown[0].caption, "L1602");
+    // The card shows it, and the dialog starts from it.
+    w->btnSelectTask->click();
+    w->ApplyTypeTabLayout(0, kProjectType);
+    EXPECT_EQ(visiblePages(), QStringList({"9"}));
+    w->btnSelectProperties->click();
+    setUpType(kProjectType, [](TFormSetupTypeProperties *d) {
+        EXPECT_EQ(d->cbTabs->currentText().left(3), "10.");
+        return int(QDialog::Rejected);
+    });
+
+    // Only the administrator sets layouts up, whatever the menu shows.
+    w->CurrentUID = 3;
+    w->TreeViewPropertiesChange(node("0-2"));
+    EXPECT_FALSE(w->MenuTypeProperties->isEnabled());
+    TestEnv::resetBoxes();
+    w->tbTypePropertiesClick();
+    ASSERT_EQ(TestEnv::boxes().shown.size(), 1u);
+    EXPECT_EQ(TestEnv::boxes().shown[0].text, "L163");
+}
+
+TEST_F(CatalogsPageTest, LinkTabFilterGivesTheConditionOfItsTickedTypes)
+{
+    w->btnSelectTask->click();
+    EXPECT_EQ(w->LinkTypeFilterCondition(1), "");
+    w->CurrentTskID = "20261215000000000042"; // the filter menus act only with an object shown
+    QMenu *tasks = w->PopupMenuTypeFilters[0];
+    ASSERT_EQ(w->TypeFilterIDLists[0], QStringList({kTaskType, kProjectType}));
+    tasks->actions()[2]->trigger();
+    EXPECT_EQ(w->LinkTypeFilterCondition(1), " and (tsktypeid='" + kProjectType + "')");
+    tasks->actions()[1]->trigger();
+    EXPECT_EQ(w->LinkTypeFilterCondition(1, "ttsk.tsktypeid"),
+              " and (ttsk.tsktypeid='" + kTaskType + "' or ttsk.tsktypeid='" + kProjectType + "')");
+    EXPECT_EQ(w->LinkTypeFilterCondition(6), ""); // the history tab of tasks has its own filter
+    w->tbTypeFilters[0]->setEnabled(false);
+    EXPECT_EQ(w->LinkTypeFilterCondition(1), "");
+    w->tbTypeFilters[0]->setEnabled(true);
+    w->tbTypeFilters[0]->trigger(); // the button's body: all types
+    EXPECT_EQ(w->LinkTypeFilterCondition(1), "");
+    EXPECT_EQ(w->LinkTypeFilterCondition(0), "");
+}
+
+namespace {
 class TypeListsTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -482,5 +801,19 @@ TEST(CatalogsPagePictures, BothLanguages)
         w->grab().save(dir + QString("/catalogs-%1-statuses.png").arg(lang == 1 ? "en" : "ru"));
         w->TreeViewProperties->setCurrentItem(w->FindPropertiesNode("1-9"));
         w->grab().save(dir + QString("/catalogs-%1-attributes.png").arg(lang == 1 ? "en" : "ru"));
+        const QString tag = lang == 1 ? "en" : "ru";
+        QTreeWidget *settings = w->lvTypeValuesList;
+        settings->setCurrentItem(settings->topLevelItem(0));
+        emit settings->itemActivated(settings->topLevelItem(0), 0);
+        w->grab().save(dir + QString("/catalogs-%1-value-editor.png").arg(tag));
+        w->cbTypeValuesKeyDown(27);
+        w->TreeViewProperties->setCurrentItem(w->FindPropertiesNode("0-2"));
+        MsgDlg::setDialogResponder([&](QDialog *d) {
+            d->adjustSize();
+            d->grab().save(dir + QString("/catalogs-%1-tab-layout.png").arg(tag));
+            return int(QDialog::Rejected);
+        });
+        w->MenuTypeProperties->trigger();
+        TestEnv::resetDialogs();
     }
 }

@@ -116,6 +116,33 @@ TEST_F(TaskNetwork, ParentWithSubtasksAndAChainAcrossTwoFolders)
     EXPECT_TRUE(run.report().cycle.isEmpty());
 }
 
+// A chain of subtasks longer than one written batch: each begins the working day after the one before, the
+// parent takes the last end, and only the parent, which the roll-ups changed, gets the stamp.
+TEST_F(TaskNetwork, LongSiblingChainUnderAParent)
+{
+    const QString p = add(*db, kF1, "00001.", "tskhaschildren=1", "P");
+    QStringList chain;
+    for (int i = 1; i <= 401; ++i) {
+        chain << add(*db, kF1, QString("00001.%1.").arg(i, 5, 10, QChar('0')), "tskpduration=8");
+        if (i > 1)
+            link(*db, kF1, chain[i - 1], kF1, chain[i - 2]);
+    }
+    TaskNet::TRun run(*db, s, *calendars, day(1, 1));
+    EXPECT_TRUE(run.recalcTskNet(task(kF1, p, "00001.", 0, 1), true, day(3, 4)));
+    // Monday to Friday: task 5k+1 begins on a Monday, k weeks after 4 March 2030.
+    const QDate monday(2030, 3, 4);
+    auto sql = [](const QDate &d) { return d.toString("yyyy-MM-dd"); };
+    EXPECT_EQ(dates(chain[0]), sql(monday) + ".." + sql(monday));
+    EXPECT_EQ(dates(chain[199]), sql(monday.addDays(39 * 7 + 4)) + ".." + sql(monday.addDays(39 * 7 + 4)));
+    EXPECT_EQ(dates(chain[399]), sql(monday.addDays(79 * 7 + 4)) + ".." + sql(monday.addDays(79 * 7 + 4)));
+    EXPECT_EQ(dates(chain[400]), sql(monday.addDays(80 * 7)) + ".." + sql(monday.addDays(80 * 7)));
+    EXPECT_EQ(dates(p), sql(monday) + ".." + sql(monday.addDays(80 * 7)));
+    EXPECT_EQ(get(*db, p, "tsklmuid"), "3");
+    EXPECT_EQ(get(*db, chain[400], "tsklmuid"), "0");
+    EXPECT_EQ(get(*db, chain[400], "tsklastmodifyed"), "20050101000000");
+    EXPECT_EQ(get(*db, chain[400], "tskstatusid"), kAutoBegin); // in execution, begins after today
+}
+
 TEST_F(TaskNetwork, FromTheEndAndHeldFollowers)
 {
     const QString t = add(*db, kF1, "00001.", "tskpdateb='2030-03-01'", "T");

@@ -676,6 +676,8 @@ TEST_F(SettingsDialogsTest, RenamingCardTabsWritesTheCaptionFileWhateverTheDialo
         EXPECT_TRUE(FormMain->TabSetupGlobal);
         EXPECT_EQ(FormMain->CurrentObjectGR, 1);
         EXPECT_EQ(f->lvTabs->topLevelItemCount(), 18); // contacts lack tab 3
+        EXPECT_TRUE(f->GroupBox2->isHidden()); // captions only: no default tab, no ticks
+        EXPECT_FALSE(f->lvTabs->topLevelItem(0)->data(0, Qt::CheckStateRole).isValid());
         for (int i = 0; i < f->lvTabs->topLevelItemCount(); ++i)
             if (f->lvTabs->topLevelItem(i)->text(1) == "5")
                 f->lvTabs->topLevelItem(i)->setText(0, "Addresses\nand more");

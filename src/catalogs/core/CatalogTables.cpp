@@ -114,3 +114,12 @@ bool CatalogTables::composeFilter(const QStringList &ids, const QStringList &cap
         hint += allText;
     return any;
 }
+
+QString CatalogTables::typeCondition(const QStringList &ids, const QList<bool> &chosen, const QString &column)
+{
+    QStringList terms;
+    for (int i = 0; i < ids.size() && i < chosen.size(); ++i)
+        if (chosen[i])
+            terms << SqlText::sql(u"%1=%2", {SqlText::raw(column), ids[i]});
+    return terms.isEmpty() ? QString() : QStringLiteral(" and (") + terms.join(QStringLiteral(" or ")) + QLatin1Char(')');
+}

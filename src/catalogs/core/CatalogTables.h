@@ -42,4 +42,8 @@ bool restoreFilter(const QString &line, const QStringList &ids, const QStringLis
 bool composeFilter(const QStringList &ids, const QStringList &captions, const QList<bool> &chosen,
                    const QString &prefix, const QString &allText, QString &line, QString &hint);
 
+// The type condition of a list under a type filter: " and (<column>='id' or ...)" over the chosen ids, empty
+// when none is chosen. column is program-made ("tsktypeid", "ttsk.tsktypeid").
+QString typeCondition(const QStringList &ids, const QList<bool> &chosen, const QString &column);
+
 } // namespace CatalogTables

@@ -2,11 +2,15 @@
 #include "Mainunit.h"
 
 #include "BuildHelpers.h"
+#include "DatePicker.h"
 
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFontComboBox>
 #include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QSplitter>
 #include <QTextEdit>
 #include <QToolButton>
@@ -57,40 +61,106 @@ void TFormMain::buildCard()
     for (int j = 0; j < 19; ++j)
         *pages[j] = Build::page(PageControl1, names[j]);
 
-    // Properties: field captions; the editors beside them belong to the card.
+    // Properties: captions above their editors; the catalog combos take their cells in initCardEditors.
     {
-        auto *g = new QGridLayout(TabSheetTskProperties);
+        QWidget *tab = TabSheetTskProperties;
+        auto *g = new QGridLayout(tab);
+        g->setObjectName(QStringLiteral("TskPropertiesGrid"));
         g->setContentsMargins(4, 4, 4, 4);
         g->setHorizontalSpacing(6);
-        g->setVerticalSpacing(3);
-        QLabel **left[] = {&LMDPanelFill8, &LMDPanelFill9, &LMDPanelFill10, &LMDPanelFill11, &LMDPanelFill12};
-        const char *leftNames[] = {"LMDPanelFill8", "LMDPanelFill9", "LMDPanelFill10", "LMDPanelFill11", "LMDPanelFill12"};
-        for (int i = 0; i < 5; ++i) {
-            *left[i] = Build::caption(TabSheetTskProperties, leftNames[i]);
-            g->addWidget(*left[i], i, 0);
-        }
-        QLabel **right[] = {&LMDPanelFill13, &LMDPanelFill14, &LMDPanelFill15, &LMDPanelFill16,
-                            &LMDPanelFill17, &LMDPanelFill18, &LMDPanelFill19, &LMDPanelFill20};
-        const char *rightNames[] = {"LMDPanelFill13", "LMDPanelFill14", "LMDPanelFill15", "LMDPanelFill16",
-                                    "LMDPanelFill17", "LMDPanelFill18", "LMDPanelFill19", "LMDPanelFill20"};
-        for (int i = 0; i < 8; ++i) {
-            *right[i] = Build::caption(TabSheetTskProperties, rightNames[i]);
-            g->addWidget(*right[i], i, 2);
-        }
-        SpeedButtonClearTskPDateB = clearButton(TabSheetTskProperties, "SpeedButtonClearTskPDateB");
-        SpeedButtonClearTskPDateE = clearButton(TabSheetTskProperties, "SpeedButtonClearTskPDateE");
-        SpeedButtonClearTskFDateB = clearButton(TabSheetTskProperties, "SpeedButtonClearTskFDateB");
-        SpeedButtonClearTskFDateE = clearButton(TabSheetTskProperties, "SpeedButtonClearTskFDateE");
-        g->addWidget(SpeedButtonClearTskPDateB, 0, 4);
-        g->addWidget(SpeedButtonClearTskPDateE, 1, 4);
-        g->addWidget(SpeedButtonClearTskFDateB, 2, 4);
-        g->addWidget(SpeedButtonClearTskFDateE, 3, 4);
-        g->setColumnStretch(1, 2);
+        g->setVerticalSpacing(2);
+        QLabel **captions[] = {&LMDPanelFill8, &LMDPanelFill9, &LMDPanelFill10, &LMDPanelFill11, &LMDPanelFill12,
+                               &LMDPanelFill13, &LMDPanelFill14, &LMDPanelFill15, &LMDPanelFill16,
+                               &LMDPanelFill17, &LMDPanelFill18, &LMDPanelFill19, &LMDPanelFill20};
+        const char *captionNames[] = {"LMDPanelFill8", "LMDPanelFill9", "LMDPanelFill10", "LMDPanelFill11",
+                                      "LMDPanelFill12", "LMDPanelFill13", "LMDPanelFill14", "LMDPanelFill15",
+                                      "LMDPanelFill16", "LMDPanelFill17", "LMDPanelFill18", "LMDPanelFill19",
+                                      "LMDPanelFill20"};
+        for (int i = 0; i < 13; ++i)
+            *captions[i] = Build::caption(tab, captionNames[i]);
+        auto line = [tab](const char *name) {
+            auto *e = new QLineEdit(tab);
+            e->setObjectName(QLatin1String(name));
+            return e;
+        };
+        auto memo = [tab](const char *name) {
+            auto *e = new QPlainTextEdit(tab);
+            e->setObjectName(QLatin1String(name));
+            e->setTabChangesFocus(true);
+            return e;
+        };
+        auto picker = [tab](const char *name, TDatePicker::Kind kind) {
+            auto *p = new TDatePicker(kind, tab);
+            p->setObjectName(QLatin1String(name));
+            p->setFormat(QStringLiteral("-"));
+            const QFontMetrics fm(p->font());
+            p->setMinimumWidth(fm.horizontalAdvance(kind == TDatePicker::Date ? QStringLiteral("00.00.0000")
+                                                                               : QStringLiteral("00:00")) +
+                               36);
+            return p;
+        };
+        eTskName = line("eTskName");
+        eTskComment = memo("eTskComment");
+        eTskResult = memo("eTskResult");
+        eTskNextaction = line("eTskNextaction");
+        dtpPDB = picker("dtpPDB", TDatePicker::Date);
+        dtpPTB = picker("dtpPTB", TDatePicker::Time);
+        dtpPDE = picker("dtpPDE", TDatePicker::Date);
+        dtpPTE = picker("dtpPTE", TDatePicker::Time);
+        dtpFDB = picker("dtpFDB", TDatePicker::Date);
+        dtpFTB = picker("dtpFTB", TDatePicker::Time);
+        dtpFDE = picker("dtpFDE", TDatePicker::Date);
+        dtpFTE = picker("dtpFTE", TDatePicker::Time);
+        ePDuration = line("ePDuration");
+        eFDuration = line("eFDuration");
+        ePCost = line("ePCost");
+        eFCost = line("eFCost");
+        SpeedButtonClearTskPDateB = clearButton(tab, "SpeedButtonClearTskPDateB");
+        SpeedButtonClearTskPDateE = clearButton(tab, "SpeedButtonClearTskPDateE");
+        SpeedButtonClearTskFDateB = clearButton(tab, "SpeedButtonClearTskFDateB");
+        SpeedButtonClearTskFDateE = clearButton(tab, "SpeedButtonClearTskFDateE");
+        auto row = [tab](std::initializer_list<QWidget *> parts) {
+            auto *w = new QWidget(tab);
+            auto *h = new QHBoxLayout(w);
+            h->setContentsMargins(0, 0, 0, 0);
+            h->setSpacing(2);
+            for (QWidget *p : parts)
+            {
+                auto *picker = qobject_cast<TDatePicker *>(p);
+                const bool wide = qobject_cast<QLineEdit *>(p) || (picker && picker->kind() == TDatePicker::Date);
+                h->addWidget(p, wide ? 1 : 0);
+            }
+            return w;
+        };
+        // Columns: 0 name and comment, 1 type, 2 priority and the begin fields, 3 status and the end fields.
+        g->addWidget(LMDPanelFill9, 0, 0);
+        g->addWidget(LMDPanelFill8, 0, 1);
+        g->addWidget(LMDPanelFill10, 0, 2);
+        g->addWidget(LMDPanelFill11, 0, 3);
+        g->addWidget(eTskName, 1, 0);
+        g->addWidget(LMDPanelFill12, 2, 0, 1, 2);
+        g->addWidget(eTskComment, 3, 0, 8, 2);
+        g->addWidget(LMDPanelFill13, 2, 2);
+        g->addWidget(row({dtpPDB, dtpPTB, SpeedButtonClearTskPDateB}), 3, 2);
+        g->addWidget(LMDPanelFill14, 2, 3);
+        g->addWidget(row({dtpPDE, dtpPTE, SpeedButtonClearTskPDateE}), 3, 3);
+        g->addWidget(LMDPanelFill15, 4, 2);
+        g->addWidget(row({dtpFDB, dtpFTB, SpeedButtonClearTskFDateB}), 5, 2);
+        g->addWidget(LMDPanelFill16, 4, 3);
+        g->addWidget(row({dtpFDE, dtpFTE, SpeedButtonClearTskFDateE}), 5, 3);
+        g->addWidget(LMDPanelFill17, 6, 2);
+        g->addWidget(row({ePDuration, eFDuration}), 7, 2);
+        g->addWidget(LMDPanelFill18, 6, 3);
+        g->addWidget(row({ePCost, eFCost}), 7, 3);
+        g->addWidget(LMDPanelFill19, 8, 2, 1, 2);
+        g->addWidget(eTskResult, 10, 2, 1, 2);
+        g->addWidget(LMDPanelFill20, 11, 0, 1, 4);
+        g->addWidget(eTskNextaction, 12, 1, 1, 3);
+        g->setColumnStretch(0, 3);
+        g->setColumnStretch(1, 1);
+        g->setColumnStretch(2, 1);
         g->setColumnStretch(3, 1);
-        g->setColumnMinimumWidth(1, 160);
-        g->setColumnMinimumWidth(3, 120);
-        g->setRowStretch(8, 1);
-        buildDateEditors();
+        g->setRowStretch(10, 1);
     }
 
     // Document: the notes editor with its tool bar and pop-up menu.

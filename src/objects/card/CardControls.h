@@ -5,6 +5,9 @@ class QComboBox;
 class QFileDialog;
 class QFontComboBox;
 class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class TDatePicker;
 class QMenu;
 class TPageControl;
 class QTextEdit;
@@ -45,6 +48,14 @@ struct TCardControls {
     QToolButton *SpeedButtonClearTskPDateE = nullptr;
     QToolButton *SpeedButtonClearTskFDateB = nullptr;
     QToolButton *SpeedButtonClearTskFDateE = nullptr;
+    // Properties page: the editors (the five catalog combos are the catalogs' own).
+    QLineEdit *eTskName = nullptr;
+    QPlainTextEdit *eTskComment = nullptr;
+    QPlainTextEdit *eTskResult = nullptr;
+    QLineEdit *eTskNextaction = nullptr;
+    TDatePicker *dtpPDB = nullptr, *dtpPDE = nullptr, *dtpFDB = nullptr, *dtpFDE = nullptr;
+    TDatePicker *dtpPTB = nullptr, *dtpPTE = nullptr, *dtpFTB = nullptr, *dtpFTE = nullptr;
+    QLineEdit *ePDuration = nullptr, *eFDuration = nullptr, *ePCost = nullptr, *eFCost = nullptr;
 
     // Document page
     QToolBar *ToolBarTskNotes = nullptr;

@@ -4,7 +4,7 @@
 #include "Mainunit.h"
 
 #include "DateText.h"
-#include "DateTimePicker.h"
+#include "DatePicker.h"
 #include "DbSession.h"
 #include "ItemData.h"
 #include "MsgDlg.h"
@@ -19,8 +19,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -29,8 +27,8 @@ using namespace TskListColumns;
 namespace {
 
 struct TPairInfo {
-    TDateTimePicker *TFormMain::*date;
-    TDateTimePicker *TFormMain::*time;
+    TDatePicker *TFormMain::*date;
+    TDatePicker *TFormMain::*time;
     PlanDates::TPair columns;
     int cell;
     bool (TFormMain::*rollUp)(const QString &, const QString &);
@@ -44,14 +42,14 @@ const TPairInfo kPairs[4] = {
 };
 constexpr int kPlanBeginPair = 0, kPlanEndPair = 1;
 
-std::optional<QDate> dateOf(const TDateTimePicker *p)
+std::optional<QDate> dateOf(const TDatePicker *p)
 {
     if (!p || p->isEmpty())
         return std::nullopt;
     return p->date();
 }
 
-std::optional<QTime> timeOf(const TDateTimePicker *p)
+std::optional<QTime> timeOf(const TDatePicker *p)
 {
     if (!p || p->isEmpty())
         return std::nullopt;
@@ -109,29 +107,6 @@ private:
 
 } // namespace
 
-void TFormMain::buildDateEditors()
-{
-    auto *grid = TabSheetTskProperties ? qobject_cast<QGridLayout *>(TabSheetTskProperties->layout()) : nullptr;
-    const char *names[4][2] = {{"dtpPDB", "dtpPTB"}, {"dtpPDE", "dtpPTE"}, {"dtpFDB", "dtpFTB"}, {"dtpFDE", "dtpFTE"}};
-    for (int pair = 0; pair < 4; ++pair) {
-        auto *date = new TDateTimePicker(TDateTimePicker::Date, TabSheetTskProperties);
-        auto *time = new TDateTimePicker(TDateTimePicker::Time, TabSheetTskProperties);
-        date->setObjectName(QLatin1String(names[pair][0]));
-        time->setObjectName(QLatin1String(names[pair][1]));
-        date->setEmpty();
-        time->setEmpty();
-        this->*kPairs[pair].date = date;
-        this->*kPairs[pair].time = time;
-        if (grid) {
-            auto *row = new QHBoxLayout;
-            row->setSpacing(0);
-            row->addWidget(date, 3);
-            row->addWidget(time, 2);
-            grid->addLayout(row, pair, 3);
-        }
-    }
-}
-
 void TFormMain::initStatusAndDateEditors()
 {
     if (cbeTskStatus)
@@ -139,7 +114,7 @@ void TFormMain::initStatusAndDateEditors()
     using Handler = void (TFormMain::*)();
     using KeyHandler = void (TFormMain::*)(int);
     struct Wiring {
-        TDateTimePicker *picker;
+        TDatePicker *picker;
         Handler change, click;
         KeyHandler key;
     };
@@ -157,13 +132,13 @@ void TFormMain::initStatusAndDateEditors()
         if (!w.picker)
             continue;
         connect(w.picker, &QDateTimeEdit::dateTimeChanged, this, [this, h = w.change] { (this->*h)(); });
-        connect(w.picker, &TDateTimePicker::clicked, this, [this, h = w.click] { (this->*h)(); });
-        connect(w.picker, &TDateTimePicker::keyDown, this, [this, h = w.key](int key) { (this->*h)(key); });
+        connect(w.picker, &TDatePicker::clicked, this, [this, h = w.click] { (this->*h)(); });
+        connect(w.picker, &TDatePicker::keyDown, this, [this, h = w.key](int key) { (this->*h)(key); });
     }
     if (dtpPDB)
-        connect(dtpPDB, &TDateTimePicker::closedUp, this, [this] { dtpPDBCloseUp(); });
+        connect(dtpPDB, &TDatePicker::closedUp, this, [this] { dtpPDBCloseUp(); });
     if (dtpPDE)
-        connect(dtpPDE, &TDateTimePicker::closedUp, this, [this] { dtpPDECloseUp(); });
+        connect(dtpPDE, &TDatePicker::closedUp, this, [this] { dtpPDECloseUp(); });
     const std::pair<QToolButton *, Handler> clears[] = {
         {SpeedButtonClearTskPDateB, &TFormMain::SpeedButtonClearTskPDateBClick},
         {SpeedButtonClearTskPDateE, &TFormMain::SpeedButtonClearTskPDateEClick},
@@ -175,70 +150,12 @@ void TFormMain::initStatusAndDateEditors()
             connect(button, &QToolButton::clicked, this, [this, h = handler] { (this->*h)(); });
 }
 
-void TFormMain::LoadTskDateEditors()
-{
-    TDateTimePicker *pickers[8] = {dtpPDB, dtpPTB, dtpPDE, dtpPTE, dtpFDB, dtpFTB, dtpFDE, dtpFTE};
-    DbSession *db = LiveSession();
-    TMySQLQuery q(db ? db->DBConnection : nullptr);
-    bool found = false;
-    if (db && !CurrentTskID.isEmpty()) {
-        q.SQL << SqlText::sql(u"select tskstatusid, tskpdateb, tskptimeb, tskpdatee, tskptimee, tskfdateb, tskftimeb, "
-                              u"tskfdatee, tskftimee from task_tasks where objgr=%1 and tskid=%2 and tskdeleted=0",
-                              {CurrentObjectGR, CurrentTskID});
-        found = db->OpenQuery(q) && !q.Eof;
-    }
-    if (!found) {
-        if (CurrentTskID.isEmpty())
-            for (TDateTimePicker *p : pickers)
-                if (p)
-                    p->setEmpty();
-        return;
-    }
-    if (cbeTskStatus) {
-        const int k = cbeTskStatus->findData(q.FieldByName(QStringLiteral("tskstatusid")).AsString());
-        if (k >= 0)
-            cbeTskStatus->setCurrentIndex(k);
-    }
-    const char *columns[8] = {"tskpdateb", "tskptimeb", "tskpdatee", "tskptimee",
-                              "tskfdateb", "tskftimeb", "tskfdatee", "tskftimee"};
-    const int row = ListViewTasks && ListViewTasks->currentItem()
-                        ? ListViewTasks->indexOfTopLevelItem(ListViewTasks->currentItem())
-                        : -1;
-    for (int i = 0; i < 8; ++i) {
-        TDateTimePicker *p = pickers[i];
-        if (!p)
-            continue;
-        TMySQLQuery::TMySQLField &f = q.FieldByName(QLatin1String(columns[i]));
-        const QString v = f.IsNull() ? QString() : f.AsString();
-        if (f.IsNull()) {
-            p->setEmpty();
-            // An empty date offers a value for when it is opened.
-            if (i == 0)
-                p->setValueQuietly(DefaultTskPlanBegin(row).toDateTime());
-            else if (i == 2)
-                p->setValueQuietly(dtpPDB && !dtpPDB->isEmpty() ? QDateTime(dtpPDB->date(), QTime(0, 0))
-                                                                 : QDateTime::currentDateTime());
-            else if (i % 2 == 0)
-                p->setValueQuietly(QDateTime::currentDateTime());
-            continue;
-        }
-        p->restoreFormat();
-        if (v == QLatin1String("0000-00-00"))
-            p->setValueQuietly(QDateTime(QDate(1899, 12, 30), QTime(0, 0)));
-        else if (v.size() == 10)
-            p->setDateQuietly(QDate::fromString(v, QStringLiteral("yyyy-MM-dd")));
-        else
-            p->setTimeQuietly(QTime::fromString(v.left(8), QStringLiteral("HH:mm:ss")));
-    }
-    q.Close();
-}
-
 // ---- the steps of a pair ----
 
 void TFormMain::DatePairDateChange(int pair)
 {
     const TPairInfo &p = kPairs[pair];
-    TDateTimePicker *date = this->*p.date;
+    TDatePicker *date = this->*p.date;
     if (SelectingTsk || !date)
         return;
     if (!mayEdit(*this))
@@ -273,7 +190,7 @@ void TFormMain::DatePairDateChange(int pair)
 void TFormMain::DatePairTimeChange(int pair)
 {
     const TPairInfo &p = kPairs[pair];
-    TDateTimePicker *time = this->*p.time;
+    TDatePicker *time = this->*p.time;
     if (SelectingTsk || !time)
         return;
     if (!mayEdit(*this))
@@ -303,9 +220,9 @@ void TFormMain::DatePairClear(int pair)
     if (CurrentTskID.isEmpty() || !db)
         return;
     const QString stamp = RollUp::stampNow();
-    if (TDateTimePicker *date = this->*p.date)
+    if (TDatePicker *date = this->*p.date)
         date->setEmpty();
-    if (TDateTimePicker *time = this->*p.time)
+    if (TDatePicker *time = this->*p.time)
         time->setEmpty();
     if (ListViewTasks)
         SetTskListCell(ListViewTasks->currentItem(), p.cell, QStringLiteral("-"));
@@ -333,7 +250,7 @@ void TFormMain::DatePairTimeClear(int pair)
     if (CurrentTskID.isEmpty() || !db)
         return;
     const QString stamp = RollUp::stampNow();
-    if (TDateTimePicker *time = this->*p.time)
+    if (TDatePicker *time = this->*p.time)
         time->setEmpty();
     if (ListViewTasks)
         SetTskListCell(ListViewTasks->currentItem(), p.cell,
@@ -349,7 +266,7 @@ void TFormMain::DatePairTimeClear(int pair)
 void TFormMain::DatePickerClick(int pair, bool time)
 {
     const TPairInfo &p = kPairs[pair];
-    TDateTimePicker *picker = time ? this->*p.time : this->*p.date;
+    TDatePicker *picker = time ? this->*p.time : this->*p.date;
     if (!picker || !picker->isEmpty())
         return;
     if (!mayEdit(*this))

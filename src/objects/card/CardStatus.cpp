@@ -1,7 +1,7 @@
 // Status changes of the current object and of a subtree, and the withdrawal of a task's plan-end alarms.
 #include "Mainunit.h"
 
-#include "DateTimePicker.h"
+#include "DatePicker.h"
 #include "DbSession.h"
 #include "ItemData.h"
 #include "MsgDlg.h"
@@ -46,19 +46,19 @@ void reloadCard(TFormMain &w)
 }
 
 // A date picker that was not set takes today (time pickers: now) in its own format, and its handler runs.
-void fillNow(TFormMain &w, TDateTimePicker *p, void (TFormMain::*handler)())
+void fillNow(TFormMain &w, TDatePicker *p, void (TFormMain::*handler)())
 {
     if (!p)
         return;
     p->restoreFormat();
-    if (p->kind() == TDateTimePicker::Date)
+    if (p->kind() == TDatePicker::Date)
         p->setDateQuietly(QDate::currentDate());
     else
         p->setTimeQuietly(QTime::currentTime());
     (w.*handler)();
 }
 
-bool pickerEmpty(const TDateTimePicker *p) { return p && p->isEmpty(); }
+bool pickerEmpty(const TDatePicker *p) { return p && p->isEmpty(); }
 
 } // namespace
 

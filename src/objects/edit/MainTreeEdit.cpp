@@ -29,6 +29,7 @@ void TFormMain::initTreeEditCommands()
     handle(ToolButtonTskAddTaskTask, &TFormMain::ToolButtonTskAddTaskTaskClick);
     handle(ToolButtonTskAddTaskSubtask, &TFormMain::ToolButtonTskAddTaskSubtaskClick);
     handle(ToolButtonTskDelTask, &TFormMain::ToolButtonTskDelTaskClick);
+    initTreeEditMoveCommands();
 }
 
 void TFormMain::ShowTreeEditMessage(const TreeEdit::Message &m)
@@ -198,14 +199,16 @@ void TFormMain::ToolButtonTskDelTaskClick()
         ShowTreeEditMessage(r.refusal);
         return;
     }
+    const bool rolledUp = RollUpTskAncestors(CurrentTskTFID, CurrentTskPath);
     int index = -1;
     if (ListViewTasks) {
         if (TTskListItem *row = ListViewTasks->currentItem()) {
             index = ListViewTasks->indexOfTopLevelItem(row);
             delete row;
+            DeleteGanttRow(index);
         }
     }
-    if (children || r.parentCleared)
+    if (children || r.parentCleared || rolledUp)
         LoadTskList();
     if (!ListViewTasks || ListViewTasks->topLevelItemCount() == 0) {
         CurrentTskID.clear();

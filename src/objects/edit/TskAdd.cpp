@@ -1,5 +1,6 @@
 #include "TreeEdit.h"
 
+#include "AttrStore.h"
 #include "DbSession.h"
 #include "SqlText.h"
 #include "TableLock.h"
@@ -130,46 +131,7 @@ AddResult addObject(DbSession &db, const TUserScope &scope, const QString &tfid,
 
 int addTypeAttributes(DbSession &db, int objgr, const QString &typeId, const QString &tskid, const QDateTime &now)
 {
-    // attrgroup and the type group of its attribute types: main, address and channels for contacts and units,
-    // additional.
-    struct Kind {
-        int attrgroup, typegroup;
-    };
-    std::vector<Kind> kinds{{1, 8}};
-    if (objgr == 1 || objgr == 3) {
-        kinds.push_back({2, 9});
-        kinds.push_back({3, 10});
-    }
-    kinds.push_back({0, 7});
-    const QString st = stamp(now);
-    const QString ms = (QStringLiteral("00") + QString::number(now.time().msec())).right(2);
-    int written = 0;
-    for (const Kind &k : kinds) {
-        const Rows::Table types = Rows::select(
-            db,
-            sql(u"select typeid, typevaldefaut from task_types where objgr=%1 and typegroup=%2 and typedeleted=0 and "
-                u"pottypeid=%3 order by typesortorder",
-                {objgr, k.typegroup, typeId}),
-            true);
-        if (!types.ok || types.rows.empty())
-            continue;
-        bool ok = false;
-        const QString top = Rows::first(db,
-                                        sql(u"select max(attrsortorder) from task_attributes where objgr=%1 and "
-                                            u"tskid=%2 and attrgroup=%3 and attrdeleted=0",
-                                            {objgr, tskid, k.attrgroup}),
-                                        &ok);
-        int order = top.isEmpty() ? 0 : top.toInt() + 1;
-        for (size_t i = 0; i < types.rows.size(); ++i, ++order) {
-            const QString attrid = st + ms + (QStringLiteral("0000") + QString::number(order)).right(4);
-            if (db.Exec(sql(u"insert into task_attributes (objgr,tskid,attrgroup,attrid,attrname,attrtypeid,"
-                            u"attrlastmodifyed,attrdeleted,attrsortorder) values (%1,%2,%3,%4,%5,%6,%7,0,%8)",
-                            {objgr, tskid, k.attrgroup, attrid, Rows::value(types, i, 1), types.rows[i][0], st,
-                             order})))
-                ++written;
-        }
-    }
-    return written;
+    return AttrStore::addAllTypeAttrs(db, objgr, tskid, typeId, now, AttrStore::TTimePatterns());
 }
 
 bool expandAncestors(DbSession &db, const TUserScope &scope, int objgr, const QString &tfid, const QString &tskpath,

@@ -1,4 +1,5 @@
 #include "TreeEdit.h"
+#include "TreeEditLevel.h"
 
 #include "DbHooks.h"
 #include "DbSession.h"
@@ -141,6 +142,79 @@ int nextLevelNumber(DbSession &db, int objgr, const QString &tfpath, const QStri
     return num ? n + 1 : -1;
 }
 
+bool renumberSiblings(DbSession &db, const TUserScope &scope, const QString &tfid, const QString &tfpath,
+                      const QString &prefix, const QMap<QString, QString> &live, const QMap<QString, QString> &deleted,
+                      const QString &st)
+{
+    constexpr int seg = TreePaths::kSegmentLength;
+    const int L = prefix.size() / seg + 1;
+    const int objgr = scope.objgr;
+    bool moves = false;
+    for (const auto *map : {&live, &deleted})
+        for (auto it = map->begin(); it != map->end() && !moves; ++it)
+            moves = it.key() != it.value();
+    if (!moves)
+        return true;
+    // The record comes before the first parked row, so that a repair knows the folder.
+    GapRecord rec;
+    rec.tfid = tfid;
+    rec.tfpath = tfpath;
+    rec.tag = st + scope.settingsUserId;
+    if (!writeRecord(db, objgr, rec))
+        return false;
+
+    // Each sibling's subtree that changes its number is parked under its marker at its new path, the old path
+    // kept in tskrootpath; the new numbers are all different, so no row meets another on the way.
+    const int budget = Rows::statementBudget(db);
+    // Siblings are taken in runs of old segments: each statement reads only the range of its run (by the
+    // path index) and its CASE stays short.
+    constexpr int kRun = 200;
+    auto park = [&](const QMap<QString, QString> &map, const QString &marker, const QString &tempId) {
+        QString cases, list, low, high;
+        int n = 0;
+        bool ok = true;
+        auto flush = [&] {
+            if (list.isEmpty())
+                return;
+            ok = db.Exec(sql(u"update task_tasks set tskrootpath=tskpath, "
+                             u"tskpath=concat(%1, case substring(tskpath, %2, 6) %3 end, substring(tskpath, %4)), "
+                             u"tsktfpath=%5, tfid=%6 where objgr=%7 and tfid=%8 and tskpath between %9 and %10 and "
+                             u"length(tskpath)>=%11 and substring(tskpath, %2, 6) in (%12)",
+                             {prefix, int(prefix.size()) + 1, raw(cases), L * seg + 1, marker, tempId, objgr, tfid,
+                              prefix + low, prefix + high + QLatin1Char('~'), L * seg, raw(list)})) &&
+                 ok;
+            cases.clear();
+            list.clear();
+            n = 0;
+        };
+        for (auto it = map.begin(); it != map.end(); ++it) {
+            if (it.key() == it.value())
+                continue; // keeps its place; only stamped below
+            if (list.isEmpty())
+                low = it.key();
+            high = it.key();
+            cases += sql(u" when %1 then %2", {it.key(), it.value()});
+            list += (list.isEmpty() ? QString() : QStringLiteral(",")) + SqlText::quoted(it.key());
+            if (++n >= kRun || cases.size() + list.size() > budget)
+                flush();
+        }
+        flush();
+        return ok;
+    };
+    // Deleted siblings first: their subtrees may hold live rows, which must not be taken as a live sibling's.
+    const bool parked = park(deleted, kDeletedMarker, rec.tempId("00")) && park(live, kLiveMarker, rec.tempId("01"));
+    if (!parked) {
+        applyRecord(db, objgr, rec, st, scope.currentUid); // undo
+        return false;
+    }
+    rec.complete = true;
+    if (!writeRecord(db, objgr, rec) || !applyRecord(db, objgr, rec, st, scope.currentUid))
+        return false; // the repair at the next start completes it
+    return true;
+}
+
+bool repairLevelRenumbering(DbSession &db, int objgr) { return repairGroup(db, objgr); }
+
 QString openLevelGap(DbSession &db, const TUserScope &scope, const QString &tskpath, const QString &tfid,
                      const QString &tfpath, int where, const QDateTime &now, Message *refusal)
 {
@@ -197,61 +271,8 @@ QString openLevelGap(DbSession &db, const TUserScope &scope, const QString &tskp
         return QString();
     }
 
-    // The record comes before the first parked row, so that a repair knows the folder.
-    GapRecord rec;
-    rec.tfid = tfid;
-    rec.tfpath = tfpath;
-    rec.tag = st + scope.settingsUserId;
-    if (!writeRecord(db, objgr, rec))
+    if (!renumberSiblings(db, scope, tfid, tfpath, prefix, w.live, w.deleted, st))
         return QString();
-
-    // Each sibling's subtree that changes its number is parked under its marker at its new path, the old path
-    // kept in tskrootpath; the new numbers are all different, so no row meets another on the way.
-    const int budget = Rows::statementBudget(db);
-    // Siblings are taken in runs of old segments: each statement reads only the range of its run (by the
-    // path index) and its CASE stays short.
-    constexpr int kRun = 200;
-    auto park = [&](const QMap<QString, QString> &map, const QString &marker, const QString &tempId) {
-        QString cases, list, low, high;
-        int n = 0;
-        bool ok = true;
-        auto flush = [&] {
-            if (list.isEmpty())
-                return;
-            ok = db.Exec(sql(u"update task_tasks set tskrootpath=tskpath, "
-                             u"tskpath=concat(%1, case substring(tskpath, %2, 6) %3 end, substring(tskpath, %4)), "
-                             u"tsktfpath=%5, tfid=%6 where objgr=%7 and tfid=%8 and tskpath between %9 and %10 and "
-                             u"length(tskpath)>=%11 and substring(tskpath, %2, 6) in (%12)",
-                             {prefix, int(prefix.size()) + 1, raw(cases), L * seg + 1, marker, tempId, objgr, tfid,
-                              prefix + low, prefix + high + QLatin1Char('~'), L * seg, raw(list)})) &&
-                 ok;
-            cases.clear();
-            list.clear();
-            n = 0;
-        };
-        for (auto it = map.begin(); it != map.end(); ++it) {
-            if (it.key() == it.value())
-                continue; // keeps its place; only stamped below
-            if (list.isEmpty())
-                low = it.key();
-            high = it.key();
-            cases += sql(u" when %1 then %2", {it.key(), it.value()});
-            list += (list.isEmpty() ? QString() : QStringLiteral(",")) + SqlText::quoted(it.key());
-            if (++n >= kRun || cases.size() + list.size() > budget)
-                flush();
-        }
-        flush();
-        return ok;
-    };
-    // Deleted siblings first: their subtrees may hold live rows, which must not be taken as a live sibling's.
-    const bool parked = park(w.deleted, kDeletedMarker, rec.tempId("00")) && park(w.live, kLiveMarker, rec.tempId("01"));
-    if (!parked) {
-        applyRecord(db, objgr, rec, st, scope.currentUid); // undo
-        return QString();
-    }
-    rec.complete = true;
-    if (!writeRecord(db, objgr, rec) || !applyRecord(db, objgr, rec, st, scope.currentUid))
-        return QString(); // the repair at the next start completes it
     // The parent and every sibling with its subtree take the stamp, also those that kept their numbers.
     db.ExecSQL(sql(u"update task_tasks set tsklastmodifyed=%1, tsklmuid=%2 where objgr=%3 and tfid=%4 and tskpath like %5",
                    {st, scope.currentUid, objgr, tfid, prefix + QLatin1Char('%')}));

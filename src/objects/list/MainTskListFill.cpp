@@ -2,8 +2,8 @@
 // the task commands and the Gantt strip; the deadline analysis of one row; single-cell updates.
 #include "Mainunit.h"
 
+#include "DatePicker.h"
 #include "DateText.h"
-#include "DateTimePicker.h"
 #include "DbSession.h"
 #include "ItemData.h"
 #include "LocaleProvider.h"
@@ -184,13 +184,13 @@ void TFormMain::RefreshTskAnalysis(TTskListItem *item)
     if (!item)
         return;
     // The inputs come from the card's editors.
-    auto *status = findChild<QComboBox *>(QStringLiteral("cbeTskStatus"));
-    TDateTimePicker *pdb = dtpPDB, *pde = dtpPDE;
-    auto *result = findChild<QComboBox *>(QStringLiteral("cbeTskResult"));
+    QComboBox *status = cbeTskStatus;
+    TDatePicker *pdb = dtpPDB, *pde = dtpPDE;
+    QComboBox *result = cbeTskResult;
     if (status && pdb && pde && result) {
         const TDateTime today = TDateTime::fromDate(QDate::currentDate());
-        const bool hasPB = !pdb->isEmpty();
-        const bool hasPE = !pde->isEmpty();
+        const bool hasPB = pdb->isSet();
+        const bool hasPE = pde->isSet();
         const QString hours = FormatDuration(CurrentTskTFID, TskPDurUnitsID, TskPDuration, 1);
         FillTskAnalysis(item, CurrentTskTFID, status->currentData().toString(), hasPB, hasPE,
                         hasPB ? TDateTime::fromDate(pdb->date()) : today, hasPE ? TDateTime::fromDate(pde->date()) : today,

@@ -180,6 +180,22 @@ void TFormMain::initTskListMouse()
     ListViewTasks->setEditTriggers(QAbstractItemView::EditKeyPressed);
     connect(ListViewTasks, &TTskListView::itemClicked, this, [this] { ListViewTasksClick(); });
     connect(ListViewTasks, &TTskListView::itemDoubleClicked, this, [this] { ListViewTasksDblClick(); });
-    connect(ListViewTasks, &TTskListView::currentItemChanged, this,
-            [this](TTskListItem *item) { ListViewTasksSelectItem(item, item != nullptr); });
+    connect(ListViewTasks, &TTskListView::currentItemChanged, this, [this](TTskListItem *item, TTskListItem *previous) {
+        // The row left first (its pending edits are committed), then the row chosen. A commit that rebuilt the
+        // list leaves the chosen row's object to be found again among the new rows.
+        const QString chosen = ListViewTasks->indexOfTopLevelItem(item) >= 0 ? ItemData::data(item) : QString();
+        if (previous && ListViewTasks->indexOfTopLevelItem(previous) >= 0)
+            ListViewTasksSelectItem(previous, false);
+        if (!item)
+            return;
+        if (ListViewTasks->indexOfTopLevelItem(item) >= 0) {
+            ListViewTasksSelectItem(item, true);
+            return;
+        }
+        for (int i = 0; i < ListViewTasks->topLevelItemCount(); ++i)
+            if (ItemData::data(ListViewTasks->topLevelItem(i)) == chosen) {
+                ListViewTasks->setCurrentItem(ListViewTasks->topLevelItem(i));
+                return;
+            }
+    });
 }

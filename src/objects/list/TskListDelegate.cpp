@@ -127,10 +127,15 @@ void TTskListDelegate::setEditorData(QWidget *editor, const QModelIndex &index) 
 
 void TTskListDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
 {
-    // The name is written by the name editor of the card, which rebuilds the caption; nothing here.
-    Q_UNUSED(editor);
-    Q_UNUSED(model);
-    Q_UNUSED(index);
+    // The card writes the name and hands back the row caption.
+    auto *line = qobject_cast<QLineEdit *>(editor);
+    TTskListView *list = m_main->ListViewTasks;
+    TTskListItem *item = list && line && index.column() == 0 ? list->topLevelItem(index.row()) : nullptr;
+    if (!item)
+        return;
+    QString text = line->text();
+    m_main->ListViewTasksEdited(item, text);
+    model->setData(index, text, Qt::DisplayRole);
 }
 
 QSize TTskListDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const

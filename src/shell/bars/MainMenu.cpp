@@ -120,6 +120,30 @@ void TFormMain::buildMainMenu()
     MenuBreakAndStartTask = addTo(MenuObjects, action(this, "MenuBreakAndStartTask", bm, catObjects));
     MenuTaskNetCalc = addTo(MenuObjects, action(this, "MenuTaskNetCalc", bm, catObjects));
     MenuTaskDurationRecalc = addTo(MenuObjects, action(this, "MenuTaskDurationRecalc", bm, catObjects));
+    {
+        // The two scheduling sub-menus hang on their items, which keep their names for the module switch.
+        auto *net = new QMenu(this);
+        net->setObjectName(QStringLiteral("MenuTaskNetCalcMenu"));
+        MenuTaskNetCalc->setMenu(net);
+        MenuTaskNetCalcDateBegin = addTo(net, action(this, "MenuTaskNetCalcDateBegin", bm, catObjects));
+        MenuTaskNetCalcDateEnd = addTo(net, action(this, "MenuTaskNetCalcDateEnd", bm, catObjects));
+        auto *units = new QMenu(this);
+        units->setObjectName(QStringLiteral("MenuTaskDurationRecalcMenu"));
+        MenuTaskDurationRecalc->setMenu(units);
+        struct U {
+            QAction **a;
+            const char *name;
+        };
+        int unit = 1; // TDurationUnit: hours .. years
+        for (const U &u : {U{&MenuTaskDurationRecalcHour, "MenuTaskDurationRecalcHour"},
+                           U{&MenuTaskDurationRecalcDay, "MenuTaskDurationRecalcDay"},
+                           U{&MenuTaskDurationRecalcWeek, "MenuTaskDurationRecalcWeek"},
+                           U{&MenuTaskDurationRecalcMonth, "MenuTaskDurationRecalcMonth"},
+                           U{&MenuTaskDurationRecalcYear, "MenuTaskDurationRecalcYear"}}) {
+            *u.a = addTo(units, action(this, u.name, bm, catObjects));
+            (*u.a)->setData(unit++);
+        }
+    }
     MenuTaskTimeIntervalSearch = addTo(MenuObjects, action(this, "MenuTaskTimeIntervalSearch", bm, catObjects));
     MenuTskProjectStart = addTo(MenuObjects, action(this, "MenuTskProjectStart", bm, catObjects));
     MenuObjects->addSeparator();

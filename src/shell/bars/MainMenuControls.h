@@ -78,6 +78,11 @@ struct TMainMenuControls {
     QAction *MenuBreakAndStartTask = nullptr;
     QAction *MenuTaskNetCalc = nullptr;
     QAction *MenuTaskDurationRecalc = nullptr;
+    // The items of the two scheduling sub-menus (the duration items carry their TDurationUnit as data).
+    QAction *MenuTaskNetCalcDateBegin = nullptr, *MenuTaskNetCalcDateEnd = nullptr;
+    QAction *MenuTaskDurationRecalcHour = nullptr, *MenuTaskDurationRecalcDay = nullptr,
+            *MenuTaskDurationRecalcWeek = nullptr, *MenuTaskDurationRecalcMonth = nullptr,
+            *MenuTaskDurationRecalcYear = nullptr;
     QAction *MenuTaskTimeIntervalSearch = nullptr;
     QAction *MenuTskProjectStart = nullptr;
     QAction *MenuTskRenumber = nullptr;

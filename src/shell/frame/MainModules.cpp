@@ -230,8 +230,10 @@ void TFormMain::OpenObjectModule(int g)
     PerformerFilterSubusers = false;
     if (MenuPerformerSelect0)
         MenuPerformerSelect0->setChecked(true);
-    if (ToolButtonTskPerformerFilterSelect)
+    if (ToolButtonTskPerformerFilterSelect) {
         ToolButtonTskPerformerFilterSelect->setToolTip(Lang(m.performerHintLine));
+        ToolButtonTskPerformerFilterSelect->setChecked(false);
+    }
     LoadReportMenus(g);
     LoadTFTree();
     if (!keptFolder.isEmpty())

@@ -108,13 +108,13 @@ void TFormMain::LoadTskSettings()
         const ViewOptions::THistory &src = row.history[size_t(h)];
         THistoryFilter &f = *filters[h];
         for (int i = 0; i < 5; ++i) {
-            f.Status[size_t(i)] = src.status[size_t(i)];
+            f.StShow[size_t(i)] = src.status[size_t(i)];
             if (buttons[h][i])
                 buttons[h][i]->setChecked(src.status[size_t(i)] == 1);
         }
         f.WorkPeriod = src.mode;
-        f.Begin = dateValue(src.begin);
-        f.End = dateValue(src.end);
-        applyPeriod(*this, src.mode, f.Begin, f.End, periodButtons[h], periodItems[h]);
+        f.WPBegin = dateValue(src.begin);
+        f.WPEnd = dateValue(src.end);
+        applyPeriod(*this, src.mode, f.WPBegin, f.WPEnd, periodButtons[h], periodItems[h]);
     }
 }

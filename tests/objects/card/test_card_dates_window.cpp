@@ -3,7 +3,7 @@
 // folder's calendar, the plan-end alarms that move with it, and the status rules with their effects.
 #include "BuiltinIds.h"
 #include "DateText.h"
-#include "DateTimePicker.h"
+#include "DatePicker.h"
 #include "ItemData.h"
 #include "Mainunit.h"
 #include "ShellFixture.h"
@@ -83,15 +83,8 @@ protected:
         showRow();
         TestEnv::resetBoxes();
     }
-    // The card shows status and dates as the row holds them, and the planned duration.
-    void showRow()
-    {
-        w->SelectingTsk = true;
-        w->LoadTskDateEditors();
-        w->TskPDuration = get(*w->Session, w->CurrentTskID, "tskpduration").toDouble();
-        w->TskPDurUnitsMul = get(*w->Session, w->CurrentTskID, "tskpdurunitsmul").toDouble();
-        w->SelectingTsk = false;
-    }
+    // The card shows status, dates and the planned duration as the row holds them.
+    void showRow() { w->LoadTskCard(); }
     QString cell(int subItem) { return w->ListViewTasks->currentItem()->text(1 + subItem); }
     QString row(const QString &id, const char *columns) { return get(*w->Session, id, columns); }
     void alarm(const QString &id, int event)
@@ -192,9 +185,12 @@ TEST_F(CardDatesWindow, WithoutTheEditRightNothingIsWritten)
 {
     const QString id = task("00001.");
     select(id);
+    // The refusal reloads the card, which reads the rights again: view only before each action.
     w->TskUserRights[0] = urView;
     press(w->dtpFDB, Qt::LeftButton);
+    w->TskUserRights[0] = urView;
     w->SpeedButtonClearTskPDateE->click();
+    w->TskUserRights[0] = urView;
     w->MenuTskStatusChange->actions().value(1)->trigger();
     EXPECT_EQ(shown(), QStringList({"L163/L164", "L163/L164", "L163/L164"}));
     EXPECT_EQ(row(id, "concat_ws('/',ifnull(tskfdateb,'NULL'),tskstatusid,tsklastmodifyed)"),
@@ -380,10 +376,10 @@ TEST_F(CardDatesWindow, SubtreeCommandChangesEveryLiveObjectBelow)
     EXPECT_EQ(w->CurrentTskID, parent);
 }
 
-TEST(DateTimePicker, EmptyShowsADashAndKeepsItsValueAndRefusesDatesOutOfRange)
+TEST(DatePicker, EmptyShowsADashAndKeepsItsValueAndRefusesDatesOutOfRange)
 {
     QWidget top;
-    TDateTimePicker date(TDateTimePicker::Date, &top), time(TDateTimePicker::Time, &top);
+    TDatePicker date(TDatePicker::Date, &top), time(TDatePicker::Time, &top);
     date.setDateQuietly(QDate(2026, 3, 12));
     time.setTimeQuietly(QTime(9, 30, 15));
     date.setEmpty();

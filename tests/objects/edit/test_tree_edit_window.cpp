@@ -43,6 +43,7 @@ protected:
         w->CurrentTskTFID = a;
         w->CurrentTskTFPath = "00001.00002.00001.";
         w->LoadTskPermission(); // the rights on it, as the card loads them
+        w->ToolButtonTskDelTask->setEnabled(true); // the card enables it for a stored row
     }
     QStringList shown()
     {
@@ -111,4 +112,22 @@ TEST_F(TreeEditWindowTest, OpeningAnObjectOfAnotherModuleShowsItsFolder)
     EXPECT_EQ(w->CurrentTFID, c);
     EXPECT_EQ(w->LastTskID[1], contact);
     EXPECT_EQ(w->QueryInt("select tskexpanded from task_tasks where tskpath='00001.'"), 1);
+}
+
+TEST_F(TreeEditWindowTest, DeletingAChildRollsItsParentUp)
+{
+    const QString exec = "20020707232105570001";
+    const QString p = FolderFixture::addObject(*w->Session, 0, a, "00001.");
+    const QString c1 = FolderFixture::addObject(*w->Session, 0, a, "00001.00001.");
+    const QString c2 = FolderFixture::addObject(*w->Session, 0, a, "00001.00002.");
+    w->ExecSQL("update task_tasks set tskstatusid='" + exec + "', tskpcost=0");
+    w->ExecSQL("update task_tasks set tskhaschildren=1, tskpdatee='2030-03-20', tskpcost=30 where tskid='" + p + "'");
+    w->ExecSQL("update task_tasks set tskpdatee='2030-03-10', tskpcost=10 where tskid='" + c1 + "'");
+    w->ExecSQL("update task_tasks set tskpdatee='2030-03-20', tskpcost=20 where tskid='" + c2 + "'");
+    makeCurrent("00001.00002.");
+    TestEnv::boxes().answers = {MsgDlg::Yes};
+    w->ToolButtonTskDelTask->trigger();
+    EXPECT_EQ(w->QueryString("select tskdeleted from task_tasks where tskid='" + c2 + "'"), "1");
+    EXPECT_EQ(w->QueryString("select tskpdatee from task_tasks where tskid='" + p + "'"), "2030-03-10");
+    EXPECT_EQ(w->QueryString("select tskpcost from task_tasks where tskid='" + p + "'"), "10");
 }

@@ -162,6 +162,7 @@ TEST_F(CommandsTest, CtrlUpKeepsTheSelectionAndUpMovesIt)
     listRows({"T1", "T2", "T3"});
     TTskListView *list = w->ListViewTasks;
     list->setCurrentItem(list->topLevelItem(2));
+    w->ToolButtonTskUpTask->setEnabled(true); // the rows hold no stored object, so the card found none
     QKeyEvent ctrlUp(QEvent::KeyPress, Qt::Key_Up, Qt::ControlModifier);
     QCoreApplication::sendEvent(list, &ctrlUp);
     EXPECT_EQ(list->currentItem(), list->topLevelItem(2));
@@ -182,6 +183,9 @@ TEST_F(CommandsTest, LevelMovesTakeTheParentOrThePreviousSibling)
     EXPECT_EQ(w->DragTargetItem, nullptr);
 
     w->ParentTskRow = 0;
+    // The rows hold no stored object: the card left the commands off.
+    w->ToolButtonTskUpLevelTask->setEnabled(true);
+    w->ToolButtonTskDnLevelTask->setEnabled(true);
     w->ToolButtonTskUpLevelTask->trigger();
     EXPECT_EQ(w->DragSourceItem, w->ListViewTasks->topLevelItem(2));
     EXPECT_EQ(w->DragTargetItem, w->ListViewTasks->topLevelItem(0));
@@ -209,6 +213,10 @@ TEST_F(CommandsTest, KeypadPlusAndMinusFollowTheExpandedState)
     EXPECT_EQ(expanded(), 0);
     EXPECT_TRUE(w->ListViewTasksKeyDown(Qt::Key_Plus, keypad));
     EXPECT_EQ(expanded(), 1);
+    // The rebuild finds no listed row of the folder and empties the card: the object is made current again.
+    w->CurrentTskID = "T0000000000000000001";
+    w->CurrentTskPath = "00001.";
+    w->CurrentTskHasChildren = 1;
     w->CurrentTskExpanded = 1;
     EXPECT_FALSE(w->ListViewTasksKeyDown(Qt::Key_Plus, keypad)); // expanded already
     EXPECT_TRUE(w->ListViewTasksKeyDown(Qt::Key_Minus, keypad));
@@ -428,7 +436,9 @@ TEST_F(CommandsTest, CreateCurrentOpensTheMarkedFolderAndRestoresTheWindow)
     EXPECT_EQ(w->CurrentObjectGR, 0);
     EXPECT_EQ(w->CurrentTFID, kTaskFolder);
     EXPECT_EQ(ItemData::data(w->TreeViewTaskFolders->currentItem()), kTaskFolder);
-    EXPECT_TRUE(w->LastTskID[0].isEmpty());
+    // The new object of the folder is the current one now.
+    EXPECT_NE(w->LastTskID[0], "T0000000000000000001");
+    EXPECT_EQ(w->LastTskID[0], w->CurrentTskID);
     EXPECT_FALSE(w->WindowHidden);
     EXPECT_FALSE(w->QuickCreatePending);
 

@@ -1,25 +1,27 @@
 #pragma once
-// A date or time picker that can stand empty: its display format "-" shows a dash and means "not set", while
-// the value underneath is kept for when the format comes back. A date picker otherwise shows the system short
-// date with a drop-down month calendar, a time picker "HH:mm".
+// A date or time picker that can show "not set": its format "-" shows a dash and the picker still keeps a value,
+// the one offered when the user opens it. Any other format is a display format of the picker ("" the short date
+// of the locale provider).
 #include <QDateTimeEdit>
 
-class TDateTimePicker : public QDateTimeEdit {
+class TDatePicker : public QDateTimeEdit {
     Q_OBJECT
 
 public:
     enum Kind { Date, Time };
-    explicit TDateTimePicker(Kind kind, QWidget *parent = nullptr);
+    explicit TDatePicker(Kind kind, QWidget *parent = nullptr);
 
+    // "-" not set; "" the short date (date pickers); "HH:mm" and the like for times.
+    void setFormat(const QString &format);
+    QString format() const { return m_format; }
+    bool isSet() const { return m_format != QLatin1String("-"); }
+    bool isEmpty() const { return !isSet(); }
     Kind kind() const { return m_kind; }
-    // "-" while empty, "" (the system short date) or "HH:mm" while it holds a value.
-    QString format() const;
-    bool isEmpty() const { return m_empty; }
     // Shows the dash; the value stays underneath.
-    void setEmpty();
-    // Shows the value again in the kind's own format.
+    void setEmpty() { setFormat(QStringLiteral("-")); }
+    // Shows the value again in the kind's own format, without raising a change.
     void restoreFormat();
-    // Sets the value without raising a change; the format stays.
+    // Set the value without raising a change; the format stays.
     void setValueQuietly(const QDateTime &value);
     void setDateQuietly(const QDate &d);
     void setTimeQuietly(const QTime &t);
@@ -44,8 +46,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:
-    void refreshText();
     Kind m_kind;
-    bool m_empty = false;
+    QString m_format = QStringLiteral("-");
     bool m_calendarOpen = false;
 };

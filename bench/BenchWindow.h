@@ -1,0 +1,51 @@
+#pragma once
+// The frame of a bench of the main window: offscreen, the language and database files of the build in a
+// temporary program folder, an embedded server over it, every box answered Ok and, when asked, the login
+// dialog answered as the administrator (every other dialog is rejected).
+#include "AppExit.h"
+#include "EmbeddedServer.h"
+#include "LocaleProvider.h"
+#include "MsgDlg.h"
+#include "ProgramDir.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFile>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <functional>
+
+namespace BenchWindow {
+
+// beforeStop frees the windows the benchmarks kept before the server stops.
+inline int run(int &argc, char **argv, bool answerLogin, const std::function<void()> &beforeStop)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    ProgramDir::setOverride(dir.path());
+    for (const char *name : {"vantrel.eng", "vantrel.rus", "vantrel.adm.default", "db.tsf", "db.dbz"})
+        QFile::copy(QStringLiteral(VANTREL_BIN_DIR "/") + QLatin1String(name), ProgramDir::file(QLatin1String(name)));
+    LocaleProvider::setLocale(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    AppExit::throwOnExit();
+    MsgDlg::setBoxResponder([](const MsgDlg::Request &) { return int(MsgDlg::Ok); });
+    MsgDlg::setDialogResponder([answerLogin](QDialog *d) {
+        if (!answerLogin || d->objectName() != QLatin1String("LoginForm"))
+            return int(QDialog::Rejected);
+        d->findChild<QLineEdit *>(QStringLiteral("EditLogin"))->setText(QStringLiteral("admin"));
+        d->findChild<QLineEdit *>(QStringLiteral("EditPwd"))->setText(QStringLiteral("admin"));
+        return int(QDialog::Accepted);
+    });
+    if (!EmbeddedServer::start(ProgramDir::path(), "utf8mb4"))
+        return 1;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (beforeStop)
+        beforeStop();
+    EmbeddedServer::stop();
+    return 0;
+}
+
+} // namespace BenchWindow

@@ -1,0 +1,335 @@
+#include "AttrStore.h"
+
+#include "DateTimePattern.h"
+#include "DbSession.h"
+#include "SqlText.h"
+
+#include <QStringList>
+
+using SqlText::raw;
+using SqlText::sql;
+
+namespace AttrStore {
+
+namespace {
+
+// Every row of a traced select, each cell as text (NULL as empty); false when it failed.
+bool selectRows(DbSession &db, const QString &statement, std::vector<QStringList> *rows)
+{
+    TMySQLQuery q(db.DBConnection);
+    q.SQL << statement;
+    db.OpenQuery(q);
+    if (!q.HasResult)
+        return false;
+    for (; !q.Eof; q.Next()) {
+        QStringList r;
+        for (int i = 0; i < q.FieldCount; ++i) {
+            q.Field.Index = i;
+            r << q.Field.AsString();
+        }
+        rows->push_back(r);
+    }
+    return true;
+}
+
+// The leading decimal digits of a text as a number; 0 without any.
+int leadingInt(const QString &s)
+{
+    int i = 0;
+    const QString t = s.trimmed();
+    bool neg = false;
+    if (i < t.size() && (t[i] == u'-' || t[i] == u'+'))
+        neg = t[i++] == u'-';
+    long long v = 0;
+    for (; i < t.size() && t[i].isDigit() && v < 1000000000LL; ++i)
+        v = v * 10 + t[i].digitValue();
+    return int(neg ? -v : v);
+}
+
+// A decimal text of digits plus one.
+QString incremented(const QString &digits)
+{
+    QString s = digits;
+    int i = int(s.size()) - 1;
+    for (; i >= 0; --i) {
+        if (s[i] == u'9') {
+            s[i] = u'0';
+        } else {
+            s[i] = QChar(s[i].unicode() + 1);
+            break;
+        }
+    }
+    if (i < 0)
+        s.prepend(u'1');
+    return s;
+}
+
+// The live attribute types of group attrgroup bound to the object type, as a subquery.
+QString boundTypes(int objgr, int attrgroup, const QString &typeId)
+{
+    return sql(u"select typeid from task_types where typegroup=%1 and typedeleted=0 and objgr=%2 and pottypeid=%3",
+               {typeGroupOf(attrgroup), objgr, typeId});
+}
+
+std::vector<int> groupsOf(int objgr)
+{
+    std::vector<int> g{agMain, agExtra};
+    if (hasAddressGroups(objgr)) {
+        g.push_back(agAddress);
+        g.push_back(agChannel);
+    }
+    return g;
+}
+
+QString rowWhere(int objgr, int attrgroup, const QString &tskid, const QString &attrid)
+{
+    return sql(u"objgr=%1 and attrgroup=%2 and attrid=%3 and tskid=%4", {objgr, attrgroup, attrid, tskid});
+}
+
+} // namespace
+
+TTypeSettings typeSettings(DbSession &db, int objgr, const QString &typeId)
+{
+    TTypeSettings s;
+    std::vector<QStringList> rows;
+    if (!selectRows(db,
+                    sql(u"select typevaltype, typevalformat, typevaldefaut, typevalrules, typevalrowsrc, typeexecpath, "
+                        u"typegroup from task_types where objgr=%1 and typeid=%2 and typedeleted=0",
+                        {objgr, typeId}),
+                    &rows) ||
+        rows.empty())
+        return s;
+    const QStringList &r = rows.front();
+    s.found = true;
+    s.valType = leadingInt(r[0]);
+    s.format = leadingInt(r[1]);
+    s.defaultText = r[2];
+    s.rules = r[3];
+    s.rowSource = r[4];
+    s.execPath = r[5];
+    s.typeGroup = leadingInt(r[6]);
+    return s;
+}
+
+QString stamp(const QDateTime &now) { return now.toString(QStringLiteral("yyyyMMddHHmmss")); }
+
+QString makeAttrId(const QDateTime &now, int sortOrder)
+{
+    return stamp(now) + QString::number(now.time().msec() % 100).rightJustified(2, u'0') +
+           QString::number(((sortOrder % 10000) + 10000) % 10000).rightJustified(4, u'0');
+}
+
+QString nextCounterValue(DbSession &db, int objgr, const QString &typeId)
+{
+    // The greatest all-digit value: the longest text without leading zeros, then the greatest of that length.
+    const QString top = db.QueryString(
+        sql(u"select v from (select trim(leading '0' from attrname) as v from task_attributes where objgr=%1 and "
+            u"attrdeleted=0 and attrtypeid=%2 and attrname regexp '^[0-9]+$') d order by length(v) desc, v desc "
+            u"limit 1",
+            {objgr, typeId}));
+    return incremented(top.isEmpty() ? QStringLiteral("0") : top);
+}
+
+QString defaultValue(DbSession &db, int objgr, const QString &typeId, const QString &defaultText,
+                     const QString &rules, int valType, int format, const QDateTime &now, const TTimePatterns &times)
+{
+    if (valType == avkCounter)
+        return nextCounterValue(db, objgr, typeId);
+    if (defaultText == QLatin1String("Now()")) {
+        if (valType == avkDate)
+            return DateTimePattern::format(format == 0   ? QStringLiteral("ddddd")
+                                           : format == 1 ? QStringLiteral("dddddd")
+                                                         : rules,
+                                           now);
+        if (valType == avkTime)
+            return DateTimePattern::format(format == 0 ? times.format0 : format == 1 ? times.format1 : rules, now);
+    }
+    return defaultText;
+}
+
+int nextSortOrder(DbSession &db, int objgr, const QString &tskid, int attrgroup)
+{
+    // No live row (NULL) and a failed read both answer -1 here, so the first order is 0.
+    return db.QueryInt(sql(u"select max(attrsortorder) from task_attributes where objgr=%1 and attrdeleted=0 and "
+                           u"attrgroup=%2 and tskid=%3",
+                           {objgr, attrgroup, tskid})) +
+           1;
+}
+
+QString insertAttr(DbSession &db, int objgr, const QString &tskid, int attrgroup, const QString &typeId,
+                   const QString &value, int sortOrder, const QDateTime &now)
+{
+    const QString st = stamp(now);
+    // An id already taken (two adds in one hundredth, or a deleted row of the same sort order) takes the next
+    // two digits after the stamp, so the id keeps its stamp and sort-order part.
+    const int ms = now.time().msec() % 100;
+    const QString tail = QString::number(((sortOrder % 10000) + 10000) % 10000).rightJustified(4, u'0');
+    for (int k = 0; k < 100; ++k) {
+        const QString id = st + QString::number((ms + k) % 100).rightJustified(2, u'0') + tail;
+        if (db.QueryInt(sql(u"select count(*) from task_attributes where objgr=%1 and tskid=%2 and attrgroup=%3 and "
+                            u"attrid=%4",
+                            {objgr, tskid, attrgroup, id})) != 0)
+            continue;
+        if (db.Exec(sql(u"insert into task_attributes (objgr,tskid, attrgroup, attrid, attrname, attrtypeid, "
+                        u"attrlastmodifyed, attrdeleted, attrsortorder) values (%1,%2,%3,%4,%5,%6,%7,0,%8)",
+                        {objgr, tskid, attrgroup, id, value, typeId, st, sortOrder})))
+            return id;
+        return QString();
+    }
+    return QString();
+}
+
+bool hasTypeAttrs(DbSession &db, int objgr, const QString &tskid, const QString &typeId)
+{
+    if (db.QueryInt(sql(u"select count(attrid) from task_attributes where objgr=%1 and attrdeleted=0 and tskid=%2",
+                        {objgr, tskid})) < 1)
+        return false;
+    for (int g : groupsOf(objgr))
+        if (db.QueryInt(sql(u"select count(attrid) from task_attributes where objgr=%1 and attrdeleted=0 and "
+                            u"attrgroup=%2 and tskid=%3 and attrtypeid in (%4)",
+                            {objgr, g, tskid, raw(boundTypes(objgr, g, typeId))})) > 0)
+            return true;
+    return false;
+}
+
+void deleteTypeAttrs(DbSession &db, int objgr, const QString &tskid, const QString &typeId, const QDateTime &now)
+{
+    const QString st = stamp(now);
+    if (db.QueryInt(sql(u"select count(attrid) from task_attributes where objgr=%1 and attrdeleted=0 and tskid=%2",
+                        {objgr, tskid})) < 1)
+        return;
+    for (int g : groupsOf(objgr))
+        db.ExecSQL(sql(u"update task_attributes set attrdeleted=1, attrlastmodifyed=%1 where objgr=%2 and "
+                       u"attrdeleted=0 and attrgroup=%3 and tskid=%4 and attrtypeid in (%5)",
+                       {st, objgr, g, tskid, raw(boundTypes(objgr, g, typeId))}));
+}
+
+int addTypeAttrs(DbSession &db, int objgr, int attrgroup, const QString &tskid, const QString &typeId,
+                 const QDateTime &now, const TTimePatterns &times)
+{
+    std::vector<QStringList> types;
+    if (!selectRows(db,
+                    sql(u"select typeid, typevaltype, typevalformat, typevaldefaut, typevalrules from task_types "
+                        u"where typegroup=%1 and typedeleted=0 and objgr=%2 and pottypeid=%3 order by typesortorder",
+                        {typeGroupOf(attrgroup), objgr, typeId}),
+                    &types) ||
+        types.empty())
+        return 0;
+    int order = nextSortOrder(db, objgr, tskid, attrgroup);
+    int written = 0;
+    for (const QStringList &t : types) {
+        const QString value =
+            defaultValue(db, objgr, t[0], t[3], t[4], leadingInt(t[1]), leadingInt(t[2]), now, times);
+        if (!insertAttr(db, objgr, tskid, attrgroup, t[0], value, order, now).isEmpty())
+            ++written;
+        ++order;
+    }
+    return written;
+}
+
+int addAllTypeAttrs(DbSession &db, int objgr, const QString &tskid, const QString &typeId, const QDateTime &now,
+                    const TTimePatterns &times)
+{
+    int n = addTypeAttrs(db, objgr, agMain, tskid, typeId, now, times);
+    if (hasAddressGroups(objgr)) {
+        n += addTypeAttrs(db, objgr, agAddress, tskid, typeId, now, times);
+        n += addTypeAttrs(db, objgr, agChannel, tskid, typeId, now, times);
+    }
+    return n + addTypeAttrs(db, objgr, agExtra, tskid, typeId, now, times);
+}
+
+bool listRows(DbSession &db, int objgr, const QString &tskid, int attrgroup, std::vector<TListRow> *rows)
+{
+    std::vector<QStringList> r;
+    if (!selectRows(db,
+                    sql(u"select attrid, attrname, typeiconc, typename, typeexecpath, typevaltype, typevalformat "
+                        u"from task_attributes, task_types where task_attributes.objgr=%1 and task_types.objgr=%1 "
+                        u"and attrgroup=%2 and tskid=%3 and attrtypeid=typeid and typegroup=%4 and attrdeleted=0 "
+                        u"order by attrsortorder",
+                        {objgr, attrgroup, tskid, typeGroupOf(attrgroup)}),
+                    &r))
+        return false;
+    rows->reserve(rows->size() + r.size());
+    for (const QStringList &x : r)
+        rows->push_back({x[0], x[1], x[3], x[4], leadingInt(x[2]), leadingInt(x[5]), leadingInt(x[6])});
+    return true;
+}
+
+bool setValue(DbSession &db, int objgr, int attrgroup, const QString &tskid, const QString &attrid,
+              const QString &value, const QString &stamp)
+{
+    return db.Exec(sql(u"update task_attributes set attrname=%1, attrlastmodifyed=%2 where %3",
+                       {value, stamp, raw(rowWhere(objgr, attrgroup, tskid, attrid))}));
+}
+
+bool setType(DbSession &db, int objgr, int attrgroup, const QString &tskid, const QString &attrid,
+             const QString &typeId, const QString &stamp)
+{
+    return db.Exec(sql(u"update task_attributes set attrtypeid=%1, attrlastmodifyed=%2 where %3",
+                       {typeId, stamp, raw(rowWhere(objgr, attrgroup, tskid, attrid))}));
+}
+
+bool softDelete(DbSession &db, int objgr, int attrgroup, const QString &tskid, const QString &attrid,
+                const QString &stamp)
+{
+    return db.Exec(sql(u"update task_attributes set attrdeleted=1, attrlastmodifyed=%1 where %2",
+                       {stamp, raw(rowWhere(objgr, attrgroup, tskid, attrid))}));
+}
+
+bool swapOrder(DbSession &db, int objgr, int attrgroup, const QString &tskid, const QString &attrid1,
+               const QString &attrid2, const QString &stamp)
+{
+    const QString w1 = rowWhere(objgr, attrgroup, tskid, attrid1), w2 = rowWhere(objgr, attrgroup, tskid, attrid2);
+    const int o1 = db.QueryInt(sql(u"select attrsortorder from task_attributes where %1", {raw(w1)}));
+    const int o2 = db.QueryInt(sql(u"select attrsortorder from task_attributes where %1", {raw(w2)}));
+    const bool a = db.Exec(sql(u"update task_attributes set attrsortorder=%1, attrlastmodifyed=%2 where %3",
+                               {o2, stamp, raw(w1)}));
+    const bool b = db.Exec(sql(u"update task_attributes set attrsortorder=%1, attrlastmodifyed=%2 where %3",
+                               {o1, stamp, raw(w2)}));
+    return a && b;
+}
+
+QString storedValue(DbSession &db, int objgr, int attrgroup, const QString &tskid, const QString &attrid)
+{
+    return db.QueryString(
+        sql(u"select attrname from task_attributes where %1", {raw(rowWhere(objgr, attrgroup, tskid, attrid))}));
+}
+
+QString storedType(DbSession &db, int objgr, int attrgroup, const QString &tskid, const QString &attrid)
+{
+    return db.QueryString(
+        sql(u"select attrtypeid from task_attributes where %1", {raw(rowWhere(objgr, attrgroup, tskid, attrid))}));
+}
+
+QStringList valuesInUse(DbSession &db, int objgr, const QString &typeId)
+{
+    std::vector<QStringList> r;
+    selectRows(db,
+               sql(u"select attrname from task_attributes where objgr=%1 and attrtypeid=%2 and attrdeleted=0 group "
+                   u"by attrname",
+                   {objgr, typeId}),
+               &r);
+    QStringList out;
+    for (const QStringList &x : r)
+        if (!x[0].isEmpty())
+            out << x[0];
+    return out;
+}
+
+QStringList referenceNames(DbSession &db, const QString &rowSource)
+{
+    QStringList out;
+    if (rowSource.size() <= 21 || !rowSource.at(0).isDigit())
+        return out;
+    std::vector<QStringList> r;
+    selectRows(db,
+               sql(u"select tskname from task_tasks where objgr=%1 and tfid=%2 and tskdeleted=0 order by tskname",
+                   {rowSource.at(0).digitValue(), rowSource.mid(1, 20)}),
+               &r);
+    for (const QStringList &x : r)
+        if (!out.contains(x[0], Qt::CaseInsensitive))
+            out << x[0];
+    return out;
+}
+
+} // namespace AttrStore

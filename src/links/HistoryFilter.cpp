@@ -1,0 +1,69 @@
+#include "HistoryFilter.h"
+
+#include "BuiltinIds.h"
+
+namespace HistoryFilter {
+
+std::array<QString, 4> statusIds(int group)
+{
+    if (group < 0 || group > 4)
+        return {};
+    const BuiltinIds::GroupStatuses &s = BuiltinIds::kGroupStatuses[group];
+    return {QLatin1String(s.execution), QLatin1String(s.done), QLatin1String(s.postponed),
+            QLatin1String(s.cancelled)};
+}
+
+bool periodBounds(const THistoryFilter &f, const QDate &today, QDate &first, QDate &last)
+{
+    switch (f.WorkPeriod) {
+    case 0:
+        first = f.WPBegin.date();
+        last = f.WPEnd.date();
+        return true;
+    case 1:
+        first = last = today;
+        return true;
+    case 2:
+        // Monday to Sunday of the week of today.
+        first = today.addDays(1 - today.dayOfWeek());
+        last = first.addDays(6);
+        return true;
+    case 3:
+        first = QDate(today.year(), today.month(), 1);
+        last = first.addMonths(1).addDays(-1);
+        return true;
+    case 4:
+        first = QDate(today.year(), 1, 1);
+        last = QDate(today.year(), 12, 31);
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString where(const THistoryFilter &f, const std::array<QString, 4> &ids, const QDate &today)
+{
+    QString w;
+    QDate first, last;
+    if (periodBounds(f, today, first, last)) {
+        const QString b = first.toString(QStringLiteral("yyyy-MM-dd"));
+        const QString e = last.toString(QStringLiteral("yyyy-MM-dd"));
+        w += QStringLiteral(" and ((tskpdateb IS NULL and tskpdatee IS NULL)");
+        w += QStringLiteral(" or (tskpdateb IS NULL and tskpdatee IS NOT NULL and tskpdatee>='") + b +
+             QStringLiteral("')");
+        w += QStringLiteral(" or (tskpdatee IS NULL and tskpdateb IS NOT NULL and tskpdateb<='") + e +
+             QStringLiteral("')");
+        w += QStringLiteral(" or (tskpdatee IS NOT NULL and tskpdatee>='") + b +
+             QStringLiteral("' and tskpdateb IS NOT NULL and tskpdateb<='") + e + QStringLiteral("'))");
+    }
+    for (int k = 0; k < 4; ++k)
+        if (f.StShow[size_t(k)] == 0)
+            w += QStringLiteral(" and tskstatusid<>'") + ids[size_t(k)] + u'\'';
+    if (f.StShow[4] == 0)
+        w += QStringLiteral(" and (tskstatusid='") + ids[0] + QStringLiteral("' or tskstatusid='") + ids[1] +
+             QStringLiteral("' or tskstatusid='") + ids[2] + QStringLiteral("' or tskstatusid='") + ids[3] +
+             QStringLiteral("')");
+    return w;
+}
+
+} // namespace HistoryFilter

@@ -1,0 +1,237 @@
+#include "LinkStore.h"
+
+#include "DateText.h"
+#include "DbSession.h"
+#include "SqlText.h"
+#include "Tmysqlqueryunit.h"
+#include "TreePaths.h"
+
+#include <QHash>
+
+namespace LinkStore {
+
+using SqlText::raw;
+using SqlText::sql;
+
+namespace {
+QString field(TMySQLQuery &q, const char *name) { return q.FieldByName(QLatin1String(name)).AsString(); }
+int intField(TMySQLQuery &q, const char *name) { return q.FieldByName(QLatin1String(name)).AsInteger(); }
+} // namespace
+
+QString typeCondition(const QStringList &typeIds)
+{
+    if (typeIds.isEmpty())
+        return QString();
+    QStringList terms;
+    for (const QString &id : typeIds)
+        terms << sql(u"tsktypeid=%1", {id});
+    return QStringLiteral(" and (") + terms.join(QStringLiteral(" or ")) + u')';
+}
+
+QString linkStatement(const TLinkQuery &q)
+{
+    const QString columns = q.resultColumn || q.target == 0
+                                ? QStringLiteral("ptfid,ptskid,tfname,tskname,typeiconc,tskpath,plresultstatus,tsklevel")
+                                : QStringLiteral("ptfid,ptskid,tfname,tskname,typeiconc,tskpath,tsklevel");
+    return sql(u"select %1 from task_plink tpl, task_folders tf, task_tasks ttsk, task_types tt where tpl.objgr=%2 "
+               u"and tpl.tfid=%3 and tpl.tskid=%4 and pobjgr=%5 and tf.objgr=pobjgr and tf.tfid=ptfid and "
+               u"ttsk.objgr=pobjgr and ttsk.tfid=ptfid and ttsk.tskid=ptskid and tt.objgr=pobjgr and tt.typegroup=2 "
+               u"and tt.typeid=ttsk.tsktypeid and pldeleted=0 and tskdeleted=0%6 order by ttsk.tsktfpath,ttsk.tskpath",
+               {raw(columns), q.objgr, q.tfid, q.tskid, q.target, raw(q.typeCondition)});
+}
+
+QList<TLinkRow> linkRows(DbSession &db, const TLinkQuery &q, const QString &noConditionText)
+{
+    QList<TLinkRow> out;
+    if (q.tskid.isEmpty())
+        return out;
+    // The next actions of the tasks group, for the completion conditions.
+    struct Action {
+        QString name;
+        int icon;
+    };
+    QHash<QString, Action> actions;
+    if (q.resultColumn) {
+        TMySQLQuery a(db.DBConnection);
+        a.SQL << QStringLiteral("select typeid,typename,typeiconc from task_types where objgr=0 and typegroup=6 and "
+                                "typedeleted=0");
+        db.OpenQuery(a);
+        for (; !a.Eof; a.Next())
+            actions.insert(field(a, "typeid"), {field(a, "typename"), intField(a, "typeiconc")});
+    }
+    TMySQLQuery r(db.DBConnection);
+    r.SQL << linkStatement(q);
+    db.OpenQuery(r);
+    for (; !r.Eof; r.Next()) {
+        TLinkRow row;
+        const QString ptfid = field(r, "ptfid");
+        row.key = ptfid + field(r, "ptskid");
+        row.icon = intField(r, "typeiconc");
+        QString path = field(r, "tskpath");
+        const QString ownPath = path;
+        const QString name = field(r, "tskname");
+        const QString folder = field(r, "tfname");
+        const int level = intField(r, "tsklevel");
+        const bool hasResult = !r.FieldByName(QStringLiteral("plresultstatus")).IsNull();
+        const QString result = field(r, "plresultstatus");
+        QString trail;
+        for (int i = 1; i < level && path.size() > 6; ++i) {
+            path.chop(6);
+            trail += QStringLiteral(" / ") +
+                     db.QueryString(sql(u"select tskname from task_tasks where objgr=%1 and tfid=%2 and tskpath=%3",
+                                        {q.target, ptfid, path}));
+        }
+        row.caption = name + trail + QStringLiteral(" (") + folder + u')';
+        if (q.target == 0)
+            row.caption = TreePaths::toOutlineNumber(ownPath) + u' ' + row.caption;
+        if (q.resultColumn) {
+            if (!hasResult) {
+                row.hasSub = true;
+                row.subText = noConditionText;
+                row.subIcon = 643;
+            } else if (actions.contains(result)) {
+                row.hasSub = true;
+                row.subText = actions[result].name;
+                row.subIcon = actions[result].icon;
+            }
+        }
+        out << row;
+    }
+    r.Close();
+    return out;
+}
+
+bool removeLink(DbSession &db, int objgr, const QString &tfid, const QString &tskid, int pobjgr, const QString &ptfid,
+                const QString &ptskid, const QString &stamp)
+{
+    return db.Exec(sql(u"update task_plink set pldeleted=1, pllastmodifyed=%1 where objgr=%2 and tfid=%3 and tskid=%4 "
+                       u"and pobjgr=%5 and ptfid=%6 and ptskid=%7",
+                       {stamp, objgr, tfid, tskid, pobjgr, ptfid, ptskid}));
+}
+
+bool writeObjectLink(DbSession &db, int objgr, const QString &tfid, const QString &tskid, int pobjgr,
+                     const QString &ptfid, const QString &ptskid, const QString &resultStatus, const QString &stamp)
+{
+    const QString key = sql(u"objgr=%1 and tfid=%2 and tskid=%3 and pobjgr=%4 and ptfid=%5 and ptskid=%6",
+                            {objgr, tfid, tskid, pobjgr, ptfid, ptskid});
+    auto found = [&](int deleted) {
+        return db.QueryInt(sql(u"select pldeleted from task_plink where %1 and pldeleted=%2", {raw(key), deleted})) >= 0;
+    };
+    if (found(0))
+        return false;
+    const SqlText::Arg result = resultStatus.isEmpty() ? raw(QStringLiteral("NULL")) : SqlText::Arg(resultStatus);
+    if (found(1))
+        db.ExecSQL(sql(u"update task_plink set pldeleted=0, plresultstatus=%1, pllastmodifyed=%2 where %3",
+                       {result, stamp, raw(key)}));
+    else
+        db.ExecSQL(sql(u"insert into task_plink (objgr,tfid,tskid,pobjgr,ptfid,ptskid,pllastmodifyed,pldeleted,"
+                       u"plresultstatus) values (%1,%2,%3,%4,%5,%6,%7,0,%8)",
+                       {objgr, tfid, tskid, pobjgr, ptfid, ptskid, stamp, result}));
+    return true;
+}
+
+QString historyStatement(const THistoryQuery &q)
+{
+    // The link rows of the target first (index idxbpl), then their objects, folders and catalog rows.
+    return sql(u"select STRAIGHT_JOIN tpl.tfid ptfid,tpl.tskid ptskid,tfpath,tfname,tskpath,tskname,tt.typeiconc tttypeiconc,"
+               u"tft.typeiconc tfticonc,tst.typeiconc tsticonc,tst.typename tsttypename,tskpdateb,tskptimeb,"
+               u"tskpdatee,tskptimee from task_plink tpl, task_folders tf, task_tasks ttsk, task_types tt, "
+               u"task_types tft, task_types tst where tpl.pobjgr=%1 and tpl.ptfid=%2 and tpl.ptskid=%3 and "
+               u"tpl.objgr=%4 and tf.objgr=tpl.objgr and tf.tfid=tpl.tfid and ttsk.objgr=tpl.objgr and "
+               u"ttsk.tfid=tpl.tfid and ttsk.tskid=tpl.tskid and tt.objgr=tpl.objgr and tft.objgr=tpl.objgr and "
+               u"tst.objgr=tpl.objgr and tt.typegroup=2 and tft.typegroup=1 and tst.typegroup=4 and "
+               u"tt.typeid=ttsk.tsktypeid and tft.typeid=tf.tftypeid and tst.typeid=ttsk.tskstatusid and "
+               u"pldeleted=0 and tskdeleted=0%5 %6 order by ttsk.tsktfpath, ttsk.tskpath",
+               {q.objgr, q.tfid, q.tskid, q.group, raw(q.typeCondition), raw(q.fragment)});
+}
+
+QString dateCell(const QString &date, bool dateNull, const QString &time, bool timeNull)
+{
+    QString cell = QStringLiteral("-");
+    if (!dateNull && date.size() == 10 && date != QLatin1String("0000-00-00")) {
+        const QDate d(date.left(4).toInt(), date.mid(5, 2).toInt(), date.mid(8, 2).toInt());
+        if (d.isValid())
+            cell = DateToDisplayText(TDateTime::fromDate(d));
+    }
+    if (!timeNull) {
+        const QTime t(time.left(2).toInt(), time.mid(3, 2).toInt(), time.mid(6, 2).toInt());
+        cell += QStringLiteral(", ") + t.toString(QStringLiteral("hh:mm"));
+    }
+    return cell;
+}
+
+QList<THistoryRow> historyRows(DbSession &db, const THistoryQuery &q)
+{
+    QList<THistoryRow> out;
+    if (q.tskid.isEmpty())
+        return out;
+    TMySQLQuery r(db.DBConnection);
+    r.SQL << historyStatement(q);
+    db.OpenQuery(r);
+    for (; !r.Eof; r.Next()) {
+        THistoryRow row;
+        row.key = field(r, "ptfid") + field(r, "ptskid");
+        row.cells[0] = TreePaths::toOutlineNumber(field(r, "tskpath")) + u' ' + field(r, "tskname");
+        row.cells[1] = TreePaths::toOutlineNumber(field(r, "tfpath").mid(12)) + u' ' + field(r, "tfname");
+        row.cells[2] = field(r, "tsttypename");
+        const auto &db1 = r.FieldByName(QStringLiteral("tskpdateb"));
+        const bool bNull = db1.IsNull();
+        const QString b = db1.AsString();
+        const auto &tb = r.FieldByName(QStringLiteral("tskptimeb"));
+        row.cells[3] = dateCell(b, bNull, tb.AsString(), tb.IsNull());
+        const auto &de = r.FieldByName(QStringLiteral("tskpdatee"));
+        const bool eNull = de.IsNull();
+        const QString e = de.AsString();
+        const auto &te = r.FieldByName(QStringLiteral("tskptimee"));
+        row.cells[4] = dateCell(e, eNull, te.AsString(), te.IsNull());
+        row.icons = {intField(r, "tttypeiconc"), intField(r, "tfticonc"), intField(r, "tsticonc")};
+        out << row;
+    }
+    r.Close();
+    return out;
+}
+
+QList<int> linkedUsers(DbSession &db, int objgr, int grid, const QString &tfid, const QString &tskid)
+{
+    QList<int> uids;
+    if (tskid.isEmpty())
+        return uids;
+    TMySQLQuery q(db.DBConnection);
+    q.SQL << sql(u"select uid from task_ulink where objgr=%1 and grid=%2 and tfid=%3 and tskid=%4 and uldeleted=0 "
+                 u"order by uid",
+                 {objgr, grid, tfid, tskid});
+    db.OpenQuery(q);
+    for (; !q.Eof; q.Next())
+        uids << intField(q, "uid");
+    q.Close();
+    return uids;
+}
+
+TUserAdd addUserLink(DbSession &db, int objgr, int grid, const QString &tfid, const QString &tskid, int uid,
+                     const QString &stamp)
+{
+    const QString key = sql(u"objgr=%1 and grid=%2 and uid=%3 and tfid=%4 and tskid=%5", {objgr, grid, uid, tfid, tskid});
+    auto found = [&](int deleted) {
+        return db.QueryInt(sql(u"select uid from task_ulink where %1 and uldeleted=%2", {raw(key), deleted})) >= 0;
+    };
+    if (found(0))
+        return TUserAdd::AlreadyLinked;
+    if (found(1)) {
+        db.ExecSQL(sql(u"update task_ulink set uldeleted=0, ullastmodifyed=%1 where %2", {stamp, raw(key)}));
+        return TUserAdd::Revived;
+    }
+    db.ExecSQL(sql(u"insert into task_ulink (objgr,tfid,tskid,grid,uid,ullastmodifyed,uldeleted) values "
+                   u"(%1,%2,%3,%4,%5,%6,0)",
+                   {objgr, tfid, tskid, grid, uid, stamp}));
+    return TUserAdd::Inserted;
+}
+
+bool removeUserLink(DbSession &db, int objgr, int grid, const QString &tfid, const QString &tskid, int uid,
+                    const QString &stamp)
+{
+    return db.Exec(sql(u"update task_ulink set uldeleted=1, ullastmodifyed=%1 where objgr=%2 and grid=%3 and uid=%4 "
+                       u"and tfid=%5 and tskid=%6",
+                       {stamp, objgr, grid, uid, tfid, tskid}));
+}
+
+} // namespace LinkStore

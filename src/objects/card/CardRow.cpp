@@ -1,0 +1,137 @@
+#include "CardRow.h"
+
+#include "DbSession.h"
+#include "SqlText.h"
+#include "Tmysqlqueryunit.h"
+
+namespace CardRow {
+
+using SqlText::sql;
+
+const std::array<const char *, dcCount> kDateColumns = {"tskpdateb", "tskpdatee", "tskptimeb", "tskptimee",
+                                                        "tskfdateb", "tskfdatee", "tskftimeb", "tskftimee"};
+
+QString readStatement(int objgr, const QString &tskid)
+{
+    return sql(u"select task_tasks.tfid, tskid, tskpath, tsktfpath, tsktypeid, tt.typename as ttname, "
+               u"tt.typeiconc as tticon, tskpriorityid, tp.typename as tpname, tp.typeiconc as tpicon, tskstatusid, "
+               u"ts.typename as tsname, ts.typeiconc as tsicon, tskname, tskcomment, tskresultid, "
+               u"tr.typename as trname, tr.typeiconc as tricon, tskresult, tsknextactionid, ta.typename as taname, "
+               u"ta.typeiconc as taicon, tsknextaction, tskpdateb, tskpdatee, tskptimeb, tskptimee, tskfdateb, "
+               u"tskfdatee, tskftimeb, tskftimee, tskpduration, tskfduration, tskpcost, tskfcost, tskprotected, "
+               u"tskhaschildren, tskexpanded, tsklastmodifyed, tskdeleted, tsklevel, tskpdurunitsid, "
+               u"tskpdurunitsmul, tskfdurunitsid, tskfdurunitsmul from task_tasks, task_types tt, task_types tp, "
+               u"task_types ts, task_types tr, task_types ta where task_tasks.objgr=%1 and tskid=%2 and tt.objgr=%1 "
+               u"and tp.objgr=%1 and ts.objgr=%1 and tr.objgr=%1 and ta.objgr=%1 and tskdeleted=0 and "
+               u"tt.typeid=tsktypeid and tp.typeid=tskpriorityid and ts.typeid=tskstatusid and "
+               u"tr.typeid=tskresultid and ta.typeid=tsknextactionid",
+               {objgr, tskid});
+}
+
+bool read(DbSession &db, int objgr, const QString &tskid, TRow &row)
+{
+    TMySQLQuery q(db.DBConnection);
+    q.SQL << readStatement(objgr, tskid);
+    if (!db.OpenQuery(q) || q.Eof)
+        return false;
+    auto s = [&q](const char *n) { return q.FieldByName(QLatin1String(n)).AsString(); };
+    auto i = [&q](const char *n) { return q.FieldByName(QLatin1String(n)).AsInteger(); };
+    auto f = [&q](const char *n) { return q.FieldByName(QLatin1String(n)).AsFloat(); };
+    row.tfid = s("tfid");
+    row.tskid = s("tskid");
+    row.path = s("tskpath");
+    row.tfpath = s("tsktfpath");
+    row.typeId = s("tsktypeid");
+    row.priorityId = s("tskpriorityid");
+    row.statusId = s("tskstatusid");
+    row.resultId = s("tskresultid");
+    row.nextActionId = s("tsknextactionid");
+    row.name = s("tskname");
+    row.comment = s("tskcomment");
+    row.result = s("tskresult");
+    row.nextAction = s("tsknextaction");
+    for (int c = 0; c < dcCount; ++c) {
+        TMySQLQuery::TMySQLField &fd = q.FieldByName(QLatin1String(kDateColumns[size_t(c)]));
+        if (fd.IsNull())
+            row.dates[size_t(c)].reset();
+        else
+            row.dates[size_t(c)] = fd.AsString();
+    }
+    row.pduration = f("tskpduration");
+    row.fduration = f("tskfduration");
+    row.pcost = f("tskpcost");
+    row.fcost = f("tskfcost");
+    row.isProtected = i("tskprotected");
+    row.hasChildren = i("tskhaschildren");
+    row.expanded = i("tskexpanded");
+    row.lastModified = s("tsklastmodifyed");
+    row.deleted = i("tskdeleted");
+    row.level = i("tsklevel");
+    row.pdurUnitsId = i("tskpdurunitsid");
+    row.pdurUnitsMul = f("tskpdurunitsmul");
+    row.fdurUnitsId = i("tskfdurunitsid");
+    row.fdurUnitsMul = f("tskfdurunitsmul");
+    return true;
+}
+
+QString rowUpdate(const QString &assignments, const QString &stamp, int uid, int objgr, const QString &tskid)
+{
+    return sql(u"update task_tasks set %1, tsklastmodifyed=%2,tsklmuid=%3 where objgr=%4 and tskid=%5",
+               {SqlText::raw(assignments), stamp, uid, objgr, tskid});
+}
+
+QString fieldUpdate(const QString &column, const QString &value, const QString &stamp, int uid, int objgr,
+                    const QString &tskid)
+{
+    return rowUpdate(column + QLatin1Char('=') + value, stamp, uid, objgr, tskid);
+}
+
+TWrite write(DbSession &db, const QString &statement, int objgr, const QString &tskid)
+{
+    // A deleted object's row is not written: the statement is kept to live rows.
+    if (!db.Exec(statement + QStringLiteral(" and tskdeleted=0")))
+        return TWrite::Failed;
+    if (db.AffectedRows() > 0)
+        return TWrite::Written;
+    // Nothing changed: either the values were already stored, or the object is gone.
+    const int live = db.QueryInt(sql(u"select count(*) from task_tasks where objgr=%1 and tskid=%2 and tskdeleted=0",
+                                     {objgr, tskid}));
+    if (live < 0)
+        return TWrite::Failed;
+    return live > 0 ? TWrite::Written : TWrite::Gone;
+}
+
+QString rowCaption(const QString &path, const QString &name, int alignMethod, int alignCount)
+{
+    QString number;
+    for (qsizetype i = 0; i + 6 <= path.size(); i += 6)
+        number += QString::number(path.mid(i, 5).toInt()) + QLatin1Char('.');
+    const QString tail = number + QLatin1Char(' ') + name;
+    if (alignMethod == 1)
+        return tail;
+    const int level = int(path.size() / 6);
+    return QString(std::max(level - 1, 0) * std::max(alignCount, 0), QLatin1Char(' ')) + tail;
+}
+
+TDateTimeValue parseStored(const QString &text)
+{
+    TDateTimeValue v;
+    if (text == QLatin1String("0000-00-00")) {
+        v.zero = true;
+        v.isDate = true;
+        return v;
+    }
+    if (text.size() == 10) {
+        v.isDate = true;
+        v.year = text.mid(0, 4).toInt();
+        v.month = text.mid(5, 2).toInt();
+        v.day = text.mid(8, 2).toInt();
+        return v;
+    }
+    v.hour = text.mid(0, 2).toInt();
+    v.minute = text.mid(3, 2).toInt();
+    v.second = text.mid(6, 2).toInt();
+    return v;
+}
+
+} // namespace CardRow

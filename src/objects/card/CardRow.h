@@ -1,0 +1,57 @@
+#pragma once
+// The object card's row: the one statement that reads an object with its five catalog entries, and the
+// single-column write of a card editor with the stamp and the user who wrote.
+#include <QString>
+#include <array>
+#include <optional>
+
+class DbSession;
+
+namespace CardRow {
+
+// The eight date and time columns in the card's reading order.
+enum TDateColumn : int { dcPDB = 0, dcPDE, dcPTB, dcPTE, dcFDB, dcFDE, dcFTB, dcFTE, dcCount };
+extern const std::array<const char *, dcCount> kDateColumns;
+
+struct TRow {
+    QString tfid, tskid, path, tfpath;
+    QString typeId, priorityId, statusId, resultId, nextActionId;
+    QString name, comment, result, nextAction;
+    std::array<std::optional<QString>, dcCount> dates; // empty optional: NULL
+    double pduration = 0, fduration = 0, pcost = 0, fcost = 0;
+    double pdurUnitsMul = 0, fdurUnitsMul = 0;
+    int pdurUnitsId = 0, fdurUnitsId = 0;
+    int isProtected = 0, hasChildren = 0, expanded = 0, deleted = 0, level = 0;
+    QString lastModified;
+};
+
+// The live object tskid of group objgr joined with its type, priority, status, result and next-action entries
+// of the same group; false when there is no such row (deleted, or an entry missing) or the statement failed.
+bool read(DbSession &db, int objgr, const QString &tskid, TRow &row);
+QString readStatement(int objgr, const QString &tskid);
+
+// "update task_tasks set <column>=<value>, tsklastmodifyed='<stamp>',tsklmuid=<uid> where objgr=<objgr> and
+// tskid='<tskid>'"; value is a piece of SQL made by sql() (a quoted text, a number, NULL).
+QString rowUpdate(const QString &assignments, const QString &stamp, int uid, int objgr, const QString &tskid);
+QString fieldUpdate(const QString &column, const QString &value, const QString &stamp, int uid, int objgr,
+                    const QString &tskid);
+
+enum class TWrite { Written, Gone, Failed };
+// Runs a field update and tells what became of it: Gone when the object is deleted or missing (no row was
+// touched), Failed when the server refused the statement.
+TWrite write(DbSession &db, const QString &statement, int objgr, const QString &tskid);
+
+// The list caption of an object: with alignMethod 1 the outline number of the path, a blank and the name;
+// otherwise (level - 1) x alignCount blanks before the same.
+QString rowCaption(const QString &path, const QString &name, int alignMethod, int alignCount);
+
+// A stored date or time as the card shows it: "0000-00-00" the zero date, 10 characters a date, else a time.
+struct TDateTimeValue {
+    bool zero = false;
+    int year = 0, month = 0, day = 0; // a date
+    int hour = 0, minute = 0, second = 0; // a time
+    bool isDate = false;
+};
+TDateTimeValue parseStored(const QString &text);
+
+} // namespace CardRow

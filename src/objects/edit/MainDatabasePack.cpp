@@ -1,0 +1,130 @@
+// The main window's database pack: flagged rows removed for good behind a progress window, then the tables
+// optimised with the connection opened afresh after each.
+#include "Mainunit.h"
+
+#include "DbSession.h"
+#include "MsgDlg.h"
+#include "TimerPauseGuard.h"
+#include "TskPack.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QThread>
+#include <QVBoxLayout>
+
+namespace {
+
+// Swallows the user's input to every window while the main connection is closed.
+class InputBlocker : public QObject {
+public:
+    InputBlocker() { qApp->installEventFilter(this); }
+    ~InputBlocker() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        switch (e->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::Wheel:
+        case QEvent::Shortcut:
+        case QEvent::ShortcutOverride:
+        case QEvent::Close:
+            return true;
+        default:
+            return QObject::eventFilter(o, e);
+        }
+    }
+};
+
+// The modeless notice of the pack, without owner, with its progress.
+class TPackWaitForm : public QWidget {
+public:
+    TPackWaitForm(const QString &caption, const QString &notice, int steps) : QWidget(nullptr, Qt::Dialog)
+    {
+        setObjectName(QStringLiteral("FormPleaseWait"));
+        setWindowTitle(caption);
+        auto *top = new QVBoxLayout(this);
+        auto *panel = new QLabel(notice, this);
+        panel->setObjectName(QStringLiteral("Panel1"));
+        top->addWidget(panel);
+        bar = new QProgressBar(this);
+        bar->setRange(0, steps);
+        top->addWidget(bar);
+    }
+    void step()
+    {
+        bar->setValue(bar->value() + 1);
+        bar->repaint();
+    }
+    QProgressBar *bar = nullptr;
+};
+
+} // namespace
+
+void TFormMain::DatabasePackClick()
+{
+    TimerPauseGuard pause(*this);
+    // The administrator's command, whatever the menu shows.
+    if (CurrentUID != 0) {
+        MsgDlg::show(Lang(163), Lang(164), MsgDlg::Ok, MsgDlg::Warning);
+        return;
+    }
+    if (MsgDlg::show(Lang(202), Lang(203), MsgDlg::Yes | MsgDlg::No, MsgDlg::Warning) != MsgDlg::Yes)
+        return;
+    DbSession *db = LiveSession();
+    if (!db)
+        return;
+    int failed = 0;
+    bool reopened = true;
+    {
+        TPackWaitForm wait(Lang(1482), Lang(1483), TskPack::kRemoveSteps + int(TskPack::kTables.size()));
+        wait.show();
+        QApplication::processEvents();
+        failed = TskPack::removeFlagged(*db, [&wait] { wait.step(); });
+        PackWaitStep = [&wait] { wait.step(); };
+        reopened = OptimizeTables();
+        PackWaitStep = nullptr;
+        failed += PackFailedStatements;
+    }
+    if (!reopened)
+        return; // OptimizeTables told what it could not do
+    if (failed > 0)
+        MsgDlg::show(Lang(1488).replace(QStringLiteral("%1"), QString::number(failed)), Lang(203), MsgDlg::Ok,
+                     MsgDlg::Warning);
+    else
+        MsgDlg::show(Lang(204), Lang(203), MsgDlg::Ok, MsgDlg::Information);
+}
+
+bool TFormMain::OptimizeTables()
+{
+    PackFailedStatements = 0;
+    for (const TskPack::Table &t : TskPack::kTables) {
+        if (!Session || !TskPack::optimizeTable(*Session, t))
+            ++PackFailedStatements;
+        InputBlocker block;
+        CloseDBConnection();
+        QElapsedTimer waited;
+        waited.start();
+        while (!OpenDBConnection()) {
+            if (waited.elapsed() >= PackReconnectMs) {
+                const QString text = Lang(1487).replace(QStringLiteral("%1"), QLatin1String(t.name));
+                WriteTrace(QStringLiteral("Database pack: no connection after ") + QLatin1String(t.name));
+                MsgDlg::show(text, Lang(203), MsgDlg::Ok, MsgDlg::Error);
+                return false;
+            }
+            QThread::msleep(10);
+            QApplication::processEvents();
+        }
+        if (PackWaitStep)
+            PackWaitStep();
+    }
+    return true;
+}

@@ -1,0 +1,154 @@
+// The main window's replicate command and the two commands that interrupt a running task.
+#include "Mainunit.h"
+
+#include "BuiltinIds.h"
+#include "DbSession.h"
+#include "MsgDlg.h"
+#include "ReplicateSeries.h"
+#include "SqlText.h"
+#include "TaskCopyForm.h"
+#include "TreeEdit.h"
+#include "TskInterrupt.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QProgressDialog>
+
+namespace {
+// A series longer than this shows its progress and can be stopped between two copies.
+constexpr size_t kProgressFrom = 20;
+} // namespace
+
+void TFormMain::initReplicateCommands()
+{
+    auto handle = [this](QAction *a, void (TFormMain::*fn)()) {
+        if (a)
+            connect(a, &QAction::triggered, this, [this, fn] { (this->*fn)(); });
+    };
+    handle(ToolButtonCopyTask, &TFormMain::ToolButtonCopyTaskClick);
+    handle(MenuBreakAndStartTask, &TFormMain::MenuBreakAndStartTaskClick);
+    handle(MenuBreakAndContinueTask, &TFormMain::MenuBreakAndContinueTaskClick);
+    handle(DatabasePack, &TFormMain::DatabasePackClick);
+}
+
+void TFormMain::ToolButtonCopyTaskClick()
+{
+    CommitDurationCostEdit();
+    if (!CheckRight(CurrentTskRights(), urCreate))
+        return;
+    const std::optional<QDate> begin = CardPlanBegin();
+    if (!begin) {
+        MsgDlg::show(Lang(225), Lang(226), MsgDlg::Ok, MsgDlg::Warning);
+        return;
+    }
+    TskIDSeq = 1;
+    if (!FormTaskCopy)
+        FormTaskCopy = new TFormTaskCopy(this, [this](int n) { return Lang(n); });
+    FormTaskCopy->Edit1->setText(QStringLiteral("1"));
+    FormTaskCopy->Edit2->setText(QStringLiteral("0"));
+    FormTaskCopy->FormShow();
+    if (MsgDlg::execDialog(FormTaskCopy) != QDialog::Accepted)
+        return;
+    const QString tfid = CurrentTskTFID, path = CurrentTskPath, tfpath = CurrentTskTFPath;
+
+    ReplicateSeries::Plan plan;
+    plan.mode = ReplicateMode;
+    plan.end = ReplicateEndDate.date();
+    plan.period = ReplicatePeriod;
+    for (size_t i = 0; i < plan.masks.size(); ++i)
+        plan.masks[i] = ReplicateMasks[i] != 0;
+    if (plan.mode == 1) {
+        bool onOk = false, offOk = false;
+        plan.on = FormTaskCopy->Edit1->text().trimmed().toInt(&onOk);
+        plan.off = FormTaskCopy->Edit2->text().trimmed().toInt(&offOk);
+        if (!onOk || !offOk) {
+            const QString bad = onOk ? FormTaskCopy->Edit2->text() : FormTaskCopy->Edit1->text();
+            WriteTrace(QStringLiteral("Exception: '") + bad + QStringLiteral("' is not a valid integer value"));
+            return;
+        }
+        if (plan.period == ReplicateSeries::Daily && plan.on == 0)
+            return;
+    }
+    const std::vector<int> shifts = ReplicateSeries::copyShifts(*begin, plan);
+    std::unique_ptr<QProgressDialog> progress;
+    if (shifts.size() > kProgressFrom) {
+        progress = std::make_unique<QProgressDialog>(Lang(1735), Lang(1486), 0, int(shifts.size()), this);
+        progress->setObjectName(QStringLiteral("ReplicateProgress"));
+        progress->setWindowModality(Qt::WindowModal);
+        progress->setMinimumDuration(0);
+        progress->setValue(0);
+    }
+    size_t made = 0;
+    bool cancelled = false;
+    for (int n : shifts) {
+        if (progress) {
+            QApplication::processEvents();
+            if (progress->wasCanceled()) {
+                cancelled = true;
+                break;
+            }
+        }
+        // A refused copy (the engine tells why) ends the series: every later one would be refused too.
+        if (CopyTskSubtree(tfid, path, tfid, path, tfpath, TreeEdit::tpInLevel, n).isEmpty())
+            break;
+        ++made;
+        if (progress)
+            progress->setValue(int(made));
+    }
+    progress.reset();
+    RollUpTskAncestors(CurrentTskTFID, CurrentTskPath);
+    LoadTskList();
+    SelectCurrentTskItem(false);
+    if (cancelled)
+        MsgDlg::show(Lang(1485).replace(QStringLiteral("%1"), QString::number(made)), Lang(226), MsgDlg::Ok,
+                     MsgDlg::Information);
+}
+
+// ---- interrupting a task ----
+
+void TFormMain::MenuBreakAndStartTaskClick() { BreakTsk(true); }
+void TFormMain::MenuBreakAndContinueTaskClick() { BreakTsk(false); }
+
+void TFormMain::BreakTsk(bool startNow)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    CommitDurationCostEdit();
+    if (!CheckRight(CurrentTskRights(), urCreate))
+        return;
+    DbSession *db = LiveSession();
+    if (!db || CurrentTskID.isEmpty())
+        return;
+    const QString tfid = CurrentTskTFID, path = CurrentTskPath, tfpath = CurrentTskTFPath, task = CurrentTskID;
+    const QString id = CopyTskSubtree(tfid, path, tfid, path, tfpath, TreeEdit::tpInLevel, 0);
+    if (id.isEmpty()) {
+        // Nothing is changed without the copy that takes over the work.
+        MsgDlg::show(Lang(1737), Lang(1484), MsgDlg::Ok, MsgDlg::Warning);
+        return;
+    }
+    // The task itself is completed under the done status's rules.
+    if (CheckRight(CurrentTskRights(), urEdit)) {
+        const bool done = TskInterrupt::completeTask(*db, tfid, task, path, CurrentUID, now, [this] {
+            return MsgDlg::show(Lang(199), Lang(198), MsgDlg::Yes | MsgDlg::No, MsgDlg::Question) == MsgDlg::Yes;
+        });
+        if (done)
+            RollUpTskAncestors(tfid, path);
+        else
+            MsgDlg::show(Lang(197), Lang(198), MsgDlg::Ok, MsgDlg::Warning);
+    }
+    CurrentTskID = id;
+    const QString copyPath = db->QueryString(SqlText::sql(
+        u"select tskpath from task_tasks where objgr=0 and tfid=%1 and tskid=%2 and tskdeleted=0", {tfid, id}));
+    TskInterrupt::clearCopyDates(*db, id, !startNow, CurrentUID, now);
+    const QString execution =
+        StatusExecutionID.isEmpty() ? QString::fromLatin1(BuiltinIds::kGroupStatuses[0].execution) : StatusExecutionID;
+    if (!copyPath.isEmpty())
+        TskInterrupt::setSubtreeStatus(*db, 0, tfid, copyPath, startNow ? execution : StatusAutoBeginID, CurrentUID,
+                                       now);
+    if (!startNow)
+        db->ExecSQL(SqlText::sql(u"update task_alarms set tadeleted=1 where objgr=0 and tskid=%1 and tadeleted=0", {id}));
+    LoadTskList();
+    CurrentTskID = id;
+    SelectCurrentTskItem(false);
+}

@@ -1,0 +1,28 @@
+#pragma once
+// The shift of a subtree's planned dates by working days: every live leaf's plan begin moves by the working
+// days, its plan end and its alarms keep their working-day distance from the begin.
+#include "WorkCalendar.h"
+
+#include <QString>
+#include <functional>
+
+class DbSession;
+
+namespace DateShift {
+
+// d moved by n working days: n >= 0 the first working day on or after d and n more; n < 0 the first working
+// day on or before d and -n back. ok false (and d) when the calendar refuses the step.
+TDateTime moveByWorkDays(const TWorkCalendar &cal, TDateTime d, int n, bool *ok);
+
+struct Result {
+    int leaves = 0;       // leaves written
+    bool refused = false; // a working-time step was refused: the leaves after it keep their dates
+};
+
+// Shifts the leaves of the subtree at tskpath in folder tfid (group objgr). cal is the folder's effective
+// calendar; rollUp(path) is called after each leaf is written. A leaf without a plan begin moves its plan end
+// by workDays calendar days and keeps its alarms.
+Result shiftSubtree(DbSession &db, const TWorkCalendar &cal, int objgr, const QString &tfid, const QString &tskpath,
+                    int workDays, int uid, const QString &stamp, const std::function<void(const QString &)> &rollUp);
+
+} // namespace DateShift

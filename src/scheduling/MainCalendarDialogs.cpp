@@ -1,0 +1,136 @@
+// The main window's work-calendar command and the date shift of a subtree with their dialogs.
+#include "Mainunit.h"
+
+#include "DatePicker.h"
+
+#include "DateShift.h"
+#include "DbSession.h"
+#include "MsgDlg.h"
+#include "ResourceCalendarForm.h"
+#include "SqlText.h"
+#include "TaskShiftForm.h"
+#include "TimerPauseGuard.h"
+#include "WorkTime.h"
+
+#include <QAction>
+#include <QDateTime>
+#include <QDateTimeEdit>
+#include <QPushButton>
+
+void TFormMain::initCalendarCommands()
+{
+    auto handle = [this](QAction *a, void (TFormMain::*fn)()) {
+        if (a)
+            connect(a, &QAction::triggered, this, [this, fn] { (this->*fn)(); });
+    };
+    handle(MenuFolderWorkCalendar, &TFormMain::MenuFolderWorkCalendarClick);
+    handle(MenuShiftTask, &TFormMain::MenuShiftTaskClick);
+}
+
+void TFormMain::MenuFolderWorkCalendarClick()
+{
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss"));
+    if (CurrentTFID.isEmpty())
+        return;
+    if (!(CurrentTFRights() & urEdit)) {
+        MsgDlg::show(Lang(163), Lang(164), MsgDlg::Ok, MsgDlg::Warning);
+        TFCardLoading = true;
+        LoadTFProperties();
+        TFCardLoading = false;
+        return;
+    }
+    DbSession *db = LiveSession();
+    if (!db)
+        return;
+    TimerPauseGuard pause(*this);
+    TResourceCalendarForm &form = CalendarHolder();
+    form.ApplyTexts([this](int n) { return Lang(n); });
+    form.Button3->setEnabled(CurrentTFPath.size() != 12);
+    form.LoadCalendar(GetTFWorkCalendar(CurrentTFID, CurrentTFPath));
+    const QString opened = form.CalendarText;
+    const int answer = MsgDlg::execDialog(&form);
+    auto store = [&](const SqlText::Arg &value) {
+        if (db->Exec(SqlText::sql(u"update task_folders set tfworkcalendar=%1, tflastmodifyed=%2 where objgr=%3 and "
+                                  u"tfid=%4",
+                                  {value, stamp, CurrentObjectGR, CurrentTFID})))
+            return true;
+        // No computation may use a calendar the database does not hold: the next one resolves it anew.
+        WorkCalendarTFID.clear();
+        MsgDlg::show(Lang(1733), Lang(1705), MsgDlg::Ok, MsgDlg::Error);
+        return false;
+    };
+    if (answer == QDialog::Accepted && form.KeepOwnCalendar) {
+        WorkCalendar = form.CalendarText;
+        WorkCalendarTFID = CurrentTFID;
+        store(WorkCalendar);
+    } else if (answer == QDialog::Accepted) {
+        WorkCalendarTFID.clear();
+        const bool stored = store(SqlText::raw(QStringLiteral("NULL")));
+        form.CalendarText = GetTFWorkCalendar(CurrentTFID, CurrentTFPath);
+        form.ParseCalendar();
+        if (!stored)
+            WorkCalendarTFID.clear();
+    } else {
+        form.CalendarText = opened;
+        form.ParseCalendar();
+    }
+    LoadTskList();
+    SelectCurrentTskItem(false);
+}
+
+// ---- the date shift ----
+
+std::optional<QDate> TFormMain::CardPlanBegin()
+{
+    // The card's own picker.
+    if (dtpPDB)
+        return dtpPDB->isSet() ? std::optional<QDate>(dtpPDB->date()) : std::nullopt;
+    DbSession *db = LiveSession();
+    if (!db || CurrentTskID.isEmpty())
+        return std::nullopt;
+    const QString text = db->QueryString(SqlText::sql(
+        u"select tskpdateb from task_tasks where objgr=%1 and tskid=%2 and tskdeleted=0", {CurrentObjectGR, CurrentTskID}));
+    const QDate d = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+    return d.isValid() ? std::optional<QDate>(d) : std::nullopt;
+}
+
+void TFormMain::MenuShiftTaskClick()
+{
+    if (!CheckRight(CurrentTskRights(), urEdit))
+        return;
+    const std::optional<QDate> begin = CardPlanBegin();
+    if (!begin) {
+        MsgDlg::show(Lang(288), Lang(289), MsgDlg::Ok, MsgDlg::Warning);
+        return;
+    }
+    if (!FormTaskShift)
+        FormTaskShift = new TFormTaskShift(this, [this](int n) { return Lang(n); });
+    FormTaskShift->FormShow();
+    if (MsgDlg::execDialog(FormTaskShift) != QDialog::Accepted)
+        return;
+    const QString tfid = CurrentTskTFID, path = CurrentTskPath;
+    const int workDays = CountWorkDays(tfid, TDateTime::fromDate(*begin), ReplicateEndDate);
+    ShiftTskDates(tfid, path, workDays);
+    RollUpTskAncestors(CurrentTskTFID, CurrentTskPath);
+    LoadTskList();
+    SelectCurrentTskItem(false);
+}
+
+void TFormMain::ShiftTskDates(const QString &tfid, const QString &tskpath, int workDays)
+{
+    DbSession *db = LiveSession();
+    if (!db)
+        return;
+    MakeTFWorkCalendarCurrent(tfid);
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss"));
+    const DateShift::Result r =
+        DateShift::shiftSubtree(*db, CalendarHolder(), CurrentObjectGR, tfid, tskpath, workDays, CurrentUID, stamp,
+                                [this, &tfid](const QString &leaf) {
+                                    RollUpPDB(tfid, leaf);
+                                    RollUpPDE(tfid, leaf);
+                                    // The roll-ups may resolve the calendar again: the shift reads this folder's.
+                                    MakeTFWorkCalendarCurrent(tfid);
+                                });
+    if (r.refused)
+        MsgDlg::show(Lang(1440), Lang(1441), MsgDlg::Ok, MsgDlg::Warning);
+}

@@ -1,0 +1,429 @@
+#include "TaskStore.h"
+
+#include "DbSession.h"
+#include "SqlText.h"
+#include "SqlValue.h"
+#include "Tmysqlqueryunit.h"
+
+#include <algorithm>
+#include <functional>
+
+namespace TaskStore {
+
+namespace {
+
+constexpr int kSegment = 6;
+constexpr int kBatch = 400; // rows per written statement
+using SqlText::sql;
+
+const char *const kDateNames[kDateColumns] = {"tskpdateb", "tskptimeb", "tskpdatee", "tskptimee",
+                                              "tskfdateb", "tskftimeb", "tskfdatee", "tskftimee"};
+
+// Ancestor paths of the object at path, from level 1 down to its parent.
+QStringList ancestorsOf(const QString &path)
+{
+    QStringList out;
+    const qsizetype whole = path.size() - path.size() % kSegment;
+    for (qsizetype n = kSegment; n < whole; n += kSegment)
+        out << path.left(n);
+    return out;
+}
+
+QString quotedList(const QStringList &values)
+{
+    QStringList q;
+    q.reserve(values.size());
+    for (const QString &v : values)
+        q << SqlText::quoted(v);
+    return q.join(u',');
+}
+
+std::optional<double> number(const TMySQLResult::Cell &c)
+{
+    if (c.null)
+        return std::nullopt;
+    return SqlValue::leadingFloat(c.value);
+}
+QString text(const TMySQLResult::Cell &c) { return c.null ? QString() : QString::fromUtf8(c.value); }
+
+QString dateOrNull(const QString &v) { return v.isEmpty() ? QStringLiteral("NULL") : SqlText::quoted(v); }
+
+bool lessByPath(const TRow *a, const TRow *b)
+{
+    if (a->path != b->path)
+        return a->path < b->path;
+    return a->tfid != b->tfid ? a->tfid < b->tfid : a->tskid < b->tskid;
+}
+
+} // namespace
+
+TStore::TStore(DbSession &db, int objgr, bool withPriority) : m_db(db), m_objgr(objgr), m_withPriority(withPriority) {}
+
+QString TStore::columns() const
+{
+    return QStringLiteral(
+               "tt.tfid, tt.tskid, tt.tskpath, tt.tsklevel, tt.tskdeleted, tt.tskstatusid, tt.tskpdateb, tt.tskptimeb, "
+               "tt.tskpdatee, tt.tskptimee, tt.tskfdateb, tt.tskftimeb, tt.tskfdatee, tt.tskftimee, tt.tskpduration, "
+               "tt.tskpdurunitsmul, tt.tskpdurunitsid, tt.tskresultid, tt.tskpduration*tt.tskpdurunitsmul, ty.typeid, "
+               "ty.typedblkoef, tt.tskfduration*tt.tskfdurunitsmul, tt.tskpcost, tt.tskfcost, tt.tskpriorityid, ") +
+           (m_withPriority ? QStringLiteral("(select min(tp.typesortorder) from task_types tp where tp.objgr=0 and "
+                                            "tp.typeid=tt.tskpriorityid)")
+                           : QStringLiteral("NULL")) +
+           QStringLiteral(", tt.tskhaschildren");
+}
+
+TRow *TStore::insert(TRow r)
+{
+    const QString k = key(r.tfid, r.tskid);
+    if (TRow *known = m_rows.value(k))
+        return known; // the row as the run has it already, changes included
+    auto owned = std::make_unique<TRow>(std::move(r));
+    TRow *row = owned.get();
+    m_owned.push_back(std::move(owned));
+    m_rows.insert(k, row);
+    if (row->stored && !row->deleted) {
+        m_byPath[row->tfid + u'/' + row->path] << row;
+        const qsizetype parentLength = qsizetype(row->level - 1) * kSegment;
+        if (row->level >= 2 && row->path.size() >= parentLength)
+            m_byParent[row->tfid + u'/' + row->path.left(parentLength)].insert(row->path + u'/' + row->tskid, row);
+    }
+    return row;
+}
+
+// Reads rows of the column list (after four link columns when links is set).
+std::vector<TRow *> TStore::read(const QString &statement, bool links)
+{
+    std::vector<TRow *> out;
+    TMySQLQuery q(m_db.DBConnection);
+    q.SQL << statement;
+    ++m_statements;
+    m_db.OpenQuery(q);
+    if (!q.Result)
+        return out;
+    const int o = links ? 4 : 0;
+    for (const auto &c : q.Result->rows) {
+        if (int(c.size()) < o + 27)
+            break;
+        TRow r;
+        r.tfid = text(c[o + 0]);
+        r.tskid = text(c[o + 1]);
+        r.path = text(c[o + 2]);
+        r.level = int(SqlValue::leadingInt(c[o + 3].value));
+        r.deleted = SqlValue::leadingInt(c[o + 4].value) != 0;
+        r.status = text(c[o + 5]);
+        r.statusNull = c[o + 5].null;
+        for (int i = 0; i < kDateColumns; ++i)
+            r.dates[i] = r.origDates[i] = text(c[o + 6 + i]);
+        r.origStatus = r.status;
+        r.origStatusNull = r.statusNull;
+        r.pduration = number(c[o + 14]);
+        r.pmul = number(c[o + 15]);
+        if (!c[o + 16].null)
+            r.punits = int(SqlValue::leadingInt(c[o + 16].value));
+        r.resultId = text(c[o + 17]);
+        r.ph = number(c[o + 18]);
+        r.resultLive = !c[o + 19].null;
+        if (r.resultLive)
+            r.resultK = number(c[o + 20]);
+        r.fh = number(c[o + 21]);
+        r.pcost = number(c[o + 22]);
+        r.fcost = number(c[o + 23]);
+        r.priorityId = text(c[o + 24]);
+        r.prioritySort = c[o + 25].null ? -1 : int(SqlValue::leadingInt(c[o + 25].value));
+        r.hasChildren = int(SqlValue::leadingInt(c[o + 26].value));
+        out.push_back(insert(std::move(r)));
+        if (links) {
+            const QString follower = key(text(c[0]), text(c[1])), pred = key(text(c[2]), text(c[3]));
+            if (!m_predsOf[follower].contains(pred)) {
+                m_predsOf[follower] << pred;
+                m_followersOf[pred] << follower;
+            }
+        }
+    }
+    return out;
+}
+
+void TStore::ensureFamily(const QString &tfid, const QString &path)
+{
+    const QStringList ancestors = ancestorsOf(path);
+    if (ancestors.isEmpty())
+        return;
+    bool known = true;
+    for (const QString &a : ancestors)
+        known = known && m_ownKnown.contains(tfid + u'/' + a) && m_childrenKnown.contains(tfid + u'/' + a);
+    if (known)
+        return;
+    const QString list = quotedList(ancestors);
+    read(sql(u"select %1 from task_tasks tt left join task_types ty on ty.objgr=0 and ty.typegroup=5 and "
+             u"ty.typeid=tt.tskresultid and ty.typedeleted=0 where tt.objgr=%2 and tt.tfid=%3 and tt.tskdeleted=0 and "
+             u"tt.tskpath like %4 and (tt.tskpath in (%5) or (tt.tsklevel between 2 and %6 and "
+             u"left(tt.tskpath, (tt.tsklevel-1)*6) in (%5))) order by tt.tskpath",
+             {SqlText::raw(columns()), m_objgr, tfid, ancestors.first() + u'%', SqlText::raw(list),
+              int(ancestors.size()) + 1}),
+         false);
+    for (const QString &a : ancestors) {
+        m_ownKnown.insert(tfid + u'/' + a);
+        m_childrenKnown.insert(tfid + u'/' + a);
+    }
+}
+
+void TStore::loadNet(const QString &tfid, const QString &tskid, const QString &path, int hasChildren)
+{
+    // The closure; the seed's columns are cast so that the rows reached later keep their full width.
+    const QString net = sql(
+        u"with recursive net(tfid, tskid, tskpath, hc) as (select cast(%1 as char(20) character set ascii), "
+        u"cast(%2 as char(20) character set ascii), cast(%3 as char(180) character set ascii), cast(%4 as signed) "
+        u"union select f.tfid, f.tskid, f.tskpath, f.tskhaschildren from net n join task_plink l on l.pobjgr=0 and "
+        u"l.ptfid=n.tfid and l.ptskid=n.tskid and l.objgr=0 and l.pldeleted=0 join task_tasks f on f.objgr=0 and "
+        u"f.tfid=l.tfid and f.tskid=l.tskid and f.tskdeleted=0 "
+        u"union select c.tfid, c.tskid, c.tskpath, c.tskhaschildren from net n join task_tasks c on n.hc=1 and "
+        u"c.objgr=0 and c.tfid=n.tfid and c.tskpath >= n.tskpath and c.tskpath like concat(n.tskpath, '%') and "
+        u"c.tsklevel=length(n.tskpath) div 6 + 1 and c.tskdeleted=0) ",
+        {tfid, tskid, path, hasChildren});
+    const QString types = QStringLiteral(" left join task_types ty on ty.objgr=0 and ty.typegroup=5 and "
+                                         "ty.typeid=tt.tskresultid and ty.typedeleted=0");
+    const std::vector<TRow *> reached =
+        read(net + sql(u"select distinct %1 from net join task_tasks tt on tt.objgr=0 and tt.tfid=net.tfid and "
+                       u"tt.tskid=net.tskid%2",
+                       {SqlText::raw(columns()), SqlText::raw(types)}),
+             false);
+    read(net + sql(u"select distinct l.tfid, l.tskid, l.ptfid, l.ptskid, %1 from net join task_plink l on l.objgr=0 and "
+                   u"l.tfid=net.tfid and l.tskid=net.tskid and l.pobjgr=0 and l.pldeleted=0 join task_tasks tt on "
+                   u"tt.objgr=0 and tt.tfid=l.ptfid and tt.tskid=l.ptskid and tt.tskdeleted=0%2",
+                   {SqlText::raw(columns()), SqlText::raw(types)}),
+         true);
+    // Every task of the closure now has its links, and every parent in it its subtasks.
+    m_netKnown.insert(key(tfid, tskid));
+    if (hasChildren == 1)
+        m_childrenKnown.insert(tfid + u'/' + path);
+    for (TRow *r : reached) {
+        m_netKnown.insert(key(r->tfid, r->tskid));
+        if (r->hasChildren == 1 && !r->deleted)
+            m_childrenKnown.insert(r->tfid + u'/' + r->path);
+    }
+}
+
+TRow *TStore::own(const QString &tfid, const QString &path)
+{
+    const auto it = m_byPath.constFind(tfid + u'/' + path);
+    if (it == m_byPath.cend() || it->isEmpty())
+        return nullptr;
+    return it->first();
+}
+
+std::vector<TRow *> TStore::children(const QString &tfid, const QString &path)
+{
+    std::vector<TRow *> out;
+    const auto it = m_byParent.constFind(tfid + u'/' + path);
+    if (it != m_byParent.cend())
+        for (TRow *r : *it)
+            out.push_back(r);
+    return out;
+}
+
+bool TStore::childrenKnown(const QString &tfid, const QString &path) const
+{
+    return m_childrenKnown.contains(tfid + u'/' + path);
+}
+
+TRow &TStore::row(const QString &tfid, const QString &tskid)
+{
+    if (TRow *r = m_rows.value(key(tfid, tskid)))
+        return *r;
+    TRow r;
+    r.tfid = tfid;
+    r.tskid = tskid;
+    r.stored = false;
+    return *insert(std::move(r));
+}
+
+std::vector<TRow *> TStore::followers(const QString &tfid, const QString &tskid)
+{
+    const QString k = key(tfid, tskid);
+    if (!m_netKnown.contains(k)) {
+        const TRow &r = row(tfid, tskid);
+        loadNet(tfid, tskid, r.path, r.hasChildren);
+    }
+    std::vector<TRow *> out;
+    for (const QString &f : m_followersOf.value(k))
+        if (TRow *r = m_rows.value(f); r && r->stored && !r->deleted)
+            out.push_back(r);
+    std::sort(out.begin(), out.end(), lessByPath);
+    return out;
+}
+
+std::vector<TRow *> TStore::predecessors(const QString &tfid, const QString &tskid)
+{
+    const QString k = key(tfid, tskid);
+    if (!m_netKnown.contains(k)) {
+        const TRow &r = row(tfid, tskid);
+        loadNet(tfid, tskid, r.path, r.hasChildren);
+    }
+    std::vector<TRow *> out;
+    for (const QString &p : m_predsOf.value(k))
+        if (TRow *r = m_rows.value(p); r && r->stored && !r->deleted)
+            out.push_back(r);
+    std::sort(out.begin(), out.end(), lessByPath);
+    return out;
+}
+
+bool TStore::resultLive(const QString &id, std::optional<double> &k)
+{
+    if (!m_resultsRead) {
+        m_resultsRead = true;
+        TMySQLQuery q(m_db.DBConnection);
+        q.SQL << QStringLiteral("select typeid, typedblkoef from task_types where objgr=0 and typegroup=5 and typedeleted=0");
+        ++m_statements;
+        m_db.OpenQuery(q);
+        if (q.Result)
+            for (const auto &c : q.Result->rows)
+                if (c.size() >= 2)
+                    m_results.insert(text(c[0]), number(c[1]));
+    }
+    const auto it = m_results.constFind(id);
+    if (it == m_results.cend()) {
+        k.reset();
+        return false;
+    }
+    k = *it;
+    return true;
+}
+
+int TStore::prioritySort(const QString &id)
+{
+    const auto it = m_prioritySorts.constFind(id);
+    if (it != m_prioritySorts.cend())
+        return *it;
+    ++m_statements;
+    const int sort = m_db.QueryInt(sql(u"select min(typesortorder) from task_types where objgr=0 and typeid=%1", {id}));
+    m_prioritySorts.insert(id, sort);
+    return sort;
+}
+
+void TStore::dropAlarms(const QString &tskid, bool startToo)
+{
+    QStringList &list = startToo ? m_alarmsBoth : m_alarmsEnd;
+    if (!list.contains(tskid))
+        list << tskid;
+}
+
+namespace {
+
+// The set part of one column for the rows of a batch: each row's value by its id, the others kept.
+QString caseOf(const char *column, const std::vector<TRow *> &rows, unsigned bit,
+               const std::function<QString(const TRow &)> &value)
+{
+    QString out = QLatin1String(column) + QStringLiteral("=case tskid");
+    bool any = false;
+    for (const TRow *r : rows)
+        if (r->dirty & bit) {
+            out += QStringLiteral(" when ") + SqlText::quoted(r->tskid) + QStringLiteral(" then ") + value(*r);
+            any = true;
+        }
+    if (!any)
+        return QString();
+    return out + QStringLiteral(" else ") + QLatin1String(column) + QStringLiteral(" end");
+}
+
+QString numberOrNull(const std::optional<double> &v) { return v ? SqlText::number(*v) : QStringLiteral("NULL"); }
+
+QStringList setParts(const std::vector<TRow *> &rows)
+{
+    QStringList set;
+    auto add = [&](const QString &part) {
+        if (!part.isEmpty())
+            set << part;
+    };
+    for (int i = 0; i < kDateColumns; ++i)
+        add(caseOf(kDateNames[i], rows, 1u << i, [i](const TRow &r) { return dateOrNull(r.dates[i]); }));
+    add(caseOf("tskpduration", rows, cPDuration, [](const TRow &r) { return numberOrNull(r.pduration); }));
+    add(caseOf("tskpdurunitsmul", rows, cPDuration, [](const TRow &r) { return numberOrNull(r.pmul); }));
+    add(caseOf("tskpdurunitsid", rows, cPDuration,
+               [](const TRow &r) { return r.punits ? QString::number(*r.punits) : QStringLiteral("NULL"); }));
+    add(caseOf("tskresultid", rows, cPDuration, [](const TRow &r) { return SqlText::quoted(r.resultId); }));
+    add(caseOf("tskfduration", rows, cFDuration, [](const TRow &r) { return numberOrNull(r.fh); }));
+    add(caseOf("tskfdurunitsmul", rows, cFDuration, [](const TRow &) { return QStringLiteral("1"); }));
+    add(caseOf("tskfdurunitsid", rows, cFDuration, [](const TRow &) { return QStringLiteral("1"); }));
+    add(caseOf("tskpcost", rows, cPCost, [](const TRow &r) { return numberOrNull(r.pcost); }));
+    add(caseOf("tskfcost", rows, cFCost, [](const TRow &r) { return numberOrNull(r.fcost); }));
+    add(caseOf("tskpriorityid", rows, cPriority, [](const TRow &r) { return SqlText::quoted(r.priorityId); }));
+    add(caseOf("tskstatusid", rows, cStatus,
+               [](const TRow &r) { return r.statusNull ? QStringLiteral("NULL") : SqlText::quoted(r.status); }));
+    return set;
+}
+
+bool unchangedByNet(const TRow &r)
+{
+    for (int i = 0; i < kDateColumns; ++i)
+        if (r.dates[i] != r.origDates[i])
+            return false;
+    return r.status == r.origStatus && r.statusNull == r.origStatusNull;
+}
+
+QStringList idsOf(const std::vector<TRow *> &rows)
+{
+    QStringList ids;
+    for (const TRow *r : rows)
+        ids << r->tskid;
+    return ids;
+}
+
+} // namespace
+
+bool TStore::flush(const QString &stamp, int uid)
+{
+    bool wrote = false;
+    // Rows a roll-up changed, by folder, with the stamp; rows only the network moved, by id alone.
+    QMap<QString, std::vector<TRow *>> stamped;
+    std::vector<TRow *> moved;
+    for (const auto &owned : m_owned) {
+        TRow *r = owned.get();
+        if (!r->dirty)
+            continue;
+        if (r->stamped)
+            stamped[r->tfid].push_back(r);
+        else if (!unchangedByNet(*r))
+            moved.push_back(r);
+    }
+    auto batches = [&](const std::vector<TRow *> &rows, const std::function<void(const std::vector<TRow *> &)> &write) {
+        for (size_t i = 0; i < rows.size(); i += kBatch)
+            write(std::vector<TRow *>(rows.begin() + i, rows.begin() + std::min(rows.size(), i + kBatch)));
+    };
+    for (auto it = stamped.cbegin(); it != stamped.cend(); ++it)
+        batches(it.value(), [&](const std::vector<TRow *> &rows) {
+            ++m_statements;
+            m_db.ExecSQL(sql(u"update task_tasks set %1, tsklastmodifyed=%2, tsklmuid=%3 where objgr=%4 and tfid=%5 and "
+                             u"tskdeleted=0 and tskid in (%6)",
+                             {SqlText::raw(setParts(rows).join(u", ")), stamp, uid, m_objgr, it.key(),
+                              SqlText::raw(quotedList(idsOf(rows)))}));
+            wrote = true;
+        });
+    batches(moved, [&](const std::vector<TRow *> &rows) {
+        ++m_statements;
+        m_db.ExecSQL(sql(u"update task_tasks set %1 where objgr=0 and tskid in (%2)",
+                         {SqlText::raw(setParts(rows).join(u", ")), SqlText::raw(quotedList(idsOf(rows)))}));
+        wrote = true;
+    });
+    for (int both = 1; both >= 0; --both) {
+        QStringList &ids = both ? m_alarmsBoth : m_alarmsEnd;
+        for (qsizetype i = 0; i < ids.size(); i += kBatch) {
+            ++m_statements;
+            m_db.ExecSQL(sql(u"update task_alarms set tadeleted=1 where objgr=0 and tskid in (%1) and %2 and tadeleted=0",
+                             {SqlText::raw(quotedList(ids.mid(i, kBatch))),
+                              SqlText::raw(both ? QStringLiteral("(taevent=2 or taevent=1)") : QStringLiteral("taevent=2"))}));
+        }
+        ids.clear();
+    }
+    for (const auto &owned : m_owned) {
+        TRow *r = owned.get();
+        r->dirty = 0;
+        r->stamped = false;
+        for (int i = 0; i < kDateColumns; ++i)
+            r->origDates[i] = r->dates[i];
+        r->origStatus = r->status;
+        r->origStatusNull = r->statusNull;
+    }
+    return wrote;
+}
+
+} // namespace TaskStore

@@ -1,0 +1,122 @@
+#pragma once
+// The task rows one roll-up or network run works on, read in a few statements and changed in memory; flush()
+// writes the changed rows back in batched statements. Reads answer as the single-row statements would after
+// the writes made so far: the store keeps the rows it read and overlays every change.
+#include <QHash>
+#include <QMap>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class DbSession;
+
+namespace TaskStore {
+
+// Columns a run writes.
+enum TColumn : unsigned {
+    cPDateB = 1u << 0, cPTimeB = 1u << 1, cPDateE = 1u << 2, cPTimeE = 1u << 3,
+    cFDateB = 1u << 4, cFTimeB = 1u << 5, cFDateE = 1u << 6, cFTimeE = 1u << 7,
+    cPDuration = 1u << 8, // tskpduration, tskpdurunitsmul, tskpdurunitsid, tskresultid
+    cFDuration = 1u << 9, // tskfduration, tskfdurunitsmul, tskfdurunitsid
+    cPCost = 1u << 10, cFCost = 1u << 11, cPriority = 1u << 12, cStatus = 1u << 13,
+};
+
+// Date and time columns by index: plan begin, plan end, fact begin, fact end, each date then time.
+enum TDateIndex { dPDateB, dPTimeB, dPDateE, dPTimeE, dFDateB, dFTimeB, dFDateE, dFTimeE, kDateColumns };
+
+struct TRow {
+    QString tfid, tskid, path;
+    int level = 0;
+    bool deleted = false;
+    bool stored = true;          // read from the table (a row only written to has none)
+    QString status;
+    bool statusNull = true;
+    QString dates[kDateColumns]; // "yyyy-mm-dd" and "hh:mm:ss"; empty for NULL
+    std::optional<double> pduration, pmul;
+    std::optional<int> punits;
+    QString resultId;
+    std::optional<double> ph;    // plan hours as the server multiplies them
+    bool resultLive = false;     // the result is a live result entry of tasks
+    std::optional<double> resultK;
+    std::optional<double> fh;    // fact hours
+    std::optional<double> pcost, fcost;
+    QString priorityId;
+    int prioritySort = -1;       // sort order of the priority entry; -1 none
+    int hasChildren = 0;
+
+    unsigned dirty = 0;          // columns changed
+    bool stamped = false;        // a roll-up changed it: the stamp and the user are written
+    QString origDates[kDateColumns];
+    QString origStatus;
+    bool origStatusNull = true;
+
+    // Plan hours weighted by the result; nullopt where the statement's product is NULL.
+    std::optional<double> weighted() const
+    {
+        if (!ph || !resultK)
+            return std::nullopt;
+        return *ph * *resultK;
+    }
+};
+
+class TStore {
+public:
+    // objgr is the group of every row; withPriority reads the sort orders of the priorities too.
+    TStore(DbSession &db, int objgr, bool withPriority);
+
+    // The ancestors of the object at path and their direct children, read once per folder and ancestor.
+    void ensureFamily(const QString &tfid, const QString &path);
+    // The network reachable from a task through follower links and, from a task with subtasks, its direct
+    // subtasks; with the predecessor links of every task in it and the predecessors' rows.
+    void loadNet(const QString &tfid, const QString &tskid, const QString &path, int hasChildren);
+
+    // The undeleted row at that path, nullptr when none was read.
+    TRow *own(const QString &tfid, const QString &path);
+    // The undeleted direct children of the object at path, in path order.
+    std::vector<TRow *> children(const QString &tfid, const QString &path);
+    bool childrenKnown(const QString &tfid, const QString &path) const;
+    // The row of a task; one that was not read is made to carry writes by id.
+    TRow &row(const QString &tfid, const QString &tskid);
+    // Undeleted followers in path order; predecessors (undeleted) in path order.
+    std::vector<TRow *> followers(const QString &tfid, const QString &tskid);
+    std::vector<TRow *> predecessors(const QString &tfid, const QString &tskid);
+
+    // Live result entries of tasks: id -> share done.
+    bool resultLive(const QString &id, std::optional<double> &k);
+    int prioritySort(const QString &id);
+
+    // Automatic alarms to be soft-deleted at flush: start and end, or end only.
+    void dropAlarms(const QString &tskid, bool startToo);
+
+    // Writes every changed row; stamp and uid go to the rows a roll-up changed. Answers whether it wrote.
+    bool flush(const QString &stamp, int uid);
+    // Statements run so far (reads and writes), for the figures.
+    int statements() const { return m_statements; }
+
+private:
+    static QString key(const QString &tfid, const QString &tskid) { return tfid + u'/' + tskid; }
+    QString columns() const;
+    std::vector<TRow *> read(const QString &statement, bool links);
+    TRow *insert(TRow row);
+
+    DbSession &m_db;
+    int m_objgr;
+    bool m_withPriority;
+    QHash<QString, TRow *> m_rows;               // key -> row
+    std::vector<std::unique_ptr<TRow>> m_owned;
+    QHash<QString, QList<TRow *>> m_byPath;      // tfid/path -> undeleted rows
+    QHash<QString, QMap<QString, TRow *>> m_byParent; // tfid/parent path -> path -> undeleted child
+    QSet<QString> m_ownKnown, m_childrenKnown;   // tfid/path
+    QSet<QString> m_netKnown;                    // keys whose links are read
+    QHash<QString, QStringList> m_predsOf, m_followersOf; // key -> keys
+    bool m_resultsRead = false;
+    QHash<QString, std::optional<double>> m_results;
+    QHash<QString, int> m_prioritySorts;
+    QStringList m_alarmsBoth, m_alarmsEnd;
+    int m_statements = 0;
+};
+
+} // namespace TaskStore
