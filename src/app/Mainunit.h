@@ -520,8 +520,6 @@ public:
     void LoadTskPerformersHistory();
     void LoadTskMailsHistory();
     void LoadTskAlarms();
-    void dtpPDBChange();
-    void dtpPDEChange();
     void ToolButtonTFViewSubfoldersFilterClick();
     void ToolButtonTFApplyFilterClick();
     void SortTskLevel(int mode);
@@ -626,8 +624,58 @@ public:
     // Called by their names; without effect until their subsystems are built
     void MenuTskTypeChangeWSOItemClick(QAction *item);
     void MenuChangeObjectTypeItemClick(QAction *item);
+
+    // ---- status changes; the card's date and time editors; plan-date rescheduling and plan-end alarms ----
+    // The range of the Gantt strip's columns (the strip sets it when it builds them).
+    TDateTime GanttStartDate, GanttEndDate;
+    void initStatusAndDateEditors();
+    // The index of the first entry of cbeTskStatus holding id; -1, with a trace line, when there is none.
+    int FindTskStatusIndex(const QString &id);
+    void ChangeTskStatus(int index);
+    void SetTskSubtreeStatus(const QString &tfid, const QString &path, const QString &statusId);
+    void cbeTskStatusSelect();
     void MenuTskStatusChangeItemClick(QAction *item);
     void MenuTskStatusChangeWSOItemClick(QAction *item);
+    void DeleteTskPlanEndAlarms();
+    void dtpPDBChange();
+    void dtpPTBChange();
+    void dtpPDEChange();
+    void dtpPTEChange();
+    void dtpFDBChange();
+    void dtpFTBChange();
+    void dtpFDEChange();
+    void dtpFTEChange();
+    void dtpPDBKeyDown(int key);
+    void dtpPTBKeyDown(int key);
+    void dtpPDEKeyDown(int key);
+    void dtpPTEKeyDown(int key);
+    void dtpFDBKeyDown(int key);
+    void dtpFTBKeyDown(int key);
+    void dtpFDEKeyDown(int key);
+    void dtpFTEKeyDown(int key);
+    void dtpPDBClick();
+    void dtpPTBClick();
+    void dtpPDEClick();
+    void dtpPTEClick();
+    void dtpFDBClick();
+    void dtpFTBClick();
+    void dtpFDEClick();
+    void dtpFTEClick();
+    void SpeedButtonClearTskPDateBClick();
+    void SpeedButtonClearTskPDateEClick();
+    void SpeedButtonClearTskFDateBClick();
+    void SpeedButtonClearTskFDateEClick();
+    // The steps the date editors share: a pair's change, clear and click (pair 0 plan begin .. 3 fact end).
+    void DatePairDateChange(int pair);
+    void DatePairTimeChange(int pair);
+    void DatePairClear(int pair);
+    void DatePairTimeClear(int pair);
+    void DatePickerClick(int pair, bool time);
+    // The rescheduling of a task after its plan begin or plan end was written.
+    void TskPlanBeginChanged(const QString &stamp);
+    void TskPlanEndChanged(const QString &stamp);
+    // The Gantt strip's row of the selected object, repainted from the list cells.
+    void RepaintTskGanttRow();
 
     // ---- attribute-type value settings on the catalogs page, card-tab layouts per object type, link-tab
     // type conditions ----
@@ -1198,8 +1246,6 @@ public:
     void PerformerSelect1Click();
     void PerformerSelect2Click();
     void ToolButtonTskPerformerFilterSelectClick();
-    // Called by its name; without effect until the card's status change is built
-    void ChangeTskStatus(int index);
 
 protected:
     void closeEvent(QCloseEvent *e) override;

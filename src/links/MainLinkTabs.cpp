@@ -188,8 +188,10 @@ void TFormMain::LinkTabAdd(int target)
     const int autoBegin = cbeTskStatus->findData(StatusAutoBeginID);
     if (autoBegin < 0)
         return;
+    // The status change selects the row again, which reloads the card: the roll-up takes the object it started from.
+    const QString tfid = CurrentTskTFID, path = CurrentTskPath;
     ChangeTskStatus(autoBegin);
-    if (RollUpStartStatus(CurrentTskTFID, CurrentTskPath)) {
+    if (RollUpStartStatus(tfid, path)) {
         LoadTskList();
         SelectCurrentTskItem(false);
     }

@@ -261,8 +261,10 @@ protected:
         w->LoadTskPermission();
         // The fixture's rows carry no catalog entries, so the card is not loaded: its plan begin is set as it shows it.
         const QString begin = TaskRows::get(*w->Session, parent, "ifnull(tskpdateb,'')");
+        w->SelectingTsk = true; // as the card load sets it, without its change handler
         w->dtpPDB->setDate(QDate::fromString(begin, "yyyy-MM-dd"));
         w->dtpPDB->setFormat(begin.isEmpty() ? "-" : "");
+        w->SelectingTsk = false;
     }
     void alarm(const QString &tskid, int taid, const QString &date, int deleted = 0)
     {

@@ -73,10 +73,13 @@ protected:
     // A date on the picker, or none: its special text at its minimum date.
     void show(int which, const QDate &d)
     {
+        // Set as the card load sets it, without its change handler.
+        w->SelectingTsk = true;
         if (auto *card = qobject_cast<TDatePicker *>(picker[which]))
             card->setFormat(d.isValid() ? QString() : QStringLiteral("-"));
         picker[which]->setSpecialValueText("-");
         picker[which]->setDate(d.isValid() ? d : picker[which]->minimumDate());
+        w->SelectingTsk = false;
         w->UpdateTskPlanCommands(); // the plan commands follow the pickers, as after a date edit
     }
     QString dates(const QString &id) { return get(*w->Session, id, "tskpdateb") + ".." + get(*w->Session, id, "tskpdatee"); }

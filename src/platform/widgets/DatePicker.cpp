@@ -2,10 +2,23 @@
 
 #include "LocaleProvider.h"
 
+#include <QCalendarWidget>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+
 TDatePicker::TDatePicker(Kind kind, QWidget *parent) : QDateTimeEdit(parent), m_kind(kind)
 {
+    // Dates a column can hold; the editor refuses a typed date outside them.
+    setDateTimeRange(QDateTime(QDate(1899, 12, 30), QTime(0, 0)), QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59)));
     setCalendarPopup(kind == Date);
     setDisplayFormat(kind == Date ? LocaleProvider::shortDateFormat() : QStringLiteral("HH:mm"));
+    if (kind == Date)
+        if (QCalendarWidget *cal = calendarWidget())
+            cal->window()->installEventFilter(this);
+    // A click on the text reaches the inner line edit, not the editor.
+    if (QLineEdit *edit = lineEdit())
+        edit->installEventFilter(this);
 }
 
 void TDatePicker::setFormat(const QString &format)
@@ -14,9 +27,36 @@ void TDatePicker::setFormat(const QString &format)
     QString shown = format;
     if (format == QLatin1String("-") || format.isEmpty())
         shown = m_kind == Date ? LocaleProvider::shortDateFormat() : QStringLiteral("HH:mm");
-    // Setting the display format repaints the text, through textFromDateTime.
+    // Setting the display format repaints the text, through textFromDateTime; the value stays as it was.
+    const QDateTime value = dateTime();
+    const QSignalBlocker quiet(this);
     setDisplayFormat(QStringLiteral("yyyy"));
     setDisplayFormat(shown);
+    setDateTime(value);
+}
+
+void TDatePicker::restoreFormat()
+{
+    const QSignalBlocker quiet(this);
+    setFormat(m_kind == Date ? QString() : QStringLiteral("HH:mm"));
+}
+
+void TDatePicker::setValueQuietly(const QDateTime &value)
+{
+    const QSignalBlocker quiet(this);
+    setDateTime(value);
+}
+
+void TDatePicker::setDateQuietly(const QDate &d)
+{
+    const QSignalBlocker quiet(this);
+    setDate(d);
+}
+
+void TDatePicker::setTimeQuietly(const QTime &t)
+{
+    const QSignalBlocker quiet(this);
+    setTime(t);
 }
 
 QString TDatePicker::textFromDateTime(const QDateTime &value) const
@@ -30,5 +70,47 @@ QValidator::State TDatePicker::validate(QString &input, int &pos) const
 {
     if (!isSet() && input == QLatin1String("-"))
         return QValidator::Acceptable;
-    return QDateTimeEdit::validate(input, pos);
+    const QValidator::State state = QDateTimeEdit::validate(input, pos);
+    const QDateTime typed = QDateTime::fromString(input, displayFormat());
+    if (typed.isValid() && (typed < minimumDateTime() || typed > maximumDateTime()))
+        return QValidator::Invalid;
+    return state;
+}
+
+void TDatePicker::fixup(QString &input) const
+{
+    int pos = 0;
+    QString probe = input;
+    if (validate(probe, pos) != QValidator::Acceptable)
+        input = textFromDateTime(dateTime());
+}
+
+void TDatePicker::mousePressEvent(QMouseEvent *e)
+{
+    Q_EMIT clicked();
+    QDateTimeEdit::mousePressEvent(e);
+}
+
+void TDatePicker::keyPressEvent(QKeyEvent *e)
+{
+    Q_EMIT keyDown(e->key(), e->modifiers());
+    // A picker not set takes no typing; the key reached the handlers all the same.
+    if (isSet())
+        QDateTimeEdit::keyPressEvent(e);
+}
+
+bool TDatePicker::eventFilter(QObject *watched, QEvent *e)
+{
+    if (watched == lineEdit()) {
+        if (e->type() == QEvent::MouseButtonPress)
+            Q_EMIT clicked();
+        return QDateTimeEdit::eventFilter(watched, e);
+    }
+    if (e->type() == QEvent::Show) {
+        m_calendarOpen = true;
+    } else if (e->type() == QEvent::Hide && m_calendarOpen) {
+        m_calendarOpen = false;
+        Q_EMIT closedUp();
+    }
+    return QDateTimeEdit::eventFilter(watched, e);
 }

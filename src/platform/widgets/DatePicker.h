@@ -15,13 +15,38 @@ public:
     void setFormat(const QString &format);
     QString format() const { return m_format; }
     bool isSet() const { return m_format != QLatin1String("-"); }
+    bool isEmpty() const { return !isSet(); }
     Kind kind() const { return m_kind; }
+    // Shows the dash; the value stays underneath.
+    void setEmpty() { setFormat(QStringLiteral("-")); }
+    // Shows the value again in the kind's own format, without raising a change.
+    void restoreFormat();
+    // Set the value without raising a change; the format stays.
+    void setValueQuietly(const QDateTime &value);
+    void setDateQuietly(const QDate &d);
+    void setTimeQuietly(const QTime &t);
+    // True while the drop-down calendar is shown.
+    bool calendarOpen() const { return m_calendarOpen; }
+
+Q_SIGNALS:
+    // A mouse press on the editor (before the editor itself handles it).
+    void clicked();
+    // A key pressed in the editor (before the editor itself handles it).
+    void keyDown(int key, Qt::KeyboardModifiers modifiers);
+    // The drop-down calendar closed.
+    void closedUp();
 
 protected:
     QString textFromDateTime(const QDateTime &value) const override;
+    // A typed date outside the range is refused, not clamped; an unfinished text goes back to the value.
     QValidator::State validate(QString &input, int &pos) const override;
+    void fixup(QString &input) const override;
+    void mousePressEvent(QMouseEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:
     Kind m_kind;
     QString m_format = QStringLiteral("-");
+    bool m_calendarOpen = false;
 };

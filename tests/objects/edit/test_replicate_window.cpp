@@ -52,10 +52,12 @@ protected:
         // The fixture's rows are not in the list, whose selection turns these commands on.
         for (QAction *c : {w->ToolButtonCopyTask, w->MenuBreakAndStartTask, w->MenuBreakAndContinueTask})
             c->setEnabled(true);
-        // and the card shows the stored plan begin.
+        // and the card shows the stored plan begin, set as the card load sets it (without its change handler).
         const QString begin = w->QueryString("select ifnull(tskpdateb,'') from task_tasks where tskid='" + id + "'");
+        w->SelectingTsk = true;
         w->dtpPDB->setDate(QDate::fromString(begin, "yyyy-MM-dd"));
         w->dtpPDB->setFormat(begin.isEmpty() ? "-" : "");
+        w->SelectingTsk = false;
     }
     // "path begin end" of every live task of the folder in path order.
     QStringList tasks()

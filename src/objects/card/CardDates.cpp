@@ -1,0 +1,452 @@
+// The four date and time editor pairs of the card (plan begin, plan end, fact begin, fact end) with their clear
+// buttons, and what a task's plan dates set off: the plan end over the folder's work calendar or the network of
+// linked tasks, the roll-ups, the start status and the plan-end alarms.
+#include "Mainunit.h"
+
+#include "DateText.h"
+#include "DatePicker.h"
+#include "DbSession.h"
+#include "ItemData.h"
+#include "MsgDlg.h"
+#include "PlanDates.h"
+#include "ResourceCalendarForm.h"
+#include "RollUp.h"
+#include "SqlText.h"
+#include "TimerPauseGuard.h"
+#include "Tmysqlqueryunit.h"
+#include "TskListColumns.h"
+#include "TskListView.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QToolButton>
+#include <QTreeWidget>
+
+using namespace TskListColumns;
+
+namespace {
+
+struct TPairInfo {
+    TDatePicker *TFormMain::*date;
+    TDatePicker *TFormMain::*time;
+    PlanDates::TPair columns;
+    int cell;
+    bool (TFormMain::*rollUp)(const QString &, const QString &);
+};
+
+const TPairInfo kPairs[4] = {
+    {&TFormMain::dtpPDB, &TFormMain::dtpPTB, PlanDates::kPlanBegin, tlcPDB, &TFormMain::RollUpPDB},
+    {&TFormMain::dtpPDE, &TFormMain::dtpPTE, PlanDates::kPlanEnd, tlcPDE, &TFormMain::RollUpPDE},
+    {&TFormMain::dtpFDB, &TFormMain::dtpFTB, PlanDates::kFactBegin, tlcFDB, &TFormMain::RollUpFDB},
+    {&TFormMain::dtpFDE, &TFormMain::dtpFTE, PlanDates::kFactEnd, tlcFDE, &TFormMain::RollUpFDE},
+};
+constexpr int kPlanBeginPair = 0, kPlanEndPair = 1;
+
+std::optional<QDate> dateOf(const TDatePicker *p)
+{
+    if (!p || p->isEmpty())
+        return std::nullopt;
+    return p->date();
+}
+
+std::optional<QTime> timeOf(const TDatePicker *p)
+{
+    if (!p || p->isEmpty())
+        return std::nullopt;
+    return p->time();
+}
+
+QString displayDate(const QDate &d) { return DateToDisplayText(TDateTime::fromDate(d)); }
+
+void reloadCard(TFormMain &w)
+{
+    w.SelectingTsk = true;
+    w.LoadTskCard();
+    w.SelectingTsk = false;
+}
+
+void reloadList(TFormMain &w)
+{
+    w.LoadTskList();
+    w.SelectCurrentTskItem(false);
+}
+
+// The edit right, or the message and the stored values back in the card.
+bool mayEdit(TFormMain &w)
+{
+    if (w.CurrentTskRights() & urEdit)
+        return true;
+    MsgDlg::show(w.Lang(163), w.Lang(164), MsgDlg::Ok);
+    reloadCard(w);
+    return false;
+}
+
+// Greys the editor behind a long step and paints it back afterwards.
+class BusyEditor {
+public:
+    explicit BusyEditor(QWidget *w) : m_w(w)
+    {
+        if (!m_w)
+            return;
+        QPalette p = m_w->palette();
+        p.setColor(QPalette::Base, m_w->palette().color(QPalette::Button));
+        m_w->setPalette(p);
+        QApplication::processEvents();
+    }
+    ~BusyEditor()
+    {
+        if (!m_w)
+            return;
+        m_w->setPalette(QPalette());
+        QApplication::processEvents();
+    }
+
+private:
+    QWidget *m_w;
+};
+
+} // namespace
+
+void TFormMain::initStatusAndDateEditors()
+{
+    if (cbeTskStatus)
+        connect(cbeTskStatus, qOverload<int>(&QComboBox::activated), this, [this] { cbeTskStatusSelect(); });
+    using Handler = void (TFormMain::*)();
+    using KeyHandler = void (TFormMain::*)(int);
+    struct Wiring {
+        TDatePicker *picker;
+        Handler change, click;
+        KeyHandler key;
+    };
+    const Wiring wiring[] = {
+        {dtpPDB, &TFormMain::dtpPDBChange, &TFormMain::dtpPDBClick, &TFormMain::dtpPDBKeyDown},
+        {dtpPTB, &TFormMain::dtpPTBChange, &TFormMain::dtpPTBClick, &TFormMain::dtpPTBKeyDown},
+        {dtpPDE, &TFormMain::dtpPDEChange, &TFormMain::dtpPDEClick, &TFormMain::dtpPDEKeyDown},
+        {dtpPTE, &TFormMain::dtpPTEChange, &TFormMain::dtpPTEClick, &TFormMain::dtpPTEKeyDown},
+        {dtpFDB, &TFormMain::dtpFDBChange, &TFormMain::dtpFDBClick, &TFormMain::dtpFDBKeyDown},
+        {dtpFTB, &TFormMain::dtpFTBChange, &TFormMain::dtpFTBClick, &TFormMain::dtpFTBKeyDown},
+        {dtpFDE, &TFormMain::dtpFDEChange, &TFormMain::dtpFDEClick, &TFormMain::dtpFDEKeyDown},
+        {dtpFTE, &TFormMain::dtpFTEChange, &TFormMain::dtpFTEClick, &TFormMain::dtpFTEKeyDown},
+    };
+    for (const Wiring &w : wiring) {
+        if (!w.picker)
+            continue;
+        connect(w.picker, &QDateTimeEdit::dateTimeChanged, this, [this, h = w.change] { (this->*h)(); });
+        connect(w.picker, &TDatePicker::clicked, this, [this, h = w.click] { (this->*h)(); });
+        connect(w.picker, &TDatePicker::keyDown, this, [this, h = w.key](int key) { (this->*h)(key); });
+    }
+    if (dtpPDB)
+        connect(dtpPDB, &TDatePicker::closedUp, this, [this] { dtpPDBCloseUp(); });
+    if (dtpPDE)
+        connect(dtpPDE, &TDatePicker::closedUp, this, [this] { dtpPDECloseUp(); });
+    const std::pair<QToolButton *, Handler> clears[] = {
+        {SpeedButtonClearTskPDateB, &TFormMain::SpeedButtonClearTskPDateBClick},
+        {SpeedButtonClearTskPDateE, &TFormMain::SpeedButtonClearTskPDateEClick},
+        {SpeedButtonClearTskFDateB, &TFormMain::SpeedButtonClearTskFDateBClick},
+        {SpeedButtonClearTskFDateE, &TFormMain::SpeedButtonClearTskFDateEClick},
+    };
+    for (const auto &[button, handler] : clears)
+        if (button)
+            connect(button, &QToolButton::clicked, this, [this, h = handler] { (this->*h)(); });
+}
+
+// ---- the steps of a pair ----
+
+void TFormMain::DatePairDateChange(int pair)
+{
+    const TPairInfo &p = kPairs[pair];
+    TDatePicker *date = this->*p.date;
+    if (SelectingTsk || !date)
+        return;
+    if (!mayEdit(*this))
+        return;
+    if ((pair == kPlanBeginPair || pair == kPlanEndPair) && date->calendarOpen())
+        return;
+    DbSession *db = LiveSession();
+    if (CurrentTskID.isEmpty() || !db)
+        return;
+    const QString stamp = RollUp::stampNow();
+    date->restoreFormat();
+    if (ListViewTasks)
+        SetTskListCell(ListViewTasks->currentItem(), p.cell,
+                       PlanDates::cellText(date->date(), timeOf(this->*p.time), displayDate));
+    PlanDates::writeRow(*db, CurrentObjectGR, CurrentTskID,
+                        PlanDates::assign(p.columns.dateColumn, PlanDates::dateValue(date->date())), stamp, CurrentUID);
+    if (pair == kPlanBeginPair || pair == kPlanEndPair) {
+        if (CurrentObjectGR == 0) {
+            if (pair == kPlanBeginPair)
+                TskPlanBeginChanged(stamp);
+            else
+                TskPlanEndChanged(stamp);
+        }
+        return;
+    }
+    if ((this->*p.rollUp)(CurrentTskTFID, CurrentTskPath))
+        reloadList(*this);
+    else
+        RepaintTskGanttRow();
+}
+
+void TFormMain::DatePairTimeChange(int pair)
+{
+    const TPairInfo &p = kPairs[pair];
+    TDatePicker *time = this->*p.time;
+    if (SelectingTsk || !time)
+        return;
+    if (!mayEdit(*this))
+        return;
+    DbSession *db = LiveSession();
+    if (CurrentTskID.isEmpty() || !db)
+        return;
+    const QString stamp = RollUp::stampNow();
+    time->restoreFormat();
+    if (ListViewTasks)
+        SetTskListCell(ListViewTasks->currentItem(), p.cell,
+                       PlanDates::cellText(dateOf(this->*p.date), time->time(), displayDate));
+    PlanDates::writeRow(*db, CurrentObjectGR, CurrentTskID,
+                        PlanDates::assign(p.columns.timeColumn, PlanDates::timeValue(time->time())), stamp, CurrentUID);
+    if ((this->*p.rollUp)(CurrentTskTFID, CurrentTskPath))
+        reloadList(*this);
+    if (pair == kPlanEndPair)
+        DeleteTskPlanEndAlarms();
+}
+
+void TFormMain::DatePairClear(int pair)
+{
+    const TPairInfo &p = kPairs[pair];
+    if (!mayEdit(*this))
+        return;
+    DbSession *db = LiveSession();
+    if (CurrentTskID.isEmpty() || !db)
+        return;
+    const QString stamp = RollUp::stampNow();
+    if (TDatePicker *date = this->*p.date)
+        date->setEmpty();
+    if (TDatePicker *time = this->*p.time)
+        time->setEmpty();
+    if (ListViewTasks)
+        SetTskListCell(ListViewTasks->currentItem(), p.cell, QStringLiteral("-"));
+    PlanDates::writeRow(*db, CurrentObjectGR, CurrentTskID,
+                        PlanDates::assign(p.columns.dateColumn, QString()) + QStringLiteral(", ") +
+                            PlanDates::assign(p.columns.timeColumn, QString()),
+                        stamp, CurrentUID);
+    if ((this->*p.rollUp)(CurrentTskTFID, CurrentTskPath)) {
+        reloadList(*this);
+    } else {
+        RepaintTskGanttRow();
+        if (pair == kPlanBeginPair || pair == kPlanEndPair)
+            UpdateTskPlanCommands();
+    }
+    if (pair == kPlanEndPair)
+        DeleteTskPlanEndAlarms();
+}
+
+void TFormMain::DatePairTimeClear(int pair)
+{
+    const TPairInfo &p = kPairs[pair];
+    if (!mayEdit(*this))
+        return;
+    DbSession *db = LiveSession();
+    if (CurrentTskID.isEmpty() || !db)
+        return;
+    const QString stamp = RollUp::stampNow();
+    if (TDatePicker *time = this->*p.time)
+        time->setEmpty();
+    if (ListViewTasks)
+        SetTskListCell(ListViewTasks->currentItem(), p.cell,
+                       PlanDates::cellText(dateOf(this->*p.date), std::nullopt, displayDate));
+    PlanDates::writeRow(*db, CurrentObjectGR, CurrentTskID, PlanDates::assign(p.columns.timeColumn, QString()), stamp,
+                        CurrentUID);
+    if ((this->*p.rollUp)(CurrentTskTFID, CurrentTskPath))
+        reloadList(*this);
+    if (pair == kPlanEndPair)
+        DeleteTskPlanEndAlarms();
+}
+
+void TFormMain::DatePickerClick(int pair, bool time)
+{
+    const TPairInfo &p = kPairs[pair];
+    TDatePicker *picker = time ? this->*p.time : this->*p.date;
+    if (!picker || !picker->isEmpty())
+        return;
+    if (!mayEdit(*this))
+        return;
+    picker->restoreFormat();
+    if (time) {
+        // The plan end time takes the plan begin time when one is set.
+        const std::optional<QTime> begin = pair == kPlanEndPair ? timeOf(dtpPTB) : std::nullopt;
+        picker->setTimeQuietly(begin.value_or(QTime::currentTime()));
+        (this->*(pair == 0   ? &TFormMain::dtpPTBChange
+                 : pair == 1 ? &TFormMain::dtpPTEChange
+                 : pair == 2 ? &TFormMain::dtpFTBChange
+                             : &TFormMain::dtpFTEChange))();
+        return;
+    }
+    // The plan begin keeps the proposal the card load put underneath; the plan end takes the plan begin.
+    if (pair == kPlanEndPair)
+        picker->setDateQuietly(dateOf(dtpPDB).value_or(QDate::currentDate()));
+    else if (pair != kPlanBeginPair)
+        picker->setDateQuietly(QDate::currentDate());
+    (this->*(pair == 0   ? &TFormMain::dtpPDBChange
+             : pair == 1 ? &TFormMain::dtpPDEChange
+             : pair == 2 ? &TFormMain::dtpFDBChange
+                         : &TFormMain::dtpFDEChange))();
+}
+
+// ---- the handlers bound to the controls ----
+
+void TFormMain::dtpPDBChange() { DatePairDateChange(0); }
+void TFormMain::dtpPDEChange() { DatePairDateChange(1); }
+void TFormMain::dtpFDBChange() { DatePairDateChange(2); }
+void TFormMain::dtpFDEChange() { DatePairDateChange(3); }
+void TFormMain::dtpPTBChange() { DatePairTimeChange(0); }
+void TFormMain::dtpPTEChange() { DatePairTimeChange(1); }
+void TFormMain::dtpFTBChange() { DatePairTimeChange(2); }
+void TFormMain::dtpFTEChange() { DatePairTimeChange(3); }
+
+// Delete acts whatever the modifiers; other keys do nothing.
+void TFormMain::dtpPDBKeyDown(int key) { if (key == Qt::Key_Delete) DatePairClear(0); }
+void TFormMain::dtpPDEKeyDown(int key) { if (key == Qt::Key_Delete) DatePairClear(1); }
+void TFormMain::dtpFDBKeyDown(int key) { if (key == Qt::Key_Delete) DatePairClear(2); }
+void TFormMain::dtpFDEKeyDown(int key) { if (key == Qt::Key_Delete) DatePairClear(3); }
+void TFormMain::dtpPTBKeyDown(int key) { if (key == Qt::Key_Delete) DatePairTimeClear(0); }
+void TFormMain::dtpPTEKeyDown(int key) { if (key == Qt::Key_Delete) DatePairTimeClear(1); }
+void TFormMain::dtpFTBKeyDown(int key) { if (key == Qt::Key_Delete) DatePairTimeClear(2); }
+void TFormMain::dtpFTEKeyDown(int key) { if (key == Qt::Key_Delete) DatePairTimeClear(3); }
+
+void TFormMain::dtpPDBClick() { DatePickerClick(0, false); }
+void TFormMain::dtpPDEClick() { DatePickerClick(1, false); }
+void TFormMain::dtpFDBClick() { DatePickerClick(2, false); }
+void TFormMain::dtpFDEClick() { DatePickerClick(3, false); }
+void TFormMain::dtpPTBClick() { DatePickerClick(0, true); }
+void TFormMain::dtpPTEClick() { DatePickerClick(1, true); }
+void TFormMain::dtpFTBClick() { DatePickerClick(2, true); }
+void TFormMain::dtpFTEClick() { DatePickerClick(3, true); }
+
+void TFormMain::SpeedButtonClearTskPDateBClick() { DatePairClear(0); }
+void TFormMain::SpeedButtonClearTskPDateEClick() { DatePairClear(1); }
+void TFormMain::SpeedButtonClearTskFDateBClick() { DatePairClear(2); }
+void TFormMain::SpeedButtonClearTskFDateEClick() { DatePairClear(3); }
+
+// ---- a task's plan dates ----
+
+void TFormMain::TskPlanBeginChanged(const QString &stamp)
+{
+    TimerPauseGuard pause(*this);
+    TResourceCalendarForm &holder = CalendarHolder();
+    // The calendar parsed last decides; with none parsed yet, the folder's own.
+    if (holder.HoursPerDay < 1)
+        MakeTFWorkCalendarCurrent(CurrentTskTFID);
+    const int method = holder.RecalcMethod;
+    const double hours = TskPDuration * TskPDurUnitsMul;
+    const QString shownStatus = cbeTskStatus ? cbeTskStatus->currentData().toString() : QString();
+    if (method == srmNone) {
+        bool changed = false;
+        const PlanDates::TEndMove move = PlanDates::planEndFromBegin(
+            [this](TDateTime start, double h, TDateTime &end) {
+                bool ok = false;
+                end = AddWorkHours(CurrentTskTFID, start, h, &ok);
+                return ok;
+            },
+            dtpPDB->date(), hours, dateOf(dtpPDE));
+        if (move.ok && move.moved && dtpPDE) {
+            dtpPDE->restoreFormat();
+            dtpPDE->setDateQuietly(move.end);
+        }
+        changed = RollUpPDB(CurrentTskTFID, CurrentTskPath) || changed;
+        if (move.ok && move.moved) {
+            if (ListViewTasks)
+                SetTskListCell(ListViewTasks->currentItem(), tlcPDE,
+                               PlanDates::cellText(move.end, timeOf(dtpPTE), displayDate));
+            PlanDates::writeRow(*Session, CurrentObjectGR, CurrentTskID,
+                                PlanDates::assign("tskpdatee", PlanDates::dateValue(move.end)), stamp, CurrentUID);
+            changed = RollUpPDE(CurrentTskTFID, CurrentTskPath) || changed;
+            DeleteTskPlanEndAlarms();
+        }
+        if (!changed)
+            RepaintTskGanttRow();
+        if (!StatusHandBeginID.isEmpty() && shownStatus == StatusHandBeginID) {
+            const int k = FindTskStatusIndex(StatusAutoBeginID);
+            if (k >= 0)
+                ChangeTskStatus(k);
+            changed = RollUpStartStatus(CurrentTskTFID, CurrentTskPath) || changed;
+        }
+        if (changed)
+            reloadList(*this);
+        else
+            UpdateTskPlanCommands();
+        return;
+    }
+    if (method != srmAutoDays)
+        return;
+    BusyEditor busy(dtpPDB);
+    MakeTFWorkCalendarCurrent(CurrentTskTFID);
+    const bool result = RecalcTskNet(CurrentTskTFID, CurrentTskPath, CurrentTskID, true,
+                                     TDateTime::fromDate(dtpPDB->date()), hours, CurrentTskHasChildren, shownStatus);
+    if (result) {
+        reloadList(*this);
+        return;
+    }
+    reloadCard(*this);
+    if (ListViewTasks) {
+        SetTskListCell(ListViewTasks->currentItem(), tlcPDE, PlanDates::cellText(dateOf(dtpPDE), timeOf(dtpPTE), displayDate));
+        if (cbeTskStatus && cbeTskStatus->currentIndex() >= 0) {
+            const QVariant image = cbeTskStatus->currentData(ItemData::ImageIndexRole);
+            SetTskListCell(ListViewTasks->currentItem(), tlcStatus, cbeTskStatus->currentText(),
+                           image.isValid() ? image.toInt() : -2);
+        }
+    }
+}
+
+void TFormMain::TskPlanEndChanged(const QString &stamp)
+{
+    Q_UNUSED(stamp);
+    TimerPauseGuard pause(*this);
+    TResourceCalendarForm &holder = CalendarHolder();
+    if (holder.HoursPerDay < 1)
+        MakeTFWorkCalendarCurrent(CurrentTskTFID);
+    const int method = holder.RecalcMethod;
+    if (method == srmNone) {
+        const bool wrote = RollUpPDE(CurrentTskTFID, CurrentTskPath);
+        if (!wrote)
+            RepaintTskGanttRow();
+        DeleteTskPlanEndAlarms();
+        if (wrote)
+            reloadList(*this);
+        else
+            UpdateTskPlanCommands();
+        return;
+    }
+    if (method != srmAutoDays)
+        return;
+    BusyEditor busy(dtpPDE);
+    MakeTFWorkCalendarCurrent(CurrentTskTFID);
+    const QString shownStatus = cbeTskStatus ? cbeTskStatus->currentData().toString() : QString();
+    const bool result = RecalcTskNet(CurrentTskTFID, CurrentTskPath, CurrentTskID, false,
+                                     TDateTime::fromDate(dtpPDE->date()), TskPDuration * TskPDurUnitsMul,
+                                     CurrentTskHasChildren, shownStatus);
+    if (result) {
+        reloadList(*this);
+        return;
+    }
+    reloadCard(*this);
+    if (ListViewTasks) {
+        SetTskListCell(ListViewTasks->currentItem(), tlcPDE, PlanDates::cellText(dateOf(dtpPDE), timeOf(dtpPTE), displayDate));
+        if (cbeTskStatus && cbeTskStatus->currentIndex() >= 0) {
+            const QVariant image = cbeTskStatus->currentData(ItemData::ImageIndexRole);
+            SetTskListCell(ListViewTasks->currentItem(), tlcStatus, cbeTskStatus->currentText(),
+                           image.isValid() ? image.toInt() : -2);
+        }
+    }
+}
+
+void TFormMain::RepaintTskGanttRow()
+{
+    if (CurrentObjectGR != 0 || GanttDiagrammType <= 0)
+        return;
+    auto *gantt = findChild<QTreeWidget *>(QStringLiteral("lvGantt"));
+    QTreeWidgetItem *row = gantt ? gantt->currentItem() : nullptr;
+    const int index = row ? gantt->indexOfTopLevelItem(row) : -1;
+    if (index >= 0 && index < gantt->topLevelItemCount())
+        FillGanttRow(index, row, GanttStartDate, GanttEndDate);
+}

@@ -1,0 +1,244 @@
+// Status changes of the current object and of a subtree, and the withdrawal of a task's plan-end alarms.
+#include "Mainunit.h"
+
+#include "DatePicker.h"
+#include "DbSession.h"
+#include "ItemData.h"
+#include "MsgDlg.h"
+#include "RollUp.h"
+#include "StatusRules.h"
+#include "TimerPauseGuard.h"
+#include "TskListColumns.h"
+#include "TskListView.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDate>
+#include <QMenu>
+#include <QTime>
+#include <QTreeWidget>
+
+using namespace TskListColumns;
+
+namespace {
+
+constexpr int kLangNoSubtaskDone = 197;
+constexpr int kLangStatusCaption = 198;
+constexpr int kLangReplaceFactEnd = 199;
+
+StatusRules::TStatusIds shownGroupIds(const TFormMain &w)
+{
+    StatusRules::TStatusIds ids;
+    ids.execution = w.StatusExecutionID;
+    ids.done = w.StatusDoneID;
+    ids.postponed = w.StatusRemittedID;
+    ids.cancelled = w.StatusCancelledID;
+    ids.autoBegin = w.StatusAutoBeginID;
+    ids.handBegin = w.StatusHandBeginID;
+    return ids;
+}
+
+void reloadCard(TFormMain &w)
+{
+    w.SelectingTsk = true;
+    w.LoadTskCard();
+    w.SelectingTsk = false;
+}
+
+// A date picker that was not set takes today (time pickers: now) in its own format, and its handler runs.
+void fillNow(TFormMain &w, TDatePicker *p, void (TFormMain::*handler)())
+{
+    if (!p)
+        return;
+    p->restoreFormat();
+    if (p->kind() == TDatePicker::Date)
+        p->setDateQuietly(QDate::currentDate());
+    else
+        p->setTimeQuietly(QTime::currentTime());
+    (w.*handler)();
+}
+
+bool pickerEmpty(const TDatePicker *p) { return p && p->isEmpty(); }
+
+} // namespace
+
+int TFormMain::FindTskStatusIndex(const QString &id)
+{
+    const int k = cbeTskStatus && !id.isEmpty() ? cbeTskStatus->findData(id) : -1;
+    if (k < 0)
+        WriteTrace(QStringLiteral("Status entry missing from the status list: ") + id);
+    return k;
+}
+
+void TFormMain::ChangeTskStatus(int index)
+{
+    const QString stamp = RollUp::stampNow();
+    if (!CheckRight(CurrentTskRights(), urEdit)) {
+        reloadCard(*this);
+        return;
+    }
+    if (CurrentTskID.isEmpty() || !cbeTskStatus || !LiveSession())
+        return;
+    const int row = ListViewTasks && ListViewTasks->currentItem()
+                        ? ListViewTasks->indexOfTopLevelItem(ListViewTasks->currentItem())
+                        : -1;
+    const QString status = index >= 0 && index < cbeTskStatus->count() ? cbeTskStatus->itemData(index).toString()
+                                                                        : QString();
+    if (status.isEmpty()) {
+        WriteTrace(QStringLiteral("Status change skipped: the status list has no entry ") + QString::number(index));
+        return;
+    }
+    // The card shows the new status while its rules run (the plan-end alarms follow the status shown).
+    {
+        const QSignalBlocker quiet(cbeTskStatus);
+        cbeTskStatus->setCurrentIndex(index);
+    }
+    DbSession &db = *Session;
+    const int g = CurrentObjectGR;
+    const auto markRow = [&] {
+        if (ListViewTasks)
+            SetTskListCell(ListViewTasks->currentItem(), tlcStatus, cbeTskStatus->itemText(index),
+                           cbeTskStatus->itemData(index, ItemData::ImageIndexRole).isValid()
+                               ? cbeTskStatus->itemData(index, ItemData::ImageIndexRole).toInt()
+                               : -2);
+    };
+    if (g == 0) {
+        const StatusRules::TStatusIds ids = shownGroupIds(*this);
+        const StatusRules::Kind kind = StatusRules::kindOf(ids, status);
+        const bool counted = kind == StatusRules::Kind::Done || kind == StatusRules::Kind::Postponed ||
+                             kind == StatusRules::Kind::Cancelled;
+        const int active = counted ? StatusRules::countActiveSubtasks(db, ids, g, CurrentTskTFID, CurrentTskPath) : 0;
+        const QString nextAction = cbeTskNextaction ? cbeTskNextaction->currentData().toString() : QString();
+        const StatusRules::TDecision d =
+            StatusRules::decide(ids, g, status, active, TypeNextActionIDs, TypeNextActionNames, nextAction);
+        bool refused = false;
+        if (d.verdict == StatusRules::TDecision::Refuse) {
+            QString text = Lang(d.line);
+            if (d.line == 1260)
+                text.replace(QStringLiteral("%s"), d.allowedNames);
+            MsgDlg::show(text, Lang(kLangStatusCaption), MsgDlg::Ok);
+            refused = true;
+        } else if (d.verdict == StatusRules::TDecision::Ask) {
+            if (MsgDlg::show(Lang(d.line), Lang(kLangStatusCaption), MsgDlg::Yes | MsgDlg::No, MsgDlg::Question) ==
+                MsgDlg::Yes)
+                StatusRules::handDown(db, ids, g, CurrentTskTFID, CurrentTskPath, status, stamp, CurrentUID);
+            else
+                refused = true;
+        }
+        if (refused) {
+            reloadCard(*this);
+        } else {
+            markRow();
+            StatusRules::writeStatus(db, g, CurrentTskID, status, stamp, CurrentUID);
+            const StatusRules::AlarmEffect effect = StatusRules::alarmEffectOf(ids, g, status);
+            if (effect == StatusRules::AlarmEffect::DeletePlanEnd)
+                DeleteTskPlanEndAlarms();
+            else
+                StatusRules::applyAlarmEffect(db, effect, g, CurrentTskID, stamp);
+            if (kind == StatusRules::Kind::Done) {
+                const int result = cbeTskResult ? cbeTskResult->findData(StatusRules::kDoneResultId) : -1;
+                if (result >= 0) {
+                    const QSignalBlocker quiet(cbeTskResult);
+                    cbeTskResult->setCurrentIndex(result);
+                } else {
+                    WriteTrace(QStringLiteral("Done result entry missing from the result list: ") +
+                               StatusRules::kDoneResultId);
+                }
+                if (result >= 0)
+                    cbeTskResultSelect();
+                if (pickerEmpty(dtpPDE)) {
+                    fillNow(*this, dtpPDE, &TFormMain::dtpPDEChange);
+                    if (pickerEmpty(dtpPTE))
+                        fillNow(*this, dtpPTE, &TFormMain::dtpPTEChange);
+                }
+                if (pickerEmpty(dtpFDE)) {
+                    fillNow(*this, dtpFDE, &TFormMain::dtpFDEChange);
+                    if (pickerEmpty(dtpFTE))
+                        fillNow(*this, dtpFTE, &TFormMain::dtpFTEChange);
+                } else if (dtpFDE && MsgDlg::show(Lang(kLangReplaceFactEnd), Lang(kLangStatusCaption),
+                                                  MsgDlg::Yes | MsgDlg::No, MsgDlg::Question) == MsgDlg::Yes) {
+                    fillNow(*this, dtpFDE, &TFormMain::dtpFDEChange);
+                    fillNow(*this, dtpFTE, &TFormMain::dtpFTEChange);
+                }
+            }
+            RollUpTskAncestors(CurrentTskTFID, CurrentTskPath);
+        }
+    } else {
+        markRow();
+        StatusRules::writeStatus(db, g, CurrentTskID, status, stamp, CurrentUID);
+    }
+
+    // The row at the same place is selected again, which loads its card.
+    LoadTskList();
+    if (!ListViewTasks)
+        return;
+    const int count = ListViewTasks->topLevelItemCount();
+    const int pick = row >= 0 && count > row ? row : (count > 0 && row > 0 ? row - 1 : -1);
+    if (pick >= 0) {
+        auto *item = ListViewTasks->topLevelItem(pick);
+        if (ListViewTasks->currentItem() == item)
+            ListViewTasksSelectItem(item, true);
+        else
+            ListViewTasks->setCurrentItem(item);
+        ListViewTasks->scrollToItem(item);
+    } else if (count == 0) {
+        CurrentTskID.clear();
+        reloadCard(*this);
+    } else {
+        SelectCurrentTskItem(false);
+    }
+}
+
+void TFormMain::SetTskSubtreeStatus(const QString &tfid, const QString &path, const QString &statusId)
+{
+    DbSession *db = LiveSession();
+    if (!db)
+        return;
+    if (statusId.isEmpty()) {
+        WriteTrace(QStringLiteral("Subtree status change skipped: no status id"));
+        return;
+    }
+    TimerPauseGuard pause(*this);
+    StatusRules::TStatusIds ids = shownGroupIds(*this);
+    StatusRules::setSubtreeStatus(*db, ids, CurrentObjectGR, tfid, path, statusId, RollUp::stampNow(), CurrentUID);
+}
+
+void TFormMain::cbeTskStatusSelect()
+{
+    if (cbeTskStatus)
+        ChangeTskStatus(cbeTskStatus->currentIndex());
+}
+
+void TFormMain::MenuTskStatusChangeItemClick(QAction *item)
+{
+    if (item)
+        ChangeTskStatus(item->data().toInt());
+}
+
+void TFormMain::MenuTskStatusChangeWSOItemClick(QAction *item)
+{
+    if (!CheckRight(CurrentTskRights(), urEdit))
+        return;
+    if (!item || !cbeTskStatus || !ListViewTasks)
+        return;
+    const int index = item->data().toInt();
+    const QString status = index >= 0 && index < cbeTskStatus->count() ? cbeTskStatus->itemData(index).toString()
+                                                                        : QString();
+    auto *row = ListViewTasks->currentItem();
+    if (!row || status.isEmpty())
+        return;
+    SetTskSubtreeStatus(row->text(1 + tlcTFID), row->text(1 + tlcPath), status);
+    RollUpTskAncestors(CurrentTskTFID, CurrentTskPath);
+    LoadTskList();
+    SelectCurrentTskItem(false);
+}
+
+void TFormMain::DeleteTskPlanEndAlarms()
+{
+    if (!cbeTskStatus || cbeTskStatus->currentIndex() < 0)
+        return;
+    if (CurrentObjectGR != 0 || StatusExecutionID.isEmpty() || cbeTskStatus->currentData().toString() != StatusExecutionID)
+        return;
+    if (DbSession *db = LiveSession())
+        StatusRules::deletePlanEndAlarms(*db, CurrentTskID);
+}
