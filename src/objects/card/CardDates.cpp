@@ -170,8 +170,11 @@ void TFormMain::DatePairDateChange(int pair)
     if (ListViewTasks)
         SetTskListCell(ListViewTasks->currentItem(), p.cell,
                        PlanDates::cellText(date->date(), timeOf(this->*p.time), displayDate));
-    PlanDates::writeRow(*db, CurrentObjectGR, CurrentTskID,
-                        PlanDates::assign(p.columns.dateColumn, PlanDates::dateValue(date->date())), stamp, CurrentUID);
+    // Through the card frame: an object deleted meanwhile or a failed write leaves list and card as stored.
+    if (!WriteTskRow(PlanDates::assign(p.columns.dateColumn, PlanDates::dateValue(date->date())), stamp)) {
+        RefreshTskListAndCard();
+        return;
+    }
     if (pair == kPlanBeginPair || pair == kPlanEndPair) {
         if (CurrentObjectGR == 0) {
             if (pair == kPlanBeginPair)
@@ -203,8 +206,11 @@ void TFormMain::DatePairTimeChange(int pair)
     if (ListViewTasks)
         SetTskListCell(ListViewTasks->currentItem(), p.cell,
                        PlanDates::cellText(dateOf(this->*p.date), time->time(), displayDate));
-    PlanDates::writeRow(*db, CurrentObjectGR, CurrentTskID,
-                        PlanDates::assign(p.columns.timeColumn, PlanDates::timeValue(time->time())), stamp, CurrentUID);
+    // Through the card frame: an object deleted meanwhile or a failed write leaves list and card as stored.
+    if (!WriteTskRow(PlanDates::assign(p.columns.timeColumn, PlanDates::timeValue(time->time())), stamp)) {
+        RefreshTskListAndCard();
+        return;
+    }
     if ((this->*p.rollUp)(CurrentTskTFID, CurrentTskPath))
         reloadList(*this);
     if (pair == kPlanEndPair)
@@ -226,10 +232,12 @@ void TFormMain::DatePairClear(int pair)
         time->setEmpty();
     if (ListViewTasks)
         SetTskListCell(ListViewTasks->currentItem(), p.cell, QStringLiteral("-"));
-    PlanDates::writeRow(*db, CurrentObjectGR, CurrentTskID,
-                        PlanDates::assign(p.columns.dateColumn, QString()) + QStringLiteral(", ") +
-                            PlanDates::assign(p.columns.timeColumn, QString()),
-                        stamp, CurrentUID);
+    // Through the card frame: an object deleted meanwhile or a failed write leaves list and card as stored.
+    if (!WriteTskRow(PlanDates::assign(p.columns.dateColumn, QString()) + QStringLiteral(", ") +
+                            PlanDates::assign(p.columns.timeColumn, QString()), stamp)) {
+        RefreshTskListAndCard();
+        return;
+    }
     if ((this->*p.rollUp)(CurrentTskTFID, CurrentTskPath)) {
         reloadList(*this);
     } else {
@@ -255,8 +263,11 @@ void TFormMain::DatePairTimeClear(int pair)
     if (ListViewTasks)
         SetTskListCell(ListViewTasks->currentItem(), p.cell,
                        PlanDates::cellText(dateOf(this->*p.date), std::nullopt, displayDate));
-    PlanDates::writeRow(*db, CurrentObjectGR, CurrentTskID, PlanDates::assign(p.columns.timeColumn, QString()), stamp,
-                        CurrentUID);
+    // Through the card frame: an object deleted meanwhile or a failed write leaves list and card as stored.
+    if (!WriteTskRow(PlanDates::assign(p.columns.timeColumn, QString()), stamp)) {
+        RefreshTskListAndCard();
+        return;
+    }
     if ((this->*p.rollUp)(CurrentTskTFID, CurrentTskPath))
         reloadList(*this);
     if (pair == kPlanEndPair)

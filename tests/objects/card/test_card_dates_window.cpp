@@ -181,6 +181,16 @@ TEST_F(CardDatesWindow, FactEndPairWritesClearsAndShowsItsCell)
     EXPECT_TRUE(shown().isEmpty());
 }
 
+TEST_F(CardDatesWindow, AnObjectDeletedMeanwhileTakesNoDate)
+{
+    const QString id = task("00001.");
+    select(id);
+    w->ExecSQL(SqlText::sql(u"update task_tasks set tskdeleted=1 where tskid=%1", {id}));
+    press(w->dtpFDE, Qt::LeftButton);
+    EXPECT_EQ(shown(), QStringList({"L1397/L1399"}));
+    EXPECT_EQ(row(id, "concat(ifnull(tskfdatee,'NULL'),'/',tsklastmodifyed)"), "NULL/20050101000000");
+}
+
 TEST_F(CardDatesWindow, WithoutTheEditRightNothingIsWritten)
 {
     const QString id = task("00001.");
