@@ -105,6 +105,17 @@ private:
     QWidget *m_w;
 };
 
+// Writes a pair's columns through the card frame, then shows the list cell: a refused or failed write leaves
+// the list and the card as stored (the frame reloads them).
+bool writePair(TFormMain &w, int cell, const QString &assignments, const QString &cellText, const QString &stamp)
+{
+    if (!w.WriteTskRow(assignments, stamp))
+        return false;
+    if (w.ListViewTasks)
+        w.SetTskListCell(w.ListViewTasks->currentItem(), cell, cellText);
+    return true;
+}
+
 } // namespace
 
 void TFormMain::initStatusAndDateEditors()
@@ -167,14 +178,9 @@ void TFormMain::DatePairDateChange(int pair)
         return;
     const QString stamp = RollUp::stampNow();
     date->restoreFormat();
-    if (ListViewTasks)
-        SetTskListCell(ListViewTasks->currentItem(), p.cell,
-                       PlanDates::cellText(date->date(), timeOf(this->*p.time), displayDate));
-    // Through the card frame: an object deleted meanwhile or a failed write leaves list and card as stored.
-    if (!WriteTskRow(PlanDates::assign(p.columns.dateColumn, PlanDates::dateValue(date->date())), stamp)) {
-        RefreshTskListAndCard();
+    if (!writePair(*this, p.cell, PlanDates::assign(p.columns.dateColumn, PlanDates::dateValue(date->date())),
+                   PlanDates::cellText(date->date(), timeOf(this->*p.time), displayDate), stamp))
         return;
-    }
     if (pair == kPlanBeginPair || pair == kPlanEndPair) {
         if (CurrentObjectGR == 0) {
             if (pair == kPlanBeginPair)
@@ -203,14 +209,9 @@ void TFormMain::DatePairTimeChange(int pair)
         return;
     const QString stamp = RollUp::stampNow();
     time->restoreFormat();
-    if (ListViewTasks)
-        SetTskListCell(ListViewTasks->currentItem(), p.cell,
-                       PlanDates::cellText(dateOf(this->*p.date), time->time(), displayDate));
-    // Through the card frame: an object deleted meanwhile or a failed write leaves list and card as stored.
-    if (!WriteTskRow(PlanDates::assign(p.columns.timeColumn, PlanDates::timeValue(time->time())), stamp)) {
-        RefreshTskListAndCard();
+    if (!writePair(*this, p.cell, PlanDates::assign(p.columns.timeColumn, PlanDates::timeValue(time->time())),
+                   PlanDates::cellText(dateOf(this->*p.date), time->time(), displayDate), stamp))
         return;
-    }
     if ((this->*p.rollUp)(CurrentTskTFID, CurrentTskPath))
         reloadList(*this);
     if (pair == kPlanEndPair)
@@ -230,14 +231,10 @@ void TFormMain::DatePairClear(int pair)
         date->setEmpty();
     if (TDatePicker *time = this->*p.time)
         time->setEmpty();
-    if (ListViewTasks)
-        SetTskListCell(ListViewTasks->currentItem(), p.cell, QStringLiteral("-"));
-    // Through the card frame: an object deleted meanwhile or a failed write leaves list and card as stored.
-    if (!WriteTskRow(PlanDates::assign(p.columns.dateColumn, QString()) + QStringLiteral(", ") +
-                            PlanDates::assign(p.columns.timeColumn, QString()), stamp)) {
-        RefreshTskListAndCard();
+    if (!writePair(*this, p.cell, PlanDates::assign(p.columns.dateColumn, QString()) + QStringLiteral(", ") +
+                       PlanDates::assign(p.columns.timeColumn, QString()),
+                   QStringLiteral("-"), stamp))
         return;
-    }
     if ((this->*p.rollUp)(CurrentTskTFID, CurrentTskPath)) {
         reloadList(*this);
     } else {
@@ -260,14 +257,9 @@ void TFormMain::DatePairTimeClear(int pair)
     const QString stamp = RollUp::stampNow();
     if (TDatePicker *time = this->*p.time)
         time->setEmpty();
-    if (ListViewTasks)
-        SetTskListCell(ListViewTasks->currentItem(), p.cell,
-                       PlanDates::cellText(dateOf(this->*p.date), std::nullopt, displayDate));
-    // Through the card frame: an object deleted meanwhile or a failed write leaves list and card as stored.
-    if (!WriteTskRow(PlanDates::assign(p.columns.timeColumn, QString()), stamp)) {
-        RefreshTskListAndCard();
+    if (!writePair(*this, p.cell, PlanDates::assign(p.columns.timeColumn, QString()),
+                   PlanDates::cellText(dateOf(this->*p.date), std::nullopt, displayDate), stamp))
         return;
-    }
     if ((this->*p.rollUp)(CurrentTskTFID, CurrentTskPath))
         reloadList(*this);
     if (pair == kPlanEndPair)
