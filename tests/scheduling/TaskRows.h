@@ -29,8 +29,9 @@ inline QString add(DbSession &db, const QString &tfid, const QString &path, cons
         u"tsklastmodifyed,tsklmuid,tskpduration,tskpdurunitsid,tskpdurunitsmul,tskfduration,tskfdurunitsid,"
         u"tskfdurunitsmul,tskpcost,tskfcost) values (0,%1,%2,%3,%4,%5,0,%6,0,'20050101000000',0,1,1,1,0,1,1,0,0)",
         {tfid, id, path, name.isEmpty() ? path : name, int(path.size() / 6), kExecution})));
-    if (!set.isEmpty())
+    if (!set.isEmpty()) {
         EXPECT_TRUE(db.Exec(SqlText::sql(u"update task_tasks set %1 where objgr=0 and tskid=%2", {SqlText::raw(set), id})));
+    }
     return id;
 }
 

@@ -1,14 +1,13 @@
 // The main window's replicate command and the two commands that interrupt a running task.
 #include "Mainunit.h"
 
-#include "BuiltinIds.h"
+#include "RollUp.h"
 #include "DbSession.h"
 #include "MsgDlg.h"
 #include "ReplicateSeries.h"
 #include "SqlText.h"
 #include "TaskCopyForm.h"
 #include "TreeEdit.h"
-#include "TskInterrupt.h"
 
 #include <QAction>
 #include <QApplication>
@@ -113,39 +112,35 @@ void TFormMain::MenuBreakAndContinueTaskClick() { BreakTsk(false); }
 
 void TFormMain::BreakTsk(bool startNow)
 {
-    const QDateTime now = QDateTime::currentDateTime();
+    const QString stamp = RollUp::stampNow();
     CommitDurationCostEdit();
     if (!CheckRight(CurrentTskRights(), urCreate))
         return;
     DbSession *db = LiveSession();
     if (!db || CurrentTskID.isEmpty())
         return;
-    const QString tfid = CurrentTskTFID, path = CurrentTskPath, tfpath = CurrentTskTFPath, task = CurrentTskID;
+    const QString tfid = CurrentTskTFID, path = CurrentTskPath, tfpath = CurrentTskTFPath;
     const QString id = CopyTskSubtree(tfid, path, tfid, path, tfpath, TreeEdit::tpInLevel, 0);
     if (id.isEmpty()) {
         // Nothing is changed without the copy that takes over the work.
         MsgDlg::show(Lang(1737), Lang(1484), MsgDlg::Ok, MsgDlg::Warning);
         return;
     }
-    // The task itself is completed under the done status's rules.
-    if (CheckRight(CurrentTskRights(), urEdit)) {
-        const bool done = TskInterrupt::completeTask(*db, tfid, task, path, CurrentUID, now, [this] {
-            return MsgDlg::show(Lang(199), Lang(198), MsgDlg::Yes | MsgDlg::No, MsgDlg::Question) == MsgDlg::Yes;
-        });
-        if (done)
-            RollUpTskAncestors(tfid, path);
-        else
-            MsgDlg::show(Lang(197), Lang(198), MsgDlg::Ok, MsgDlg::Warning);
-    }
+    // The task itself is completed by the card's status change, under all its rules for done; a refusal
+    // leaves the task as it was and the copy goes on all the same.
+    const int done = FindTskStatusIndex(StatusDoneID);
+    if (done >= 0)
+        ChangeTskStatus(done);
     CurrentTskID = id;
     const QString copyPath = db->QueryString(SqlText::sql(
         u"select tskpath from task_tasks where objgr=0 and tfid=%1 and tskid=%2 and tskdeleted=0", {tfid, id}));
-    TskInterrupt::clearCopyDates(*db, id, !startNow, CurrentUID, now);
-    const QString execution =
-        StatusExecutionID.isEmpty() ? QString::fromLatin1(BuiltinIds::kGroupStatuses[0].execution) : StatusExecutionID;
+    const QString plan = startNow ? QString()
+                                  : QStringLiteral("tskpdateb=NULL, tskptimeb=NULL, tskpdatee=NULL, tskptimee=NULL, ");
+    db->ExecSQL(SqlText::sql(u"update task_tasks set %1tskfdateb=NULL, tskftimeb=NULL, tskfdatee=NULL, "
+                             u"tskftimee=NULL, tsklastmodifyed=%2, tsklmuid=%3 where objgr=0 and tskid=%4",
+                             {SqlText::raw(plan), stamp, CurrentUID, id}));
     if (!copyPath.isEmpty())
-        TskInterrupt::setSubtreeStatus(*db, 0, tfid, copyPath, startNow ? execution : StatusAutoBeginID, CurrentUID,
-                                       now);
+        SetTskSubtreeStatus(tfid, copyPath, startNow ? StatusExecutionID : StatusAutoBeginID);
     if (!startNow)
         db->ExecSQL(SqlText::sql(u"update task_alarms set tadeleted=1 where objgr=0 and tskid=%1 and tadeleted=0", {id}));
     LoadTskList();

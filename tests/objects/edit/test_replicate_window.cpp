@@ -4,6 +4,8 @@
 #include "FolderFixture.h"
 #include "Mainunit.h"
 #include "DatePicker.h"
+#include "ItemData.h"
+#include "TskListView.h"
 #include "QtPrint.h"
 #include "TaskCopyForm.h"
 #include "TestEnv.h"
@@ -11,6 +13,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QTreeWidget>
 #include <QDateEdit>
 #include <QLineEdit>
@@ -34,6 +37,11 @@ protected:
             w->LangStrings << QString("L%1").arg(w->LangStrings.size());
         w->CurrentObjectGR = 0;
         w->CurrentUID = 0;
+        w->StatusExecutionID = kExecution;
+        w->StatusDoneID = kDone;
+        w->StatusRemittedID = kPostponed;
+        w->StatusCancelledID = kCancelled;
+        w->LoadModuleTypeLists();
         a = FolderFixture::addFolder(*w->Session, 0, "00001.00002.00001.");
         w->LoadTFTree();
         w->CurrentTFID = a;
@@ -58,6 +66,23 @@ protected:
         w->dtpPDB->setDate(QDate::fromString(begin, "yyyy-MM-dd"));
         w->dtpPDB->setFormat(begin.isEmpty() ? "-" : "");
         w->SelectingTsk = false;
+    }
+    // Lists the folder and selects the task's row, which loads its card and turns its commands on.
+    void select(const QString &id)
+    {
+        w->LoadTskList();
+        for (int i = 0; i < w->ListViewTasks->topLevelItemCount(); ++i)
+            if (ItemData::data(w->ListViewTasks->topLevelItem(i)) == id)
+                w->ListViewTasks->setCurrentItem(w->ListViewTasks->topLevelItem(i));
+        ASSERT_EQ(w->CurrentTskID, id);
+        TestEnv::resetBoxes();
+    }
+    // A task with the catalog entries the list joins, so that it is listed.
+    QString listedTask(const QString &path, const QString &set = QString())
+    {
+        const QString catalogs = "tsktypeid='20051101000200000001', tskpriorityid='20020707221114800004', "
+                                 "tskresultid='20020707232340300001', tsknextactionid='20020707233414110001'";
+        return task(path, set.isEmpty() ? catalogs : catalogs + ", " + set);
     }
     // "path begin end" of every live task of the folder in path order.
     QStringList tasks()
@@ -192,23 +217,26 @@ TEST_F(ReplicateWindow, BreakAndStartAndBreakAndContinue)
     for (const Case &c : cases) {
         ASSERT_TRUE(w->Session->Exec("delete from task_tasks"));
         ASSERT_TRUE(w->Session->Exec("delete from task_alarms"));
-        const QString t = task("00001.",
+        const QString t = listedTask("00001.",
                               "tskpdateb='2006-03-01', tskpdatee='2006-03-10', tskfdateb='2006-03-02', "
                               "tskftimeb='09:00:00'");
+        const QString after = listedTask("00002.");
         for (int event : {0, 2})
             ASSERT_TRUE(w->Session->Exec(SqlText::sql(
                 u"insert into task_alarms (objgr,tskid,grid,uid,taid,taevent,tadate,tatime,tastatus,tadeleted) values "
                 u"(0,%1,0,0,%2,%2,'2006-03-05','08:00:00',0,0)",
                 {t, event})));
-        makeCurrent(t, "00001.");
+        select(t);
         (c.start ? w->MenuBreakAndStartTask : w->MenuBreakAndContinueTask)->trigger();
         auto &db = *w->Session;
+        // The task is done as the card's status change makes it done.
         EXPECT_EQ(get(db, t, "tskstatusid"), kDone);
         EXPECT_EQ(get(db, t, "tskresultid"), "20020707232351760002");
         EXPECT_EQ(get(db, t, "tskfdatee"), QDate::currentDate().toString("yyyy-MM-dd"));
         EXPECT_EQ(get(db, t, "tskpdatee"), "2006-03-10");
         EXPECT_EQ(db.QueryInt(SqlText::sql(u"select count(*) from task_alarms where tskid=%1 and tastatus=0", {t})), 0);
-        const QString copy = db.QueryString("select tskid from task_tasks where tskpath='00002.'");
+        EXPECT_EQ(get(db, after, "tskstatusid"), kExecution);
+        const QString copy = db.QueryString("select tskid from task_tasks where tskpath='00003.'");
         ASSERT_FALSE(copy.isEmpty());
         ASSERT_NE(copy, t);
         EXPECT_EQ(get(db, copy, "tskstatusid"), c.copyStatus);
@@ -218,7 +246,31 @@ TEST_F(ReplicateWindow, BreakAndStartAndBreakAndContinue)
         EXPECT_EQ(db.QueryInt(SqlText::sql(u"select count(*) from task_alarms where tskid=%1 and tadeleted=0", {copy})),
                   c.liveAlarms);
         EXPECT_TRUE(shown().isEmpty()) << qPrintable(shown().join(","));
+        // The copy is the selected row, its card loaded.
+        EXPECT_EQ(w->CurrentTskID, copy);
+        ASSERT_NE(w->ListViewTasks->currentItem(), nullptr);
+        EXPECT_EQ(ItemData::data(w->ListViewTasks->currentItem()), copy);
+        EXPECT_EQ(w->cbeTskStatus->currentData().toString(), c.copyStatus);
     }
+}
+
+TEST_F(ReplicateWindow, ARefusedDoneLeavesTheTaskRunningAndTheCopyGoesOn)
+{
+    const QString t = listedTask("00001.", "tskpdateb='2006-03-01', tskpdatee='2006-03-10'");
+    select(t);
+    // The task's type allows done only after a next action the task does not have.
+    w->TypeNextActionIDs = "20060101000000000001,";
+    w->TypeNextActionNames = "'Report'|||";
+    w->MenuBreakAndContinueTask->trigger();
+    EXPECT_EQ(shown(), QStringList({"L1260/L198"}));
+    auto &db = *w->Session;
+    EXPECT_EQ(get(db, t, "tskstatusid"), kExecution);
+    EXPECT_EQ(get(db, t, "ifnull(tskfdatee,'-')"), "-");
+    const QString copy = db.QueryString("select tskid from task_tasks where tskpath='00002.'");
+    ASSERT_FALSE(copy.isEmpty());
+    EXPECT_EQ(get(db, copy, "tskstatusid"), kAutoBegin);
+    EXPECT_EQ(get(db, copy, "concat(ifnull(tskpdateb,'-'),' ',ifnull(tskpdatee,'-'))"), "- -");
+    EXPECT_EQ(w->CurrentTskID, copy);
 }
 
 TEST_F(ReplicateWindow, ARefusedCopyChangesNoStatus)
