@@ -164,6 +164,8 @@ void TFormMain::startUp()
     DbHooks::setTrace([this](const QString &t) { WriteTrace(t); });
     DbHooks::setLostConnection([this] { onLostConnection(); });
     WriteTrace(QStringLiteral("Application start..."));
+    // Only Exit ends the program: a window that closes while this one is hidden in the tray does not.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
 
     FormCreated = false;
     SetTrayIcon(false);

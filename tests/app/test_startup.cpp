@@ -23,6 +23,7 @@
 #include <QTreeWidgetItemIterator>
 #include <QTimer>
 #include <QDialog>
+#include <QMessageBox>
 #include <QAction>
 #include <gtest/gtest.h>
 
@@ -271,6 +272,27 @@ TEST(ProgramProcess, TraceOrderOnFreshAndExistingFolderAndInstanceNumbers)
         r->p.terminate();
         r->p.waitForFinished(20000);
     }
+}
+
+// Hidden in the tray, the program lives on when a window without owner (a message box, the tray calendar)
+// closes: only Exit ends it.
+TEST_F(StartupTest, HiddenInTheTrayAClosingWindowDoesNotEndTheProgram)
+{
+    TFormMain w;
+    w.FormCreate();
+    w.TrayAvailability = 1;
+    w.MinimizeToTray();
+    ASSERT_FALSE(w.isVisible());
+    bool closed = false;
+    QTimer::singleShot(0, [&] {
+        QMessageBox box(QMessageBox::Information, "caption", "text");
+        QTimer::singleShot(20, &box, [&] { box.accept(); });
+        box.exec();
+        closed = true;
+    });
+    QTimer::singleShot(500, [] { QCoreApplication::exit(42); });
+    EXPECT_EQ(QCoreApplication::exec(), 42);
+    EXPECT_TRUE(closed);
 }
 
 TEST_F(StartupTest, HatchBitmapsFromTheirFilesOrDrawn)
