@@ -264,6 +264,8 @@ void TFormMain::LoadTskCard()
         enable(m, false);
     enable(MenuTaskNetCalcDateBegin, false);
     enable(MenuTaskNetCalcDateEnd, false);
+    // Notes typed but not stored yet go under their own object before the editor may be filled again.
+    StoreLoadedTskNotes();
     TskNotesLoaded = false;
 
     TDatePicker *pickers[CardRow::dcCount] = {dtpPDB, dtpPDE, dtpPTB, dtpPTE, dtpFDB, dtpFDE, dtpFTB, dtpFTE};
