@@ -194,6 +194,26 @@ TEST_F(CardWindowTest, ARowWithoutAnObjectEmptiesTheCard)
     EXPECT_EQ(w->ToolButtonTskAddTaskTask->isEnabled(), w->AddInFolderEnabled);
 }
 
+TEST_F(CardWindowTest, AnEmptyPlanBeginOffersTheDayAfterThePlanEndAbove)
+{
+    // Short dates with two-digit years (United States) and with four (Russia) are read back as the same day.
+    for (const QLocale &locale : {QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::Russian, QLocale::Russia)}) {
+        SCOPED_TRACE(locale.name().toStdString());
+        TearDown();
+        SetUp();
+        LocaleProvider::setLocale(locale);
+        const QString a = addObject(0, "00001.");
+        const QString b = addObject(0, "00002.");
+        db().ExecSQL(sql(u"update task_tasks set tskpdatee='2026-03-10' where tskid=%1", {a}));
+        db().ExecSQL(sql(u"update task_tasks set tskpdateb=NULL where tskid=%1", {b}));
+        openModule(0);
+        choose(a);
+        choose(b);
+        EXPECT_FALSE(w->dtpPDB->isSet());
+        EXPECT_EQ(w->dtpPDB->date(), QDate(2026, 3, 11));
+    }
+}
+
 TEST_F(CardWindowTest, EachEditorWritesItsColumnWithTheStampAndUserAndItsListCell)
 {
     ShellFixture::addRights(db(), 1, kFolder, 4, 31);
