@@ -345,12 +345,20 @@ void TFormMain::LoadLinkTypeFilterMenus(QAction *linkButton, QAction *historyBut
 {
     if (!Session || objgr < 0 || objgr > 4 || !historyMenu || !linkMenu)
         return;
+    // The menu has already flipped the tick; without an object shown a click changes nothing.
+    auto menuClick = [this](QAction *item) {
+        if (CurrentTskID.isEmpty()) {
+            item->setChecked(!item->isChecked());
+            return;
+        }
+        LinkTypeFilterItemClick(item);
+    };
     for (QMenu *m : {historyMenu, linkMenu}) {
         clearMenu(m);
         QAction *all = m->addAction(Lang(kLangAllTypes));
         all->setData(0);
         all->setCheckable(true);
-        connect(all, &QAction::triggered, this, [this, all] { LinkTypeFilterItemClick(all); });
+        connect(all, &QAction::triggered, this, [menuClick, all] { menuClick(all); });
     }
     QStringList &ids = TypeFilterIDLists[size_t(objgr)];
     ids.clear();
@@ -361,7 +369,7 @@ void TFormMain::LoadLinkTypeFilterMenus(QAction *linkButton, QAction *historyBut
             QAction *a = m->addAction(usrImageList->icon(types[i].iconC), types[i].name);
             a->setData(i + 1);
             a->setCheckable(true);
-            connect(a, &QAction::triggered, this, [this, a] { LinkTypeFilterItemClick(a); });
+            connect(a, &QAction::triggered, this, [menuClick, a] { menuClick(a); });
         }
     }
     const int g = CurrentObjectGR;

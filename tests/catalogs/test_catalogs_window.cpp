@@ -661,6 +661,30 @@ TEST_F(CatalogsPageTest, LinkTabFilterGivesTheConditionOfItsTickedTypes)
     EXPECT_EQ(w->LinkTypeFilterCondition(0), "");
 }
 
+TEST_F(CatalogsPageTest, LinkTabFilterClickWithoutAnObjectChangesNothing)
+{
+    w->btnSelectTask->click();
+    w->CurrentTskID = "20261215000000000042";
+    QMenu *tasks = w->PopupMenuTypeFilters[0];
+    ASSERT_EQ(tasks->actions().size(), 3);
+    tasks->actions()[2]->trigger();
+    const QString condition = " and (tsktypeid='" + kProjectType + "')";
+    ASSERT_EQ(w->LinkTypeFilterCondition(1), condition);
+    const QString hint = w->tbTypeFilters[0]->toolTip();
+    const QStringList lines = w->TypeFilterLines;
+
+    w->CurrentTskID.clear();
+    for (int i : {1, 2, 0}) {
+        tasks->actions()[i]->trigger();
+        EXPECT_EQ(w->LinkTypeFilterCondition(1), condition) << "entry " << i;
+    }
+    EXPECT_FALSE(tasks->actions()[0]->isChecked());
+    EXPECT_FALSE(tasks->actions()[1]->isChecked());
+    EXPECT_TRUE(tasks->actions()[2]->isChecked());
+    EXPECT_EQ(w->tbTypeFilters[0]->toolTip(), hint);
+    EXPECT_EQ(w->TypeFilterLines, lines);
+}
+
 namespace {
 class TypeListsTest : public ::testing::Test {
 protected:

@@ -7,6 +7,7 @@
 #include "DbSession.h"
 #include "ItemData.h"
 #include "LocaleProvider.h"
+#include "ResourceCalendarForm.h"
 #include "Tmysqlqueryunit.h"
 #include "TskListColumns.h"
 #include "TskListDelegate.h"
@@ -88,7 +89,7 @@ void TFormMain::LoadTskList()
     in.formatDuration = [this](const QString &tfid, int unit, int toUnit, double value) {
         return FormatDuration(tfid, unit, value, toUnit);
     };
-    in.parentEffortUnit = 2; // days, until the calendar holder names the parents' unit
+    in.parentEffortUnit = CalendarHolder().ParentEffortUnit;
     in.dateText = [](const QDate &d) { return DateToDisplayText(TDateTime::fromDate(d)); };
     in.statusExecution = StatusExecutionID;
     in.statusAutoBegin = StatusAutoBeginID;
@@ -191,12 +192,15 @@ void TFormMain::RefreshTskAnalysis(TTskListItem *item)
         const TDateTime today = TDateTime::fromDate(QDate::currentDate());
         const bool hasPB = pdb->isSet();
         const bool hasPE = pde->isSet();
-        const QString hours = FormatDuration(CurrentTskTFID, TskPDurUnitsID, TskPDuration, 1);
+        // The hours as the list reads them: with a decimal comma only the whole hours count.
+        const QString hours = FormatDuration(CurrentTskTFID, TskPDurUnitsID, TskPDuration, 1).section(QLatin1Char(' '), 0, 0);
+        double planHours = TskListFill::number(hours.toLatin1());
+        if (planHours == 0 && LocaleProvider::decimalSeparator() != QLatin1Char('.'))
+            planHours = TskListFill::number(hours.section(LocaleProvider::decimalSeparator(), 0, 0).toLatin1());
         FillTskAnalysis(item, CurrentTskTFID, status->currentData().toString(), hasPB, hasPE,
                         hasPB ? TDateTime::fromDate(pdb->date()) : today, hasPE ? TDateTime::fromDate(pde->date()) : today,
                         today, TDateTime::fromDate(TskListFill::createdOf(CurrentTskID)),
-                        DeadlineAnalysis::percentOfResultName(result->currentText()),
-                        TskListFill::number(hours.section(QLatin1Char(' '), 0, 0).toLatin1()));
+                        DeadlineAnalysis::percentOfResultName(result->currentText()), planHours);
     }
     item->setText(1 + tlcIndicator, QStringLiteral("1"));
     item->setText(1 + tlcIndicator, QString());

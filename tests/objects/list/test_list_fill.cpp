@@ -1,6 +1,7 @@
 // The object list as the program fills it: every cell of a small folder against the row contract, the
 // deadline analysis on a fixed day, the Gantt range, the drawing rules, the mouse, and the view options that
 // each toggle stores and a module switch reads back.
+#include "DatePicker.h"
 #include "DbSession.h"
 #include "DeadlineAnalysis.h"
 #include "ItemData.h"
@@ -8,6 +9,7 @@
 #include "LocaleProvider.h"
 #include "Mainunit.h"
 #include "MsgDlg.h"
+#include "ResourceCalendarForm.h"
 #include "SelectWPForm.h"
 #include "SqlText.h"
 #include "TestEnv.h"
@@ -16,6 +18,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QHeaderView>
 #include <QLabel>
@@ -183,6 +186,49 @@ TEST_F(ListFillTest, FolderRowsCellByCell)
     w->LoadTskList();
     EXPECT_EQ(list->topLevelItemCount(), 0);
     EXPECT_EQ(w->RzStatusPane2->text(), "");
+}
+
+TEST_F(ListFillTest, ParentRowsShowDurationsInTheCalendarsParentUnit)
+{
+    // Task 1 (a parent, 16 hours) and task 4 (a leaf in hours) under a calendar whose parents count in hours.
+    w->CalendarHolder().ParentEffortUnit = duHours;
+    w->LoadTskList();
+    ASSERT_TRUE(row(id(1)));
+    EXPECT_EQ(row(id(1))->text(1 + tlcPDuration), "16,00 час");
+    EXPECT_EQ(row(id(4))->text(1 + tlcPDuration), "0,00 час");
+}
+
+TEST_F(ListFillTest, CardRefreshOfTheAnalysisReadsThePlannedHoursAsTheListDoes)
+{
+    // Task 4 in execution, due tomorrow, 100 planned hours and half done: the rest does not fit (yellow).
+    const QDate tomorrow = QDate::currentDate().addDays(1);
+    ASSERT_TRUE(db().Exec(sql(u"update task_tasks set tskstatusid=%1, tskpdatee=%2, tskpduration=100, tskpdurunitsid=1 "
+                              u"where objgr=0 and tskid=%3",
+                              {kExec, tomorrow.toString("yyyy-MM-dd"), id(4)})));
+    w->LoadTskList();
+    TTskListItem *item = row(id(4));
+    ASSERT_TRUE(item);
+    const QString frame = item->text(1 + tlcDoneAnalysis + afFrameColor);
+    const QString explanation = item->text(1 + tlcAnalysisText);
+    ASSERT_EQ(frame, QString::number(DeadlineAnalysis::clOlive));
+
+    // The card shows the same values; an edit recomputes the row from it.
+    w->CurrentTskID = id(4);
+    w->CurrentTskTFID = kC;
+    w->TskPDurUnitsID = 1;
+    w->TskPDuration = 100;
+    w->cbeTskStatus->clear();
+    w->cbeTskStatus->addItem("exec", kExec);
+    w->cbeTskStatus->setCurrentIndex(0);
+    w->cbeTskResult->clear();
+    w->cbeTskResult->addItem("50%", "20020707232340300001");
+    w->cbeTskResult->setCurrentIndex(0);
+    w->dtpPDB->setEmpty();
+    w->dtpPDE->setDateQuietly(tomorrow);
+    w->dtpPDE->restoreFormat();
+    w->RefreshTskAnalysis(item);
+    EXPECT_EQ(item->text(1 + tlcDoneAnalysis + afFrameColor), frame);
+    EXPECT_EQ(item->text(1 + tlcAnalysisText), explanation);
 }
 
 TEST_F(ListFillTest, RowHandlesAcrossWritesDeletesAndRebuilds)
