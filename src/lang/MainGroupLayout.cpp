@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include <QFrame>
+#include <QStackedWidget>
 #include "PageControl.h"
 
 namespace {
@@ -54,7 +55,10 @@ void TFormMain::ApplySectionSwitches()
 
 void TFormMain::SaveColumnWidths()
 {
-    if (!isObjectGroup(CurrentObjectGR))
+    // The list holds the widths of the object module shown last. On the catalogs page CurrentObjectGR names the
+    // group of the catalog chosen, whose widths the list does not hold.
+    if (!isObjectGroup(CurrentObjectGR) ||
+        (NotebookMain && NotebookPageBusiness && NotebookMain->currentWidget() != NotebookPageBusiness))
         return;
     for (int c = 0; c < kListColumns; ++c)
         ColumnWidths[CurrentObjectGR][c] = ListColumns::width(ListViewTasks, c);

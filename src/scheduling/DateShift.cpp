@@ -79,9 +79,11 @@ Result shiftSubtree(DbSession &db, const TWorkCalendar &cal, int objgr, const QS
             result.refused = true;
             return result;
         }
-        db.ExecSQL(sql(u"update task_tasks set tskpdateb=%1, tskpdatee=%2, tsklastmodifyed=%3, tsklmuid=%4 "
-                       u"where objgr=%5 and tfid=%6 and tskid=%7",
-                       {SqlText::raw(dateValue(nb)), SqlText::raw(dateValue(ne)), stamp, uid, objgr, tfid, leaf.id}));
+        // A leaf left as it was keeps its alarms where they are.
+        if (!db.Exec(sql(u"update task_tasks set tskpdateb=%1, tskpdatee=%2, tsklastmodifyed=%3, tsklmuid=%4 "
+                         u"where objgr=%5 and tfid=%6 and tskid=%7",
+                         {SqlText::raw(dateValue(nb)), SqlText::raw(dateValue(ne)), stamp, uid, objgr, tfid, leaf.id})))
+            continue;
         ++result.leaves;
         if (rollUp)
             rollUp(leaf.path);

@@ -330,6 +330,18 @@ TEST_F(DateShiftWindow, ShiftOverWeekendsBothWays)
     EXPECT_TRUE(shown().isEmpty()) << qPrintable(shown().join(","));
 }
 
+TEST_F(DateShiftWindow, ALeafThatCannotBeWrittenKeepsItsAlarms)
+{
+    ASSERT_TRUE(w->Session->Exec("CREATE TRIGGER keep_leaf BEFORE UPDATE ON task_tasks FOR EACH ROW BEGIN IF "
+                                 "OLD.tskid='" + leaf + "' THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT='busy'; "
+                                 "END IF; END"));
+    shiftTo(QDate(2006, 5, 20));
+    EXPECT_EQ(dates(leaf), "2006-05-17 2006-05-19");
+    // The alarm keeps its distance from the plan begin the task still has.
+    EXPECT_EQ(alarmDate(leaf, 1), "2006-05-18");
+    EXPECT_EQ(dates(endOnly), "- 2006-05-23");
+}
+
 TEST_F(DateShiftWindow, WithoutPlanBeginOrRightNothingMoves)
 {
     ASSERT_TRUE(w->Session->Exec(SqlText::sql(u"update task_tasks set tskpdateb=NULL where tskid=%1", {parent})));

@@ -225,10 +225,16 @@ void TFormMain::LinkTasksFS(const TTskRef &predecessor, const TTskRef &follower)
     TreeEdit::writeLink(*db, 0, f.tfid, f.id, 0, p.tfid, p.id, QString(), now, nullptr);
     CurrentTskID = f.id;
     SelectCurrentTskItem(false);
-    // A follower waiting for a manual start starts automatically now, and so do its manual-start ancestors.
-    if (RollUpStartStatus(f.tfid, f.path + TreePaths::segment(1))) {
+    // A follower waiting for a manual start starts automatically now, through the card's status change (its
+    // alarms follow), and so do its manual-start ancestors.
+    if (CurrentTskID != f.id || !cbeTskStatus || cbeTskStatus->currentIndex() < 0 ||
+        cbeTskStatus->currentData().toString() != StatusHandBeginID)
+        return;
+    const int autoBegin = cbeTskStatus->findData(StatusAutoBeginID);
+    if (autoBegin >= 0)
+        ChangeTskStatus(autoBegin);
+    if (RollUpStartStatus(CurrentTskTFID, CurrentTskPath)) {
         LoadTskList();
-        CurrentTskID = f.id;
         SelectCurrentTskItem(false);
     }
 }

@@ -143,6 +143,9 @@ void TFormMain::BreakTsk(bool startNow)
         SetTskSubtreeStatus(tfid, copyPath, startNow ? StatusExecutionID : StatusAutoBeginID);
     if (!startNow)
         db->ExecSQL(SqlText::sql(u"update task_alarms set tadeleted=1 where objgr=0 and tskid=%1 and tadeleted=0", {id}));
+    // The task's completion rolled the parents up while the copy still had the task's dates.
+    if (!copyPath.isEmpty())
+        RollUpTskAncestors(tfid, copyPath);
     LoadTskList();
     CurrentTskID = id;
     SelectCurrentTskItem(false);

@@ -101,9 +101,12 @@ Message deleteSubtree(DbSession &db, const TUserScope &scope, const QString &tfi
     }
     if (ids.isEmpty())
         return {};
-    db.ExecSQL(sql(u"update task_tasks set tskdeleted=1, tsklastmodifyed=%1, tsklmuid=%2 where objgr=%3 and tfid=%4 "
-                   u"and tskpath like %5",
-                   {st, scope.currentUid, scope.objgr, tfid, tskpath + QLatin1Char('%')}));
+    // After a failed flagging only the objects that are flagged take their dependents with them.
+    if (!db.Exec(sql(u"update task_tasks set tskdeleted=1, tsklastmodifyed=%1, tsklmuid=%2 where objgr=%3 and tfid=%4 "
+                     u"and tskpath like %5",
+                     {st, scope.currentUid, scope.objgr, tfid, tskpath + QLatin1Char('%')})) &&
+        !subtreeIds(db, scope.objgr, tfid, tskpath, &ids, true))
+        ids.clear();
     clearParentWhenEmpty(db, scope, tfid, tskpath, st);
     deleteDependents(db, scope.objgr, tfid, ids, st);
     return {};
@@ -146,12 +149,18 @@ DeleteResult deleteObject(DbSession &db, const TUserScope &scope, const QString 
     else
         cascade << tskid;
     bool ok = false;
+    bool flagged = true;
     if (wholeSubtree)
-        db.ExecSQL(sql(u"update task_tasks set tskdeleted=1, tsklastmodifyed=%1, tsklmuid=%2 where objgr=%3 and "
-                       u"tfid=%4 and tskpath like %5",
-                       {st, scope.currentUid, scope.objgr, tfid, tskpath + QLatin1Char('%')}));
-    db.ExecSQL(sql(u"update task_tasks set tskdeleted=1, tsklastmodifyed=%1, tsklmuid=%2 where objgr=%3 and tskid=%4",
-                   {st, scope.currentUid, scope.objgr, tskid}));
+        flagged = db.Exec(sql(u"update task_tasks set tskdeleted=1, tsklastmodifyed=%1, tsklmuid=%2 where objgr=%3 "
+                              u"and tfid=%4 and tskpath like %5",
+                              {st, scope.currentUid, scope.objgr, tfid, tskpath + QLatin1Char('%')}));
+    flagged = db.Exec(sql(u"update task_tasks set tskdeleted=1, tsklastmodifyed=%1, tsklmuid=%2 where objgr=%3 and "
+                          u"tskid=%4",
+                          {st, scope.currentUid, scope.objgr, tskid})) &&
+              flagged;
+    // After a failed flagging only the objects that are flagged take their dependents with them.
+    if (!flagged && !subtreeIds(db, scope.objgr, tfid, tskpath, &cascade, true))
+        cascade.clear();
     deleteDependents(db, scope.objgr, tfid, cascade, st);
     if (tskpath.size() > TreePaths::kSegmentLength) {
         const QString parent = TreePaths::parentPath(tskpath);

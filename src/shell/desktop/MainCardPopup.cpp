@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPointer>
+#include <QStackedWidget>
 #include <QTimer>
 
 namespace {
@@ -79,7 +80,10 @@ QString TFormMain::ShortenCaption(const QString &text, int maxLength) { return C
 
 void TFormMain::LMDGlobalHotKey2KeyDown()
 {
-    if (!CurrentTskID.isEmpty() && isObjectGroup(CurrentObjectGR))
+    // On the catalogs page CurrentObjectGR names the group of the catalog chosen: no object module is shown.
+    const bool objectModule = isObjectGroup(CurrentObjectGR) &&
+                              (!NotebookMain || !NotebookPageBusiness || NotebookMain->currentWidget() == NotebookPageBusiness);
+    if (!CurrentTskID.isEmpty() && objectModule)
         ShowCardPopup(CurrentObjectGR, CurrentTskID);
     else
         cardMessage(*this, kLangNoCurrent);

@@ -10,6 +10,7 @@
 #include "TimerPauseGuard.h"
 
 #include <QImage>
+#include <QStackedWidget>
 #include <QTimer>
 
 void TFormMain::TimerMainTimer()
@@ -79,6 +80,9 @@ void TFormMain::ResumeTimerMain()
 void TFormMain::TimerNetworkUpdateTimer()
 {
     if (CurrentObjectGR >= mmCatalogs)
+        return;
+    // On the catalogs page CurrentObjectGR names the group of the catalog chosen: no object module is shown.
+    if (NotebookMain && NotebookPageBusiness && NotebookMain->currentWidget() != NotebookPageBusiness)
         return;
     TimerPauseGuard pause(*this);
     if (CurrentTFID.isEmpty())

@@ -9,7 +9,7 @@ namespace InfoTip {
 // the pair is reset (count 0, row -1). Updates count and row as the list's state.
 bool admit(int &count, int &row, int index);
 
-// The hint text of a row: sub-item k is column k of the row (1 folder, 3 priority, 4 status, 5 to 8 the
+// The hint text of a row: subItem(k) gives sub-item k of the row (1 folder, 3 priority, 4 status, 5 to 8 the
 // plan and fact dates, 9 result, 35 the deadline analysis); lang gives a language line.
 QString compose(const QString &caption, const std::function<QString(int)> &subItem,
                 const std::function<QString(int)> &lang);

@@ -24,8 +24,9 @@ void TFormMain::ListViewTasksInfoTip(TTskListItem *item, QString &infoTip)
         return;
     if (!InfoTip::admit(InfoTipCount, InfoTipRow, index))
         return;
+    // Column 0 is the caption, column k + 1 sub-item k.
     infoTip = InfoTip::compose(
-        item->text(0), [item](int k) { return item->text(k); }, [this](int n) { return Lang(n); });
+        item->text(0), [item](int k) { return item->text(k + 1); }, [this](int n) { return Lang(n); });
 }
 
 void TFormMain::Timer2Timer()

@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QLineEdit>
+#include <QStackedWidget>
 
 namespace {
 
@@ -88,6 +89,9 @@ void TFormMain::StoreQuickFolder(int slot)
         return;
     const int g = CurrentObjectGR;
     if (g < 0 || g > 4 || CurrentTFID.isEmpty())
+        return;
+    // On the catalogs page CurrentObjectGR names the group of the catalog chosen, not the module of the folder.
+    if (NotebookMain && NotebookPageBusiness && NotebookMain->currentWidget() != NotebookPageBusiness)
         return;
     const size_t k = size_t(slot);
     QuickFolderGR[k] = g;

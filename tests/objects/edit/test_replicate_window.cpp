@@ -254,6 +254,20 @@ TEST_F(ReplicateWindow, BreakAndStartAndBreakAndContinue)
     }
 }
 
+TEST_F(ReplicateWindow, TheParentFollowsTheInterruptedTaskAndItsCopy)
+{
+    const QString parent =
+        listedTask("00001.", "tskhaschildren=1, tskexpanded=1, tskpdateb='2006-03-01', tskpdatee='2006-03-10'");
+    const QString t = listedTask("00001.00001.", "tskpdateb='2006-03-01', tskpdatee='2006-03-10'");
+    select(t);
+    w->MenuBreakAndContinueTask->trigger();
+    const QString copy = w->QueryString("select tskid from task_tasks where tskpath='00001.00002.'");
+    ASSERT_FALSE(copy.isEmpty());
+    EXPECT_EQ(get(*w->Session, copy, "ifnull(tskpdatee,'-')"), "-");
+    // A subtask without a plan end leaves its parent without one.
+    EXPECT_EQ(get(*w->Session, parent, "concat(ifnull(tskpdateb,'-'),' ',ifnull(tskpdatee,'-'))"), "2006-03-01 -");
+}
+
 TEST_F(ReplicateWindow, ARefusedDoneLeavesTheTaskRunningAndTheCopyGoesOn)
 {
     const QString t = listedTask("00001.", "tskpdateb='2006-03-01', tskpdatee='2006-03-10'");

@@ -379,6 +379,27 @@ TEST_F(DeleteTest, DeleteCommandFlagsTheObjectAloneWithoutLiveChildren)
     EXPECT_EQ(flagged().mid(0, 1), QStringList({"task_attributes: " + a1}));
 }
 
+TEST_F(DeleteTest, AFailedFlaggingLeavesTheDependentsOfLiveObjects)
+{
+    // The server refuses to flag live objects; the objects flagged before may still take their dependents.
+    ASSERT_TRUE(s->Exec("CREATE TRIGGER keep_live BEFORE UPDATE ON task_tasks FOR EACH ROW BEGIN IF NEW.tskdeleted=1 "
+                        "AND OLD.tskdeleted=0 THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT='busy'; END IF; END"));
+    const auto liveDependents = [&] {
+        return s->QueryInt("select count(*) from task_attributes where attrdeleted=0 and tskid in ('" + a + "','" + a1 +
+                           "')") +
+               s->QueryInt("select count(*) from task_alarms where tadeleted=0 and tskid in ('" + a + "','" + a1 + "')") +
+               s->QueryInt("select count(*) from task_plink where pldeleted=0");
+    };
+    const int before = liveDependents();
+    deleteSubtree(*s, scope, f, "00001.00001.", kNow);
+    EXPECT_EQ(s->QueryInt("select count(*) from task_tasks where tskdeleted=0"), 4);
+    EXPECT_EQ(liveDependents(), before);
+    deleteObject(*s, scope, f, kF, a, "00001.00001.", true, kNow);
+    deleteObject(*s, scope, f, kF, a1, "00001.00001.00001.", false, kNow);
+    EXPECT_EQ(s->QueryInt("select count(*) from task_tasks where tskdeleted=0"), 4);
+    EXPECT_EQ(liveDependents(), before);
+}
+
 // ---- copying ----
 
 class CopyTest : public DeleteTest {

@@ -293,6 +293,26 @@ TEST_F(TreeEditDropTest, FollowerLinkByDropMakesRevivesAndRefuses)
     EXPECT_EQ(links("1"), 1);
 }
 
+TEST_F(TreeEditDropTest, FollowerInManualStartChangesStatusUnderTheCardsRules)
+{
+    const QString P = add("P", "00001."), F = add("F", "00002.");
+    w->ExecSQL("update task_tasks set tskstatusid='" + kHand + "' where tskid='" + F + "'");
+    // A user alarm already shown and the automatic plan-begin and plan-end alarms of the manual start.
+    w->ExecSQL("insert into task_alarms (objgr,tskid,grid,uid,taid,taevent,tastatus,taviewed,tadeleted) values "
+               "(0,'" + F + "',0,0,1,0,1,1,0),(0,'" + F + "',0,0,2,1,0,0,0),(0,'" + F + "',0,0,3,2,0,0,0)");
+    makeCurrent(P);
+    w->LoadTskList();
+    w->DragSourceRef = ref(P);
+    w->DragTargetRef = ref(F);
+    item("N135")->trigger();
+    EXPECT_EQ(w->QueryString("select tskstatusid from task_tasks where tskid='" + F + "'"), kAuto);
+    // The auto start re-arms the user alarm and withdraws the automatic ones, as the card's status change does.
+    EXPECT_EQ(w->QueryInt("select count(*) from task_alarms where tskid='" + F + "' and taevent=0 and tastatus=0 "
+                          "and taviewed=0 and tadeleted=0"),
+              1);
+    EXPECT_EQ(w->QueryInt("select count(*) from task_alarms where tskid='" + F + "' and taevent>0 and tadeleted=1"), 2);
+}
+
 TEST_F(TreeEditDropTest, ObjectsDroppedFromTheLinkWindowAreLinked)
 {
     const QString T = add("T", "00001."), U = add("U", "00002.");

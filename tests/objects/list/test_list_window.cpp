@@ -8,6 +8,7 @@
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QStackedWidget>
 #include <gtest/gtest.h>
 
 using namespace ListFixture;
@@ -49,6 +50,16 @@ TEST_F(ListWindowTest, NetworkUpdateAsksOnlyForOtherUsersChanges)
     w->TimerNetworkUpdateTimer();
     EXPECT_TRUE(TestEnv::boxes().shown.isEmpty());
     EXPECT_EQ(w->TimerPauseDepth, 0);
+
+    // The catalogs page with a catalog of the tasks chosen keeps CurrentObjectGR 0: no object module is shown.
+    w->CurrentUID = 1;
+    w->CurrentObjectGR = 0;
+    w->CurrentTFID = kA;
+    w->CurrentTFPath = kPathA;
+    w->TskListStamp = "20261215000000";
+    w->NotebookMain->setCurrentWidget(w->NotebookPageProperties);
+    w->TimerNetworkUpdateTimer();
+    EXPECT_TRUE(TestEnv::boxes().shown.isEmpty());
 }
 
 TEST_F(ListWindowTest, FilterFolderListsItsExpressionAndAFaultyOneIsReportedOnce)

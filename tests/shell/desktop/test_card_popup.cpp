@@ -15,6 +15,7 @@
 #include <QClipboard>
 #include <QFile>
 #include <QMenu>
+#include <QStackedWidget>
 #include <gtest/gtest.h>
 
 namespace {
@@ -232,9 +233,13 @@ TEST_F(CardPopupWindowTest, HotKeysWithoutObjectOrWindowShowTheirMessage)
         {"nothing marked", 1, kContact, 1, "", true, 77, "L297/L295/0"},
         {"marked in the catalogs", 1, kContact, 100, kContact, true, 77, "L297/L295/0"},
         {"no focused window", 1, kContact, 1, kContact, false, 0, "L294/L295/0"},
+        // The catalogs page with a catalog of the contacts chosen: CurrentObjectGR holds the catalog's group.
+        {"catalog of a group", 1, kContact, 1, kContact, false, 77, "L296/L295/0"},
     };
     for (const Case &c : cases) {
         TestEnv::resetBoxes();
+        w->NotebookMain->setCurrentWidget(QString(c.what) == "catalog of a group" ? w->NotebookPageProperties
+                                                                                 : w->NotebookPageBusiness);
         w->CurrentObjectGR = c.module;
         w->CurrentTskID = c.current;
         w->CardPopupSelectedObjectGR = c.markedGroup;

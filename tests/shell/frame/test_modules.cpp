@@ -194,6 +194,29 @@ TEST_F(ModuleTest, AlarmsAndCatalogsPages)
     EXPECT_EQ(w->TskClipMode, 1);
 }
 
+TEST_F(ModuleTest, ACatalogOfAnotherGroupLeavesThatGroupsColumnWidths)
+{
+    w->btnSelectTaskClick();
+    w->ListViewTasks->setColumnHidden(3, false);
+    w->ListViewTasks->setColumnWidth(3, 77); // dragged by the user in the tasks module
+    const auto contacts = w->ColumnWidths[1];
+    ASSERT_NE(contacts[3], 77);
+    w->btnSelectPropertiesClick();
+    EXPECT_EQ(w->ColumnWidths[0][3], 77);
+    // A catalog of the contacts: the catalogs page keeps the catalog's group in CurrentObjectGR.
+    QTreeWidgetItem *catalog = w->TreeViewProperties->topLevelItem(1)->child(0);
+    ASSERT_NE(catalog, nullptr);
+    w->TreeViewProperties->setCurrentItem(catalog);
+    ASSERT_EQ(w->CurrentObjectGR, 1);
+    // Hiding to the tray and opening another module store widths only for the list that was shown.
+    w->TrayAvailability = 0;
+    w->MinimizeToTray();
+    w->RestoreFromTray();
+    w->btnSelectTaskClick();
+    EXPECT_EQ(w->ColumnWidths[1], contacts);
+    EXPECT_EQ(w->ColumnWidths[0][3], 77);
+}
+
 TEST_F(ModuleTest, ResizeReopensTheModuleShownUnlessHidden)
 {
     w->btnSelectPropertiesClick();

@@ -476,12 +476,15 @@ TEST_F(ShellWindowTest, InfoTipOfTheObjectList)
     TTskListView *list = w->ListViewTasks;
     ASSERT_TRUE(list);
     list->clear();
+    // Column c of a row holds sub-item c - 1, as the list's loader fills it: 2 the folder, 5 the status.
     TTskListItem *row = list->addTopLevelItem();
     row->setText(0, "Task");
-    row->setText(1, "Folder");
-    row->setText(4, "Open");
+    row->setText(1, " ");
+    row->setText(2, "Folder");
+    row->setText(5, "Open");
     TTskListItem *group = list->addTopLevelItem();
     group->setText(0, "G");
+    group->setText(1, " ");
 
     QString tip;
     w->ListViewTasksInfoTip(row, tip);
@@ -506,6 +509,40 @@ TEST_F(ShellWindowTest, InfoTipOfTheObjectList)
     EXPECT_TRUE(tip.isEmpty());
     w->ListViewTasksInfoTip(nullptr, tip);
     EXPECT_TRUE(tip.isEmpty());
+}
+
+TEST_F(ShellWindowTest, InfoTipShowsTheFieldsOfTheLoadedRow)
+{
+    DbSession &db = useSchema();
+    const QString folder = "20991231000000000001";
+    ShellFixture::addFolder(db, 0, folder, "00001.00002.00001.");
+    ASSERT_TRUE(db.Exec("update task_folders set tfname='Plans' where objgr=0 and tfid='" + folder + "'"));
+    ASSERT_TRUE(db.Exec("insert into task_tasks (objgr,tfid,tskid,tskpath,tsktfpath,tskname,tsklevel,tskdeleted,"
+                        "tskexpanded,tsklastmodifyed,tsktypeid,tskpriorityid,tskstatusid,tskresultid,tsknextactionid,"
+                        "tskpdateb) values (0,'" + folder + "','20261202000000000001','00001.','00001.00002.00001.',"
+                        "'Write',1,0,1,'20050101000000','20051101000200000001','20020707221114800004',"
+                        "'20020707232105570001','20020707232340300001','20020707233414110001','2026-03-04')"));
+    w->CurrentUID = 0;
+    w->CurrentObjectGR = 0;
+    w->CurrentTFID = folder;
+    w->CurrentTFPath = "00001.00002.00001.";
+    w->LoadTskList();
+    ASSERT_EQ(w->ListViewTasks->topLevelItemCount(), 1);
+    TTskListItem *row = w->ListViewTasks->topLevelItem(0);
+    // Column c of the row is sub-item c - 1: 1 folder, 3 priority, 4 status, 5 plan begin, 9 result.
+    const QString folderText = row->text(2), priority = row->text(4), status = row->text(5), begin = row->text(6),
+                  result = row->text(10);
+    ASSERT_TRUE(folderText.endsWith("Plans"));
+    ASSERT_FALSE(priority.isEmpty());
+    ASSERT_FALSE(status.isEmpty());
+    QString tip;
+    w->ListViewTasksInfoTip(row, tip);
+    EXPECT_TRUE(tip.startsWith(folderText + " - ")) << tip.toStdString();
+    for (const auto &[line, value] : {std::pair{344, row->text(0)}, {345, priority}, {346, status}, {45, result},
+                                      {39, begin}})
+        EXPECT_TRUE(tip.contains("\r\n" + w->Lang(line) + ": " + value + "\r\n") ||
+                    tip.contains(" - " + w->Lang(line) + ": " + value + "\r\n"))
+            << line << " " << tip.toStdString();
 }
 
 // ---- progress window ----

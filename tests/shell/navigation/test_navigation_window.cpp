@@ -234,6 +234,22 @@ TEST_F(NavigationWindowTest, QuickFolderStoredInContactsOpensContactsFromAnywher
     EXPECT_TRUE(TestEnv::boxes().shown.isEmpty());
 }
 
+TEST_F(NavigationWindowTest, StoringOnTheCatalogsPageLeavesTheSlots)
+{
+    select(F2);
+    w->N110->trigger();
+    const QStringList lines = sfgLines();
+    const QString label = w->dxBarButtonQFG1->text();
+    // The catalogs of the contacts: CurrentObjectGR takes the catalog's group, the folder is still a task folder.
+    w->btnSelectPropertiesClick();
+    w->TreeViewProperties->setCurrentItem(w->TreeViewProperties->topLevelItem(1)->child(0));
+    ASSERT_EQ(w->CurrentObjectGR, 1);
+    w->ActionCtrlShift1->trigger();
+    EXPECT_EQ(sfgLines(), lines);
+    EXPECT_EQ(w->dxBarButtonQFG1->text(), label);
+    EXPECT_EQ(w->QuickFolderGR[0], 0);
+}
+
 TEST_F(NavigationWindowTest, DamagedFileAndDeletedFoldersGiveEmptySlots)
 {
     ASSERT_TRUE(Win1251::writeLines(sfgPath(), {"0" + F1 + "Tasks :: one", "garbage", "0" + F2 + "Tasks :: two",
