@@ -427,6 +427,8 @@ public:
     // The create-current commands are on exactly when their marked folder holds a 20-character id.
     void EnableCreateCurrentCommands();
     void RichEditTskNotesChange();
+    // Stores the changed notes under the object they were loaded for, before the card shows another load.
+    void StoreLoadedTskNotes();
     void CommitDurationCostEdit();
     void ToolButtonDDFormShowClick();
     void LoadModuleTypeLists();
@@ -1031,6 +1033,9 @@ public:
 
     // ---- notes: loading and saving, the editor's tool bar and menu ----
     bool TskNotesLoaded = false;
+    // The object whose notes the editor holds while TskNotesLoaded is set.
+    int TskNotesGR = -1;
+    QString TskNotesTskID;
     bool SyncingNotesToolbar = false;
     // A failed save was reported; the next ones stay silent until a save succeeds or notes are loaded.
     bool TskNotesSaveFailReported = false;

@@ -173,7 +173,8 @@ void TFormMain::ChangeTskStatus(int index)
     if (!ListViewTasks)
         return;
     const int count = ListViewTasks->topLevelItemCount();
-    const int pick = row >= 0 && count > row ? row : (count > 0 && row > 0 ? row - 1 : -1);
+    // A list that lost rows (filters, other users) gives its last row when it has none at the old place.
+    const int pick = row >= 0 && count > 0 ? std::min(row, count - 1) : -1;
     if (pick >= 0) {
         auto *item = ListViewTasks->topLevelItem(pick);
         if (ListViewTasks->currentItem() == item)

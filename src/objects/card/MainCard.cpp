@@ -82,6 +82,15 @@ QString storedToMemo(const QString &text)
     return t;
 }
 
+// A date whose year came from two digits, moved by whole centuries to within 50 years of today.
+QDate nearCentury(QDate d)
+{
+    const QDate today = QDate::currentDate();
+    while (d.isValid() && d < today.addYears(-50))
+        d = d.addYears(100);
+    return d;
+}
+
 void selectById(QComboBox *combo, const QString &id)
 {
     if (!combo)
@@ -264,6 +273,8 @@ void TFormMain::LoadTskCard()
         enable(m, false);
     enable(MenuTaskNetCalcDateBegin, false);
     enable(MenuTaskNetCalcDateEnd, false);
+    // Notes typed but not stored yet go under their own object before the editor may be filled again.
+    StoreLoadedTskNotes();
     TskNotesLoaded = false;
 
     TDatePicker *pickers[CardRow::dcCount] = {dtpPDB, dtpPDE, dtpPTB, dtpPTE, dtpFDB, dtpFDE, dtpFTB, dtpFTE};
@@ -438,9 +449,12 @@ TDateTime TFormMain::DefaultTskPlanBegin(int row)
             // A row whose plan end is not set shows "-": no date to follow.
             if (text.isEmpty() || text == QLatin1String("-"))
                 continue;
-            QDate d = LocaleProvider::locale().toDate(text, LocaleProvider::shortDateFormat());
+            const QString format = LocaleProvider::shortDateFormat();
+            QDate d = LocaleProvider::locale().toDate(text, format);
             if (!d.isValid())
                 d = QDate::currentDate();
+            else if (!format.contains(QLatin1String("yyy")))
+                d = nearCentury(d); // a two-digit year is read in the 1900s
             return TDateTime::fromDate(d.addDays(1));
         }
     return TDateTime::fromDateTime(QDateTime::currentDateTime());

@@ -14,6 +14,8 @@
 #include <QTextEdit>
 
 namespace {
+constexpr int kLangNotesLost = 1573;
+
 // The document's lines joined by CR LF, as the search text is made of.
 QString notesPlainLines(const QTextDocument &doc)
 {
@@ -44,6 +46,8 @@ void TFormMain::LoadTskNotes()
         QByteArray rtf;
         if (Session && NotesStore::load(*Session, CurrentObjectGR, CurrentTskID, rtf)) {
             TskNotesLoaded = true;
+            TskNotesGR = CurrentObjectGR;
+            TskNotesTskID = CurrentTskID;
             ed->setReadOnly(false);
             if (!rtf.isEmpty() && !Rtf::readDocument(rtf, *ed->document()))
                 ed->setPlainText(Rtf::plainText(rtf)); // a stored value that is no RTF shows as its text
@@ -60,6 +64,17 @@ void TFormMain::LoadTskNotes()
     RichEditTskNotesSelectionChange();
 }
 
+namespace {
+// Stores the editor's document as the notes of object (g, tskid); false when a statement failed.
+bool storeNotes(DbSession &db, int g, const QString &tskid, const QTextDocument &doc)
+{
+    const QString search = NotesStore::searchText(notesPlainLines(doc));
+    const QByteArray rtf = Rtf::writeDocument(doc);
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"));
+    return NotesStore::save(db, g, tskid, rtf, search, stamp);
+}
+} // namespace
+
 void TFormMain::RichEditTskNotesChange()
 {
     QTextEdit *ed = RichEditTskNotes;
@@ -67,16 +82,33 @@ void TFormMain::RichEditTskNotesChange()
         CurrentTskID.isEmpty() || !ed->document()->isModified())
         return;
     QTextDocument &doc = *ed->document();
-    const QString search = NotesStore::searchText(notesPlainLines(doc));
-    const QByteArray rtf = Rtf::writeDocument(doc);
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"));
-    if (!NotesStore::save(*Session, CurrentObjectGR, CurrentTskID, rtf, search, stamp)) {
+    if (!storeNotes(*Session, CurrentObjectGR, CurrentTskID, doc)) {
         // The changes stay in the editor, still modified, for the next save.
         if (!TskNotesSaveFailReported) {
             TskNotesSaveFailReported = true;
             MsgDlg::show(Lang(1428), Lang(361), MsgDlg::Ok, MsgDlg::Warning);
         }
         return;
+    }
+    TskNotesSaveFailReported = false;
+    doc.setModified(false);
+    if (ToolButtonTskNotesStoreChanges)
+        ToolButtonTskNotesStoreChanges->setEnabled(false);
+}
+
+void TFormMain::StoreLoadedTskNotes()
+{
+    // A card load may come with the current object already replaced (a new folder, a list built again):
+    // the changes belong to the object the notes were loaded for.
+    QTextEdit *ed = RichEditTskNotes;
+    if (!ed || !Session || !TskNotesLoaded || TskNotesGR < 0 || TskNotesGR > 4 || TskNotesTskID.isEmpty() ||
+        !ed->document()->isModified())
+        return;
+    QTextDocument &doc = *ed->document();
+    if (!storeNotes(*Session, TskNotesGR, TskNotesTskID, doc)) {
+        // The load that follows replaces the editor's content: the changes are lost, and the user is told.
+        WriteTrace(QStringLiteral("Notes not stored: ") + TskNotesTskID);
+        MsgDlg::show(Lang(kLangNotesLost), Lang(361), MsgDlg::Ok, MsgDlg::Warning);
     }
     TskNotesSaveFailReported = false;
     doc.setModified(false);

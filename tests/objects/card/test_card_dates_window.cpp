@@ -299,6 +299,23 @@ TEST_F(CardDatesWindow, DoneIsRefusedWhileASubtaskIsActive)
     EXPECT_EQ(w->CurrentTskID, parent); // the same row is selected again
 }
 
+TEST_F(CardDatesWindow, AfterAStatusChangeARowIsSelectedAlsoWhenTheListLostSeveralRows)
+{
+    QStringList ids;
+    for (const char *path : {"00001.", "00002.", "00003.", "00004.", "00005."})
+        ids << task(path);
+    select(ids[4]);
+    // Meanwhile another user deletes two rows above: the rebuilt list has three rows.
+    w->ExecSQL(SqlText::sql(u"update task_tasks set tskdeleted=1 where tskid in (%1,%2)", {ids[1], ids[2]}));
+    statusItem(w->MenuTskStatusChange, kCancelled)->trigger();
+    ASSERT_EQ(w->ListViewTasks->topLevelItemCount(), 3);
+    EXPECT_EQ(row(ids[4], "tskstatusid"), kCancelled);
+    EXPECT_EQ(w->CurrentTskID, ids[4]) << "the last row takes the place of the one beyond the list";
+    ASSERT_NE(w->ListViewTasks->currentItem(), nullptr);
+    EXPECT_EQ(ItemData::data(w->ListViewTasks->currentItem()), ids[4]);
+    EXPECT_EQ(w->cbeTskStatus->currentData().toString(), kCancelled);
+}
+
 TEST_F(CardDatesWindow, DoneFillsTheResultAndTheEndsAndSwitchesOffTheAlarms)
 {
     const QString id = task("00001.", "tskpdateb='2006-05-08'");

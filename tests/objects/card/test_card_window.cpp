@@ -10,6 +10,7 @@
 #include "SqlText.h"
 #include "TestEnv.h"
 #include "TskListColumns.h"
+#include "PageControl.h"
 
 #include <QAction>
 #include <QAbstractItemDelegate>
@@ -20,7 +21,10 @@
 #include <QLineEdit>
 #include <QToolButton>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QTabBar>
+#include <QTextEdit>
 #include <QTreeWidget>
 #include "TskListView.h"
 #include <gtest/gtest.h>
@@ -190,6 +194,26 @@ TEST_F(CardWindowTest, ARowWithoutAnObjectEmptiesTheCard)
     EXPECT_EQ(w->ToolButtonTskAddTaskTask->isEnabled(), w->AddInFolderEnabled);
 }
 
+TEST_F(CardWindowTest, AnEmptyPlanBeginOffersTheDayAfterThePlanEndAbove)
+{
+    // Short dates with two-digit years (United States) and with four (Russia) are read back as the same day.
+    for (const QLocale &locale : {QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::Russian, QLocale::Russia)}) {
+        SCOPED_TRACE(locale.name().toStdString());
+        TearDown();
+        SetUp();
+        LocaleProvider::setLocale(locale);
+        const QString a = addObject(0, "00001.");
+        const QString b = addObject(0, "00002.");
+        db().ExecSQL(sql(u"update task_tasks set tskpdatee='2026-03-10' where tskid=%1", {a}));
+        db().ExecSQL(sql(u"update task_tasks set tskpdateb=NULL where tskid=%1", {b}));
+        openModule(0);
+        choose(a);
+        choose(b);
+        EXPECT_FALSE(w->dtpPDB->isSet());
+        EXPECT_EQ(w->dtpPDB->date(), QDate(2026, 3, 11));
+    }
+}
+
 TEST_F(CardWindowTest, EachEditorWritesItsColumnWithTheStampAndUserAndItsListCell)
 {
     ShellFixture::addRights(db(), 1, kFolder, 4, 31);
@@ -293,6 +317,53 @@ TEST_F(CardWindowTest, NamesRoundTripThroughTheCardAndTheListRename)
     EXPECT_EQ(row(a)->text(0), "1. From the list");
     EXPECT_EQ(column(a, "tskname"), "From the list");
     EXPECT_EQ(w->eTskName->text(), "From the list");
+}
+
+TEST_F(CardWindowTest, NotesTypedOnTheCardAreStoredBeforeTheListIsBuiltAgain)
+{
+    const QString a = addObject(0, "00001.");
+    const QString b = addObject(0, "00002.");
+    const QString otherFolder = QStringLiteral("20261210000000000002"), emptyFolder = QStringLiteral("20261210000000000003");
+    ShellFixture::addFolder(db(), 0, otherFolder, "00001.00002.00002.");
+    ShellFixture::addFolder(db(), 0, emptyFolder, "00001.00002.00003.");
+    db().ExecSQL(sql(u"update task_tasks set tfid=%1, tsktfpath='00001.00002.00002.' where tskid=%2", {otherFolder, b}));
+    openModule(0);
+    choose(a);
+    // The user picks the notes tab and types.
+    QTabBar *bar = w->PageControl1->tabBar();
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), bar->mapToGlobal(QPointF(2, 2)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(bar, &press);
+    w->PageControl1->setActivePage(w->PageControl1->pageIndex(w->TabSheetTskNotes));
+    ASSERT_TRUE(w->TskNotesLoaded);
+    QTextEdit *ed = w->RichEditTskNotes;
+    auto notesOf = [&](const QString &id) {
+        return db().QueryString(sql(u"select tsknotetext from task_notes where objgr=0 and tskid=%1", {id}));
+    };
+
+    // A change that builds the list again selects the object again, and its card shows what was typed.
+    ed->textCursor().insertText("typed on a");
+    w->RefreshTskListAndCard();
+    EXPECT_EQ(w->CurrentTskID, a);
+    EXPECT_EQ(notesOf(a), "typed on a");
+    EXPECT_EQ(ed->toPlainText(), "typed on a");
+
+    // Another folder (its first object becomes current), then an empty one: each time the notes of the object
+    // left are stored under that object.
+    ed->moveCursor(QTextCursor::End);
+    ed->textCursor().insertText(", more");
+    w->CurrentTFID = otherFolder;
+    w->SelectCurrentTFNode();
+    ASSERT_EQ(w->CurrentTskID, b);
+    EXPECT_EQ(notesOf(a), "typed on a, more");
+    ed->textCursor().insertText("typed on b");
+    w->CurrentTFID = emptyFolder;
+    w->SelectCurrentTFNode();
+    EXPECT_EQ(w->CurrentTskID, "");
+    EXPECT_EQ(notesOf(b), "typed on b");
+    EXPECT_EQ(notesOf(a), "typed on a, more");
+    EXPECT_EQ(db().QueryInt("select count(*) from task_notes"), 2);
+    EXPECT_TRUE(shown().isEmpty());
 }
 
 TEST_F(CardWindowTest, AnEditOfAnObjectDeletedMeanwhileIsRefused)
