@@ -3,12 +3,15 @@
 #include "Mainunit.h"
 
 #include "TskListView.h"
+#include "AttrListView.h"
 #include "BarItems.h"
 #include "CatalogReads.h"
 #include "ControlState.h"
 #include "ItemData.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QFocusEvent>
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
@@ -37,6 +40,23 @@ void showNamed(const QObject *owner, std::initializer_list<const char *> names, 
     for (const char *n : names)
         if (auto *a = named<QAction>(owner, n))
             a->setVisible(on);
+}
+
+// An in-place editor still open in the view ends as when the user leaves it, before the switch reloads the
+// view and would drop the editor with what was typed.
+void leaveInPlaceEditor(QAbstractItemView *view)
+{
+    QWidget *editor = view ? view->indexWidget(view->currentIndex()) : nullptr;
+    if (!editor)
+        return;
+    QWidget *focus = QApplication::focusWidget();
+    if (focus && (focus == editor || editor->isAncestorOf(focus)))
+        view->setFocus();
+    else {
+        // The window without the focus: the editor never had it to lose.
+        QFocusEvent out(QEvent::FocusOut, Qt::OtherFocusReason);
+        QApplication::sendEvent(editor, &out);
+    }
 }
 } // namespace
 
@@ -84,6 +104,10 @@ void TFormMain::btnSelectMailClick() { OpenObjectModule(ogMail); }
 
 void TFormMain::LeaveCurrentModule()
 {
+    for (QAbstractItemView *view : std::initializer_list<QAbstractItemView *>{
+             TreeViewTaskFolders, ListViewTasks, ListViewTskAttributes, ListViewTskAttributes0, ListViewTskAttributes1,
+             ListViewTskAttributes2, ListViewTypes})
+        leaveInPlaceEditor(view);
     RichEditTskNotesChange();
     CommitDurationCostEdit();
     if (CurrentObjectGR >= 0 && CurrentObjectGR <= 4)

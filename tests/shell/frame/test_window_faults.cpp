@@ -2,6 +2,7 @@
 // Exit, the card's tab bar, renamed and deleted folders in the status pane and the history, the help
 // commands without their file or a browser, paths shown to the user, Qt's own texts, and the layout.
 #include "AppExit.h"
+#include "AttrListView.h"
 #include "../bars/CommandWiring.h"
 #include "../bars/LaterCommands.h"
 #include "DbSession.h"
@@ -27,6 +28,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QDialog>
@@ -647,4 +649,60 @@ TEST_F(WindowFaultsTest, TheCustomisingWindowShowsItsItemsWhole)
         TestEnv::resetDialogs();
         EXPECT_EQ(cut, 0) << lang;
     }
+}
+
+namespace {
+// The in-place editor open in a view, or null.
+QWidget *openEditor(QAbstractItemView *view)
+{
+    QApplication::processEvents();
+    return view->indexWidget(view->currentIndex());
+}
+} // namespace
+
+TEST_F(WindowFaultsTest, WhatIsTypedInAnOpenInPlaceEditorIsKeptAcrossAModuleSwitch)
+{
+    TFormMain w;
+    w.FormCreate();
+    w.show();
+    QApplication::setActiveWindow(&w);
+    w.btnSelectContacts->click();
+    // A new folder's name is being typed when the user clicks another module.
+    w.ToolButtonTFAddSubfolderClick();
+    const QString folder = w.CurrentTFID;
+    auto *name = qobject_cast<QLineEdit *>(openEditor(w.TreeViewTaskFolders));
+    ASSERT_NE(name, nullptr);
+    name->setText("Suppliers");
+    w.btnSelectInformation->click();
+    EXPECT_EQ(w.QueryString("select tfname from task_folders where tfid='" + folder + "'"), "Suppliers");
+
+    // An address value being typed, the same.
+    w.btnSelectContacts->click();
+    w.ToolButtonTskAddTaskTaskClick();
+    const QString contact = w.CurrentTskID;
+    w.ToolButtonTskAddAttr1Click();
+    w.ListViewTskAttributes1->setCurrentIndex(w.ListViewTskAttributes1->model()->index(0, 0));
+    w.ToolButtonTskEditAttr1Click();
+    auto *value = qobject_cast<QLineEdit *>(openEditor(w.ListViewTskAttributes1));
+    ASSERT_NE(value, nullptr);
+    value->setText("12 High Street");
+    w.btnSelectInformation->click();
+    EXPECT_EQ(w.QueryString("select attrname from task_attributes where attrgroup=2 and tskid='" + contact + "'"),
+              "12 High Street");
+    // Back in the module: the folder tree shows the name, the card the value.
+    w.btnSelectContacts->click();
+    EXPECT_EQ(w.eTFName->text(), "Suppliers");
+    EXPECT_TRUE(TestEnv::boxes().shown.isEmpty());
+}
+
+TEST_F(WindowFaultsTest, TheGoToHintsOfTheCardsTabsReadInTheLanguage)
+{
+    TFormMain w;
+    w.SystemLangID = 0;
+    w.LoadLangFile();
+    w.FormCreate();
+    static const QRegularExpression latin("[A-Za-z]");
+    for (QAction *go : {w.ToolButtonTskContactsGoto, w.ToolButtonTskResourcesGoto, w.ToolButtonTskTasksGoto,
+                        w.ToolButtonTskContactHistoryGoto})
+        EXPECT_FALSE(go->toolTip().contains(latin)) << go->toolTip().toStdString();
 }
