@@ -133,8 +133,9 @@ void TFormMain::SetModuleMenus(int g)
                        MenuTskProjectStart, MenuDiagrammLinear, MenuBreakAndContinueTask, MenuBreakAndStartTask})
         showItem(a, tasks);
     showItem(MenuGanttDiagrammReports, tasks);
-    if (Splitter1)
-        Splitter1->setEnabled(tasks);
+    // Only the handle between the list and the Gantt strip: the list itself stays usable.
+    if (QSplitterHandle *handle = Splitter1 && Splitter1->count() > 1 ? Splitter1->handle(1) : nullptr)
+        handle->setEnabled(tasks);
     if (!tasks)
         for (const char *n : {"ePDuration", "eFDuration", "ePCost", "eFCost", "cbeTskResult"})
             if (auto *w = named<QWidget>(this, n)) {

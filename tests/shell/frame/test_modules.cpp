@@ -11,6 +11,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QMenu>
+#include <QSplitter>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QToolButton>
@@ -344,5 +345,17 @@ TEST_F(ModuleTest, FolderOutsideTheUsersTreeLeavesNoFolderAndNoRights)
         w->ToolButtonTFAddFolderClick();
         EXPECT_EQ(db().QueryInt("select tfdeleted from task_folders where objgr=1 and tfid=" + SqlText::quoted(contacts)), 0);
         EXPECT_EQ(db().QueryInt(countContacts), contactFolders);
+    }
+}
+
+TEST_F(ModuleTest, OutsideTheTasksOnlyTheGanttSplitterIsLockedAndTheObjectListStaysUsable)
+{
+    QToolButton *buttons[] = {w->btnSelectTask, w->btnSelectContacts, w->btnSelectInformation, w->btnSelectCompany,
+                              w->btnSelectMail};
+    for (int g : {1, 2, 0, 3, 4}) {
+        buttons[g]->click();
+        ASSERT_EQ(w->CurrentObjectGR, g);
+        EXPECT_TRUE(w->ListViewTasks->isEnabled()) << g;
+        EXPECT_EQ(w->Splitter1->handle(1)->isEnabled(), g == 0) << g;
     }
 }
