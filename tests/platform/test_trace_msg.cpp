@@ -3,6 +3,7 @@
 #include "MsgDlg.h"
 #include "TraceLog.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -39,6 +40,30 @@ TEST(TraceLog, EntryFormAndFreshFileEachRun)
     EXPECT_EQ(lines[2], "Unknown column\r");
     EXPECT_EQ(log.lines().size(), 2);
     LocaleProvider::setLocale(QLocale(QLocale::English, QLocale::UnitedKingdom));
+}
+
+TEST(TraceLog, FileCatchesUpAfterAFailedWrite)
+{
+    // The file is the whole list of this run's entries: one that could not be written at its turn is written
+    // with the next.
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("later");
+    const QString p = folder + "/trace.log";
+    TraceLog log;
+    log.setEnabled(true);
+    log.write("before the path");
+    log.setPath(p);
+    log.write("folder missing");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    log.write("folder made");
+    log.write("last");
+    QFile f(p);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QStringList texts;
+    for (const QByteArray &l : f.readAll().split('\n'))
+        if (!l.isEmpty())
+            texts << QString::fromUtf8(l).section(u' ', 2).chopped(1);
+    EXPECT_EQ(texts, QStringList({"before the path", "folder missing", "folder made", "last"}));
 }
 
 TEST(MsgDlg, ResponderAnswersAndSeesTheBox)
