@@ -3,7 +3,11 @@
 #include "MsgDlg.h"
 #include "TraceLog.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
+#include <QMessageBox>
+#include <QTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -78,6 +82,28 @@ TEST(MsgDlg, ResponderAnswersAndSeesTheBox)
     EXPECT_EQ(seen.caption, "Question");
     EXPECT_EQ(seen.buttons, MsgDlg::Yes | MsgDlg::No);
     MsgDlg::setBoxResponder(nullptr);
+}
+
+TEST(MsgDlg, RealBoxShowsTheTextAsWritten)
+{
+    // A name holding markup is shown as typed, line breaks kept, and the pressed button is answered.
+    const QString text = QStringLiteral("Delete folder <b>Plans</b>?\nIts objects go too.");
+    Qt::TextFormat format = Qt::AutoText;
+    QString shown;
+    std::function<void()> answer = [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box) {
+            QTimer::singleShot(10, answer);
+            return;
+        }
+        format = box->textFormat();
+        shown = box->text();
+        box->button(QMessageBox::No)->click();
+    };
+    QTimer::singleShot(0, answer);
+    EXPECT_EQ(MsgDlg::show(text, "Question", MsgDlg::Yes | MsgDlg::No, MsgDlg::Question), MsgDlg::No);
+    EXPECT_EQ(format, Qt::PlainText);
+    EXPECT_EQ(shown, text);
 }
 
 TEST(AppExit, CleanupsRunLastFirstAndHookSeesCode)
