@@ -38,32 +38,43 @@ TFormMain::TFormMain(QWidget *owner) : QMainWindow(owner)
 {
     FormMain = this;
     setObjectName(QStringLiteral("FormMain"));
-    buildControls();
-    buildStatusBar();
-    startUp();
-    initShellState();
-    initFolderCommands();
-    initTreeEditCommands();
-    initCalendarCommands();
-    initReplicateCommands();
-    initNotesTools();
-    initTskListCommands();
-    initCardEditors();
-    initTaskNetCommands();
-    initLinkTabs();
-    initStatusAndDateEditors();
-    if (StartupComplete) {
-        // Every handler is connected now: the first module opens once, as a click on its button would.
-        activateInterface();
-        // The timer and the tray's normal picture once the window's parts exist.
-        ArmTimerMain();
-        SetTrayIcon(true);
-        WriteTrace(QStringLiteral("ApplicationActivate done..."));
-        WriteTrace(QStringLiteral("Done1..."));
+    try {
+        buildControls();
+        buildStatusBar();
+        startUp();
+        initShellState();
+        initFolderCommands();
+        initTreeEditCommands();
+        initCalendarCommands();
+        initReplicateCommands();
+        initNotesTools();
+        initTskListCommands();
+        initCardEditors();
+        initTaskNetCommands();
+        initLinkTabs();
+        initStatusAndDateEditors();
+        if (StartupComplete) {
+            // Every handler is connected now: the first module opens once, as a click on its button would.
+            activateInterface();
+            // The timer and the tray's normal picture once the window's parts exist.
+            ArmTimerMain();
+            SetTrayIcon(true);
+            WriteTrace(QStringLiteral("ApplicationActivate done..."));
+            WriteTrace(QStringLiteral("Done1..."));
+        }
+    } catch (...) {
+        // No destructor runs for a window whose construction fails: nothing may keep pointing at it.
+        releaseWindow();
+        throw;
     }
 }
 
 TFormMain::~TFormMain()
+{
+    releaseWindow();
+}
+
+void TFormMain::releaseWindow()
 {
     shutdownDatabase();
     DbHooks::setTrace(nullptr);
@@ -164,6 +175,8 @@ void TFormMain::startUp()
     DbHooks::setTrace([this](const QString &t) { WriteTrace(t); });
     DbHooks::setLostConnection([this] { onLostConnection(); });
     WriteTrace(QStringLiteral("Application start..."));
+    // Only Exit ends the program: a window that closes while this one is hidden in the tray does not.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
 
     FormCreated = false;
     SetTrayIcon(false);

@@ -1267,6 +1267,8 @@ private:
     bool runFirstStart();
     void onLostConnection();
     void shutdownDatabase();
+    // What the destructor does; also when the construction fails.
+    void releaseWindow();
     int m_cleanupHandle = 0;
     QSet<int> m_missingLangLines;
 };

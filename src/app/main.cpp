@@ -2,13 +2,23 @@
 #include "Application.h"
 #include "EmbeddedServer.h"
 #include "Mainunit.h"
+#include "MsgDlg.h"
 #include "ResourceCalendarForm.h"
 #include "StartAhead.h"
 #ifdef VANTREL_TEST_HOOKS
 #include "TestAnswers.h"
 #endif
 
+#include <QGuiApplication>
+#include <exception>
 #include <unistd.h>
+
+namespace {
+void showException(const QString &message)
+{
+    MsgDlg::show(message, QGuiApplication::applicationDisplayName(), MsgDlg::Ok, MsgDlg::Error);
+}
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -21,19 +31,30 @@ int main(int argc, char **argv)
     AppExit::addCleanup([] { EmbeddedServer::stop(); });
     StartAhead::beginServer();
 
-    // The work-calendar form first, the main window second.
-    ResourceCalendarForm = new TResourceCalendarForm();
-    auto *main = new TFormMain();
-    TApplication::setTrace([main](const QString &t) { main->WriteTrace(t); });
-    main->FormCreate();
+    // The work-calendar form first, the main window second. An error that escapes them or the message loop is
+    // shown, and the program ends with code 0.
+    TFormMain *main = nullptr;
     int rc = 0;
-    if (!main->TerminateRequested) {
-        if (main->MinimizeOnStart == 1)
-            main->MinimizeToTray();
-        else
-            main->showMaximized();
-        rc = app.exec();
+    try {
+        ResourceCalendarForm = new TResourceCalendarForm();
+        main = new TFormMain();
+        TApplication::setTrace([main](const QString &t) { main->WriteTrace(t); });
+        main->FormCreate();
+        if (!main->TerminateRequested) {
+            if (main->MinimizeOnStart == 1)
+                main->MinimizeToTray();
+            else
+                main->showMaximized();
+            rc = app.exec();
+        }
+    } catch (const std::exception &e) {
+        showException(QString::fromLocal8Bit(e.what()));
+        rc = 0;
+    } catch (...) {
+        showException(QString());
+        rc = 0;
     }
+    TApplication::setTrace(nullptr);
     delete main;
     delete ResourceCalendarForm;
     ResourceCalendarForm = nullptr;

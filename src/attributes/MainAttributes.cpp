@@ -128,16 +128,18 @@ void TFormMain::DeleteTypeAttrs(int objgr, const QString &tskid, const QString &
 
 bool TFormMain::AddTypeAttrs(int group, bool noRefresh, int objgr, const QString &tskid, const QString &typeId)
 {
-    int n = 0;
+    // True once the type has attribute types in the group, also when an insert failed: callers read false as
+    // "nothing to add for this type".
+    int types = 0;
     if (DbSession *db = LiveSession()) {
         AttrStore::TTimePatterns times{Lang(1224), Lang(1225)};
-        n = AttrStore::addTypeAttrs(*db, objgr, group, tskid, typeId, QDateTime::currentDateTime(), times);
+        AttrStore::addTypeAttrs(*db, objgr, group, tskid, typeId, QDateTime::currentDateTime(), times, &types);
     }
     if (!noRefresh) {
         LoadAttrList(group);
         SelectAttrListItem(group, AttrList(group)->rowCount() - 1);
     }
-    return n > 0;
+    return types > 0;
 }
 
 bool TFormMain::AddTypeMainAttrs(bool noRefresh, int objgr, const QString &tskid, const QString &typeId)

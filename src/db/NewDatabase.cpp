@@ -168,8 +168,16 @@ Outcome ensureDatabase(const QString &dbName, const QString &user, const QString
             server.Close();
             return Outcome::Existing;
         }
-        if (countIn(server, dbName, "task_tasks", u"1=1") > 0) {
-            say(package, QStringLiteral("New database: ") + dbName + QStringLiteral(" holds objects but lacks ") +
+        // A table that is there but cannot be read may hold objects: only a missing one counts as empty.
+        const int objects = countIn(server, dbName, "task_tasks", u"1=1");
+        const bool unreadable =
+            objects < 0 && server.QueryInt(SqlText::sql(u"SELECT COUNT(*) FROM information_schema.TABLES WHERE "
+                                                         u"TABLE_SCHEMA=%1 AND TABLE_NAME='task_tasks'",
+                                                         {dbName})) != 0;
+        if (objects > 0 || unreadable) {
+            say(package, QStringLiteral("New database: ") + dbName +
+                             (unreadable ? QStringLiteral(" cannot be read and lacks ")
+                                         : QStringLiteral(" holds objects but lacks ")) +
                              (lacks.versionRow ? QStringLiteral("its version row ") : QString()) +
                              (lacks.administrator ? QStringLiteral("its administrator") : QString()));
             server.Close();

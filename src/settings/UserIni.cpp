@@ -47,7 +47,7 @@ const std::vector<Key> &mainKeys()
     return keys;
 }
 
-// Read when present; written only by their own rules.
+// Read when present; written only when they differ from their defaults.
 const std::vector<Key> &extraKeys()
 {
     static const std::vector<Key> keys = {KEY(MyCnfPath), KEY(FirstStartDefaultUser),
@@ -306,8 +306,11 @@ QStringList build(const TUserSettings &settings)
     out << QStringLiteral(";--- Start of .INI file ").leftJustified(kFrameWidth, u'-');
     block(";[Main settings]");
     emitKeys(out, s, mainKeys());
-    if (s.MyCnfPath != TUserSettings().MyCnfPath)
-        out << QStringLiteral("MyCnfPath=") + s.MyCnfPath;
+    // The settings only a file gives keep their lines once they differ from the defaults.
+    TUserSettings d;
+    for (const Key &k : extraKeys())
+        if (format(k.access(s, 0, 0)) != format(k.access(d, 0, 0)))
+            out << k.name + u'=' + format(k.access(s, 0, 0));
     block(";[Hotkeys]");
     for (int n = 0; n < kHotKeySlots; ++n)
         emitKeys(out, s, hotKeyKeys(), QString::number(n), n);

@@ -84,11 +84,11 @@ struct TUserSettings {
     // The server option file whose character set is checked; written to the file only when changed.
     QString MyCnfPath = QStringLiteral("/etc/my.cnf");
 
-    // The account the first-start search tries on each host (read from the file when present, never written).
+    // The account the first-start search tries on each host (read when present, written back when changed).
     QString FirstStartDefaultUser = QStringLiteral("root");
     QString FirstStartDefaultPassword = QStringLiteral("kiwa");
 
-    // The support addresses of the help menu (read from the file when present, never written).
+    // The support addresses of the help menu (read when present, written back when changed).
     QString SupportSiteRussian = QStringLiteral("https://vantrel.example/ru/support/");
     QString SupportSiteEnglish = QStringLiteral("https://vantrel.example/en/support/");
     QString SupportEMail = QStringLiteral("support@vantrel.example");

@@ -9,6 +9,7 @@
 #include "Mainunit.h"
 #include "ProgramDir.h"
 #include "Win1251.h"
+#include "ZipArchive.h"
 #include "TestEnv.h"
 
 #include <QDir>
@@ -23,6 +24,7 @@
 #include <QTreeWidgetItemIterator>
 #include <QTimer>
 #include <QDialog>
+#include <QMessageBox>
 #include <QAction>
 #include <gtest/gtest.h>
 
@@ -271,6 +273,82 @@ TEST(ProgramProcess, TraceOrderOnFreshAndExistingFolderAndInstanceNumbers)
         r->p.terminate();
         r->p.waitForFinished(20000);
     }
+}
+
+// Hidden in the tray, the program lives on when a window without owner (a message box, the tray calendar)
+// closes: only Exit ends it.
+TEST_F(StartupTest, HiddenInTheTrayAClosingWindowDoesNotEndTheProgram)
+{
+    TFormMain w;
+    w.FormCreate();
+    w.TrayAvailability = 1;
+    w.MinimizeToTray();
+    ASSERT_FALSE(w.isVisible());
+    bool closed = false;
+    QTimer::singleShot(0, [&] {
+        QMessageBox box(QMessageBox::Information, "caption", "text");
+        QTimer::singleShot(20, &box, [&] { box.accept(); });
+        box.exec();
+        closed = true;
+    });
+    QTimer::singleShot(500, [] { QCoreApplication::exit(42); });
+    EXPECT_EQ(QCoreApplication::exec(), 42);
+    EXPECT_TRUE(closed);
+}
+
+// An error that escapes the start-up is shown in a message box and the program ends with code 0, its server
+// stopped; it does not abort. Here the last folder of the tasks module has a path that is not a number.
+TEST(ProgramProcess, ErrorEscapingTheStartUpIsShownAndEndsWithZero)
+{
+    ProgramRun run;
+    ASSERT_TRUE(run.prepare());
+    {
+        ZipArchive src, dst;
+        ASSERT_TRUE(src.open(QFileInfo(TestEnv::programExecutable()).path() + "/db.dbz", ZipArchive::ReadOnly));
+        const QString changed = run.dir.filePath("db.dbz");
+        ASSERT_TRUE(QFile::remove(changed));
+        ASSERT_TRUE(dst.open(changed, ZipArchive::Create));
+        for (const QString &m : src.members()) {
+            QByteArray data;
+            ASSERT_TRUE(src.read(m, data));
+            QStringList lines = Win1251::decode(data).split("\r\n");
+            if (m == "task_folders.sql") {
+                lines[0] = QString::number(lines[0].toInt() + 1);
+                lines.insert(1, "insert into task_folders (objgr,tfid,tfpath,tftypeid,tfname,tfcomment,tffilter,"
+                                "tfprotected,tfexpanded,tflastmodifyed,tfdeleted,tflevel,tfstatusid) VALUES "
+                                "(0,'20990101000000000009','00001.00002.0000x.','20051101000100000001','bad','-','-',"
+                                "0,1,'20051101000000',0,3,'20051012134601770001')");
+            } else if (m == "task_settings.sql") {
+                for (QString &l : lines)
+                    l.replace("VALUES (0,'0000','0000','20020714175428900002'",
+                              "VALUES (0,'0000','0000','20990101000000000009'");
+            }
+            ASSERT_TRUE(dst.add(m, Win1251::encode(lines.join("\r\n"))));
+        }
+        ASSERT_TRUE(dst.close());
+    }
+    // The first start makes the database and ends at the login; the second logs in and opens that folder.
+    run.start();
+    ASSERT_TRUE(run.p.waitForFinished(60000));
+    ASSERT_EQ(run.p.exitCode(), 0);
+    QStringList ini;
+    ASSERT_TRUE(Win1251::readLines(run.dir.filePath("vantrel.ini"), ini));
+    for (QString &l : ini) {
+        if (l.startsWith("DefaultUserName="))
+            l = "DefaultUserName=admin";
+        else if (l.startsWith("DefaultUserSignature="))
+            l = "DefaultUserSignature=" + TFormMain::ScrambleText("admin");
+    }
+    ASSERT_TRUE(Win1251::writeLines(run.dir.filePath("vantrel.ini"), ini));
+    run.start();
+    ASSERT_TRUE(run.p.waitForFinished(60000));
+    const QByteArray err = run.p.readAllStandardError();
+    EXPECT_EQ(run.p.exitStatus(), QProcess::NormalExit) << err.constData();
+    EXPECT_EQ(run.p.exitCode(), 0);
+    EXPECT_TRUE(QString::fromUtf8(err).contains(QRegularExpression("box: [^\n]*: '0000x' is not a valid integer value")))
+        << err.constData();
+    EXPECT_TRUE(run.traced("InterfaceActivate start..."));
+    EXPECT_FALSE(run.traced("Done1..."));
 }
 
 TEST_F(StartupTest, HatchBitmapsFromTheirFilesOrDrawn)

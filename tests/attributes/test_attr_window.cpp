@@ -416,6 +416,19 @@ TEST_F(AttrWindowTest, AFailedUpdateShowsTheStoredValueWithOneMessage)
     EXPECT_EQ(shown(), QStringList({"L1742"}));
 }
 
+// A refused insert still answers true: the subtree type change asks a group again only while it has types.
+TEST_F(AttrWindowTest, AnAddOperationWhoseInsertsFailStillAnswersThatTheTypeHasAttributes)
+{
+    ASSERT_TRUE(db().Exec("create trigger refuse_attr_insert before insert on task_attributes for each row "
+                          "signal sqlstate '45000' set message_text='refused'"));
+    EXPECT_TRUE(w->AddTypeMainAttrs(true, 1, kTsk, kObjType));
+    EXPECT_TRUE(liveRows(db(), 1, kTsk, 1).isEmpty());
+    EXPECT_FALSE(w->AddTypeExtraAttrs(true, 1, kTsk, kObjType)); // no extra type is bound to the object type
+    ASSERT_TRUE(db().Exec("drop trigger refuse_attr_insert"));
+    EXPECT_TRUE(w->AddTypeMainAttrs(true, 1, kTsk, kObjType));
+    EXPECT_EQ(liveRows(db(), 1, kTsk, 1).size(), 2);
+}
+
 TEST_F(AttrWindowTest, TypeChangeClipboardAndTheTypesApplication)
 {
     DbSession &d = db();

@@ -153,6 +153,26 @@ TEST(UserIni, EverySettingSurvivesSaveAndRead)
     EXPECT_EQ(UserIni::build(p.s), UserIni::build(s));
 }
 
+TEST(UserIni, SettingsOnlyAFileGivesSurviveItsRewrite)
+{
+    const QStringList given = {"MyCnfPath=/srv/my.cnf", "FirstStartDefaultUser=dba", "FirstStartDefaultPassword=s3cret",
+                               "SupportSiteRussian=https://ru.corp.example/", "SupportSiteEnglish=https://corp.example/",
+                               "SupportEMail=help@corp.example"};
+    const Parsed p = parse(given);
+    ASSERT_EQ(p.s.SupportEMail, "help@corp.example");
+    const QStringList out = UserIni::build(p.s);
+    for (const QString &line : given)
+        EXPECT_TRUE(out.contains(line)) << line.toStdString();
+    const Parsed again = parse(out);
+    EXPECT_EQ(again.s.FirstStartDefaultUser, "dba");
+    EXPECT_EQ(again.s.FirstStartDefaultPassword, "s3cret");
+    EXPECT_EQ(again.s.SupportSiteRussian, "https://ru.corp.example/");
+    EXPECT_EQ(again.s.SupportSiteEnglish, "https://corp.example/");
+    EXPECT_EQ(again.s.SupportEMail, "help@corp.example");
+    // Left at their defaults they add no line.
+    EXPECT_EQ(UserIni::build(defaults()).size(), 540);
+}
+
 TEST(UserIni, LineForms)
 {
     struct Case {

@@ -205,8 +205,10 @@ void deleteTypeAttrs(DbSession &db, int objgr, const QString &tskid, const QStri
 }
 
 int addTypeAttrs(DbSession &db, int objgr, int attrgroup, const QString &tskid, const QString &typeId,
-                 const QDateTime &now, const TTimePatterns &times)
+                 const QDateTime &now, const TTimePatterns &times, int *typeCount)
 {
+    if (typeCount)
+        *typeCount = 0;
     std::vector<QStringList> types;
     if (!selectRows(db,
                     sql(u"select typeid, typevaltype, typevalformat, typevaldefaut, typevalrules from task_types "
@@ -215,6 +217,8 @@ int addTypeAttrs(DbSession &db, int objgr, int attrgroup, const QString &tskid, 
                     &types) ||
         types.empty())
         return 0;
+    if (typeCount)
+        *typeCount = int(types.size());
     int order = nextSortOrder(db, objgr, tskid, attrgroup);
     int written = 0;
     for (const QStringList &t : types) {

@@ -55,9 +55,10 @@ bool hasTypeAttrs(DbSession &db, int objgr, const QString &tskid, const QString 
 // Soft-deletes the object's live attributes of the types bound to the object type (others stay).
 void deleteTypeAttrs(DbSession &db, int objgr, const QString &tskid, const QString &typeId, const QDateTime &now);
 // Adds one attribute per live attribute type of the group bound to the object type, after the group's rows,
-// with its default value. Answers the number of rows inserted.
+// with its default value. Answers the number of rows inserted; types, when given, the number of bound types
+// (an insert that failed counts there too).
 int addTypeAttrs(DbSession &db, int objgr, int attrgroup, const QString &tskid, const QString &typeId,
-                 const QDateTime &now, const TTimePatterns &times);
+                 const QDateTime &now, const TTimePatterns &times, int *types = nullptr);
 // All groups of a new object, in the order main, address, channels (contacts and units), additional.
 int addAllTypeAttrs(DbSession &db, int objgr, const QString &tskid, const QString &typeId, const QDateTime &now,
                     const TTimePatterns &times);

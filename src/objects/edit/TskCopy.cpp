@@ -16,6 +16,9 @@ namespace TreeEdit {
 
 namespace {
 
+// Rounds of new ids tried against the stored ones before a copy gives up.
+constexpr int kIdRounds = 10;
+
 // Rows of one table sent in multi-row inserts that fit the budget; ok stays false after a failed one.
 class Inserts {
 public:
@@ -186,16 +189,40 @@ CopyResult copySubtree(DbSession &db, const TUserScope &scope, const QString &sr
         return r;
     }
 
-    // New ids, unique within the copy.
+    // New ids, unique within the copy and among the group's stored objects: an id made again in the same
+    // second (a second paste, a copy elsewhere) would share the other object's notes and attributes.
     QHash<QString, QString> copyOf;
     QSet<QString> made;
     int seq = inLevel ? idSeq : 1;
-    for (const QString &id : srcIds) {
+    const auto fresh = [&] {
         QString n = makeTskId(seq++);
         while (made.contains(n))
             n = makeTskId(seq++);
         made.insert(n);
-        copyOf.insert(id, n);
+        return n;
+    };
+    for (const QString &id : srcIds)
+        copyOf.insert(id, fresh());
+    for (int round = 0; round < kIdRounds; ++round) {
+        const QStringList ids = copyOf.values();
+        const Rows::Table stored = readIn(db, u"select tskid from task_tasks where objgr=%1 and tskid in (%2)", objgr,
+                                          inLists(ids, Rows::statementBudget(db)), d.ok);
+        if (!d.ok) {
+            r.refusal = kCopyFailed;
+            return r;
+        }
+        if (stored.rows.empty())
+            break;
+        QSet<QString> taken;
+        for (const QStringList &row : stored.rows)
+            taken.insert(row[0]);
+        for (auto it = copyOf.begin(); it != copyOf.end(); ++it)
+            if (taken.contains(it.value()))
+                it.value() = fresh();
+        if (round + 1 == kIdRounds) {
+            r.refusal = kCopyFailed;
+            return r;
+        }
     }
 
     if (placement == tpChild)

@@ -17,6 +17,7 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -122,7 +123,8 @@ void sortByHeader(TFormMain &w, int column, bool right)
 // user makes (a page set by code loads nothing here).
 class DesktopEventFilter : public QObject {
 public:
-    explicit DesktopEventFilter(TFormMain *w) : QObject(w), m_w(w) {}
+    // The list and the card are held weakly: while the main window is destroyed they go before this filter.
+    explicit DesktopEventFilter(TFormMain *w) : QObject(w), m_w(w), m_tasks(w->ListViewTasks), m_page(w->PageControl1) {}
     bool userPageChange = false;
 
     bool eventFilter(QObject *o, QEvent *e) override
@@ -134,13 +136,13 @@ public:
             if (o == m_w->ListViewTypes)
                 return m_w->ListViewTypesKeyDown(k->key(), k->modifiers());
         }
-        if (m_w->ListViewTasks && o == m_w->ListViewTasks->header() && e->type() == QEvent::ContextMenu) {
+        if (m_tasks && o == m_tasks->header() && e->type() == QEvent::ContextMenu) {
             auto *c = static_cast<QContextMenuEvent *>(e);
             m_w->ListViewTasksColumnRightClick(m_w->ListViewTasks->header()->logicalIndexAt(c->pos()));
             // The header's menu event does not reach the list's own menu here, so the flag must not outlive it.
             QTimer::singleShot(0, m_w, [w = m_w] { w->ColumnPopupActive = false; });
         }
-        if (m_w->PageControl1 && (o == m_w->PageControl1 || o == m_w->PageControl1->tabBar())) {
+        if (m_page && (o == m_page || o == m_page->tabBar())) {
             switch (e->type()) {
             case QEvent::MouseButtonPress:
             case QEvent::KeyPress:
@@ -157,6 +159,8 @@ public:
 
 private:
     TFormMain *m_w;
+    QPointer<TTskListView> m_tasks;
+    QPointer<TPageControl> m_page;
 };
 
 } // namespace

@@ -258,3 +258,29 @@ TEST_F(PackageDatabase, HalfMadeDatabaseIsMadeAgainUnlessItHoldsObjects)
     EXPECT_TRUE(m.administrator);
     EXPECT_EQ(s->QueryString("SELECT tskname FROM task_tasks"), "kept");
 }
+
+// A database whose tables the server cannot read is not taken for a half-made one: nothing is dropped.
+TEST_F(PackageDatabase, UnreadableTablesAreNotTakenForAnEmptyDatabase)
+{
+    ASSERT_EQ(NewDatabase::ensureDatabase(name, "root", QString(), package()), NewDatabase::Outcome::Created);
+    {
+        auto s = open();
+        ASSERT_TRUE(s);
+        s->ExecSQL("INSERT INTO task_tasks (objgr,tfid,tskid,tskpath,tsklevel,tskname,tskdeleted) VALUES "
+                   "(0,'20020714175428900002','20990101000000000001','00001.',1,'kept',0)");
+        s->ExecSQL("INSERT INTO task_folders (objgr,tfid,tfpath,tfname,tfdeleted,tflevel) VALUES "
+                   "(0,'20990101000000000002','00001.00009.','mine',0,2)");
+        s->ExecSQL("FLUSH TABLES");
+    }
+    const QString folder = TestEnv::programDir() + "data/" + name + "/";
+    for (const char *t : {"task_properties", "task_users", "task_tasks"}) {
+        QFile f(folder + t + ".frm");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << t;
+        f.write("not a table definition");
+    }
+    auto s = open();
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->QueryInt("SELECT COUNT(*) FROM task_tasks"), -1); // the server cannot read it
+    EXPECT_EQ(NewDatabase::ensureDatabase(name, "root", QString(), package()), NewDatabase::Outcome::Damaged);
+    EXPECT_EQ(s->QueryString("SELECT tfname FROM task_folders WHERE tfid='20990101000000000002'"), "mine");
+}

@@ -595,7 +595,7 @@ TEST_F(CommandsTest, HelpMenuOpensFilesBesideTheProgramAndTheConfiguredAddresses
     QFile::remove(changes);
 }
 
-TEST(HelpSettings, SupportAddressesReadFromTheSettingsFileAndNeverWritten)
+TEST(HelpSettings, SupportAddressesReadFromTheSettingsFileAndKeptWhenItIsWritten)
 {
     TUserSettings s;
     EXPECT_TRUE(s.SupportSiteRussian.startsWith("https://"));
@@ -605,8 +605,12 @@ TEST(HelpSettings, SupportAddressesReadFromTheSettingsFileAndNeverWritten)
                    [](const QString &) {});
     EXPECT_EQ(s.SupportSiteEnglish, "https://help.example/en");
     EXPECT_EQ(s.SupportEMail, "desk@help.example");
-    for (const QString &line : UserIni::build(s))
-        EXPECT_FALSE(line.startsWith("Support")) << line.toStdString();
+    const QStringList out = UserIni::build(s);
+    EXPECT_TRUE(out.contains("SupportSiteEnglish=https://help.example/en"));
+    EXPECT_TRUE(out.contains("SupportEMail=desk@help.example"));
+    // The address left at its default adds no line.
+    for (const QString &line : out)
+        EXPECT_FALSE(line.startsWith("SupportSiteRussian")) << line.toStdString();
 }
 
 #include "test_main_commands.moc"
