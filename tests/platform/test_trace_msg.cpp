@@ -63,11 +63,11 @@ TEST(TraceLog, FileCatchesUpAfterAFailedWrite)
     log.write("last");
     QFile f(p);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    QStringList texts;
-    for (const QByteArray &l : f.readAll().split('\n'))
-        if (!l.isEmpty())
-            texts << QString::fromUtf8(l).section(u' ', 2).chopped(1);
-    EXPECT_EQ(texts, QStringList({"before the path", "folder missing", "folder made", "last"}));
+    const QList<QByteArray> lines = f.readAll().split('\n');
+    const char *texts[] = {"before the path", "folder missing", "folder made", "last"};
+    ASSERT_EQ(lines.size(), 5); // four lines and the end
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(lines[i].endsWith(QByteArray(" ") + texts[i] + "\r")) << lines[i].constData();
 }
 
 TEST(MsgDlg, ResponderAnswersAndSeesTheBox)
