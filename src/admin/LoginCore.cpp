@@ -12,14 +12,18 @@ namespace LoginCore {
 int findUser(DbSession &db, const QString &login, const QString &password)
 {
     TMySQLQuery &q = *db.Query4;
-    q.OpenSQL(SqlText::sql(u"SELECT uid, upwd FROM task_users WHERE grid=0 AND udeleted=0 AND ulogin=%1 ORDER BY uid",
+    q.OpenSQL(SqlText::sql(u"SELECT uid, ulogin, upwd FROM task_users WHERE grid=0 AND udeleted=0 AND ulogin=%1 "
+                           u"ORDER BY uid",
                            {login}));
     int uid = -1;
-    QString stored;
+    QString stored, storedLogin;
     while (!q.Eof) {
-        stored = q.FieldByName(QStringLiteral("upwd")).AsString();
-        if (Passwords::verify(stored, password)) {
+        // A row without a password (NULL) matches no password, as the comparison in SQL never did.
+        const TMySQLQuery::TMySQLField &pwd = q.FieldByName(QStringLiteral("upwd"));
+        stored = pwd.AsString();
+        if (!pwd.IsNull() && Passwords::verify(stored, password)) {
             uid = q.FieldByName(QStringLiteral("uid")).AsInteger();
+            storedLogin = q.FieldByName(QStringLiteral("ulogin")).AsString();
             break;
         }
         q.Next();
@@ -31,9 +35,10 @@ int findUser(DbSession &db, const QString &login, const QString &password)
             db.ExecSQL(SqlText::sql(u"UPDATE task_users SET upwd=%1, ulastmodifyed=%2 WHERE grid=0 AND uid=%3",
                                     {h, QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss")), uid}));
     }
-    // The administrator's token follows his plain password, known only here.
+    // The administrator's token follows his plain password, known only here, and his login as stored (the
+    // typed one matches it whatever its letter case or trailing blanks).
     if (uid == 0) {
-        const QString token = Passwords::adminTokenDigest(login, password);
+        const QString token = Passwords::adminTokenDigest(storedLogin, password);
         if (!token.isEmpty() &&
             db.QueryString(QStringLiteral("SELECT s1 FROM task_properties WHERE objgr=1000 AND objid=2")) != token)
             SchemaUpgrade::storeAdminToken(db, token);

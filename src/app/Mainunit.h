@@ -301,6 +301,9 @@ public:
     // ---- start-up sequence, modules, folder trees, timer, tray, hint and progress windows ----
     // Opens object module g (0-4): its status ids, layout, users, folder tree and last folder.
     void OpenObjectModule(int g);
+    // An object module's list is shown. On the catalogs page CurrentObjectGR names the group of the catalog
+    // chosen, so the group alone does not tell.
+    bool ObjectModuleShown() const;
     QString NewTskName;
     // Module switching: the section buttons and the go-to items, one handler per section.
     void initModules();

@@ -55,10 +55,8 @@ void TFormMain::ApplySectionSwitches()
 
 void TFormMain::SaveColumnWidths()
 {
-    // The list holds the widths of the object module shown last. On the catalogs page CurrentObjectGR names the
-    // group of the catalog chosen, whose widths the list does not hold.
-    if (!isObjectGroup(CurrentObjectGR) ||
-        (NotebookMain && NotebookPageBusiness && NotebookMain->currentWidget() != NotebookPageBusiness))
+    // The list holds the widths of the object module shown last.
+    if (!ObjectModuleShown())
         return;
     for (int c = 0; c < kListColumns; ++c)
         ColumnWidths[CurrentObjectGR][c] = ListColumns::width(ListViewTasks, c);

@@ -15,7 +15,9 @@ TDateTime TDateTime::fromDate(const QDate &d)
 TDateTime TDateTime::fromDateTime(const QDateTime &dt)
 {
     const double days = static_cast<double>(kEpoch.daysTo(dt.date()));
-    return TDateTime(days + dt.time().msecsSinceStartOfDay() / kMsPerDay);
+    const double frac = dt.time().msecsSinceStartOfDay() / kMsPerDay;
+    // Before the epoch the fraction still counts forwards from midnight: -1.25 is 29 December 1899 06:00.
+    return TDateTime(days < 0 ? days - frac : days + frac);
 }
 
 TDateTime TDateTime::encodeDate(int year, int month, int day)

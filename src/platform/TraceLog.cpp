@@ -21,13 +21,18 @@ void TraceLog::write(const QString &text)
     m_lines << e;
     if (m_path.isEmpty())
         return;
-    // The file always holds exactly this run's entries: the first one starts it afresh, later ones are added.
+    // The file always holds exactly this run's entries: it is written whole until a write succeeds, then each
+    // entry is added; a failed write has the next one write the whole list again.
+    const bool whole = !m_fileStarted;
+    m_fileStarted = false;
     QFile f(m_path);
-    const bool first = !m_fileStarted;
-    if (!f.open(first ? (QIODevice::WriteOnly | QIODevice::Truncate) : (QIODevice::WriteOnly | QIODevice::Append)))
+    if (!f.open(whole ? (QIODevice::WriteOnly | QIODevice::Truncate) : (QIODevice::WriteOnly | QIODevice::Append)))
         return;
-    m_fileStarted = true;
-    QString t = e;
-    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\n', QStringLiteral("\r\n"));
-    f.write(t.toUtf8() + "\r\n");
+    QByteArray data;
+    for (const QString &line : whole ? m_lines : QStringList{e}) {
+        QString t = line;
+        t.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\n', QStringLiteral("\r\n"));
+        data += t.toUtf8() + "\r\n";
+    }
+    m_fileStarted = f.write(data) == data.size() && f.flush();
 }

@@ -76,3 +76,24 @@ TEST_F(LoginCoreTest, LegacyPlainPasswordReplacedByItsHash)
     EXPECT_EQ(LoginCore::findUser(*s, "admin", "admin"), 0);
     EXPECT_EQ(LoginCore::findUser(*s, "admin", stored), -1); // the hash itself is no password
 }
+
+// A row without a password (NULL, as the column allows) has no password to match: not even the empty one.
+TEST_F(LoginCoreTest, NoStoredPasswordMatchesNothing)
+{
+    s->ExecSQL("INSERT INTO task_users VALUES (0,5,'No password','nopwd',NULL,'20050101000000',0)");
+    add(0, 6, "Empty password", "emptypwd", "", 0);
+    EXPECT_EQ(LoginCore::findUser(*s, "nopwd", ""), -1);
+    EXPECT_EQ(s->QueryInt("SELECT COUNT(*) FROM task_users WHERE uid=5 AND upwd IS NULL"), 1);
+    EXPECT_EQ(LoginCore::findUser(*s, "emptypwd", ""), 6); // an empty password is one
+}
+
+// The administrator's token follows his stored login, whatever letter case he typed it in.
+TEST_F(LoginCoreTest, AdminTokenUsesTheStoredLogin)
+{
+    s->ExecSQL("CREATE TABLE task_properties (objgr int, objid int, s1 text, s2 text, s3 text)");
+    const QString token = Passwords::adminTokenDigest("admin", "admin");
+    ASSERT_EQ(LoginCore::findUser(*s, "ADMIN", "admin"), 0);
+    EXPECT_EQ(s->QueryString("SELECT s1 FROM task_properties WHERE objgr=1000 AND objid=2").toStdString(), token.toStdString());
+    ASSERT_EQ(LoginCore::findUser(*s, "Admin ", "admin"), 0);
+    EXPECT_EQ(s->QueryString("SELECT s1 FROM task_properties WHERE objgr=1000 AND objid=2").toStdString(), token.toStdString());
+}

@@ -99,6 +99,21 @@ bool inOrder(const QStringList &trace, const QStringList &want, QString *missing
     }
     return true;
 }
+// Stores the administrator's login in a settings file, so that the next start logs in by itself.
+bool storeAdminLogin(const QString &iniPath)
+{
+    QStringList ini;
+    if (!Win1251::readLines(iniPath, ini))
+        return false;
+    for (QString &l : ini) {
+        if (l.startsWith("DefaultUserName="))
+            l = "DefaultUserName=admin";
+        else if (l.startsWith("DefaultUserSignature="))
+            l = "DefaultUserSignature=" + TFormMain::ScrambleText("admin");
+    }
+    return Win1251::writeLines(iniPath, ini);
+}
+
 } // namespace
 
 class StartupTest : public ::testing::Test {
@@ -238,15 +253,7 @@ TEST(ProgramProcess, TraceOrderOnFreshAndExistingFolderAndInstanceNumbers)
     EXPECT_TRUE(first.p.readAllStandardError().contains("dialog: LoginForm: cancelled"));
 
     // The administrator's login stored in the settings: the next start goes through.
-    QStringList ini;
-    ASSERT_TRUE(Win1251::readLines(first.dir.filePath("vantrel.ini"), ini));
-    for (QString &l : ini) {
-        if (l.startsWith("DefaultUserName="))
-            l = "DefaultUserName=admin";
-        else if (l.startsWith("DefaultUserSignature="))
-            l = "DefaultUserSignature=" + TFormMain::ScrambleText("admin");
-    }
-    ASSERT_TRUE(Win1251::writeLines(first.dir.filePath("vantrel.ini"), ini));
+    ASSERT_TRUE(storeAdminLogin(first.dir.filePath("vantrel.ini")));
     QFile::remove(first.dir.filePath("trace.log"));
     first.start(runtime.path());
     ASSERT_TRUE(first.waitFor("Work..."));
@@ -331,15 +338,7 @@ TEST(ProgramProcess, ErrorEscapingTheStartUpIsShownAndEndsWithZero)
     run.start();
     ASSERT_TRUE(run.p.waitForFinished(60000));
     ASSERT_EQ(run.p.exitCode(), 0);
-    QStringList ini;
-    ASSERT_TRUE(Win1251::readLines(run.dir.filePath("vantrel.ini"), ini));
-    for (QString &l : ini) {
-        if (l.startsWith("DefaultUserName="))
-            l = "DefaultUserName=admin";
-        else if (l.startsWith("DefaultUserSignature="))
-            l = "DefaultUserSignature=" + TFormMain::ScrambleText("admin");
-    }
-    ASSERT_TRUE(Win1251::writeLines(run.dir.filePath("vantrel.ini"), ini));
+    ASSERT_TRUE(storeAdminLogin(run.dir.filePath("vantrel.ini")));
     run.start();
     ASSERT_TRUE(run.p.waitForFinished(60000));
     const QByteArray err = run.p.readAllStandardError();

@@ -58,3 +58,24 @@ TEST_F(DateTextTest, TextBeforeComma)
     EXPECT_EQ(TextBeforeComma("no comma"), "no comma");
     EXPECT_EQ(TextBeforeComma(",x"), "");
 }
+
+TEST(DateValue, MomentsRoundTripOnBothSidesOfTheEpoch)
+{
+    // Before 30 December 1899 the number is negative and the time of day still counts forwards from
+    // midnight: -1.25 is 29 December 1899 06:00.
+    const struct {
+        QDateTime moment;
+        double value;
+    } cases[] = {
+        {QDateTime(QDate(1899, 12, 29), QTime(6, 0)), -1.25},
+        {QDateTime(QDate(1899, 12, 28), QTime(18, 0)), -2.75},
+        {QDateTime(QDate(1899, 12, 30), QTime(6, 0)), 0.25},
+        {QDateTime(QDate(2006, 3, 5), QTime(12, 0)), 38781.5},
+    };
+    for (const auto &c : cases) {
+        const TDateTime v = TDateTime::fromDateTime(c.moment);
+        EXPECT_DOUBLE_EQ(v.Value, c.value) << c.moment.toString().toStdString();
+        EXPECT_EQ(v.toDateTime(), c.moment) << c.value;
+        EXPECT_EQ(TDateTime(c.value).toDateTime(), c.moment) << c.value;
+    }
+}

@@ -3,6 +3,11 @@
 #include "MsgDlg.h"
 #include "TraceLog.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QMessageBox>
+#include <QTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -41,6 +46,30 @@ TEST(TraceLog, EntryFormAndFreshFileEachRun)
     LocaleProvider::setLocale(QLocale(QLocale::English, QLocale::UnitedKingdom));
 }
 
+TEST(TraceLog, FileCatchesUpAfterAFailedWrite)
+{
+    // The file is the whole list of this run's entries: one that could not be written at its turn is written
+    // with the next.
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("later");
+    const QString p = folder + "/trace.log";
+    TraceLog log;
+    log.setEnabled(true);
+    log.write("before the path");
+    log.setPath(p);
+    log.write("folder missing");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    log.write("folder made");
+    log.write("last");
+    QFile f(p);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = f.readAll().split('\n');
+    const char *texts[] = {"before the path", "folder missing", "folder made", "last"};
+    ASSERT_EQ(lines.size(), 5); // four lines and the end
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(lines[i].endsWith(QByteArray(" ") + texts[i] + "\r")) << lines[i].constData();
+}
+
 TEST(MsgDlg, ResponderAnswersAndSeesTheBox)
 {
     MsgDlg::Request seen;
@@ -53,6 +82,28 @@ TEST(MsgDlg, ResponderAnswersAndSeesTheBox)
     EXPECT_EQ(seen.caption, "Question");
     EXPECT_EQ(seen.buttons, MsgDlg::Yes | MsgDlg::No);
     MsgDlg::setBoxResponder(nullptr);
+}
+
+TEST(MsgDlg, RealBoxShowsTheTextAsWritten)
+{
+    // A name holding markup is shown as typed, line breaks kept, and the pressed button is answered.
+    const QString text = QStringLiteral("Delete folder <b>Plans</b>?\nIts objects go too.");
+    Qt::TextFormat format = Qt::AutoText;
+    QString shown;
+    std::function<void()> answer = [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box) {
+            QTimer::singleShot(10, answer);
+            return;
+        }
+        format = box->textFormat();
+        shown = box->text();
+        box->button(QMessageBox::No)->click();
+    };
+    QTimer::singleShot(0, answer);
+    EXPECT_EQ(MsgDlg::show(text, "Question", MsgDlg::Yes | MsgDlg::No, MsgDlg::Question), MsgDlg::No);
+    EXPECT_EQ(format, Qt::PlainText);
+    EXPECT_EQ(shown, text);
 }
 
 TEST(AppExit, CleanupsRunLastFirstAndHookSeesCode)

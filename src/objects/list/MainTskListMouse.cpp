@@ -192,10 +192,7 @@ void TFormMain::initTskListMouse()
             ListViewTasksSelectItem(item, true);
             return;
         }
-        for (int i = 0; i < ListViewTasks->topLevelItemCount(); ++i)
-            if (ItemData::data(ListViewTasks->topLevelItem(i)) == chosen) {
-                ListViewTasks->setCurrentItem(ListViewTasks->topLevelItem(i));
-                return;
-            }
+        if (TTskListItem *row = ListViewTasks->itemOfId(chosen))
+            ListViewTasks->setCurrentItem(row);
     });
 }

@@ -337,6 +337,14 @@ QModelIndex TTskListView::indexFromItem(const TTskListItem *item, int column) co
     return row < 0 ? QModelIndex() : m_model->index(row, column);
 }
 
+TTskListItem *TTskListView::itemOfId(const QString &id) const
+{
+    for (int i = 0; i < topLevelItemCount(); ++i)
+        if (TTskListItem *row = topLevelItem(i); ItemData::data(row) == id)
+            return row;
+    return nullptr;
+}
+
 void TTskListView::setCurrentItem(TTskListItem *item)
 {
     const QModelIndex i = indexFromItem(item);

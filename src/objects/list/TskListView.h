@@ -129,6 +129,8 @@ public:
     TTskListItem *topLevelItem(int row) const { return m_model->item(row); }
     int indexOfTopLevelItem(const TTskListItem *item) const { return m_model->rowOf(item); }
     TTskListItem *currentItem() const;
+    // The first row of the object id, or null.
+    TTskListItem *itemOfId(const QString &id) const;
     void setCurrentItem(TTskListItem *item);
     QList<TTskListItem *> selectedItems() const;
     TTskListItem *itemAt(const QPoint &p) const;

@@ -40,6 +40,8 @@ int show(const QString &text, const QString &caption, int buttons, Icon icon)
     if (g_box)
         return g_box(Request{text, caption, buttons, icon});
     QMessageBox box(qtIcon(icon), caption, text);
+    // Texts carry names the user typed; they are shown as written, never read as markup.
+    box.setTextFormat(Qt::PlainText);
     QMessageBox::StandardButtons qb;
     for (const Pair &p : kButtons)
         if (buttons & p.ours)

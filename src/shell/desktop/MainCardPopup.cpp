@@ -80,10 +80,7 @@ QString TFormMain::ShortenCaption(const QString &text, int maxLength) { return C
 
 void TFormMain::LMDGlobalHotKey2KeyDown()
 {
-    // On the catalogs page CurrentObjectGR names the group of the catalog chosen: no object module is shown.
-    const bool objectModule = isObjectGroup(CurrentObjectGR) &&
-                              (!NotebookMain || !NotebookPageBusiness || NotebookMain->currentWidget() == NotebookPageBusiness);
-    if (!CurrentTskID.isEmpty() && objectModule)
+    if (!CurrentTskID.isEmpty() && ObjectModuleShown())
         ShowCardPopup(CurrentObjectGR, CurrentTskID);
     else
         cardMessage(*this, kLangNoCurrent);
@@ -99,7 +96,8 @@ void TFormMain::LMDGlobalHotKey3KeyDown()
 
 void TFormMain::MenuTskSelectForCardClick()
 {
-    CardPopupSelectedObjectGR = CurrentObjectGR;
+    // On the catalogs page the catalogs module is stored, not the group of the catalog chosen.
+    CardPopupSelectedObjectGR = ObjectModuleShown() || CurrentObjectGR >= mmCatalogs ? CurrentObjectGR : int(mmCatalogs);
     CardPopupSelectedObjectID = CurrentTskID;
     SaveUserINI();
 }

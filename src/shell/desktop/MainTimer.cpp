@@ -79,10 +79,7 @@ void TFormMain::ResumeTimerMain()
 
 void TFormMain::TimerNetworkUpdateTimer()
 {
-    if (CurrentObjectGR >= mmCatalogs)
-        return;
-    // On the catalogs page CurrentObjectGR names the group of the catalog chosen: no object module is shown.
-    if (NotebookMain && NotebookPageBusiness && NotebookMain->currentWidget() != NotebookPageBusiness)
+    if (!ObjectModuleShown())
         return;
     TimerPauseGuard pause(*this);
     if (CurrentTFID.isEmpty())

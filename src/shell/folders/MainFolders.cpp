@@ -691,19 +691,15 @@ void TFormMain::SelectCurrentTFNode()
 
 bool TFormMain::SelectCurrentTskItem(bool edit)
 {
-    if (ListViewTasks && !CurrentTskID.isEmpty())
-        for (int i = 0; i < ListViewTasks->topLevelItemCount(); ++i) {
-            TTskListItem *row = ListViewTasks->topLevelItem(i);
-            if (ItemData::data(row) != CurrentTskID)
-                continue;
-            ListViewTasks->setCurrentItem(row);
-            ListViewTasks->scrollToItem(row, QAbstractItemView::EnsureVisible);
-            if (edit) {
-                row->setFlags(row->flags() | Qt::ItemIsEditable);
-                ListViewTasks->editItem(row, 0);
-            }
-            return true;
+    if (TTskListItem *row = ListViewTasks && !CurrentTskID.isEmpty() ? ListViewTasks->itemOfId(CurrentTskID) : nullptr) {
+        ListViewTasks->setCurrentItem(row);
+        ListViewTasks->scrollToItem(row, QAbstractItemView::EnsureVisible);
+        if (edit) {
+            row->setFlags(row->flags() | Qt::ItemIsEditable);
+            ListViewTasks->editItem(row, 0);
         }
+        return true;
+    }
     CurrentTskID.clear();
     LoadTskCard();
     return false;

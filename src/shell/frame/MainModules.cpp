@@ -96,6 +96,12 @@ void TFormMain::resizeEvent(QResizeEvent *e)
         ResizeReloadTimer->start();
 }
 
+bool TFormMain::ObjectModuleShown() const
+{
+    return CurrentObjectGR >= mmTasks && CurrentObjectGR <= mmMail &&
+           (!NotebookMain || !NotebookPageBusiness || NotebookMain->currentWidget() == NotebookPageBusiness);
+}
+
 void TFormMain::btnSelectTaskClick() { OpenObjectModule(ogTasks); }
 void TFormMain::btnSelectContactsClick() { OpenObjectModule(ogContacts); }
 void TFormMain::btnSelectInformationClick() { OpenObjectModule(ogObjects); }

@@ -88,10 +88,7 @@ void TFormMain::StoreQuickFolder(int slot)
     if (slot < 0 || slot >= QuickFolders::kSlots)
         return;
     const int g = CurrentObjectGR;
-    if (g < 0 || g > 4 || CurrentTFID.isEmpty())
-        return;
-    // On the catalogs page CurrentObjectGR names the group of the catalog chosen, not the module of the folder.
-    if (NotebookMain && NotebookPageBusiness && NotebookMain->currentWidget() != NotebookPageBusiness)
+    if (!ObjectModuleShown() || CurrentTFID.isEmpty())
         return;
     const size_t k = size_t(slot);
     QuickFolderGR[k] = g;

@@ -76,9 +76,7 @@ protected:
     void select(const QString &id)
     {
         w->LoadTskList();
-        for (int i = 0; i < w->ListViewTasks->topLevelItemCount(); ++i)
-            if (ItemData::data(w->ListViewTasks->topLevelItem(i)) == id)
-                w->ListViewTasks->setCurrentItem(w->ListViewTasks->topLevelItem(i));
+        w->ListViewTasks->setCurrentItem(w->ListViewTasks->itemOfId(id));
         ASSERT_EQ(w->CurrentTskID, id);
         showRow();
         TestEnv::resetBoxes();

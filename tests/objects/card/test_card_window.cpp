@@ -98,13 +98,7 @@ protected:
         w->CurrentTFID = kFolder;
         w->SelectCurrentTFNode();
     }
-    TTskListItem *row(const QString &id)
-    {
-        for (int i = 0; i < w->ListViewTasks->topLevelItemCount(); ++i)
-            if (ItemData::data(w->ListViewTasks->topLevelItem(i)) == id)
-                return w->ListViewTasks->topLevelItem(i);
-        return nullptr;
-    }
+    TTskListItem *row(const QString &id) { return w->ListViewTasks->itemOfId(id); }
     void choose(const QString &id)
     {
         TTskListItem *r = row(id);

@@ -390,10 +390,8 @@ TEST_F(TreeEditDropTest, DropsOnTheListAndTheFolderTreeDispatchByPayloadAndButto
     w->show();
     QCoreApplication::processEvents();
     auto rowPos = [&](const QString &id) {
-        for (int i = 0; i < w->ListViewTasks->topLevelItemCount(); ++i)
-            if (ItemData::data(w->ListViewTasks->topLevelItem(i)) == id)
-                return w->ListViewTasks->visualItemRect(w->ListViewTasks->topLevelItem(i)).center();
-        return QPoint(-1, -1);
+        TTskListItem *row = w->ListViewTasks->itemOfId(id);
+        return row ? w->ListViewTasks->visualItemRect(row).center() : QPoint(-1, -1);
     };
     auto payload = [&](const QString &id, const QString &source) {
         const TFormMain::TTskRef r = ref(id);

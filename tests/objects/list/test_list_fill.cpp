@@ -99,13 +99,7 @@ protected:
         LocaleProvider::setLocale(QLocale::system());
     }
     DbSession &db() { return *w->Session; }
-    TTskListItem *row(const QString &tskid)
-    {
-        for (int i = 0; i < w->ListViewTasks->topLevelItemCount(); ++i)
-            if (ItemData::data(w->ListViewTasks->topLevelItem(i)) == tskid)
-                return w->ListViewTasks->topLevelItem(i);
-        return nullptr;
-    }
+    TTskListItem *row(const QString &tskid) { return w->ListViewTasks->itemOfId(tskid); }
     QString name(const QString &typeid_) { return db().QueryString(sql(u"select typename from task_types where objgr=0 and typeid=%1", {typeid_})); }
     std::unique_ptr<TFormMain> w;
 };

@@ -275,6 +275,14 @@ TEST_F(CardPopupWindowTest, MarkingStoresTheModuleAndTheObjectInTheSettings)
     EXPECT_TRUE(boxes().isEmpty());
     ASSERT_TRUE(w->CardPopupMenu);
     EXPECT_EQ(w->CardPopupValues.value(0), "Ann Smith");
+
+    // On the catalogs page with a catalog of the contacts chosen the catalogs module is marked.
+    TestEnv::resetBoxes();
+    w->NotebookMain->setCurrentWidget(w->NotebookPageProperties);
+    w->MenuTskSelectForCardClick();
+    EXPECT_EQ(w->CardPopupSelectedObjectGR, 100);
+    w->LMDGlobalHotKey3KeyDown();
+    EXPECT_EQ(boxes(), QStringList({"L297/L295/0"}));
 }
 
 TEST_F(CardPopupWindowTest, MenuShowsTheObjectAndTypesTheFullValue)
