@@ -254,6 +254,8 @@ void TFormMain::OpenObjectModule(int g)
 
     ApplyGroupLayout();
     ApplyModuleTexts();
+    // The record's widths once more, widened to this module's own captions rather than the last module's.
+    RestoreColumnWidths();
     LoadUserNames();
     LoadModuleTypeLists();
     LoadTskSettings();

@@ -576,17 +576,20 @@ TEST_F(WindowFaultsTest, ListCaptionsFitTheirDefaultWidthsAndDraggedWidthsStay)
         w.SystemLangID = lang;
         w.LoadLangFile();
         w.FormCreate();
-        w.OpenObjectModule(0);
         w.show();
         TTskListView *list = w.ListViewTasks;
         const QFontMetrics fm = list->header()->fontMetrics();
         const int margins = 2 * list->header()->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, list->header());
-        for (int c = 0; c < kListColumns; ++c) {
-            const QString caption = list->headerItem()->text(c);
-            if (list->isColumnHidden(c) || caption.isEmpty())
-                continue;
-            EXPECT_GE(list->columnWidth(c), fm.horizontalAdvance(caption) + margins)
-                << lang << " column " << c << " " << caption.toStdString();
+        // Each module's own captions, reached from another module.
+        for (int g : {1, 2, 0}) {
+            w.OpenObjectModule(g);
+            for (int c = 0; c < kListColumns; ++c) {
+                const QString caption = list->headerItem()->text(c);
+                if (list->isColumnHidden(c) || caption.isEmpty())
+                    continue;
+                EXPECT_GE(list->columnWidth(c), fm.horizontalAdvance(caption) + margins)
+                    << lang << " group " << g << " column " << c << " " << caption.toStdString();
+            }
         }
         // A width the user dragged is kept, narrower than its caption or not.
         list->header()->resizeSection(6, 30);
