@@ -87,6 +87,7 @@ std::vector<TLangMapEntry> buildMap()
             m.col(line++, "ListViewTasks", c);
     }
     m.cap(1313, "ToolButtonTskTypeFilter");
+    m.caps(1650, {"MenuTskStatus5", "MenuTskStatus6"});
     m.cap(598, "ToolButtonTskPerformerFilterSelect");
     m.cap(602, "ToolButtonTskWorkPeriod");
     m.hint(505, "ToolButtonTskWorkPeriod");

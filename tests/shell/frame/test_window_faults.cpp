@@ -709,3 +709,29 @@ TEST_F(WindowFaultsTest, TheGoToHintsOfTheCardsTabsReadInTheLanguage)
                         w.ToolButtonTskContactHistoryGoto})
         EXPECT_FALSE(go->toolTip().contains(latin)) << go->toolTip().toStdString();
 }
+
+TEST_F(WindowFaultsTest, EveryItemOfTheStatusFilterMenuIsCaptionedInTheLanguage)
+{
+    for (int lang : {0, 1}) {
+        TFormMain w;
+        w.SystemLangID = lang;
+        w.LoadLangFile();
+        w.Session = ShellFixture::schemaSession();
+        w.FormCreate();
+        for (int g : {0, 1, 0}) {
+            w.OpenObjectModule(g);
+            for (QAction *a : w.MenuTskStatus->actions())
+                if (a->isVisible())
+                    EXPECT_FALSE(a->text().isEmpty()) << lang << " group " << g << " " << a->objectName().toStdString();
+            EXPECT_EQ(w.MenuTskStatus5->isVisible(), g == 0);
+            EXPECT_EQ(w.MenuTskStatus6->isVisible(), g == 0);
+        }
+        // The two start statuses of the tasks, named in their hints too.
+        const QString autoStart = lang == 0 ? "Автозапуск" : "Auto start";
+        const QString manualStart = lang == 0 ? "Ручной запуск" : "Manual start";
+        EXPECT_EQ(w.MenuTskStatus5->text(), autoStart);
+        EXPECT_EQ(w.MenuTskStatus6->text(), manualStart);
+        EXPECT_EQ(w.MenuTskStatus5->toolTip(), w.Lang(503) + " '" + autoStart + "'");
+        EXPECT_EQ(w.MenuTskStatus6->toolTip(), w.Lang(503) + " '" + manualStart + "'");
+    }
+}
