@@ -99,6 +99,15 @@ void checkPlaceholders(const Row &row, QStringList &out)
         out << QStringLiteral("line %1: the placeholders differ between the languages: english \"%2\", russian \"%3\"")
                    .arg(row.line)
                    .arg(en.join(u' '), ru.join(u' '));
+    // Texts joined to others in code carry their blanks at the edges; both languages need the same.
+    const auto edge = [](const QString &t, bool front) {
+        return !t.isEmpty() && (front ? t.front() : t.back()) == u' ';
+    };
+    for (bool front : {true, false})
+        if (edge(row.english, front) != edge(row.russian, front))
+            out << QStringLiteral("line %1: only one language has a %2 blank")
+                       .arg(row.line)
+                       .arg(front ? QStringLiteral("leading") : QStringLiteral("trailing"));
 }
 
 void checkValueKinds(const Row &kinds, const Row &formats, QStringList &out)

@@ -28,7 +28,7 @@ QList<Rule> parseRules(const QString &text, const QString &fileName, QStringList
 
 // Every problem of the table: a missing or empty line, a text that breaks a rule or the form the
 // program parses (lines 260, 1219, 1220), a character without a Windows-1251 byte, placeholders
-// (%1, %s, %d, %v, %Name%) that differ between the two languages.
+// (%1, %s, %d, %v, %Name%) or a leading or trailing blank that differ between the two languages.
 QStringList check(const QMap<int, Row> &rows, const QList<Rule> &rules);
 
 // The lines of one language, 0..last.

@@ -129,6 +129,33 @@ TEST(LangTable, PlaceholdersMustMatchBetweenTheLanguages)
     }
 }
 
+TEST(LangTable, EdgeBlanksMustMatchBetweenTheLanguages)
+{
+    struct Case {
+        const char *english;
+        const char *russian;
+        const char *message; // nullptr: no problem
+    };
+    const Case cases[] = {
+        {" today", " сегодня", nullptr},
+        {"Font (level ", "Шрифт (уровень ", nullptr},
+        {"  User", " Пользователь", nullptr},
+        {" today", "сегодня", "line 91: only one language has a leading blank"},
+        {"today", " сегодня", "line 91: only one language has a leading blank"},
+        {"Result... ", "Результат...", "line 91: only one language has a trailing blank"},
+    };
+    for (const Case &c : cases) {
+        auto rows = goodRows();
+        rows[91].english = QString::fromUtf8(c.english);
+        rows[91].russian = QString::fromUtf8(c.russian);
+        const QStringList errors = LangTable::check(rows, {});
+        if (c.message)
+            EXPECT_TRUE(mentions(errors, c.message)) << c.english << ": " << errors.join('\n').toStdString();
+        else
+            EXPECT_FALSE(mentions(errors, "line 91:")) << c.english << ": " << errors.join('\n').toStdString();
+    }
+}
+
 TEST(LangTable, ParsingReportsBadRowsAndRules)
 {
     QStringList errors;
