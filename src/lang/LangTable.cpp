@@ -58,6 +58,58 @@ void checkText(int line, const char *language, const QString &text, const QList<
     }
 }
 
+bool isNameChar(QChar c) { return c.isLetterOrNumber() || c == u'_'; }
+
+// The placeholders a text carries, sorted: %1..%99, %s, %d, %v and %Name% (two or more characters).
+QStringList placeholders(const QString &text)
+{
+    QStringList out;
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != u'%')
+            continue;
+        qsizetype j = i + 1;
+        while (j < text.size() && isNameChar(text[j]))
+            ++j;
+        if (j - i > 2 && j < text.size() && text[j] == u'%' && text[i + 1].isLetter()) {
+            out << text.mid(i, j - i + 1);
+            i = j;
+            continue;
+        }
+        const QChar c = text[i + 1];
+        if (c.isDigit()) {
+            qsizetype k = i + 1;
+            while (k < text.size() && k < i + 3 && text[k].isDigit())
+                ++k;
+            out << text.mid(i, k - i);
+            i = k - 1;
+        } else if (c == u's' || c == u'd' || c == u'v') {
+            out << text.mid(i, 2);
+            i += 1;
+        }
+    }
+    out.sort();
+    return out;
+}
+
+void checkPlaceholders(const Row &row, QStringList &out)
+{
+    const QStringList en = placeholders(row.english);
+    const QStringList ru = placeholders(row.russian);
+    if (en != ru)
+        out << QStringLiteral("line %1: the placeholders differ between the languages: english \"%2\", russian \"%3\"")
+                   .arg(row.line)
+                   .arg(en.join(u' '), ru.join(u' '));
+    // Texts joined to others in code carry their blanks at the edges; both languages need the same.
+    const auto edge = [](const QString &t, bool front) {
+        return !t.isEmpty() && (front ? t.front() : t.back()) == u' ';
+    };
+    for (bool front : {true, false})
+        if (edge(row.english, front) != edge(row.russian, front))
+            out << QStringLiteral("line %1: only one language has a %2 blank")
+                       .arg(row.line)
+                       .arg(front ? QStringLiteral("leading") : QStringLiteral("trailing"));
+}
+
 void checkValueKinds(const Row &kinds, const Row &formats, QStringList &out)
 {
     for (bool ru : {false, true}) {
@@ -161,6 +213,7 @@ QStringList check(const QMap<int, Row> &rows, const QList<Rule> &rules)
         }
         checkText(line, "english", it->english, rules, out);
         checkText(line, "russian", it->russian, rules, out);
+        checkPlaceholders(*it, out);
     }
     for (const Rule &r : rules)
         if (r.line < 0 || r.line > LangFile::kLastLine)

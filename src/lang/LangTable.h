@@ -27,7 +27,8 @@ QMap<int, Row> parseTable(const QString &text, const QString &fileName, QStringL
 QList<Rule> parseRules(const QString &text, const QString &fileName, QStringList &errors);
 
 // Every problem of the table: a missing or empty line, a text that breaks a rule or the form the
-// program parses (lines 260, 1219, 1220), a character without a Windows-1251 byte.
+// program parses (lines 260, 1219, 1220), a character without a Windows-1251 byte, placeholders
+// (%1, %s, %d, %v, %Name%) or a leading or trailing blank that differ between the two languages.
 QStringList check(const QMap<int, Row> &rows, const QList<Rule> &rules);
 
 // The lines of one language, 0..last.

@@ -96,6 +96,66 @@ TEST(LangTable, EachProblemNamesItsLine)
     }
 }
 
+TEST(LangTable, PlaceholdersMustMatchBetweenTheLanguages)
+{
+    struct Case {
+        const char *english;
+        const char *russian;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"File %s is lost.", "Файл %s потерян.", true},
+        {"%1 of %2", "%2 из %1", true}, // order may differ
+        {"%v like '%%s%'", "%v like '%%s%'", true},
+        {"Done: 50% Complete", "Готово: 50% завершения", true},
+        {"%ProgramName% will close.", "Программа %ProgramName% будет закрыта.", true},
+        {"File %s is lost.", "Файл потерян.", false},
+        {"File is lost.", "Файл %s потерян.", false},
+        {"%1 of %2", "%1 из %1", false},
+        {"%s MB", "%d МБ", false},
+        {"%s and %s", "%s и", false},
+        {"%ProgramName% will close.", "Программа будет закрыта.", false},
+        {"separator \"%ds%\"", "разделитель «%dc%»", false},
+        {"%v IS NULL", "IS NULL", false},
+        {"%12 items", "%1 элементов", false},
+    };
+    for (const Case &c : cases) {
+        auto rows = goodRows();
+        rows[90].english = QString::fromUtf8(c.english);
+        rows[90].russian = QString::fromUtf8(c.russian);
+        const QStringList errors = LangTable::check(rows, {});
+        EXPECT_EQ(mentions(errors, "line 90: the placeholders differ"), !c.ok) << c.english << " / " << c.russian << ": "
+                                                                             << errors.join('\n').toStdString();
+    }
+}
+
+TEST(LangTable, EdgeBlanksMustMatchBetweenTheLanguages)
+{
+    struct Case {
+        const char *english;
+        const char *russian;
+        const char *message; // nullptr: no problem
+    };
+    const Case cases[] = {
+        {" today", " сегодня", nullptr},
+        {"Font (level ", "Шрифт (уровень ", nullptr},
+        {"  User", " Пользователь", nullptr},
+        {" today", "сегодня", "line 91: only one language has a leading blank"},
+        {"today", " сегодня", "line 91: only one language has a leading blank"},
+        {"Result... ", "Результат...", "line 91: only one language has a trailing blank"},
+    };
+    for (const Case &c : cases) {
+        auto rows = goodRows();
+        rows[91].english = QString::fromUtf8(c.english);
+        rows[91].russian = QString::fromUtf8(c.russian);
+        const QStringList errors = LangTable::check(rows, {});
+        if (c.message)
+            EXPECT_TRUE(mentions(errors, c.message)) << c.english << ": " << errors.join('\n').toStdString();
+        else
+            EXPECT_FALSE(mentions(errors, "line 91:")) << c.english << ": " << errors.join('\n').toStdString();
+    }
+}
+
 TEST(LangTable, ParsingReportsBadRowsAndRules)
 {
     QStringList errors;
