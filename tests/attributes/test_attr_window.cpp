@@ -53,8 +53,6 @@ protected:
         w = std::make_unique<TFormMain>();
         w->Session = ShellFixture::schemaSession();
         w->LangStrings = TestEnv::numberedTexts();
-        for (int n = w->LangStrings.size(); n < 1800; ++n)
-            w->LangStrings << QStringLiteral("L%1").arg(n);
         w->LangStrings[1224] = "hh:nn:ss";
         w->LangStrings[1225] = "hh:nn";
         DbSession &d = db();

@@ -38,8 +38,6 @@ std::unique_ptr<TFormMain> newWindow(std::unique_ptr<DbSession> session)
     auto w = std::make_unique<TFormMain>();
     w->Session = std::move(session);
     w->LangStrings = TestEnv::numberedTexts();
-    for (int n = w->LangStrings.size(); n < 1700; ++n)
-        w->LangStrings << QStringLiteral("L%1").arg(n);
     w->CurrentUID = 0;
     for (auto &g : w->SectionSwitches)
         g = true;

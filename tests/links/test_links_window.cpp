@@ -38,8 +38,6 @@ protected:
         w = std::make_unique<TFormMain>();
         w->Session = ListFixture::session();
         w->LangStrings = TestEnv::numberedTexts();
-        for (int n = w->LangStrings.size(); n < 1800; ++n)
-            w->LangStrings << QStringLiteral("L%1").arg(n);
         w->CurrentUID = 0;
         w->CurrentObjectGR = 0;
         w->LoadModuleTypeLists();

@@ -113,8 +113,6 @@ protected:
         w = std::make_unique<TFormMain>();
         w->Session = std::move(db);
         w->LangStrings = TestEnv::numberedTexts();
-        while (w->LangStrings.size() < 1460)
-            w->LangStrings << QString("L%1").arg(w->LangStrings.size());
         TestEnv::resetBoxes();
     }
     void TearDown() override { LocaleProvider::setLocale(QLocale(QLocale::English, QLocale::UnitedKingdom)); }

@@ -39,8 +39,6 @@ protected:
         w = std::make_unique<TFormMain>();
         w->Session = FolderFixture::newSchemaSession();
         w->LangStrings = TestEnv::numberedTexts();
-        while (w->LangStrings.size() < 1800)
-            w->LangStrings << QString("L%1").arg(w->LangStrings.size());
         w->CurrentObjectGR = 0;
         w->CurrentUID = 0;
         a = FolderFixture::addFolder(*w->Session, 0, "00001.00002.00001.");

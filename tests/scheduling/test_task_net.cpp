@@ -225,8 +225,8 @@ TEST_F(TaskNetwork, MainWindowTellsOfACycleOnce)
     auto w = std::make_unique<TFormMain>();
     w->Session = std::move(db);
     w->LangStrings = TestEnv::numberedTexts();
-    while (w->LangStrings.size() < 1560)
-        w->LangStrings << QString("L%1 %tasks%").arg(w->LangStrings.size());
+    for (int n = 1400; n < 1560; ++n)
+        w->LangStrings[n] = QString("L%1 %tasks%").arg(n);
     TestEnv::resetBoxes();
     w->RecalcTskNet(kF1, "00001.", a, true, day(3, 4), 8, 0, kExecution);
     ASSERT_EQ(TestEnv::boxes().shown.size(), 1);

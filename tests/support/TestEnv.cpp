@@ -5,6 +5,7 @@
 #include "DbSession.h"
 #include "Dbsqlwork2unit.h"
 #include "EmbeddedServer.h"
+#include "LangFile.h"
 #include "LocaleProvider.h"
 #include "ProgramDir.h"
 #include "SqlText.h"
@@ -84,7 +85,7 @@ QString programDir() { return ProgramDir::path(); }
 QStringList numberedTexts()
 {
     QStringList lines;
-    for (int i = 0; i < 1400; ++i)
+    for (int i = 0; i <= LangFile::kLastLine; ++i)
         lines << QStringLiteral("L%1").arg(i);
     return lines;
 }

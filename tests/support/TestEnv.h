@@ -36,7 +36,7 @@ void resetDialogs();
 // Trace entries written through the database hooks since the last reset.
 QStringList &trace();
 
-// Language texts that name their own line: "L0", "L1", ... up to line 1399.
+// Language texts that name their own line: "L0", "L1", ... for every line the program reads.
 QStringList numberedTexts();
 
 // The program's executable, beside which the build puts its data files.

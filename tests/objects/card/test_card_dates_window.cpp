@@ -42,8 +42,6 @@ protected:
         w = std::make_unique<TFormMain>();
         w->Session = ShellFixture::schemaSession();
         w->LangStrings = TestEnv::numberedTexts();
-        for (int n = w->LangStrings.size(); n < 1700; ++n)
-            w->LangStrings << QStringLiteral("L%1").arg(n);
         w->CurrentObjectGR = 0;
         w->CurrentUID = 0;
         w->StatusExecutionID = kExecution;

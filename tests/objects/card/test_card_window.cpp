@@ -46,8 +46,6 @@ protected:
         w = std::make_unique<TFormMain>();
         w->Session = ShellFixture::schemaSession();
         w->LangStrings = TestEnv::numberedTexts();
-        for (int n = int(w->LangStrings.size()); n < 1800; ++n)
-            w->LangStrings << QStringLiteral("L%1").arg(n);
         w->CurrentUID = 0;
         for (auto &g : w->SectionSwitches)
             g = true;

@@ -113,8 +113,6 @@ protected:
         w = std::make_unique<TFormMain>();
         w->Session = ShellFixture::schemaSession();
         w->LangStrings = TestEnv::numberedTexts();
-        for (int n = w->LangStrings.size(); n < 1450; ++n)
-            w->LangStrings << QStringLiteral("L%1").arg(n);
         w->CurrentObjectGR = 0;
         w->CurrentUID = 0;
         w->TskUserRights.fill(31);

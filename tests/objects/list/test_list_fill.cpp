@@ -81,8 +81,6 @@ protected:
         w->Session = ListFixture::session();
         addRows(*w->Session);
         w->LangStrings = TestEnv::numberedTexts();
-        for (int n = w->LangStrings.size(); n < 1480; ++n)
-            w->LangStrings << QStringLiteral("L%1").arg(n);
         w->CurrentUID = 0;
         w->CurrentObjectGR = 0;
         w->StatusExecutionID = kExec;

@@ -22,8 +22,6 @@ protected:
         w = std::make_unique<TFormMain>();
         w->Session = ListFixture::session();
         w->LangStrings = TestEnv::numberedTexts();
-        for (int n = w->LangStrings.size(); n < 1440; ++n)
-            w->LangStrings << QStringLiteral("L%1").arg(n);
         w->CurrentObjectGR = 0;
         w->StatusExecutionID = kExec;
         w->StatusDoneID = kDone;
