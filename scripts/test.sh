@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
 # Builds Vantrel and runs every test: a MariaDB server on 127.0.0.1:3306 in a temporary folder serves the
 # network tests, an Xvfb display serves the X11 tests (global hot keys, typing into another window); the
-# embedded-server tests make their own program folders. The full suite runs under a lock, so the fixed
-# display number is free unless something outside the suite holds it.
+# embedded-server tests make their own program folders. Set-up runs first, as scripts/run.sh does, so this
+# command works alone on a fresh machine. The tests run under a lock, so the fixed port and display number
+# are free unless something outside the suite holds them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+if [ "$(id -u)" = 0 ]; then bash scripts/setup.sh; else sudo bash scripts/setup.sh; fi
 jobs=$(nproc)
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$jobs"
+
+exec 9>"${TMPDIR:-/tmp}/vantrel-test-suite.lock"
+flock 9
 
 tmp=$(mktemp -d)
 server_pid=""

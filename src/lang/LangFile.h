@@ -6,7 +6,7 @@
 
 namespace LangFile {
 
-constexpr int kLastLine = 1799;          // lines 0..1799 are read by the program
+constexpr int kLastLine = 2999;          // lines 0..2999 are read by the program
 constexpr int kProgramNameLine = 260;    // "label: name|label: name"
 constexpr int kValueKindsLine = 1219;    // "N-name," items
 constexpr int kValueFormatsLine = 1220;  // "N-M-name," items
