@@ -3,6 +3,7 @@
 #include "Mainunit.h"
 
 #include "DbSession.h"
+#include "InputBlocker.h"
 #include "MsgDlg.h"
 #include "TimerPauseGuard.h"
 #include "TskPack.h"
@@ -10,39 +11,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QThread>
 #include <QVBoxLayout>
 
 namespace {
-
-// Swallows the user's input to every window while the main connection is closed.
-class InputBlocker : public QObject {
-public:
-    InputBlocker() { qApp->installEventFilter(this); }
-    ~InputBlocker() override { qApp->removeEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject *o, QEvent *e) override
-    {
-        switch (e->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::Wheel:
-        case QEvent::Shortcut:
-        case QEvent::ShortcutOverride:
-        case QEvent::Close:
-            return true;
-        default:
-            return QObject::eventFilter(o, e);
-        }
-    }
-};
 
 // The modeless notice of the pack, without owner, with its progress.
 class TPackWaitForm : public QWidget {
@@ -109,7 +83,8 @@ bool TFormMain::OptimizeTables()
     for (const TskPack::Table &t : TskPack::kTables) {
         if (!Session || !TskPack::optimizeTable(*Session, t))
             ++PackFailedStatements;
-        InputBlocker block;
+        // No input reaches any window while the main connection is closed.
+        const TInputBlocker block;
         CloseDBConnection();
         QElapsedTimer waited;
         waited.start();
