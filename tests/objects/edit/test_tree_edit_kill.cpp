@@ -176,10 +176,12 @@ void sayShiftState(DbSession &db)
 
 void sayPackState(DbSession &db)
 {
+    // The live rows of live objects: one each of every dependent table.
+    const QString ofLive = "(select tskid from task_tasks where objgr=0 and tskdeleted=0)";
     const int live = count(db, "select count(*) from task_tasks where tskdeleted=0");
-    const int attrs = count(db, "select count(*) from task_attributes where attrdeleted=0");
-    const int alarms = count(db, "select count(*) from task_alarms where tadeleted=0");
-    const int links = count(db, "select count(*) from task_plink where pldeleted=0");
+    const int attrs = count(db, "select count(*) from task_attributes where attrdeleted=0 and tskid in " + ofLive);
+    const int alarms = count(db, "select count(*) from task_alarms where tadeleted=0 and tskid in " + ofLive);
+    const int links = count(db, "select count(*) from task_plink where pldeleted=0 and tskid in " + ofLive);
     say(QString("state live=%1 attrs=%2 alarms=%3 links=%4").arg(live).arg(attrs).arg(alarms).arg(links));
 }
 
@@ -284,19 +286,25 @@ struct Helper {
         p.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=KillHelper.Run"});
     }
     // Reads until the output holds the line or the process ended.
-    bool waitFor(const QByteArray &line, int ms = 60000)
+    // A whole line that starts with the text.
+    bool has(const QByteArray &start) const
+    {
+        const qsizetype at = out.lastIndexOf(start);
+        return at >= 0 && (at == 0 || out[at - 1] == '\n') && out.indexOf('\n', at) > at;
+    }
+    bool waitFor(const QByteArray &start, int ms = 60000)
     {
         QElapsedTimer t;
         t.start();
-        while (!out.contains(line + '\n') && t.elapsed() < ms) {
+        while (!has(start) && t.elapsed() < ms) {
             if (p.state() == QProcess::NotRunning) {
                 out += p.readAllStandardOutput();
-                return out.contains(line + '\n');
+                return has(start);
             }
             p.waitForReadyRead(50);
             out += p.readAllStandardOutput();
         }
-        return out.contains(line + '\n');
+        return has(start);
     }
     void kill()
     {
