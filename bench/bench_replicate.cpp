@@ -2,6 +2,9 @@
 // the pack of a 100,000-object database with a fifth of its objects flagged.
 #include "BenchTree.h"
 #include "BenchSchema.h"
+#include "EmbeddedServer.h"
+#include "ProgramDir.h"
+#include "Ratio.h"
 #include "DbSession.h"
 #include "Dbsqlwork2unit.h"
 #include "ReplicateSeries.h"
@@ -17,8 +20,10 @@ namespace {
 using namespace BenchTree;
 
 
-// A year's daily series (365 copies) of a subtree of 100 objects, each copy moved to its day.
-void BM_ReplicateDailyYearOf100(benchmark::State &state)
+// A year's daily series (365 copies) of a subtree of 100 objects, each copy moved to its day. With runs 0 the
+// copies are made one by one as before (the anchor); otherwise as the replicate command makes them, runs of
+// that many copies each one locked, recorded operation.
+void replicateYear(benchmark::State &state, size_t perRun)
 {
     DbSession s;
     if (!freshDatabase(s, "bench_replicate")) {
@@ -34,30 +39,49 @@ void BM_ReplicateDailyYearOf100(benchmark::State &state)
     plan.masks.fill(true);
     plan.end = QDate(2024, 12, 31);
     TUserScope scope;
+    const std::vector<int> shifts = ReplicateSeries::copyShifts(QDate(2024, 1, 1), plan);
     for (auto _ : state) {
         state.PauseTiming();
         s.ExecSQL("delete from task_tasks where tskpath not like '00001.%'");
         state.ResumeTiming();
         int seq = 1;
-        for (int n : ReplicateSeries::copyShifts(QDate(2024, 1, 1), plan)) {
-            const TreeEdit::CopyResult r = TreeEdit::copySubtree(s, scope, kFolder, seg(1), kFolder, seg(1), kF,
-                                                                 TreeEdit::tpInLevel, n, seq, QDateTime::currentDateTime());
+        if (perRun == 0) {
+            for (int n : shifts) {
+                const TreeEdit::CopyResult r = TreeEdit::copySubtree(s, scope, kFolder, seg(1), kFolder, seg(1), kF,
+                                                                     TreeEdit::tpInLevel, n, seq,
+                                                                     QDateTime::currentDateTime());
+                if (!r.complete) {
+                    state.SkipWithError("copy failed");
+                    return;
+                }
+            }
+            continue;
+        }
+        for (size_t at = 0; at < shifts.size(); at += perRun) {
+            const std::vector<int> run(shifts.begin() + qsizetype(at),
+                                       shifts.begin() + qsizetype(std::min(shifts.size(), at + perRun)));
+            const TreeEdit::CopyResult r = TreeEdit::replicateSubtree(s, scope, kFolder, seg(1), kF, run, seq,
+                                                                      QDateTime::currentDateTime());
             if (!r.complete) {
                 state.SkipWithError("copy failed");
                 return;
             }
         }
     }
-    state.counters["objects"] = double(s.QueryInt("select count(*) from task_tasks"));
+    state.counters["objects"] = double(s.QueryInt("select count(*) from task_tasks where tskdeleted=0"));
 }
-BENCHMARK(BM_ReplicateDailyYearOf100)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(1);
+void BM_ReplicateDailyYearOf100OneByOne(benchmark::State &state) { replicateYear(state, 0); }
+void BM_ReplicateDailyYearOf100(benchmark::State &state) { replicateYear(state, 20); }
+BENCHMARK(BM_ReplicateDailyYearOf100OneByOne)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_ReplicateDailyYearOf100)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 
-// The pack of 100,000 objects of which 20% are flagged, each with an attribute, a link and an alarm: the
-// removal and the ten OPTIMIZE TABLE statements.
-void BM_PackOf100000With20PercentFlagged(benchmark::State &state)
+// The pack of 100,000 objects of which 20% are flagged, each with an attribute, a link and an alarm. With
+// optimise the flagged rows are deleted and the tables optimised as before (the anchor); otherwise each table
+// is rebuilt without them, as the pack does.
+void pack(benchmark::State &state, bool optimise)
 {
     DbSession s;
-    if (!freshDatabase(s, "bench_pack")) {
+    if (!freshDatabase(s, optimise ? "bench_pack_old" : "bench_pack")) {
         state.SkipWithError("no database");
         return;
     }
@@ -83,16 +107,41 @@ void BM_PackOf100000With20PercentFlagged(benchmark::State &state)
             state.SkipWithError("pack statement failed");
             return;
         }
-        for (const TskPack::Table &t : TskPack::kTables)
-            TskPack::optimizeTable(s, t);
+        for (const TskPack::Table &t : TskPack::kTables) {
+            if (optimise) {
+                s.ExecSQL(SqlText::sql(u"delete from %1 where %2=1",
+                                       {SqlText::raw(QLatin1String(t.name)), SqlText::raw(QLatin1String(t.deletedColumn))}));
+                s.ExecSQL(QString("OPTIMIZE TABLE %1").arg(t.name));
+            } else if (!TskPack::rebuildTable(s, t)) {
+                state.SkipWithError("rebuild failed");
+                return;
+            }
+        }
     }
     state.counters["objects_left"] = double(s.QueryInt("select count(*) from task_tasks"));
 }
-BENCHMARK(BM_PackOf100000With20PercentFlagged)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(1);
+void BM_PackOf100000With20PercentFlaggedOptimize(benchmark::State &state) { pack(state, true); }
+void BM_PackOf100000With20PercentFlagged(benchmark::State &state) { pack(state, false); }
+BENCHMARK(BM_PackOf100000With20PercentFlaggedOptimize)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_PackOf100000With20PercentFlagged)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    return BenchSchema::runOnEmbeddedServer(argc, argv);
+    QTemporaryDir dir;
+    ProgramDir::setOverride(dir.path());
+    if (!EmbeddedServer::start(ProgramDir::path(), "utf8mb4"))
+        return 1;
+    benchmark::Initialize(&argc, argv);
+    // The figures before (9.9 s and 13.2 s when measured first) next to the ones now, in the same run.
+    RatioReporter reporter({{"BM_ReplicateDailyYearOf100OneByOne", "BM_ReplicateDailyYearOf100",
+                             "replication of a year, one copy at a time / in runs (ms)"},
+                            {"BM_PackOf100000With20PercentFlaggedOptimize", "BM_PackOf100000With20PercentFlagged",
+                             "pack, delete and OPTIMIZE TABLE / rebuild and RENAME TABLE (ms)"}});
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printRatios();
+    benchmark::Shutdown();
+    EmbeddedServer::stop();
+    return 0;
 }

@@ -2,10 +2,67 @@
 
 #include "AppExit.h"
 
+#include <QSessionManager>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <csignal>
 #include <exception>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 std::function<void(const QString &)> g_trace;
+std::function<void()> g_endRequest;
+int g_signalFds[2] = {-1, -1};
+
+// The only work of the handler: a byte to the loop's end of the pair.
+void onEndSignal(int)
+{
+    const char b = 1;
+    [[maybe_unused]] const ssize_t n = ::write(g_signalFds[0], &b, 1);
+}
+} // namespace
+
+void TApplication::setEndRequest(std::function<void()> fn) { g_endRequest = std::move(fn); }
+
+void TApplication::requestEnd()
+{
+    if (g_endRequest)
+        g_endRequest();
+    else
+        AppExit::exit(0);
+}
+
+void TApplication::installEndRequests()
+{
+    if (g_signalFds[0] >= 0)
+        return;
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalFds) != 0)
+        return;
+    auto *notifier = new QSocketNotifier(g_signalFds[1], QSocketNotifier::Read, this);
+    connect(notifier, &QSocketNotifier::activated, this, [] {
+        char buf[16];
+        [[maybe_unused]] const ssize_t n = ::read(g_signalFds[1], buf, sizeof buf);
+        guarded([] {
+            requestEnd();
+            return true;
+        });
+    });
+    struct sigaction sa = {};
+    sa.sa_handler = onEndSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    for (int sig : {SIGTERM, SIGINT, SIGHUP})
+        ::sigaction(sig, &sa, nullptr);
+    // The session's end: the program ends as by Exit once the request has been answered.
+    connect(this, &QGuiApplication::commitDataRequest, this, [](QSessionManager &) {
+        QTimer::singleShot(0, qApp, [] {
+            guarded([] {
+                requestEnd();
+                return true;
+            });
+        });
+    });
 }
 
 TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv) {}

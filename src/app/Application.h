@@ -16,4 +16,11 @@ public:
     // Chromium refuses to run as root with its sandbox: Qt WebEngine's sandbox is switched off for a process
     // whose effective user is root (euid 0), and only there. Called before the application object exists.
     static void configureWebEngineSandbox(unsigned euid);
+
+    // SIGTERM, SIGINT, SIGHUP and the desktop session's end become one request to end the program, handled
+    // in the event loop by the function of setEndRequest (File -> Exit of the main window); without one the
+    // program ends with code 0 after its clean-ups. Called once, after the application object exists.
+    void installEndRequests();
+    static void setEndRequest(std::function<void()> fn);
+    static void requestEnd();
 };

@@ -15,6 +15,7 @@
 #include "MsgDlg.h"
 #include "ProgramDir.h"
 #include "SqlText.h"
+#include "TableCheck.h"
 #include "TipDialog.h"
 #include "TraceLog.h"
 #include "WindowHooks.h"
@@ -168,6 +169,32 @@ bool TFormMain::startServer()
     return false;
 }
 
+namespace {
+// The check of every table after a start that did not follow a clean stop; false (after telling the user)
+// when a table could not be repaired.
+bool checkTablesAfterUncleanStop(TFormMain &w)
+{
+    w.WriteTrace(QStringLiteral("Tables check after an unclean stop..."));
+    DbSession server;
+    server.DBUser = QStringLiteral("root");
+    server.DBName = QStringLiteral("mysql");
+    if (!server.Open())
+        return true; // the connection's own failure is the connect loop's to tell
+    const TableCheck::Result r = TableCheck::checkAll(server);
+    server.Close();
+    w.WriteTrace(QStringLiteral("Tables checked: %1, repaired: %2, damaged beyond repair: %3")
+                   .arg(r.checked)
+                   .arg(r.repaired.size())
+                   .arg(r.failed.size()));
+    if (r.ok())
+        return true;
+    EmbeddedServer::withholdCleanMark();
+    MsgDlg::show(w.Lang(1802).replace(QStringLiteral("%1"), r.failed.join(QStringLiteral(", "))), w.Lang(1803),
+                 MsgDlg::Ok, MsgDlg::Error);
+    return false;
+}
+} // namespace
+
 // The wizard; accepted settings are saved, a cancelled one ends the program.
 bool TFormMain::runFirstStart()
 {
@@ -242,6 +269,14 @@ void TFormMain::startUp()
         StartupFailed = true;
         AppExit::exit(0);
     }
+    // One process over one data folder: a second copy says so and ends before it starts the server.
+    if (EmbeddedServer::lockDataFolder(ProgramDir::path()) == EmbeddedServer::FolderLock::Busy) {
+        WriteTrace(QStringLiteral("Data folder in use by another copy: ") + ProgramDir::file(QStringLiteral("data")));
+        MsgDlg::show(Lang(1800).replace(QStringLiteral("%1"), ProgramDir::file(QStringLiteral("data"))), Lang(1801),
+                     MsgDlg::Ok, MsgDlg::Warning);
+        StartupFailed = true;
+        AppExit::exit(0);
+    }
     LoadIconSets();
     LoadTFSFile();
     WriteTrace(QStringLiteral("SetLangString start..."));
@@ -262,6 +297,11 @@ void TFormMain::startUp()
         m_cleanupHandle = 0;
         shutdownDatabase();
     });
+    // After a run that did not stop the server, the tables are checked before anything reads them.
+    if (!EmbeddedServer::lastStopWasClean() && !checkTablesAfterUncleanStop(*this)) {
+        StartupFailed = true;
+        AppExit::exit(1);
+    }
     Session = std::make_unique<DbSession>();
     SecondDB = std::make_unique<TMySQLDB>(HostName, DBUser, DBPwd, DBName);
     ensureFirstDatabase();

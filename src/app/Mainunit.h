@@ -964,6 +964,9 @@ public:
     // Answers the new id of the source object's copy, empty when nothing or not everything was copied.
     QString CopyTskSubtree(const QString &srcTFID, const QString &srcPath, const QString &dstTFID,
                            const QString &dstPath, const QString &dstTFPath, int placement, int shiftDays);
+    // The copy and the deletion of the source as one operation: the new id, empty when nothing was moved.
+    QString MoveTskSubtree(const QString &srcTFID, const QString &srcPath, const QString &dstTFID,
+                           const QString &dstPath, const QString &dstTFPath, int placement);
 
     // ---- object tree editing, part two: up and down, level sort and renumbering, the object clipboard, drag
     // and drop of objects, links made by a drop ----

@@ -28,6 +28,7 @@ int main(int argc, char **argv)
     TestAnswers::install();
 #endif
     app.setApplicationName(QStringLiteral("VANTREL"));
+    app.installEndRequests();
     AppExit::addCleanup([] { EmbeddedServer::stop(); });
     StartAhead::beginServer();
 
@@ -39,6 +40,7 @@ int main(int argc, char **argv)
         ResourceCalendarForm = new TResourceCalendarForm();
         main = new TFormMain();
         TApplication::setTrace([main](const QString &t) { main->WriteTrace(t); });
+        TApplication::setEndRequest([main] { main->MenuExitClick(); });
         main->FormCreate();
         if (!main->TerminateRequested) {
             if (main->MinimizeOnStart == 1)
@@ -55,6 +57,7 @@ int main(int argc, char **argv)
         rc = 0;
     }
     TApplication::setTrace(nullptr);
+    TApplication::setEndRequest(nullptr);
     delete main;
     delete ResourceCalendarForm;
     ResourceCalendarForm = nullptr;

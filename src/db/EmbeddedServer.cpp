@@ -3,8 +3,11 @@
 #include "DbThread.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <fcntl.h>
 #include <mysql.h>
+#include <sys/file.h>
 #include <unistd.h>
 #include <vector>
 
@@ -12,6 +15,10 @@ namespace {
 bool g_running = false;
 bool g_ended = false;
 bool g_pending = false; // a start is queued on the database thread
+bool g_cleanStart = true;
+bool g_withholdMark = false;
+int g_lockFd = -1;
+QString g_lockedData; // the data folder whose lock this process holds
 int g_pendingRc = 1;    // its answer, written there
 
 // Waits for a queued start (the database thread runs its jobs in order) and takes its answer.
@@ -35,6 +42,14 @@ const char *kSystemTables[] = {
     "NOT NULL, dl char(128) DEFAULT '' NOT NULL, type enum ('function','aggregate') COLLATE utf8mb3_general_ci "
     "NOT NULL, PRIMARY KEY (name)) ENGINE=Aria CHARACTER SET utf8mb3 COLLATE utf8mb3_bin",
 };
+
+QString dataFolder(const QString &programDir)
+{
+    QString dir = programDir;
+    if (!dir.endsWith(u'/'))
+        dir += u'/';
+    return dir + QStringLiteral("data");
+}
 
 void createSystemTables()
 {
@@ -66,6 +81,33 @@ QStringList arguments(const QString &programDir, const QString &charset)
     return a;
 }
 
+QString lockFileName() { return QStringLiteral("vantrel.lock"); }
+QString cleanStopMarkName() { return QStringLiteral("vantrel.clean"); }
+
+FolderLock lockDataFolder(const QString &programDir)
+{
+    const QString data = QFileInfo(dataFolder(programDir)).absoluteFilePath();
+    if (g_lockFd >= 0)
+        return data == g_lockedData ? FolderLock::Taken : FolderLock::Failed;
+    QDir().mkpath(data);
+    const QByteArray path = QFile::encodeName(data + u'/' + lockFileName());
+    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return FolderLock::Failed;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return FolderLock::Busy;
+    }
+    // Held until the process ends; the kernel lets it go however that happens.
+    g_lockFd = fd;
+    g_lockedData = data;
+    return FolderLock::Taken;
+}
+
+bool lastStopWasClean() { return g_cleanStart; }
+
+void withholdCleanMark() { g_withholdMark = true; }
+
 bool beginStart(const QString &programDir, const QString &charset)
 {
     if (g_running || g_ended || g_pending)
@@ -81,7 +123,14 @@ bool beginStart(const QString &programDir, const QString &charset)
         return false;
     if (charset.isEmpty() || charset.size() > 487)
         return false;
+    // Another process over the same folder: the server is not started at all.
+    if (lockDataFolder(dir) != FolderLock::Taken)
+        return false;
     const bool fresh = !QFileInfo::exists(data + QStringLiteral("/mysql/plugin.MAI"));
+    // The mark of a clean stop is taken away for the run: a run that ends otherwise leaves none.
+    const QString mark = data + u'/' + cleanStopMarkName();
+    g_cleanStart = fresh || QFileInfo::exists(mark);
+    QFile::remove(mark);
 
     // The argument texts live as long as the process.
     static std::vector<QByteArray> store;
@@ -122,6 +171,11 @@ void stop()
     mysql_server_end();
     g_running = false;
     g_ended = true;
+    if (!g_lockedData.isEmpty() && !g_withholdMark) {
+        QFile mark(g_lockedData + u'/' + cleanStopMarkName());
+        if (mark.open(QIODevice::WriteOnly))
+            mark.close();
+    }
 }
 
 } // namespace EmbeddedServer

@@ -14,6 +14,20 @@ bool start(const QString &programDir, const QString &charset);
 // is unusable (nothing is queued then).
 bool beginStart(const QString &programDir, const QString &charset);
 bool running();
+
+// The data folder is opened by one process: a lock file in it, held from the first start on.
+enum class FolderLock { Taken, Busy, Failed };
+// Takes the lock of the data folder of a program folder (made when missing); Taken again when this process
+// holds it already. beginStart takes it itself and queues nothing when another process holds it.
+FolderLock lockDataFolder(const QString &programDir);
+// The data folder's lock file, beside which the clean-stop mark lives.
+QString lockFileName();
+QString cleanStopMarkName();
+// False when the server started over a data folder whose last run did not stop the server cleanly (the mark
+// that stop() writes was missing); a new data folder counts as clean.
+bool lastStopWasClean();
+// The stop of this run leaves no clean-stop mark (a damaged table was found): the next start checks again.
+void withholdCleanMark();
 // Stops the database thread, then the server. The server cannot start again in this process.
 void stop();
 

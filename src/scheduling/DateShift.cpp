@@ -1,10 +1,13 @@
 #include "DateShift.h"
 
+#include "DbHooks.h"
 #include "DbSession.h"
 #include "SqlText.h"
+#include "TableLock.h"
 #include "Tmysqlqueryunit.h"
 #include "WorkTime.h"
 
+#include <QRegularExpression>
 #include <optional>
 #include <vector>
 
@@ -49,72 +52,243 @@ TDateTime moveByWorkDays(const TWorkCalendar &cal, TDateTime d, int n, bool *ok)
     return r.date;
 }
 
+namespace {
+
+// The journal of a running shift: task_properties objgr 1000, objids from kJournalBase + 1000 * group, s1 "shift",
+// s2 lines of new values ("T id begin end", "A id grid uid taid date", fields split by tabs). The row of number
+// kReadyRow comes last: only a whole journal is applied again by the repair.
+constexpr int kJournalBase = 400000;
+constexpr int kReadyRow = 999;
+constexpr int kJournalChars = 60000;
+
+int journalId(int objgr, int k) { return kJournalBase + 1000 * objgr + k; }
+
+struct Change {
+    bool alarm = false;
+    QString id, a, b; // leaf: begin, end (SQL values); alarm: date (SQL value) in a
+    int grid = 0, uid = 0, taid = 0;
+    QString line() const
+    {
+        return alarm ? QStringList{QStringLiteral("A"), id, QString::number(grid), QString::number(uid),
+                                   QString::number(taid), a}
+                           .join(QLatin1Char('\t'))
+                     : QStringList{QStringLiteral("T"), id, a, b}.join(QLatin1Char('\t'));
+    }
+    static bool parse(const QString &l, Change &c)
+    {
+        const QStringList f = l.split(QLatin1Char('\t'));
+        if (f.value(0) == QLatin1String("T") && f.size() == 4) {
+            c = Change{false, f[1], f[2], f[3]};
+            return true;
+        }
+        if (f.value(0) == QLatin1String("A") && f.size() == 6) {
+            c = Change{true, f[1], f[5], QString(), f[2].toInt(), f[3].toInt(), f[4].toInt()};
+            return true;
+        }
+        return false;
+    }
+};
+
+// Only the forms the shift writes go back into a statement: a quoted date or NULL.
+bool dateSql(const QString &v)
+{
+    static const QRegularExpression re(QStringLiteral("^(NULL|'\\d{4}-\\d{2}-\\d{2}')$"));
+    return re.match(v).hasMatch();
+}
+
+// Writes one change; false when its statement failed.
+bool apply(DbSession &db, int objgr, const QString &tfid, const Change &c, int uid, const QString &stamp)
+{
+    if (c.alarm)
+        return dateSql(c.a) &&
+               db.Exec(sql(u"update task_alarms set tadate=%1, talastmodifyed=%2 where objgr=%3 and tskid=%4 and "
+                           u"grid=%5 and uid=%6 and taid=%7",
+                           {SqlText::raw(c.a), stamp, objgr, c.id, c.grid, c.uid, c.taid}));
+    return dateSql(c.a) && dateSql(c.b) &&
+           db.Exec(sql(u"update task_tasks set tskpdateb=%1, tskpdatee=%2, tsklastmodifyed=%3, tsklmuid=%4 "
+                       u"where objgr=%5 and tfid=%6 and tskid=%7",
+                       {SqlText::raw(c.a), SqlText::raw(c.b), stamp, uid, objgr, tfid, c.id}));
+}
+
+bool dropJournal(DbSession &db, int objgr)
+{
+    return db.Exec(sql(u"delete from task_properties where objgr=1000 and objid between %1 and %2",
+                       {journalId(objgr, 0), journalId(objgr, kReadyRow)}));
+}
+
+bool writeJournal(DbSession &db, int objgr, const QString &tfid, int uid, const QString &stamp,
+                  const std::vector<Change> &changes)
+{
+    if (!dropJournal(db, objgr))
+        return false;
+    QString chunk;
+    int k = 0;
+    auto flush = [&] {
+        if (chunk.isEmpty())
+            return true;
+        const bool ok = db.Exec(sql(u"insert into task_properties (objgr,objid,s1,s2,s3) values (1000,%1,'shift',%2,NULL)",
+                                    {journalId(objgr, k++), chunk}));
+        chunk.clear();
+        return ok;
+    };
+    for (const Change &c : changes) {
+        const QString l = c.line();
+        if (chunk.size() + l.size() + 1 > kJournalChars && !flush())
+            return false;
+        if (k >= kReadyRow)
+            return false;
+        chunk += (chunk.isEmpty() ? QString() : QStringLiteral("\n")) + l;
+    }
+    return flush() &&
+           db.Exec(sql(u"insert into task_properties (objgr,objid,s1,s2,s3) values (1000,%1,'shift',%2,%3)",
+                       {journalId(objgr, kReadyRow), tfid, stamp + QLatin1Char('|') + QString::number(uid)}));
+}
+
+const QStringList kShiftTables{QStringLiteral("task_tasks"), QStringLiteral("task_alarms"),
+                               QStringLiteral("task_properties")};
+
+} // namespace
+
 Result shiftSubtree(DbSession &db, const TWorkCalendar &cal, int objgr, const QString &tfid, const QString &tskpath,
                     int workDays, int uid, const QString &stamp, const std::function<void(const QString &)> &rollUp)
 {
     Result result;
-    std::vector<Leaf> leaves;
+    std::vector<QString> written;
     {
-        TMySQLQuery q(db.DBConnection);
-        q.SQL << sql(u"select tskid, tskpdateb, tskpdatee, tskpath from task_tasks where objgr=%1 and tfid=%2 and "
-                     u"tskpath like %3 and tskhaschildren=0 and tskdeleted=0 order by tskpath",
-                     {objgr, tfid, tskpath + u'%'});
-        db.OpenQuery(q);
-        for (; !q.Eof; q.Next())
-            leaves.push_back({q.FieldByName("tskid").AsString(), q.FieldByName("tskpdateb").AsString(),
-                              q.FieldByName("tskpdatee").AsString(), q.FieldByName("tskpath").AsString()});
-    }
-    for (const Leaf &leaf : leaves) {
-        const std::optional<TDateTime> b = parsed(leaf.begin), e = parsed(leaf.end);
-        std::optional<TDateTime> nb, ne;
-        bool ok = true;
-        if (b) {
-            nb = moveByWorkDays(cal, *b, workDays, &ok);
-            if (ok && e)
-                ne = moveByWorkDays(cal, *nb, WorkTime::countWorkDays(cal, *b, *e), &ok);
-        } else if (e) {
-            ne = TDateTime(e->Value + workDays);
-        }
-        if (!ok) {
-            result.refused = true;
+        TableLock lock(db, kShiftTables);
+        if (!lock)
             return result;
-        }
-        // A leaf left as it was keeps its alarms where they are.
-        if (!db.Exec(sql(u"update task_tasks set tskpdateb=%1, tskpdatee=%2, tsklastmodifyed=%3, tsklmuid=%4 "
-                         u"where objgr=%5 and tfid=%6 and tskid=%7",
-                         {SqlText::raw(dateValue(nb)), SqlText::raw(dateValue(ne)), stamp, uid, objgr, tfid, leaf.id})))
-            continue;
-        ++result.leaves;
-        if (rollUp)
-            rollUp(leaf.path);
-        // Alarms keep their distance from the plan begin; without one there is nothing to measure it from.
-        if (!b)
-            continue;
-        std::vector<Alarm> alarms;
+        // A shift of this group cut short by another copy of the program is finished first.
+        repairGroup(db, objgr);
+        std::vector<Leaf> leaves;
         {
+            TMySQLQuery q(db.DBConnection);
+            q.SQL << sql(u"select tskid, tskpdateb, tskpdatee, tskpath from task_tasks where objgr=%1 and tfid=%2 and "
+                         u"tskpath like %3 and tskhaschildren=0 and tskdeleted=0 order by tskpath",
+                         {objgr, tfid, tskpath + u'%'});
+            db.OpenQuery(q);
+            for (; !q.Eof; q.Next())
+                leaves.push_back({q.FieldByName("tskid").AsString(), q.FieldByName("tskpdateb").AsString(),
+                                  q.FieldByName("tskpdatee").AsString(), q.FieldByName("tskpath").AsString()});
+        }
+        // Every new value is worked out before the first write; a refused step ends the list there.
+        std::vector<Change> changes;
+        std::vector<size_t> leafOf; // the leaf of each change
+        for (size_t li = 0; li < leaves.size() && !result.refused; ++li) {
+            const Leaf &leaf = leaves[li];
+            const std::optional<TDateTime> b = parsed(leaf.begin), e = parsed(leaf.end);
+            std::optional<TDateTime> nb, ne;
+            bool ok = true;
+            if (b) {
+                nb = moveByWorkDays(cal, *b, workDays, &ok);
+                if (ok && e)
+                    ne = moveByWorkDays(cal, *nb, WorkTime::countWorkDays(cal, *b, *e), &ok);
+            } else if (e) {
+                ne = TDateTime(e->Value + workDays);
+            }
+            if (!ok) {
+                result.refused = true;
+                break;
+            }
+            changes.push_back(Change{false, leaf.id, dateValue(nb), dateValue(ne)});
+            leafOf.push_back(li);
+            // Alarms keep their distance from the plan begin; without one there is nothing to measure it from.
+            if (!b)
+                continue;
             TMySQLQuery q(db.DBConnection);
             q.SQL << sql(u"select grid, uid, taid, tadate from task_alarms where objgr=%1 and tskid=%2 and tadeleted=0",
                          {objgr, leaf.id});
             db.OpenQuery(q);
-            for (; !q.Eof; q.Next())
-                alarms.push_back({q.FieldByName("grid").AsInteger(), q.FieldByName("uid").AsInteger(),
-                                  q.FieldByName("taid").AsInteger(), q.FieldByName("tadate").AsString()});
-        }
-        for (const Alarm &a : alarms) {
-            const std::optional<TDateTime> d = parsed(a.date);
-            if (!d)
-                continue;
-            const TDateTime nd = moveByWorkDays(cal, *nb, WorkTime::countWorkDays(cal, *b, *d), &ok);
-            if (!ok) {
-                result.refused = true;
-                return result;
+            for (; !q.Eof; q.Next()) {
+                const std::optional<TDateTime> d = parsed(q.FieldByName("tadate").AsString());
+                if (!d)
+                    continue;
+                const TDateTime nd = moveByWorkDays(cal, *nb, WorkTime::countWorkDays(cal, *b, *d), &ok);
+                if (!ok) {
+                    result.refused = true;
+                    break;
+                }
+                changes.push_back(Change{true, leaf.id, dateValue(nd), QString(), q.FieldByName("grid").AsInteger(),
+                                         q.FieldByName("uid").AsInteger(), q.FieldByName("taid").AsInteger()});
+                leafOf.push_back(li);
             }
-            db.ExecSQL(sql(u"update task_alarms set tadate=%1, talastmodifyed=%2 where objgr=%3 and tskid=%4 and "
-                           u"grid=%5 and uid=%6 and taid=%7",
-                           {SqlText::raw(dateValue(nd)), stamp, objgr, leaf.id, a.grid, a.uid, a.taid}));
+        }
+        if (changes.empty() || !writeJournal(db, objgr, tfid, uid, stamp, changes))
+            return result;
+        // A leaf left as it was keeps its alarms where they are.
+        size_t skipLeaf = leaves.size();
+        for (size_t i = 0; i < changes.size(); ++i) {
+            if (leafOf[i] == skipLeaf)
+                continue;
+            const bool ok = apply(db, objgr, tfid, changes[i], uid, stamp);
+            if (!changes[i].alarm) {
+                if (!ok) {
+                    skipLeaf = leafOf[i];
+                    continue;
+                }
+                ++result.leaves;
+                written.push_back(leaves[leafOf[i]].path);
+            }
+        }
+        dropJournal(db, objgr);
+    }
+    if (rollUp)
+        for (const QString &path : written)
+            rollUp(path);
+    return result;
+}
+
+bool repairGroup(DbSession &db, int objgr, int *repaired)
+{
+    const QString range = sql(u"objgr=1000 and objid between %1 and %2", {journalId(objgr, 0), journalId(objgr, kReadyRow)});
+    TMySQLQuery q(db.DBConnection);
+    q.SQL << QStringLiteral("select objid, s2, s3 from task_properties where ") + range + QStringLiteral(" order by objid");
+    db.OpenQuery(q);
+    std::vector<Change> changes;
+    QString tfid, stamp;
+    int uid = 0;
+    bool ready = false;
+    for (; !q.Eof; q.Next()) {
+        const int k = q.FieldByName("objid").AsInteger() - journalId(objgr, 0);
+        const QString s2 = q.FieldByName("s2").AsString();
+        if (k == kReadyRow) {
+            ready = true;
+            tfid = s2;
+            const QStringList t = q.FieldByName("s3").AsString().split(QLatin1Char('|'));
+            stamp = t.value(0);
+            uid = t.value(1).toInt();
+            continue;
+        }
+        for (const QString &l : s2.split(QLatin1Char('\n'))) {
+            Change c;
+            if (Change::parse(l, c))
+                changes.push_back(c);
         }
     }
-    return result;
+    q.Close();
+    if (changes.empty() && !ready)
+        return true;
+    // A whole journal is written again (every value is the new one, so once more changes nothing); a journal
+    // cut short before its last row had not changed a date yet.
+    if (ready) {
+        for (const Change &c : changes)
+            apply(db, objgr, tfid, c, uid, stamp);
+        DbHooks::trace(QStringLiteral("Date shift completed: group %1, %2 changes").arg(objgr).arg(changes.size()));
+        if (repaired)
+            ++*repaired;
+    }
+    return dropJournal(db, objgr);
+}
+
+int repairInterruptedShifts(DbSession &db)
+{
+    int repaired = 0;
+    TableLock lock(db, kShiftTables);
+    if (!lock)
+        return 0;
+    for (int g = 0; g <= 4; ++g)
+        repairGroup(db, g, &repaired);
+    return repaired;
 }
 
 } // namespace DateShift

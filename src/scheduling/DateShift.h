@@ -19,10 +19,18 @@ struct Result {
     bool refused = false; // a working-time step was refused: the leaves after it keep their dates
 };
 
-// Shifts the leaves of the subtree at tskpath in folder tfid (group objgr). cal is the folder's effective
-// calendar; rollUp(path) is called after each leaf is written. A leaf without a plan begin moves its plan end
+// Shifts the leaves of the subtree at tskpath in folder tfid (group objgr) under the write locks of the tables
+// it changes: every new date is worked out first and recorded in a journal, then written, so that a shift cut
+// short is completed by the repair. cal is the folder's effective calendar; rollUp(path) is called for each
+// leaf written, once the lock is released. A leaf without a plan begin moves its plan end
 // by workDays calendar days and keeps its alarms.
 Result shiftSubtree(DbSession &db, const TWorkCalendar &cal, int objgr, const QString &tfid, const QString &tskpath,
                     int workDays, int uid, const QString &stamp, const std::function<void(const QString &)> &rollUp);
+
+// Completes the shift of the group that its journal records (under the caller's locks of task_tasks,
+// task_alarms and task_properties); false when the journal could not be read or dropped.
+bool repairGroup(DbSession &db, int objgr, int *repaired = nullptr);
+// Completes every shift cut short; answers how many.
+int repairInterruptedShifts(DbSession &db);
 
 } // namespace DateShift

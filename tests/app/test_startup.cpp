@@ -13,6 +13,8 @@
 #include "TestEnv.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <csignal>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -492,4 +494,80 @@ TEST(TestAnswersHook, OnlyInTheTestProgramAndNoEndlessRetry)
     EXPECT_EQ(TestAnswers::answer(retry, TestAnswers::kRepeatsAnswered + 1), MsgDlg::No);
     const MsgDlg::Request ok{"Done", "x", MsgDlg::Ok, MsgDlg::Information};
     EXPECT_EQ(TestAnswers::answer(ok, 10), MsgDlg::Ok);
+}
+
+// One data folder, one process: a second copy over it is told so at once and ends with code 0, the first one
+// going on. SIGTERM, SIGINT and SIGHUP end the program as Exit does (settings written, the server stopped, the
+// clean-stop mark left in the data folder); a run that was killed makes the next start check the tables, which
+// goes on when they are sound and ends with code 1, telling which, when a table cannot be repaired.
+TEST(ProgramProcess, OneCopyPerDataFolderEndSignalsAndTheCheckAfterAnUncleanStop)
+{
+    QTemporaryDir runtime;
+    ProgramRun run;
+    ASSERT_TRUE(run.prepare());
+    run.start(runtime.path());
+    ASSERT_TRUE(run.p.waitForFinished(60000));
+    ASSERT_TRUE(storeAdminLogin(run.dir.filePath("vantrel.ini")));
+    const QString mark = run.dir.filePath("data/vantrel.clean");
+    EXPECT_TRUE(QFileInfo::exists(mark));
+    auto startToWork = [&] {
+        QFile::remove(run.dir.filePath("trace.log"));
+        run.start(runtime.path());
+        return run.waitFor("Work...");
+    };
+
+    ASSERT_TRUE(startToWork());
+    EXPECT_FALSE(QFileInfo::exists(mark)); // taken away while the server runs
+    QProcess second;
+    second.setProcessEnvironment(run.p.processEnvironment());
+    QElapsedTimer took;
+    took.start();
+    second.start(run.exe(), {});
+    ASSERT_TRUE(second.waitForFinished(20000));
+    EXPECT_LT(took.elapsed(), 20000);
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    const QString said = QString::fromUtf8(second.readAllStandardError());
+    EXPECT_TRUE(said.contains("box: ") && said.contains(run.dir.filePath("data"))) << said.toStdString();
+    EXPECT_EQ(run.p.state(), QProcess::Running);
+
+    for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
+        if (run.p.state() != QProcess::Running)
+            ASSERT_TRUE(startToWork()) << sig;
+        ::kill(pid_t(run.p.processId()), sig);
+        ASSERT_TRUE(run.p.waitForFinished(30000)) << sig;
+        EXPECT_EQ(run.p.exitStatus(), QProcess::NormalExit) << sig;
+        EXPECT_EQ(run.p.exitCode(), 0) << sig;
+        ASSERT_FALSE(run.trace().isEmpty());
+        EXPECT_TRUE(run.trace().last().endsWith(" Exit...")) << sig;
+        EXPECT_TRUE(QFileInfo::exists(mark)) << sig;
+    }
+
+    // Killed: the next start checks the tables, finds them sound and goes on.
+    ASSERT_TRUE(startToWork());
+    EXPECT_FALSE(run.traced("Tables check after an unclean stop..."));
+    ::kill(pid_t(run.p.processId()), SIGKILL);
+    ASSERT_TRUE(run.p.waitForFinished(30000));
+    EXPECT_FALSE(QFileInfo::exists(mark));
+    ASSERT_TRUE(startToWork());
+    EXPECT_TRUE(run.traced("Tables checked: 0, repaired: 0, damaged beyond repair: 0") ||
+                !run.trace().filter(QRegularExpression("Tables checked: [1-9][0-9]*, repaired: 0, damaged beyond "
+                                                       "repair: 0$"))
+                     .isEmpty())
+        << run.trace().join('\n').toStdString();
+
+    // A table the engine cannot repair after a stop that left no mark: said, and the program ends.
+    ::kill(pid_t(run.p.processId()), SIGTERM);
+    ASSERT_TRUE(run.p.waitForFinished(30000));
+    ASSERT_TRUE(QFile::remove(mark));
+    QFile index(run.dir.filePath("data/vantrelpe/task_tasks.MAI"));
+    ASSERT_TRUE(index.open(QIODevice::ReadWrite));
+    index.write(QByteArray(512, '\0'));
+    index.close();
+    run.start(runtime.path());
+    ASSERT_TRUE(run.p.waitForFinished(60000));
+    EXPECT_EQ(run.p.exitCode(), 1);
+    const QString told = QString::fromUtf8(run.p.readAllStandardError());
+    EXPECT_TRUE(told.contains("box: ") && told.contains("vantrelpe.task_tasks")) << told.toStdString();
+    EXPECT_FALSE(run.traced("Work..."));
 }

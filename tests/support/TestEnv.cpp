@@ -54,9 +54,15 @@ class Environment : public ::testing::Environment {
 public:
     void SetUp() override
     {
-        g_dir = new QTemporaryDir();
-        ASSERT_TRUE(g_dir->isValid());
-        ProgramDir::setOverride(g_dir->path());
+        // A helper process of a test runs over the program folder it is given, which outlives it.
+        const QString given = qEnvironmentVariable("VANTREL_TEST_PROGRAM_DIR");
+        if (given.isEmpty()) {
+            g_dir = new QTemporaryDir();
+            ASSERT_TRUE(g_dir->isValid());
+            ProgramDir::setOverride(g_dir->path());
+        } else {
+            ProgramDir::setOverride(given);
+        }
         // The data files the build puts beside the program.
         for (const char *name : {"vantrel.eng", "vantrel.rus", "vantrel.adm.default", "db.tsf", "db.dbz"})
             QFile::copy(QStringLiteral(VANTREL_BIN_DIR "/") + QLatin1String(name), ProgramDir::file(QLatin1String(name)));

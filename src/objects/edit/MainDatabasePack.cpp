@@ -1,5 +1,5 @@
-// The main window's database pack: flagged rows removed for good behind a progress window, then the tables
-// optimised with the connection opened afresh after each.
+// The main window's database pack: the dependents of flagged rows flagged behind a progress window, then each
+// table rebuilt without its flagged rows, with the connection opened afresh after each.
 #include "Mainunit.h"
 
 #include "DbSession.h"
@@ -81,7 +81,7 @@ bool TFormMain::OptimizeTables()
 {
     PackFailedStatements = 0;
     for (const TskPack::Table &t : TskPack::kTables) {
-        if (!Session || !TskPack::optimizeTable(*Session, t))
+        if (!Session || !TskPack::rebuildTable(*Session, t))
             ++PackFailedStatements;
         // No input reaches any window while the main connection is closed.
         const TInputBlocker block;

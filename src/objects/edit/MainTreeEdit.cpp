@@ -3,6 +3,7 @@
 #include "Mainunit.h"
 
 #include "TskListView.h"
+#include "DateShift.h"
 #include "DbSession.h"
 #include "FolderEdit.h"
 #include "ItemData.h"
@@ -69,7 +70,10 @@ int TFormMain::RepairParkedObjects()
     const int n = TreeEdit::repairParkedObjects(*db);
     if (n > 0)
         WriteTrace(QStringLiteral("Object renumberings repaired: %1").arg(n));
-    return n;
+    const int ops = TreeEdit::repairInterruptedOperations(*db) + DateShift::repairInterruptedShifts(*db);
+    if (ops > 0)
+        WriteTrace(QStringLiteral("Object operations repaired: %1").arg(ops));
+    return n + ops;
 }
 
 // ---- adding ----
@@ -256,5 +260,18 @@ QString TFormMain::CopyTskSubtree(const QString &srcTFID, const QString &srcPath
                                                          QDateTime::currentDateTime());
     ShowTreeEditMessage(r.refusal);
     // A copy that is not complete is no ground for a move: the callers test the id.
+    return r.complete ? r.newId : QString();
+}
+
+QString TFormMain::MoveTskSubtree(const QString &srcTFID, const QString &srcPath, const QString &dstTFID,
+                                  const QString &dstPath, const QString &dstTFPath, int placement)
+{
+    DbSession *db = LiveSession();
+    if (!db)
+        return QString();
+    TimerPauseGuard pause(*this);
+    const TreeEdit::CopyResult r = TreeEdit::moveSubtree(*db, CurrentScope(), srcTFID, srcPath, dstTFID, dstPath,
+                                                         dstTFPath, placement, TskIDSeq, QDateTime::currentDateTime());
+    ShowTreeEditMessage(r.refusal);
     return r.complete ? r.newId : QString();
 }

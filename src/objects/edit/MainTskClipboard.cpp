@@ -108,14 +108,15 @@ void TFormMain::PasteTsk(int kind)
         return;
     }
     const int placement = kind == 0 ? TreeEdit::tpInLevel : kind == 1 ? TreeEdit::tpChild : TreeEdit::tpFolderRoot;
-    const QString id = CopyTskSubtree(TskClipTFID, src, ft, pt, fpt, placement, 0);
+    const bool cut = TskClipMode == kClipCut;
+    const QString id = cut ? MoveTskSubtree(TskClipTFID, src, ft, pt, fpt, placement)
+                           : CopyTskSubtree(TskClipTFID, src, ft, pt, fpt, placement, 0);
     if (!id.isEmpty()) {
         if (kind == 0)
             RollUpTskAncestors(ft, pt);
         else if (kind == 1)
             RollUpTskAncestors(ft, pt + TreePaths::segment(1));
-        if (TskClipMode == kClipCut) {
-            DeleteTskSubtree(TskClipTFID, src);
+        if (cut) {
             RollUpTskAncestors(TskClipTFID, src);
             TskClipMode = kClipNone;
             TskClipID.clear();

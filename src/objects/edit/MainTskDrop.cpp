@@ -136,12 +136,11 @@ void TFormMain::MoveCopyTsk(const TTskRef &source, const TTskRef &target, int ac
     if (!CheckRight(CurUserRights, urCreate))
         return;
     TimerPauseGuard pause(*this);
-    const QString id = CopyTskSubtree(s.tfid, s.path, t.tfid, t.path, t.tfpath, placement, 0);
+    const QString id = action == tdaCopy ? CopyTskSubtree(s.tfid, s.path, t.tfid, t.path, t.tfpath, placement, 0)
+                                         : MoveTskSubtree(s.tfid, s.path, t.tfid, t.path, t.tfpath, placement);
     if (!id.isEmpty()) {
-        if (action != tdaCopy) {
-            DeleteTskSubtree(s.tfid, s.path);
+        if (action != tdaCopy)
             RollUpTskAncestors(s.tfid, s.path);
-        }
         RollUpTskAncestors(t.tfid, placement == TreeEdit::tpChild ? t.path + TreePaths::segment(1) : t.path);
         if (action == tdaMoveBefore || action == tdaMoveAfter) {
             const QString gap = OpenTskLevelGap(CurrentObjectGR, t.path, t.tfid, action == tdaMoveBefore ? 0 : 1);
@@ -182,11 +181,10 @@ void TFormMain::DropTskOnTF(bool copy)
     if (!CheckRight(CurUserRights, urCreate))
         return;
     TimerPauseGuard pause(*this);
-    const QString id = CopyTskSubtree(s.tfid, s.path, f, QString(), fp, TreeEdit::tpFolderRoot, 0);
-    if (!id.isEmpty() && !copy) {
-        DeleteTskSubtree(s.tfid, s.path);
+    const QString id = copy ? CopyTskSubtree(s.tfid, s.path, f, QString(), fp, TreeEdit::tpFolderRoot, 0)
+                            : MoveTskSubtree(s.tfid, s.path, f, QString(), fp, TreeEdit::tpFolderRoot);
+    if (!id.isEmpty() && !copy)
         RollUpTskAncestors(s.tfid, s.path);
-    }
     LoadTskList();
     CurrentTskID.clear();
     SelectCurrentTskItem(false);

@@ -19,6 +19,7 @@
 namespace {
 // A series longer than this shows its progress and can be stopped between two copies.
 constexpr size_t kProgressFrom = 20;
+constexpr size_t kCopiesPerRun = 20;
 } // namespace
 
 void TFormMain::initReplicateCommands()
@@ -84,7 +85,11 @@ void TFormMain::ToolButtonCopyTaskClick()
     }
     size_t made = 0;
     bool cancelled = false;
-    for (int n : shifts) {
+    DbSession *db = LiveSession();
+    TimerPauseGuard pause(*this);
+    // The copies are written a run at a time, each run one locked, recorded operation; the series can be
+    // stopped between two runs.
+    for (size_t at = 0; db && at < shifts.size(); at += kCopiesPerRun) {
         if (progress) {
             QApplication::processEvents();
             if (progress->wasCanceled()) {
@@ -92,12 +97,18 @@ void TFormMain::ToolButtonCopyTaskClick()
                 break;
             }
         }
-        // A refused copy (the engine tells why) ends the series: every later one would be refused too.
-        if (CopyTskSubtree(tfid, path, tfid, path, tfpath, TreeEdit::tpInLevel, n).isEmpty())
-            break;
-        ++made;
+        const std::vector<int> run(shifts.begin() + qsizetype(at),
+                                   shifts.begin() + qsizetype(std::min(shifts.size(), at + kCopiesPerRun)));
+        const TreeEdit::CopyResult r = TreeEdit::replicateSubtree(*db, CurrentScope(), tfid, path, tfpath, run,
+                                                                  TskIDSeq, QDateTime::currentDateTime());
+        made += size_t(r.copies);
         if (progress)
             progress->setValue(int(made));
+        // A refused run (the engine tells why) ends the series: every later one would be refused too.
+        if (!r.complete) {
+            ShowTreeEditMessage(r.refusal);
+            break;
+        }
     }
     progress.reset();
     RollUpTskAncestors(tfid, path);

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <vector>
 
 class DbSession;
 
@@ -96,7 +97,8 @@ bool subtreeIds(DbSession &db, int objgr, const QString &tfid, const QString &ts
 // Flags the live attributes, object rights, user links, links both ways and alarms of the objects ids.
 void deleteDependents(DbSession &db, int objgr, const QString &tfid, const QStringList &ids, const QString &stamp);
 // Flags the subtree at tskpath in folder tfid with its dependents and clears the parent's tskhaschildren when
-// its level has no live object left. The ids are read first: when that fails nothing is flagged (traced,
+// its level has no live object left, under the tables' write locks and with a record that lets the repair
+// complete a delete cut short. The ids are read first: when that fails nothing is flagged (traced,
 // kCascadeFailed).
 Message deleteSubtree(DbSession &db, const TUserScope &scope, const QString &tfid, const QString &tskpath,
                       const QDateTime &now);
@@ -109,6 +111,8 @@ struct DeleteResult {
 bool hasLiveChildren(DbSession &db, int objgr, const QString &tfpath, const QString &tskpath);
 DeleteResult deleteObject(DbSession &db, const TUserScope &scope, const QString &tfid, const QString &tfpath,
                           const QString &tskid, const QString &tskpath, bool wholeSubtree, const QDateTime &now);
+// Finishes every delete, copy or move that was cut short (see TskOperation.h); answers how many.
+int repairInterruptedOperations(DbSession &db);
 
 // ---- copying ----
 enum TTskPlacement { tpChild = 0, tpFolderRoot = 1, tpInLevel = 2 };
@@ -116,6 +120,7 @@ struct CopyResult {
     QString newId;    // the copy of the source object; empty when nothing was copied
     QString newPath;
     int rows = 0;     // objects copied
+    int copies = 0;   // copies of the subtree made
     bool complete = false; // every row and dependent row was written
     Message refusal;
 };
@@ -127,7 +132,13 @@ struct CopyResult {
 CopyResult copySubtree(DbSession &db, const TUserScope &scope, const QString &srcTFID, const QString &srcPath,
                        const QString &dstTFID, const QString &dstPath, const QString &dstTFPath, int placement,
                        int shiftDays, int &idSeq, const QDateTime &now);
-// A move: the copy, then the deletion of the source, only when the copy is complete.
+// Copies of the subtree at path beside it, one a day shift, in one locked, recorded operation: each as a
+// copy in its level would be, at the next numbers of the level. With a refusal (kLevelFull) the copies that
+// fit are made.
+CopyResult replicateSubtree(DbSession &db, const TUserScope &scope, const QString &tfid, const QString &path,
+                            const QString &tfpath, const std::vector<int> &shifts, int &idSeq, const QDateTime &now);
+// A move: the copy and the deletion of the source as one locked, recorded operation; the source is flagged
+// only once the copy is complete.
 CopyResult moveSubtree(DbSession &db, const TUserScope &scope, const QString &srcTFID, const QString &srcPath,
                        const QString &dstTFID, const QString &dstPath, const QString &dstTFPath, int placement,
                        int &idSeq, const QDateTime &now);

@@ -3,7 +3,9 @@
 #include "DbHooks.h"
 #include "DbSession.h"
 #include "SqlText.h"
+#include "TableLock.h"
 #include "TreePaths.h"
+#include "TskOperation.h"
 #include "TskRows.h"
 
 using SqlText::raw;
@@ -64,52 +66,13 @@ void deleteDependents(DbSession &db, int objgr, const QString &tfid, const QStri
     }
 }
 
-namespace {
-
-// Clears the parent's tskhaschildren when its level under it has no live object left; true when cleared.
-bool clearParentWhenEmpty(DbSession &db, const TUserScope &scope, const QString &tfid, const QString &tskpath,
-                          const QString &st)
-{
-    if (tskpath.size() <= TreePaths::kSegmentLength)
-        return false;
-    const QString parent = TreePaths::parentPath(tskpath);
-    bool ok = false;
-    const QString left = Rows::first(db,
-                                     sql(u"select max(tskpath) from task_tasks where objgr=%1 and tskdeleted=0 and "
-                                         u"tsklevel=%2 and tfid=%3 and tskpath like %4",
-                                         {scope.objgr, TreePaths::level(tskpath), tfid, parent + QLatin1Char('%')}),
-                                     &ok);
-    if (!ok || !left.isEmpty())
-        return false;
-    return db.Exec(sql(u"update task_tasks set tskhaschildren=0, tsklastmodifyed=%1, tsklmuid=%2 where objgr=%3 and "
-                       u"tskpath=%4 and tfid=%5",
-                       {st, scope.currentUid, scope.objgr, parent, tfid}));
-}
-
-} // namespace
-
 Message deleteSubtree(DbSession &db, const TUserScope &scope, const QString &tfid, const QString &tskpath,
                       const QDateTime &now)
 {
     if (tskpath.size() < TreePaths::kSegmentLength)
         return {};
-    const QString st = stamp(now);
-    QStringList ids;
-    if (!subtreeIds(db, scope.objgr, tfid, tskpath, &ids)) {
-        DbHooks::trace(QStringLiteral("Object deletion stopped: the objects of %1 could not be read").arg(tskpath));
-        return kCascadeFailed;
-    }
-    if (ids.isEmpty())
-        return {};
-    // After a failed flagging only the objects that are flagged take their dependents with them.
-    if (!db.Exec(sql(u"update task_tasks set tskdeleted=1, tsklastmodifyed=%1, tsklmuid=%2 where objgr=%3 and tfid=%4 "
-                     u"and tskpath like %5",
-                     {st, scope.currentUid, scope.objgr, tfid, tskpath + QLatin1Char('%')})) &&
-        !subtreeIds(db, scope.objgr, tfid, tskpath, &ids, true))
-        ids.clear();
-    clearParentWhenEmpty(db, scope, tfid, tskpath, st);
-    deleteDependents(db, scope.objgr, tfid, ids, st);
-    return {};
+    DeleteResult r = deleteObject(db, scope, tfid, QString(), QString(), tskpath, true, now);
+    return r.refusal;
 }
 
 bool hasLiveChildren(DbSession &db, int objgr, const QString &tfpath, const QString &tskpath)
@@ -123,60 +86,67 @@ bool hasLiveChildren(DbSession &db, int objgr, const QString &tfpath, const QStr
     return ok && !child.isEmpty();
 }
 
-DeleteResult deleteObject(DbSession &db, const TUserScope &scope, const QString &tfid, const QString &tfpath,
+DeleteResult deleteObject(DbSession &db, const TUserScope &scope, const QString &tfid, const QString &,
                           const QString &tskid, const QString &tskpath, bool wholeSubtree, const QDateTime &now)
 {
     DeleteResult r;
-    if (tskid.isEmpty())
+    if ((!wholeSubtree && tskid.isEmpty()) || tskpath.size() < TreePaths::kSegmentLength)
         return r;
-    const QString st = stamp(now);
-    // The cascade's ids are read before anything is flagged: the flagged objects of the subtree after the
-    // flagging are the object, and with wholeSubtree its whole subtree, and what was flagged before.
+    const int objgr = scope.objgr;
+    TableLock lock(db, Op::kTables);
+    if (!lock) {
+        r.refusal = kLocked;
+        return r;
+    }
+    // An operation of this group cut short by another copy of the program is finished first.
+    if (!Op::repairGroup(db, objgr)) {
+        r.refusal = kCascadeFailed;
+        return r;
+    }
+    // The subtree is read before anything is written: a failed read changes nothing.
     QStringList ids;
-    if (!subtreeIds(db, scope.objgr, tfid, tskpath, &ids)) {
+    if (!subtreeIds(db, objgr, tfid, tskpath, &ids)) {
         DbHooks::trace(QStringLiteral("Object deletion stopped: the objects of %1 could not be read").arg(tskpath));
         r.refusal = kCascadeFailed;
         return r;
     }
-    QStringList cascade;
-    if (!wholeSubtree && !subtreeIds(db, scope.objgr, tfid, tskpath, &cascade, true)) {
-        DbHooks::trace(QStringLiteral("Object deletion stopped: the objects of %1 could not be read").arg(tskpath));
+    if (ids.isEmpty())
+        return r;
+    // The record first: from here on a delete cut short is completed by the repair.
+    Op::Record rec;
+    rec.kind = QLatin1Char('D');
+    rec.srcTFID = tfid;
+    rec.srcPath = tskpath;
+    rec.tskid = wholeSubtree ? QString() : tskid;
+    rec.stamp = stamp(now);
+    rec.uid = scope.currentUid;
+    if (!Op::write(db, objgr, rec)) {
         r.refusal = kCascadeFailed;
         return r;
     }
-    if (wholeSubtree)
-        cascade = ids;
-    else
-        cascade << tskid;
-    bool ok = false;
-    bool flagged = true;
-    if (wholeSubtree)
-        flagged = db.Exec(sql(u"update task_tasks set tskdeleted=1, tsklastmodifyed=%1, tsklmuid=%2 where objgr=%3 "
-                              u"and tfid=%4 and tskpath like %5",
-                              {st, scope.currentUid, scope.objgr, tfid, tskpath + QLatin1Char('%')}));
-    flagged = db.Exec(sql(u"update task_tasks set tskdeleted=1, tsklastmodifyed=%1, tsklmuid=%2 where objgr=%3 and "
-                          u"tskid=%4",
-                          {st, scope.currentUid, scope.objgr, tskid})) &&
-              flagged;
-    // After a failed flagging only the objects that are flagged take their dependents with them.
-    if (!flagged && !subtreeIds(db, scope.objgr, tfid, tskpath, &cascade, true))
-        cascade.clear();
-    deleteDependents(db, scope.objgr, tfid, cascade, st);
-    if (tskpath.size() > TreePaths::kSegmentLength) {
-        const QString parent = TreePaths::parentPath(tskpath);
-        const QString left = Rows::first(db,
-                                         sql(u"select max(tskpath) from task_tasks where objgr=%1 and tskdeleted=0 and "
-                                             u"tsklevel=%2 and tsktfpath=%3 and tskpath like %4",
-                                             {scope.objgr, TreePaths::level(tskpath), tfpath, parent + QLatin1Char('%')}),
-                                         &ok);
-        if (ok && left.isEmpty()) {
-            db.ExecSQL(sql(u"update task_tasks set tskhaschildren=0, tsklastmodifyed=%1, tsklmuid=%2 where objgr=%3 "
-                           u"and tskpath=%4 and tsktfpath=%5",
-                           {st, scope.currentUid, scope.objgr, parent, tfpath}));
-            r.parentCleared = true;
-        }
+    bool flagged = false;
+    if (Op::completeDelete(db, objgr, rec.uid, tfid, tskpath, rec.tskid, rec.stamp, &r.parentCleared, &flagged)) {
+        Op::drop(db, objgr);
+        return r;
     }
+    // The objects could not be flagged: nothing was deleted. A later step failed: the record stays, and the
+    // repair at the next start (or before the next operation) completes the delete.
+    if (!flagged)
+        Op::drop(db, objgr);
+    DbHooks::trace(QStringLiteral("Object deletion cut short: %1").arg(tskpath));
+    r.refusal = kCascadeFailed;
     return r;
+}
+
+int repairInterruptedOperations(DbSession &db)
+{
+    int repaired = 0;
+    TableLock lock(db, Op::kTables);
+    if (!lock)
+        return 0;
+    for (int g = 0; g <= 4; ++g)
+        Op::repairGroup(db, g, &repaired);
+    return repaired;
 }
 
 } // namespace TreeEdit

@@ -2,6 +2,7 @@
 
 #include "DbSession.h"
 #include "SqlText.h"
+#include "TableCheck.h"
 
 namespace TskPack {
 
@@ -44,15 +45,32 @@ int removeFlagged(DbSession &db, const std::function<void()> &step)
         run(sql(u"update task_fupermission set fudeleted=1 where objgr=%1 and fudeleted=0 and tfid in "
                 u"(select tfid from task_folders where objgr=%1 and tfdeleted=1)",
                 {g}));
-    for (const Table &t : kTables)
-        run(sql(u"delete from %1 where %2=1",
-                {SqlText::raw(QLatin1String(t.name)), SqlText::raw(QLatin1String(t.deletedColumn))}));
     return failed;
 }
 
-bool optimizeTable(DbSession &db, const Table &t)
+bool rebuildTable(DbSession &db, const Table &t)
 {
-    return db.Exec(sql(u"OPTIMIZE TABLE %1", {SqlText::raw(QLatin1String(t.name))}));
+    using SqlText::raw;
+    const QString name = QLatin1String(t.name);
+    const QString fresh = name + QLatin1String(TableCheck::kNewSuffix);
+    const QString old = name + QLatin1String(TableCheck::kOldSuffix);
+    // What an earlier rebuild cut short left behind goes first; the table itself is whole either way.
+    if (!db.Exec(sql(u"DROP TABLE IF EXISTS %1, %2", {raw(fresh), raw(old)})))
+        return false;
+    if (!db.Exec(sql(u"CREATE TABLE %1 LIKE %2", {raw(fresh), raw(name)})))
+        return false;
+    // The rows that stay, and the new table written out before it takes the old one's name.
+    if (!db.Exec(sql(u"INSERT INTO %1 SELECT * FROM %2 WHERE NOT (%3 <=> 1)",
+                     {raw(fresh), raw(name), raw(QLatin1String(t.deletedColumn))})) ||
+        !db.Exec(sql(u"FLUSH TABLES %1", {raw(fresh)}))) {
+        db.Exec(sql(u"DROP TABLE IF EXISTS %1", {raw(fresh)}));
+        return false;
+    }
+    if (!db.Exec(sql(u"RENAME TABLE %1 TO %2, %3 TO %1", {raw(name), raw(old), raw(fresh)}))) {
+        db.Exec(sql(u"DROP TABLE IF EXISTS %1", {raw(fresh)}));
+        return false;
+    }
+    return db.Exec(sql(u"DROP TABLE %1", {raw(old)}));
 }
 
 } // namespace TskPack

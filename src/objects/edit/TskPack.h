@@ -1,6 +1,8 @@
 #pragma once
-// The database pack: the dependents of flagged objects are flagged, their notes removed, and every flagged
-// row of the ten tables deleted for good; then the tables are optimised one by one.
+// The database pack: the dependents of flagged objects are flagged and their notes removed; then each of the
+// ten tables is rebuilt without its flagged rows into a new table that takes the old one's place in one
+// RENAME TABLE, so that a pack cut short at any moment leaves every table whole (the check at the next start
+// drops what a rebuild left behind).
 #include <QString>
 #include <array>
 #include <functional>
@@ -23,13 +25,15 @@ inline constexpr std::array<Table, 10> kTables = {{{"task_alarms", "tadeleted"},
                                                     {"task_folders", "tfdeleted"},
                                                     {"task_types", "typedeleted"},
                                                     {"task_users", "udeleted"}}};
-// Statements of removePacked, for a progress bar.
-inline constexpr int kRemoveSteps = 5 * 8 + 5 + int(kTables.size());
+// Statements of removeFlagged, for a progress bar.
+inline constexpr int kRemoveSteps = 5 * 8 + 5;
 
-// Removes the flagged rows; step() runs after each statement. Answers the number of statements that failed
-// (each traced); the pack goes on after a failure.
+// Flags the dependents of flagged objects and folders and removes the notes of flagged objects; step() runs
+// after each statement. Answers the number of statements that failed (each traced); the pack goes on after a
+// failure.
 int removeFlagged(DbSession &db, const std::function<void()> &step);
-// "OPTIMIZE TABLE" of one table of kTables; false when it failed.
-bool optimizeTable(DbSession &db, const Table &t);
+// Rebuilds one table of kTables without its flagged rows and swaps it in; false when a statement failed (the
+// table is then the one before the rebuild, or the rebuilt one when only the old copy's drop failed).
+bool rebuildTable(DbSession &db, const Table &t);
 
 } // namespace TskPack

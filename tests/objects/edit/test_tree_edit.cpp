@@ -458,6 +458,34 @@ TEST_F(CopyTest, CopyCarriesDependentsAndTurnsInnerLinksToTheCopies)
     EXPECT_EQ(links(1), QStringList({"A1>CA", "CA1>A"}));
 }
 
+// A series of copies in one operation: each at the next number of the level with its own day shift, as single
+// copies one after another would be; past the level's last number only the copies that fit are made.
+TEST_F(CopyTest, SeriesOfCopiesTakeTheNextNumbersWithTheirShifts)
+{
+    int seq = 1;
+    const CopyResult r = replicateSubtree(*s, scope, f, "00001.00001.", kF, {1, 7, 30}, seq, kNow);
+    ASSERT_TRUE(r.complete);
+    EXPECT_EQ(r.copies, 3);
+    EXPECT_EQ(r.rows, 6);
+    EXPECT_EQ(column(*s, "select concat_ws(' ', tskpath, tskpdateb, tskdeleted) from task_tasks where tfid='" + f +
+                             "' and tskpath like '00001.0000_.' and tskpath<>'00001.00001.' order by tskpath"),
+              QStringList({"00001.00002. 2024-03-02 0", "00001.00003. 2024-03-08 0", "00001.00004. 2024-03-31 0"}));
+    EXPECT_EQ(column(*s, "select tadate from task_alarms where tadeleted=0 and tskid in (select tskid from task_tasks "
+                         "where tskpath in ('00001.00002.','00001.00003.','00001.00004.')) order by tadate"),
+              QStringList({"2024-03-03", "2024-03-09", "2024-04-01"}));
+    EXPECT_EQ(s->QueryInt("select count(*) from task_tasks where tfid='" + f + "' and tskpath like '00001.0000_.00001.' "
+                          "and tskdeleted=0"),
+              4);
+    EXPECT_EQ(s->QueryInt("select count(distinct tskid) from task_tasks"), s->QueryInt("select count(*) from task_tasks"));
+
+    s->ExecSQL("update task_tasks set tskpath='00001.99998.' where tskpath='00001.00004.'");
+    const CopyResult full = replicateSubtree(*s, scope, f, "00001.00001.", kF, {1, 2, 3}, seq, kNow);
+    EXPECT_FALSE(full.complete);
+    EXPECT_EQ(full.copies, 1);
+    EXPECT_EQ(full.refusal.text, kLevelFull.text);
+    EXPECT_EQ(s->QueryInt("select count(*) from task_tasks where tskpath='00001.99999.' and tskdeleted=0"), 1);
+}
+
 TEST_F(CopyTest, PlacementsLandAtTheEndOfTheirLevel)
 {
     int seq = 9;
@@ -559,6 +587,13 @@ TEST_F(CopyTest, MoveCutShortByAFailingInsertKeepsTheSource)
     EXPECT_EQ(r.refusal.text, kCopyFailed.text);
     EXPECT_EQ(s->QueryInt("select count(*) from task_tasks where tfid='" + f + "' and tskdeleted=0"), 4);
     EXPECT_EQ(s->QueryInt("select count(*) from task_alarms where tadeleted=1"), 0);
+    // The rows written before the failure are no live half subtree: flagged, with their dependents.
+    EXPECT_EQ(s->QueryInt("select count(*) from task_tasks where tfid='" + dst + "' and tskdeleted=0"), 1);
+    EXPECT_EQ(s->QueryInt("select count(*) from task_tasks where tfid='" + dst + "' and tskdeleted=1"), 3);
+    EXPECT_EQ(s->QueryInt("select count(*) from task_attributes where attrdeleted=0 and tskid in (select tskid from "
+                          "task_tasks where tfid='" + dst + "' and tskdeleted=1)"),
+              0);
+    EXPECT_EQ(s->QueryInt("select count(*) from task_properties where objgr=1000 and objid=300"), 0);
     // Without the fault the move flags the source.
     s->ExecSQL("DROP TRIGGER fail_copy");
     const CopyResult m = moveSubtree(*s, scope, f, "00001.00001.", dst, "00003.", "00001.00002.00002.", tpChild, seq, kNow);

@@ -1,0 +1,119 @@
+#include "TableCheck.h"
+
+#include "DbHooks.h"
+#include "DbSession.h"
+#include "QuietQuery.h"
+#include "SqlText.h"
+
+#include <QSet>
+
+namespace TableCheck {
+
+namespace {
+
+QString qualified(const QString &database, const QString &table)
+{
+    return SqlText::identifier(database) + QLatin1Char('.') + SqlText::identifier(table);
+}
+
+// A table is sound when its check gave no error and ended in the status OK (or "up to date").
+bool sound(const std::vector<QStringList> &rows)
+{
+    bool ok = false;
+    for (const QStringList &r : rows) {
+        const QString type = r.value(2).toLower(), text = r.value(3);
+        if (type == QLatin1String("error"))
+            return false;
+        if (type == QLatin1String("status"))
+            ok = text == QLatin1String("OK") || text.contains(QLatin1String("up to date"));
+    }
+    return ok;
+}
+
+bool checkOne(DbSession &db, const QString &name)
+{
+    std::vector<QStringList> rows;
+    return QuietQuery::select(db.DBConnection, QStringLiteral("CHECK TABLE ") + name, &rows) && sound(rows);
+}
+
+} // namespace
+
+Result checkDatabase(DbSession &db, const QString &database)
+{
+    Result r;
+    std::vector<QStringList> rows;
+    if (!QuietQuery::select(db.DBConnection,
+                            QStringLiteral("SHOW FULL TABLES FROM ") + SqlText::identifier(database) +
+                                QStringLiteral(" WHERE Table_type='BASE TABLE'"),
+                            &rows)) {
+        r.failed << database;
+        return r;
+    }
+    QStringList tables;
+    for (const QStringList &row : rows)
+        tables << row.value(0);
+    const QSet<QString> present(tables.begin(), tables.end());
+    const QString newSuffix = QLatin1String(kNewSuffix), oldSuffix = QLatin1String(kOldSuffix);
+    QStringList kept;
+    for (const QString &t : tables) {
+        if (t.endsWith(newSuffix)) {
+            // A rebuild that did not reach its swap: the table itself is whole.
+            db.Exec(QStringLiteral("DROP TABLE IF EXISTS ") + qualified(database, t));
+            r.leftovers << database + QLatin1Char('.') + t;
+        } else if (t.endsWith(oldSuffix)) {
+            const QString base = t.left(t.size() - oldSuffix.size());
+            if (present.contains(base)) {
+                db.Exec(QStringLiteral("DROP TABLE IF EXISTS ") + qualified(database, t));
+            } else {
+                db.Exec(QStringLiteral("RENAME TABLE ") + qualified(database, t) + QStringLiteral(" TO ") +
+                        qualified(database, base));
+                kept << base;
+            }
+            r.leftovers << database + QLatin1Char('.') + t;
+        } else {
+            kept << t;
+        }
+    }
+    for (const QString &t : kept) {
+        const QString name = qualified(database, t);
+        const QString shown = database + QLatin1Char('.') + t;
+        ++r.checked;
+        if (checkOne(db, name))
+            continue;
+        r.damaged << shown;
+        std::vector<QStringList> repair;
+        QuietQuery::select(db.DBConnection, QStringLiteral("REPAIR TABLE ") + name, &repair);
+        if (checkOne(db, name)) {
+            r.repaired << shown;
+            DbHooks::trace(QStringLiteral("Table repaired: ") + shown);
+        } else {
+            r.failed << shown;
+            DbHooks::trace(QStringLiteral("Table damaged beyond repair: ") + shown);
+        }
+    }
+    return r;
+}
+
+Result checkAll(DbSession &db)
+{
+    Result all;
+    std::vector<QStringList> rows;
+    if (!QuietQuery::select(db.DBConnection, QStringLiteral("SHOW DATABASES"), &rows))
+        return all;
+    static const QSet<QString> own{QStringLiteral("mysql"), QStringLiteral("information_schema"),
+                                   QStringLiteral("performance_schema"), QStringLiteral("sys")};
+    for (const QStringList &row : rows) {
+        const QString name = row.value(0);
+        if (own.contains(name.toLower()))
+            continue;
+        const Result r = checkDatabase(db, name);
+        all.checked += r.checked;
+        all.damaged << r.damaged;
+        all.repaired << r.repaired;
+        all.failed << r.failed;
+        all.leftovers << r.leftovers;
+    }
+    return all;
+}
+
+} // namespace TableCheck

@@ -1,0 +1,30 @@
+#pragma once
+// The check of the tables after a run that did not stop the server cleanly: every table of every database of
+// the server is checked, a damaged one repaired where the engine can, and what a table rebuild left behind
+// when it was cut short is put right (its new copy dropped, or the old table put back under its name).
+#include <QString>
+#include <QStringList>
+
+class DbSession;
+
+namespace TableCheck {
+
+// The names a table rebuild uses beside the table it rebuilds.
+inline constexpr const char *kNewSuffix = "_packnew";
+inline constexpr const char *kOldSuffix = "_packold";
+
+struct Result {
+    int checked = 0;
+    QStringList damaged;  // "db.table" found damaged (repaired or not)
+    QStringList repaired; // damaged and repaired
+    QStringList failed;   // damaged and still not usable after the repair
+    QStringList leftovers; // rebuild tables dropped or put back
+    bool ok() const { return failed.isEmpty(); }
+};
+
+// Over a connection to the server (any database selected). The databases of the server itself are skipped.
+Result checkAll(DbSession &db);
+// One database only.
+Result checkDatabase(DbSession &db, const QString &database);
+
+} // namespace TableCheck

@@ -1,0 +1,436 @@
+// Crash safety of the long writes: a helper process (this test program, run with a role) packs, deletes or
+// moves subtrees over a program folder of its own and is killed with SIGKILL at random moments; the next
+// helper over the same folder starts the server there, checks the tables as the start-up does, runs the
+// repairs of the start-up and counts what the kill broke: damaged tables, lost rows, half-done operations.
+#include "DateShift.h"
+#include "DbSession.h"
+#include "Dbsqlwork2unit.h"
+#include "FolderFixture.h"
+#include "SqlText.h"
+#include "TableCheck.h"
+#include "TestEnv.h"
+#include "TreeEdit.h"
+#include "TskPack.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QThread>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <csignal>
+#include <cstdio>
+#include <gtest/gtest.h>
+
+namespace {
+
+using SqlText::sql;
+
+const char *const kRoleVar = "VANTREL_KILL_ROLE";
+const char *const kRoundVar = "VANTREL_KILL_ROUND";
+const char *const kCheckOnlyVar = "VANTREL_KILL_CHECK_ONLY";
+const QString kF = "00001.00002.00001.";
+const QString kG = "00001.00002.00002.";
+const QString kFolderF = "KF000000000000000001";
+const QString kFolderG = "KF000000000000000002";
+constexpr int kSubtrees = 20;
+constexpr int kSubtreeSize = 60;
+
+void say(const QString &line)
+{
+    std::fputs(qPrintable(line + QLatin1Char('\n')), stdout);
+    std::fflush(stdout);
+}
+
+QString role() { return qEnvironmentVariable(kRoleVar); }
+int round() { return qEnvironmentVariableIntValue(kRoundVar); }
+
+std::unique_ptr<DbSession> open(const QString &name)
+{
+    auto s = std::make_unique<DbSession>();
+    s->DBUser = "root";
+    s->DBName = name;
+    return s->Open() ? std::move(s) : nullptr;
+}
+
+void serverExec(const QString &statement)
+{
+    TMySQLDB server(QString(), "root", QString(), QString());
+    if (server.ConnectServer())
+        server.ExecSQL(statement);
+}
+
+std::unique_ptr<DbSession> newDatabase(const QString &name)
+{
+    serverExec("DROP DATABASE IF EXISTS " + name);
+    serverExec("CREATE DATABASE " + name + " DEFAULT CHARACTER SET utf8mb4");
+    auto s = open(name);
+    if (!s || !FolderFixture::loadSchema(*s))
+        return nullptr;
+    for (const auto &[tfid, path] : {std::pair{kFolderF, kF}, std::pair{kFolderG, kG}})
+        s->ExecSQL(sql(u"insert into task_folders (objgr,tfid,tfpath,tftypeid,tfname,tflevel,tfdeleted,"
+                       u"tflastmodifyed) values (0,%1,%2,'20051101000100000001','f',3,0,'20050101000000')",
+                       {tfid, path}));
+    return s;
+}
+
+QString seg(int n) { return QString("%1.").arg(n, 5, 10, QChar('0')); }
+
+// Objects with one attribute, one alarm and one link each (to the object before, or outside for the first).
+struct Rows {
+    QStringList tasks, attrs, alarms, links;
+    void add(const QString &tfid, const QString &tfpath, const QString &id, const QString &path, const QString &name,
+             bool children, bool deleted, const QString &linkTo)
+    {
+        tasks << sql(u"(0,%1,%2,%3,%4,%5,%6,%7,%8,%9,'20050101000000')",
+                     {tfid, id, path, tfpath, name, int(path.size()) / 6, "." + path.left(path.size() - 6),
+                      children ? 1 : 0, deleted ? 1 : 0});
+        attrs << sql(u"(0,%1,1,'A0000000000000000001','v',0)", {id});
+        alarms << sql(u"(0,%1,0,1,1,0)", {id});
+        links << sql(u"(0,%1,%2,0,%1,%3,0)", {tfid, id, linkTo});
+    }
+    bool write(DbSession &db) const
+    {
+        auto all = [&](const char *head, const QStringList &rows) {
+            bool ok = true;
+            for (qsizetype i = 0; i < rows.size(); i += 500)
+                ok = db.Exec(QLatin1String(head) + rows.mid(i, 500).join(',')) && ok;
+            return ok;
+        };
+        return all("insert into task_tasks (objgr,tfid,tskid,tskpath,tsktfpath,tskname,tsklevel,tskrootpath,"
+                   "tskhaschildren,tskdeleted,tsklastmodifyed) values ",
+                   tasks) &&
+               all("insert into task_attributes (objgr,tskid,attrgroup,attrid,attrname,attrdeleted) values ", attrs) &&
+               all("insert into task_alarms (objgr,tskid,grid,uid,taid,tadeleted) values ", alarms) &&
+               all("insert into task_plink (objgr,tfid,tskid,pobjgr,ptfid,ptskid,pldeleted) values ", links);
+    }
+};
+
+// Subtrees 1..count at level 1 of folder F, ten children a parent, every object named after its subtree.
+bool addSubtrees(DbSession &db)
+{
+    Rows r;
+    for (int k = 1; k <= kSubtrees; ++k) {
+        QStringList paths{seg(k)};
+        for (int i = 0; i < kSubtreeSize; ++i) {
+            if (i > 0)
+                paths << paths[(i - 1) / 10] + seg((i - 1) % 10 + 1);
+            const QString id = QString("S%1N%2").arg(k, 4, 10, QChar('0')).arg(i, 14, 10, QChar('0'));
+            const QString prev = i == 0 ? QString("OUTSIDE0000000000001")
+                                        : QString("S%1N%2").arg(k, 4, 10, QChar('0')).arg(i - 1, 14, 10, QChar('0'));
+            r.add(kFolderF, kF, id, paths[i], QString("S%1").arg(k), 10 * i + 1 < kSubtreeSize, false, prev);
+        }
+    }
+    return r.write(db);
+}
+
+// What the start-up does after a run that did not stop: the check of every table, then the repairs.
+void checkAndRepair(DbSession &server, const QString &dbName)
+{
+    const TableCheck::Result c = TableCheck::checkAll(server);
+    say(QString("check damaged=%1 failed=%2 checked=%3").arg(c.damaged.size()).arg(c.failed.size()).arg(c.checked));
+    if (!c.damaged.isEmpty())
+        say("damaged " + c.damaged.join(','));
+    if (auto s = open(dbName)) {
+        TreeEdit::repairParkedObjects(*s);
+        TreeEdit::repairInterruptedOperations(*s);
+    }
+}
+
+int count(DbSession &db, const QString &sql) { return db.QueryInt(sql); }
+
+// Live dependents of flagged objects, subtrees neither whole nor gone, live objects without their own rows.
+void sayTreeState(DbSession &db, bool moved)
+{
+    const QString flagged = "(select tskid from task_tasks where objgr=0 and tskdeleted=1)";
+    const int orphans = count(db, "select count(*) from task_attributes where attrdeleted=0 and tskid in " + flagged) +
+                        count(db, "select count(*) from task_alarms where tadeleted=0 and tskid in " + flagged) +
+                        count(db, "select count(*) from task_plink where pldeleted=0 and tskid in " + flagged);
+    int half = 0;
+    for (int k = 1; k <= kSubtrees; ++k) {
+        const int live = count(db, QString("select count(*) from task_tasks where tskdeleted=0 and tskname='S%1'").arg(k));
+        if (moved ? live != kSubtreeSize : live != 0 && live != kSubtreeSize)
+            ++half;
+    }
+    const int bare = count(db, "select count(*) from task_tasks t where tskdeleted=0 and not exists (select 1 from "
+                               "task_attributes a where a.objgr=0 and a.tskid=t.tskid and a.attrdeleted=0)");
+    const int records = count(db, "select count(*) from task_properties where objgr=1000 and objid>=300 and objid<305");
+    say(QString("state orphans=%1 half=%2 bare=%3 records=%4").arg(orphans).arg(half).arg(bare).arg(records));
+}
+
+// Subtrees whose leaves (or the leaves' alarms) do not all share one date, and journal rows left.
+void sayShiftState(DbSession &db)
+{
+    int half = 0;
+    for (int k = 1; k <= kSubtrees; ++k) {
+        const QString leaves = QString("from task_tasks where tskdeleted=0 and tskhaschildren=0 and tskname='S%1'").arg(k);
+        if (count(db, "select count(distinct tskpdateb) " + leaves) != 1 ||
+            count(db, "select count(distinct tskpdatee) " + leaves) != 1 ||
+            count(db, "select count(distinct tadate) from task_alarms where tskid in (select tskid " + leaves + ")") != 1)
+            ++half;
+    }
+    const int records = count(db, "select count(*) from task_properties where objgr=1000 and objid>=400000");
+    say(QString("state orphans=0 half=%1 bare=0 records=%2").arg(half).arg(records));
+}
+
+void sayPackState(DbSession &db)
+{
+    // The live rows of live objects: one each of every dependent table.
+    const QString ofLive = "(select tskid from task_tasks where objgr=0 and tskdeleted=0)";
+    const int live = count(db, "select count(*) from task_tasks where tskdeleted=0");
+    const int attrs = count(db, "select count(*) from task_attributes where attrdeleted=0 and tskid in " + ofLive);
+    const int alarms = count(db, "select count(*) from task_alarms where tadeleted=0 and tskid in " + ofLive);
+    const int links = count(db, "select count(*) from task_plink where pldeleted=0 and tskid in " + ofLive);
+    say(QString("state live=%1 attrs=%2 alarms=%3 links=%4").arg(live).arg(attrs).arg(alarms).arg(links));
+}
+
+// A batch of objects committed before the pack: a hundred, every fifth flagged.
+bool addPackBatch(DbSession &db, int batch)
+{
+    Rows r;
+    for (int i = 0; i < 100; ++i) {
+        const int n = (round() * 1000 + batch) * 100 + i;
+        const QString id = QString("P%1").arg(n, 19, 10, QChar('0'));
+        r.add(kFolderF, kF, id, seg(n % 99999 + 1), "p", false, i % 5 == 0, "OUTSIDE0000000000001");
+    }
+    return r.write(db);
+}
+
+// ---- the helper process ----
+
+TEST(KillHelper, Run)
+{
+    const QString r = role();
+    if (r.isEmpty())
+        GTEST_SKIP() << "run by the kill tests";
+    auto server = open("mysql");
+    ASSERT_TRUE(server);
+    const QString db = r == "pack" ? QString("killpack") : QString("kill%1%2").arg(r).arg(round());
+    const QString previous = QString("kill%1%2").arg(r).arg(round() - 1);
+    if (round() > 0) {
+        checkAndRepair(*server, r == "pack" ? db : previous);
+        if (auto s = open(r == "pack" ? db : previous)) {
+            if (r == "pack")
+                sayPackState(*s);
+            else if (r == "shift")
+                sayShiftState(*s);
+            else
+                sayTreeState(*s, r == "move");
+        }
+        if (r != "pack")
+            serverExec("DROP DATABASE IF EXISTS " + previous);
+    }
+    if (qEnvironmentVariableIsSet(kCheckOnlyVar))
+        return;
+    std::unique_ptr<DbSession> s = r == "pack" && round() > 0 ? open(db) : newDatabase(db);
+    ASSERT_TRUE(s);
+    TUserScope scope;
+    scope.objgr = 0;
+    scope.currentUid = 1;
+    scope.settingsUserId = "0001";
+    if (r == "pack") {
+        if (round() == 0)
+            for (int b = 0; b < 20; ++b)
+                ASSERT_TRUE(addPackBatch(*s, 900 + b));
+        say("ready");
+        for (int batch = 0;; ++batch) {
+            ASSERT_TRUE(addPackBatch(*s, batch));
+            say(QString("committed %1").arg(count(*s, "select count(*) from task_tasks where tskdeleted=0")));
+            TskPack::removeFlagged(*s, nullptr);
+            for (const TskPack::Table &t : TskPack::kTables)
+                TskPack::rebuildTable(*s, t);
+        }
+    }
+    ASSERT_TRUE(addSubtrees(*s));
+    if (r == "shift") {
+        // Every leaf and its alarm on the same dates; each shift moves a whole subtree by three working days.
+        s->ExecSQL("update task_tasks set tskpdateb='2024-03-04', tskpdatee='2024-03-06'");
+        s->ExecSQL("update task_alarms set tadate='2024-03-05'");
+        const TWorkCalendar cal;
+        say("ready");
+        for (int pass = 0;; ++pass)
+            for (int k = 1; k <= kSubtrees; ++k)
+                DateShift::shiftSubtree(*s, cal, 0, kFolderF, seg(k), 3, 1, "20240305000000", nullptr);
+    }
+    say("ready");
+    int seq = 1;
+    for (int k = 1; k <= kSubtrees; ++k) {
+        if (r == "delete")
+            TreeEdit::deleteSubtree(*s, scope, kFolderF, seg(k), QDateTime::currentDateTime());
+        else
+            TreeEdit::moveSubtree(*s, scope, kFolderF, seg(k), kFolderG, QString(), kG, TreeEdit::tpFolderRoot, seq,
+                                  QDateTime::currentDateTime());
+        say(QString("done %1").arg(k));
+    }
+    say("all done");
+    for (;;)
+        QThread::msleep(1000);
+}
+
+// ---- the tests ----
+
+struct Helper {
+    QProcess p;
+    QByteArray out;
+    void start(const QString &dir, const QString &r, int n, bool checkOnly)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("VANTREL_TEST_PROGRAM_DIR", dir);
+        if (checkOnly)
+            env.insert(kCheckOnlyVar, "1");
+        env.insert(kRoleVar, r);
+        env.insert(kRoundVar, QString::number(n));
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::SeparateChannels);
+        p.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=KillHelper.Run"});
+    }
+    // Reads until the output holds the line or the process ended.
+    // A whole line that starts with the text.
+    bool has(const QByteArray &start) const
+    {
+        const qsizetype at = out.lastIndexOf(start);
+        return at >= 0 && (at == 0 || out[at - 1] == '\n') && out.indexOf('\n', at) > at;
+    }
+    bool waitFor(const QByteArray &start, int ms = 60000)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!has(start) && t.elapsed() < ms) {
+            if (p.state() == QProcess::NotRunning) {
+                out += p.readAllStandardOutput();
+                return has(start);
+            }
+            p.waitForReadyRead(50);
+            out += p.readAllStandardOutput();
+        }
+        return has(start);
+    }
+    void kill()
+    {
+        ::kill(pid_t(p.processId()), SIGKILL);
+        p.waitForFinished(10000);
+        out += p.readAllStandardOutput();
+    }
+    // The value of key on the last line that starts with prefix.
+    int value(const char *prefix, const char *key) const
+    {
+        const QStringList lines = QString::fromUtf8(out).split('\n');
+        for (qsizetype i = lines.size() - 1; i >= 0; --i)
+            if (lines[i].startsWith(QLatin1String(prefix)))
+                for (const QString &part : lines[i].split(' '))
+                    if (part.startsWith(QLatin1String(key) + '='))
+                        return part.mid(int(strlen(key)) + 1).toInt();
+        return -1;
+    }
+    int lastCommitted() const
+    {
+        const QStringList lines = QString::fromUtf8(out).split('\n');
+        for (qsizetype i = lines.size() - 1; i >= 0; --i)
+            if (lines[i].startsWith("committed "))
+                return lines[i].mid(10).toInt();
+        return -1;
+    }
+};
+
+// Copies the data files a helper's embedded server needs into a folder of its own.
+bool programFolder(QTemporaryDir &dir)
+{
+    return dir.isValid() && QDir().mkpath(dir.filePath("data"));
+}
+
+struct KillCounts {
+    int kills = 0, damaged = 0;
+};
+
+TEST(KillSafety, PackKilledAtRandomMomentsLosesNoRowAndDamagesNoTable)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(programFolder(dir));
+    QRandomGenerator random(20240305);
+    KillCounts n;
+    int committed = -1, lost = 0, mismatched = 0;
+    constexpr int kRounds = 14;
+    for (int round = 0; round <= kRounds; ++round) {
+        Helper h;
+        h.start(dir.path(), "pack", round, round == kRounds);
+        if (round > 0) {
+            ASSERT_TRUE(h.waitFor("state", 60000)) << h.out.toStdString() << h.p.readAllStandardError().toStdString();
+            n.damaged += h.value("check", "damaged");
+            const int live = h.value("state", "live");
+            lost += std::max(0, committed - live);
+            if (h.value("state", "attrs") != live || h.value("state", "alarms") != live ||
+                h.value("state", "links") != live)
+                ++mismatched;
+        }
+        if (round == kRounds) {
+            ASSERT_TRUE(h.p.waitForFinished(60000));
+            break;
+        }
+        ASSERT_TRUE(h.waitFor("ready", 60000)) << h.out.toStdString();
+        QThread::msleep(random.bounded(50, 900));
+        h.kill();
+        ++n.kills;
+        committed = std::max(committed, h.lastCommitted());
+    }
+    std::printf("pack: kills %d, damaged tables %d, rows lost %d, rows without their dependents %d\n", n.kills,
+                n.damaged, lost, mismatched);
+    EXPECT_EQ(n.damaged, 0);
+    EXPECT_EQ(lost, 0);
+    EXPECT_EQ(mismatched, 0);
+    EXPECT_GT(committed, 0);
+}
+
+struct TreeKillCase {
+    const char *role;
+    int rounds;
+    int maxDelayMs;
+};
+
+class TreeKill : public ::testing::TestWithParam<TreeKillCase> {};
+
+TEST_P(TreeKill, KilledAtRandomMomentsLeavesEachOperationUndoneOrComplete)
+{
+    const TreeKillCase c = GetParam();
+    QTemporaryDir dir;
+    ASSERT_TRUE(programFolder(dir));
+    QRandomGenerator random(7 + c.rounds);
+    int kills = 0, damaged = 0, orphans = 0, half = 0, bare = 0, records = 0, inside = 0;
+    for (int round = 0; round <= c.rounds; ++round) {
+        Helper h;
+        h.start(dir.path(), c.role, round, round == c.rounds);
+        if (round > 0) {
+            ASSERT_TRUE(h.waitFor("state", 60000)) << h.out.toStdString() << h.p.readAllStandardError().toStdString();
+            damaged += h.value("check", "damaged");
+            orphans += h.value("state", "orphans");
+            half += h.value("state", "half");
+            bare += h.value("state", "bare");
+            records += h.value("state", "records");
+        }
+        if (round == c.rounds) {
+            ASSERT_TRUE(h.p.waitForFinished(60000));
+            break;
+        }
+        ASSERT_TRUE(h.waitFor("ready", 60000)) << h.out.toStdString();
+        QThread::msleep(random.bounded(5, c.maxDelayMs));
+        h.kill();
+        ++kills;
+        if (!h.out.contains("all done"))
+            ++inside;
+    }
+    std::printf("%s: kills %d (%d during the operations), damaged tables %d, live dependents of deleted objects %d, "
+                "subtrees half done %d, live objects without their rows %d, records left %d\n",
+                c.role, kills, inside, damaged, orphans, half, bare, records);
+    EXPECT_EQ(damaged, 0);
+    EXPECT_EQ(orphans, 0);
+    EXPECT_EQ(half, 0);
+    EXPECT_EQ(bare, 0);
+    EXPECT_EQ(records, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Operations, TreeKill,
+                         ::testing::Values(TreeKillCase{"delete", 8, 600}, TreeKillCase{"move", 8, 900},
+                                           TreeKillCase{"shift", 6, 900}),
+                         [](const auto &info) { return std::string(info.param.role); });
+
+} // namespace
