@@ -27,16 +27,6 @@ QString dateValue(const std::optional<TDateTime> &d)
     return d ? SqlText::quoted(d->date().toString(QStringLiteral("yyyy-MM-dd"))) : QStringLiteral("NULL");
 }
 
-std::optional<TDateTime> parsed(const QString &text)
-{
-    if (text.isEmpty())
-        return std::nullopt;
-    try {
-        return WorkTime::parseSQLDate(text);
-    } catch (const EConvertError &) {
-        return std::nullopt;
-    }
-}
 
 } // namespace
 
@@ -65,7 +55,7 @@ Result shiftSubtree(DbSession &db, const TWorkCalendar &cal, int objgr, const QS
                               q.FieldByName("tskpdatee").AsString(), q.FieldByName("tskpath").AsString()});
     }
     for (const Leaf &leaf : leaves) {
-        const std::optional<TDateTime> b = parsed(leaf.begin), e = parsed(leaf.end);
+        const std::optional<TDateTime> b = WorkTime::readSQLDate(leaf.begin), e = WorkTime::readSQLDate(leaf.end);
         std::optional<TDateTime> nb, ne;
         bool ok = true;
         if (b) {
@@ -101,7 +91,7 @@ Result shiftSubtree(DbSession &db, const TWorkCalendar &cal, int objgr, const QS
                                   q.FieldByName("taid").AsInteger(), q.FieldByName("tadate").AsString()});
         }
         for (const Alarm &a : alarms) {
-            const std::optional<TDateTime> d = parsed(a.date);
+            const std::optional<TDateTime> d = WorkTime::readSQLDate(a.date);
             if (!d)
                 continue;
             const TDateTime nd = moveByWorkDays(cal, *nb, WorkTime::countWorkDays(cal, *b, *d), &ok);
