@@ -31,6 +31,7 @@
 #include <QFileInfo>
 #include <QUrl>
 #include <QStatusBar>
+#include <QTimer>
 
 TFormMain *FormMain = nullptr;
 
@@ -360,14 +361,24 @@ void TFormMain::FormCreate()
 void TFormMain::FormShow()
 {
     auto *tips = qobject_cast<TTipDialog *>(LMDTipDlg);
-    if (tips) {
-        tips->ShowAtStart = ShowToolTipsOnStart == 1;
-        if (FirstShowPending && ShowToolTipsOnStart == 1)
-            tips->Execute();
-        ShowToolTipsOnStart = tips->ShowAtStart ? 1 : 0;
-    }
-    SaveUserINI();
+    const bool tipNow = tips && FirstShowPending && ShowToolTipsOnStart == 1;
     FirstShowPending = false;
+    if (!tipNow) {
+        if (tips)
+            tips->ShowAtStart = ShowToolTipsOnStart == 1;
+        SaveUserINI();
+        return;
+    }
+    // The tip comes once the window has been painted: a modal box inside the show event would hold the
+    // window's first paint until it closes.
+    QTimer::singleShot(0, this, [this, tips] {
+        if (!isVisible())
+            return;
+        tips->ShowAtStart = ShowToolTipsOnStart == 1;
+        tips->Execute();
+        ShowToolTipsOnStart = tips->ShowAtStart ? 1 : 0;
+        SaveUserINI();
+    });
 }
 
 void TFormMain::showEvent(QShowEvent *e)

@@ -41,10 +41,7 @@ int main(int argc, char **argv)
         TApplication::setTrace([main](const QString &t) { main->WriteTrace(t); });
         main->FormCreate();
         if (!main->TerminateRequested) {
-            if (main->MinimizeOnStart == 1)
-                main->MinimizeToTray();
-            else
-                main->showMaximized();
+            main->ShowAtStart();
             rc = app.exec();
         }
     } catch (const std::exception &e) {
