@@ -7,6 +7,7 @@
 #include "TskListDelegate.h"
 #include "TskListView.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QSpinBox>
 #include <QSplitter>
