@@ -374,6 +374,7 @@ void TFormMain::FormShow()
     QTimer::singleShot(0, this, [this, tips] {
         if (!isVisible())
             return;
+        repaint();
         tips->ShowAtStart = ShowToolTipsOnStart == 1;
         tips->Execute();
         ShowToolTipsOnStart = tips->ShowAtStart ? 1 : 0;

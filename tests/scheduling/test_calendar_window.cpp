@@ -142,7 +142,8 @@ TEST_F(CalendarWindow, TheDialogFitsTheScreenWithItsButtonsInView)
     ASSERT_LE(area.height(), 1000) << "a screen lower than the dialog's content";
     openDialog([&](TResourceCalendarForm &f) {
         f.show();
-        QApplication::processEvents();
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
         EXPECT_LE(f.height(), area.height());
         EXPECT_LE(f.width(), area.width());
         for (QPushButton *b : {f.Button1, f.Button3, f.Button2}) {

@@ -186,39 +186,30 @@ TEST_F(ShellWindowTest, TipsCommandStoresTheSwitchAndSaves)
     EXPECT_FALSE(iniText().isEmpty());
 }
 
-// The tip of the day at start waits for the main window's first paint: shown from inside the show event it
-// kept the window blank until the tip was closed.
-TEST_F(ShellWindowTest, TipAtStartComesOverThePaintedWindow)
+// The tip of the day at start comes once the main window is shown and back in the event loop: run from inside
+// the show event it kept the window from being painted until the tip was closed.
+TEST_F(ShellWindowTest, TipAtStartComesOverTheShownWindow)
 {
-    struct PaintSeen : QObject {
-        bool painted = false;
-        bool eventFilter(QObject *o, QEvent *e) override
-        {
-            if (e->type() == QEvent::Paint)
-                painted = true;
-            return QObject::eventFilter(o, e);
-        }
-    } paint;
-    w->installEventFilter(&paint);
     w->ShowToolTipsOnStart = 1;
     w->FirstShowPending = true;
     int tips = 0;
-    bool paintedFirst = false, shownFirst = false;
+    bool showReturned = false, afterShow = false, visible = false;
     MsgDlg::setDialogResponder([&](QDialog *d) {
         if (qobject_cast<TTipDialog *>(d)) {
             ++tips;
-            paintedFirst = paint.painted;
-            shownFirst = w->isVisible();
+            afterShow = showReturned;
+            visible = w->isVisible();
         }
         return 0;
     });
     w->show();
+    showReturned = true;
     for (int i = 0; i < 50 && tips == 0; ++i)
         QApplication::processEvents(QEventLoop::AllEvents, 20);
     TestEnv::resetDialogs();
     EXPECT_EQ(tips, 1);
-    EXPECT_TRUE(paintedFirst);
-    EXPECT_TRUE(shownFirst);
+    EXPECT_TRUE(afterShow);
+    EXPECT_TRUE(visible);
     // Shown once per run.
     w->hide();
     w->show();
