@@ -18,8 +18,10 @@
 #include "TraceLog.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDialog>
 #include <QHeaderView>
 #include <QTreeWidget>
 #include <QGuiApplication>
@@ -374,6 +376,10 @@ void TFormMain::FormShow()
     QTimer::singleShot(0, this, [this, tips] {
         if (!isVisible())
             return;
+        // Not over another window that is already asking the user something.
+        for (QWidget *other : QApplication::topLevelWidgets())
+            if (other != this && other != tips && other->isVisible() && qobject_cast<QDialog *>(other))
+                return;
         repaint();
         tips->ShowAtStart = ShowToolTipsOnStart == 1;
         tips->Execute();
