@@ -22,8 +22,10 @@
 
 #include <QAbstractItemView>
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDialog>
 #include <QHeaderView>
 #include <QTreeWidget>
 #include <QGuiApplication>
@@ -36,6 +38,7 @@
 #include <QUrl>
 #include <QStatusBar>
 #include <QStyledItemDelegate>
+#include <QTimer>
 
 TFormMain *FormMain = nullptr;
 
@@ -430,14 +433,29 @@ void TFormMain::FormCreate()
 void TFormMain::FormShow()
 {
     auto *tips = qobject_cast<TTipDialog *>(LMDTipDlg);
-    if (tips) {
-        tips->ShowAtStart = ShowToolTipsOnStart == 1;
-        if (FirstShowPending && ShowToolTipsOnStart == 1)
-            tips->Execute();
-        ShowToolTipsOnStart = tips->ShowAtStart ? 1 : 0;
-    }
-    SaveUserINI();
+    const bool tipNow = tips && FirstShowPending && ShowToolTipsOnStart == 1;
     FirstShowPending = false;
+    if (!tipNow) {
+        if (tips)
+            tips->ShowAtStart = ShowToolTipsOnStart == 1;
+        SaveUserINI();
+        return;
+    }
+    // The tip comes once the window has been painted: a modal box inside the show event would hold the
+    // window's first paint until it closes.
+    QTimer::singleShot(0, this, [this, tips] {
+        if (!isVisible())
+            return;
+        // Not over another window that is already asking the user something.
+        for (QWidget *other : QApplication::topLevelWidgets())
+            if (other != this && other != tips && other->isVisible() && qobject_cast<QDialog *>(other))
+                return;
+        repaint();
+        tips->ShowAtStart = ShowToolTipsOnStart == 1;
+        tips->Execute();
+        ShowToolTipsOnStart = tips->ShowAtStart ? 1 : 0;
+        SaveUserINI();
+    });
 }
 
 void TFormMain::showEvent(QShowEvent *e)

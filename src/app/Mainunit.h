@@ -385,6 +385,9 @@ public:
     bool TrayAvailable() const;
     void RestoreFromTray();
     void MinimizeToTray();
+    // The first showing after the start-up: to the tray when the settings ask for it and a tray is there,
+    // otherwise the window opens maximised.
+    void ShowAtStart();
     void N11Click();
     void MenuMinimizeClick();
     void MenuToolTipsClick();
@@ -420,7 +423,7 @@ public:
     void HideListHint();
     void initInfoTip();
 
-    // Called by their names; without effect until their subsystems are built
+    // Called by their names from other subsystems
     void StartAlarmScanThread();
     void NotifyDueAlarms(bool restart);
     bool TickerVisible() const;
@@ -507,7 +510,7 @@ public:
     void BuildCardPopup(int group, const QString &id, QMenu *menu);
     void CardPopupItemClick(QAction *item);
     static QString ShortenCaption(const QString &text, int maxLength);
-    // Called by their names; without effect until their subsystems are built
+    // Called by their names from other subsystems
     void LoadTskPerformers();
     void LoadTskNotes();
     void LoadTskUsers();
@@ -582,7 +585,7 @@ public:
     void N170Click();
     void N171Click();
     void N172Click();
-    // Called by their names; without effect until their subsystems are built
+    // Called by their names from other subsystems
     void LoadTskNextactionTypes(bool all);
     void QueryEditLoadQuery(int objgr, const QString &query);
     bool QueryEditExecute();
@@ -626,7 +629,7 @@ public:
     void LinkTypeFilterItemClick(QAction *item);
     void dxBarPopupMenuAddObjectItemClick(QAction *item);
     void dxBarPopupMenuSubAddObjectItemClick(QAction *item);
-    // Called by their names; without effect until their subsystems are built
+    // Called by their names from other subsystems
     void MenuTskTypeChangeWSOItemClick(QAction *item);
     void MenuChangeObjectTypeItemClick(QAction *item);
 
@@ -932,7 +935,7 @@ public:
     void initTskListMouse();
     // The status and work-period filters of the five history tabs (tasks, contacts, objects, units, mail).
     THistoryFilter TTHFilter, TCHFilter, TRHFilter, TPHFilter, TMHFilter;
-    // Called by their names; without effect until their subsystems are built
+    // Called by their names from other subsystems
     void LoadTskList();
     void LoadTskCard();
     void RecordFolderVisit();

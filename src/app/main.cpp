@@ -43,10 +43,7 @@ int main(int argc, char **argv)
         TApplication::setEndRequest([main] { main->MenuExitClick(); });
         main->FormCreate();
         if (!main->TerminateRequested) {
-            if (main->MinimizeOnStart == 1)
-                main->MinimizeToTray();
-            else
-                main->showMaximized();
+            main->ShowAtStart();
             rc = app.exec();
         }
     } catch (const std::exception &e) {

@@ -7,6 +7,7 @@
 #include "AttrListView.h"
 #include "AttrStore.h"
 #include "AttrTypeSettings.h"
+#include "AttrTypeStore.h"
 #include "DbSession.h"
 #include "ItemData.h"
 #include "SqlText.h"
@@ -81,27 +82,66 @@ TTab tabOf(TFormMain &w, int g)
 QString nowStamp() { return AttrStore::stamp(QDateTime::currentDateTime()); }
 } // namespace
 
+namespace {
+// The named handlers of each attribute list, in the order of the tabs.
+struct THandlers {
+    using Click = void (TFormMain::*)();
+    Click add, addGrp, del, up, dn, edit, copy, paste, pastePath, exec, select, dblClick;
+    void (TFormMain::*edited)(int, const QString &);
+};
+const THandlers kHandlers[4] = {
+    {&TFormMain::ToolButtonTskAddAttrClick, &TFormMain::ToolButtonTskAddGrpAttrClick,
+     &TFormMain::ToolButtonTskDelAttrClick, &TFormMain::ToolButtonTskUpAttrClick, &TFormMain::ToolButtonTskDnAttrClick,
+     &TFormMain::ToolButtonTskEditAttrClick, &TFormMain::ToolButtonTskCopyAttrClick,
+     &TFormMain::ToolButtonTskPasteAttrClick, &TFormMain::ToolButtonTskPastePathAttrClick,
+     &TFormMain::ToolButtonTskExecAttrClick, &TFormMain::cbeTskAttributesSelect,
+     &TFormMain::ListViewTskAttributesDblClick, &TFormMain::ListViewTskAttributesEdited},
+    {&TFormMain::ToolButtonTskAddAttr0Click, &TFormMain::ToolButtonTskAddGrpAttr0Click,
+     &TFormMain::ToolButtonTskDelAttr0Click, &TFormMain::ToolButtonTskUpAttr0Click,
+     &TFormMain::ToolButtonTskDnAttr0Click, &TFormMain::ToolButtonTskEditAttr0Click,
+     &TFormMain::ToolButtonTskCopyAttr0Click, &TFormMain::ToolButtonTskPasteAttr0Click,
+     &TFormMain::ToolButtonTskPastePathAttr0Click, &TFormMain::ToolButtonTskExecAttr0Click,
+     &TFormMain::cbeTskAttributes0Select, &TFormMain::ListViewTskAttributes0DblClick,
+     &TFormMain::ListViewTskAttributes0Edited},
+    {&TFormMain::ToolButtonTskAddAttr1Click, &TFormMain::ToolButtonTskAddGrpAttr1Click,
+     &TFormMain::ToolButtonTskDelAttr1Click, &TFormMain::ToolButtonTskUpAttr1Click,
+     &TFormMain::ToolButtonTskDnAttr1Click, &TFormMain::ToolButtonTskEditAttr1Click,
+     &TFormMain::ToolButtonTskCopyAttr1Click, &TFormMain::ToolButtonTskPasteAttr1Click,
+     &TFormMain::ToolButtonTskPastePathAttr1Click, &TFormMain::ToolButtonTskExecAttr1Click,
+     &TFormMain::cbeTskAttributes1Select, &TFormMain::ListViewTskAttributes1DblClick,
+     &TFormMain::ListViewTskAttributes1Edited},
+    {&TFormMain::ToolButtonTskAddAttr2Click, &TFormMain::ToolButtonTskAddGrpAttr2Click,
+     &TFormMain::ToolButtonTskDelAttr2Click, &TFormMain::ToolButtonTskUpAttr2Click,
+     &TFormMain::ToolButtonTskDnAttr2Click, &TFormMain::ToolButtonTskEditAttr2Click,
+     &TFormMain::ToolButtonTskCopyAttr2Click, &TFormMain::ToolButtonTskPasteAttr2Click,
+     &TFormMain::ToolButtonTskPastePathAttr2Click, &TFormMain::ToolButtonTskExecAttr2Click,
+     &TFormMain::cbeTskAttributes2Select, &TFormMain::ListViewTskAttributes2DblClick,
+     &TFormMain::ListViewTskAttributes2Edited},
+};
+} // namespace
+
 void TFormMain::initAttrCommands()
 {
     for (int g = 0; g < 4; ++g) {
         const TTab t = tabOf(*this, g);
-        connect(t.add, &QAction::triggered, this, [this, g] { AttrAddClick(g); });
-        connect(t.addGrp, &QAction::triggered, this, [this, g] { AttrAddGrpClick(g); });
-        connect(t.del, &QAction::triggered, this, [this, g] { AttrDelClick(g); });
-        connect(t.up, &QAction::triggered, this, [this, g] { AttrMoveClick(g, false); });
-        connect(t.dn, &QAction::triggered, this, [this, g] { AttrMoveClick(g, true); });
-        connect(t.edit, &QAction::triggered, this, [this, g] { AttrEditClick(g); });
-        connect(t.copy, &QAction::triggered, this, [this, g] { AttrCopyClick(g); });
-        connect(t.paste, &QAction::triggered, this, [this, g] { AttrPasteClick(g, false); });
-        connect(t.pastePath, &QAction::triggered, this, [this, g] { AttrPasteClick(g, true); });
-        connect(t.exec, &QAction::triggered, this, [this, g] { AttrListDblClick(g); });
-        connect(t.types, &QComboBox::activated, this, [this, g](int) { AttrTypeSelect(g); });
+        const THandlers &h = kHandlers[g];
+        connect(t.add, &QAction::triggered, this, h.add);
+        connect(t.addGrp, &QAction::triggered, this, h.addGrp);
+        connect(t.del, &QAction::triggered, this, h.del);
+        connect(t.up, &QAction::triggered, this, h.up);
+        connect(t.dn, &QAction::triggered, this, h.dn);
+        connect(t.edit, &QAction::triggered, this, h.edit);
+        connect(t.copy, &QAction::triggered, this, h.copy);
+        connect(t.paste, &QAction::triggered, this, h.paste);
+        connect(t.pastePath, &QAction::triggered, this, h.pastePath);
+        connect(t.exec, &QAction::triggered, this, h.exec);
+        connect(t.types, &QComboBox::activated, this, [this, select = h.select](int) { (this->*select)(); });
         TAttrListView *l = t.list;
         l->Editing = [this, l](int row, bool &allow) { ListViewTskAttributes0Editing(l, row, allow); };
-        l->Edited = [this, g](int row, const QString &s) { AttrListEdited(g, row, s); };
+        l->Edited = [this, edited = h.edited](int row, const QString &s) { (this->*edited)(row, s); };
         l->KeyDown = [this, g](int key, Qt::KeyboardModifiers m) { return AttrListKeyDown(g, key, m); };
         l->RowSelected = [this, g](int row) { AttrListSelectItem(g, row); };
-        l->DoubleClicked = [this, g] { AttrListDblClick(g); };
+        l->DoubleClicked = [this, dblClick = h.dblClick] { (this->*dblClick)(); };
         l->Resized = [this, g] { AttrListResize(g); };
     }
     WindowHooks::install(this, AttributeMemo,
@@ -464,7 +504,7 @@ void TFormMain::ListViewTskAttributes0Editing(TAttrListView *list, int row, bool
             if (f != 0)
                 return;
             if (DbSession *db = LiveSession())
-                spec.items = referenceNames(*db, AttrEditValRowSrc);
+                spec.items = AttrTypeStore::referencedObjectNames(*db, AttrEditValRowSrc);
         } else {
             spec.items = AttrTypeSettings::parseItemList(AttrEditValRowSrc);
             if (spec.openList) {
@@ -628,9 +668,7 @@ void TFormMain::AttrTypeSelect(int g)
         t.list->Model->setIcons(row, heading ? -1 : image.toInt(), heading ? image.toInt() : -1);
     SelAttrTypeID = typeId;
     t.list->setText(row, 2,
-                    db->QueryString(SqlText::sql(u"select typeexecpath from task_types where objgr=%1 and "
-                                                 u"typegroup=%2 and typeid=%3",
-                                                 {CurrentObjectGR, AttrStore::typeGroupOf(g), typeId})));
+                    AttrTypeStore::execPath(*db, CurrentObjectGR, AttrStore::typeGroupOf(g), typeId));
     t.exec->setEnabled(!t.list->text(row, 2).isEmpty() && !heading);
 }
 

@@ -7,6 +7,7 @@
 #include "ImageList.h"
 #include "ItemData.h"
 #include "MsgDlg.h"
+#include "SqlValue.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -173,10 +174,7 @@ int typedNumber(const QComboBox *combo)
     const QString t = combo->currentText();
     if (t.isEmpty())
         return -1;
-    int n = 0, i = 0;
-    for (; i < t.size() && t[i].isDigit() && n < 100000000; ++i)
-        n = n * 10 + t[i].digitValue();
-    return n;
+    return SqlValue::leadingInt32(t);
 }
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "SqlValue.h"
 
+#include <algorithm>
 #include <charconv>
 #include <limits>
 
@@ -23,6 +24,26 @@ long long leadingInt(const QByteArray &text)
         v = v * 10 + (*p - '0');
     }
     return neg ? -v : v;
+}
+
+long long leadingInt(const QString &text)
+{
+    // Only the ASCII prefix matters: blanks, a sign and digits.
+    qsizetype n = 0;
+    while (n < text.size() && text[n].unicode() < 128 && (text[n].isDigit() || text[n] == u' ' || text[n] == u'\t' ||
+                                                          text[n] == u'+' || text[n] == u'-'))
+        ++n;
+    return leadingInt(text.left(n).toLatin1());
+}
+
+int leadingInt32(const QByteArray &text)
+{
+    return int(std::clamp<long long>(leadingInt(text), std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+int leadingInt32(const QString &text)
+{
+    return int(std::clamp<long long>(leadingInt(text), std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 double leadingFloat(const QByteArray &text)

@@ -60,11 +60,12 @@ void TAddLinkObjectForm::Button1Click()
     const bool taskToTask = ObjGR == 0 && PObjGR == 0;
     const QString result =
         taskToTask && NextActionID != QLatin1String("00000000000000000000") ? NextActionID : QString();
-    if (!LinkStore::writeObjectLink(*w->LiveSession(), ObjGR, SrcTFID, SrcTskID, PObjGR, SelTskTFID, SelTskID, result,
-                                    stamp)) {
+    const LinkStore::TLinkWrite written =
+        LinkStore::writeLink(*w->LiveSession(), ObjGR, SrcTFID, SrcTskID, PObjGR, SelTskTFID, SelTskID, result, stamp);
+    if (written == LinkStore::TLinkWrite::Exists)
         MsgDlg::show(w->Lang(250), w->Lang(251), MsgDlg::Ok);
+    if (written != LinkStore::TLinkWrite::Written)
         return;
-    }
     switch (PObjGR) {
     case 0: w->LoadTskTasks(); break;
     case 1: w->LoadTskContacts(); break;

@@ -109,25 +109,26 @@ bool removeLink(DbSession &db, int objgr, const QString &tfid, const QString &ts
                        {stamp, objgr, tfid, tskid, pobjgr, ptfid, ptskid}));
 }
 
-bool writeObjectLink(DbSession &db, int objgr, const QString &tfid, const QString &tskid, int pobjgr,
+TLinkWrite writeLink(DbSession &db, int objgr, const QString &tfid, const QString &tskid, int pobjgr,
                      const QString &ptfid, const QString &ptskid, const QString &resultStatus, const QString &stamp)
 {
     const QString key = sql(u"objgr=%1 and tfid=%2 and tskid=%3 and pobjgr=%4 and ptfid=%5 and ptskid=%6",
                             {objgr, tfid, tskid, pobjgr, ptfid, ptskid});
-    auto found = [&](int deleted) {
-        return db.QueryInt(sql(u"select pldeleted from task_plink where %1 and pldeleted=%2", {raw(key), deleted})) >= 0;
-    };
-    if (found(0))
-        return false;
+    // 0: a live row, 1: removed rows only, 2: none; -1: the read failed.
+    const int state = db.QueryInt(sql(u"select coalesce(min(pldeleted),2) from task_plink where %1", {raw(key)}));
+    if (state < 0)
+        return TLinkWrite::Failed;
+    if (state == 0)
+        return TLinkWrite::Exists;
     const SqlText::Arg result = resultStatus.isEmpty() ? raw(QStringLiteral("NULL")) : SqlText::Arg(resultStatus);
-    if (found(1))
-        db.ExecSQL(sql(u"update task_plink set pldeleted=0, plresultstatus=%1, pllastmodifyed=%2 where %3",
-                       {result, stamp, raw(key)}));
-    else
-        db.ExecSQL(sql(u"insert into task_plink (objgr,tfid,tskid,pobjgr,ptfid,ptskid,pllastmodifyed,pldeleted,"
-                       u"plresultstatus) values (%1,%2,%3,%4,%5,%6,%7,0,%8)",
-                       {objgr, tfid, tskid, pobjgr, ptfid, ptskid, stamp, result}));
-    return true;
+    const bool ok =
+        state == 1
+            ? db.Exec(sql(u"update task_plink set pldeleted=0, plresultstatus=%1, pllastmodifyed=%2 where %3",
+                          {result, stamp, raw(key)}))
+            : db.Exec(sql(u"insert into task_plink (objgr,tfid,tskid,pobjgr,ptfid,ptskid,pllastmodifyed,pldeleted,"
+                          u"plresultstatus) values (%1,%2,%3,%4,%5,%6,%7,0,%8)",
+                          {objgr, tfid, tskid, pobjgr, ptfid, ptskid, stamp, result}));
+    return ok ? TLinkWrite::Written : TLinkWrite::Failed;
 }
 
 QString historyStatement(const THistoryQuery &q)

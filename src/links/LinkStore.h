@@ -35,9 +35,11 @@ QList<TLinkRow> linkRows(DbSession &db, const TLinkQuery &q, const QString &noCo
 // Marks the link from (objgr, tfid, tskid) to (pobjgr, ptfid, ptskid) removed.
 bool removeLink(DbSession &db, int objgr, const QString &tfid, const QString &tskid, int pobjgr, const QString &ptfid,
                 const QString &ptskid, const QString &stamp);
-// The link write of the pickers: false without writing when the live link exists; else revives the removed
-// row (with the result status) or inserts one. resultStatus: a next-action id, empty for none (NULL).
-bool writeObjectLink(DbSession &db, int objgr, const QString &tfid, const QString &tskid, int pobjgr,
+// The one writer of a link (objgr, tfid, tskid) -> (pobjgr, ptfid, ptskid): a live link is left alone
+// (Exists); a removed one comes back to life with the result status, else one is inserted (Written).
+// resultStatus: a next-action id, empty for none (NULL). Failed when a statement failed.
+enum class TLinkWrite { Failed, Exists, Written };
+TLinkWrite writeLink(DbSession &db, int objgr, const QString &tfid, const QString &tskid, int pobjgr,
                      const QString &ptfid, const QString &ptskid, const QString &resultStatus, const QString &stamp);
 
 // ---- history tabs: what links to the current object ----

@@ -325,8 +325,8 @@ void TFormMain::initLinkTabs()
     click(MenuPerformerSelect2, &TFormMain::PerformerSelect2Click);
     click(ToolButtonTskPerformerFilterSelect, &TFormMain::ToolButtonTskPerformerFilterSelectClick);
     // The face of the performer button turns the filter off; its arrow offers the modes.
-    if (ToolBarTskFilter && ToolButtonTskPerformerFilterSelect && MenuTskPerformerFilterSelect)
-        Build::dropDown(ToolBarTskFilter, ToolButtonTskPerformerFilterSelect, MenuTskPerformerFilterSelect);
+    if (ToolBarTskFilter && ToolButtonTskPerformerFilterSelect && PopupMenuPerformerSelect)
+        Build::dropDown(ToolBarTskFilter, ToolButtonTskPerformerFilterSelect, PopupMenuPerformerSelect);
 
     // Every list and button that acts on a row starts without one.
     for (int target = 0; target < 5; ++target) {

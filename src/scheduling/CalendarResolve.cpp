@@ -51,4 +51,12 @@ QString getTFWorkCalendar(DbSession &db, Cache cache, const QString &defaultCale
     return cache.calendar;
 }
 
+bool storeTFWorkCalendar(DbSession &db, int objgr, const QString &tfid, const QString &calendar, const QString &stamp)
+{
+    const SqlText::Arg value = calendar.isEmpty() ? SqlText::raw(QStringLiteral("NULL")) : SqlText::Arg(calendar);
+    return db.Exec(SqlText::sql(u"update task_folders set tfworkcalendar=%1, tflastmodifyed=%2 where objgr=%3 and "
+                                u"tfid=%4",
+                                {value, stamp, objgr, tfid}));
+}
+
 } // namespace CalendarResolve

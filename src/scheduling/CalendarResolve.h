@@ -19,4 +19,8 @@ bool loadTFWorkCalendar(DbSession &db, Cache cache, const QString &defaultCalend
 QString getTFWorkCalendar(DbSession &db, Cache cache, const QString &defaultCalendar, int objgr,
                           const QString &tfid, const QString &tfpath);
 
+// Writes the folder's own calendar text; an empty text removes it (NULL), so the folder inherits. False when
+// the statement failed.
+bool storeTFWorkCalendar(DbSession &db, int objgr, const QString &tfid, const QString &calendar, const QString &stamp);
+
 } // namespace CalendarResolve

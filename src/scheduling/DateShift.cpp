@@ -30,16 +30,6 @@ QString dateValue(const std::optional<TDateTime> &d)
     return d ? SqlText::quoted(d->date().toString(QStringLiteral("yyyy-MM-dd"))) : QStringLiteral("NULL");
 }
 
-std::optional<TDateTime> parsed(const QString &text)
-{
-    if (text.isEmpty())
-        return std::nullopt;
-    try {
-        return WorkTime::parseSQLDate(text);
-    } catch (const EConvertError &) {
-        return std::nullopt;
-    }
-}
 
 } // namespace
 
@@ -176,7 +166,7 @@ Result shiftSubtree(DbSession &db, const TWorkCalendar &cal, int objgr, const QS
         std::vector<size_t> leafOf; // the leaf of each change
         for (size_t li = 0; li < leaves.size() && !result.refused; ++li) {
             const Leaf &leaf = leaves[li];
-            const std::optional<TDateTime> b = parsed(leaf.begin), e = parsed(leaf.end);
+            const std::optional<TDateTime> b = WorkTime::readSQLDate(leaf.begin), e = WorkTime::readSQLDate(leaf.end);
             std::optional<TDateTime> nb, ne;
             bool ok = true;
             if (b) {
@@ -200,7 +190,7 @@ Result shiftSubtree(DbSession &db, const TWorkCalendar &cal, int objgr, const QS
                          {objgr, leaf.id});
             db.OpenQuery(q);
             for (; !q.Eof; q.Next()) {
-                const std::optional<TDateTime> d = parsed(q.FieldByName("tadate").AsString());
+                const std::optional<TDateTime> d = WorkTime::readSQLDate(q.FieldByName("tadate").AsString());
                 if (!d)
                     continue;
                 const TDateTime nd = moveByWorkDays(cal, *nb, WorkTime::countWorkDays(cal, *b, *d), &ok);

@@ -4,7 +4,9 @@
 #include "DatePicker.h"
 
 #include "DateShift.h"
+#include "CalendarResolve.h"
 #include "DbSession.h"
+#include "TaskStore.h"
 #include "MsgDlg.h"
 #include "ResourceCalendarForm.h"
 #include "SqlText.h"
@@ -49,10 +51,8 @@ void TFormMain::MenuFolderWorkCalendarClick()
     form.LoadCalendar(GetTFWorkCalendar(CurrentTFID, CurrentTFPath));
     const QString opened = form.CalendarText;
     const int answer = MsgDlg::execDialog(&form);
-    auto store = [&](const SqlText::Arg &value) {
-        if (db->Exec(SqlText::sql(u"update task_folders set tfworkcalendar=%1, tflastmodifyed=%2 where objgr=%3 and "
-                                  u"tfid=%4",
-                                  {value, stamp, CurrentObjectGR, CurrentTFID})))
+    auto store = [&](const QString &calendar) {
+        if (CalendarResolve::storeTFWorkCalendar(*db, CurrentObjectGR, CurrentTFID, calendar, stamp))
             return true;
         // No computation may use a calendar the database does not hold: the next one resolves it anew.
         WorkCalendarTFID.clear();
@@ -65,7 +65,7 @@ void TFormMain::MenuFolderWorkCalendarClick()
         store(WorkCalendar);
     } else if (answer == QDialog::Accepted) {
         WorkCalendarTFID.clear();
-        const bool stored = store(SqlText::raw(QStringLiteral("NULL")));
+        const bool stored = store(QString());
         form.CalendarText = GetTFWorkCalendar(CurrentTFID, CurrentTFPath);
         form.ParseCalendar();
         if (!stored)
@@ -88,10 +88,7 @@ std::optional<QDate> TFormMain::CardPlanBegin()
     DbSession *db = LiveSession();
     if (!db || CurrentTskID.isEmpty())
         return std::nullopt;
-    const QString text = db->QueryString(SqlText::sql(
-        u"select tskpdateb from task_tasks where objgr=%1 and tskid=%2 and tskdeleted=0", {CurrentObjectGR, CurrentTskID}));
-    const QDate d = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
-    return d.isValid() ? std::optional<QDate>(d) : std::nullopt;
+    return TaskStore::storedPlanBegin(*db, CurrentObjectGR, CurrentTskID);
 }
 
 void TFormMain::MenuShiftTaskClick()

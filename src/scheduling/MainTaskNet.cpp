@@ -5,6 +5,7 @@
 #include "DatePicker.h"
 
 #include "DbSession.h"
+#include "TaskStore.h"
 #include "DurationCommit.h"
 #include "MsgDlg.h"
 #include "ResourceCalendarForm.h"
@@ -179,9 +180,7 @@ void netCalcFromCard(TFormMain &w, bool fromBegin)
     const QString status = w.cbeTskStatus ? w.cbeTskStatus->currentData().toString() : QString();
     double hours = 0;
     if (DbSession *db = w.LiveSession())
-        hours = db->QueryFloat(SqlText::sql(u"select tskpduration*tskpdurunitsmul from task_tasks where objgr=0 and "
-                                            u"tfid=%1 and tskid=%2",
-                                            {w.CurrentTskTFID, w.CurrentTskID}));
+        hours = TaskStore::storedPlanHours(*db, w.CurrentTskTFID, w.CurrentTskID);
     w.TaskNetCalcCommand(fromBegin, date, hours, status);
 }
 

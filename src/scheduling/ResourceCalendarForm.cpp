@@ -130,6 +130,9 @@ TResourceCalendarForm::TResourceCalendarForm(QWidget *parent) : QDialog(parent)
     lvRules->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lvRules->setColumnWidth(1, 0);
     lvRules->header()->setStretchLastSection(false);
+    // The rule column spans the list at any width; the record column keeps its texts out of view.
+    lvRules->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    lvRules->header()->setSectionHidden(1, true);
     lvRules->setSortingEnabled(true);
     lvRules->sortByColumn(0, Qt::AscendingOrder);
     lvRules->setMinimumWidth(360);

@@ -37,16 +37,6 @@ std::vector<TTask> tasksOf(const std::vector<TaskStore::TRow *> &rows)
     return out;
 }
 
-std::optional<TDateTime> parseDate(const QString &text)
-{
-    if (text.isEmpty())
-        return std::nullopt;
-    try {
-        return WorkTime::parseSQLDate(text);
-    } catch (const EConvertError &) {
-        return std::nullopt;
-    }
-}
 
 } // namespace
 
@@ -235,7 +225,7 @@ std::optional<TDateTime> TRun::calcTskPDE(const TTask &task, TDateTime begin)
         if (sub->dates[TaskStore::dPDateE] > latest)
             latest = sub->dates[TaskStore::dPDateE];
     }
-    const auto end = parseDate(latest);
+    const auto end = WorkTime::readSQLDate(latest);
     if (!end)
         return std::nullopt;
     return workDayOnOrAfter(*end);
@@ -300,7 +290,7 @@ void TRun::recalcFollowerTsk(const TTask &task, TDateTime begin)
     begin = dayOf(begin);
     bool beginRollUp = false;
     for (const TaskStore::TRow *pred : m_store->predecessors(task.tfid, task.tskid)) {
-        const auto end = parseDate(pred->dates[TaskStore::dPDateE]);
+        const auto end = WorkTime::readSQLDate(pred->dates[TaskStore::dPDateE]);
         if (!end)
             return; // a predecessor without a plan end holds this follower and its chain
         const auto after = workDayOnOrAfter(TDateTime(end->Value + 1));

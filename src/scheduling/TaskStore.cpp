@@ -426,4 +426,19 @@ bool TStore::flush(const QString &stamp, int uid)
     return wrote;
 }
 
+std::optional<QDate> storedPlanBegin(DbSession &db, int objgr, const QString &tskid)
+{
+    const QString text = db.QueryString(
+        sql(u"select tskpdateb from task_tasks where objgr=%1 and tskid=%2 and tskdeleted=0", {objgr, tskid}));
+    const QDate d = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+    return d.isValid() ? std::optional<QDate>(d) : std::nullopt;
+}
+
+double storedPlanHours(DbSession &db, const QString &tfid, const QString &tskid)
+{
+    return db.QueryFloat(sql(u"select tskpduration*tskpdurunitsmul from task_tasks where objgr=0 and tfid=%1 and "
+                             u"tskid=%2",
+                             {tfid, tskid}));
+}
+
 } // namespace TaskStore

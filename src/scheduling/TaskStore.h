@@ -2,6 +2,7 @@
 // The task rows one roll-up or network run works on, read in a few statements and changed in memory; flush()
 // writes the changed rows back in batched statements. Reads answer as the single-row statements would after
 // the writes made so far: the store keeps the rows it read and overlays every change.
+#include <QDate>
 #include <QHash>
 #include <QMap>
 #include <QSet>
@@ -14,6 +15,11 @@
 class DbSession;
 
 namespace TaskStore {
+
+// The plan begin date of the live object tskid; none when unset or missing.
+std::optional<QDate> storedPlanBegin(DbSession &db, int objgr, const QString &tskid);
+// The task's plan duration in hours (duration times its units' hours); 0 when missing.
+double storedPlanHours(DbSession &db, const QString &tfid, const QString &tskid);
 
 // Columns a run writes.
 enum TColumn : unsigned {

@@ -137,4 +137,15 @@ TDateTime parseSQLDate(const QString &text)
     return TDateTime::encodeDate(wholeNumber(text, 0, 4), wholeNumber(text, 5, 2), wholeNumber(text, 8, 2));
 }
 
+std::optional<TDateTime> readSQLDate(const QString &text)
+{
+    if (text.isEmpty())
+        return std::nullopt;
+    try {
+        return parseSQLDate(text);
+    } catch (const EConvertError &) {
+        return std::nullopt;
+    }
+}
+
 } // namespace WorkTime

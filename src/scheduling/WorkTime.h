@@ -3,6 +3,8 @@
 // keeps its time of day through every step.
 #include "WorkCalendar.h"
 
+#include <optional>
+
 namespace WorkTime {
 
 // A search for the next working day gives up after this many days without one (ten years).
@@ -34,5 +36,7 @@ int countWorkDays(const TWorkCalendar &cal, TDateTime from, TDateTime to);
 // A date column text "yyyy-mm-dd" as a date at midnight; "0000-00-00" is the zero date. Throws EConvertError
 // when the number parts are not numbers or name no date.
 TDateTime parseSQLDate(const QString &text);
+// The same for a stored value that may be missing: nothing for an empty or unreadable text.
+std::optional<TDateTime> readSQLDate(const QString &text);
 
 } // namespace WorkTime

@@ -801,12 +801,12 @@ TEST_F(TypeListsTest, StatusListsAndProgressValues)
     EXPECT_EQ(w->ProgressResultIDs[0], "20020707232340300001");
 }
 
-// Pictures of the page in both languages, for a person to look at: only when VANTREL_SCREENSHOTS names a folder.
-TEST(CatalogsPagePictures, BothLanguages)
+// Pictures of the page in both languages for scripts/shots.sh, for a person to look at; not a test.
+TEST(CatalogsPagePictures, DISABLED_BothLanguages)
 {
-    const QString dir = qEnvironmentVariable("VANTREL_SCREENSHOTS");
+    const QString dir = qEnvironmentVariable("VANTREL_SHOT_DIR");
     if (dir.isEmpty())
-        GTEST_SKIP() << "VANTREL_SCREENSHOTS not set";
+        GTEST_SKIP() << "VANTREL_SHOT_DIR not set";
     for (int lang : {0, 1}) {
         const QString name = lang == 1 ? "vantrel.eng" : "vantrel.rus";
         QFile::remove(ProgramDir::file(name));

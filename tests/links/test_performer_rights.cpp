@@ -118,7 +118,8 @@ TEST_F(PerformerRightsTest, RevokeKeepsTheRowsAnotherLinkedUnitStillGives)
     const QString t = id(1002);
     // The task is performed by unit 1 (members 5, 7) and unit 5 (member 7).
     for (int unit : {1, 5}) {
-        ASSERT_TRUE(LinkStore::writeObjectLink(*db, 0, kTasks, t, 3, kUnits, id(unit), QString(), "20261211090000"));
+        ASSERT_EQ(LinkStore::writeLink(*db, 0, kTasks, t, 3, kUnits, id(unit), QString(), "20261211090000"),
+                  LinkStore::TLinkWrite::Written);
         grant(unit, t);
     }
     EXPECT_EQ(rows(t), QStringList({"5|11111|0|20261211100000", "7|11111|0|20261211100000"}));
@@ -152,12 +153,14 @@ TEST_F(PerformerRightsTest, ALinkWrittenTwiceIsRefusedAndARemovedOneRevived)
                                             u"tskid=%1",
                                             {t}));
     };
-    EXPECT_TRUE(LinkStore::writeObjectLink(*db, 0, kTasks, t, 0, kTasks, id(2000), QString(), "20261211090000"));
-    EXPECT_FALSE(LinkStore::writeObjectLink(*db, 0, kTasks, t, 0, kTasks, id(2000), "20020707233414110001",
-                                            "20261211100000"));
+    using LinkStore::TLinkWrite;
+    EXPECT_EQ(LinkStore::writeLink(*db, 0, kTasks, t, 0, kTasks, id(2000), QString(), "20261211090000"),
+              TLinkWrite::Written);
+    EXPECT_EQ(LinkStore::writeLink(*db, 0, kTasks, t, 0, kTasks, id(2000), "20020707233414110001", "20261211100000"),
+              TLinkWrite::Exists);
     EXPECT_EQ(link(), QStringList({"0|20261211090000|<null>"}));
     ASSERT_TRUE(LinkStore::removeLink(*db, 0, kTasks, t, 0, kTasks, id(2000), "20261211110000"));
-    EXPECT_TRUE(LinkStore::writeObjectLink(*db, 0, kTasks, t, 0, kTasks, id(2000), "20020707233414110001",
-                                           "20261211120000"));
+    EXPECT_EQ(LinkStore::writeLink(*db, 0, kTasks, t, 0, kTasks, id(2000), "20020707233414110001", "20261211120000"),
+              TLinkWrite::Written);
     EXPECT_EQ(link(), QStringList({"0|20261211120000|20020707233414110001"}));
 }

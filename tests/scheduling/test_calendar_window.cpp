@@ -22,6 +22,9 @@
 #include <QApplication>
 #include <QTextCharFormat>
 #include <QTreeWidget>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QScreen>
 #include <gtest/gtest.h>
 
 namespace {
@@ -129,6 +132,28 @@ TEST_F(CalendarWindow, ChangeStoresTheEditedCalendarAndTheTopFolderCannotInherit
     EXPECT_TRUE(w->CalendarHolder().IsWorkDay(QDate(2006, 5, 13)));
     EXPECT_EQ(w->CountWorkDays(a, TDateTime::fromDate(QDate(2006, 5, 12)), TDateTime::fromDate(QDate(2006, 5, 15))), 2);
     EXPECT_TRUE(shown().isEmpty());
+}
+
+// The dialog fits the screen's available area with Change, Inherit and Cancel in view, and its rule column
+// spans the rule list.
+TEST_F(CalendarWindow, TheDialogFitsTheScreenWithItsButtonsInView)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    ASSERT_LE(area.height(), 1000) << "a screen lower than the dialog's content";
+    openDialog([&](TResourceCalendarForm &f) {
+        f.show();
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+        EXPECT_LE(f.height(), area.height());
+        EXPECT_LE(f.width(), area.width());
+        for (QPushButton *b : {f.Button1, f.Button3, f.Button2}) {
+            EXPECT_TRUE(b->isVisible()) << b->objectName().toStdString();
+            EXPECT_TRUE(f.rect().contains(QRect(b->mapTo(&f, QPoint(0, 0)), b->size()))) << b->objectName().toStdString();
+        }
+        EXPECT_EQ(f.lvRules->header()->sectionSize(0), f.lvRules->viewport()->width());
+        f.hide();
+        f.setResult(QDialog::Rejected);
+    });
 }
 
 TEST_F(CalendarWindow, InheritWritesNullAndTakesTheParentsCalendar)

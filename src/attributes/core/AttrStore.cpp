@@ -3,6 +3,7 @@
 #include "DateTimePattern.h"
 #include "DbSession.h"
 #include "SqlText.h"
+#include "SqlValue.h"
 
 #include <QStringList>
 
@@ -30,20 +31,6 @@ bool selectRows(DbSession &db, const QString &statement, std::vector<QStringList
         rows->push_back(r);
     }
     return true;
-}
-
-// The leading decimal digits of a text as a number; 0 without any.
-int leadingInt(const QString &s)
-{
-    int i = 0;
-    const QString t = s.trimmed();
-    bool neg = false;
-    if (i < t.size() && (t[i] == u'-' || t[i] == u'+'))
-        neg = t[i++] == u'-';
-    long long v = 0;
-    for (; i < t.size() && t[i].isDigit() && v < 1000000000LL; ++i)
-        v = v * 10 + t[i].digitValue();
-    return int(neg ? -v : v);
 }
 
 // A decimal text of digits plus one.
@@ -101,13 +88,13 @@ TTypeSettings typeSettings(DbSession &db, int objgr, const QString &typeId)
         return s;
     const QStringList &r = rows.front();
     s.found = true;
-    s.valType = leadingInt(r[0]);
-    s.format = leadingInt(r[1]);
+    s.valType = SqlValue::leadingInt32(r[0]);
+    s.format = SqlValue::leadingInt32(r[1]);
     s.defaultText = r[2];
     s.rules = r[3];
     s.rowSource = r[4];
     s.execPath = r[5];
-    s.typeGroup = leadingInt(r[6]);
+    s.typeGroup = SqlValue::leadingInt32(r[6]);
     return s;
 }
 
@@ -223,7 +210,7 @@ int addTypeAttrs(DbSession &db, int objgr, int attrgroup, const QString &tskid, 
     int written = 0;
     for (const QStringList &t : types) {
         const QString value =
-            defaultValue(db, objgr, t[0], t[3], t[4], leadingInt(t[1]), leadingInt(t[2]), now, times);
+            defaultValue(db, objgr, t[0], t[3], t[4], SqlValue::leadingInt32(t[1]), SqlValue::leadingInt32(t[2]), now, times);
         if (!insertAttr(db, objgr, tskid, attrgroup, t[0], value, order, now).isEmpty())
             ++written;
         ++order;
@@ -255,7 +242,7 @@ bool listRows(DbSession &db, int objgr, const QString &tskid, int attrgroup, std
         return false;
     rows->reserve(rows->size() + r.size());
     for (const QStringList &x : r)
-        rows->push_back({x[0], x[1], x[3], x[4], leadingInt(x[2]), leadingInt(x[5]), leadingInt(x[6])});
+        rows->push_back({x[0], x[1], x[3], x[4], SqlValue::leadingInt32(x[2]), SqlValue::leadingInt32(x[5]), SqlValue::leadingInt32(x[6])});
     return true;
 }
 
@@ -316,22 +303,6 @@ QStringList valuesInUse(DbSession &db, int objgr, const QString &typeId)
     QStringList out;
     for (const QStringList &x : r)
         if (!x[0].isEmpty())
-            out << x[0];
-    return out;
-}
-
-QStringList referenceNames(DbSession &db, const QString &rowSource)
-{
-    QStringList out;
-    if (rowSource.size() <= 21 || !rowSource.at(0).isDigit())
-        return out;
-    std::vector<QStringList> r;
-    selectRows(db,
-               sql(u"select tskname from task_tasks where objgr=%1 and tfid=%2 and tskdeleted=0 order by tskname",
-                   {rowSource.at(0).digitValue(), rowSource.mid(1, 20)}),
-               &r);
-    for (const QStringList &x : r)
-        if (!out.contains(x[0], Qt::CaseInsensitive))
             out << x[0];
     return out;
 }

@@ -85,7 +85,5 @@ QString storedValue(DbSession &db, int objgr, int attrgroup, const QString &tski
 QString storedType(DbSession &db, int objgr, int attrgroup, const QString &tskid, const QString &attrid);
 // The values of the type in use in the object group, empty ones aside (the open list's extra items).
 QStringList valuesInUse(DbSession &db, int objgr, const QString &typeId);
-// The names of the live objects of a referenced folder (row source: group digit, 20-character folder id).
-QStringList referenceNames(DbSession &db, const QString &rowSource);
 
 } // namespace AttrStore

@@ -43,19 +43,25 @@ void AttrTypeStore::setExecPath(DbSession &db, const TEntryRef &e, const QString
                    {AttrTypeSettings::encodeMarkers(typed), stamp, where(e)}));
 }
 
+QString AttrTypeStore::execPath(DbSession &db, int objgr, int typegroup, const QString &typeId)
+{
+    return db.QueryString(
+        sql(u"select typeexecpath from task_types where objgr=%1 and typegroup=%2 and typeid=%3", {objgr, typegroup, typeId}));
+}
+
 QStringList AttrTypeStore::referencedObjectNames(DbSession &db, const QString &reference)
 {
     QStringList names;
-    if (reference.size() < 22 || !db.DBConnection)
+    if (reference.size() < 22 || !reference.at(0).isDigit() || !db.DBConnection)
         return names;
-    const int group = reference.left(1).toInt();
+    const int group = reference.at(0).digitValue();
     TMySQLQuery q(db.DBConnection);
     q.SQL << sql(u"select tskname from task_tasks where objgr=%1 and tfid=%2 and tskdeleted=0 order by tskname",
                  {group, reference.mid(1, 20)});
     db.OpenQuery(q);
     for (; !q.Eof; q.Next()) {
         const QString name = q.FieldByName(QStringLiteral("tskname")).AsString();
-        if (!names.contains(name))
+        if (!names.contains(name, Qt::CaseInsensitive))
             names << name;
     }
     return names;

@@ -21,11 +21,13 @@ void setKind(DbSession &db, const TEntryRef &e, int kind, const QString &stamp);
 void setFormat(DbSession &db, const TEntryRef &e, int format, const QString &stamp);
 // Settings rows 2 to 5: rules, row source, default, error message; stored as typed.
 void setText(DbSession &db, const TEntryRef &e, int settingsRow, const QString &text, const QString &stamp);
+// The stored command line (with its markers) of the entry typeid of catalog typegroup in group objgr.
+QString execPath(DbSession &db, int objgr, int typegroup, const QString &typeId);
 // The command line, with its quotes stored as markers.
 void setExecPath(DbSession &db, const TEntryRef &e, const QString &typed, const QString &stamp);
 
-// The names of the live objects of the folder a reference (group digit, tfid, path) names, each once, sorted;
-// none for a reference shorter than 22 characters.
+// The names of the live objects of the folder a reference (group digit, tfid, path) names, sorted, each once
+// whatever its letter case; none for a reference shorter than 22 characters.
 QStringList referencedObjectNames(DbSession &db, const QString &reference);
 
 // A live folder that the reference picker offers: the ordinary folders of groups 0 to 2, by group and path.

@@ -146,7 +146,7 @@ void TFormMain::initStatusAndDateEditors()
     for (const Wiring &w : wiring) {
         if (!w.picker)
             continue;
-        connect(w.picker, &QDateTimeEdit::dateTimeChanged, this, [this, h = w.change] { (this->*h)(); });
+        connect(w.picker, &TDatePicker::committed, this, [this, h = w.change] { (this->*h)(); });
         connect(w.picker, &TDatePicker::clicked, this, [this, h = w.click] { (this->*h)(); });
         connect(w.picker, &TDatePicker::keyDown, this, [this, h = w.key](int key) { (this->*h)(key); });
     }

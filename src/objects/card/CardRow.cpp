@@ -134,4 +134,57 @@ TDateTimeValue parseStored(const QString &text)
     return v;
 }
 
+int liveCount(DbSession &db, int objgr, const QString &tskid)
+{
+    return db.QueryInt(sql(u"select count(*) from task_tasks where objgr=%1 and tskid=%2 and tskdeleted=0", {objgr, tskid}));
+}
+
+bool catalogEntryLive(DbSession &db, int objgr, int typegroup, const QString &typeId)
+{
+    return db.QueryInt(sql(u"select count(*) from task_types where objgr=%1 and typegroup=%2 and typeid=%3 and "
+                           u"typedeleted=0",
+                           {objgr, typegroup, typeId})) > 0;
+}
+
+namespace {
+QString liveSubtree(int objgr, const QString &tfid, const QString &path)
+{
+    return sql(u"objgr=%1 and tfid=%2 and tskpath like %3 and tskdeleted=0", {objgr, tfid, path + u'%'});
+}
+} // namespace
+
+QList<TTypedObject> subtreeTypes(DbSession &db, int objgr, const QString &tfid, const QString &path)
+{
+    QList<TTypedObject> out;
+    TMySQLQuery q(db.DBConnection);
+    q.SQL << sql(u"select tskid, tsktypeid from task_tasks where %1 order by tskpath",
+                 {SqlText::raw(liveSubtree(objgr, tfid, path))});
+    if (!db.OpenQuery(q))
+        return out;
+    for (; !q.Eof; q.Next())
+        out.push_back({q.FieldByName(QStringLiteral("tskid")).AsString(),
+                       q.FieldByName(QStringLiteral("tsktypeid")).AsString()});
+    return out;
+}
+
+bool setSubtreeType(DbSession &db, int objgr, const QString &tfid, const QString &path, const QString &typeId,
+                    const QString &stamp, int uid)
+{
+    return db.Exec(sql(u"update task_tasks set tsktypeid=%1,tsklastmodifyed=%2,tsklmuid=%3 where %4",
+                   {typeId, stamp, uid, SqlText::raw(liveSubtree(objgr, tfid, path))}));
+}
+
+void handDownPriority(DbSession &db, int objgr, const QString &tfid, const QString &path, const QString &priority,
+                      const QStringList &statuses, const QString &stamp, int uid)
+{
+    if (statuses.isEmpty())
+        return;
+    QString any;
+    for (const QString &s : statuses)
+        any += (any.isEmpty() ? QString() : QStringLiteral(" or ")) + sql(u"tskstatusid=%1", {s});
+    db.ExecSQL(sql(u"update task_tasks set tskpriorityid=%1, tsklastmodifyed=%2,tsklmuid=%3 where objgr=%4 and "
+                   u"tfid=%5 and tskpath like %6 and (%7) and tskdeleted=0",
+                   {priority, stamp, uid, objgr, tfid, path + u'%', SqlText::raw(any)}));
+}
+
 } // namespace CardRow

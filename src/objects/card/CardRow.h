@@ -1,7 +1,9 @@
 #pragma once
 // The object card's row: the one statement that reads an object with its five catalog entries, and the
 // single-column write of a card editor with the stamp and the user who wrote.
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <optional>
 
@@ -35,6 +37,24 @@ QString readStatement(int objgr, const QString &tskid);
 QString rowUpdate(const QString &assignments, const QString &stamp, int uid, int objgr, const QString &tskid);
 QString fieldUpdate(const QString &column, const QString &value, const QString &stamp, int uid, int objgr,
                     const QString &tskid);
+
+// Live rows with the object id tskid in group objgr (0 or 1); -1 when the statement failed.
+int liveCount(DbSession &db, int objgr, const QString &tskid);
+
+// True when catalog typegroup of group objgr holds the entry typeId live.
+bool catalogEntryLive(DbSession &db, int objgr, int typegroup, const QString &typeId);
+
+// The live objects of the subtree at path (the object itself included) with their type ids, by path.
+struct TTypedObject {
+    QString tskid, typeId;
+};
+QList<TTypedObject> subtreeTypes(DbSession &db, int objgr, const QString &tfid, const QString &path);
+// Every live object of that subtree takes the type typeId under the stamp and user; false when the update failed.
+bool setSubtreeType(DbSession &db, int objgr, const QString &tfid, const QString &path, const QString &typeId,
+                    const QString &stamp, int uid);
+// The live objects of the subtree whose status is one of statuses take the priority.
+void handDownPriority(DbSession &db, int objgr, const QString &tfid, const QString &path, const QString &priority,
+                      const QStringList &statuses, const QString &stamp, int uid);
 
 enum class TWrite { Written, Gone, Failed };
 // Runs a field update and tells what became of it: Gone when the object is deleted or missing (no row was

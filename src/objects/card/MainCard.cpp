@@ -2,6 +2,7 @@
 // commands and the visible tab, and the editor frame that every card editor follows around its write.
 #include "Mainunit.h"
 
+#include "BuildHelpers.h"
 #include "BuiltinIds.h"
 #include "CardRow.h"
 #include "DatePicker.h"
@@ -50,12 +51,15 @@ void enable(QMenu *m, bool on)
         m->menuAction()->setEnabled(on);
 }
 // Enabled with the window colour, or disabled with the button face.
+// A field the card computes is read-only with the desktop's read-only look; a list is disabled.
 void setEditable(QWidget *w, bool on)
 {
-    if (!w)
-        return;
-    w->setEnabled(on);
-    w->setBackgroundRole(on ? QPalette::Base : QPalette::Button);
+    if (auto *field = qobject_cast<QLineEdit *>(w)) {
+        field->setEnabled(true);
+        Build::setFieldReadOnly(field, !on);
+    } else if (w) {
+        w->setEnabled(on);
+    }
 }
 
 // A number with two decimals in the system's decimal separator.
@@ -389,10 +393,9 @@ void TFormMain::LoadTskCard()
             const bool breakable = g == 0 && r.hasChildren != 1 && r.statusId == StatusExecutionID;
             enable(MenuBreakAndContinueTask, breakable);
             enable(MenuBreakAndStartTask, breakable);
-            if (g >= 0 && g < int(RollUpEnabled.size()) && RollUpEnabled[size_t(g)]) {
-                setEditable(ePCost, r.hasChildren != 1);
-                setEditable(eFCost, r.hasChildren != 1);
-            }
+            const bool rolledUp = g >= 0 && g < int(RollUpEnabled.size()) && RollUpEnabled[size_t(g)];
+            setEditable(ePCost, !rolledUp || r.hasChildren != 1);
+            setEditable(eFCost, !rolledUp || r.hasChildren != 1);
             if (g == 0) {
                 MakeTFWorkCalendarCurrent(CurrentTskTFID);
                 setEditable(eFDuration, r.hasChildren != 1);
@@ -572,8 +575,7 @@ bool TFormMain::TskStillLive()
 {
     if (CurrentTskID.isEmpty() || !LiveSession())
         return false;
-    const int live = Session->QueryInt(SqlText::sql(
-        u"select count(*) from task_tasks where objgr=%1 and tskid=%2 and tskdeleted=0", {CurrentObjectGR, CurrentTskID}));
+    const int live = CardRow::liveCount(*Session, CurrentObjectGR, CurrentTskID);
     if (live != 0)
         return true;
     WriteTrace(QStringLiteral("Card edit refused, the object is deleted: ") + CurrentTskID);

@@ -2,6 +2,7 @@
 // subtree.
 #include "Mainunit.h"
 
+#include "CardRow.h"
 #include "DbSession.h"
 #include "ItemData.h"
 #include "LocaleProvider.h"
@@ -132,9 +133,7 @@ void TFormMain::cbeTskTypeSelect()
     // The built-in next action only where the catalog holds it live; otherwise the task keeps its own.
     bool newNextAction = false;
     if (g == 0 && LiveSession())
-        newNextAction = Session->QueryInt(sql(u"select count(*) from task_types where objgr=0 and typegroup=6 and "
-                                              u"typeid=%1 and typedeleted=0",
-                                              {kTypeChangeNextAction})) > 0;
+        newNextAction = CardRow::catalogEntryLive(*Session, 0, 6, kTypeChangeNextAction);
     if (newNextAction)
         set += sql(u", tsknextactionid=%1", {kTypeChangeNextAction});
     const QString keptNextAction =
@@ -208,19 +207,16 @@ void TFormMain::SetTskSubtreeType(const QString &tfid, const QString &path, cons
     const TimerPause pause(*this);
     const int g = CurrentObjectGR;
     const QString stamp = TskEditStamp();
-    const QString where = sql(u"objgr=%1 and tfid=%2 and tskpath like %3 and tskdeleted=0", {g, tfid, path + u'%'});
-    const QStringList cells = QueryBarList(2, QStringLiteral("select tskid, tsktypeid from task_tasks where ") + where)
-                                  .split(QLatin1Char('|'));
+    const QList<CardRow::TTypedObject> objects = CardRow::subtreeTypes(*Session, g, tfid, path);
     // The new type first: a failed update leaves every object with its old type and its old attributes.
-    if (!Session->Exec(sql(u"update task_tasks set tsktypeid=%1,tsklastmodifyed=%2,tsklmuid=%3 where %4",
-                           {typeId, stamp, CurrentUID, SqlText::raw(where)}))) {
+    if (!CardRow::setSubtreeType(*Session, g, tfid, path, typeId, stamp, CurrentUID)) {
         MsgDlg::show(Lang(1398), Lang(1399), MsgDlg::Ok, MsgDlg::Warning);
         return;
     }
     QStringList ids;
-    for (int i = 0; i + 1 < cells.size(); i += 2) {
-        ids << cells[i];
-        DeleteTypeAttrs(g, cells[i], cells[i + 1]);
+    for (const CardRow::TTypedObject &o : objects) {
+        ids << o.tskid;
+        DeleteTypeAttrs(g, o.tskid, o.typeId);
     }
     using Adder = bool (TFormMain::*)(bool, int, const QString &, const QString &);
     std::vector<Adder> adders = {&TFormMain::AddTypeMainAttrs, &TFormMain::AddTypeExtraAttrs};
@@ -253,11 +249,8 @@ void TFormMain::cbeTskPrioritySelect()
     const bool active = !status.isEmpty() &&
                         (status == StatusExecutionID || status == StatusAutoBeginID || status == StatusHandBeginID);
     if (CurrentObjectGR == 0 && FlatTaskPriorityEnabled && CurrentTskHasChildren == 1 && active) {
-        ExecSQL(sql(u"update task_tasks set tskpriorityid=%1, tsklastmodifyed=%2,tsklmuid=%3 where objgr=%4 and "
-                    u"tfid=%5 and tskpath like %6 and (tskstatusid=%7 or tskstatusid=%8 or tskstatusid=%9) and "
-                    u"tskdeleted=0",
-                    {priority, stamp, CurrentUID, CurrentObjectGR, CurrentTskTFID, CurrentTskPath + u'%',
-                     StatusExecutionID, StatusAutoBeginID, StatusHandBeginID}));
+        CardRow::handDownPriority(*Session, CurrentObjectGR, CurrentTskTFID, CurrentTskPath, priority,
+                                  {StatusExecutionID, StatusAutoBeginID, StatusHandBeginID}, stamp, CurrentUID);
         handedDown = true;
     }
     if (RollUpPriority(CurrentTskTFID, CurrentTskPath) || handedDown)

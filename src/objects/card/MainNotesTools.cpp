@@ -10,6 +10,7 @@
 #include "Win1251.h"
 
 #include <QAction>
+#include <QKeyEvent>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDateTime>
@@ -61,6 +62,29 @@ QString decodeTextFile(const QByteArray &bytes)
         return s;
     return Win1251::decode(bytes);
 }
+// The desktop's keys for the text styles (Ctrl+B, Ctrl+I, Ctrl+U) in the editor run the style buttons.
+class StyleKeys : public QObject {
+public:
+    explicit StyleKeys(TFormMain *w) : QObject(w), m_w(w) {}
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() == QEvent::KeyPress) {
+            auto *k = static_cast<QKeyEvent *>(e);
+            for (const auto &[key, button] : {std::pair{QKeySequence::Bold, m_w->ToolButtonTskNotesBold},
+                                              std::pair{QKeySequence::Italic, m_w->ToolButtonTskNotesItalic},
+                                              std::pair{QKeySequence::Underline, m_w->ToolButtonTskNotesUnder}})
+                if (button && k->matches(key)) {
+                    button->trigger();
+                    return true;
+                }
+        }
+        return QObject::eventFilter(o, e);
+    }
+
+private:
+    TFormMain *m_w;
+};
+
 } // namespace
 
 void TFormMain::initNotesTools()
@@ -114,6 +138,8 @@ void TFormMain::initNotesTools()
 
     for (QFileDialog *d : {DocumentOpenDialog, DocumentSaveDialog})
         d->setOption(QFileDialog::DontUseNativeDialog, true);
+
+    ed->installEventFilter(new StyleKeys(this));
 
     auto on = [this](QAction *a, void (TFormMain::*f)()) { connect(a, &QAction::triggered, this, [this, f] { (this->*f)(); }); };
     on(ToolButtonTskNotesStoreChanges, &TFormMain::ToolButtonTskNotesStoreChangesClick);

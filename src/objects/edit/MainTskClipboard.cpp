@@ -84,9 +84,7 @@ void TFormMain::PasteTsk(int kind)
     if (!TskClipID.isEmpty()) {
         marked = TreeEdit::liveObject(*db, CurrentObjectGR, {TskClipID, TskClipPath, TskClipTFID, QString()});
     } else {
-        marked.id = QueryString(SqlText::sql(u"select tskid from task_tasks where objgr=%1 and tfid=%2 and "
-                                             u"tskpath=%3 and tskdeleted=0",
-                                             {CurrentObjectGR, TskClipTFID, TskClipPath}));
+        marked.id = TreeEdit::liveIdAtPath(*db, CurrentObjectGR, TskClipTFID, TskClipPath);
         marked.tfid = TskClipTFID;
         marked.path = TskClipPath;
     }

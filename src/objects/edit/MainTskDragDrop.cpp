@@ -1,10 +1,11 @@
-// Drag and drop of objects: a row of the object list is dragged with either mouse button (the drag is started
-// here, with the object's own payload), and dropped on a row of the list or on a folder of the folder tree. A
+// Drag and drop of objects: a row of the object list is dragged with either mouse button (the list's mouse
+// handling starts the drag here, with the object's own payload), and dropped on a row of the list or on a folder of the folder tree. A
 // left-button drop acts at once, a right-button drop opens the drop menu. A payload from another list (the
 // multi-link window) dropped on a row links that row's object to it.
 #include "Mainunit.h"
 
 #include "DbSession.h"
+#include "FolderEdit.h"
 #include "ItemData.h"
 #include "SqlText.h"
 #include "TskDragPayload.h"
@@ -12,11 +13,9 @@
 #include "TskListView.h"
 #include "WindowHooks.h"
 
-#include <QApplication>
 #include <QDrag>
 #include <QDropEvent>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QTreeWidget>
 
 using namespace TskListColumns;
@@ -51,32 +50,13 @@ TFormMain::TTskRef refOfRow(const TTskListItem *row)
     return r;
 }
 
-// The list's viewport: drags started by hand with either button, and the drops.
-class ListDragDrop : public QObject {
+// The list's viewport takes the drops; the drags start from the list's mouse handling.
+class ListDrop : public QObject {
 public:
-    explicit ListDragDrop(TFormMain *w) : QObject(w), m_w(w) {}
+    explicit ListDrop(TFormMain *w) : QObject(w), m_w(w) {}
     bool eventFilter(QObject *o, QEvent *e) override
     {
         switch (e->type()) {
-        case QEvent::MouseButtonPress: {
-            auto *m = static_cast<QMouseEvent *>(e);
-            m_button = m->button() == Qt::LeftButton || m->button() == Qt::RightButton ? m->button() : Qt::NoButton;
-            m_press = m->position().toPoint();
-            break;
-        }
-        case QEvent::MouseButtonRelease:
-            m_button = Qt::NoButton;
-            break;
-        case QEvent::MouseMove: {
-            auto *m = static_cast<QMouseEvent *>(e);
-            if (m_button == Qt::NoButton || !(m->buttons() & m_button) ||
-                (m->position().toPoint() - m_press).manhattanLength() < QApplication::startDragDistance())
-                break;
-            const Qt::MouseButton b = m_button;
-            m_button = Qt::NoButton;
-            m_w->StartTskDrag(b, m_press);
-            return true;
-        }
         case QEvent::DragEnter:
         case QEvent::DragMove:
         case QEvent::Drop:
@@ -89,8 +69,6 @@ public:
 
 private:
     TFormMain *m_w;
-    Qt::MouseButton m_button = Qt::NoButton;
-    QPoint m_press;
 };
 
 // The folder tree's viewport takes only rows of the object list; folders are not dragged inside the tree.
@@ -121,7 +99,7 @@ void TFormMain::initTskDragDrop()
     if (ListViewTasks) {
         ListViewTasks->setDragEnabled(false); // the drag starts here, with the object's payload
         ListViewTasks->viewport()->setAcceptDrops(true);
-        WindowHooks::install(this, ListViewTasks->viewport(), new ListDragDrop(this));
+        WindowHooks::install(this, ListViewTasks->viewport(), new ListDrop(this));
     }
     if (TreeViewTaskFolders) {
         TreeViewTaskFolders->viewport()->setAcceptDrops(true);
@@ -213,8 +191,8 @@ void TFormMain::TreeViewTaskFoldersDragDrop(const QMimeData *mime, const QPoint 
     DropTargetTFID = ItemData::data(node).left(kTFIDLength);
     DropTargetTFPath = DropTargetTFID.isEmpty()
                            ? QString()
-                           : QueryString(SqlText::sql(u"select tfpath from task_folders where objgr=%1 and tfid=%2",
-                                                      {CurrentObjectGR, DropTargetTFID}));
+                           : (LiveSession() ? FolderEdit::readFolder(*LiveSession(), CurrentObjectGR, DropTargetTFID).path
+                                            : QString());
     if (right) {
         if (PopupMenuDragDropLVTF)
             PopupMenuDragDropLVTF->popup(TreeViewTaskFolders->viewport()->mapToGlobal(pos));

@@ -6,6 +6,7 @@
 
 #include "DbSession.h"
 #include "ItemData.h"
+#include "LinkStore.h"
 #include "MsgDlg.h"
 #include "SqlText.h"
 #include "TimerPauseGuard.h"
@@ -145,8 +146,7 @@ void TFormMain::MoveCopyTsk(const TTskRef &source, const TTskRef &target, int ac
         if (action == tdaMoveBefore || action == tdaMoveAfter) {
             const QString gap = OpenTskLevelGap(CurrentObjectGR, t.path, t.tfid, action == tdaMoveBefore ? 0 : 1);
             const QString copyPath =
-                QueryString(SqlText::sql(u"select tskpath from task_tasks where objgr=%1 and tfid=%2 and tskid=%3",
-                                         {CurrentObjectGR, t.tfid, id}));
+                TreeEdit::objectPath(*db, CurrentObjectGR, t.tfid, id);
             if (!gap.isEmpty() && !copyPath.isEmpty())
                 RePathTskSubtree(CurrentObjectGR, gap, copyPath, t.tfid);
         }
@@ -220,8 +220,7 @@ void TFormMain::LinkTasksFS(const TTskRef &predecessor, const TTskRef &follower)
     CalcUserTskRights(f.tfid, f.tfpath, f.path);
     if (!CheckRight(CurUserRights, urEdit))
         return;
-    const QDateTime now = QDateTime::currentDateTime();
-    TreeEdit::writeLink(*db, 0, f.tfid, f.id, 0, p.tfid, p.id, QString(), now, nullptr);
+    LinkStore::writeLink(*db, 0, f.tfid, f.id, 0, p.tfid, p.id, QString(), TreeEdit::stamp(QDateTime::currentDateTime()));
     CurrentTskID = f.id;
     SelectCurrentTskItem(false);
     // A follower waiting for a manual start starts automatically now, through the card's status change (its
@@ -251,12 +250,10 @@ void TFormMain::LinkDroppedTsk(int pobjgr, const QString &ptfid, const QString &
         dragDropMessage(*this, tasks ? 1273 : 223);
         return;
     }
-    const QString tfpath = QueryString(SqlText::sql(
-        u"select tsktfpath from task_tasks where objgr=%1 and tfid=%2 and tskid=%3", {objgr, tfid, tskid}));
+    const QString tfpath = TreeEdit::objectFolderPath(*db, objgr, tfid, tskid);
     if (tasks) {
         // The linking task follows the dropped one: the same refusals as a link made between two rows.
-        const QString ppath = QueryString(SqlText::sql(
-            u"select tskpath from task_tasks where objgr=0 and tfid=%1 and tskid=%2", {ptfid, ptskid}));
+        const QString ppath = TreeEdit::objectPath(*db, 0, ptfid, ptskid);
         const bool sameFolder = ptfid == tfid && !ppath.isEmpty();
         if (sameFolder && tskpath.startsWith(ppath)) {
             dragDropMessage(*this, 1273);
@@ -271,14 +268,12 @@ void TFormMain::LinkDroppedTsk(int pobjgr, const QString &ptfid, const QString &
     if (!CheckRight(CurUserRights, urEdit))
         return;
     const QString next = tasks && DropNextActionID != kNoNextAction ? DropNextActionID : QString();
-    bool exists = false;
-    const QDateTime now = QDateTime::currentDateTime();
-    if (!TreeEdit::writeLink(*db, objgr, tfid, tskid, pobjgr, ptfid, ptskid, next, now, &exists))
-        return;
-    if (exists) {
+    const LinkStore::TLinkWrite written = LinkStore::writeLink(*db, objgr, tfid, tskid, pobjgr, ptfid, ptskid, next,
+                                                               TreeEdit::stamp(QDateTime::currentDateTime()));
+    if (written == LinkStore::TLinkWrite::Exists)
         MsgDlg::show(Lang(1275), Lang(1276), MsgDlg::Ok, MsgDlg::Information);
+    if (written != LinkStore::TLinkWrite::Written)
         return;
-    }
     switch (pobjgr) {
     case 0:
         LoadTskTasks();

@@ -9,6 +9,7 @@
 #include "TaskCopyForm.h"
 #include "TimerPauseGuard.h"
 #include "TreeEdit.h"
+#include "TreeEditLevel.h"
 
 #include <QAction>
 #include <QApplication>
@@ -146,17 +147,12 @@ void TFormMain::BreakTsk(bool startNow)
     if (done >= 0)
         ChangeTskStatus(done);
     CurrentTskID = id;
-    const QString copyPath = db->QueryString(SqlText::sql(
-        u"select tskpath from task_tasks where objgr=0 and tfid=%1 and tskid=%2 and tskdeleted=0", {tfid, id}));
-    const QString plan = startNow ? QString()
-                                  : QStringLiteral("tskpdateb=NULL, tskptimeb=NULL, tskpdatee=NULL, tskptimee=NULL, ");
-    db->ExecSQL(SqlText::sql(u"update task_tasks set %1tskfdateb=NULL, tskftimeb=NULL, tskfdatee=NULL, "
-                             u"tskftimee=NULL, tsklastmodifyed=%2, tsklmuid=%3 where objgr=0 and tskid=%4",
-                             {SqlText::raw(plan), stamp, CurrentUID, id}));
+    const QString copyPath = TreeEdit::liveObject(*db, 0, {id, QString(), tfid, QString()}).path;
+    TreeEdit::clearCopiedDates(*db, id, !startNow, stamp, CurrentUID);
     if (!copyPath.isEmpty())
         SetTskSubtreeStatus(tfid, copyPath, startNow ? StatusExecutionID : StatusAutoBeginID);
     if (!startNow)
-        db->ExecSQL(SqlText::sql(u"update task_alarms set tadeleted=1 where objgr=0 and tskid=%1 and tadeleted=0", {id}));
+        TreeEdit::dropAlarms(*db, id);
     // The task's completion rolled the parents up while the copy still had the task's dates.
     if (!copyPath.isEmpty())
         RollUpTskAncestors(tfid, copyPath);

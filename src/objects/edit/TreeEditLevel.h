@@ -92,13 +92,20 @@ struct TObjRef {
 // The live object of the group with ref's id and folder, with its present path and folder path; invalid when
 // it is gone.
 TObjRef liveObject(DbSession &db, int objgr, const TObjRef &ref);
+// The stored path (tskpath) and folder path (tsktfpath) of an object, deleted or not; empty when missing.
+QString objectPath(DbSession &db, int objgr, const QString &tfid, const QString &tskid);
+QString objectFolderPath(DbSession &db, int objgr, const QString &tfid, const QString &tskid);
+// The id of the live object at tskpath of the folder; empty when none.
+QString liveIdAtPath(DbSession &db, int objgr, const QString &tfid, const QString &tskpath);
+// A task copied to go on: its fact dates (and, with plan, its plan dates) cleared under the stamp and user.
+void clearCopiedDates(DbSession &db, const QString &tskid, bool plan, const QString &stamp, int uid);
+// The task's live alarms flagged removed.
+void dropAlarms(DbSession &db, const QString &tskid);
 
-// ---- links made by a drop ----
-inline constexpr Message kLinkExists{1275, 1276};
-// A live link (objgr, tfid, tskid) -> (pobjgr, ptfid, ptskid) is left alone (exists true); a deleted one comes
-// back to life with the result status; otherwise one is inserted. resultStatus empty writes NULL. False when
-// the statement failed.
-bool writeLink(DbSession &db, int objgr, const QString &tfid, const QString &tskid, int pobjgr, const QString &ptfid,
-               const QString &ptskid, const QString &resultStatus, const QDateTime &now, bool *exists);
+// ---- links made by a drop (LinkStore::writeLink writes them) ----
+// True when the task predID (folder predTFID) already follows followerID (folder followerTFID) through live
+// predecessor links, or is that task: a link making the follower follow it would close a cycle.
+bool linkWouldCycle(DbSession &db, const QString &followerTFID, const QString &followerID, const QString &predTFID,
+                    const QString &predID);
 
 } // namespace TreeEdit

@@ -2,6 +2,7 @@
 
 #include "DbHooks.h"
 #include "DbSession.h"
+#include "ObjectDependents.h"
 #include "SqlText.h"
 #include "TableLock.h"
 #include "TreePaths.h"
@@ -47,23 +48,10 @@ bool subtreeIds(DbSession &db, int objgr, const QString &tfid, const QString &ts
 
 void deleteDependents(DbSession &db, int objgr, const QString &tfid, const QStringList &ids, const QString &st)
 {
-    // Table, flag, stamp, group column, object column and, where the folder is part of the key, its column.
-    static const char *const kDependents[][6] = {
-        {"task_attributes", "attrdeleted", "attrlastmodifyed", "objgr", "tskid", ""},
-        {"task_tupermission", "tudeleted", "tulastmodifyed", "objgr", "tskid", "tfid"},
-        {"task_ulink", "uldeleted", "ullastmodifyed", "objgr", "tskid", ""},
-        {"task_plink", "pldeleted", "pllastmodifyed", "objgr", "tskid", "tfid"},
-        {"task_plink", "pldeleted", "pllastmodifyed", "pobjgr", "ptskid", "ptfid"},
-        {"task_alarms", "tadeleted", "talastmodifyed", "objgr", "tskid", ""},
-    };
-    const QStringList lists = inLists(ids, Rows::statementBudget(db));
-    for (const auto &d : kDependents) {
-        const QString folder = *d[5] ? sql(u" and %1=%2", {raw(QLatin1String(d[5])), tfid}) : QString();
-        for (const QString &list : lists)
-            db.ExecSQL(sql(u"update %1 set %2=1, %3=%4 where %5=%6%7 and %2=0 and %8 in (%9)",
-                           {raw(QLatin1String(d[0])), raw(QLatin1String(d[1])), raw(QLatin1String(d[2])), st,
-                            raw(QLatin1String(d[3])), objgr, raw(folder), raw(QLatin1String(d[4])), raw(list)}));
-    }
+    for (const QString &list : inLists(ids, Rows::statementBudget(db)))
+        for (const QString &statement :
+             ObjectDependents::flagStatements(objgr, QLatin1Char('(') + list + QLatin1Char(')'), tfid, st))
+            db.ExecSQL(statement);
 }
 
 Message deleteSubtree(DbSession &db, const TUserScope &scope, const QString &tfid, const QString &tskpath,

@@ -347,4 +347,36 @@ TObjRef liveObject(DbSession &db, int objgr, const TObjRef &ref)
     return out;
 }
 
+QString objectPath(DbSession &db, int objgr, const QString &tfid, const QString &tskid)
+{
+    return db.QueryString(
+        sql(u"select tskpath from task_tasks where objgr=%1 and tfid=%2 and tskid=%3", {objgr, tfid, tskid}));
+}
+
+QString objectFolderPath(DbSession &db, int objgr, const QString &tfid, const QString &tskid)
+{
+    return db.QueryString(
+        sql(u"select tsktfpath from task_tasks where objgr=%1 and tfid=%2 and tskid=%3", {objgr, tfid, tskid}));
+}
+
+QString liveIdAtPath(DbSession &db, int objgr, const QString &tfid, const QString &tskpath)
+{
+    return db.QueryString(sql(u"select tskid from task_tasks where objgr=%1 and tfid=%2 and tskpath=%3 and tskdeleted=0",
+                              {objgr, tfid, tskpath}));
+}
+
+void clearCopiedDates(DbSession &db, const QString &tskid, bool plan, const QString &stamp, int uid)
+{
+    const QString planDates =
+        plan ? QStringLiteral("tskpdateb=NULL, tskptimeb=NULL, tskpdatee=NULL, tskptimee=NULL, ") : QString();
+    db.ExecSQL(sql(u"update task_tasks set %1tskfdateb=NULL, tskftimeb=NULL, tskfdatee=NULL, tskftimee=NULL, "
+                   u"tsklastmodifyed=%2, tsklmuid=%3 where objgr=0 and tskid=%4",
+                   {raw(planDates), stamp, uid, tskid}));
+}
+
+void dropAlarms(DbSession &db, const QString &tskid)
+{
+    db.ExecSQL(sql(u"update task_alarms set tadeleted=1 where objgr=0 and tskid=%1 and tadeleted=0", {tskid}));
+}
+
 } // namespace TreeEdit

@@ -11,41 +11,29 @@ using SqlText::sql;
 
 namespace TreeEdit {
 
-namespace {
-QString linkKey(int objgr, const QString &tfid, const QString &tskid, int pobjgr, const QString &ptfid,
-                const QString &ptskid)
+bool linkWouldCycle(DbSession &db, const QString &followerTFID, const QString &followerID, const QString &predTFID,
+                    const QString &predID)
 {
-    return sql(u"objgr=%1 and tfid=%2 and tskid=%3 and pobjgr=%4 and ptfid=%5 and ptskid=%6",
-               {objgr, tfid, tskid, pobjgr, ptfid, ptskid});
-}
-} // namespace
-
-bool writeLink(DbSession &db, int objgr, const QString &tfid, const QString &tskid, int pobjgr, const QString &ptfid,
-               const QString &ptskid, const QString &resultStatus, const QDateTime &now, bool *exists)
-{
-    if (exists)
-        *exists = false;
-    const QString key = linkKey(objgr, tfid, tskid, pobjgr, ptfid, ptskid);
-    const Rows::Table t =
-        Rows::select(db, sql(u"select pldeleted from task_plink where %1", {raw(key)}), true);
-    if (!t.ok)
-        return false;
-    bool deletedRow = false;
-    for (const QStringList &r : t.rows) {
-        if (r.value(0).toInt() == 0) {
-            if (exists)
-                *exists = true;
+    const QString target = followerTFID + QLatin1Char('/') + followerID;
+    QSet<QString> seen;
+    QList<QPair<QString, QString>> todo{{predTFID, predID}};
+    while (!todo.isEmpty()) {
+        const auto [tfid, tskid] = todo.takeFirst();
+        const QString k = tfid + QLatin1Char('/') + tskid;
+        if (k == target)
             return true;
-        }
-        deletedRow = true;
+        if (seen.contains(k))
+            continue;
+        seen.insert(k);
+        const Rows::Table t = Rows::select(db,
+                                           sql(u"select ptfid, ptskid from task_plink where objgr=0 and tfid=%1 and "
+                                               u"tskid=%2 and pobjgr=0 and pldeleted=0",
+                                               {tfid, tskid}),
+                                           true);
+        for (const QStringList &r : t.rows)
+            todo.append({r.value(0), r.value(1)});
     }
-    const SqlText::Arg status = resultStatus.isEmpty() ? raw(QStringLiteral("NULL")) : SqlText::Arg(resultStatus);
-    if (deletedRow)
-        return db.Exec(sql(u"update task_plink set pldeleted=0, plresultstatus=%1, pllastmodifyed=%2 where %3",
-                           {status, stamp(now), raw(key)}));
-    return db.Exec(sql(u"insert into task_plink (objgr,tfid,tskid,pobjgr,ptfid,ptskid,pllastmodifyed,pldeleted,"
-                       u"plresultstatus) values (%1,%2,%3,%4,%5,%6,%7,0,%8)",
-                       {objgr, tfid, tskid, pobjgr, ptfid, ptskid, stamp(now), status}));
+    return false;
 }
 
 } // namespace TreeEdit

@@ -4,10 +4,12 @@
 
 #include "DbSession.h"
 #include "ItemData.h"
+#include "LevelExpand.h"
 #include "MsgDlg.h"
 #include "SqlText.h"
 #include "TskListColumns.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -22,8 +24,8 @@ namespace {
 // Flips tskexpanded of the current object alone: no stamp, no last modifier. Then the list is rebuilt.
 void toggleExpanded(TFormMain &w)
 {
-    w.ExecSQL(SqlText::sql(u"update task_tasks set tskexpanded=%1 where objgr=%2 and tskid=%3",
-                           {w.CurrentTskExpanded == 1 ? 0 : 1, w.CurrentObjectGR, w.CurrentTskID}));
+    if (DbSession *db = w.LiveSession())
+        LevelExpand::setObjectExpanded(*db, w.CurrentObjectGR, w.CurrentTskID, w.CurrentTskExpanded != 1);
     w.LoadTskList();
     w.SelectCurrentTskItem(false);
 }
@@ -122,15 +124,18 @@ void TFormMain::ListViewTasksContextPopup(const QPoint &mousePos, bool &handled)
         // The right-button drag ends here, dropped where it was pressed: nothing moves.
     } else {
         ListPopupShown = true;
-        if (auto *menu = findChild<QMenu *>(QStringLiteral("PopupMenuListViewTasks")); menu && ListViewTasks)
-            menu->popup(ListViewTasks->viewport()->mapToGlobal(mousePos));
+        if (PopupMenuListViewTasks && ListViewTasks)
+            PopupMenuListViewTasks->popup(ListViewTasks->viewport()->mapToGlobal(mousePos));
     }
     RightDragActive = false;
 }
 
 namespace {
 
-// The viewport's mouse events to the handlers; the default handling goes on except for the context menu.
+// The viewport's mouse events to the handlers; the default handling goes on except for the context menu and
+// the start of a drag. A row dragged past the drag distance with the left or the right button starts the
+// object's drag. The desktop asks for the context menu when the right button goes down: the menu waits for
+// the button's release, so that a right-button drag can start first.
 class ListMouse : public QObject {
 public:
     explicit ListMouse(TFormMain *w) : QObject(w), m_w(w) {}
@@ -141,29 +146,84 @@ public:
             auto *m = static_cast<QMouseEvent *>(e);
             const QPoint p = m->position().toPoint();
             m_w->ListViewTasksMouseMove(p.x(), p.y());
-            break;
+            if (m_dragButton == Qt::NoButton || !(m->buttons() & m_dragButton) ||
+                (p - m_press).manhattanLength() < QApplication::startDragDistance())
+                break;
+            const Qt::MouseButton b = m_dragButton;
+            m_dragButton = Qt::NoButton;
+            m_menuWaiting = false;
+            m_w->StartTskDrag(b, m_press);
+            return true;
         }
         case QEvent::MouseButtonPress: {
             auto *m = static_cast<QMouseEvent *>(e);
             const QPoint p = m->position().toPoint();
+            m_dragButton = m->button() == Qt::LeftButton || m->button() == Qt::RightButton ? m->button() : Qt::NoButton;
+            m_press = p;
+            m_rightDown = m->button() == Qt::RightButton;
+            m_menuWaiting = false;
             m_w->ListViewTasksMouseDown(m->button(), p.x(), p.y());
             break;
         }
         case QEvent::MouseButtonRelease: {
             auto *m = static_cast<QMouseEvent *>(e);
             const QPoint p = m->position().toPoint();
+            m_dragButton = Qt::NoButton;
+            if (m->button() == Qt::RightButton)
+                m_rightDown = false;
             m_w->ListViewTasksMouseUp(m->button(), p.x(), p.y());
+            if (m_menuWaiting) {
+                m_menuWaiting = false;
+                bool handled = false;
+                m_w->ListViewTasksContextPopup(m_menuPos, handled);
+            }
             break;
         }
         case QEvent::ContextMenu: {
+            auto *c = static_cast<QContextMenuEvent *>(e);
+            if (c->reason() == QContextMenuEvent::Mouse && m_rightDown) {
+                m_menuWaiting = true;
+                m_menuPos = c->pos();
+                return true;
+            }
             bool handled = false;
-            m_w->ListViewTasksContextPopup(static_cast<QContextMenuEvent *>(e)->pos(), handled);
+            m_w->ListViewTasksContextPopup(c->pos(), handled);
             return true;
         }
         default:
             break;
         }
         return QObject::eventFilter(o, e);
+    }
+
+private:
+    TFormMain *m_w;
+    Qt::MouseButton m_dragButton = Qt::NoButton;
+    QPoint m_press;
+    bool m_rightDown = false;
+    bool m_menuWaiting = false;
+    QPoint m_menuPos;
+};
+
+// The Menu key and Shift+F10 reach the list itself: the menu opens at the current row.
+class ListKeyMenu : public QObject {
+public:
+    explicit ListKeyMenu(TFormMain *w) : QObject(w), m_w(w) {}
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() != QEvent::ContextMenu || !m_w->ListViewTasks || o != m_w->ListViewTasks ||
+            static_cast<QContextMenuEvent *>(e)->reason() != QContextMenuEvent::Keyboard)
+            return QObject::eventFilter(o, e);
+        TTskListView *list = m_w->ListViewTasks;
+        QPoint p = list->viewport()->rect().center();
+        if (TTskListItem *row = list->currentItem()) {
+            const QRect r = list->visualItemRect(row);
+            if (r.isValid())
+                p = QPoint(r.left() + 16, r.center().y());
+        }
+        bool handled = false;
+        m_w->ListViewTasksContextPopup(p, handled);
+        return true;
     }
 
 private:
@@ -177,6 +237,7 @@ void TFormMain::initTskListMouse()
     if (!ListViewTasks)
         return;
     WindowHooks::install(this, ListViewTasks->viewport(), new ListMouse(this));
+    WindowHooks::install(this, ListViewTasks, new ListKeyMenu(this));
     ListViewTasks->setContextMenuPolicy(Qt::DefaultContextMenu);
     ListViewTasks->setEditTriggers(QAbstractItemView::EditKeyPressed);
     connect(ListViewTasks, &TTskListView::itemClicked, this, [this] { ListViewTasksClick(); });

@@ -7,9 +7,12 @@
 #include "TskListDelegate.h"
 #include "TskListView.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QSpinBox>
 #include <QSplitter>
+#include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -28,6 +31,32 @@ const ColumnForm kColumns[kListColumnsAll] = {
     {"TSKSTATUSID", 0}, {"TSKPERFORMERS", 0}, {"TSKPREVTASK", 0}, {"", 0}, {"", 0}, {"", 0}, {"", 0}, {"", 0},
     {"", 0}, {"", 0}, {"", 0}, {"", 0}, {"", 0}, {"", 0}, {"", 0}, {"", 0}, {"iActiveObject", 0}, {"", 0},
     {"", 103}};
+// The filter bar shows its buttons' captions while they fit beside the list's tool bar and their icons alone
+// (the captions stay in the hints) when they do not, so no button goes behind the bar's overflow.
+class FilterBarFit : public QObject {
+public:
+    explicit FilterBarFit(QToolBar *bar) : QObject(bar), m_bar(bar) { bar->installEventFilter(this); }
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (o == m_bar && (e->type() == QEvent::Resize || e->type() == QEvent::ActionChanged) && !m_pending) {
+            m_pending = true;
+            QTimer::singleShot(0, this, [this] { fit(); });
+        }
+        return QObject::eventFilter(o, e);
+    }
+    void fit()
+    {
+        m_pending = false;
+        m_bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        if (m_bar->sizeHint().width() > m_bar->width())
+            m_bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    }
+
+private:
+    QToolBar *m_bar;
+    bool m_pending = false;
+};
+
 } // namespace
 
 void TFormMain::buildTskList()
@@ -101,6 +130,7 @@ void TFormMain::buildTskList()
     // Bar 6: the filters of the list.
     ToolBarTskFilter = Build::toolBar(barRow, "ToolBarTskFilter");
     ToolBarTskFilter->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    new FilterBarFit(ToolBarTskFilter);
     ToolButtonTskTypeFilter = action(this, "ToolButtonTskTypeFilter", bm, catObjects, "view-sort-ascending");
     ToolButtonTskPerformerFilterSelect = action(this, "ToolButtonTskPerformerFilterSelect", bm, catObjects, "system-users");
     ToolButtonTskWorkPeriod = Build::checkAction(this, "ToolButtonTskWorkPeriod", bm, catObjects, "x-office-calendar");
@@ -109,9 +139,21 @@ void TFormMain::buildTskList()
     ToolBarTskFilter->addAction(ToolButtonTskPerformerFilterSelect);
     ToolBarTskFilter->addAction(ToolButtonTskWorkPeriod);
     Build::dropDown(ToolBarTskFilter, MenuTskStatus->menuAction(), MenuTskStatus, QToolButton::InstantPopup);
-    Build::dropDown(ToolBarTskFilter, ToolButtonTskPerformerFilterSelect, MenuTskPerformerFilterSelect,
+    // The buttons' own menus hold the items of the bar menus: the performer items; the work-period items as
+    // the whole period, the four periods, the custom period.
+    PopupMenuPerformerSelect = Build::menu(this, "PopupMenuPerformerSelect");
+    for (QAction *a : {MenuPerformerSelect0, MenuPerformerSelect1, MenuPerformerSelect2})
+        PopupMenuPerformerSelect->addAction(a);
+    PopupMenuTskPeriod = Build::menu(this, "PopupMenuTskPeriod");
+    PopupMenuTskPeriod->addAction(MenuTskWorkPeriod5);
+    PopupMenuTskPeriod->addSeparator();
+    for (QAction *a : {MenuTskWorkPeriod1, MenuTskWorkPeriod2, MenuTskWorkPeriod3, MenuTskWorkPeriod4})
+        PopupMenuTskPeriod->addAction(a);
+    PopupMenuTskPeriod->addSeparator();
+    PopupMenuTskPeriod->addAction(MenuTskWorkPeriod0);
+    Build::dropDown(ToolBarTskFilter, ToolButtonTskPerformerFilterSelect, PopupMenuPerformerSelect,
                     QToolButton::InstantPopup);
-    Build::dropDown(ToolBarTskFilter, ToolButtonTskWorkPeriod, MenuTskWorkPeriod);
+    Build::dropDown(ToolBarTskFilter, ToolButtonTskWorkPeriod, PopupMenuTskPeriod);
     rowLay->addWidget(ToolBarTskFilter, 1);
     bm->Bars[6] = ToolBarTskFilter;
     lay->addWidget(barRow);
@@ -121,6 +163,29 @@ void TFormMain::buildTskList()
     Splitter1->setObjectName(QStringLiteral("Splitter1"));
     ListViewTasks = new TTskListView(Splitter1);
     ListViewTasks->setObjectName(QStringLiteral("ListViewTasks"));
+    // The list's context menu: the level toggle, then the clipboard, the free-interval search, the breaks, the
+    // status and type changes, renumbering and sorting the level, the card pop-up and the linear diagram.
+    PopupMenuListViewTasks = Build::menu(this, "PopupMenuListViewTasks");
+    PopupMenuListViewTasks->addAction(tbExpandCollapse);
+    PopupMenuListViewTasks->addSeparator();
+    for (QAction *a : {ToolButtonTskCut, ToolButtonTskCopy, ToolButtonTskPasteTaskLevel, ToolButtonTskPasteTask,
+                       ToolButtonTskPasteFolder})
+        PopupMenuListViewTasks->addAction(a);
+    PopupMenuListViewTasks->addSeparator();
+    PopupMenuListViewTasks->addAction(MenuTaskTimeIntervalSearch);
+    PopupMenuListViewTasks->addSeparator();
+    PopupMenuListViewTasks->addAction(MenuBreakAndStartTask);
+    PopupMenuListViewTasks->addAction(MenuBreakAndContinueTask);
+    PopupMenuListViewTasks->addSeparator();
+    PopupMenuListViewTasks->addMenu(MenuTskStatusChange);
+    PopupMenuListViewTasks->addAction(MenuChangeObjectType);
+    PopupMenuListViewTasks->addSeparator();
+    PopupMenuListViewTasks->addAction(MenuTskRenumber);
+    PopupMenuListViewTasks->addMenu(MenuTskLevelSort);
+    PopupMenuListViewTasks->addSeparator();
+    PopupMenuListViewTasks->addAction(MenuTskSelectForCard);
+    PopupMenuListViewTasks->addSeparator();
+    PopupMenuListViewTasks->addAction(MenuDiagrammLinear);
     ListViewTasks->setSelectionMode(QAbstractItemView::SingleSelection);
     ListViewTasks->setDragEnabled(true);
     // The narrow columns keep their width: they show an icon, not their title.

@@ -37,4 +37,8 @@ struct TTskListControls {
     QAction *ToolButtonTskTypeFilter = nullptr;
     QAction *ToolButtonTskPerformerFilterSelect = nullptr;
     QAction *ToolButtonTskWorkPeriod = nullptr;
+    // The drop-downs of the performer and work-period buttons, and the list's context menu.
+    QMenu *PopupMenuPerformerSelect = nullptr;
+    QMenu *PopupMenuTskPeriod = nullptr;
+    QMenu *PopupMenuListViewTasks = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "TskListFill.h"
 
+#include "SqlValue.h"
 #include "Tmysqlqueryunit.h"
 
 #include <algorithm>
@@ -25,19 +26,6 @@ const char *const kFieldNames[fCount] = {
     "tskftimee", "tskpduration", "tskfduration", "tskpcost", "tskfcost", "tskhaschildren", "tskexpanded",
     "tsklevel", "tfname", "tfticonc", "tskpdurunitsid", "tskfdurunitsid"};
 
-// The leading decimal digits with an optional sign; 0 when there are none.
-int integer(const QByteArray &t)
-{
-    qsizetype i = 0;
-    bool neg = false;
-    if (i < t.size() && (t[i] == '-' || t[i] == '+'))
-        neg = t[i++] == '-';
-    long long v = 0;
-    for (; i < t.size() && t[i] >= '0' && t[i] <= '9' && v < 1000000000; ++i)
-        v = v * 10 + (t[i] - '0');
-    return int(neg ? -v : v);
-}
-
 struct Reader {
     const std::vector<TMySQLResult::Cell> *row = nullptr;
     std::array<int, fCount> index{};
@@ -57,7 +45,7 @@ struct Reader {
         return c && !c->null ? c->value : QByteArray();
     }
     QString text(Field f) const { return QString::fromUtf8(bytes(f)); }
-    int integer(Field f) const { return TskListFill::integer(bytes(f)); }
+    int integer(Field f) const { return SqlValue::leadingInt32(bytes(f)); }
 };
 
 const QString kBlank = QStringLiteral(" ");
@@ -72,7 +60,7 @@ QDate parseSqlDate(const QByteArray &t)
 {
     if (t.size() < 10)
         return zeroDate();
-    const QDate d(integer(t.left(4)), integer(t.mid(5, 2)), integer(t.mid(8, 2)));
+    const QDate d(SqlValue::leadingInt32(t.left(4)), SqlValue::leadingInt32(t.mid(5, 2)), SqlValue::leadingInt32(t.mid(8, 2)));
     return d.isValid() ? d : zeroDate();
 }
 
@@ -81,7 +69,7 @@ QDate createdOf(const QString &id)
     const QByteArray t = id.left(8).toLatin1();
     if (t.size() < 8)
         return zeroDate();
-    const QDate d(integer(t.left(4)), integer(t.mid(4, 2)), integer(t.mid(6, 2)));
+    const QDate d(SqlValue::leadingInt32(t.left(4)), SqlValue::leadingInt32(t.mid(4, 2)), SqlValue::leadingInt32(t.mid(6, 2)));
     return d.isValid() ? d : zeroDate();
 }
 
@@ -316,7 +304,7 @@ TRow TSource::row(int resultRow) const
         const QString hours = in.formatDuration(tfidText, pUnit, 1, pDuration);
         planHours = number(hours.section(QLatin1Char(' '), 0, 0).toLatin1());
         if (planHours == 0 && in.decimalSeparator != QLatin1Char('.')) // whole hours only, as a comma reads
-            planHours = integer(hours.toLatin1());
+            planHours = SqlValue::leadingInt32(hours);
     }
     // 15-21
     c << r.text(fComment) << tfidText << r.text(fTfpath) << r.text(fStatusId) << kDash << kDash << kBlank;

@@ -2,6 +2,7 @@
 
 #include "DbSession.h"
 #include "SqlText.h"
+#include "SqlValue.h"
 #include "Tmysqlqueryunit.h"
 
 using SqlText::raw;
@@ -117,23 +118,11 @@ QString copyColumns(DbSession &db)
 
 } // namespace
 
-int integerOf(const QByteArray &t)
-{
-    qsizetype i = 0;
-    bool neg = false;
-    if (i < t.size() && (t[i] == '-' || t[i] == '+'))
-        neg = t[i++] == '-';
-    long long v = 0;
-    for (; i < t.size() && t[i] >= '0' && t[i] <= '9' && v < 1000000000; ++i)
-        v = v * 10 + (t[i] - '0');
-    return int(neg ? -v : v);
-}
-
 QDate dateOf(const QByteArray &t, bool isNull)
 {
     if (isNull || t.size() != 10 || t == "0000-00-00")
         return QDate();
-    return QDate(integerOf(t.left(4)), integerOf(t.mid(5, 2)), integerOf(t.mid(8, 2)));
+    return QDate(SqlValue::leadingInt32(t.left(4)), SqlValue::leadingInt32(t.mid(5, 2)), SqlValue::leadingInt32(t.mid(8, 2)));
 }
 
 bool read(DbSession &db, const TKey &key, TRow &row)
@@ -146,7 +135,7 @@ bool read(DbSession &db, const TKey &key, TRow &row)
     if (q.Eof)
         return false;
     auto field = [&q](const QString &name) -> TMySQLQuery::TMySQLField & { return q.FieldByName(name); };
-    auto integer = [&](const QString &name) { return integerOf(field(name).AsBytes()); };
+    auto integer = [&](const QString &name) { return SqlValue::leadingInt32(field(name).AsBytes()); };
     auto date = [&](const QString &name) {
         TMySQLQuery::TMySQLField &f = field(name);
         return dateOf(f.AsBytes(), f.IsNull());

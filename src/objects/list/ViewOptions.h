@@ -73,8 +73,6 @@ QString updateSql(const TKey &key, const QString &column, int value);
 QString updateSql(const TKey &key, const QString &column, const QDate &value);
 QString updateTextSql(const TKey &key, const QString &column, const QString &value);
 
-// The integer of a stored value's text: its leading decimal digits with an optional sign; 0 otherwise.
-int integerOf(const QByteArray &text);
 // A stored date: NULL, "0000-00-00" or an unreadable text give a null date.
 QDate dateOf(const QByteArray &text, bool isNull);
 

@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QIcon>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTabWidget>
 #include <QToolBar>
@@ -124,6 +125,20 @@ inline QLabel *caption(QWidget *parent, const char *name)
     l->setMargin(2);
     l->setMinimumHeight(22);
     return l;
+}
+
+// A text field made read-only or editable again. Read-only it keeps its text selectable and takes the desktop's
+// read-only look: the window's colour behind the text in place of the field colour.
+inline void setFieldReadOnly(QLineEdit *field, bool readOnly)
+{
+    if (!field)
+        return;
+    field->setReadOnly(readOnly);
+    QPalette p = field->palette();
+    const QPalette base = field->parentWidget() ? field->parentWidget()->palette() : QPalette();
+    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        p.setColor(g, QPalette::Base, base.color(g, readOnly ? QPalette::Window : QPalette::Base));
+    field->setPalette(p);
 }
 
 } // namespace Build

@@ -19,6 +19,34 @@ TDatePicker::TDatePicker(Kind kind, QWidget *parent) : QDateTimeEdit(parent), m_
     // A click on the text reaches the inner line edit, not the editor.
     if (QLineEdit *edit = lineEdit())
         edit->installEventFilter(this);
+    // Typing changes the value only when the text is interpreted: a section complete, Enter, leaving the field.
+    setKeyboardTracking(false);
+    connect(this, &QDateTimeEdit::dateTimeChanged, this, [this] {
+        if (!m_stepping && !m_calendarOpen)
+            commitIfChanged();
+    });
+    connect(this, &QAbstractSpinBox::editingFinished, this, [this] { commitIfChanged(); });
+    markCommitted();
+}
+
+void TDatePicker::markCommitted()
+{
+    m_committed = dateTime();
+}
+
+void TDatePicker::commitIfChanged()
+{
+    if (m_calendarOpen || dateTime() == m_committed)
+        return;
+    markCommitted();
+    Q_EMIT committed();
+}
+
+void TDatePicker::stepBy(int steps)
+{
+    m_stepping = true;
+    QDateTimeEdit::stepBy(steps);
+    m_stepping = false;
 }
 
 void TDatePicker::setFormat(const QString &format)
@@ -33,6 +61,7 @@ void TDatePicker::setFormat(const QString &format)
     setDisplayFormat(QStringLiteral("yyyy"));
     setDisplayFormat(shown);
     setDateTime(value);
+    markCommitted();
 }
 
 void TDatePicker::restoreFormat()
@@ -45,18 +74,21 @@ void TDatePicker::setValueQuietly(const QDateTime &value)
 {
     const QSignalBlocker quiet(this);
     setDateTime(value);
+    markCommitted();
 }
 
 void TDatePicker::setDateQuietly(const QDate &d)
 {
     const QSignalBlocker quiet(this);
     setDate(d);
+    markCommitted();
 }
 
 void TDatePicker::setTimeQuietly(const QTime &t)
 {
     const QSignalBlocker quiet(this);
     setTime(t);
+    markCommitted();
 }
 
 QString TDatePicker::textFromDateTime(const QDateTime &value) const
@@ -95,8 +127,17 @@ void TDatePicker::keyPressEvent(QKeyEvent *e)
 {
     Q_EMIT keyDown(e->key(), e->modifiers());
     // A picker not set takes no typing; the key reached the handlers all the same.
-    if (isSet())
-        QDateTimeEdit::keyPressEvent(e);
+    if (!isSet())
+        return;
+    const int section = currentSectionIndex();
+    QDateTimeEdit::keyPressEvent(e);
+    if (e->key() < Qt::Key_0 || e->key() > Qt::Key_9 || !isSet())
+        return;
+    // The typed section is finished when the editor moved on or the section holds all its digits.
+    const Section s = currentSection();
+    const qsizetype full = s == YearSection ? 4 : 2;
+    if (currentSectionIndex() != section || sectionText(s).size() >= full)
+        interpretText();
 }
 
 bool TDatePicker::eventFilter(QObject *watched, QEvent *e)
@@ -111,6 +152,7 @@ bool TDatePicker::eventFilter(QObject *watched, QEvent *e)
     } else if (e->type() == QEvent::Hide && m_calendarOpen) {
         m_calendarOpen = false;
         Q_EMIT closedUp();
+        commitIfChanged();
     }
     return QDateTimeEdit::eventFilter(watched, e);
 }

@@ -2,6 +2,9 @@
 // A date or time picker that can show "not set": its format "-" shows a dash and the picker still keeps a value,
 // the one offered when the user opens it. Any other format is a display format of the picker ("" the short date
 // of the locale provider).
+// committed() tells of a finished value only: typed text once a section's last digit is in, Enter, leaving the
+// field, the drop-down calendar's choice, or a value set by code. A partly typed section, the arrow keys and the
+// calendar while open change what is shown and commit nothing until then.
 #include <QDateTimeEdit>
 
 class TDatePicker : public QDateTimeEdit {
@@ -27,6 +30,8 @@ public:
     void setTimeQuietly(const QTime &t);
     // True while the drop-down calendar is shown.
     bool calendarOpen() const { return m_calendarOpen; }
+    // The value shown counts as committed: no committed() until it changes again.
+    void markCommitted();
 
 Q_SIGNALS:
     // A mouse press on the editor (before the editor itself handles it).
@@ -35,6 +40,8 @@ Q_SIGNALS:
     void keyDown(int key, Qt::KeyboardModifiers modifiers);
     // The drop-down calendar closed.
     void closedUp();
+    // A finished value differing from the last committed one.
+    void committed();
 
 protected:
     QString textFromDateTime(const QDateTime &value) const override;
@@ -44,9 +51,13 @@ protected:
     void mousePressEvent(QMouseEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *e) override;
+    void stepBy(int steps) override;
 
 private:
     Kind m_kind;
     QString m_format = QStringLiteral("-");
     bool m_calendarOpen = false;
+    bool m_stepping = false;
+    QDateTime m_committed;
+    void commitIfChanged();
 };

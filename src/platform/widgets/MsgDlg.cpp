@@ -1,7 +1,13 @@
 #include "MsgDlg.h"
 
 #include <QApplication>
+#include <QBoxLayout>
 #include <QDialog>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
 #include <QInputDialog>
 #include <QMessageBox>
 
@@ -71,8 +77,90 @@ bool inputBox(const QString &caption, const QString &prompt, QString &value)
     return ok;
 }
 
+namespace {
+// Moves every item of the dialog's top layout except the last into a scrolling area in its place.
+bool scrollContent(QDialog *dlg)
+{
+    auto *top = qobject_cast<QBoxLayout *>(dlg->layout());
+    if (!top || top->count() < 2 || dlg->findChild<QScrollArea *>(QStringLiteral("DialogScrollArea")))
+        return false;
+    auto *area = new QScrollArea(dlg);
+    area->setObjectName(QStringLiteral("DialogScrollArea"));
+    area->setWidgetResizable(true);
+    area->setFrameShape(QFrame::NoFrame);
+    auto *inner = new QWidget(area);
+    auto *lay = new QVBoxLayout(inner);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(top->spacing());
+    for (int keep = top->count() - 1; keep > 0; --keep) {
+        QLayoutItem *item = top->takeAt(0);
+        if (QWidget *w = item->widget()) {
+            delete item;
+            lay->addWidget(w);
+        } else if (QLayout *l = item->layout()) {
+            l->setParent(nullptr);
+            lay->addLayout(l);
+        } else {
+            lay->addItem(item);
+        }
+    }
+    area->setWidget(inner);
+    top->insertWidget(0, area, 1);
+    top->setSizeConstraint(QLayout::SetDefaultConstraint);
+    dlg->setMinimumSize(0, 0);
+    dlg->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    return true;
+}
+} // namespace
+
+void fitToScreen(QDialog *dlg)
+{
+    QScreen *screen = dlg->screen() ? dlg->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    // Room for the frame and title bar the desktop adds around the window.
+    const QSize room = screen->availableGeometry().size() - QSize(16, 48);
+    if (QLayout *l = dlg->layout())
+        l->activate();
+    QSize want = dlg->sizeHint().expandedTo(dlg->minimumSizeHint()).expandedTo(dlg->minimumSize());
+    // Wrapped texts need the height they take at the width given, more than the plain size hint shows.
+    auto heightForWidth = [&] {
+        if (QLayout *l = dlg->layout(); l && l->hasHeightForWidth())
+            want.setHeight(qMax(want.height(), l->totalHeightForWidth(want.width())));
+    };
+    // The title bar shows the whole caption, in a bold face, beside the frame's buttons.
+    QFont bold = dlg->font();
+    bold.setBold(true);
+    const int title = QFontMetrics(bold).horizontalAdvance(dlg->windowTitle()) + 120;
+    if (want.width() < title) {
+        want.setWidth(qMin(title, room.width()));
+        dlg->setMinimumWidth(want.width());
+    }
+    heightForWidth();
+    if (want.width() <= room.width() && want.height() <= room.height()) {
+        // A dialog shown before keeps its size unless its content now needs more; a new one takes its
+        // size hint when it is shown.
+        if (dlg->testAttribute(Qt::WA_Resized) && (want.height() > dlg->height() || want.width() > dlg->width()))
+            dlg->resize(want.expandedTo(dlg->size()));
+        return;
+    }
+    if (dlg->findChild<QScrollArea *>(QStringLiteral("DialogScrollArea")) || scrollContent(dlg)) {
+        auto *area = dlg->findChild<QScrollArea *>(QStringLiteral("DialogScrollArea"));
+        auto *top = static_cast<QBoxLayout *>(dlg->layout());
+        // The content's full size with a scroll bar's width beside it, the margins and the buttons' row.
+        const int bar = area->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        const QSize full = area->widget()->sizeHint() + QSize(bar, bar);
+        const QMargins m = top->contentsMargins();
+        const QSize buttons = top->count() > 1 ? top->itemAt(top->count() - 1)->sizeHint() : QSize();
+        want = QSize(qMax(full.width(), buttons.width()) + m.left() + m.right(),
+                     full.height() + top->spacing() + buttons.height() + m.top() + m.bottom());
+    }
+    dlg->resize(want.boundedTo(room));
+}
+
 int execDialog(QDialog *dlg)
 {
+    fitToScreen(dlg);
     if (g_dialog)
         return g_dialog(dlg);
     return dlg->exec();

@@ -24,8 +24,11 @@ void beep();
 // An input box: answers true with the text entered, false when cancelled.
 bool inputBox(const QString &caption, const QString &prompt, QString &value);
 
-// Runs a modal dialog; answers QDialog::Accepted or Rejected.
+// Runs a modal dialog; answers QDialog::Accepted or Rejected. The dialog is first fitted to its screen.
 int execDialog(QDialog *dlg);
+// Fits a dialog into the available area of its screen: one taller or wider than the area gets its content,
+// all but the last row (its buttons), in a scrolling area, so the buttons stay in view.
+void fitToScreen(QDialog *dlg);
 
 // Tests answer every box and dialog here. A null function restores the real windows.
 using BoxResponder = std::function<int(const Request &)>;

@@ -333,6 +333,13 @@ bool TFormMain::ListViewTasksKeyDown(int key, Qt::KeyboardModifiers shift)
     case Qt::Key_F5:
         ToolButtonSynchronizeFolderClick();
         return true;
+    // The desktop's clipboard keys for the object clipboard: cut, copy, paste into the level.
+    case Qt::Key_X:
+        return runGated(*this, ctrl, ToolButtonTskCut, &TFormMain::ToolButtonTskCutClick);
+    case Qt::Key_C:
+        return runGated(*this, ctrl, ToolButtonTskCopy, &TFormMain::ToolButtonTskCopyClick);
+    case Qt::Key_V:
+        return runGated(*this, ctrl, ToolButtonTskPasteTaskLevel, &TFormMain::ToolButtonTskPasteTaskLevelClick);
     default:
         return false;
     }

@@ -56,6 +56,17 @@ void TFormMain::MinimizeToTray()
     }
 }
 
+void TFormMain::ShowAtStart()
+{
+    if (MinimizeOnStart == 1 && TrayAvailable()) {
+        MinimizeToTray();
+        return;
+    }
+    // Without a tray a window minimised before it was ever shown may have no button to come back from.
+    WindowHidden = false;
+    showMaximized();
+}
+
 void TFormMain::N11Click()
 {
     WindowHidden = true;

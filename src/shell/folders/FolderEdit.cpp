@@ -2,6 +2,7 @@
 
 #include "DbHooks.h"
 #include "DbSession.h"
+#include "ObjectDependents.h"
 #include "SqlText.h"
 #include "TableLock.h"
 #include "Tmysqlqueryunit.h"
@@ -350,9 +351,9 @@ DeleteOutcome deleteFolder(DbSession &db, const TUserScope &scope, const QString
         return DeleteOutcome::Cancelled;
 
     // The writes run under a lock, on the path as it stands then.
-    TableLock lock(db, {QStringLiteral("task_folders"), QStringLiteral("task_tasks"), QStringLiteral("task_attributes"),
-                        QStringLiteral("task_tupermission"), QStringLiteral("task_ulink"), QStringLiteral("task_plink"),
-                        QStringLiteral("task_alarms"), QStringLiteral("task_fupermission")});
+    TableLock lock(db, QStringList{QStringLiteral("task_folders"), QStringLiteral("task_tasks"),
+                                   QStringLiteral("task_fupermission")} +
+                           ObjectDependents::tables());
     if (!lock)
         return DeleteOutcome::Failed;
     const PathRow fresh = readPath(db, objgr, tfid);
@@ -375,20 +376,8 @@ DeleteOutcome deleteFolder(DbSession &db, const TUserScope &scope, const QString
 void deleteFolderDependents(DbSession &db, int objgr, const QString &tfpath, const QString &st)
 {
     const QString objects = sql(u"(select tskid from task_tasks where objgr=%1 and tsktfpath like %2)", {objgr, like(tfpath)});
-    // Rows hanging on the folders' objects: table, deleted flag, stamp, group and object columns. Links go in
-    // both directions, one statement each, because a locked table may appear only once in a statement.
-    static const char *const kDependents[][5] = {
-        {"task_attributes", "attrdeleted", "attrlastmodifyed", "objgr", "tskid"},
-        {"task_tupermission", "tudeleted", "tulastmodifyed", "objgr", "tskid"},
-        {"task_ulink", "uldeleted", "ullastmodifyed", "objgr", "tskid"},
-        {"task_plink", "pldeleted", "pllastmodifyed", "objgr", "tskid"},
-        {"task_plink", "pldeleted", "pllastmodifyed", "pobjgr", "ptskid"},
-        {"task_alarms", "tadeleted", "talastmodifyed", "objgr", "tskid"},
-    };
-    for (const auto &d : kDependents)
-        db.ExecSQL(sql(u"update %1 set %2=1, %3=%4 where %5=%6 and %2=0 and %7 in %8",
-                       {raw(QLatin1String(d[0])), raw(QLatin1String(d[1])), raw(QLatin1String(d[2])), st,
-                        raw(QLatin1String(d[3])), objgr, raw(QLatin1String(d[4])), raw(objects)}));
+    for (const QString &statement : ObjectDependents::flagStatements(objgr, objects, QString(), st))
+        db.ExecSQL(statement);
     db.ExecSQL(sql(u"update task_fupermission set fudeleted=1, fulastmodifyed=%1 where objgr=%2 and "
                    u"fudeleted=0 and tfid in (select tfid from task_folders where objgr=%2 and tfdeleted=1 "
                    u"and tfpath like %3)",

@@ -47,4 +47,10 @@ LevelResult expandToLevel(DbSession &db, int objgr, const QString &tfid, int n)
     return {n, true};
 }
 
+void setObjectExpanded(DbSession &db, int objgr, const QString &tskid, bool expand)
+{
+    db.ExecSQL(SqlText::sql(u"update task_tasks set tskexpanded=%1 where objgr=%2 and tskid=%3",
+                            {expand ? 1 : 0, objgr, tskid}));
+}
+
 } // namespace LevelExpand

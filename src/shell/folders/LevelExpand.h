@@ -17,6 +17,9 @@ enum class Part {
 // Sets tskexpanded to expand for the part of the tree of the object tskpath in the folder tfid.
 void setExpanded(DbSession &db, int objgr, const QString &tfid, const QString &tskpath, Part part, bool expand);
 
+// The expanded state of the one object tskid.
+void setObjectExpanded(DbSession &db, int objgr, const QString &tskid, bool expand);
+
 // Expand to level n: the levels 1 to n - 1 expanded, the deeper ones collapsed. Answers the value the level
 // box shows afterwards; changed tells whether rows were written (and the list needs a rebuild).
 struct LevelResult {

@@ -177,6 +177,52 @@ TEST_F(CardDatesWindow, FactEndPairWritesClearsAndShowsItsCell)
     EXPECT_TRUE(shown().isEmpty());
 }
 
+// A typed date is written once its editing is complete: a section's last digit, Enter or leaving the field.
+// A part of a section or the arrow keys write nothing, so no partial date reaches the task or its parent.
+TEST_F(CardDatesWindow, ATypedDateIsWrittenWhenItsEditingIsComplete)
+{
+    const QString parent = task("00001.", "tskhaschildren=1, tskexpanded=1, tskfdateb='2026-12-01'");
+    const QString id = task("00001.00001.", "tskfdateb='2026-12-01'");
+    select(id);
+    TDatePicker *picker = w->dtpFDB;
+    ASSERT_FALSE(picker->isEmpty());
+    auto typeDigit = [&](char c) {
+        QKeyEvent e(QEvent::KeyPress, Qt::Key_0 + (c - '0'), Qt::NoModifier, QString(QChar(c)));
+        QApplication::sendEvent(picker, &e);
+    };
+    auto daySection = [&] {
+        picker->setSelectedSection(QDateTimeEdit::DaySection);
+        ASSERT_EQ(picker->currentSection(), QDateTimeEdit::DaySection);
+    };
+
+    daySection();
+    typeDigit('2');
+    EXPECT_EQ(row(id, "tskfdateb") + "/" + row(parent, "tskfdateb"), "2026-12-01/2026-12-01")
+        << "a first digit that may go on is no date yet";
+    typeDigit('5');
+    EXPECT_EQ(row(id, "tskfdateb"), "2026-12-25") << "the day's last digit completes it";
+    const QString parentNow = row(parent, "tskfdateb");
+    auto stored = [&] { return row(id, "tskfdateb") + "/" + row(parent, "tskfdateb"); };
+    EXPECT_EQ(cell(tlcFDB), shownDay(QDate(2026, 12, 25)));
+
+    // The Up arrow changes the day shown; Enter writes it.
+    daySection();
+    key(picker, Qt::Key_Up);
+    EXPECT_EQ(picker->date(), QDate(2026, 12, 26));
+    EXPECT_EQ(stored(), "2026-12-25/" + parentNow);
+    key(picker, Qt::Key_Return);
+    EXPECT_EQ(row(id, "tskfdateb"), "2026-12-26");
+
+    // A part typed and then left ends the editing: the date the field shows then is the one stored.
+    daySection();
+    typeDigit('1');
+    EXPECT_EQ(row(id, "tskfdateb"), "2026-12-26");
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(picker, &out);
+    EXPECT_EQ(row(id, "tskfdateb"), picker->date().toString("yyyy-MM-dd"));
+    EXPECT_TRUE(shown().isEmpty());
+}
+
 TEST_F(CardDatesWindow, AnObjectDeletedMeanwhileTakesNoDate)
 {
     const QString id = task("00001.");

@@ -592,10 +592,23 @@ TEST_F(CardWindowTest, PriorityReachesTheActiveSubtasks)
     db().ExecSQL(sql(u"update task_tasks set tskstatusid=%1 where tskid=%2", {w->StatusDoneID, done}));
     w->LoadTskList();
     choose(top);
-    // A parent's rolled-up fields are not edited on the card.
-    EXPECT_FALSE(w->ePDuration->isEnabled());
+    // A parent's rolled-up fields are read-only on the card and look it: the window's colour behind the text,
+    // where an editable field shows the field colour.
+    std::vector<QLineEdit *> readOnly{w->ePDuration, w->eFDuration};
+    if (w->RollUpEnabled[0])
+        readOnly.insert(readOnly.end(), {w->ePCost, w->eFCost});
+    for (QLineEdit *f : readOnly) {
+        EXPECT_TRUE(f->isReadOnly()) << f->objectName().toStdString();
+        EXPECT_EQ(f->palette().color(QPalette::Base), w->palette().color(QPalette::Window)) << f->objectName().toStdString();
+        EXPECT_NE(f->palette().color(QPalette::Base), w->eTskName->palette().color(QPalette::Base));
+    }
     EXPECT_FALSE(w->cbeTskResult->isEnabled());
-    EXPECT_TRUE(w->eTskName->isEnabled());
+    EXPECT_FALSE(w->eTskName->isReadOnly());
+    // A leaf's fields are editable again, with the field colour.
+    choose(active);
+    EXPECT_FALSE(w->ePDuration->isReadOnly());
+    EXPECT_EQ(w->ePDuration->palette().color(QPalette::Base), w->eTskName->palette().color(QPalette::Base));
+    choose(top);
     const QString oldDone = column(done, "tskpriorityid");
     const int p = w->cbeTskPriority->findData(entry(0, 3, 0)) >= 0 && entry(0, 3, 0) != oldDone ? w->cbeTskPriority->findData(entry(0, 3, 0))
                                                                                                 : w->cbeTskPriority->findData(entry(0, 3, 2));
@@ -610,8 +623,8 @@ TEST_F(CardWindowTest, PriorityReachesTheActiveSubtasks)
     (void)exec;
 }
 
-// Pictures of the card of each module in both languages, written when VANTREL_SHOT_DIR is set.
-TEST_F(CardWindowTest, PicturesOfTheCardOfEachModuleInBothLanguages)
+// Pictures of the card of each module in both languages for scripts/shots.sh, which runs it; not a test.
+TEST_F(CardWindowTest, DISABLED_PicturesOfTheCardOfEachModuleInBothLanguages)
 {
     const QString dir = qEnvironmentVariable("VANTREL_SHOT_DIR");
     if (dir.isEmpty())

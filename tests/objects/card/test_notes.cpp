@@ -30,6 +30,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QKeyEvent>
 #include <gtest/gtest.h>
 
 namespace {
@@ -307,6 +308,32 @@ TEST_F(NotesWindowTest, ToolBarFollowsTheSelection)
     w->ToolButtonTskNotesBullets->setChecked(false);
     w->ToolButtonTskNotesBulletsClick();
     EXPECT_FALSE(ed->textCursor().currentList());
+}
+
+// Ctrl+B, Ctrl+I and Ctrl+U in the editor set the styles as their buttons do, and set them back.
+TEST_F(NotesWindowTest, TheDesktopsStyleKeysRunTheStyleButtons)
+{
+    w->LoadTskNotes();
+    type("word");
+    select(0, 4);
+    auto press = [&](int key) {
+        QKeyEvent e(QEvent::KeyPress, key, Qt::ControlModifier);
+        QApplication::sendEvent(ed, &e);
+    };
+    press(Qt::Key_B);
+    press(Qt::Key_I);
+    press(Qt::Key_U);
+    QTextCharFormat f = ed->textCursor().charFormat();
+    EXPECT_GE(f.fontWeight(), int(QFont::Bold));
+    EXPECT_TRUE(f.fontItalic());
+    EXPECT_TRUE(f.fontUnderline());
+    EXPECT_TRUE(w->ToolButtonTskNotesBold->isChecked() && w->ToolButtonTskNotesItalic->isChecked() &&
+                w->ToolButtonTskNotesUnder->isChecked());
+    press(Qt::Key_B);
+    f = ed->textCursor().charFormat();
+    EXPECT_LT(f.fontWeight(), int(QFont::DemiBold));
+    EXPECT_TRUE(f.fontItalic());
+    EXPECT_EQ(ed->toPlainText(), "word") << "the keys type nothing";
 }
 
 TEST_F(NotesWindowTest, FindAndReplace)

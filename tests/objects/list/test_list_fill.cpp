@@ -9,6 +9,7 @@
 #include "LocaleProvider.h"
 #include "Mainunit.h"
 #include "MsgDlg.h"
+#include "ProgramDir.h"
 #include "ResourceCalendarForm.h"
 #include "SelectWPForm.h"
 #include "SqlText.h"
@@ -20,11 +21,17 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include "TskListView.h"
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QToolButton>
+#include <QToolBar>
 #include <gtest/gtest.h>
 
 using namespace ListFixture;
@@ -548,8 +555,115 @@ TEST_F(ListFillTest, EachToggleIsStoredAndReadBackByTheNextModuleSwitch)
     EXPECT_EQ(stored("bTskTreeShowStatus0"), was);
 }
 
-// Pictures of a folder of 50 tasks at three levels in both languages, written when VANTREL_SHOT_DIR is set.
-TEST_F(ListFillTest, PicturesOfAFolderInBothLanguages)
+namespace {
+// A menu's items by name, "-" for a separator, a sub-menu by the menu's own name.
+QStringList itemNames(const QMenu *m)
+{
+    QStringList out;
+    for (const QAction *a : m->actions())
+        out << (a->isSeparator() ? QStringLiteral("-")
+                                 : a->menu() && a->objectName().isEmpty() ? a->menu()->objectName() : a->objectName());
+    return out;
+}
+} // namespace
+
+// The list's context menu opens on a right click released without a drag, and on the menu key at the current
+// row; the filter buttons' menus hold the items in the order given for them.
+TEST_F(ListFillTest, PopUpMenusOpenWhereTheyBelongWithTheirItems)
+{
+    w->resize(1000, 700);
+    w->show();
+    w->LoadTskList();
+    TTskListView *list = w->ListViewTasks;
+    ASSERT_GT(list->topLevelItemCount(), 0);
+    list->setCurrentItem(list->topLevelItem(0));
+    QMenu *menu = w->PopupMenuListViewTasks;
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(itemNames(menu),
+              QStringList({"tbExpandCollapse", "-", "ToolButtonTskCut", "ToolButtonTskCopy", "ToolButtonTskPasteTaskLevel",
+                           "ToolButtonTskPasteTask", "ToolButtonTskPasteFolder", "-", "MenuTaskTimeIntervalSearch", "-",
+                           "MenuBreakAndStartTask", "MenuBreakAndContinueTask", "-",
+                           w->MenuTskStatusChange->menuAction()->objectName().isEmpty()
+                               ? w->MenuTskStatusChange->objectName()
+                               : w->MenuTskStatusChange->menuAction()->objectName(),
+                           "MenuChangeObjectType", "-", "MenuTskRenumber",
+                           w->MenuTskLevelSort->menuAction()->objectName().isEmpty()
+                               ? w->MenuTskLevelSort->objectName()
+                               : w->MenuTskLevelSort->menuAction()->objectName(),
+                           "-", "MenuTskSelectForCard", "-", "MenuDiagrammLinear"}));
+
+    // The right button: pressed, the desktop's menu request, released on the spot.
+    QWidget *vp = list->viewport();
+    const QPoint at = list->visualItemRect(list->topLevelItem(0)).center();
+    QMouseEvent press(QEvent::MouseButtonPress, at, vp->mapToGlobal(at), Qt::RightButton, Qt::RightButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(vp, &press);
+    QContextMenuEvent request(QContextMenuEvent::Mouse, at, vp->mapToGlobal(at));
+    QApplication::sendEvent(vp, &request);
+    EXPECT_FALSE(menu->isVisible()) << "a right-button drag may still start";
+    QMouseEvent release(QEvent::MouseButtonRelease, at, vp->mapToGlobal(at), Qt::RightButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(vp, &release);
+    EXPECT_TRUE(menu->isVisible());
+    EXPECT_TRUE(w->ListPopupShown);
+    menu->hide();
+
+    // The menu key (and Shift+F10) reach the list itself.
+    QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(0, 0));
+    QApplication::sendEvent(list, &key);
+    EXPECT_TRUE(menu->isVisible());
+    menu->hide();
+
+    // Just after a column menu the list's menu stays shut.
+    w->ColumnPopupActive = true;
+    QApplication::sendEvent(list, &key);
+    EXPECT_FALSE(menu->isVisible());
+    EXPECT_FALSE(w->ColumnPopupActive);
+
+    // The filter buttons' drop-downs.
+    auto buttonMenu = [&](QAction *a) {
+        auto *b = qobject_cast<QToolButton *>(w->ToolBarTskFilter->widgetForAction(a));
+        return b ? b->menu() : nullptr;
+    };
+    EXPECT_EQ(buttonMenu(w->ToolButtonTskWorkPeriod), w->PopupMenuTskPeriod);
+    EXPECT_EQ(itemNames(w->PopupMenuTskPeriod),
+              QStringList({"MenuTskWorkPeriod5", "-", "MenuTskWorkPeriod1", "MenuTskWorkPeriod2", "MenuTskWorkPeriod3",
+                           "MenuTskWorkPeriod4", "-", "MenuTskWorkPeriod0"}));
+    EXPECT_EQ(buttonMenu(w->ToolButtonTskPerformerFilterSelect), w->PopupMenuPerformerSelect);
+    EXPECT_EQ(itemNames(w->PopupMenuPerformerSelect),
+              QStringList({"MenuPerformerSelect0", "MenuPerformerSelect1", "MenuPerformerSelect2"}));
+}
+
+// In Russian at 1280 pixels every button of the filter bar is in view: the captions give way to the icons
+// rather than push the work-period button behind the bar's overflow.
+TEST_F(ListFillTest, TheFilterBarKeepsEveryButtonInViewInBothLanguages)
+{
+    for (int lang : {0, 1}) {
+        const QString name = lang == 1 ? "vantrel.eng" : "vantrel.rus";
+        QFile::remove(ProgramDir::file(name));
+        ASSERT_TRUE(QFile::copy(TestEnv::programExecutable().section('/', 0, -2) + "/" + name, ProgramDir::file(name)));
+        w->SystemLangID = lang;
+        w->LoadLangFile();
+        w->SetLangString();
+        w->ApplyModuleTexts();
+        w->resize(1280, 860);
+        w->show();
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+        for (QAction *a : {w->ToolButtonTskTypeFilter, w->MenuTskStatus->menuAction(),
+                           w->ToolButtonTskPerformerFilterSelect, w->ToolButtonTskWorkPeriod}) {
+            if (!a->isVisible())
+                continue;
+            QWidget *b = w->ToolBarTskFilter->widgetForAction(a);
+            ASSERT_TRUE(b) << name.toStdString();
+            EXPECT_TRUE(b->isVisible()) << name.toStdString() << " " << a->objectName().toStdString();
+            EXPECT_LE(b->geometry().right(), w->ToolBarTskFilter->width()) << a->objectName().toStdString();
+        }
+    }
+}
+
+// Pictures of a folder of 50 tasks at three levels in both languages for scripts/shots.sh; not a test.
+TEST_F(ListFillTest, DISABLED_PicturesOfAFolderInBothLanguages)
 {
     const QString dir = qEnvironmentVariable("VANTREL_SHOT_DIR");
     if (dir.isEmpty())

@@ -137,6 +137,12 @@ TEST_F(CommandsTest, ListKeysRunOnlyWithTheirModifiersAndEnabledButtons)
         {Qt::Key_Delete, Qt::NoModifier, w->ToolButtonTskDelTask, true},
         {Qt::Key_Delete, Qt::ShiftModifier, w->ToolButtonTskDelTask, false},
         {Qt::Key_A, Qt::NoModifier, nullptr, false},
+        // The object clipboard on the desktop's keys.
+        {Qt::Key_X, Qt::ControlModifier, w->ToolButtonTskCut, true},
+        {Qt::Key_C, Qt::ControlModifier, w->ToolButtonTskCopy, true},
+        {Qt::Key_V, Qt::ControlModifier, w->ToolButtonTskPasteTaskLevel, true},
+        {Qt::Key_C, Qt::NoModifier, w->ToolButtonTskCopy, false},
+        {Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier, w->ToolButtonTskPasteTaskLevel, false},
     };
     for (const Case &c : cases) {
         if (c.button)

@@ -27,6 +27,9 @@
 #include <QTreeWidget>
 
 #include "TskListView.h"
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QFontMetrics>
 #include <gtest/gtest.h>
 #include <stdexcept>
 
@@ -73,6 +76,28 @@ TEST_F(ShellWindowTest, WithoutTrayHidingMinimisesAndRestoreShowsMaximised)
     EXPECT_TRUE(w->windowState() & Qt::WindowMaximized);
     EXPECT_FALSE(w->windowState() & Qt::WindowMinimized);
     EXPECT_FALSE(w->WindowRestoring);
+}
+
+// The first showing: to the tray only where there is one; otherwise the window opens, whatever the setting.
+TEST_F(ShellWindowTest, StartShowsTheWindowWithoutATray)
+{
+    struct Case {
+        int tray, minimizeOnStart;
+        bool visible;
+    };
+    for (const Case c : {Case{0, 1, true}, Case{0, 0, true}, Case{1, 1, false}, Case{1, 0, true}}) {
+        w = std::make_unique<TFormMain>();
+        w->TrayAvailability = c.tray;
+        w->MinimizeOnStart = c.minimizeOnStart;
+        w->ShowAtStart();
+        const std::string where = "tray " + std::to_string(c.tray) + ", minimise " + std::to_string(c.minimizeOnStart);
+        EXPECT_EQ(w->isVisible(), c.visible) << where;
+        EXPECT_EQ(w->WindowHidden, !c.visible) << where;
+        if (c.visible) {
+            EXPECT_FALSE(w->windowState() & Qt::WindowMinimized) << where;
+            EXPECT_TRUE(w->windowState() & Qt::WindowMaximized) << where;
+        }
+    }
 }
 
 TEST_F(ShellWindowTest, WithTrayHidingHidesAndTheIconToggles)
@@ -159,6 +184,61 @@ TEST_F(ShellWindowTest, TipsCommandStoresTheSwitchAndSaves)
     w->MenuToolTipsClick();
     EXPECT_EQ(w->ShowToolTipsOnStart, 0);
     EXPECT_FALSE(iniText().isEmpty());
+}
+
+// The tip of the day at start comes once the main window is shown and back in the event loop: run from inside
+// the show event it kept the window from being painted until the tip was closed.
+TEST_F(ShellWindowTest, TipAtStartComesOverTheShownWindow)
+{
+    w->ShowToolTipsOnStart = 1;
+    w->FirstShowPending = true;
+    int tips = 0;
+    bool showReturned = false, afterShow = false, visible = false;
+    MsgDlg::setDialogResponder([&](QDialog *d) {
+        if (qobject_cast<TTipDialog *>(d)) {
+            ++tips;
+            afterShow = showReturned;
+            visible = w->isVisible();
+        }
+        return 0;
+    });
+    w->show();
+    showReturned = true;
+    for (int i = 0; i < 50 && tips == 0; ++i)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    TestEnv::resetDialogs();
+    EXPECT_EQ(tips, 1);
+    EXPECT_TRUE(afterShow);
+    EXPECT_TRUE(visible);
+    // Shown once per run.
+    w->hide();
+    w->show();
+    QApplication::processEvents();
+    EXPECT_EQ(tips, 1);
+}
+
+// A dialog is at least as wide as its whole title in the title bar's bold face.
+TEST_F(ShellWindowTest, ADialogShowsItsWholeTitle)
+{
+    QDialog d;
+    auto *lay = new QVBoxLayout(&d);
+    lay->addWidget(new QLabel("x", &d));
+    lay->addWidget(new QPushButton("OK", &d));
+    d.setWindowTitle(QString::fromUtf8("Связывание объектов: Подготовить квартальный отчёт для поставщика"));
+    QFont bold = d.font();
+    bold.setBold(true);
+    const int title = QFontMetrics(bold).horizontalAdvance(d.windowTitle());
+    int width = 0;
+    MsgDlg::setDialogResponder([&](QDialog *x) {
+        x->show();
+        QApplication::processEvents();
+        width = x->width();
+        x->hide();
+        return int(QDialog::Rejected);
+    });
+    MsgDlg::execDialog(&d);
+    TestEnv::resetDialogs();
+    EXPECT_GT(width, title);
 }
 
 // ---- main timer ----
