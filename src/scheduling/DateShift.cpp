@@ -49,8 +49,10 @@ TDateTime moveByWorkDays(const TWorkCalendar &cal, TDateTime d, int n, bool *ok)
     return r.date;
 }
 
-Result shiftSubtree(DbSession &db, const TWorkCalendar &cal, int objgr, const QString &tfid, const QString &tskpath,
-                    int workDays, int uid, const QString &stamp, const std::function<void(const QString &)> &rollUp)
+namespace {
+
+Result shiftLeaves(DbSession &db, const TWorkCalendar &cal, int objgr, const QString &tfid, const QString &tskpath,
+                   int workDays, int uid, const QString &stamp, QStringList &written)
 {
     Result result;
     std::vector<Leaf> leaves;
@@ -85,8 +87,7 @@ Result shiftSubtree(DbSession &db, const TWorkCalendar &cal, int objgr, const QS
                          {SqlText::raw(dateValue(nb)), SqlText::raw(dateValue(ne)), stamp, uid, objgr, tfid, leaf.id})))
             continue;
         ++result.leaves;
-        if (rollUp)
-            rollUp(leaf.path);
+        written << leaf.path;
         // Alarms keep their distance from the plan begin; without one there is nothing to measure it from.
         if (!b)
             continue;
@@ -114,6 +115,19 @@ Result shiftSubtree(DbSession &db, const TWorkCalendar &cal, int objgr, const QS
                            {SqlText::raw(dateValue(nd)), stamp, objgr, leaf.id, a.grid, a.uid, a.taid}));
         }
     }
+    return result;
+}
+
+} // namespace
+
+Result shiftSubtree(DbSession &db, const TWorkCalendar &cal, int objgr, const QString &tfid, const QString &tskpath,
+                    int workDays, int uid, const QString &stamp, const std::function<void(const QStringList &)> &rollUp)
+{
+    QStringList written;
+    const Result result = shiftLeaves(db, cal, objgr, tfid, tskpath, workDays, uid, stamp, written);
+    // One roll-up for the whole shift, also of the leaves written before a refusal.
+    if (rollUp && !written.isEmpty())
+        rollUp(written);
     return result;
 }
 

@@ -4,6 +4,7 @@
 #include "WorkCalendar.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class DbSession;
@@ -20,9 +21,10 @@ struct Result {
 };
 
 // Shifts the leaves of the subtree at tskpath in folder tfid (group objgr). cal is the folder's effective
-// calendar; rollUp(path) is called after each leaf is written. A leaf without a plan begin moves its plan end
-// by workDays calendar days and keeps its alarms.
+// calendar; rollUp(paths) is called once at the end with the paths of the leaves written. A leaf without a plan
+// begin moves its plan end by workDays calendar days and keeps its alarms.
 Result shiftSubtree(DbSession &db, const TWorkCalendar &cal, int objgr, const QString &tfid, const QString &tskpath,
-                    int workDays, int uid, const QString &stamp, const std::function<void(const QString &)> &rollUp);
+                    int workDays, int uid, const QString &stamp,
+                    const std::function<void(const QStringList &)> &rollUp);
 
 } // namespace DateShift

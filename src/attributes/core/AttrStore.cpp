@@ -1,5 +1,7 @@
 #include "AttrStore.h"
 
+#include <QSet>
+
 #include "DateTimePattern.h"
 #include "DbSession.h"
 #include "SqlText.h"
@@ -330,10 +332,26 @@ QStringList referenceNames(DbSession &db, const QString &rowSource)
                sql(u"select tskname from task_tasks where objgr=%1 and tfid=%2 and tskdeleted=0 order by tskname",
                    {rowSource.at(0).digitValue(), rowSource.mid(1, 20)}),
                &r);
+    QStringList names;
+    names.reserve(qsizetype(r.size()));
     for (const QStringList &x : r)
-        if (!out.contains(x[0], Qt::CaseInsensitive))
-            out << x[0];
+        names << x[0];
+    appendNew(out, names, Qt::CaseInsensitive);
     return out;
+}
+
+void appendNew(QStringList &list, const QStringList &more, Qt::CaseSensitivity cs)
+{
+    const auto key = [cs](const QString &v) { return cs == Qt::CaseInsensitive ? v.toCaseFolded() : v; };
+    QSet<QString> seen;
+    seen.reserve(list.size() + more.size());
+    for (const QString &v : list)
+        seen.insert(key(v));
+    for (const QString &v : more)
+        if (!seen.contains(key(v))) {
+            seen.insert(key(v));
+            list << v;
+        }
 }
 
 } // namespace AttrStore
