@@ -7,6 +7,7 @@
 #include "LocaleProvider.h"
 #include "MsgDlg.h"
 #include "ProgramDir.h"
+#include "Ratio.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -18,8 +19,10 @@
 
 namespace BenchWindow {
 
-// beforeStop frees the windows the benchmarks kept before the server stops.
-inline int run(int &argc, char **argv, bool answerLogin, const std::function<void()> &beforeStop)
+// beforeStop frees the windows the benchmarks kept before the server stops; ratios, when given, are printed
+// after the table (the repetitions then run interleaved).
+inline int run(int &argc, char **argv, bool answerLogin, const std::function<void()> &beforeStop,
+               const std::vector<RatioReporter::Pair> &ratios = {})
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -39,8 +42,17 @@ inline int run(int &argc, char **argv, bool answerLogin, const std::function<voi
     });
     if (!EmbeddedServer::start(ProgramDir::path(), "utf8mb4"))
         return 1;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    if (ratios.empty()) {
+        benchmark::Initialize(&argc, argv);
+        benchmark::RunSpecifiedBenchmarks();
+    } else {
+        std::vector<char *> args = interleavedArgs(argc, argv);
+        int n = int(args.size()) - 1;
+        benchmark::Initialize(&n, args.data());
+        RatioReporter reporter(ratios);
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+        reporter.printRatios();
+    }
     benchmark::Shutdown();
     if (beforeStop)
         beforeStop();

@@ -1,6 +1,7 @@
-// The object list filled by the main window, offscreen: a 10,000-object folder in a 100,000-object database,
-// from the call of LoadTskList to the last visible row drawn, beside the plain select of the same rows; and
-// collapsing and expanding a parent of 1,000 rows.
+// The object list filled by the main window, offscreen, in a 100,000-object database: a folder of 1,000 and
+// one of 10,000 objects, and the folder root with its subfolders (all 100,000), each from the call of
+// LoadTskList to the last visible row drawn, beside the plain select of the same rows; and collapsing and
+// expanding a parent of 1,000 rows.
 #include "BenchWindow.h"
 #include "SqlText.h"
 #include "BenchSchema.h"
@@ -26,15 +27,17 @@
 
 namespace {
 
-constexpr int kFolders = 10, kPerFolder = 10000, kBranch = 1000;
+constexpr int kFolders = 10, kBranch = 1000, kBranchFolder = 2;
+// Objects of each folder: 1,000, 10,000, then the rest of the 100,000 in eight folders.
+int perFolder(int f) { return f == 1 ? 1000 : f == 2 ? 10000 : 11125; }
 TFormMain *g_w = nullptr;
 
 QString folderId(int f) { return QString("F%1").arg(f, 19, 10, QChar('0')); }
 QString folderPath(int f) { return QString("00001.00002.%1.").arg(f, 5, 10, QChar('0')); }
-QString parentId() { return QString("T%1%2").arg(5, 4, 10, QChar('0')).arg(9001, 15, 10, QChar('0')); }
+QString parentId() { return QString("T%1%2").arg(kBranchFolder, 4, 10, QChar('0')).arg(9001, 15, 10, QChar('0')); }
 
-// Ten folders of 10,000 tasks in execution with plan dates; in each, task 9001 is a parent of the last 999
-// rows (a branch of 1,000 rows with the parent), expanded.
+// Folders of tasks in execution with plan dates; in folder 2, task 9001 is a parent of the last 999 rows (a
+// branch of 1,000 rows with the parent), expanded.
 bool fill(DbSession &db)
 {
     QStringList folders;
@@ -47,9 +50,9 @@ bool fill(DbSession &db)
         return false;
     for (int f = 1; f <= kFolders; ++f) {
         QStringList rows;
-        for (int o = 1; o <= kPerFolder; ++o) {
-            const bool child = o > kPerFolder - kBranch + 1;
-            const int n = child ? 9001 : o;
+        const int n = perFolder(f);
+        for (int o = 1; o <= n; ++o) {
+            const bool child = f == kBranchFolder && o > 9001;
             const QString path = child ? QString("09001.%1.").arg(o - 9001, 5, 10, QChar('0'))
                                        : QString("%1.").arg(o, 5, 10, QChar('0'));
             const QString id = QString("T%1%2").arg(f, 4, 10, QChar('0')).arg(o, 15, 10, QChar('0'));
@@ -62,9 +65,8 @@ bool fill(DbSession &db)
                         .arg(o % 7 + 1)
                         .arg(o % 5)
                         .arg(path.size() / 6)
-                        .arg(o == 9001 ? 1 : 0);
-            Q_UNUSED(n);
-            if (rows.size() == 1000) {
+                        .arg(f == kBranchFolder && o == 9001 ? 1 : 0);
+            if (rows.size() == 1000 || o == n) {
                 if (!db.Exec("insert into task_tasks (objgr,tfid,tskid,tskpath,tsktfpath,tsktypeid,tskpriorityid,"
                              "tskstatusid,tskname,tskcomment,tskresultid,tsknextactionid,tskpdateb,tskptimeb,"
                              "tskpdatee,tskptimee,tskpduration,tskpdurunitsid,tskfduration,tskfdurunitsid,tsklevel,"
@@ -105,8 +107,8 @@ bool setUp()
     g_w->StatusRemittedID = "20020707232107600003";
     g_w->StatusCancelledID = "20020707232107410004";
     g_w->TskTreeShowSubfolders = 0;
-    g_w->CurrentTFID = folderId(5);
-    g_w->CurrentTFPath = folderPath(5);
+    g_w->CurrentTFID = folderId(kBranchFolder);
+    g_w->CurrentTFPath = folderPath(kBranchFolder);
     QApplication::processEvents();
     state = 1;
     return true;
@@ -120,35 +122,58 @@ int loadAndDraw()
     return g_w->ListViewTasks->topLevelItemCount();
 }
 
-void BM_LoadTskList10000(benchmark::State &state)
+// The list of folder f (0: the folder root with its subfolders).
+void showFolder(int f)
+{
+    g_w->TskTreeShowSubfolders = f == 0 ? 1 : 0;
+    g_w->CurrentTFID = folderId(f == 0 ? 1 : f);
+    g_w->CurrentTFPath = f == 0 ? QStringLiteral("00001.00002.") : folderPath(f);
+}
+
+void loadList(benchmark::State &state, int f)
 {
     if (!setUp()) {
         state.SkipWithError("no database");
         return;
     }
+    showFolder(f);
     int rows = 0;
     for (auto _ : state)
         rows = loadAndDraw();
     state.counters["rows"] = rows;
+    showFolder(kBranchFolder);
 }
-BENCHMARK(BM_LoadTskList10000)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(3)->ReportAggregatesOnly(true);
 
-void BM_RawSelectSameRows(benchmark::State &state)
+void rawSelect(benchmark::State &state, int f)
 {
     if (!setUp()) {
         state.SkipWithError("no database");
         return;
     }
+    const QString where = f == 0 ? QStringLiteral("tsktfpath like '00001.00002.%'")
+                                 : QStringLiteral("tsktfpath='") + folderPath(f) + u'\'';
     int rows = 0;
     for (auto _ : state) {
         TMySQLQuery q(g_w->Session->DBConnection);
-        q.SQL << "select * from task_tasks where objgr=0 and tsktfpath='" + folderPath(5) + "' and tskdeleted=0";
+        q.SQL << "select * from task_tasks where objgr=0 and " + where + " and tskdeleted=0";
         g_w->Session->OpenQuery(q);
         rows = q.RecordCount;
     }
     state.counters["rows"] = rows;
 }
-BENCHMARK(BM_RawSelectSameRows)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(3)->ReportAggregatesOnly(true);
+
+void BM_LoadTskList1000(benchmark::State &state) { loadList(state, 1); }
+void BM_RawSelect1000(benchmark::State &state) { rawSelect(state, 1); }
+void BM_LoadTskList10000(benchmark::State &state) { loadList(state, 2); }
+void BM_RawSelect10000(benchmark::State &state) { rawSelect(state, 2); }
+void BM_LoadTskList100000(benchmark::State &state) { loadList(state, 0); }
+void BM_RawSelect100000(benchmark::State &state) { rawSelect(state, 0); }
+BENCHMARK(BM_LoadTskList1000)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(5);
+BENCHMARK(BM_RawSelect1000)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(5);
+BENCHMARK(BM_LoadTskList10000)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(5);
+BENCHMARK(BM_RawSelect10000)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(5);
+BENCHMARK(BM_LoadTskList100000)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(5);
+BENCHMARK(BM_RawSelect100000)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(5);
 
 // The list's own statement, built and run, without the fill.
 void BM_ListStatementOnly(benchmark::State &state)
@@ -211,5 +236,9 @@ BENCHMARK(BM_ExpandBranch1000)->Unit(benchmark::kMillisecond)->Iterations(10)->R
 
 int main(int argc, char **argv)
 {
-    return BenchWindow::run(argc, argv, true, [] { delete g_w; });
+    return BenchWindow::run(argc, argv, true, [] { delete g_w; },
+                            {{"BM_LoadTskList1000", "BM_RawSelect1000", "list fill and draw / raw select, 1,000 rows (ms)"},
+                             {"BM_LoadTskList10000", "BM_RawSelect10000", "list fill and draw / raw select, 10,000 rows (ms)"},
+                             {"BM_LoadTskList100000", "BM_RawSelect100000",
+                              "list fill and draw / raw select, 100,000 rows (ms)"}});
 }

@@ -1,5 +1,6 @@
 // Roll-up and task-network figures on the embedded server: the roll-up after one edit at depth 30, the
-// recalculation of a chain of 1,000 followers, and the roll-ups of a 10,000-task folder after a subtree move.
+// recalculation of a chain of 1,500 followers (past the server's own recursion limit of 1,000), and the
+// roll-ups of a 10,000-task folder after a subtree move.
 #include "BenchSchema.h"
 #include "DbSession.h"
 #include "Dbsqlwork2unit.h"
@@ -65,8 +66,8 @@ bool fill(DbSession &db)
         g_deepLeaf = path;
         r.add("BF000000000000000001", path, level < 30 ? 1 : 0);
     }
-    // Folder 2: 1,000 tasks, each following the one before.
-    for (int i = 1; i <= 1000; ++i)
+    // Folder 2: 1,500 tasks, each following the one before.
+    for (int i = 1; i <= 1500; ++i)
         g_chain << r.add("BF000000000000000002", seg(i), 0);
     // Folder 3: 10 tasks of 30 children of 33 grandchildren (10,240 tasks).
     for (int a = 1; a <= 10; ++a) {
@@ -120,8 +121,8 @@ void BM_RollUpAfterEditAtDepth30(benchmark::State &state)
 }
 BENCHMARK(BM_RollUpAfterEditAtDepth30)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(5)->ReportAggregatesOnly(true);
 
-// The first task of the chain moves by a week: all 1,000 move.
-void BM_RecalcChainOf1000Followers(benchmark::State &state)
+// The first task of the chain moves by a week: all 1,500 move.
+void BM_RecalcChainOf1500Followers(benchmark::State &state)
 {
     if (!setUp())
         return state.SkipWithError("no database");
@@ -134,11 +135,13 @@ void BM_RecalcChainOf1000Followers(benchmark::State &state)
         const TDateTime begin = TDateTime::fromDate(QDate(2030, 3, ++k % 2 ? 4 : 11));
         benchmark::DoNotOptimize(run.recalcTskNet({"BF000000000000000002", g_chain[0], seg(1), 8, 0, kExec}, true, begin));
         statements = run.statements();
+        if (run.report().cutShort)
+            return state.SkipWithError("run cut short");
     }
     state.counters["statements"] = statements;
-    state.counters["end"] = g_db->QueryString("select tskpdatee from task_tasks where tskpath='01000.'").remove('-').toDouble();
+    state.counters["end"] = g_db->QueryString("select tskpdatee from task_tasks where tskpath='01500.'").remove('-').toDouble();
 }
-BENCHMARK(BM_RecalcChainOf1000Followers)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_RecalcChainOf1500Followers)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // A grandchild subtree leaves one parent for another (the old rows flagged, the copy live), then the driver
 // runs for the old place and the new one.

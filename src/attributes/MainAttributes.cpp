@@ -509,9 +509,8 @@ void TFormMain::ListViewTskAttributes0Editing(TAttrListView *list, int row, bool
             spec.items = AttrTypeSettings::parseItemList(AttrEditValRowSrc);
             if (spec.openList) {
                 if (DbSession *db = LiveSession())
-                    for (const QString &v : valuesInUse(*db, CurrentObjectGR, SelAttrTypeID))
-                        if (!spec.items.contains(v, Qt::CaseInsensitive))
-                            spec.items << v;
+                    AttrStore::appendNew(spec.items, valuesInUse(*db, CurrentObjectGR, SelAttrTypeID),
+                                         Qt::CaseInsensitive);
                 std::sort(spec.items.begin(), spec.items.end(),
                           [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
             }

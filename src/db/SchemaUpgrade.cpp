@@ -731,6 +731,10 @@ QString adminToken(DbSession &db, const Context &ctx)
 
 void runFixups(DbSession &db)
 {
+    // The object list reaches a folder's rows by the folder path; a database made before has no such index.
+    if (db.QueryInt(QStringLiteral("select count(*) from information_schema.statistics where table_schema=database() and "
+                                   "table_name='task_tasks' and index_name='idxtsktfpath'")) == 0)
+        db.ExecSQL(QStringLiteral("alter table task_tasks add index if not exists idxtsktfpath (objgr,tsktfpath,tskpath)"));
     for (int g = 0; g < 5; ++g)
         db.ExecSQL(sql(u"update task_folders set tfstatusid=%1 where objgr=%2 and tfstatusid is null",
                        {workingFolderStatus(g), g}));

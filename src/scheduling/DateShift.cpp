@@ -140,10 +140,10 @@ const QStringList kShiftTables{QStringLiteral("task_tasks"), QStringLiteral("tas
 } // namespace
 
 Result shiftSubtree(DbSession &db, const TWorkCalendar &cal, int objgr, const QString &tfid, const QString &tskpath,
-                    int workDays, int uid, const QString &stamp, const std::function<void(const QString &)> &rollUp)
+                    int workDays, int uid, const QString &stamp, const std::function<void(const QStringList &)> &rollUp)
 {
     Result result;
-    std::vector<QString> written;
+    QStringList written;
     {
         TableLock lock(db, kShiftTables);
         if (!lock)
@@ -217,14 +217,14 @@ Result shiftSubtree(DbSession &db, const TWorkCalendar &cal, int objgr, const QS
                     continue;
                 }
                 ++result.leaves;
-                written.push_back(leaves[leafOf[i]].path);
+                written << leaves[leafOf[i]].path;
             }
         }
         dropJournal(db, objgr);
     }
-    if (rollUp)
-        for (const QString &path : written)
-            rollUp(path);
+    // One roll-up for the whole shift, also of the leaves written before a refusal.
+    if (rollUp && !written.isEmpty())
+        rollUp(written);
     return result;
 }
 

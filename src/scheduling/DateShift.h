@@ -4,6 +4,7 @@
 #include "WorkCalendar.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class DbSession;
@@ -21,11 +22,12 @@ struct Result {
 
 // Shifts the leaves of the subtree at tskpath in folder tfid (group objgr) under the write locks of the tables
 // it changes: every new date is worked out first and recorded in a journal, then written, so that a shift cut
-// short is completed by the repair. cal is the folder's effective calendar; rollUp(path) is called for each
-// leaf written, once the lock is released. A leaf without a plan begin moves its plan end
+// short is completed by the repair. cal is the folder's effective calendar; rollUp(paths) is called once with
+// the paths of the leaves written, after the lock is released. A leaf without a plan begin moves its plan end
 // by workDays calendar days and keeps its alarms.
 Result shiftSubtree(DbSession &db, const TWorkCalendar &cal, int objgr, const QString &tfid, const QString &tskpath,
-                    int workDays, int uid, const QString &stamp, const std::function<void(const QString &)> &rollUp);
+                    int workDays, int uid, const QString &stamp,
+                    const std::function<void(const QStringList &)> &rollUp);
 
 // Completes the shift of the group that its journal records (under the caller's locks of task_tasks,
 // task_alarms and task_properties); false when the journal could not be read or dropped.

@@ -9,6 +9,7 @@
 #include "TaskStore.h"
 #include "MsgDlg.h"
 #include "ResourceCalendarForm.h"
+#include "RollUp.h"
 #include "SqlText.h"
 #include "TaskShiftForm.h"
 #include "TimerPauseGuard.h"
@@ -122,11 +123,8 @@ void TFormMain::ShiftTskDates(const QString &tfid, const QString &tskpath, int w
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss"));
     const DateShift::Result r =
         DateShift::shiftSubtree(*db, CalendarHolder(), CurrentObjectGR, tfid, tskpath, workDays, CurrentUID, stamp,
-                                [this, &tfid](const QString &leaf) {
-                                    RollUpPDB(tfid, leaf);
-                                    RollUpPDE(tfid, leaf);
-                                    // The roll-ups may resolve the calendar again: the shift reads this folder's.
-                                    MakeTFWorkCalendarCurrent(tfid);
+                                [this, db, &tfid, &tskpath](const QStringList &leaves) {
+                                    RollUp::rollUpSubtreePlanDates(*db, RollUpSettings(), tfid, tskpath, leaves);
                                 });
     if (r.refused)
         MsgDlg::show(Lang(1440), Lang(1441), MsgDlg::Ok, MsgDlg::Warning);

@@ -7,6 +7,8 @@
 #include "TaskStore.h"
 
 #include <QDateTime>
+#include <QSet>
+#include <map>
 #include <cmath>
 #include <optional>
 
@@ -15,10 +17,10 @@ namespace RollUp {
 namespace {
 
 constexpr int kSegment = 6;
-const BuiltinIds::GroupStatuses &kTaskStatuses = BuiltinIds::kGroupStatuses[0];
 
 using TaskStore::TRow;
 using TaskStore::TStore;
+using TaskStore::TSummary;
 
 // One ancestor of the walk: its path and level.
 struct Ancestor {
@@ -35,40 +37,11 @@ template <class F> void walk(const QString &tskpath, F &&step)
             return;
 }
 
-bool isStatus(const TRow &r, const char *id) { return !r.statusNull && r.status == QLatin1String(id); }
-// Children the dates count: every status but postponed and cancelled (a NULL status fails both).
-bool counted(const TRow &r)
-{
-    return !r.statusNull && !isStatus(r, kTaskStatuses.postponed) && !isStatus(r, kTaskStatuses.cancelled);
-}
-// Working children: done, execution and the two start statuses.
-bool working(const TRow &r)
-{
-    return isStatus(r, kTaskStatuses.done) || isStatus(r, kTaskStatuses.execution) ||
-           isStatus(r, BuiltinIds::kStatusAutoBegin) || isStatus(r, BuiltinIds::kStatusHandBegin);
-}
-// Active children: execution and the two start statuses.
-bool active(const TRow &r)
-{
-    return isStatus(r, kTaskStatuses.execution) || isStatus(r, BuiltinIds::kStatusAutoBegin) ||
-           isStatus(r, BuiltinIds::kStatusHandBegin);
-}
-
 // Numbers compare as the statements write them, so a sum that the column cannot hold to the last digit
 // does not read as a change at every call.
 bool same(double a, double b) { return SqlText::number(a) == SqlText::number(b); }
 // The value the column holds once the number is written.
 double stored(double v) { return SqlValue::leadingFloat(SqlText::number(v).toLatin1()); }
-
-// A sum over rows: 0 when no row has a value, as the aggregate reads.
-template <class F> double sumOf(const std::vector<TRow *> &rows, F &&value)
-{
-    double sum = 0;
-    for (const TRow *r : rows)
-        if (const std::optional<double> v = value(*r))
-            sum += *v;
-    return sum;
-}
 
 // The walk over the store: the family read once, then step for each ancestor row while it answers true; a
 // missing row ends the walk.
@@ -79,7 +52,7 @@ template <class F> void walkRows(TStore &store, const QString &tfid, const QStri
         TRow *row = store.own(tfid, a.path);
         if (!row)
             return false; // no row to recompute: the walk writes nothing in its place
-        return step(*row, store.children(tfid, a.path));
+        return step(*row, store.summary(tfid, a.path));
     });
 }
 
@@ -89,45 +62,37 @@ struct DateColumns {
     bool plan;  // the walk stops at the first ancestor it leaves unchanged
 };
 
+// Recomputes one parent's dates of c from its children; true when they changed.
+bool dateStep(TRow &row, const TSummary &kids, const DateColumns &c)
+{
+    const int pair = c.date == TaskStore::dPDateB ? 0 : c.date == TaskStore::dPDateE ? 1 : c.date == TaskStore::dFDateB ? 2 : 3;
+    const QString storedD = row.dates[c.date], storedT = row.dates[c.time];
+    QString newD, newT;
+    if (!c.begin && kids.withoutDate[pair] >= 1) {
+        if (storedD.isEmpty())
+            return false;
+    } else {
+        newD = kids.date[pair];
+        newT = kids.time[pair];
+        if (storedD == newD && storedT == newT)
+            return false;
+    }
+    row.dates[c.date] = newD;
+    row.dates[c.time] = newT;
+    row.dirty |= (1u << c.date) | (1u << c.time);
+    row.stamped = true;
+    return true;
+}
+
 bool rollUpDates(TStore &store, const TSettings &s, const QString &tfid, const QString &tskpath, const DateColumns &c)
 {
     if (s.objgr != 0)
         return false;
     bool wrote = false;
-    walkRows(store, tfid, tskpath, [&](TRow &row, const std::vector<TRow *> &children) {
-        std::vector<const TRow *> kids;
-        for (const TRow *k : children)
-            if (counted(*k))
-                kids.push_back(k);
-        int without = 0;
-        if (!c.begin)
-            for (const TRow *k : kids)
-                without += k->dates[c.date].isEmpty() ? 1 : 0;
-        const QString storedD = row.dates[c.date], storedT = row.dates[c.time];
-        QString newD, newT;
-        if (without >= 1) {
-            if (storedD.isEmpty())
-                return !c.plan;
-        } else {
-            auto better = [&](const QString &v, const QString &best) {
-                return !v.isEmpty() && (best.isEmpty() || (c.begin ? v < best : v > best));
-            };
-            for (const TRow *k : kids)
-                if (better(k->dates[c.date], newD))
-                    newD = k->dates[c.date];
-            if (!newD.isEmpty())
-                for (const TRow *k : kids)
-                    if (k->dates[c.date] == newD && better(k->dates[c.time], newT))
-                        newT = k->dates[c.time];
-            if (storedD == newD && storedT == newT)
-                return !c.plan;
-        }
-        row.dates[c.date] = newD;
-        row.dates[c.time] = newT;
-        row.dirty |= (1u << c.date) | (1u << c.time);
-        row.stamped = true;
-        wrote = true;
-        return true;
+    walkRows(store, tfid, tskpath, [&](TRow &row, const TSummary &kids) {
+        const bool changed = dateStep(row, kids, c);
+        wrote = changed || wrote;
+        return changed || !c.plan;
     });
     return wrote;
 }
@@ -137,13 +102,9 @@ bool rollUpCost(TStore &store, const TSettings &s, const QString &tfid, const QS
     if (!s.costRollUp || s.objgr < 0 || s.objgr > 4)
         return false;
     bool wrote = false;
-    walkRows(store, tfid, tskpath, [&](TRow &row, const std::vector<TRow *> &children) {
-        std::vector<TRow *> kids;
-        for (TRow *k : children)
-            if (s.objgr != 0 || working(*k))
-                kids.push_back(k);
+    walkRows(store, tfid, tskpath, [&](TRow &row, const TSummary &kids) {
         std::optional<double> &mine = plan ? row.pcost : row.fcost;
-        const double sum = sumOf(kids, [&](const TRow &k) { return plan ? k.pcost : k.fcost; });
+        const double sum = s.objgr != 0 ? (plan ? kids.pcostAll : kids.fcostAll) : (plan ? kids.pcost : kids.fcost);
         if (!same(mine.value_or(0), sum)) {
             mine = stored(sum);
             row.dirty |= plan ? TaskStore::cPCost : TaskStore::cFCost;
@@ -160,19 +121,15 @@ bool pDuration(TStore &store, const TSettings &s, const QString &tfid, const QSt
     if (s.objgr != 0)
         return false;
     bool wrote = false;
-    walkRows(store, tfid, tskpath, [&](TRow &row, const std::vector<TRow *> &children) {
+    walkRows(store, tfid, tskpath, [&](TRow &row, const TSummary &kids) {
         // Its own hours count only with a live result, as the children's do.
         double hours = 0, weighted = 0;
         if (row.resultLive && row.pduration && row.pmul && row.ph) {
             hours = *row.ph;
             weighted = row.weighted().value_or(0);
         }
-        std::vector<TRow *> kids;
-        for (TRow *k : children)
-            if (working(*k) && k->resultLive)
-                kids.push_back(k);
-        const double sum = sumOf(kids, [](const TRow &k) { return k.ph; });
-        const double sumWeighted = sumOf(kids, [](const TRow &k) { return k.weighted(); });
+        const double sum = kids.ph;
+        const double sumWeighted = kids.weighted;
         if (same(hours, sum) && same(weighted, sumWeighted))
             return true;
         int p = 0;
@@ -205,12 +162,8 @@ bool fDuration(TStore &store, const TSettings &s, const QString &tfid, const QSt
     if (s.objgr != 0)
         return false;
     bool wrote = false;
-    walkRows(store, tfid, tskpath, [&](TRow &row, const std::vector<TRow *> &children) {
-        std::vector<TRow *> kids;
-        for (TRow *k : children)
-            if (working(*k))
-                kids.push_back(k);
-        const double sum = sumOf(kids, [](const TRow &k) { return k.fh; });
+    walkRows(store, tfid, tskpath, [&](TRow &row, const TSummary &kids) {
+        const double sum = kids.fh;
         if (!same(row.fh.value_or(0), sum)) {
             row.fh = stored(sum);
             row.dirty |= TaskStore::cFDuration;
@@ -227,11 +180,8 @@ bool priority(TStore &store, const TSettings &s, const QString &tfid, const QStr
     if (s.objgr != 0 || !s.priorityRollUp)
         return false;
     bool wrote = false;
-    walkRows(store, tfid, tskpath, [&](TRow &row, const std::vector<TRow *> &children) {
-        int first = -1;
-        for (const TRow *k : children)
-            if (active(*k) && k->prioritySort >= 0 && (first < 0 || k->prioritySort < first))
-                first = k->prioritySort;
+    walkRows(store, tfid, tskpath, [&](TRow &row, const TSummary &kids) {
+        const int first = kids.priority;
         if (row.prioritySort == first || first < 0 || first > 99 || !s.priorityIds)
             return true;
         const QString id = (*s.priorityIds)[first];
@@ -252,8 +202,8 @@ bool startStatus(TStore &store, const TSettings &s, const QString &tfid, const Q
     if (s.objgr != 0)
         return false;
     bool wrote = false;
-    walkRows(store, tfid, tskpath, [&](TRow &row, const std::vector<TRow *> &) {
-        if (!isStatus(row, BuiltinIds::kStatusHandBegin))
+    walkRows(store, tfid, tskpath, [&](TRow &row, const TSummary &) {
+        if (row.statusNull || row.status != QLatin1String(BuiltinIds::kStatusHandBegin))
             return false;
         row.status = QLatin1String(BuiltinIds::kStatusAutoBegin);
         row.statusNull = false;
@@ -272,6 +222,7 @@ bool alone(DbSession &db, const TSettings &s, const QString &tfid, const QString
            bool withPriority = false)
 {
     TStore store(db, s.objgr, withPriority);
+    store.useSummaries();
     const bool wrote = f(store, s, tfid, tskpath);
     if (wrote)
         store.flush(stampNow(), s.uid);
@@ -279,6 +230,44 @@ bool alone(DbSession &db, const TSettings &s, const QString &tfid, const QString
 }
 
 } // namespace
+
+bool rollUpSubtreePlanDates(DbSession &db, const TSettings &s, const QString &tfid, const QString &tskpath,
+                            const QStringList &leaves)
+{
+    if (s.objgr != 0 || leaves.isEmpty())
+        return false;
+    TStore store(db, s.objgr, false);
+    store.ensureSubtree(tfid, tskpath);
+    auto parentOf = [](const QString &path) {
+        const qsizetype whole = path.size() - path.size() % kSegment;
+        return whole > kSegment ? path.left(whole - kSegment) : QString();
+    };
+    bool wrote = false;
+    for (const DateColumns c : {DateColumns{TaskStore::dPDateB, TaskStore::dPTimeB, true, true},
+                                DateColumns{TaskStore::dPDateE, TaskStore::dPTimeE, false, true}}) {
+        // Parents to recompute by level, deepest first.
+        std::map<int, QSet<QString>, std::greater<int>> todo;
+        for (const QString &leaf : leaves)
+            if (const QString p = parentOf(leaf); !p.isEmpty())
+                todo[int(p.size() / kSegment)].insert(p);
+        while (!todo.empty()) {
+            const auto level = todo.begin();
+            const QSet<QString> paths = level->second;
+            todo.erase(level);
+            for (const QString &p : paths) {
+                TRow *row = store.own(tfid, p);
+                if (!row || !dateStep(*row, store.summary(tfid, p), c))
+                    continue; // a missing or unchanged parent ends the walk there
+                wrote = true;
+                if (const QString up = parentOf(p); !up.isEmpty())
+                    todo[int(up.size() / kSegment)].insert(up);
+            }
+        }
+    }
+    if (wrote)
+        store.flush(stampNow(), s.uid);
+    return wrote;
+}
 
 QString stampNow()
 {

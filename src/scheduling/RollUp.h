@@ -4,6 +4,7 @@
 // ancestor from its direct children and writes it only when the stored value differs. Each answers true when
 // it issued an UPDATE. A caller that wants the object itself recomputed passes its path followed by "00001.".
 #include <QString>
+#include <QStringList>
 #include <array>
 
 class DbSession;
@@ -49,6 +50,12 @@ bool rollUpFCost(TaskStore::TStore &store, const TSettings &s, const QString &tf
 bool rollUpPriority(TaskStore::TStore &store, const TSettings &s, const QString &tfid, const QString &tskpath);
 bool rollUpStartStatus(TaskStore::TStore &store, const TSettings &s, const QString &tfid, const QString &tskpath);
 bool rollUpTskAncestors(TaskStore::TStore &store, const TSettings &s, const QString &tfid, const QString &tskpath);
+
+// The plan begin and end of every object in the subtree at tskpath above one of the leaves written (their
+// paths) and of the subtree's ancestors, each recomputed once, deepest first, as the leaf-by-leaf walks would
+// leave them: a parent is recomputed when a child of it was written or changed.
+bool rollUpSubtreePlanDates(DbSession &db, const TSettings &s, const QString &tfid, const QString &tskpath,
+                            const QStringList &leaves);
 
 // The local time as "yyyymmddhhnnss".
 QString stampNow();

@@ -95,6 +95,7 @@ struct TRun::StoreScope {
     {
         if (run.m_depth++ == 0) {
             run.m_store = std::make_unique<TaskStore::TStore>(run.m_db, 0, false);
+            run.m_store->setStepBound(run.maxVisits);
             run.m_store->loadNet(t.tfid, t.tskid, t.path, t.hasChildren);
         }
     }
@@ -102,6 +103,8 @@ struct TRun::StoreScope {
     {
         if (--run.m_depth == 0) {
             run.m_store->flush(RollUp::stampNow(), run.m_settings.uid);
+            if (run.m_store->cutShort())
+                run.m_report.cutShort = true;
             run.m_statements += run.m_store->statements();
             run.m_store.reset();
         }

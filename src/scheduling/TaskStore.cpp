@@ -1,5 +1,6 @@
 #include "TaskStore.h"
 
+#include "BuiltinIds.h"
 #include "DbSession.h"
 #include "SqlText.h"
 #include "SqlValue.h"
@@ -14,6 +15,7 @@ namespace {
 
 constexpr int kSegment = 6;
 constexpr int kBatch = 400; // rows per written statement
+constexpr int kResultIncomplete = 1931; // the server's warning of a recursion ended at its limit
 using SqlText::sql;
 
 const char *const kDateNames[kDateColumns] = {"tskpdateb", "tskptimeb", "tskpdatee", "tskptimee",
@@ -154,6 +156,22 @@ void TStore::ensureFamily(const QString &tfid, const QString &path)
     if (known)
         return;
     const QString list = quotedList(ancestors);
+    if (m_summaries) {
+        // The rows the walk passes: the ancestors and the object, each a child of the one above.
+        QStringList onPath = ancestors;
+        onPath << path.left(path.size() - path.size() % kSegment);
+        read(sql(u"select %1 from task_tasks tt left join task_types ty on ty.objgr=0 and ty.typegroup=5 and "
+                 u"ty.typeid=tt.tskresultid and ty.typedeleted=0 where tt.objgr=%2 and tt.tfid=%3 and tt.tskdeleted=0 and "
+                 u"tt.tskpath in (%4)",
+                 {SqlText::raw(columns()), m_objgr, tfid, SqlText::raw(quotedList(onPath))}),
+             false);
+        readSummaries(tfid, ancestors, onPath);
+        for (const QString &a : ancestors) {
+            m_ownKnown.insert(tfid + u'/' + a);
+            m_childrenKnown.insert(tfid + u'/' + a);
+        }
+        return;
+    }
     read(sql(u"select %1 from task_tasks tt left join task_types ty on ty.objgr=0 and ty.typegroup=5 and "
              u"ty.typeid=tt.tskresultid and ty.typedeleted=0 where tt.objgr=%2 and tt.tfid=%3 and tt.tskdeleted=0 and "
              u"tt.tskpath like %4 and (tt.tskpath in (%5) or (tt.tsklevel between 2 and %6 and "
@@ -164,6 +182,21 @@ void TStore::ensureFamily(const QString &tfid, const QString &path)
     for (const QString &a : ancestors) {
         m_ownKnown.insert(tfid + u'/' + a);
         m_childrenKnown.insert(tfid + u'/' + a);
+    }
+}
+
+void TStore::ensureSubtree(const QString &tfid, const QString &path)
+{
+    ensureFamily(tfid, path);
+    const std::vector<TRow *> rows =
+        read(sql(u"select %1 from task_tasks tt left join task_types ty on ty.objgr=0 and ty.typegroup=5 and "
+                 u"ty.typeid=tt.tskresultid and ty.typedeleted=0 where tt.objgr=%2 and tt.tfid=%3 and tt.tskdeleted=0 and "
+                 u"tt.tskpath like %4 order by tt.tskpath",
+                 {SqlText::raw(columns()), m_objgr, tfid, path + u'%'}),
+             false);
+    for (const TRow *r : rows) {
+        m_ownKnown.insert(tfid + u'/' + r->path);
+        m_childrenKnown.insert(tfid + u'/' + r->path);
     }
 }
 
@@ -182,12 +215,17 @@ void TStore::loadNet(const QString &tfid, const QString &tskid, const QString &p
         {tfid, tskid, path, hasChildren});
     const QString types = QStringLiteral(" left join task_types ty on ty.objgr=0 and ty.typegroup=5 and "
                                          "ty.typeid=tt.tskresultid and ty.typedeleted=0");
+    // The server ends a closure at its own iteration limit with a warning only: the bound is raised to the
+    // run's, and a closure still cut there is told.
+    const QString bounded = sql(u"set statement max_recursive_iterations=%1 for ", {std::max(1, m_stepBound)});
     const std::vector<TRow *> reached =
-        read(net + sql(u"select distinct %1 from net join task_tasks tt on tt.objgr=0 and tt.tfid=net.tfid and "
-                       u"tt.tskid=net.tskid%2",
-                       {SqlText::raw(columns()), SqlText::raw(types)}),
+        read(bounded + net + sql(u"select distinct %1 from net join task_tasks tt on tt.objgr=0 and tt.tfid=net.tfid and "
+                                 u"tt.tskid=net.tskid%2",
+                                 {SqlText::raw(columns()), SqlText::raw(types)}),
              false);
-    read(net + sql(u"select distinct l.tfid, l.tskid, l.ptfid, l.ptskid, %1 from net join task_plink l on l.objgr=0 and "
+    if (closureIncomplete())
+        m_cutShort = true;
+    read(bounded + net + sql(u"select distinct l.tfid, l.tskid, l.ptfid, l.ptskid, %1 from net join task_plink l on l.objgr=0 and "
                    u"l.tfid=net.tfid and l.tskid=net.tskid and l.pobjgr=0 and l.pldeleted=0 join task_tasks tt on "
                    u"tt.objgr=0 and tt.tfid=l.ptfid and tt.tskid=l.ptskid and tt.tskdeleted=0%2",
                    {SqlText::raw(columns()), SqlText::raw(types)}),
@@ -201,6 +239,155 @@ void TStore::loadNet(const QString &tfid, const QString &tskid, const QString &p
         if (r->hasChildren == 1 && !r->deleted)
             m_childrenKnown.insert(r->tfid + u'/' + r->path);
     }
+}
+
+namespace {
+
+namespace Ids = BuiltinIds;
+
+bool isStatus(const TRow &r, const char *id) { return !r.statusNull && r.status == QLatin1String(id); }
+// Children the dates count: every status but postponed and cancelled (a NULL status fails both).
+bool counted(const TRow &r)
+{
+    return !r.statusNull && !isStatus(r, Ids::kGroupStatuses[0].postponed) && !isStatus(r, Ids::kGroupStatuses[0].cancelled);
+}
+// Working children: done, execution and the two start statuses; active ones: all but done.
+bool active(const TRow &r)
+{
+    return isStatus(r, Ids::kGroupStatuses[0].execution) || isStatus(r, Ids::kStatusAutoBegin) ||
+           isStatus(r, Ids::kStatusHandBegin);
+}
+bool working(const TRow &r) { return active(r) || isStatus(r, Ids::kGroupStatuses[0].done); }
+
+constexpr int kPairDate[TSummary::kPairs] = {dPDateB, dPDateE, dFDateB, dFDateE};
+constexpr bool kPairBegin[TSummary::kPairs] = {true, false, true, false};
+
+// Folds one dated child into the best date and time of a pair.
+void better(bool begin, const QString &d, const QString &t, QString &bestD, QString &bestT)
+{
+    if (bestD.isEmpty() || (begin ? d < bestD : d > bestD)) {
+        bestD = d;
+        bestT = t;
+    } else if (d == bestD && !t.isEmpty() && (bestT.isEmpty() || (begin ? t < bestT : t > bestT))) {
+        bestT = t;
+    }
+}
+
+} // namespace
+
+void TSummary::add(const TRow &r)
+{
+    if (counted(r))
+        for (int p = 0; p < kPairs; ++p) {
+            const QString &d = r.dates[kPairDate[p]];
+            if (d.isEmpty())
+                ++withoutDate[p];
+            else
+                better(kPairBegin[p], d, r.dates[kPairDate[p] + 1], date[p], time[p]);
+        }
+    pcostAll += r.pcost.value_or(0);
+    fcostAll += r.fcost.value_or(0);
+    if (working(r)) {
+        pcost += r.pcost.value_or(0);
+        fcost += r.fcost.value_or(0);
+        fh += r.fh.value_or(0);
+        if (r.resultLive) {
+            ph += r.ph.value_or(0);
+            weighted += r.weighted().value_or(0);
+        }
+    }
+    if (active(r) && r.prioritySort >= 0 && (priority < 0 || r.prioritySort < priority))
+        priority = r.prioritySort;
+}
+
+// One aggregate over the children of every ancestor that were not read as rows, by parent. A date pair's
+// best entry comes as the date followed by " " and the time, or by a mark that sorts it after (begins) or
+// before (ends) the entries of that date with a time.
+void TStore::readSummaries(const QString &tfid, const QStringList &ancestors, const QStringList &onPath)
+{
+    const auto in = [](std::initializer_list<const char *> ids) {
+        QStringList q;
+        for (const char *id : ids)
+            q << SqlText::quoted(QLatin1String(id));
+        return QStringLiteral("tt.tskstatusid in (") + q.join(u',') + u')';
+    };
+    const QString activeC = in({Ids::kGroupStatuses[0].execution, Ids::kStatusAutoBegin, Ids::kStatusHandBegin});
+    const QString workingC = in({Ids::kGroupStatuses[0].execution, Ids::kStatusAutoBegin, Ids::kStatusHandBegin,
+                                 Ids::kGroupStatuses[0].done});
+    const QString countedC = sql(u"tt.tskstatusid is not null and tt.tskstatusid<>%1 and tt.tskstatusid<>%2",
+                                 {QString::fromLatin1(Ids::kGroupStatuses[0].postponed),
+                                  QString::fromLatin1(Ids::kGroupStatuses[0].cancelled)});
+    QStringList parts;
+    for (int p = 0; p < TSummary::kPairs; ++p) {
+        const QString d = QLatin1String(kDateNames[kPairDate[p]]), t = QLatin1String(kDateNames[kPairDate[p] + 1]);
+        parts << sql(u"sum(%1 and tt.%2 is null)", {SqlText::raw(countedC), SqlText::raw(d)});
+        parts << sql(u"%1(case when %2 and tt.%3 is not null then concat(tt.%3, ifnull(concat(' ', tt.%4), %5)) end)",
+                     {SqlText::raw(kPairBegin[p] ? QStringLiteral("min") : QStringLiteral("max")),
+                      SqlText::raw(countedC), SqlText::raw(d), SqlText::raw(t),
+                      kPairBegin[p] ? QStringLiteral("~") : QString()});
+    }
+    for (const char *e : {"tt.tskpcost", "tt.tskfcost"})
+        parts << sql(u"sum(%1)", {SqlText::raw(QLatin1String(e))});
+    for (const char *e : {"tt.tskpcost", "tt.tskfcost", "tt.tskfduration*tt.tskfdurunitsmul"})
+        parts << sql(u"sum(case when %1 then %2 end)", {SqlText::raw(workingC), SqlText::raw(QLatin1String(e))});
+    for (const char *e : {"tt.tskpduration*tt.tskpdurunitsmul", "tt.tskpduration*tt.tskpdurunitsmul*ty.typedblkoef"})
+        parts << sql(u"sum(case when %1 and ty.typeid is not null then %2 end)",
+                     {SqlText::raw(workingC), SqlText::raw(QLatin1String(e))});
+    parts << (m_withPriority ? sql(u"min(case when %1 then (select min(tp.typesortorder) from task_types tp where "
+                                   u"tp.objgr=0 and tp.typeid=tt.tskpriorityid having min(tp.typesortorder)>=0) end)",
+                                   {SqlText::raw(activeC)})
+                             : QStringLiteral("NULL"));
+    QStringList ranges;
+    for (const QString &a : ancestors)
+        ranges << sql(u"(tt.tsklevel=%1 and tt.tskpath like %2)", {int(a.size() / kSegment) + 1, a + u'%'});
+    TMySQLQuery q(m_db.DBConnection);
+    q.SQL << sql(u"select left(tt.tskpath, (tt.tsklevel-1)*6), %1 from task_tasks tt left join task_types ty on "
+                 u"ty.objgr=0 and ty.typegroup=5 and ty.typeid=tt.tskresultid and ty.typedeleted=0 where tt.objgr=%2 and "
+                 u"tt.tfid=%3 and tt.tskdeleted=0 and (%4) and tt.tskpath not in (%5) group by 1",
+                 {SqlText::raw(parts.join(u", ")), m_objgr, tfid, SqlText::raw(ranges.join(QStringLiteral(" or "))),
+                  SqlText::raw(quotedList(onPath))});
+    ++m_statements;
+    m_db.OpenQuery(q);
+    if (!q.Result)
+        return;
+    for (const auto &c : q.Result->rows) {
+        if (int(c.size()) < 1 + 2 * TSummary::kPairs + 8)
+            break;
+        TSummary &sum = m_base[tfid + u'/' + text(c[0])];
+        int i = 1;
+        for (int p = 0; p < TSummary::kPairs; ++p) {
+            sum.withoutDate[p] = int(SqlValue::leadingInt(c[i++].value));
+            const QString best = text(c[i++]);
+            sum.date[p] = best.left(10);
+            if (best.size() > 10 && best[10] == u' ')
+                sum.time[p] = best.mid(11);
+        }
+        for (double *v : {&sum.pcostAll, &sum.fcostAll, &sum.pcost, &sum.fcost, &sum.fh, &sum.ph, &sum.weighted})
+            *v = number(c[i++]).value_or(0);
+        sum.priority = c[i].null ? -1 : int(SqlValue::leadingInt(c[i].value));
+    }
+}
+
+TSummary TStore::summary(const QString &tfid, const QString &path)
+{
+    TSummary sum = m_base.value(tfid + u'/' + path);
+    for (const TRow *r : children(tfid, path))
+        sum.add(*r);
+    return sum;
+}
+
+bool TStore::closureIncomplete()
+{
+    TMySQLQuery q(m_db.DBConnection);
+    q.SQL << QStringLiteral("show warnings");
+    ++m_statements;
+    m_db.OpenQuery(q);
+    if (!q.Result)
+        return false;
+    for (const auto &c : q.Result->rows)
+        if (c.size() >= 2 && SqlValue::leadingInt(c[1].value) == kResultIncomplete)
+            return true;
+    return false;
 }
 
 TRow *TStore::own(const QString &tfid, const QString &path)

@@ -68,16 +68,46 @@ struct TRow {
     }
 };
 
+// What the roll-ups read of one parent's direct children, folded row by row or aggregated by the server.
+// Date pairs by index: plan begin, plan end, fact begin, fact end.
+struct TSummary {
+    enum { kPairs = 4 };
+    // Among counted children with a date: the earliest (begins) or latest (ends) date, and the earliest or
+    // latest time of the children on that date (empty when none has one).
+    QString date[kPairs], time[kPairs];
+    int withoutDate[kPairs] = {0, 0, 0, 0}; // counted children without the date
+    double pcostAll = 0, fcostAll = 0;      // every child
+    double pcost = 0, fcost = 0, fh = 0;    // working children
+    double ph = 0, weighted = 0;            // working children with a live result
+    int priority = -1;                      // least priority sort order of the active children; -1 none
+
+    void add(const TRow &r);
+};
+
 class TStore {
 public:
     // objgr is the group of every row; withPriority reads the sort orders of the priorities too.
     TStore(DbSession &db, int objgr, bool withPriority);
 
-    // The ancestors of the object at path and their direct children, read once per folder and ancestor.
+    // The ancestors of the object at path and their direct children, read once per folder and ancestor. With
+    // summaries on, only the ancestors and the object itself are read as rows; the other children of each
+    // ancestor come as one server aggregate.
     void ensureFamily(const QString &tfid, const QString &path);
+    // The family of the object at path (as ensureFamily) and every live row of its subtree, with the
+    // children of each.
+    void ensureSubtree(const QString &tfid, const QString &path);
+    // Reads families as summaries, for one walk that changes nothing but the ancestors it passes.
+    void useSummaries() { m_summaries = true; }
+    // The children of the object at path as the roll-ups read them.
+    TSummary summary(const QString &tfid, const QString &path);
     // The network reachable from a task through follower links and, from a task with subtasks, its direct
-    // subtasks; with the predecessor links of every task in it and the predecessors' rows.
+    // subtasks; with the predecessor links of every task in it and the predecessors' rows. A network deeper
+    // than the step bound is read up to it and marks the store cut short.
     void loadNet(const QString &tfid, const QString &tskid, const QString &path, int hasChildren);
+    // Steps of the network's closure one read may take (the server's own limit is far lower).
+    void setStepBound(int steps) { m_stepBound = steps; }
+    // A read of the network stopped at the step bound: the tasks past it were not reached.
+    bool cutShort() const { return m_cutShort; }
 
     // The undeleted row at that path, nullptr when none was read.
     TRow *own(const QString &tfid, const QString &path);
@@ -107,6 +137,9 @@ private:
     QString columns() const;
     std::vector<TRow *> read(const QString &statement, bool links);
     TRow *insert(TRow row);
+    // The last statement ended a recursion at its iteration limit.
+    bool closureIncomplete();
+    void readSummaries(const QString &tfid, const QStringList &ancestors, const QStringList &onPath);
 
     DbSession &m_db;
     int m_objgr;
@@ -123,6 +156,10 @@ private:
     QHash<QString, int> m_prioritySorts;
     QStringList m_alarmsBoth, m_alarmsEnd;
     int m_statements = 0;
+    bool m_summaries = false;
+    QHash<QString, TSummary> m_base;             // tfid/path -> aggregate of the children not read as rows
+    int m_stepBound = 200000;
+    bool m_cutShort = false;
 };
 
 } // namespace TaskStore

@@ -212,3 +212,52 @@ TEST_F(RollUps, CostsOfAnotherGroupCountEveryChild)
     EXPECT_EQ(db->QueryString("select tskpcost from task_tasks where objgr=1 and tskid='" + p.toLatin1() + "'"), "5");
     EXPECT_FALSE(RollUp::rollUpPDuration(*db, c, folder, "00001.00001."));
 }
+
+// The one roll-up of a subtree shift leaves every row as the leaf-by-leaf walks do, the parent left out of
+// step above an unchanged ancestor included, and writes only rows that changed.
+TEST_F(RollUps, SubtreeRollUpMatchesTheWalksOfEachLeaf)
+{
+    const QString kOther = "R0000000000000000002";
+    ShellFixture::addFolder(*db, 0, kOther, "00001.00002.00002.");
+    const QString p = "tskhaschildren=1";
+    const std::vector<std::pair<QString, QString>> tree = {
+        {"00002.", "tskpdateb='2024-01-01', tskpdatee='2024-01-02'"},
+        {"00003.", p + ", tskpdateb='2001-01-01', tskpdatee='2001-01-02'"}, // out of step, above an unchanged top
+        {"00003.00001.", p + ", tskpdateb='2024-04-01', tskpdatee='2024-04-30'"}, // the top: unchanged
+        {"00003.00001.00001.", "tskpdateb='2024-04-01', tskpdatee='2024-04-30'"},
+        {"00004.", p + ", tskpdateb='2001-01-01', tskpdatee='2001-01-02'"},
+        {"00004.00001.", p}, // the top: changes
+        {"00004.00001.00001.", p + ", tskpdateb='2001-01-01'"},
+        {"00004.00001.00001.00001.", "tskpdateb='2024-03-05', tskptimeb='09:00:00', tskpdatee='2024-03-08'"},
+        {"00004.00001.00001.00002.", "tskpdateb='2024-03-05', tskptimeb='08:00:00', tskpdatee='2024-03-08', "
+                                     "tskptimee='17:00:00'"},
+        {"00004.00001.00002.", "tskpdateb='2024-02-01', tskpdatee='2024-02-03'"},
+        {"00004.00001.00003.", p},
+        {"00004.00001.00003.00001.", "tskpdateb='2024-05-01', tskpdatee='2024-05-09', tskstatusid='" + kPostponed + "'"},
+        {"00004.00001.00003.00002.", "tskpdateb='2024-05-02'"}, // no end: the parent's end is emptied
+    };
+    QStringList walked, once, leaves;
+    for (const auto &[path, set] : tree) {
+        walked << TaskRows::add(*db, kFolder, path, set);
+        once << TaskRows::add(*db, kOther, path, set);
+    }
+    const QStringList tops = {"00003.00001.", "00004.00001."};
+    for (const QString &top : tops) {
+        leaves.clear();
+        for (const auto &[path, set] : tree)
+            if (path.startsWith(top) && !set.startsWith(p))
+                leaves << path;
+        for (const QString &leaf : leaves) {
+            RollUp::rollUpPDB(*db, s, kFolder, leaf);
+            RollUp::rollUpPDE(*db, s, kFolder, leaf);
+        }
+        RollUp::rollUpSubtreePlanDates(*db, s, kOther, top, leaves);
+    }
+    const char *columns = "concat_ws('/', ifnull(tskpdateb,'-'), ifnull(tskptimeb,'-'), ifnull(tskpdatee,'-'), "
+                          "ifnull(tskptimee,'-'), tsklmuid)";
+    for (int i = 0; i < int(tree.size()); ++i)
+        EXPECT_EQ(get(once[i], columns), get(walked[i], columns)) << qPrintable(tree[i].first);
+    EXPECT_EQ(get(once[1], "tskpdateb"), "2001-01-01");
+    EXPECT_EQ(get(once[5], columns), "2024-02-01/-/-/-/7");
+    EXPECT_EQ(get(once[6], columns), "2024-03-05/08:00:00/2024-03-08/17:00:00/7");
+}

@@ -143,6 +143,35 @@ TEST_F(TaskNetwork, LongSiblingChainUnderAParent)
     EXPECT_EQ(get(*db, chain[400], "tskstatusid"), kAutoBegin); // in execution, begins after today
 }
 
+// A chain of followers deeper than the server's own recursion limit moves to its last task; a run whose bound
+// stops it short says so.
+TEST_F(TaskNetwork, ChainDeeperThanTheServerRecursionLimit)
+{
+    QStringList chain;
+    for (int i = 1; i <= 1500; ++i) {
+        chain << add(*db, kF1, QString("%1.").arg(i, 5, 10, QChar('0')), "tskpduration=8");
+        if (i > 1)
+            link(*db, kF1, chain[i - 1], kF1, chain[i - 2]);
+    }
+    const QDate monday(2030, 3, 4);
+    auto sql = [](const QDate &d) { return d.toString("yyyy-MM-dd"); };
+    {
+        TaskNet::TRun run(*db, s, *calendars, day(1, 1));
+        EXPECT_TRUE(run.recalcTskNet(task(kF1, chain[0], "00001.", 8), true, day(3, 4)));
+        EXPECT_FALSE(run.report().cutShort);
+    }
+    // Task k begins k working days after the first: 1,499 = 299 weeks and 4 days.
+    EXPECT_EQ(dates(chain[1000]), sql(monday.addDays(200 * 7)) + ".." + sql(monday.addDays(200 * 7)));
+    EXPECT_EQ(dates(chain[1499]), sql(monday.addDays(299 * 7 + 4)) + ".." + sql(monday.addDays(299 * 7 + 4)));
+
+    TaskNet::TRun bounded(*db, s, *calendars, day(1, 1));
+    bounded.maxVisits = 600;
+    bounded.recalcTskNet(task(kF1, chain[0], "00001.", 8), true, day(3, 11));
+    EXPECT_TRUE(bounded.report().cutShort);
+    EXPECT_EQ(dates(chain[599]), sql(monday.addDays(120 * 7 + 4)) + ".." + sql(monday.addDays(120 * 7 + 4)));
+    EXPECT_EQ(dates(chain[1499]), sql(monday.addDays(299 * 7 + 4)) + ".." + sql(monday.addDays(299 * 7 + 4)));
+}
+
 TEST_F(TaskNetwork, FromTheEndAndHeldFollowers)
 {
     const QString t = add(*db, kF1, "00001.", "tskpdateb='2030-03-01'", "T");

@@ -1,5 +1,7 @@
 #include "AttrStore.h"
 
+#include <QSet>
+
 #include "DateTimePattern.h"
 #include "DbSession.h"
 #include "SqlText.h"
@@ -305,6 +307,20 @@ QStringList valuesInUse(DbSession &db, int objgr, const QString &typeId)
         if (!x[0].isEmpty())
             out << x[0];
     return out;
+}
+
+void appendNew(QStringList &list, const QStringList &more, Qt::CaseSensitivity cs)
+{
+    const auto key = [cs](const QString &v) { return cs == Qt::CaseInsensitive ? v.toCaseFolded() : v; };
+    QSet<QString> seen;
+    seen.reserve(list.size() + more.size());
+    for (const QString &v : list)
+        seen.insert(key(v));
+    for (const QString &v : more)
+        if (!seen.contains(key(v))) {
+            seen.insert(key(v));
+            list << v;
+        }
 }
 
 } // namespace AttrStore

@@ -83,6 +83,8 @@ bool swapOrder(DbSession &db, int objgr, int attrgroup, const QString &tskid, co
 // The stored value and type of a row (empty when missing).
 QString storedValue(DbSession &db, int objgr, int attrgroup, const QString &tskid, const QString &attrid);
 QString storedType(DbSession &db, int objgr, int attrgroup, const QString &tskid, const QString &attrid);
+// Appends each value of more that list does not hold yet (letter case as cs says), in their order.
+void appendNew(QStringList &list, const QStringList &more, Qt::CaseSensitivity cs);
 // The values of the type in use in the object group, empty ones aside (the open list's extra items).
 QStringList valuesInUse(DbSession &db, int objgr, const QString &typeId);
 

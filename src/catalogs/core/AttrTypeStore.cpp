@@ -1,5 +1,7 @@
 #include "AttrTypeStore.h"
 
+#include <QSet>
+
 #include "AttrTypeSettings.h"
 #include "DbSession.h"
 #include "SqlText.h"
@@ -59,10 +61,13 @@ QStringList AttrTypeStore::referencedObjectNames(DbSession &db, const QString &r
     q.SQL << sql(u"select tskname from task_tasks where objgr=%1 and tfid=%2 and tskdeleted=0 order by tskname",
                  {group, reference.mid(1, 20)});
     db.OpenQuery(q);
+    QSet<QString> seen;
     for (; !q.Eof; q.Next()) {
         const QString name = q.FieldByName(QStringLiteral("tskname")).AsString();
-        if (!names.contains(name, Qt::CaseInsensitive))
+        if (!seen.contains(name.toCaseFolded())) {
+            seen.insert(name.toCaseFolded());
             names << name;
+        }
     }
     return names;
 }

@@ -270,7 +270,8 @@ CREATE TABLE task_tasks (
   tskfdurunitsmul double DEFAULT NULL,
   PRIMARY KEY (objgr,tfid,tskid),
   KEY idxtskid (objgr,tskid),
-  KEY idxtskpathlevel (objgr,tfid,tskpath,tsklevel,tskdeleted)
+  KEY idxtskpathlevel (objgr,tfid,tskpath,tsklevel,tskdeleted),
+  KEY idxtsktfpath (objgr,tsktfpath,tskpath)
 ) ENGINE=Aria DEFAULT CHARSET=utf8mb4;
 CREATE TABLE task_tupermission (
   objgr int NOT NULL,
