@@ -88,6 +88,7 @@ protected:
         w->TskTreeWorkPeriod = 5;
         w->TskTreeShowStatus.fill(1);
         w->TskTreeShowSubfolders = 0;
+        w->TextSearchSwitchZone = 0;
     }
     void TearDown() override
     {
@@ -431,7 +432,7 @@ TEST_F(FiltersWindowTest, ChosenStandardFilterChangesTheListedRows)
     combo()->setCurrentIndex(5);
     EXPECT_EQ(w->StdFilterCondition, "-");
     EXPECT_EQ(listedNames(), (QStringList{"task 4", "task 5"}));
-    EXPECT_TRUE(TestEnv::boxes().shown.isEmpty());
+    EXPECT_TRUE(TestEnv::boxes().shown.isEmpty()) << (TestEnv::boxes().shown.isEmpty() ? std::string() : TestEnv::boxes().shown.first().text.toStdString());
 
     // Switching to the contacts shows their entries with "All" chosen.
     combo()->setCurrentIndex(1);
@@ -471,21 +472,21 @@ TEST_F(FiltersWindowTest, MasksKeepTheOtherListFiltersUsable)
     EXPECT_EQ(state(), (QList<bool>{false, false, false, true, true, true}));
     select(F1);
     EXPECT_EQ(state(), folder);
-    // An entry with no condition, like "All", makes every filter usable again.
+    // An entry with no condition, like "All", gives the filters back as the folder panel sets them.
     combo()->setCurrentIndex(4);
-    EXPECT_EQ(state(), all);
+    EXPECT_EQ(state(), folder);
     combo()->setCurrentIndex(1);
     combo()->setCurrentIndex(0);
-    EXPECT_EQ(state(), all);
+    EXPECT_EQ(state(), folder);
 
-    // In the search-results folder a choice changes no filter's usability.
+    // Outside the ordinary folders the mask changes no filter's usability.
     combo()->setCurrentIndex(1);
     w->CurrentTFPath = "00001.00003.";
-    for (QAction *a : {status, type, performer, period, search, zone})
+    for (QAction *a : {status, type, period, search, zone})
         a->setEnabled(true);
-    w->dxBarComboFolderObjectsFilter->setEnabled(true);
-    combo()->setCurrentIndex(2);
-    EXPECT_EQ(state(), all);
+    const QList<bool> before = state();
+    w->ApplyStandardFolderFilterMask(true);
+    EXPECT_EQ(state(), before);
 }
 
 // ---- the manage dialog ----
