@@ -1,6 +1,7 @@
 // Object-list statement figures on the embedded server: a 10,000-object folder in a 100,000-object database,
 // built and run, against the plain select of the same rows; the universal search over alltext, against the
-// plain select of the objects whose own texts match.
+// plain select of the objects whose own texts match; a standard filter over alltext and the subordinates' token,
+// against the plain select of the same rows.
 #include "BenchSchema.h"
 #include "DbSession.h"
 #include "Dbsqlwork2unit.h"
@@ -167,6 +168,71 @@ void BM_UniversalSearchRawSelect(benchmark::State &state)
     });
 }
 BENCHMARK(BM_UniversalSearchRawSelect)->Unit(benchmark::kMillisecond)->Iterations(10);
+// The organisational units of the subordinates filter: unit 1 bound to the administrator with units 2 to 20 below
+// it, and every tenth task of the measured folder linked to one of them.
+bool fillUnits()
+{
+    static bool done = false;
+    if (done)
+        return true;
+    QStringList units, links;
+    for (int u = 1; u <= 20; ++u) {
+        const QString path = u == 1 ? QString("00001.") : QString("00001.%1.").arg(u, 5, 10, QChar('0'));
+        units << QString("(3,'U0000000000000000000','U%1','%2','00001.00002.','20051101000200000001',"
+                         "'20020707221114800004','20020707232105570001','unit','-','20020707232340300001',"
+                         "'20020707233414110001',1,0,'20250101000000')")
+                     .arg(u, 19, 10, QChar('0'))
+                     .arg(path);
+    }
+    for (int o = 10; o <= kPerFolder; o += 10)
+        links << QString("(0,'%1','T%2%3',3,'U0000000000000000000','U%4',0)")
+                     .arg(folderId(5))
+                     .arg(5, 4, 10, QChar('0'))
+                     .arg(o, 15, 10, QChar('0'))
+                     .arg(2 + o / 10 % 19, 19, 10, QChar('0'));
+    done = g_db->Exec("insert into task_tasks (objgr,tfid,tskid,tskpath,tsktfpath,tsktypeid,tskpriorityid,"
+                      "tskstatusid,tskname,tskcomment,tskresultid,tsknextactionid,tsklevel,tskdeleted,"
+                      "tsklastmodifyed) values " + units.join(',')) &&
+           g_db->Exec("insert into task_ulink (objgr,tfid,tskid,grid,uid,uldeleted) values "
+                      "(3,'U0000000000000000000','U0000000000000000001',0,0,0)") &&
+           g_db->Exec("insert into task_plink (objgr,tfid,tskid,pobjgr,ptfid,ptskid,pldeleted) values " +
+                      links.join(','));
+    return done;
+}
+
+// A standard filter over alltext and the subordinates' token in the measured folder.
+void BM_StdFilterAllTextAndSubordinates(benchmark::State &state)
+{
+    if (!setUp() || !fillUnits()) {
+        state.SkipWithError("no database");
+        return;
+    }
+    measure(state, [] {
+        TskListQuery::TInputs in = inputs();
+        in.workPeriod = 5;
+        in.stdFilterOn = true;
+        in.stdFilterName = "kiwi of mine";
+        in.stdFilterCondition = "alltext like '%kiwi%' AND CurrentUserAndSubusersTaskOnly";
+        return TskListQuery::build(in, {}, services("-")).sql;
+    });
+}
+BENCHMARK(BM_StdFilterAllTextAndSubordinates)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_StdFilterRawSelect(benchmark::State &state)
+{
+    if (!setUp() || !fillUnits()) {
+        state.SkipWithError("no database");
+        return;
+    }
+    measure(state, [] {
+        return "select * from task_tasks where objgr=0 and tsktfpath='" + folderPath(5) +
+               "' and tskdeleted=0 and (tskname like '%kiwi%' or tskcomment like '%kiwi%' or tskresult like '%kiwi%' "
+               "or tsknextaction like '%kiwi%' or tskid in (select tskid from task_notes where objgr=0 and "
+               "tsknotetext like '%kiwi%')) and tskid in (select tskid from task_plink where objgr=0 and pobjgr=3 and "
+               "pldeleted=0 and ptskid like 'U%')";
+    });
+}
+BENCHMARK(BM_StdFilterRawSelect)->Unit(benchmark::kMillisecond)->Iterations(10);
 } // namespace
 
 int main(int argc, char **argv)

@@ -61,6 +61,7 @@ TFormMain::TFormMain(QWidget *owner) : QMainWindow(owner)
         initTaskNetCommands();
         initLinkTabs();
         initStatusAndDateEditors();
+        initFilterCommands();
         if (StartupComplete) {
             // Every handler is connected now: the first module opens once, as a click on its button would.
             activateInterface();
@@ -339,6 +340,7 @@ void TFormMain::startUp()
     WriteTrace(QStringLiteral("DBNormalize done..."));
     LoadProgressValues();
     WriteTrace(QStringLiteral("ProgressValuesLoading done..."));
+    LoadStandardFolderFilters();
     RepairParkedFolders();
     RepairParkedObjects();
     // The database commands wait for the login.

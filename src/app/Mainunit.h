@@ -441,7 +441,6 @@ public:
     void LoadStatusListsByGroup();
     void LoadPropertiesTree();
     void LoadReportMenus(int group);
-    void FillStandardFolderFilterCombo();
     void TreeViewAlarmsChange(QTreeWidgetItem *node);
     void SummuryOpenAnalysis(const QString &filterSetFile);
     void SummuryMakeWallpaper();
@@ -587,9 +586,6 @@ public:
     void N172Click();
     // Called by their names from other subsystems
     void LoadTskNextactionTypes(bool all);
-    void QueryEditLoadQuery(int objgr, const QString &query);
-    bool QueryEditExecute();
-    QString QueryEditResultText() const;
     void SummuryShowModal();
     // Makes the items, dialogs and windows above and connects them; the end of initShellState.
     void initNavigation();
@@ -789,6 +785,25 @@ public:
     DurUnits::TCalendarUnits ParsedCalendarUnits();
     // The condition of the standard folder filter chosen in dxBarComboFolderObjectsFilter (empty: all).
     QString StdFilterCondition;
+    // Its locked flag and mask: set when a filter entry is chosen, read while StdFilterCondition is not empty.
+    int StdFilterLocked = 0;
+    int StdFilterMask = 0;
+    // The lines of vantrel_<g>.sff of the five object groups.
+    std::array<QStringList, 5> StdFolderFilters;
+    void LoadStandardFolderFilters();
+    void FillStandardFolderFilterCombo();
+    void dxBarComboFolderObjectsFilterChange();
+    void ApplyStandardFolderFilterMask(bool enableAll);
+    void dxBarButtonManageFolderFiltersClick();
+    // The expression editor: prepared for a group and an expression, shown modally, its items read after OK.
+    class TQueryBuilderForm *QueryBuilderForm = nullptr;
+    class TQueryEditTextForm *QueryEditTextForm = nullptr;
+    class TFormStandardFolderFiltersManage *FormStandardFolderFiltersManage = nullptr;
+    TQueryEditTextForm *QueryEditor();
+    void QueryEditLoadQuery(int objgr, const QString &query);
+    bool QueryEditExecute();
+    QString QueryEditResultText() const;
+    void initFilterCommands();
     // The expression the last build applied (its kind and where it is kept), and the one last reported.
     int TskListFilterSource = 0;
     QString TskListFilterName, TskListFilterText, TskListFilterReported;
@@ -940,7 +955,6 @@ public:
     void LoadTskCard();
     void RecordFolderVisit();
     void RunQuickSearch(bool fromSearchBox);
-    void ApplyStandardFolderFilterMask(bool enableAll);
     void MenuSynchronizeNetServerClick();
 
     // ---- object tree editing: ids and level gaps, adding, opening, deleting and copying objects ----

@@ -317,7 +317,10 @@ TBuild build(const TInputs &in, const TArgs &args, const TServices &svc)
     };
 
     // 6: the folder kind.
-    const QString stdText = FilterExpr::oneLine(in.stdFilterCondition).trimmed();
+    // A standard filter's text "-", like an empty one, holds no expression.
+    QString stdText = FilterExpr::oneLine(in.stdFilterCondition).trimmed();
+    if (stdText == QLatin1String("-"))
+        stdText.clear();
     const QString ownText = FilterExpr::oneLine(in.folderFilter).trimmed();
     if (filterFolder) {
         if (ownText == QLatin1String("-"))

@@ -12,8 +12,6 @@ inline const QStringList &names()
         "ToolButtonTskNotesMaximize",
         // 8: scheduling and work calendars
         "MenuTaskTimeIntervalSearch",
-        // 11: filters and search
-        "dxBarButtonManageFolderFilters",
         // 12: alarms and reminders
         "MenuAlarmsObjectsDel", "MenuAlarmsObjectsGoto", "MenuAlarmsObjectsOff", "MenuAlarmsObjectsOn",
         "MenuAlarmsObjectsSetStaus", "MenuAlarmsObjectsShift", "MenuAlarmsObjectsShiftAll", "ToolButtonTskAlarmsAdd",
