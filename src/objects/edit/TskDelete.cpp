@@ -1,5 +1,7 @@
 #include "TreeEdit.h"
 
+#include "AlarmRows.h"
+
 #include "DbHooks.h"
 #include "DbSession.h"
 #include "SqlText.h"
@@ -52,7 +54,6 @@ void deleteDependents(DbSession &db, int objgr, const QString &tfid, const QStri
         {"task_ulink", "uldeleted", "ullastmodifyed", "objgr", "tskid", ""},
         {"task_plink", "pldeleted", "pllastmodifyed", "objgr", "tskid", "tfid"},
         {"task_plink", "pldeleted", "pllastmodifyed", "pobjgr", "ptskid", "ptfid"},
-        {"task_alarms", "tadeleted", "talastmodifyed", "objgr", "tskid", ""},
     };
     const QStringList lists = inLists(ids, Rows::statementBudget(db));
     for (const auto &d : kDependents) {
@@ -62,6 +63,8 @@ void deleteDependents(DbSession &db, int objgr, const QString &tfid, const QStri
                            {raw(QLatin1String(d[0])), raw(QLatin1String(d[1])), raw(QLatin1String(d[2])), st,
                             raw(QLatin1String(d[3])), objgr, raw(folder), raw(QLatin1String(d[4])), raw(list)}));
     }
+    for (const QString &list : lists)
+        AlarmRows::deleteOfObjects(db, objgr, list, st);
 }
 
 namespace {
