@@ -48,6 +48,8 @@ QString makeKey(const QString &tfid, const QString &tskid, int objgr, int number
 
 AddResult add(DbSession &db, const TNewAlarm &a, const QString &stamp, int *number)
 {
+    if (a.uid < 0)
+        return AddResult::NoAddressee;
     AddResult result = AddResult::WriteFailed;
     // One job of the database thread: no other statement of this process comes between the lock and its
     // release, and other processes wait for the lock.

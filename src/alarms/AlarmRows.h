@@ -1,5 +1,5 @@
 #pragma once
-// The one writer of task_alarms: an alarm is addressed by its object (group and id) and its number within the
+// The writes of task_alarms rows: an alarm is addressed by its object (group and id) and its number within the
 // object; every command stamps the rows it changes, the automatic clean-ups after status changes do not.
 #include <QDateTime>
 #include <QString>
@@ -36,11 +36,11 @@ struct TNewAlarm {
     QTime time;
     QString message;
 };
-enum class AddResult { Added, Locked, NumberUnread, WriteFailed };
+enum class AddResult { Added, NoAddressee, Locked, NumberUnread, WriteFailed };
 // Writes the alarm with the next number of its object (0 for the first; numbers of deleted rows are never
 // reused), chosen while the table is write-locked, so two writers never give one object's alarms the same
-// number. When the table can't be locked or the highest number can't be read nothing is written. number
-// receives the number written.
+// number. Without an addressee (uid below 0), when the table can't be locked or when the highest number can't
+// be read nothing is written. number receives the number written.
 AddResult add(DbSession &db, const TNewAlarm &alarm, const QString &stamp, int *number = nullptr);
 
 // Addressee, moment and message of one alarm; its on/off state and seen mark stay.

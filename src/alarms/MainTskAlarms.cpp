@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTreeWidget>
@@ -206,6 +207,7 @@ void TFormMain::ToolButtonTskAlarmsAddClick()
     a.message = AlarmMsg;
     switch (AlarmRows::add(*db, a, stamp)) {
     case AlarmRows::AddResult::Added:
+    case AlarmRows::AddResult::NoAddressee:
         break;
     case AlarmRows::AddResult::Locked:
     case AlarmRows::AddResult::NumberUnread:

@@ -112,6 +112,11 @@ TEST(AlarmRows, NewAlarmsTakeTheNextNumberOfTheirObjectAndNoneIsReused)
               AlarmRows::AddResult::Added);
     EXPECT_EQ(n, 0);
 
+    // Without an addressee nothing is written.
+    const int written = db->QueryInt("select count(*) from task_alarms");
+    EXPECT_EQ(AlarmRows::add(*db, alarm(0, kTsk, -1, "nobody"), kStamp, &n), AlarmRows::AddResult::NoAddressee);
+    EXPECT_EQ(db->QueryInt("select count(*) from task_alarms"), written);
+
     // The highest number can't be read: nothing is written.
     ASSERT_TRUE(db->Exec("alter table task_alarms change taid tanumber int not null"));
     const int before = db->QueryInt("select count(*) from task_alarms");
@@ -198,8 +203,9 @@ TEST(AlarmRows, StatusChangesOfATaskActOnItsAlarms)
         {"other", 0, "20020707232107410999", "0:0:0:1:- 1:1:0:0:- 2:0:0:0:- 3:0:0:0:- 4:1:1:0:-"},
         {"contact done", 1, "20020707232106980002", "0:0:0:1:- 1:1:0:0:- 2:0:0:0:- 3:0:0:0:- 4:1:1:0:-"},
     };
+    auto db = ShellFixture::schemaSession();
     for (const Case &c : cases) {
-        auto db = ShellFixture::schemaSession();
+        ASSERT_TRUE(db->Exec("delete from task_alarms"));
         for (const QString &id : {kTsk, other}) {
             insert(*db, c.group, id, 0, 0, 0, "2026-03-05", "09:00:00", 0, "1");
             insert(*db, c.group, id, 5, 1, 0, "2026-03-05", "09:00:00", 1, "0");
@@ -335,8 +341,9 @@ TEST(AlarmLists, SnoozeMovesFromNowOrFromTheAlarmsOwnMoment)
         {"no date: the zero day", AlarmLists::alPending, "", "10:00:00", 0,
          QDateTime(QDate(2026, 3, 5), QTime(14, 0)), 15, "1899-12-30|10:15:00|0|0"},
     };
+    auto db = ShellFixture::schemaSession();
     for (const Case &c : cases) {
-        auto db = ShellFixture::schemaSession();
+        ASSERT_TRUE(db->Exec("delete from task_alarms"));
         insert(*db, 0, kTsk, 0, 3, 0, c.date, c.time, c.status, "1");
         insert(*db, 0, kTsk, 0, 4, 0, "2026-03-01", "08:00:00", 0, "1");
         ASSERT_TRUE(AlarmLists::snooze(*db, {kTf, kTsk, 0, 3}, c.kind, c.minutes, c.now, kStamp)) << c.name;

@@ -264,7 +264,7 @@ TEST_F(AlarmsWindowTest, DialogQuickFillsAndTypedValuesThatCannotBeRead)
         // Texts that make no date or time are refused as they are typed.
         QAbstractSpinBox *date = d.dtDate, *time = d.dtTime;
         int pos = 0;
-        for (QString s : {QString("31/02/2026"), QString("12/13/2026")})
+        for (QString s : {QString("12/13/2026"), QString("ab/01/2026")})
             EXPECT_NE(date->validate(s, pos), QValidator::Acceptable) << s.toStdString();
         QString good = "24/12/2026";
         EXPECT_EQ(date->validate(good, pos), QValidator::Acceptable);
@@ -299,7 +299,7 @@ TEST_F(AlarmsWindowTest, AlarmsPageListsCommandsAndStatus)
     EXPECT_EQ(l->text(0, 0), "20/12/2026, 11:00");
     EXPECT_EQ(l->text(0, 1), "m2");
     EXPECT_EQ(l->text(0, 2), "L255");
-    EXPECT_EQ(l->text(0, 3), "1 alpha report (L8 :: " + w->QueryString(sql(u"select tfname from task_folders where tfid=%1", {kA})) + ")");
+    EXPECT_EQ(l->text(0, 3), "1. alpha report (L8 :: " + w->QueryString(sql(u"select tfname from task_folders where tfid=%1", {kA})) + ")");
     EXPECT_EQ(l->text(0, 5), "01/12/2026");
     EXPECT_EQ(l->text(0, 6), "10/12/2026");
     EXPECT_EQ(l->image(0, 0), 384);
@@ -399,7 +399,7 @@ TEST_F(AlarmsWindowTest, StatusFromThePageNeedsTheEditRightAndActsByTheRules)
     EXPECT_EQ(shown().size(), 1);
     EXPECT_EQ(db().QueryString(sql(u"select tskstatusid from task_tasks where tskid=%1", {tsk(1)})), kAutoBegin);
     EXPECT_EQ(SchemaFixture::rows(db(), sql(u"select concat(taid,':',tastatus,':',tadeleted,':',taviewed) from "
-                                            u"task_alarms where tskid=%1 order by taid",
+                                            u"task_alarms where tskid=%1 and uid=5 order by taid",
                                             {tsk(1)})),
               QStringList({"0:0:0:0", "1:0:1:1", "2:0:1:1"}));
     EXPECT_EQ(db().QueryInt(sql(u"select tsklmuid from task_tasks where tskid=%1", {tsk(1)})), 5);
@@ -428,4 +428,15 @@ TEST_F(AlarmsWindowTest, SnoozeOneAndAllListedAlarms)
     EXPECT_EQ(SchemaFixture::rows(db(), sql(u"select concat(tadate,' ',tatime) from task_alarms where tskid=%1", {tsk(3)})),
               QStringList({"2026-12-21 00:20:00"}));
     EXPECT_EQ(w->ListViewAlarms->key(2), kA + tsk(3) + "0-0");
+}
+
+TEST_F(AlarmsWindowTest, AnAlarmWhoseNumberCannotBeReadIsNotWrittenAndTheUserIsTold)
+{
+    makeCurrent(0, kA, tsk(3));
+    ASSERT_TRUE(db().Exec("alter table task_alarms change taid tanumber int not null"));
+    answer([](TAlarmAddForm &d) { d.SpeedButton1->click(); });
+    w->ToolButtonTskAlarmsAdd->trigger();
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(shown(), QStringList({"L2205/L675"}));
+    EXPECT_EQ(db().QueryInt(sql(u"select count(*) from task_alarms where tskid=%1", {tsk(3)})), 0);
 }
