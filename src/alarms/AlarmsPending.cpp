@@ -5,6 +5,3 @@ void TFormMain::StartAlarmScanThread() {}
 void TFormMain::NotifyDueAlarms(bool restart) { Q_UNUSED(restart); }
 bool TFormMain::TickerVisible() const { return false; }
 void TFormMain::StopAlarmSignal() {}
-// The alarms page list, the alarms of the current object
-void TFormMain::TreeViewAlarmsChange(QTreeWidgetItem *node) { Q_UNUSED(node); }
-void TFormMain::LoadTskAlarms() {}

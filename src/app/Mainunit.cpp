@@ -60,6 +60,7 @@ TFormMain::TFormMain(QWidget *owner) : QMainWindow(owner)
         initCardEditors();
         initTaskNetCommands();
         initLinkTabs();
+        initAlarmCommands();
         initStatusAndDateEditors();
         initFilterCommands();
         if (StartupComplete) {

@@ -1,6 +1,7 @@
 #pragma once
 // The main window: the shared state of the program and the methods of every subsystem.
 #include <QColor>
+#include <QDateTime>
 #include <QMainWindow>
 #include <QPixmap>
 #include <QSet>
@@ -1199,6 +1200,59 @@ public:
     void cbeTskPrioritySelect();
     void SetTskSubtreeType(const QString &tfid, const QString &path, const QString &typeId);
     QString QueryBarList(int n, const QString &sql);
+    // ---- alarms: the card's alarm tab, the add-alarm dialog, the alarms page and snoozing ----
+    // The alarm selected last on the card's tab (-1 none).
+    int SelTskAlarmTAID = -1;
+    // The add-alarm dialog's answer (SelectedUID: the addressee); only the date of AlarmDate and the time of
+    // AlarmTime count.
+    QDateTime AlarmDate, AlarmTime;
+    QString AlarmMsg;
+    // The dialog, made at its first use and kept until the end.
+    class TAlarmAddForm *AlarmAddForm = nullptr;
+    TAlarmAddForm &AlarmDialog();
+    // The clock of the alarm lists and commands (tests set it); null: the local clock.
+    std::function<QDateTime()> AlarmClock;
+    QDateTime AlarmNow() const;
+    // Connects the handlers of the card's alarm tab and of the alarms page.
+    void initAlarmCommands();
+    // Card tab
+    void ToolButtonTskAlarmsAddClick();
+    void ToolButtonTskAlarmsEditClick();
+    void ToolButtonTskAlarmsDelClick();
+    void ToolButtonTskAlarmsExecClick();
+    void ToolButtonTskAlarmsDoneClick();
+    void ListViewTskAlarmsSelectItem(QTreeWidgetItem *item, bool selected);
+    void ListViewTskAlarmsEdited(QTreeWidgetItem *item, QString &text);
+    void ActionAddEventExecute();
+    // Fills the dialog for the object on the card with caption line; false when no object is on the card.
+    void PrepareAlarmDialog(int captionLine);
+    // Alarms page
+    void LoadAlarms();
+    void ListViewAlarmsSelectItem(int row);
+    void ListViewAlarmsClick();
+    void ListViewAlarmsDblClick();
+    void ToolButtonAlarmsGoClick();
+    void ToolButtonAlarmsDelClick();
+    void ToolButtonAlarmsExecClick();
+    void ToolButtonAlarmsDoneClick();
+    // The status sub-menu's item: Tag (the action's data) is the line of the status list of the alarm's group.
+    void SetAlarmTskStatus(QAction *sender);
+    // Frees every item of the menu (and of its sub-menus) and empties it.
+    void ClearBarItemLinks(QMenu *menu);
+    // Snooze
+    void SnoozeAlarm(int minutes);
+    void SnoozeAllAlarms(int minutes);
+    void N5min1Click();
+    void N10min1Click();
+    void N15min1Click();
+    void N30min1Click();
+    void N60min1Click();
+    void N5min2Click();
+    void N10min2Click();
+    void N15min2Click();
+    void N30min2Click();
+    void N60min2Click();
+
     // ---- links and histories: link tabs, users tab, performer rights, history tabs and filters, performer filter ----
     // The link key (target folder id and id) of the row selected last on each link tab; empty for none.
     QString SelTskPerformerKey, SelTskContactKey, SelTskResourceKey, SelTskTaskKey, SelTskMailKey;

@@ -226,6 +226,8 @@ std::vector<TLangMapEntry> buildMap()
     m.boths(528, {"MenuAlarmsObjectsDel", "MenuAlarmsObjectsOn", "MenuAlarmsObjectsOff"});
     m.boths(820, {"MenuAlarmsObjectsGoto", "MenuAlarmsObjectsShift", "MenuAlarmsObjectsShiftAll"});
     m.both(824, "MenuAlarmsObjectsSetStaus");
+    m.caps(2200, {"N5min3", "N10min3", "N15min3", "N30min3", "N60min3"});
+    m.caps(2200, {"N5min4", "N10min4", "N15min4", "N30min4", "N60min4"});
 
     // Main menu and bar commands
     m.caps(546, {"MenuFile", "MenuSynchronizeNetServer", "MenuSynchronizeFolder", "PageSetup", "PrintSetup"});

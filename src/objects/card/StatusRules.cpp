@@ -1,5 +1,6 @@
 #include "StatusRules.h"
 
+#include "AlarmRows.h"
 #include "BuiltinIds.h"
 #include "DbSession.h"
 #include "SqlText.h"
@@ -121,8 +122,7 @@ QStringList handDown(DbSession &db, const TStatusIds &ids, int group, const QStr
     const QStringList changed = readIds(db, QStringLiteral("select tskid from task_tasks where ") + where);
     db.ExecSQL(sql(u"update task_tasks set tskstatusid=%1, tsklastmodifyed=%2,tsklmuid=%3 where %4",
                    {status, stamp, uid, raw(where)}));
-    db.ExecSQL(sql(u"update task_alarms set tastatus=1, talastmodifyed=%1 where objgr=%2 and %3",
-                   {stamp, group, raw(idList(changed))}));
+    AlarmRows::switchOffObjects(db, group, idList(changed), stamp);
     return changed;
 }
 
@@ -154,27 +154,12 @@ AlarmEffect alarmEffectOf(const TStatusIds &ids, int group, const QString &statu
 
 void applyAlarmEffect(DbSession &db, AlarmEffect effect, int group, const QString &tskid, const QString &stamp)
 {
-    switch (effect) {
-    case AlarmEffect::SwitchOffAll:
-        db.ExecSQL(sql(u"update task_alarms set tastatus=1, talastmodifyed=%1 where objgr=%2 and tskid=%3",
-                       {stamp, group, tskid}));
-        break;
-    case AlarmEffect::ReArm:
-        // Neither statement stamps the alarms.
-        db.ExecSQL(sql(u"update task_alarms set tadeleted=1 where objgr=0 and tskid=%1 and (taevent=2 or taevent=1) "
-                       u"and tadeleted=0",
-                       {tskid}));
-        db.ExecSQL(sql(u"update task_alarms set tastatus=0, taviewed=0 where objgr=0 and tskid=%1 and taevent=0 "
-                       u"and tadeleted=0",
-                       {tskid}));
-        break;
-    case AlarmEffect::DeletePlanEnd:
-        db.ExecSQL(sql(u"update task_alarms set tadeleted=1 where objgr=0 and tskid=%1 and taevent=2 and tadeleted=0",
-                       {tskid}));
-        break;
-    case AlarmEffect::None:
-        break;
-    }
+    using E = AlarmRows::StatusEffect;
+    const E e = effect == AlarmEffect::SwitchOffAll ? E::SwitchOffAll
+                : effect == AlarmEffect::ReArm      ? E::ReArm
+                : effect == AlarmEffect::DeletePlanEnd ? E::DeletePlanEnd
+                                                       : E::None;
+    AlarmRows::applyStatusEffect(db, e, group, tskid, stamp);
 }
 
 QStringList setSubtreeStatus(DbSession &db, const TStatusIds &ids, int group, const QString &tfid,

@@ -1,5 +1,6 @@
 #include "TreeEdit.h"
 
+#include "AlarmRows.h"
 #include "DbSession.h"
 #include "SqlText.h"
 #include "TableLock.h"
@@ -202,10 +203,7 @@ CopyResult copyLocked(DbSession &db, const TUserScope &scope, const QString &src
                         u"select ptskid, objgr, tfid, tskid, plresultstatus from task_plink where pobjgr=%1 and "
                         u"pldeleted=0 and ptskid in (%2)",
                         objgr, lists, d.ok);
-    d.alarms = readIn(db,
-                      u"select tskid, grid, uid, taid, taevent, tadate, tatime, taaction, tastatus, tamsg from "
-                      u"task_alarms where objgr=%1 and tadeleted=0 and tskid in (%2)",
-                      objgr, lists, d.ok);
+    d.alarms = readIn(db, AlarmRows::copySelectPattern(), objgr, lists, d.ok);
     if (!d.ok) {
         r.refusal = kCopyFailed;
         return r;
@@ -329,9 +327,7 @@ CopyResult copyLocked(DbSession &db, const TUserScope &scope, const QString &src
         Inserts links(db, QStringLiteral("insert into task_plink (objgr,tfid,tskid,pobjgr,ptfid,ptskid,pllastmodifyed,"
                                          "pldeleted,plresultstatus) values "),
                       budget);
-        Inserts alarms(db, QStringLiteral("insert into task_alarms (objgr,tskid,grid,uid,taid,taevent,tadate,tatime,"
-                                          "taaction,tastatus,tamsg,talastmodifyed,tadeleted) values "),
-                       budget);
+        Inserts alarms(db, AlarmRows::copyInsertHead(), budget);
         auto link = [&](const SqlText::Arg &g, const QString &tf, const QString &id, const SqlText::Arg &pg,
                         const QString &ptf, const QString &pid, int deleted, const SqlText::Arg &result) {
             links.add(sql(u"(%1,%2,%3,%4,%5,%6,%7,%8,%9)", {g, tf, id, pg, ptf, pid, st, deleted, result}));
@@ -382,15 +378,13 @@ CopyResult copyLocked(DbSession &db, const TUserScope &scope, const QString &src
                 const bool inner = l[1].toInt() == objgr && copyOf.contains(l[3]);
                 link(Rows::number(d.pointing, i, 1, "0"), l[2], l[3], objgr, dstTFID, copy, inner ? 1 : 0, result);
             }
-            for (size_t i = 0; i < d.alarms.rows.size(); ++i) {
-                const QStringList &a = d.alarms.rows[i];
-                alarms.add(sql(u"(%1,%2,%3,%4,%5,%6,%7,%8,%9,%10,%11,%12,0)",
-                               {objgr, copyOf.value(a[0]), Rows::number(d.alarms, i, 1, "0"), Rows::number(d.alarms, i, 2, "0"),
-                                Rows::number(d.alarms, i, 3, "0"), Rows::number(d.alarms, i, 4, "0"),
-                                raw(shifted(d.alarms, i, 5, inLevel, shiftDays)), Rows::value(d.alarms, i, 6),
-                                Rows::number(d.alarms, i, 7, "0"), Rows::number(d.alarms, i, 8, "0"),
-                                Rows::value(d.alarms, i, 9), st}));
-            }
+            for (size_t i = 0; i < d.alarms.rows.size(); ++i)
+                alarms.add(AlarmRows::copyValues(
+                    objgr, copyOf.value(d.alarms.rows[i][0]), Rows::number(d.alarms, i, 1, "0"),
+                    Rows::number(d.alarms, i, 2, "0"), Rows::number(d.alarms, i, 3, "0"),
+                    Rows::number(d.alarms, i, 4, "0"), raw(shifted(d.alarms, i, 5, inLevel, shiftDays)),
+                    Rows::value(d.alarms, i, 6), Rows::number(d.alarms, i, 7, "0"), Rows::number(d.alarms, i, 8, "0"),
+                    Rows::value(d.alarms, i, 9), st));
         }
         for (Inserts *b : {&notes, &attrs, &rights, &ulinks, &links, &alarms})
             ok = b->flush() && ok;

@@ -2,6 +2,8 @@
 // everything the module shows afresh and selects its last folder and object again.
 #include "Mainunit.h"
 
+#include "AlarmListView.h"
+
 #include "TskListView.h"
 #include "AttrListView.h"
 #include "BarItems.h"

@@ -1,6 +1,7 @@
 // The folding property panes under the folder tree and the object list, and the list of the alarms page.
 #include "Mainunit.h"
 
+#include "AlarmListView.h"
 #include "AlarmRows.h"
 #include "ColorValue.h"
 #include "ItemData.h"
@@ -135,15 +136,14 @@ void TFormMain::TimerDelayTimer()
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"));
     if (TimerDelay)
         TimerDelay->stop();
-    QTreeWidgetItem *row = ListViewAlarms ? ListViewAlarms->currentItem() : nullptr;
-    if (!row || !row->isSelected() || SelAlarmKey.isEmpty() || ItemData::imageIndex(row) != kUnseenImage ||
-        AlarmListKind != 0)
+    const int row = ListViewAlarms ? ListViewAlarms->selectedRow() : -1;
+    if (row < 0 || SelAlarmKey.isEmpty() || ListViewAlarms->image(row) != kUnseenImage || AlarmListKind != 0)
         return;
     AlarmRows::Key key;
     if (!AlarmRows::parseKey(SelAlarmKey, key))
         return;
     AlarmRows::markViewed(*Session, key, stamp);
-    ItemData::setImage(row, usrImageList, kSeenImage);
+    ListViewAlarms->Model->setImage(row, 0, kSeenImage);
     if (TickerVisible())
         NotifyDueAlarms(true);
 }

@@ -1,4 +1,5 @@
 // Module switching: what an object module, the alarms page and the catalogs page reload and show.
+#include "AlarmListView.h"
 #include "DbSession.h"
 #include "ItemData.h"
 #include "Mainunit.h"

@@ -1,5 +1,6 @@
 // The shell's window side: tray and window states, the main timer, the folder tree, appearance, the panes and
 // alarms list, the hint and progress windows.
+#include "AlarmListView.h"
 #include "ColorValue.h"
 #include "DbSession.h"
 #include "Formworkprocess.h"
@@ -472,11 +473,12 @@ TEST_F(ShellWindowTest, DueAlarmSelectedForASecondIsMarkedSeen)
     ASSERT_TRUE(w->ListViewAlarms);
     ASSERT_TRUE(db.Exec("insert into task_alarms (objgr,tskid,grid,uid,taid,tamsg,taviewed,tadeleted) values "
                         "(2,'T0000000000000000001',0,0,3,'m',0,0)"));
-    auto *row = new QTreeWidgetItem(w->ListViewAlarms);
-    ItemData::setImage(row, w->usrImageList, 384);
-    w->ListViewAlarms->setCurrentItem(row);
-    row->setSelected(true);
-    w->SelAlarmKey = QString("F0000000000000000001") + "T0000000000000000001" + "2-3";
+    TAlarmListRow row;
+    row.key = QString("F0000000000000000001") + "T0000000000000000001" + "2-3";
+    row.image[0] = 384;
+    w->ListViewAlarms->Model->setRows({row});
+    w->ListViewAlarms->selectRow(0);
+    w->SelAlarmKey = row.key;
 
     w->AlarmListKind = 1; // the pending list: never marked
     w->TimerDelayTimer();
@@ -488,11 +490,11 @@ TEST_F(ShellWindowTest, DueAlarmSelectedForASecondIsMarkedSeen)
     EXPECT_FALSE(w->TimerDelay->isActive());
     EXPECT_EQ(db.QueryInt("select taviewed from task_alarms where taid=3"), 1);
     EXPECT_EQ(db.QueryString("select talastmodifyed from task_alarms where taid=3").size(), 14);
-    EXPECT_EQ(ItemData::imageIndex(row), 387);
+    EXPECT_EQ(w->ListViewAlarms->image(0), 387);
 
     // A key whose group or number is no number changes nothing.
     ASSERT_TRUE(db.Exec("update task_alarms set taviewed=0"));
-    ItemData::setImage(row, w->usrImageList, 384);
+    w->ListViewAlarms->Model->setImage(0, 0, 384);
     w->SelAlarmKey = QString("F0000000000000000001") + "T0000000000000000001" + "2 or 1=1-3";
     w->TimerDelayTimer();
     EXPECT_EQ(db.QueryInt("select taviewed from task_alarms where taid=3"), 0);
