@@ -8,3 +8,5 @@ void TFormMain::StopAlarmSignal() {}
 // The alarms page list, the alarms of the current object
 void TFormMain::TreeViewAlarmsChange(QTreeWidgetItem *node) { Q_UNUSED(node); }
 void TFormMain::LoadTskAlarms() {}
+// Returns once the background start and cancel pass is between two runs (there is no pass yet).
+void TFormMain::WaitBackgroundPassIdle() {}

@@ -52,6 +52,7 @@ TFormMain::TFormMain(QWidget *owner) : QMainWindow(owner)
         initCardEditors();
         initTaskNetCommands();
         initLinkTabs();
+        initAdminCommands();
         initStatusAndDateEditors();
         if (StartupComplete) {
             // Every handler is connected now: the first module opens once, as a click on its button would.

@@ -7,6 +7,7 @@
 #include "DbSession.h"
 #include "DurationCommit.h"
 #include "MsgDlg.h"
+#include "PleaseWaitForm.h"
 #include "ResourceCalendarForm.h"
 #include "RollUp.h"
 #include "SqlText.h"
@@ -135,6 +136,7 @@ void TFormMain::TaskNetCalcCommand(bool fromBegin, std::optional<TDateTime> date
     }
     {
         const TimerPauseGuard pause(*this);
+        const PleaseWait wait;
         MakeTFWorkCalendarCurrent(CurrentTskTFID);
         RecalcTskNet(CurrentTskTFID, CurrentTskPath, CurrentTskID, fromBegin, *date, plannedHours,
                      CurrentTskHasChildren, statusId);

@@ -1,9 +1,10 @@
-// The main window's database pack: flagged rows removed for good behind a progress window, then the tables
-// optimised with the connection opened afresh after each.
+// The main window's database pack: flagged rows removed for good behind the please-wait notice, then the
+// tables optimised with the connection opened afresh after each.
 #include "Mainunit.h"
 
 #include "DbSession.h"
 #include "MsgDlg.h"
+#include "PleaseWaitForm.h"
 #include "TimerPauseGuard.h"
 #include "TskPack.h"
 
@@ -15,6 +16,7 @@
 #include <QProgressBar>
 #include <QThread>
 #include <QVBoxLayout>
+#include <QWidget>
 
 namespace {
 
@@ -36,35 +38,17 @@ protected:
         case QEvent::Wheel:
         case QEvent::Shortcut:
         case QEvent::ShortcutOverride:
-        case QEvent::Close:
+        case QEvent::Close: {
+            // A message box or dialog shown meanwhile is modal and must still take its answer.
+            auto *w = qobject_cast<QWidget *>(o);
+            if (w && w->window()->windowModality() != Qt::NonModal)
+                return QObject::eventFilter(o, e);
             return true;
+        }
         default:
             return QObject::eventFilter(o, e);
         }
     }
-};
-
-// The modeless notice of the pack, without owner, with its progress.
-class TPackWaitForm : public QWidget {
-public:
-    TPackWaitForm(const QString &caption, const QString &notice, int steps) : QWidget(nullptr, Qt::Dialog)
-    {
-        setObjectName(QStringLiteral("FormPleaseWait"));
-        setWindowTitle(caption);
-        auto *top = new QVBoxLayout(this);
-        auto *panel = new QLabel(notice, this);
-        panel->setObjectName(QStringLiteral("Panel1"));
-        top->addWidget(panel);
-        bar = new QProgressBar(this);
-        bar->setRange(0, steps);
-        top->addWidget(bar);
-    }
-    void step()
-    {
-        bar->setValue(bar->value() + 1);
-        bar->repaint();
-    }
-    QProgressBar *bar = nullptr;
 };
 
 } // namespace
@@ -79,21 +63,15 @@ void TFormMain::DatabasePackClick()
     }
     if (MsgDlg::show(Lang(202), Lang(203), MsgDlg::Yes | MsgDlg::No, MsgDlg::Warning) != MsgDlg::Yes)
         return;
-    DbSession *db = LiveSession();
-    if (!db)
+    if (!LiveSession())
         return;
     int failed = 0;
-    bool reopened = true;
     {
-        TPackWaitForm wait(Lang(1482), Lang(1483), TskPack::kRemoveSteps + int(TskPack::kTables.size()));
-        wait.show();
-        QApplication::processEvents();
-        failed = TskPack::removeFlagged(*db, [&wait] { wait.step(); });
-        PackWaitStep = [&wait] { wait.step(); };
-        reopened = OptimizeTables();
-        PackWaitStep = nullptr;
-        failed += PackFailedStatements;
+        TFormPleaseWait wait(nullptr);
+        wait.showNotice();
+        failed = wait.PackDatabase();
     }
+    const bool reopened = failed >= 0;
     if (!reopened)
         return; // OptimizeTables told what it could not do
     if (failed > 0)

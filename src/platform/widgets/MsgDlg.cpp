@@ -71,6 +71,17 @@ bool inputBox(const QString &caption, const QString &prompt, QString &value)
     return ok;
 }
 
+bool passwordBox(const QString &caption, const QString &prompt, QString &value)
+{
+    if (g_input)
+        return g_input(caption, prompt, value);
+    bool ok = false;
+    const QString v = QInputDialog::getText(nullptr, caption, prompt, QLineEdit::Password, value, &ok);
+    if (ok)
+        value = v;
+    return ok;
+}
+
 int execDialog(QDialog *dlg)
 {
     if (g_dialog)
