@@ -3,10 +3,12 @@
 // machine, and an address that drops every packet). The server is named by VANTREL_BENCH_NET_HOST, _PORT,
 // _USER and _PASSWORD (default 127.0.0.1, 3306, vantrel_test, vantrel_test).
 #include "DbChooser.h"
+#include "SchemaUpgrade.h"
 #include "Dbsqlwork2unit.h"
 #include "EmbeddedServer.h"
 #include "ProgramDir.h"
 #include "ProgramRun.h"
+#include "Ratio.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -48,7 +50,7 @@ bool makeDatabases()
         db.ExecSQL("CREATE TABLE " + name +
                    ".task_properties (objgr int, objid int, s1 varchar(255), s2 varchar(255), s3 varchar(255))");
         db.ExecSQL("INSERT INTO " + name + ".task_properties VALUES (1000,0,NULL,'UID" + QString::number(i) +
-                   "','Bench " + QString::number(i) + "'),(1000,1,'Version 1.2.1102, Vantrel',NULL,NULL),"
+                   "','Bench " + QString::number(i) + "'),(1000,1,'" + SchemaUpgrade::versionText("1.2.1102") + "',NULL,NULL),"
                    "(1000,2,'token',NULL,NULL)");
     }
     g_made = true;

@@ -3,6 +3,7 @@
 #include "ClientConnect.h"
 #include "DbSession.h"
 #include "QuietQuery.h"
+#include "SchemaUpgrade.h"
 #include "SqlText.h"
 
 #include <QRegularExpression>
@@ -158,8 +159,7 @@ Listing listDatabases(const Server &server, const ServerIdentity &current, const
             continue; // not a database the program can open
         }
         const QString version = first(h, "select s1 from task_properties where objgr=1000 and objid=1");
-        const qsizetype comma = version.indexOf(u',');
-        d.version = comma < 0 ? QString() : version.mid(7, comma - 7);
+        d.version = SchemaUpgrade::versionOf(version);
         d.token = first(h, "select s1 from task_properties where objgr=1000 and objid=2");
         out.databases.append(d);
     }

@@ -3,6 +3,7 @@
 // answer, and the chooser window over them.
 #include "ClientConnect.h"
 #include "DbChooser.h"
+#include "SchemaUpgrade.h"
 #include "DbSession.h"
 #include "Dbsqlwork2unit.h"
 #include "ItemData.h"
@@ -266,9 +267,9 @@ TEST(DbChooserNetwork, CurrentDatabaseHiddenOnlyOnItsOwnServer)
     {
         TMySQLDB server(first.host, first.login, first.password, QString());
         ASSERT_TRUE(server.ConnectServer());
-        makeProgramDb(server, "vantrelchoose", "U1", "Main office", "Version 1.2.1102, Vantrel", "tok");
+        makeProgramDb(server, "vantrelchoose", "U1", "Main office", SchemaUpgrade::versionText("1.2.1102"), "tok");
         makeProgramDb(server, "vantrelchoose2", "U2", "", "no comma", "tok");
-        makeProgramDb(server, "VANTRELchoose3", "U3", "Caps", "Version 1.2, Vantrel", "tok");
+        makeProgramDb(server, "VANTRELchoose3", "U3", "Caps", SchemaUpgrade::versionText("1.2"), "tok");
         server.ExecSQL("DROP DATABASE IF EXISTS vantrelbare");
         server.ExecSQL("CREATE DATABASE vantrelbare");
     }
@@ -298,13 +299,15 @@ TEST(DbChooserNetwork, CurrentDatabaseHiddenOnlyOnItsOwnServer)
     other.host = "127.0.0.1";
     other.port = QString::number(second.port);
     other.login = "root";
-    onServer(second.port, [](MYSQL *h) {
-        for (const char *s : {"CREATE DATABASE vantrelchoose",
-                              "CREATE TABLE vantrelchoose.task_properties (objgr int, objid int, s1 varchar(255), "
-                              "s2 varchar(255), s3 varchar(255))",
-                              "INSERT INTO vantrelchoose.task_properties VALUES (1000,0,NULL,'U9','Branch'),"
-                              "(1000,1,'Version 1.2.999, Vantrel',NULL,NULL)"})
-            mysql_query(h, s);
+    const QStringList statements{
+        "CREATE DATABASE vantrelchoose",
+        "CREATE TABLE vantrelchoose.task_properties (objgr int, objid int, s1 varchar(255), s2 varchar(255), "
+        "s3 varchar(255))",
+        "INSERT INTO vantrelchoose.task_properties VALUES (1000,0,NULL,'U9','Branch'),(1000,1,'" +
+            SchemaUpgrade::versionText("1.2.999") + "',NULL,NULL)"};
+    onServer(second.port, [&statements](MYSQL *h) {
+        for (const QString &st : statements)
+            mysql_query(h, st.toUtf8().constData());
     });
     const DbChooser::Listing branch = DbChooser::listDatabases(other, id, "vantrelchoose");
     EXPECT_EQ(branch.status, DbChooser::Listing::Ok);
@@ -363,12 +366,12 @@ protected:
         w->LangStrings = TestEnv::numberedTexts();
         TMySQLDB server(QString(), "root", QString(), QString());
         ASSERT_TRUE(server.ConnectServer());
-        makeProgramDb(server, name, "UID-A", "Current", "Version 1.2.1102, Vantrel", "tokA");
+        makeProgramDb(server, name, "UID-A", "Current", SchemaUpgrade::versionText("1.2.1102"), "tokA");
         // Names unique in this run: every test of the program shares one embedded server.
         copy = "vantrelcopy" + QString::number(++serial);
         other = "vantrelother" + QString::number(serial);
-        makeProgramDb(server, copy, "UID-A", "The copy", "Version 1.2.1102, Vantrel", "tokA");
-        makeProgramDb(server, other, "UID-B", "Other", "Version 1.2.999, Vantrel", "tokA");
+        makeProgramDb(server, copy, "UID-A", "The copy", SchemaUpgrade::versionText("1.2.1102"), "tokA");
+        makeProgramDb(server, other, "UID-B", "Other", SchemaUpgrade::versionText("1.2.999"), "tokA");
         QFile::remove(ServerList::filePath());
         f = std::make_unique<TFormSelectConnectToDatabase>(w.get());
     }

@@ -151,6 +151,7 @@ TEST_F(LoginWindowTest, WithoutSecretServiceThePasswordIsNotRememberedAndTheLogi
     EXPECT_TRUE(w->DefaultUserSignature.isEmpty());
     // The next start asks again.
     w->CurrentUID = -1;
+    shown = 0;
     type({{"admin", "admin"}});
     ASSERT_TRUE(w->LoginDataAccept());
     EXPECT_EQ(shown, 1);
