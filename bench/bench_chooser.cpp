@@ -2,6 +2,7 @@
 // identities, and the time it takes to give up on a server that does not answer (a closed port of this
 // machine, and an address that drops every packet). The server is named by VANTREL_BENCH_NET_HOST, _PORT,
 // _USER and _PASSWORD (default 127.0.0.1, 3306, vantrel_test, vantrel_test).
+#include "ClientConnect.h"
 #include "DbChooser.h"
 #include "SchemaUpgrade.h"
 #include "Dbsqlwork2unit.h"
@@ -15,6 +16,7 @@
 #include <QTemporaryDir>
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
+#include <mysql.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -31,6 +33,22 @@ DbChooser::Server networkServer()
     return s;
 }
 
+// A connection to the bench server's port (the program's own connections of other kinds use 3306).
+struct Connection {
+    Connection()
+    {
+        const DbChooser::Server s = networkServer();
+        h = ClientConnect::openHere(s.host, s.login, s.password, s.portNumber());
+    }
+    ~Connection()
+    {
+        if (h)
+            mysql_close(h);
+    }
+    void ExecSQL(const QString &sql) { mysql_query(h, sql.toUtf8().constData()); }
+    MYSQL *h = nullptr;
+};
+
 constexpr int kDatabases = 200;
 bool g_made = false;
 
@@ -39,9 +57,8 @@ bool makeDatabases()
 {
     if (g_made)
         return true;
-    const DbChooser::Server s = networkServer();
-    TMySQLDB db(s.host, s.login, s.password, QString());
-    if (!db.ConnectServer())
+    Connection db;
+    if (!db.h)
         return false;
     for (int i = 0; i < kDatabases; ++i) {
         const QString name = QStringLiteral("vantrelbench%1").arg(i, 3, 10, QLatin1Char('0'));
@@ -61,9 +78,8 @@ void dropDatabases()
 {
     if (!g_made)
         return;
-    const DbChooser::Server s = networkServer();
-    TMySQLDB db(s.host, s.login, s.password, QString());
-    if (!db.ConnectServer())
+    Connection db;
+    if (!db.h)
         return;
     for (int i = 0; i < kDatabases; ++i)
         db.ExecSQL(QStringLiteral("DROP DATABASE IF EXISTS vantrelbench%1").arg(i, 3, 10, QLatin1Char('0')));
@@ -107,7 +123,8 @@ void BM_GiveUpClosedPort(benchmark::State &state)
 }
 BENCHMARK(BM_GiveUpClosedPort)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
-// An address of the documentation range (192.0.2.1): no answer comes, the connect timeout ends the wait.
+// An address of the documentation range (192.0.2.1): where it is routed, no answer comes and the connect
+// timeout ends the wait; where it is not, the system refuses at once.
 void BM_GiveUpSilentHost(benchmark::State &state)
 {
     DbChooser::Server s = networkServer();
@@ -116,6 +133,26 @@ void BM_GiveUpSilentHost(benchmark::State &state)
         benchmark::DoNotOptimize(DbChooser::listDatabases(s, {}, QString()).status);
 }
 BENCHMARK(BM_GiveUpSilentHost)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+// A loopback port that takes the connection and never greets: the connect timeout ends the wait.
+void BM_GiveUpSilentPort(benchmark::State &state)
+{
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    int port = 0;
+    if (bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0 && listen(fd, 64) == 0 &&
+        getsockname(fd, reinterpret_cast<sockaddr *>(&a), &len) == 0)
+        port = ntohs(a.sin_port);
+    DbChooser::Server s = networkServer();
+    s.port = QString::number(port);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(DbChooser::listDatabases(s, {}, QString()).status);
+    close(fd);
+}
+BENCHMARK(BM_GiveUpSilentPort)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 } // namespace
 
