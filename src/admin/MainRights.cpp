@@ -28,6 +28,34 @@ void setCellImage(QTreeWidgetItem *item, int column, const TImageList *images, i
     if (images)
         item->setIcon(column, QIcon(images->pixmap(image)));
 }
+
+// Marks a cell whose right comes only from the folder or an ancestor object: drawn dimmed, with a hint.
+constexpr int kInheritedRole = Qt::UserRole + 40;
+
+void markInherited(QTreeWidgetItem *item, int column, const TImageList *images, const QString &hint)
+{
+    item->setData(column, kInheritedRole, true);
+    item->setToolTip(column, hint);
+    if (images) {
+        const QPixmap dimmed = QIcon(images->pixmap(kImageSet)).pixmap(16, 16, QIcon::Disabled);
+        item->setIcon(column, QIcon(dimmed));
+    }
+}
+
+void prepareRightsColumns(QTreeWidget *list)
+{
+    if (list->columnCount() >= 6)
+        return;
+    list->setColumnCount(6);
+    QTreeWidgetItem *h = list->headerItem();
+    const char *letters[] = {"V", "C", "D", "E", "P"};
+    for (int c = 1; c <= 5; ++c) {
+        h->setText(c, QLatin1String(letters[c - 1]));
+        list->header()->resizeSection(c, 16 + 8);
+    }
+    list->header()->setStretchLastSection(false);
+    list->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+}
 } // namespace
 
 TUserRights TFormMain::CurrentTFRights() const
@@ -90,6 +118,9 @@ void TFormMain::LoadTskFolderRights()
 
 void TFormMain::LoadTskPermission()
 {
+    SelTskPermissionUID = -1;
+    if (ToolButtonTUPDel)
+        ToolButtonTUPDel->setEnabled(false);
     if (ListViewTskPermission)
         ListViewTskPermission->clear();
     if (CurrentTskID.isEmpty()) {
@@ -110,6 +141,7 @@ void TFormMain::LoadTskPermission()
     TskUserRights = g.rights;
     TskUserGrantBits = g.grantBits;
     TskCurrentUserRights = g.current;
+    FillTskPermissionList();
 }
 
 void TFormMain::CalcUserTFRights(const QString &tfid, const QString &tfpath)
@@ -278,5 +310,140 @@ void TFormMain::ListViewTFPermissionClick()
     UserRights::setFolderRight(*Session, CurrentScope(), CurrentTFID, SelTFPermissionUID, 1 << (column - 1), on, stamp);
     LoadTFPermission();
     TskFolderRightsTFID.clear();
+    LoadTskPermission();
+}
+
+// ---- object rights tab ----
+
+void TFormMain::FillTskPermissionList()
+{
+    QTreeWidget *list = ListViewTskPermission;
+    if (!list)
+        return;
+    prepareRightsColumns(list);
+    const UserRights::Table own = DBConnected() && !CurrentTskID.isEmpty()
+                                      ? UserRights::objectOwnRows(*Session, CurrentScope(), CurrentTskTFID, CurrentTskID)
+                                      : UserRights::Table{};
+    const QString inheritedHint = Lang(2300);
+    list->setUpdatesEnabled(false);
+    {
+        const QSignalBlocker block(list);
+        list->clear();
+        const int last = qMin(MaxUID, kMaxUsers - 1);
+        for (int uid = 0; uid <= last; ++uid) {
+            const int rights = TskUserRights[uid];
+            if (rights == 0)
+                continue;
+            auto *item = new QTreeWidgetItem(list);
+            item->setText(0, UserNames[uid]);
+            item->setData(0, ItemData::DataRole, QString::number(uid));
+            ItemData::setImage(item, usrImageList, TskUserGrantBits[uid] != 0 ? kImageOwnRows : kImageInherited);
+            for (int c = 1; c <= 5; ++c) {
+                const int bit = 1 << (c - 1);
+                item->setText(c, QStringLiteral(" "));
+                setCellImage(item, c, usrImageList, (rights & bit) ? kImageSet : kImageClear);
+                // Set by the folder or an ancestor object, not by this object's own row.
+                if ((rights & bit) && !(own[uid] > 0 && (own[uid] & bit)))
+                    markInherited(item, c, usrImageList, inheritedHint);
+            }
+        }
+    }
+    list->setUpdatesEnabled(true);
+}
+
+void TFormMain::ListViewTskPermissionSelectItem(QTreeWidgetItem *item, bool selected)
+{
+    if (!selected || !item)
+        return;
+    bool ok = false;
+    const int uid = ItemData::data(item).toInt(&ok);
+    SelTskPermissionUID = ok ? uid : -1;
+    const bool own = Session && SelTskPermissionUID >= 0 &&
+                     UserRights::hasObjectRow(*Session, CurrentScope(), CurrentTskTFID, CurrentTskID,
+                                              SelTskPermissionUID, false);
+    if (ToolButtonTUPDel)
+        ToolButtonTUPDel->setEnabled(own);
+}
+
+void TFormMain::ToolButtonTUPAddClick()
+{
+    const QString stamp = nowStamp();
+    if (!CheckRight(CurrentTskRights(), urRights))
+        return;
+    if (CurrentTskID.isEmpty() || !LiveSession())
+        return;
+    const int uid = PickUser();
+    if (uid < 0)
+        return;
+    if (uid == 0) {
+        MsgDlg::show(Lang(231), Lang(232), MsgDlg::Ok);
+        return;
+    }
+    const UserRights::Scope scope = CurrentScope();
+    if (UserRights::hasObjectRow(*Session, scope, CurrentTskTFID, CurrentTskID, uid, false)) {
+        MsgDlg::show(Lang(233), Lang(232), MsgDlg::Ok);
+        return;
+    }
+    // His present rights on the object (from its folder and the objects above it), or the view right alone.
+    int bits = UserRights::entry(TskUserRights, uid);
+    if (bits == 0)
+        bits = urView;
+    UserRights::grantObjectRights(*Session, scope, CurrentTskTFID, CurrentTskID, uid, bits, stamp);
+    LoadTskPermission();
+}
+
+void TFormMain::ToolButtonTUPDelClick()
+{
+    const QString stamp = nowStamp();
+    if (!CheckRight(CurrentTskRights(), urRights))
+        return;
+    if (SelTskPermissionUID < 0 || !LiveSession())
+        return;
+    if (SelTskPermissionUID == 0) {
+        MsgDlg::show(Lang(234), Lang(235), MsgDlg::Ok);
+        return;
+    }
+    UserRights::deleteObjectRow(*Session, CurrentScope(), CurrentTskTFID, CurrentTskID, SelTskPermissionUID, stamp);
+    LoadTskPermission();
+}
+
+void TFormMain::ListViewTskPermissionMouseMove(int x, int y)
+{
+    TskPermissionMouseX = x;
+    TskPermissionMouseY = y;
+}
+
+void TFormMain::ListViewTskPermissionClick()
+{
+    const QString stamp = nowStamp();
+    QTreeWidget *list = ListViewTskPermission;
+    if (!list || !LiveSession())
+        return;
+    QTreeWidgetItem *item = list->itemAt(TskPermissionMouseX, TskPermissionMouseY);
+    const int column = list->header()->logicalIndexAt(TskPermissionMouseX);
+    if (SelTskPermissionUID == -1 || !item || column < 1 || column > 5)
+        return;
+    if (!CheckRight(CurrentTskRights(), urRights))
+        return;
+    if (!ToolButtonTUPDel || !ToolButtonTUPDel->isEnabled()) {
+        MsgDlg::show(Lang(239), Lang(237), MsgDlg::Ok);
+        return;
+    }
+    if (SelTskPermissionUID == 0) {
+        MsgDlg::show(Lang(236), Lang(237), MsgDlg::Ok);
+        return;
+    }
+    if (column == 1) {
+        MsgDlg::show(Lang(238), Lang(237), MsgDlg::Ok);
+        return;
+    }
+    // A right the folder or an ancestor object grants is not this row's to clear: nothing is written.
+    if (item->data(column, kInheritedRole).toBool()) {
+        MsgDlg::show(Lang(2301), Lang(237), MsgDlg::Ok, MsgDlg::Information);
+        return;
+    }
+    const bool on = item->data(column, ItemData::ImageIndexRole).toInt() != kImageSet;
+    UserRights::setObjectRight(*Session, CurrentScope(), CurrentTskTFID, CurrentTskID, SelTskPermissionUID,
+                               1 << (column - 1), on, stamp);
     LoadTskPermission();
 }

@@ -243,15 +243,22 @@ bool deleteFolderRow(DbSession &db, const Scope &s, const QString &tfid, int uid
                                 {stamp, s.objgr, s.grid, uid, tfid}));
 }
 
+namespace {
+const char *bitColumn(int bit)
+{
+    return bit == View          ? "bv"
+           : bit == Create      ? "bc"
+           : bit == Delete      ? "bd"
+           : bit == Edit        ? "be"
+           : bit == Permissions ? "bp"
+                                : nullptr;
+}
+} // namespace
+
 bool setFolderRight(DbSession &db, const Scope &s, const QString &tfid, int uid, int bit, bool on,
                     const QString &stamp)
 {
-    const char *column = bit == View     ? "bv"
-                         : bit == Create ? "bc"
-                         : bit == Delete ? "bd"
-                         : bit == Edit   ? "be"
-                         : bit == Permissions ? "bp"
-                                              : nullptr;
+    const char *column = bitColumn(bit);
     if (!column)
         return false;
     return db.Exec(SqlText::sql(u"update task_fupermission set %1=%2, fulastmodifyed=%3 where objgr=%4 and grid=%5 "
@@ -280,6 +287,44 @@ bool grantObjectRights(DbSession &db, const Scope &s, const QString &tfid, const
                                 {bitValue(rights, View), bitValue(rights, Create), bitValue(rights, Delete),
                                  bitValue(rights, Edit), bitValue(rights, Permissions), stamp, s.objgr, s.grid, uid,
                                  tfid, tskid}));
+}
+
+int objectRowBits(DbSession &db, const Scope &s, const QString &tfid, const QString &tskid, int uid)
+{
+    int bits = -1;
+    readRows(db,
+             sql(u"select uid,bv,bc,bd,be,bp from task_tupermission where objgr=%1 and grid=%2 and uid=%3 and "
+                 u"tfid=%4 and tskid=%5 and tudeleted=0",
+                 {s.objgr, s.grid, uid, tfid, tskid}),
+             [&bits](int, int b) { bits = bits < 0 ? b : (bits | b); });
+    return bits;
+}
+
+Table objectOwnRows(DbSession &db, const Scope &s, const QString &tfid, const QString &tskid)
+{
+    Table own;
+    own.fill(-1);
+    readRows(db,
+             sql(u"select uid,bv,bc,bd,be,bp from task_tupermission where objgr=%1 and grid=%2 and tfid=%3 and "
+                 u"tskid=%4 and tudeleted=0",
+                 {s.objgr, s.grid, tfid, tskid}),
+             [&own](int uid, int b) {
+                 if (hasEntry(uid))
+                     own[uid] = own[uid] < 0 ? b : (own[uid] | b);
+             });
+    return own;
+}
+
+bool setObjectRight(DbSession &db, const Scope &s, const QString &tfid, const QString &tskid, int uid, int bit,
+                    bool on, const QString &stamp)
+{
+    const char *column = bitColumn(bit);
+    if (!column)
+        return false;
+    return db.Exec(SqlText::sql(u"update task_tupermission set %1=%2, tulastmodifyed=%3 where objgr=%4 and grid=%5 "
+                                u"and uid=%6 and tfid=%7 and tskid=%8",
+                                {SqlText::raw(QLatin1String(column)), on ? 1 : 0, stamp, s.objgr, s.grid, uid, tfid,
+                                 tskid}));
 }
 
 bool deleteObjectRow(DbSession &db, const Scope &s, const QString &tfid, const QString &tskid, int uid,

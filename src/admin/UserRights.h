@@ -87,6 +87,13 @@ bool hasObjectRow(DbSession &db, const Scope &s, const QString &tfid, const QStr
 // Gives uid the rights on the object: his deleted row there is made live with them, else a new row is written.
 bool grantObjectRights(DbSession &db, const Scope &s, const QString &tfid, const QString &tskid, int uid, int rights,
                        const QString &stamp);
+// The bits of every user's own live rows on the object, by uid; -1 for a user without a row.
+Table objectOwnRows(DbSession &db, const Scope &s, const QString &tfid, const QString &tskid);
+// The bits of uid's own live row on the object; -1 when he has none.
+int objectRowBits(DbSession &db, const Scope &s, const QString &tfid, const QString &tskid, int uid);
+// Sets (on) or clears one right (View .. Permissions) in uid's row on the object.
+bool setObjectRight(DbSession &db, const Scope &s, const QString &tfid, const QString &tskid, int uid, int bit,
+                    bool on, const QString &stamp);
 // Marks uid's row on the object deleted.
 bool deleteObjectRow(DbSession &db, const Scope &s, const QString &tfid, const QString &tskid, int uid,
                      const QString &stamp);

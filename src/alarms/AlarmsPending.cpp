@@ -5,3 +5,5 @@ void TFormMain::StartAlarmScanThread() {}
 void TFormMain::NotifyDueAlarms(bool restart) { Q_UNUSED(restart); }
 bool TFormMain::TickerVisible() const { return false; }
 void TFormMain::StopAlarmSignal() {}
+// Returns once the background start and cancel pass is between two runs (there is no pass yet).
+void TFormMain::WaitBackgroundPassIdle() {}

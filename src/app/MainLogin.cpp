@@ -8,6 +8,7 @@
 #include "LoginCore.h"
 #include "LoginForm.h"
 #include "MsgDlg.h"
+#include "SecretStore.h"
 
 #include <QApplication>
 #include <QSysInfo>
@@ -35,6 +36,26 @@ TLoginFormInfo TFormMain::LoginFormInfo()
     return info;
 }
 
+namespace {
+const QString kSecretSignature = QStringLiteral("@secret:");
+} // namespace
+
+QString TFormMain::RememberPassword(const QString &login, const QString &password)
+{
+    // One entry per program folder, database and login.
+    const QString key = QStringLiteral("login:") + QCoreApplication::applicationDirPath() + u'|' + HostName + u'|' +
+                        DBName + u'|' + login;
+    if (!SecretStore::store(key, Lang(260) + QStringLiteral(": ") + login, password))
+        return QString();
+    return kSecretSignature + key;
+}
+
+void TFormMain::ForgetPassword(const QString &signature)
+{
+    if (signature.startsWith(kSecretSignature))
+        SecretStore::clear(signature.mid(kSecretSignature.size()));
+}
+
 bool TFormMain::LoginDataAccept()
 {
     auto showUser = [this] {
@@ -57,10 +78,20 @@ bool TFormMain::LoginDataAccept()
     };
 
     if (!DefaultUserName.isEmpty() && !DefaultUserSignature.isEmpty()) {
-        CurrentUID = LoginCore::findUser(*Session, DefaultUserName, UnscrambleText(DefaultUserSignature));
+        const bool legacy = !DefaultUserSignature.startsWith(kSecretSignature);
+        const QString password = legacy ? UnscrambleText(DefaultUserSignature)
+                                        : SecretStore::lookup(DefaultUserSignature.mid(kSecretSignature.size()))
+                                              .value_or(QString());
+        CurrentUID = password.isEmpty() ? -1 : LoginCore::findUser(*Session, DefaultUserName, password);
         if (CurrentUID == LoginCore::QueryFailed)
             return queryFailed();
         if (CurrentUID >= 0) {
+            // A signature of an older settings file can be turned back into the password: it moves into the
+            // secret service, or is dropped where none runs.
+            if (legacy) {
+                DefaultUserSignature = RememberPassword(DefaultUserName, password);
+                SaveUserINI();
+            }
             showUser();
             return true;
         }
@@ -86,15 +117,26 @@ bool TFormMain::LoginDataAccept()
         }
         showUser();
         const bool store = form->CheckBoxStore->isChecked();
+        auto remember = [&] {
+            ForgetPassword(DefaultUserSignature);
+            DefaultUserSignature = RememberPassword(login, password);
+            if (DefaultUserSignature.isEmpty())
+                MsgDlg::show(Lang(2360), Lang(2361), MsgDlg::Ok, MsgDlg::Information);
+        };
         if (!Win1251::canEncode(login)) {
             // The settings file is Windows-1251: such a login would come back changed, so it is not stored.
             MsgDlg::show(Lang(1375), Lang(1376), MsgDlg::Ok, MsgDlg::Warning);
         } else if (login != DefaultUserName) {
             DefaultUserName = login;
-            DefaultUserSignature = store ? ScrambleText(password) : QString();
+            if (store) {
+                remember();
+            } else {
+                ForgetPassword(DefaultUserSignature);
+                DefaultUserSignature.clear();
+            }
             SaveUserINI();
         } else if (store) {
-            DefaultUserSignature = ScrambleText(password);
+            remember();
             SaveUserINI();
         }
     }

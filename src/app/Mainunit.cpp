@@ -61,6 +61,7 @@ TFormMain::TFormMain(QWidget *owner) : QMainWindow(owner)
         initTaskNetCommands();
         initLinkTabs();
         initAlarmCommands();
+        initAdminCommands();
         initStatusAndDateEditors();
         initFilterCommands();
         if (StartupComplete) {

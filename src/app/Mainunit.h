@@ -261,6 +261,10 @@ public:
     bool LoginDataAccept();
     // The texts and connection of the login window (also the About box).
     TLoginFormInfo LoginFormInfo();
+    // Keeps the login's password in the desktop's secret service and answers the signature that names it
+    // (empty when no secret service keeps it); ForgetPassword removes the entry a signature names.
+    QString RememberPassword(const QString &login, const QString &password);
+    void ForgetPassword(const QString &signature);
     bool FirstStartWizard();
     bool ProbeConnection(const QString &host, const QString &database, const QString &user, const QString &password);
     bool TryConnection(const QString &host, const QString &database, const QString &user, const QString &password);
@@ -838,6 +842,23 @@ public:
     void ListViewTFPermissionSelectItem(QTreeWidgetItem *item, bool selected);
     void ListViewTFPermissionMouseMove(int x, int y);
     void ListViewTFPermissionClick();
+    // Object rights tab
+    int SelTskPermissionUID = -1;
+    int TskPermissionMouseX = 0, TskPermissionMouseY = 0;
+    void FillTskPermissionList();
+    void ToolButtonTUPAddClick();
+    void ToolButtonTUPDelClick();
+    void ListViewTskPermissionSelectItem(QTreeWidgetItem *item, bool selected);
+    void ListViewTskPermissionMouseMove(int x, int y);
+    void ListViewTskPermissionClick();
+    // The commands of users and database administration: the object rights tab, the system users window,
+    // the support report, the database chooser.
+    void initAdminCommands();
+    // System users window (made at its first opening, kept to the end); the administrator's command.
+    class TFormUsersManage *FormUsersManage = nullptr;
+    void MenuSysuserManageClick();
+    // The technical-information report dbinfo.html, written beside the program and opened.
+    void N104Click();
     // User pick dialog, made at its first use and kept until the end; SelectedUID is its answer.
     int SelectedUID = -1;
     class TUserSelectForm *UserSelectForm = nullptr;
@@ -1047,6 +1068,9 @@ public:
     void MenuBreakAndContinueTaskClick();
     void BreakTsk(bool startNow);
     void DatabasePackClick();
+    // Returns once the background pass of the alarms is between two runs, so that a job that closes the
+    // second connection does not pull it from under the pass.
+    void WaitBackgroundPassIdle();
     // Answers false when the connection could not be opened again (the later tables are left as they are).
     bool OptimizeTables();
     // How long the pack tries to open the connection again after each table.

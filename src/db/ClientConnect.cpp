@@ -35,27 +35,30 @@ void setOptions(MYSQL *h, const QString &host)
     mysql_options(h, MYSQL_INIT_COMMAND, "SET SESSION sql_mode=''");
 }
 
+MYSQL *openHere(const QString &host, const QString &user, const QString &password, unsigned port)
+{
+    MYSQL *h = mysql_init(nullptr);
+    if (!h)
+        return nullptr;
+    const QByteArray hostB = host.toUtf8();
+    const QByteArray userB = user.toUtf8();
+    const QByteArray pwdB = password.toUtf8();
+    g_lastUsedOptionFile = !host.isEmpty();
+    setOptions(h, host);
+    if (!mysql_real_connect(h, host.isEmpty() ? nullptr : hostB.constData(), userB.constData(), pwdB.constData(),
+                            nullptr, port, nullptr, 0)) {
+        mysql_close(h);
+        return nullptr;
+    }
+    // An option file may name another character set; the program's texts are utf8mb4.
+    mysql_set_character_set(h, "utf8mb4");
+    return h;
+}
+
 MYSQL *open(const QString &host, const QString &user, const QString &password)
 {
     MYSQL *h = nullptr;
-    DbThread::call([&] {
-        h = mysql_init(nullptr);
-        if (!h)
-            return;
-        const QByteArray hostB = host.toUtf8();
-        const QByteArray userB = user.toUtf8();
-        const QByteArray pwdB = password.toUtf8();
-        g_lastUsedOptionFile = !host.isEmpty();
-        setOptions(h, host);
-        if (!mysql_real_connect(h, host.isEmpty() ? nullptr : hostB.constData(), userB.constData(),
-                                pwdB.constData(), nullptr, kPort, nullptr, 0)) {
-            mysql_close(h);
-            h = nullptr;
-            return;
-        }
-        // An option file may name another character set; the program's texts are utf8mb4.
-        mysql_set_character_set(h, "utf8mb4");
-    });
+    DbThread::call([&] { h = openHere(host, user, password, kPort); });
     return h;
 }
 

@@ -14,6 +14,10 @@ QString optionFilePath();
 // Every connection speaks utf8mb4 and pins sql_mode so that backslash escapes work.
 MYSQL *open(const QString &host, const QString &user, const QString &password);
 
+// As open(), on the calling thread (which has called mysql_thread_init), to the given port of a network
+// server: for work that runs off the window's thread and may wait for a host that does not answer.
+MYSQL *openHere(const QString &host, const QString &user, const QString &password, unsigned port = 3306);
+
 // Whether the last open() handed the option file to the library (for tests).
 bool lastUsedOptionFile();
 

@@ -8,6 +8,7 @@
 #include "TaskStore.h"
 #include "DurationCommit.h"
 #include "MsgDlg.h"
+#include "PleaseWaitForm.h"
 #include "ResourceCalendarForm.h"
 #include "RollUp.h"
 #include "SqlText.h"
@@ -136,6 +137,7 @@ void TFormMain::TaskNetCalcCommand(bool fromBegin, std::optional<TDateTime> date
     }
     {
         const TimerPauseGuard pause(*this);
+        const PleaseWait wait;
         MakeTFWorkCalendarCurrent(CurrentTskTFID);
         RecalcTskNet(CurrentTskTFID, CurrentTskPath, CurrentTskID, fromBegin, *date, plannedHours,
                      CurrentTskHasChildren, statusId);

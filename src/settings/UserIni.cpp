@@ -53,7 +53,8 @@ const std::vector<Key> &extraKeys()
 {
     static const std::vector<Key> keys = {KEY(MyCnfPath), KEY(FirstStartDefaultUser),
                                           KEY(FirstStartDefaultPassword), KEY(SupportSiteRussian),
-                                          KEY(SupportSiteEnglish), KEY(SupportEMail)};
+                                          KEY(SupportSiteEnglish), KEY(SupportEMail),
+                                          KEY(NewUserPasswordStem)};
     return keys;
 }
 

@@ -88,6 +88,9 @@ struct TUserSettings {
     QString FirstStartDefaultUser = QStringLiteral("root");
     QString FirstStartDefaultPassword = QStringLiteral("kiwa");
 
+    // The stem of a new system user's first password, followed by his number (read when present).
+    QString NewUserPasswordStem = QStringLiteral("qelvorinta");
+
     // The support addresses of the help menu (read when present, written back when changed).
     QString SupportSiteRussian = QStringLiteral("https://vantrel.example/ru/support/");
     QString SupportSiteEnglish = QStringLiteral("https://vantrel.example/en/support/");

@@ -3,6 +3,7 @@
 #include "Mainunit.h"
 #include "MsgDlg.h"
 #include "Passwords.h"
+#include "SecretStore.h"
 #include "SqlText.h"
 #include "TestEnv.h"
 
@@ -11,9 +12,25 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <deque>
+#include <map>
 #include <gtest/gtest.h>
 
 namespace {
+// The desktop's secret service, as a map; "kept" false makes it refuse every password.
+std::map<QString, QString> g_secrets;
+bool g_keeps = true;
+const SecretStore::Backend kSecrets{
+    [](const QString &k, const QString &p) {
+        if (g_keeps)
+            g_secrets[k] = p;
+        return g_keeps;
+    },
+    [](const QString &k) -> std::optional<QString> {
+        const auto it = g_secrets.find(k);
+        return it == g_secrets.end() ? std::nullopt : std::optional<QString>(it->second);
+    },
+    [](const QString &k) { g_secrets.erase(k); }};
+
 struct Typed {
     QString login, password;
     bool store = false;
@@ -37,8 +54,15 @@ protected:
         w->DefaultUserName.clear();
         w->DefaultUserSignature.clear();
         w->DBTitle = "Office";
+        g_secrets.clear();
+        g_keeps = true;
+        SecretStore::setBackend(&kSecrets);
     }
-    void TearDown() override { TestEnv::resetDialogs(); }
+    void TearDown() override
+    {
+        SecretStore::setBackend(nullptr);
+        TestEnv::resetDialogs();
+    }
     void add(int uid, const QString &name, const QString &login, const QString &pwd, int deleted)
     {
         w->ExecSQL(SqlText::sql(u"INSERT INTO task_users VALUES (0,%1,%2,%3,%4,'20050101000000',%5)",
@@ -83,10 +107,12 @@ TEST_F(LoginWindowTest, QuotesAndBackslashesAreTakenAsTyped)
     EXPECT_EQ(w->CurrentUserName, "O'Brien \\ Co");
     EXPECT_EQ(w->RzStatusPane3->text(), "O'Brien \\ Co");
     EXPECT_EQ(w->windowTitle(), "Office - L260");
-    // The choice is kept: the login, and the password scrambled, never in the clear.
+    // The choice is kept: the login, and the password in the secret service, named by the signature only.
     EXPECT_EQ(w->DefaultUserName, "o'brien\\x");
-    EXPECT_NE(w->DefaultUserSignature, "pa'ss\\\"");
-    EXPECT_EQ(TFormMain::UnscrambleText(w->DefaultUserSignature), "pa'ss\\\"");
+    ASSERT_EQ(g_secrets.size(), 1u);
+    EXPECT_EQ(g_secrets.begin()->second, "pa'ss\\\"");
+    EXPECT_EQ(w->DefaultUserSignature, "@secret:" + g_secrets.begin()->first);
+    EXPECT_FALSE(TFormMain::UnscrambleText(w->DefaultUserSignature).contains("pa'ss"));
     EXPECT_TRUE(refusals().isEmpty());
 
     // The next start logs the same user in without the window.
@@ -112,6 +138,46 @@ TEST_F(LoginWindowTest, WrongDeletedAndInjectedLoginsAreRefusedUntilARightOne)
     type({{"admin", "admin"}});
     ASSERT_TRUE(w->LoginDataAccept());
     EXPECT_EQ(prefilled.last(), "admin");
+}
+
+TEST_F(LoginWindowTest, WithoutSecretServiceThePasswordIsNotRememberedAndTheLoginSaysSo)
+{
+    g_keeps = false;
+    type({{"admin", "admin", true}});
+    ASSERT_TRUE(w->LoginDataAccept());
+    EXPECT_EQ(w->CurrentUID, 0);
+    EXPECT_EQ(refusals(), QStringList({"L2360/L2361"}));
+    EXPECT_EQ(w->DefaultUserName, "admin");
+    EXPECT_TRUE(w->DefaultUserSignature.isEmpty());
+    // The next start asks again.
+    w->CurrentUID = -1;
+    shown = 0;
+    type({{"admin", "admin"}});
+    ASSERT_TRUE(w->LoginDataAccept());
+    EXPECT_EQ(shown, 1);
+}
+
+// A scrambled signature of an older settings file logs in once and is replaced: moved into the secret
+// service, or dropped where none runs.
+TEST_F(LoginWindowTest, OlderScrambledSignatureIsReplaced)
+{
+    for (const bool keeps : {true, false}) {
+        SCOPED_TRACE(keeps);
+        g_keeps = keeps;
+        g_secrets.clear();
+        w->DefaultUserName = "admin";
+        w->DefaultUserSignature = TFormMain::ScrambleText("admin");
+        type({});
+        ASSERT_TRUE(w->LoginDataAccept());
+        EXPECT_EQ(w->CurrentUID, 0);
+        EXPECT_EQ(shown, 0);
+        if (keeps) {
+            EXPECT_TRUE(w->DefaultUserSignature.startsWith("@secret:"));
+            EXPECT_EQ(g_secrets.size(), 1u);
+        } else {
+            EXPECT_TRUE(w->DefaultUserSignature.isEmpty());
+        }
+    }
 }
 
 TEST_F(LoginWindowTest, CancelEndsWithUid9999)

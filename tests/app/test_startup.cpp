@@ -273,6 +273,8 @@ TEST(ProgramProcess, TraceOrderOnFreshAndExistingFolderAndInstanceNumbers)
     ProgramRun second;
     ASSERT_TRUE(second.prepare());
     ASSERT_TRUE(QFile::copy(first.dir.filePath("vantrel.ini"), second.dir.filePath("vantrel.ini")));
+    // The first run moved the stored signature into the secret service, or dropped it where none runs.
+    ASSERT_TRUE(storeAdminLogin(second.dir.filePath("vantrel.ini")));
     second.start(runtime.path());
     ASSERT_TRUE(second.waitFor("Work..."));
     // Numbers 0 and 1 are held by the two copies: the next one free is 2.

@@ -1,47 +1,18 @@
-// The main window's database pack: the dependents of flagged rows flagged behind a progress window, then each
-// table rebuilt without its flagged rows, with the connection opened afresh after each.
+// The main window's database pack: the dependents of flagged rows flagged behind the please-wait notice,
+// then each table rebuilt without its flagged rows, with the connection opened afresh after each.
 #include "Mainunit.h"
 
 #include "DbSession.h"
 #include "InputBlocker.h"
 #include "MsgDlg.h"
+#include "PleaseWaitForm.h"
 #include "TimerPauseGuard.h"
 #include "TskPack.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QLabel>
-#include <QProgressBar>
 #include <QThread>
-#include <QVBoxLayout>
-
-namespace {
-
-// The modeless notice of the pack, without owner, with its progress.
-class TPackWaitForm : public QWidget {
-public:
-    TPackWaitForm(const QString &caption, const QString &notice, int steps) : QWidget(nullptr, Qt::Dialog)
-    {
-        setObjectName(QStringLiteral("FormPleaseWait"));
-        setWindowTitle(caption);
-        auto *top = new QVBoxLayout(this);
-        auto *panel = new QLabel(notice, this);
-        panel->setObjectName(QStringLiteral("Panel1"));
-        top->addWidget(panel);
-        bar = new QProgressBar(this);
-        bar->setRange(0, steps);
-        top->addWidget(bar);
-    }
-    void step()
-    {
-        bar->setValue(bar->value() + 1);
-        bar->repaint();
-    }
-    QProgressBar *bar = nullptr;
-};
-
-} // namespace
 
 void TFormMain::DatabasePackClick()
 {
@@ -53,21 +24,15 @@ void TFormMain::DatabasePackClick()
     }
     if (MsgDlg::show(Lang(202), Lang(203), MsgDlg::Yes | MsgDlg::No, MsgDlg::Warning) != MsgDlg::Yes)
         return;
-    DbSession *db = LiveSession();
-    if (!db)
+    if (!LiveSession())
         return;
     int failed = 0;
-    bool reopened = true;
     {
-        TPackWaitForm wait(Lang(1482), Lang(1483), TskPack::kRemoveSteps + int(TskPack::kTables.size()));
-        wait.show();
-        QApplication::processEvents();
-        failed = TskPack::removeFlagged(*db, [&wait] { wait.step(); });
-        PackWaitStep = [&wait] { wait.step(); };
-        reopened = OptimizeTables();
-        PackWaitStep = nullptr;
-        failed += PackFailedStatements;
+        TFormPleaseWait wait(nullptr);
+        wait.showNotice();
+        failed = wait.PackDatabase();
     }
+    const bool reopened = failed >= 0;
     if (!reopened)
         return; // OptimizeTables told what it could not do
     if (failed > 0)

@@ -158,6 +158,17 @@ void fitToScreen(QDialog *dlg)
     dlg->resize(want.boundedTo(room));
 }
 
+bool passwordBox(const QString &caption, const QString &prompt, QString &value)
+{
+    if (g_input)
+        return g_input(caption, prompt, value);
+    bool ok = false;
+    const QString v = QInputDialog::getText(nullptr, caption, prompt, QLineEdit::Password, value, &ok);
+    if (ok)
+        value = v;
+    return ok;
+}
+
 int execDialog(QDialog *dlg)
 {
     fitToScreen(dlg);

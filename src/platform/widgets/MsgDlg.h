@@ -23,6 +23,8 @@ void beep();
 
 // An input box: answers true with the text entered, false when cancelled.
 bool inputBox(const QString &caption, const QString &prompt, QString &value);
+// The same with the typed characters masked (a password); tests answer it through the same responder.
+bool passwordBox(const QString &caption, const QString &prompt, QString &value);
 
 // Runs a modal dialog; answers QDialog::Accepted or Rejected. The dialog is first fitted to its screen.
 int execDialog(QDialog *dlg);

@@ -1,0 +1,189 @@
+#include "DbChooser.h"
+
+#include "ClientConnect.h"
+#include "DbSession.h"
+#include "QuietQuery.h"
+#include "SchemaUpgrade.h"
+#include "SqlText.h"
+
+#include <QRegularExpression>
+#include <mysql.h>
+#include <vector>
+
+namespace DbChooser {
+
+int compareVersions(const QString &a, const QString &b)
+{
+    static const QRegularExpression nonDigits(QStringLiteral("[^0-9]+"));
+    const QStringList pa = a.split(nonDigits, Qt::SkipEmptyParts);
+    const QStringList pb = b.split(nonDigits, Qt::SkipEmptyParts);
+    for (qsizetype i = 0; i < qMax(pa.size(), pb.size()); ++i) {
+        // Compared as digit strings without their leading zeros: any length, no overflow.
+        auto part = [](const QStringList &p, qsizetype i) {
+            QString s = i < p.size() ? p[i] : QString();
+            while (s.size() > 1 && s.startsWith(u'0'))
+                s.remove(0, 1);
+            return s.isEmpty() ? QStringLiteral("0") : s;
+        };
+        const QString x = part(pa, i), y = part(pb, i);
+        if (x.size() != y.size())
+            return x.size() < y.size() ? -1 : 1;
+        if (const int c = QString::compare(x, y); c != 0)
+            return c < 0 ? -1 : 1;
+    }
+    return 0;
+}
+
+unsigned Server::portNumber() const
+{
+    bool ok = false;
+    const unsigned p = port.trimmed().toUInt(&ok);
+    return ok && p >= 1 && p <= 65535 ? p : 3306;
+}
+
+Server parseLine(const QString &line)
+{
+    Server s;
+    const QStringList f = line.split(u'|');
+    s.name = f.value(0);
+    s.host = f.value(1);
+    s.port = f.size() > 2 ? f[2] : QString();
+    s.login = f.value(3);
+    s.password = f.size() > 4 ? f.mid(4).join(u'|') : QString();
+    return s;
+}
+
+QString lineText(const Server &s)
+{
+    return s.name + u'|' + s.host + u'|' + s.port + u'|' + s.login + u'|' + s.password;
+}
+
+namespace {
+
+// The rows of a statement on a handle of this thread; false when it fails.
+bool rows(MYSQL *h, const char *statement, std::vector<QStringList> &out)
+{
+    out.clear();
+    if (mysql_query(h, statement) != 0)
+        return false;
+    MYSQL_RES *res = mysql_store_result(h);
+    if (!res)
+        return false;
+    const unsigned n = mysql_num_fields(res);
+    while (MYSQL_ROW row = mysql_fetch_row(res)) {
+        unsigned long *len = mysql_fetch_lengths(res);
+        QStringList r;
+        for (unsigned i = 0; i < n; ++i)
+            r << (row[i] ? QString::fromUtf8(row[i], static_cast<qsizetype>(len[i])) : QString());
+        out.push_back(r);
+    }
+    mysql_free_result(res);
+    return true;
+}
+
+QString first(MYSQL *h, const char *statement, int column = 0)
+{
+    std::vector<QStringList> r;
+    return rows(h, statement, r) && !r.empty() ? r.front().value(column) : QString();
+}
+
+ServerIdentity identityHere(MYSQL *h)
+{
+    std::vector<QStringList> r;
+    ServerIdentity id;
+    if (rows(h, "select @@hostname, @@port, @@datadir", r) && !r.empty()) {
+        id.hostname = r.front().value(0);
+        id.port = r.front().value(1);
+        id.datadir = r.front().value(2);
+    }
+    return id;
+}
+
+// mysql_thread_init / mysql_thread_end around the listing's use of the library on this thread.
+struct ThreadScope {
+    ThreadScope() { mysql_thread_init(); }
+    ~ThreadScope() { mysql_thread_end(); }
+};
+
+} // namespace
+
+ServerIdentity identityOf(DbSession &db)
+{
+    std::vector<QStringList> r;
+    ServerIdentity id;
+    if (QuietQuery::select(db.DBConnection, QStringLiteral("select @@hostname, @@port, @@datadir"), &r) && !r.empty()) {
+        id.hostname = r.front().value(0);
+        id.port = r.front().value(1);
+        id.datadir = r.front().value(2);
+    }
+    return id;
+}
+
+Listing listDatabases(const Server &server, const ServerIdentity &current, const QString &currentDb,
+                      const std::atomic<bool> *cancel)
+{
+    ThreadScope thread;
+    Listing out;
+    auto cancelled = [cancel] { return cancel && cancel->load(); };
+    MYSQL *h = ClientConnect::openHere(server.host, server.login, server.password, server.portNumber());
+    if (!h)
+        return out;
+    out.server = identityHere(h);
+    std::vector<QStringList> names;
+    if (!rows(h, "show databases", names) || names.empty()) {
+        mysql_close(h);
+        out.status = Listing::BadConnection;
+        return out;
+    }
+    const bool currentServer = out.server.valid() && out.server == current;
+    for (const QStringList &r : names) {
+        if (cancelled()) {
+            mysql_close(h);
+            out.status = Listing::Cancelled;
+            return out;
+        }
+        const QString name = r.value(0);
+        if (!name.startsWith(QLatin1String("vantrel")) || (currentServer && name == currentDb))
+            continue;
+        if (!SqlText::isIdentifier(name))
+            continue;
+        if (mysql_select_db(h, name.toUtf8().constData()) != 0)
+            continue;
+        Database d;
+        d.name = name;
+        std::vector<QStringList> idRows;
+        if (rows(h, "select s2,s3 from task_properties where objgr=1000 and objid=0", idRows) && !idRows.empty()) {
+            d.uid = idRows.front().value(0);
+            d.title = idRows.front().value(1);
+        } else if (mysql_errno(h) != 0) {
+            continue; // not a database the program can open
+        }
+        const QString version = first(h, "select s1 from task_properties where objgr=1000 and objid=1");
+        d.version = SchemaUpgrade::versionOf(version);
+        d.token = first(h, "select s1 from task_properties where objgr=1000 and objid=2");
+        out.databases.append(d);
+    }
+    mysql_close(h);
+    out.status = Listing::Ok;
+    return out;
+}
+
+int probeServer(const Server &server)
+{
+    ThreadScope thread;
+    MYSQL *h = ClientConnect::openHere(server.host, server.login, server.password, server.portNumber());
+    if (!h)
+        return -1;
+    std::vector<QStringList> names;
+    int answer = 0;
+    if (rows(h, "show databases", names))
+        for (const QStringList &r : names) {
+            answer = qMax(answer, 1);
+            if (r.value(0).startsWith(QLatin1String("vantrel")))
+                answer = 2;
+        }
+    mysql_close(h);
+    return answer;
+}
+
+} // namespace DbChooser

@@ -1,0 +1,173 @@
+#include "PleaseWaitForm.h"
+
+#include "DbSession.h"
+#include "LoginForm.h"
+#include "Mainunit.h"
+#include "ProgramDir.h"
+#include "SupportReport.h"
+#include "TraceLog.h"
+#include "TskPack.h"
+#include "Win1251.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QWidget>
+
+namespace {
+
+QString lang(int n) { return FormMain ? FormMain->Lang(n) : QString(); }
+
+// Holds back the user's input to every window while the notice shows: a queued key must not move the
+// selection while the operation still reads the current object.
+class InputHold : public QObject {
+public:
+    InputHold() { qApp->installEventFilter(this); }
+    ~InputHold() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        switch (e->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::Wheel:
+        case QEvent::Shortcut:
+        case QEvent::ShortcutOverride:
+        case QEvent::Close: {
+            // A message box or dialog shown meanwhile is modal and must still take its answer.
+            auto *w = qobject_cast<QWidget *>(o);
+            if (w && w->window()->windowModality() != Qt::NonModal)
+                return QObject::eventFilter(o, e);
+            return true;
+        }
+        default:
+            return QObject::eventFilter(o, e);
+        }
+    }
+};
+
+} // namespace
+
+TFormPleaseWait::TFormPleaseWait(QWidget *owner) : QDialog(owner)
+{
+    setObjectName(QStringLiteral("FormPleaseWait"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setWindowTitle(lang(1482));
+    auto *top = new QVBoxLayout(this);
+    Panel1 = new QLabel(lang(1483), this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    Panel1->setMargin(12);
+    top->addWidget(Panel1);
+    ProgressBar1 = new QProgressBar(this);
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->hide();
+    top->addWidget(ProgressBar1);
+    top->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+TFormPleaseWait::~TFormPleaseWait() = default;
+
+void TFormPleaseWait::showNotice()
+{
+    if (!m_blocker)
+        m_blocker = std::make_unique<InputHold>();
+    show();
+    raise();
+    // Painted once; queued input stays queued.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    repaint();
+}
+
+void TFormPleaseWait::hideNotice()
+{
+    hide();
+    m_blocker.reset();
+}
+
+void TFormPleaseWait::setSteps(int count)
+{
+    ProgressBar1->setRange(0, count);
+    ProgressBar1->setValue(0);
+    ProgressBar1->setVisible(count > 0);
+}
+
+void TFormPleaseWait::step()
+{
+    if (!ProgressBar1->isVisible())
+        return;
+    ProgressBar1->setValue(ProgressBar1->value() + 1);
+    ProgressBar1->repaint();
+}
+
+bool TFormPleaseWait::MakeSupportReport()
+{
+    TFormMain *w = FormMain;
+    if (!w)
+        return false;
+    SupportReport::Input in;
+    {
+        // The edition, version and build as the login window shows them.
+        TLoginForm login(w, w->LoginFormInfo());
+        in.system << qMakePair(QStringLiteral("AppEdition"), login.windowTitle())
+                  << qMakePair(QStringLiteral("AppVersion"), login.Label9->text())
+                  << qMakePair(QStringLiteral("AppBuild"), login.Label11->text());
+    }
+    in.system
+              << qMakePair(QStringLiteral("DBBase"), w->DBName) << qMakePair(QStringLiteral("DBName"), w->DBTitle)
+              << qMakePair(QStringLiteral("DBUID"), w->DBUID) << qMakePair(QStringLiteral("DBVerNum"), w->DBVersion)
+              << qMakePair(QStringLiteral("DBHost"), w->HostName) << qMakePair(QStringLiteral("DBUser"), w->DBUser)
+              << qMakePair(QStringLiteral("CurUser"), w->CurrentUserName)
+              << qMakePair(QStringLiteral("INIVersion"), w->INIFileVersion);
+    in.os = SupportReport::osParams();
+    if (w->TraceLines)
+        in.traceLines = w->TraceLines->lines();
+    in.secrets << w->DBPwd << w->DBAdminToken << w->DefaultUserSignature;
+    DbSession *db = w->LiveSession();
+    const QStringList lines = SupportReport::lines(db ? db->DBConnection : nullptr, in);
+    const QString path = ProgramDir::file(QStringLiteral("dbinfo.html"));
+    const bool written = Win1251::writeLines(path, lines);
+    hideNotice();
+    if (!written) {
+        w->WriteTrace(QStringLiteral("Support report: cannot write ") + path);
+        return false;
+    }
+    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    return true;
+}
+
+int TFormPleaseWait::PackDatabase()
+{
+    TFormMain *w = FormMain;
+    DbSession *db = w ? w->LiveSession() : nullptr;
+    if (!db)
+        return -1;
+    // The background pass works on the second connection, which the pack closes and opens again.
+    w->WaitBackgroundPassIdle();
+    setSteps(TskPack::kRemoveSteps + int(TskPack::kTables.size()));
+    int failed = TskPack::removeFlagged(*db, [this] { step(); });
+    w->PackWaitStep = [this] { step(); };
+    const bool reopened = w->OptimizeTables();
+    w->PackWaitStep = nullptr;
+    hideNotice();
+    if (!reopened)
+        return -1;
+    return failed + w->PackFailedStatements;
+}
+
+PleaseWait::PleaseWait(const QString &notice) : m_form(std::make_unique<TFormPleaseWait>(nullptr))
+{
+    if (!notice.isEmpty())
+        m_form->Panel1->setText(notice);
+    m_form->showNotice();
+}
+
+PleaseWait::~PleaseWait() { m_form->hideNotice(); }
