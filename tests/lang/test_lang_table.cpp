@@ -159,12 +159,14 @@ TEST(LangTable, EdgeBlanksMustMatchBetweenTheLanguages)
 TEST(LangTable, ParsingReportsBadRowsAndRules)
 {
     QStringList errors;
-    const auto rows = LangTable::parseTable("line\tenglish\trussian\trole\n1\ta\tb\tr\n1\tc\td\tr\nx\ty\n2000\ta\tb\tr\n",
+    const QString beyond = QString::number(LangFile::kLastLine + 1);
+    const auto rows = LangTable::parseTable("line\tenglish\trussian\trole\n1\ta\tb\tr\n1\tc\td\tr\nx\ty\n" + beyond +
+                                                "\ta\tb\tr\n",
                                             "t.tsv", errors);
     EXPECT_EQ(rows.size(), 1);
     EXPECT_TRUE(mentions(errors, "t.tsv:3: line 1 is given twice"));
     EXPECT_TRUE(mentions(errors, "t.tsv:4: expected"));
-    EXPECT_TRUE(mentions(errors, "t.tsv:5: line number 2000 is outside"));
+    EXPECT_TRUE(mentions(errors, "t.tsv:5: line number " + beyond + " is outside"));
     errors.clear();
     const auto rules = LangTable::parseRules("line\trule\n5\tnonempty\n6\tfields=x\n7\tshiny\n", "r.txt", errors);
     EXPECT_EQ(rules.size(), 1);
