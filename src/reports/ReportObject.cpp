@@ -1,0 +1,299 @@
+// The report object: the capture of the main window's current folder and object, the rows of the objects
+// loop, the ancestors' names, the plain text of the notes and the attribute lists with the report's sums.
+#include "ReportEngine.h"
+#include "ReportText.h"
+
+#include "DbSession.h"
+#include "NotesStore.h"
+#include "QuietQuery.h"
+#include "RtfReader.h"
+#include "SqlText.h"
+#include "Tmysqlqueryunit.h"
+#include "TskListFill.h"
+
+#include <QTime>
+
+using SqlText::sql;
+
+namespace {
+
+QString folderOutline(const QString &tfpath)
+{
+    return TskListFill::outlineNumber(tfpath.mid(12));
+}
+
+int expandedIcon(int hasChildren, int expanded)
+{
+    if (hasChildren != 1)
+        return kIconNoChildren;
+    return expanded == 1 ? kIconExpanded : kIconCollapsed;
+}
+
+// "yyyy-mm-dd" as a date: "0000-00-00" is the first day of the date scale; an invalid date gives none.
+QDate storedDate(const QByteArray &t)
+{
+    if (t == "0000-00-00")
+        return QDate(1899, 12, 30);
+    if (t.size() != 10 || t[4] != '-' || t[7] != '-')
+        return QDate();
+    bool y = false, m = false, d = false;
+    const QDate date(t.left(4).toInt(&y), t.mid(5, 2).toInt(&m), t.mid(8, 2).toInt(&d));
+    return y && m && d ? date : QDate();
+}
+
+// "hh:mm:ss" as a clock time; anything else gives none.
+QTime storedTime(const QByteArray &t)
+{
+    if (t.size() != 8 || t[2] != ':' || t[5] != ':')
+        return QTime();
+    bool h = false, m = false;
+    const QTime time(t.left(2).toInt(&h), t.mid(3, 2).toInt(&m));
+    return h && m ? time : QTime();
+}
+
+} // namespace
+
+QString TReportEngine::shifts(int level, int factor) const
+{
+    return ReportText::nbsp(factor * (level - 1));
+}
+
+QString TReportEngine::UserName(int uid) const
+{
+    if (uid < 0 || size_t(uid) >= Env.userNames.size())
+        return QString();
+    return Env.userNames[size_t(uid)];
+}
+
+QString TReportEngine::DateTimeText(const QByteArray &date, bool dateNull, const QByteArray &time,
+                                    bool timeNull) const
+{
+    QString text = QStringLiteral("-");
+    if (!dateNull) {
+        const QDate d = storedDate(date);
+        if (d.isValid() && Env.dateText)
+            text = Env.dateText(d);
+    }
+    if (!timeNull) {
+        const QTime t = storedTime(time);
+        if (t.isValid())
+            text += QLatin1String(", ") + t.toString(QStringLiteral("hh:mm"));
+    }
+    return text;
+}
+
+QString TReportEngine::AlarmEventText(const QByteArray &date, bool dateNull, const QByteArray &time,
+                                      bool timeNull) const
+{
+    const QDate d = dateNull ? QDate(1899, 12, 30) : storedDate(date);
+    QString text = d.isValid() && Env.dateText ? Env.dateText(d) : QStringLiteral("-");
+    QTime t = timeNull ? QTime(0, 0) : storedTime(time);
+    if (!t.isValid())
+        t = QTime(0, 0);
+    return text + QLatin1String(", ") + t.toString(QStringLiteral("hh:mm"));
+}
+
+void TReportEngine::CaptureCurrentValues(const TReportCapture &c)
+{
+    RepTFName = c.tfName;
+    RepTFComment = c.tfComment;
+    RepTFOutline = folderOutline(c.tfPath);
+    RepTFIcon = c.tfIcon;
+    RepTskOutline = TskListFill::outlineNumber(c.tskPath);
+    RepTskName = c.tskName;
+    const TRootNames roots = MakeRootNames(Env.group, c.tskTFID, c.tskPath);
+    RepTskRootNames = roots.names;
+    RepTskRootOutlines = roots.outlines;
+    RepTskLevel = int(c.tskPath.size() / 6);
+    RepTskShift1 = shifts(RepTskLevel, 1);
+    RepTskShift2 = shifts(RepTskLevel, 2);
+    RepTskShift4 = shifts(RepTskLevel, 4);
+    RepTskShift8 = shifts(RepTskLevel, 8);
+    RepTskID = c.tskID;
+    RepTskTypeIcon = c.typeIcon;
+    RepTskTypeName = c.typeName;
+    RepTskExpandedIcon = expandedIcon(c.hasChildren, c.expanded);
+    RepTskTFOutline = folderOutline(c.tskTFPath);
+    const qsizetype blank = c.listFolderCell.indexOf(u' ');
+    RepTskTFName = blank < 0 ? c.listFolderCell : c.listFolderCell.mid(blank + 1);
+    RepTskTFIcon = c.listFolderIcon;
+    RepTskPath = c.tskPath;
+    RepTskPriorityIcon = c.priorityIcon;
+    RepTskPriorityName = c.priorityName;
+    RepTskStatusIcon = c.statusIcon;
+    RepTskStatusName = c.statusName;
+    RepTskPDBText = c.pdbText;
+    RepTskPDEText = c.pdeText;
+    RepTskFDBText = c.fdbText;
+    RepTskFDEText = c.fdeText;
+    RepTskResultIcon = c.resultIcon;
+    RepTskResultName = c.resultName;
+    RepTskResultText = c.resultText;
+    RepTskNextActionIcon = c.nextActionIcon;
+    RepTskNextActionName = c.nextActionName;
+    RepTskNextActionText = c.nextActionText;
+    RepTskPCostText = c.pcostText;
+    RepTskFCostText = c.fcostText;
+    RepTskPDurationText = c.pdurText;
+    RepTskFDurationText = c.fdurText;
+    RepTskComment = c.comment;
+    RepTskTFID = c.tskTFID;
+    RepTskTFPath = c.tskTFPath;
+    LoadTskNotesText();
+    LoadTskAttrList();
+}
+
+void TReportEngine::LoadObjectRow(TMySQLQuery &q)
+{
+    ObjLoopRowLoaded = false;
+    while (!q.Eof && !ObjLoopRowLoaded) {
+        const QString path = q.FieldByName(QStringLiteral("tskpath")).AsString();
+        const QString tfid = q.FieldByName(QStringLiteral("tfid")).AsString();
+        if (ObjLoopSkipping && (!path.startsWith(ObjLoopLastPath) || tfid != ObjLoopLastTFID))
+            ObjLoopSkipping = false;
+        if (!ObjLoopSkipping) {
+            ObjLoopRowLoaded = true;
+            auto text = [&](const char *name) { return q.FieldByName(QLatin1String(name)).AsString(); };
+            auto integer = [&](const char *name) { return q.FieldByName(QLatin1String(name)).AsInteger(); };
+            auto number = [&](const char *name) { return q.FieldByName(QLatin1String(name)).AsFloat(); };
+            auto dateTime = [&](const char *d, const char *t) {
+                const auto &fd = q.FieldByName(QLatin1String(d));
+                const QByteArray db = fd.AsBytes();
+                const bool dn = fd.IsNull();
+                const auto &ft = q.FieldByName(QLatin1String(t));
+                return DateTimeText(db, dn, ft.AsBytes(), ft.IsNull());
+            };
+            RepTskOutline = TskListFill::outlineNumber(path);
+            RepTskName = text("tskname");
+            const TRootNames roots = MakeRootNames(Env.group, tfid, path);
+            RepTskRootNames = roots.names;
+            RepTskRootOutlines = roots.outlines;
+            RepTskLevel = integer("tsklevel");
+            RepTskShift1 = shifts(RepTskLevel, 1);
+            RepTskShift2 = shifts(RepTskLevel, 2);
+            RepTskShift4 = shifts(RepTskLevel, 4);
+            RepTskShift8 = shifts(RepTskLevel, 8);
+            RepTskID = text("tskid");
+            RepTskTypeIcon = integer("tticonc");
+            RepTskTypeName = text("tttypename");
+            const int hasChildren = integer("tskhaschildren");
+            const int expanded = integer("tskexpanded");
+            RepTskExpandedIcon = expandedIcon(hasChildren, expanded);
+            const QString tskTFPath = text("tsktfpath");
+            RepTskTFOutline = folderOutline(tskTFPath);
+            RepTskTFName = text("tfname");
+            RepTskTFIcon = integer("tfticonc");
+            RepTskPath = path;
+            RepTskPriorityIcon = integer("tpiconc");
+            RepTskPriorityName = text("tptypename");
+            RepTskStatusIcon = integer("tsiconc");
+            RepTskStatusName = text("tstypename");
+            RepTskPDBText = dateTime("tskpdateb", "tskptimeb");
+            RepTskPDEText = dateTime("tskpdatee", "tskptimee");
+            RepTskFDBText = dateTime("tskfdateb", "tskftimeb");
+            RepTskFDEText = dateTime("tskfdatee", "tskftimee");
+            RepTskResultIcon = integer("triconc");
+            RepTskResultName = text("trtypename");
+            RepTskResultText = text("tskresult");
+            RepTskNextActionIcon = integer("taiconc");
+            RepTskNextActionName = text("tatypename");
+            RepTskNextActionText = text("tsknextaction");
+            RepTskPCostText = ReportText::twoDecimals(number("tskpcost"), Env.decimalSeparator);
+            RepTskFCostText = ReportText::twoDecimals(number("tskfcost"), Env.decimalSeparator);
+            const double pdur = number("tskpduration"), fdur = number("tskfduration");
+            if (Env.group != 0 || !Env.formatDuration) {
+                RepTskPDurationText = ReportText::twoDecimals(pdur, Env.decimalSeparator);
+                RepTskFDurationText = ReportText::twoDecimals(fdur, Env.decimalSeparator);
+            } else {
+                const int punit = int(number("tskpdurunitsid")), funit = int(number("tskfdurunitsid"));
+                auto target = [&] { return hasChildren == 1 && Env.parentEffortUnit ? Env.parentEffortUnit() : -1; };
+                RepTskPDurationText = Env.formatDuration(tfid, punit, target(), pdur);
+                RepTskFDurationText = Env.formatDuration(tfid, funit, target(), fdur);
+            }
+            RepTskComment = text("tskcomment");
+            RepTskTFID = tfid;
+            RepTskTFPath = tskTFPath;
+            ObjLoopLastPath = path;
+            ObjLoopLastTFID = tfid;
+            if (hasChildren == 1 && expanded != 1)
+                ObjLoopSkipping = true;
+            LoadTskNotesText();
+            LoadTskAttrList();
+        }
+        q.Next();
+    }
+}
+
+TReportEngine::TRootNames TReportEngine::MakeRootNames(int objgr, const QString &tfid, const QString &path)
+{
+    TRootNames r;
+    QString p = path;
+    for (qsizetype i = 0; i < path.size() / 6 - 1; ++i) {
+        p.chop(6);
+        const QString name = queryString(
+            sql(u"select tskname from task_tasks where objgr=%1 and tfid=%2 and tskpath=%3", {objgr, tfid, p}));
+        r.names += QLatin1String(" / ") + name;
+        r.outlines += QLatin1String(" / ") + TskListFill::outlineNumber(p) + QLatin1Char(' ') + name;
+    }
+    if (r.names.size() > 4) {
+        r.names.remove(0, 3);
+        r.outlines.remove(0, 3);
+    }
+    return r;
+}
+
+void TReportEngine::LoadTskNotesText()
+{
+    RepTskNotesText.clear();
+    const QString stored = queryString(
+        sql(u"select tsknotes from task_notes where objgr=%1 and tskid=%2", {Env.group, RepTskID}));
+    if (!stored.isEmpty())
+        RepTskNotesText = Rtf::plainText(NotesStore::fromStored(stored));
+}
+
+void TReportEngine::LoadTskAttrList()
+{
+    RepTskAttrList.clear();
+    loadAttrGroup(RepTskID, Env.group, true, RepTskAttrList, true);
+    loadAttrGroup(RepTskID, Env.group, false, RepTskAttrList, true);
+}
+
+void TReportEngine::loadAttrGroup(const QString &tskid, int objgr, bool main, TRepAttrList &list, bool sums)
+{
+    std::vector<QStringList> rows;
+    if (!selectRows(sql(u"select attrname, typeiconc, typename, typeid, attrid from task_attributes, task_types "
+                        u"where task_attributes.objgr=%1 and task_types.objgr=%1 and attrgroup=%2 and tskid=%3 "
+                        u"and attrtypeid=typeid and typegroup=%4 and attrdeleted=0 order by typeid,attrsortorder",
+                        {objgr, main ? 1 : 0, tskid, main ? 8 : 7}),
+                    rows))
+        return;
+    bool first = true;
+    for (const QStringList &r : rows) {
+        // attrname, typeiconc, typename, typeid, attrid
+        if (sums) {
+            const double v = ReportText::attrNumber(r[0], Env.decimalSeparator);
+            if (v != 0.0)
+                RepAttrSumList.add(tskid + r[4], r[2], v);
+        }
+        list.add(r[3], r[2], r[1], r[0], first);
+        first = false;
+    }
+}
+
+bool TReportEngine::selectRows(const QString &statement, std::vector<QStringList> &rows)
+{
+    ++m_statements;
+    return QuietQuery::select(m_db.DBConnection, statement, &rows);
+}
+
+QString TReportEngine::queryString(const QString &statement)
+{
+    ++m_statements;
+    return m_db.QueryString(statement);
+}
+
+int TReportEngine::queryInt(const QString &statement)
+{
+    ++m_statements;
+    return m_db.QueryInt(statement);
+}
