@@ -101,5 +101,6 @@ void TFormMain::initShellState()
     ApplyInterfaceStyle();
     initSettingsDialogs();
     initDesktopCommands();
+    initExchangeCommands();
     initNavigation();
 }
