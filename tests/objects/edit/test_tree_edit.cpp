@@ -482,30 +482,33 @@ TEST_F(CopyTest, PlacementsLandAtTheEndOfTheirLevel)
 
 TEST_F(CopyTest, NewIdsPassOverTheIdsOfStoredObjects)
 {
-    // Another folder holds every id a child copy with counter 1 can be given in the next three seconds, each
-    // with notes of its own.
+    // Another folder holds every id a child copy with counter 1 can be given in the next minute, each with notes
+    // of its own. The window is wide so that a loaded machine still copies inside it.
+    constexpr int kSeconds = 60;
     const QString other = FolderFixture::addFolder(*s, 0, "00001.00002.00003.");
     const QDateTime start = QDateTime::currentDateTime();
-    QStringList values;
-    for (int sec = 0; sec < 3; ++sec)
+    QStringList values, notes;
+    for (int sec = 0; sec < kSeconds; ++sec)
         for (int ms = 0; ms < 100; ++ms) {
             const QString id = start.addSecs(sec).toString("yyyyMMddhhmmss") + QString("%1").arg(ms, 2, 10, QChar('0')) +
                                "0001";
             const QString path = QString("%1.").arg(ms + 100 * sec + 1, 5, 10, QChar('0'));
             values << QString("(0,'%1','%2','%3',0)").arg(other, id, path);
-            s->ExecSQL("insert into task_notes (objgr,tskid,tsknotes,tsknotetext) values (0,'" + id + "','x','kept')");
+            notes << QString("(0,'%1','x','kept')").arg(id);
         }
     ASSERT_TRUE(s->Exec("insert into task_tasks (objgr,tfid,tskid,tskpath,tskdeleted) values " + values.join(',')));
+    ASSERT_TRUE(s->Exec("insert into task_notes (objgr,tskid,tsknotes,tsknotetext) values " + notes.join(',')));
     int seq = 1;
     const CopyResult r = copySubtree(*s, scope, f, "00001.00001.", dst, "00003.", "00001.00002.00002.", tpChild, 0, seq, kNow);
     ASSERT_TRUE(r.complete);
-    ASSERT_LT(start.secsTo(QDateTime::currentDateTime()), 3);
+    // The copy ran inside the window the fixture filled; past it the test shows nothing.
+    ASSERT_LT(start.secsTo(QDateTime::currentDateTime()), kSeconds);
     EXPECT_EQ(s->QueryInt("select count(*) from task_tasks where tskid='" + r.newId + "'"), 1);
     EXPECT_EQ(s->QueryInt("select count(*) from task_tasks where tskid in (select tskid from task_tasks where tfid='" +
                           other + "') and tfid<>'" + other + "'"),
               0);
     EXPECT_EQ(s->QueryString("select tsknotes from task_notes where tskid='" + r.newId + "'"), "{rtf}");
-    EXPECT_EQ(s->QueryInt("select count(*) from task_notes where tsknotetext='kept'"), 300);
+    EXPECT_EQ(s->QueryInt("select count(*) from task_notes where tsknotetext='kept'"), 100 * kSeconds);
 }
 
 TEST_F(CopyTest, MoveCutShortByAFailingInsertKeepsTheSource)
