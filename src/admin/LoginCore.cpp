@@ -15,6 +15,10 @@ int findUser(DbSession &db, const QString &login, const QString &password)
     q.OpenSQL(SqlText::sql(u"SELECT uid, ulogin, upwd FROM task_users WHERE grid=0 AND udeleted=0 AND ulogin=%1 "
                            u"ORDER BY uid",
                            {login}));
+    if (!q.HasResult) {
+        q.Close();
+        return QueryFailed;
+    }
     int uid = -1;
     QString stored, storedLogin;
     while (!q.Eof) {

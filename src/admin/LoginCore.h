@@ -6,7 +6,11 @@ class DbSession;
 
 namespace LoginCore {
 
-// The uid of the first live user of group 0 with this login whose password matches; -1 when none.
+// findUser's answer when the users could not be read at all.
+constexpr int QueryFailed = -2;
+
+// The uid of the first live user of group 0 with this login whose password matches; -1 when none,
+// QueryFailed when the statement failed.
 // A matching legacy plain password is replaced by its hash; for the administrator (uid 0) the database's
 // administrator token is made from the login and password and kept.
 int findUser(DbSession &db, const QString &login, const QString &password);

@@ -49,8 +49,17 @@ bool TFormMain::LoginDataAccept()
             DBAdminToken = QueryString(QStringLiteral("SELECT s1 FROM task_properties WHERE objgr=1000 AND objid=2"));
     };
 
+    // The users' table could not be read: nobody can log in, so the login ends instead of asking again.
+    auto queryFailed = [this] {
+        CurrentUID = -1;
+        MsgDlg::show(Lang(1850), Lang(38), MsgDlg::Ok, MsgDlg::Error);
+        return false;
+    };
+
     if (!DefaultUserName.isEmpty() && !DefaultUserSignature.isEmpty()) {
         CurrentUID = LoginCore::findUser(*Session, DefaultUserName, UnscrambleText(DefaultUserSignature));
+        if (CurrentUID == LoginCore::QueryFailed)
+            return queryFailed();
         if (CurrentUID >= 0) {
             showUser();
             return true;
@@ -69,6 +78,8 @@ bool TFormMain::LoginDataAccept()
         const QString login = form->EditLogin->text();
         const QString password = form->EditPwd->text();
         CurrentUID = LoginCore::findUser(*Session, login, password);
+        if (CurrentUID == LoginCore::QueryFailed)
+            return queryFailed();
         if (CurrentUID == -1) {
             MsgDlg::show(Lang(37), Lang(38), MsgDlg::Ok, MsgDlg::Warning);
             continue;

@@ -3,6 +3,7 @@
 #include "TskListView.h"
 
 #include "AppExit.h"
+#include "AttrListView.h"
 #include "BarLayout.h"
 #include "DbHooks.h"
 #include "DbSession.h"
@@ -16,7 +17,9 @@
 #include "SqlText.h"
 #include "TipDialog.h"
 #include "TraceLog.h"
+#include "WindowHooks.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -31,6 +34,7 @@
 #include <QFileInfo>
 #include <QUrl>
 #include <QStatusBar>
+#include <QStyledItemDelegate>
 
 TFormMain *FormMain = nullptr;
 
@@ -69,8 +73,34 @@ TFormMain::TFormMain(QWidget *owner) : QMainWindow(owner)
     }
 }
 
+namespace {
+// The parts of the window are destroyed after its own members: from then on none of them may call back into
+// it, neither through an event filter, nor a list delegate that reads its settings, nor a signal.
+void detachParts(TFormMain &w)
+{
+    WindowHooks::removeAll(&w);
+    for (QAbstractItemView *v : {static_cast<QAbstractItemView *>(w.ListViewTasks),
+                                 static_cast<QAbstractItemView *>(w.ListViewAlarms)})
+        if (v)
+            v->setItemDelegate(new QStyledItemDelegate(v));
+    for (TAttrListView *l : w.findChildren<TAttrListView *>()) {
+        l->Editing = nullptr;
+        l->Edited = nullptr;
+        l->KeyDown = nullptr;
+        l->RowSelected = nullptr;
+        l->DoubleClicked = nullptr;
+        l->Resized = nullptr;
+    }
+    for (QObject *o : w.findChildren<QObject *>())
+        QObject::disconnect(o, nullptr, &w, nullptr);
+    if (QCoreApplication *app = QCoreApplication::instance())
+        QObject::disconnect(app, nullptr, &w, nullptr);
+}
+} // namespace
+
 TFormMain::~TFormMain()
 {
+    detachParts(*this);
     releaseWindow();
 }
 

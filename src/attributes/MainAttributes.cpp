@@ -12,6 +12,7 @@
 #include "SqlText.h"
 #include "LocaleProvider.h"
 #include "MsgDlg.h"
+#include "WindowHooks.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -103,7 +104,8 @@ void TFormMain::initAttrCommands()
         l->DoubleClicked = [this, g] { AttrListDblClick(g); };
         l->Resized = [this, g] { AttrListResize(g); };
     }
-    AttributeMemo->installEventFilter(new TEventHook(AttributeMemo, [this](QEvent *e) { return AttributeMemoEvent(e); }));
+    WindowHooks::install(this, AttributeMemo,
+                         new TEventHook(AttributeMemo, [this](QEvent *e) { return AttributeMemoEvent(e); }));
     OpenAttributesFileDialog = new QFileDialog(this);
     OpenAttributesFileDialog->setObjectName(QStringLiteral("OpenAttributesFileDialog"));
     OpenAttributesFileDialog->setFileMode(QFileDialog::ExistingFile);

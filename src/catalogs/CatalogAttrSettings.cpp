@@ -10,6 +10,7 @@
 #include "ImageList.h"
 #include "ItemData.h"
 #include "MsgDlg.h"
+#include "WindowHooks.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -83,8 +84,8 @@ void TFormMain::buildAttrTypeEditor()
         return false;
     });
     cbTypeValues->setProperty("hook", QVariant::fromValue<QObject *>(hook));
-    cbTypeValues->installEventFilter(hook);
-    lvTypeValuesList->installEventFilter(hook);
+    WindowHooks::install(this, cbTypeValues, hook);
+    WindowHooks::install(this, lvTypeValuesList, hook);
 
     connect(lvTypeValuesList, &QTreeWidget::itemActivated, this,
             [this](QTreeWidgetItem *row) { lvTypeValuesListEditing(row); });

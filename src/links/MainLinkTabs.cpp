@@ -9,6 +9,7 @@
 #include "LinkStore.h"
 #include "MsgDlg.h"
 #include "PerformerRights.h"
+#include "WindowHooks.h"
 
 #include <QDateTime>
 #include <QDateTimeEdit>
@@ -267,7 +268,7 @@ void TFormMain::initLinkTabs()
             (this->*select)(sel.isEmpty() ? nullptr : sel.first(), !sel.isEmpty());
         });
         if (dbl)
-            l->viewport()->installEventFilter(new DoubleClicks(l, [this, dbl] { (this->*dbl)(); }));
+            WindowHooks::install(this, l->viewport(), new DoubleClicks(l, [this, dbl] { (this->*dbl)(); }));
     };
     // The type-filter button of a tab, on the tab's tool bar.
     auto typeFilter = [this](QToolBar *bar, int s) {

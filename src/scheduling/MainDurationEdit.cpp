@@ -2,6 +2,7 @@
 // Enter, or a command that commits first) parses the text and commits it through the scheduling core, then
 // shows the list, the card and the Gantt row as stored.
 #include "Mainunit.h"
+#include "InputBlocker.h"
 
 #include "DatePicker.h"
 #include "DateText.h"
@@ -59,7 +60,7 @@ QString planEndCell(const TFormMain &w, TDateTime end)
 // Steps 1 to 3 of every commit: the tasks module, the field typed into, the right, an object and its row.
 bool mayCommit(TFormMain &w, bool changed)
 {
-    if (w.CurrentObjectGR != 0 || !changed)
+    if (w.CurrentObjectGR != 0 || !changed || w.CurrentTskID.isEmpty())
         return false;
     if (!(w.CurrentTskRights() & urEdit)) {
         MsgDlg::show(w.Lang(163), w.Lang(164), MsgDlg::Ok);
@@ -168,12 +169,14 @@ void TFormMain::ePDurationExit()
         showText(*this, ePDuration, FormatDuration(CurrentTskTFID, unit, value, toUnit));
         SetTskListCell(SelectedTskItem(), tlcPDuration, ePDuration->text());
         TaskNet::TFolderCalendars calendars(*Session, {WorkCalendar, WorkCalendarTFID}, CalendarHolder());
+        // The task is taken before anything is painted; queued keys and clicks wait until the commit is done.
+        const DurationCommit::TTaskRef task = taskRef(*this);
         if (CalendarHolder().RecalcMethod == srmAutoDays) {
             ePDuration->setBackgroundRole(QPalette::Button);
-            QApplication::processEvents();
+            processEventsWithoutInput();
         }
         const DurationCommit::TResult r = DurationCommit::commitPlanDuration(
-            *Session, RollUpSettings(), calendars, TDateTime::today(), taskRef(*this), value, unitMul, unit);
+            *Session, RollUpSettings(), calendars, TDateTime::today(), task, value, unitMul, unit);
         if (r.cost) {
             showText(*this, ePCost, FormatCost(*r.cost));
             SetTskListCell(SelectedTskItem(), tlcPCost, FormatCost(*r.cost));
@@ -209,7 +212,7 @@ void TFormMain::ePDurationExit()
             }
             if (ePDuration)
                 ePDuration->setBackgroundRole(CurrentTskHasChildren == 1 ? QPalette::Button : QPalette::Base);
-            QApplication::processEvents();
+            processEventsWithoutInput();
         }
     }
     if (!ListViewTasks || !ListViewTasks->hasFocus())

@@ -2,6 +2,7 @@
 
 #include "DateText.h"
 #include "Scrambler.h"
+#include "VersionText.h"
 #include "Win1251.h"
 
 #include <variant>
@@ -155,8 +156,11 @@ constexpr int kFrameWidth = 79;
 const QString kOldDateVersion = QStringLiteral("1.2.7.31");
 const QString kPlainCredentialsVersion = QStringLiteral("1.2.7.30");
 
+// How the dates of a file are written.
+enum class DateForm { Dotted, Sql, Either };
+
 // Converts value into the setting by the setting's form; false when it does not convert.
-bool convert(const Ref &ref, const QString &value, const QString &version)
+bool convert(const Ref &ref, const QString &value, DateForm dates)
 {
     bool ok = true;
     if (auto p = std::get_if<int *>(&ref)) {
@@ -178,10 +182,18 @@ bool convert(const Ref &ref, const QString &value, const QString &version)
         if (ok)
             **p = TShortCut(quint32(v) & 0xFFFFu);
     } else if (auto p = std::get_if<TDateTime *>(&ref)) {
+        // The two forms never read the same text: "Either" takes whichever reads.
         try {
-            **p = UserIni::compareVersions(version, kOldDateVersion) <= 0 ? dotDate(value) : SQLTextToDate(value);
+            **p = dates == DateForm::Sql ? SQLTextToDate(value) : dotDate(value);
         } catch (const EConvertError &) {
             ok = false;
+        }
+        if (!ok && dates == DateForm::Either) {
+            try {
+                **p = SQLTextToDate(value);
+                ok = true;
+            } catch (const EConvertError &) {
+            }
         }
     }
     return ok;
@@ -215,8 +227,6 @@ namespace UserIni {
 
 QString fileName() { return QStringLiteral("vantrel.ini"); }
 
-int compareVersions(const QString &a, const QString &b) { return QString::compare(a, b, Qt::CaseSensitive); }
-
 bool scrambledCredentials(const QString &version) { return compareVersions(version, kPlainCredentialsVersion) > 0; }
 
 void setDefaults(TUserSettings &s, const QString &programDir, TDateTime today)
@@ -234,6 +244,19 @@ void setDefaults(TUserSettings &s, const QString &programDir, TDateTime today)
 
 void parse(const QStringList &lines, TUserSettings &s, const std::function<void(const QString &)> &trace)
 {
+    // The file's version first, from its last version line, so that no date is read before it is known.
+    const QString versionKey = QStringLiteral("INIFileVersion");
+    bool versionFound = false;
+    for (const QString &line : lines) {
+        const qsizetype eq = line.indexOf(u'=');
+        if (line.startsWith(versionKey) && eq >= 0 && trimmed(line.mid(versionKey.size(), eq - versionKey.size())).isEmpty()) {
+            s.INIFileVersion = trimmed(line.mid(eq + 1));
+            versionFound = true;
+        }
+    }
+    const DateForm dates = !versionFound                                         ? DateForm::Either
+                           : compareVersions(s.INIFileVersion, kOldDateVersion) <= 0 ? DateForm::Dotted
+                                                                                   : DateForm::Sql;
     bool userRead = false, pwdRead = false;
     for (qsizetype n = 0; n < lines.size(); ++n) {
         const QString &line = lines[n];
@@ -266,7 +289,7 @@ void parse(const QStringList &lines, TUserSettings &s, const std::function<void(
                 if (i < 0 || i >= k->count || j < 0 || j >= k->count)
                     continue;
             }
-            if (!convert(k->access(s, i, j), value, s.INIFileVersion)) {
+            if (!convert(k->access(s, i, j), value, dates)) {
                 trace(QStringLiteral("UserINI: value not read at line %1 (%2)").arg(n + 1).arg(k->name));
                 continue;
             }

@@ -10,8 +10,6 @@ namespace UserIni {
 
 QString fileName();
 
-// Format versions compare as texts, not as numbers.
-int compareVersions(const QString &a, const QString &b);
 // True for files whose credentials are stored scrambled.
 bool scrambledCredentials(const QString &version);
 
@@ -19,7 +17,8 @@ bool scrambledCredentials(const QString &version);
 void setDefaults(TUserSettings &s, const QString &programDir, TDateTime today);
 
 // Reads the file's lines over s. A value that does not convert leaves the setting as it was and is
-// reported through trace; the credentials read are unscrambled when the file's version says so.
+// reported through trace; the credentials read are unscrambled when the file's version says so. Dates are
+// read in the form of the file's version wherever its line stands; a file without one may hold either form.
 void parse(const QStringList &lines, TUserSettings &s, const std::function<void(const QString &)> &trace);
 
 // The whole file, in its fixed order.

@@ -168,3 +168,24 @@ TEST_F(LoginWindowTest, PercentNumbersInLoginAndPassword)
         EXPECT_EQ(w->CurrentUID, 20 + i);
     }
 }
+
+// Users that cannot be read end the login with its own message, from the window and from the stored login
+// alike, rather than refusing every login for ever.
+TEST_F(LoginWindowTest, UnreadableUsersEndTheLogin)
+{
+    w->ExecSQL("ALTER TABLE task_users DROP COLUMN upwd");
+    type({{"admin", "admin"}, {"admin", "admin"}});
+    EXPECT_FALSE(w->LoginDataAccept());
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(w->CurrentUID, -1);
+    EXPECT_EQ(refusals(), QStringList({"L1850/L38"}));
+
+    TestEnv::resetBoxes();
+    shown = 0;
+    w->DefaultUserName = "admin";
+    w->DefaultUserSignature = TFormMain::ScrambleText("admin");
+    type({{"admin", "admin"}});
+    EXPECT_FALSE(w->LoginDataAccept());
+    EXPECT_EQ(shown, 0);
+    EXPECT_EQ(refusals(), QStringList({"L1850/L38"}));
+}

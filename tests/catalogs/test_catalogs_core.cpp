@@ -293,6 +293,16 @@ TEST(AttrTypeSettingsTest, MarkersAndItemLists)
 {
     EXPECT_EQ(AttrTypeSettings::encodeMarkers("\"%s\" it's"), "|!|%s|!| it|+|s");
     EXPECT_EQ(AttrTypeSettings::decodeMarkers("|!|%s|!| it|+|s |+"), "\"%s\" it's |+");
+    // Every text comes back exactly, markers typed as text and bars next to quotes included; stored texts
+    // holding a lone bar read as before.
+    for (const QString &t : {QString("'!|"), QString("a|!|b"), QString("a|+|b|/|c"), QString("\"|'"), QString("|"),
+                             QString("||!"), QString("'!'!|!|"), QString("|||"), QString(), QString("%s plain")}) {
+        SCOPED_TRACE(t.toStdString());
+        const QString stored = AttrTypeSettings::encodeMarkers(t);
+        EXPECT_FALSE(stored.contains('"') || stored.contains('\''));
+        EXPECT_EQ(AttrTypeSettings::decodeMarkers(stored), t);
+    }
+    EXPECT_EQ(AttrTypeSettings::decodeMarkers("a|b || c|"), "a|b || c|");
     bool ok = false;
     EXPECT_EQ(AttrTypeSettings::parseItemList("\"a\";\"b c\"", &ok), QStringList({"a", "b c"}));
     EXPECT_TRUE(ok);

@@ -277,7 +277,9 @@ TEST(UserIni, CredentialsFollowTheFileVersion)
     }
 }
 
-TEST(UserIni, LinkDatesFollowTheVersionInForceAtTheirLine)
+// Dates follow the file's version wherever its line stands, compared by numbers; a file without a version
+// line reads either form.
+TEST(UserIni, LinkDatesFollowTheFilesVersion)
 {
     struct Case {
         QStringList lines;
@@ -287,7 +289,12 @@ TEST(UserIni, LinkDatesFollowTheVersionInForceAtTheirLine)
         {{"INIFileVersion=1.2.7.31", "LinkWorkPeriodBegin0_0=05.03.2004"}, TDateTime::encodeDate(2004, 3, 5)},
         {{"LinkWorkPeriodBegin0_0=05.03.2004"}, TDateTime::encodeDate(2004, 3, 5)},
         {{"INIFileVersion=1.2.7.32", "LinkWorkPeriodBegin0_0=2004-03-05"}, TDateTime::encodeDate(2004, 3, 5)},
-        {{"LinkWorkPeriodBegin0_0=05.03.2004", "INIFileVersion=1.2.7.32"}, TDateTime::encodeDate(2004, 3, 5)},
+        {{"LinkWorkPeriodBegin0_0=2004-03-05", "INIFileVersion=1.2.7.32"}, TDateTime::encodeDate(2004, 3, 5)},
+        {{"LinkWorkPeriodBegin0_0=05.03.2004", "INIFileVersion=1.2.7.32"}, today()},
+        {{"LinkWorkPeriodBegin0_0=2004-03-05"}, TDateTime::encodeDate(2004, 3, 5)},
+        {{"INIFileVersion=1.2.10.0", "LinkWorkPeriodBegin0_0=2004-03-05"}, TDateTime::encodeDate(2004, 3, 5)},
+        {{"INIFileVersion=1.2.7.100", "LinkWorkPeriodBegin0_0=2004-03-05"}, TDateTime::encodeDate(2004, 3, 5)},
+        {{"INIFileVersion=1.2.7.4", "LinkWorkPeriodBegin0_0=05.03.2004"}, TDateTime::encodeDate(2004, 3, 5)},
         {{"INIFileVersion=1.2.7.32", "LinkWorkPeriodBegin0_0=05.03.2004"}, today()},
         {{"INIFileVersion=1.2.7.31", "LinkWorkPeriodBegin0_0=2004-03-05"}, today()},
         {{"INIFileVersion=1.2.7.31", "LinkWorkPeriodBegin0_0=31.02.2004"}, today()},
@@ -311,9 +318,10 @@ TEST(UserIni, FixedMembersAndVersionText)
     UserIni::parse({}, s, [](const QString &) {});
     EXPECT_EQ(s.ListAttrColumnEnabled, 0);
     EXPECT_EQ(s.WorkPeriodUseFactDates, 1);
-    EXPECT_LT(UserIni::compareVersions("1.2.7.100", "1.2.7.31"), 0); // texts, not numbers
     EXPECT_FALSE(UserIni::scrambledCredentials("1.2.7.30"));
     EXPECT_TRUE(UserIni::scrambledCredentials("1.2.7.31"));
+    EXPECT_TRUE(UserIni::scrambledCredentials("1.2.10.0"));
+    EXPECT_FALSE(UserIni::scrambledCredentials("1.2.7.4"));
 }
 
 TEST(UserIni, SavedFileIsOwnerOnlyAndReplacedWhole)

@@ -1,18 +1,43 @@
 #include "AttrTypeSettings.h"
 
+// A bar is written as "|/|" too, so that a typed marker comes back as typed.
 QString AttrTypeSettings::encodeMarkers(const QString &text)
 {
-    QString s = text;
-    s.replace(QLatin1Char('"'), QLatin1String("|!|"));
-    s.replace(QLatin1Char('\''), QLatin1String("|+|"));
+    QString s;
+    s.reserve(text.size());
+    for (const QChar c : text) {
+        if (c == QLatin1Char('"'))
+            s += QLatin1String("|!|");
+        else if (c == QLatin1Char('\''))
+            s += QLatin1String("|+|");
+        else if (c == QLatin1Char('|'))
+            s += QLatin1String("|/|");
+        else
+            s += c;
+    }
     return s;
 }
 
+// One pass from the left: a marker is three characters; any other bar stands for itself.
 QString AttrTypeSettings::decodeMarkers(const QString &text)
 {
-    QString s = text;
-    s.replace(QLatin1String("|!|"), QLatin1String("\""));
-    s.replace(QLatin1String("|+|"), QLatin1String("'"));
+    QString s;
+    s.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) == QLatin1Char('|') && i + 2 < text.size() && text.at(i + 2) == QLatin1Char('|')) {
+            const QChar m = text.at(i + 1);
+            const QChar plain = m == QLatin1Char('!')   ? QLatin1Char('"')
+                                : m == QLatin1Char('+') ? QLatin1Char('\'')
+                                : m == QLatin1Char('/') ? QLatin1Char('|')
+                                                        : QChar();
+            if (!plain.isNull()) {
+                s += plain;
+                i += 2;
+                continue;
+            }
+        }
+        s += text.at(i);
+    }
     return s;
 }
 

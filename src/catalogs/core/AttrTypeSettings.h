@@ -6,7 +6,8 @@
 
 namespace AttrTypeSettings {
 
-// "|!|" for a double quote, "|+|" for an apostrophe.
+// "|!|" for a double quote, "|+|" for an apostrophe, "|/|" for a bar; decoding gives back exactly the text
+// that was encoded.
 QString encodeMarkers(const QString &text);
 QString decodeMarkers(const QString &text);
 

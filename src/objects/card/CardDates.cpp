@@ -2,6 +2,7 @@
 // buttons, and what a task's plan dates set off: the plan end over the folder's work calendar or the network of
 // linked tasks, the roll-ups, the start status and the plan-end alarms.
 #include "Mainunit.h"
+#include "InputBlocker.h"
 
 #include "DateText.h"
 #include "DatePicker.h"
@@ -71,9 +72,11 @@ void reloadList(TFormMain &w)
     w.SelectCurrentTskItem(false);
 }
 
-// The edit right, or the message and the stored values back in the card.
+// The edit right, or the message and the stored values back in the card; false in silence with no object.
 bool mayEdit(TFormMain &w)
 {
+    if (w.CurrentTskID.isEmpty())
+        return false;
     if (w.CurrentTskRights() & urEdit)
         return true;
     MsgDlg::show(w.Lang(163), w.Lang(164), MsgDlg::Ok);
@@ -81,7 +84,8 @@ bool mayEdit(TFormMain &w)
     return false;
 }
 
-// Greys the editor behind a long step and paints it back afterwards.
+// Greys the editor behind a long step and paints it back afterwards; only painting runs meanwhile, so queued
+// input cannot change the current object under the step.
 class BusyEditor {
 public:
     explicit BusyEditor(QWidget *w) : m_w(w)
@@ -91,14 +95,14 @@ public:
         QPalette p = m_w->palette();
         p.setColor(QPalette::Base, m_w->palette().color(QPalette::Button));
         m_w->setPalette(p);
-        QApplication::processEvents();
+        processEventsWithoutInput();
     }
     ~BusyEditor()
     {
         if (!m_w)
             return;
         m_w->setPalette(QPalette());
-        QApplication::processEvents();
+        processEventsWithoutInput();
     }
 
 private:
@@ -382,10 +386,13 @@ void TFormMain::TskPlanBeginChanged(const QString &stamp)
     }
     if (method != srmAutoDays)
         return;
+    // The task is taken before the editor repaints.
+    const QString tfid = CurrentTskTFID, path = CurrentTskPath, id = CurrentTskID;
+    const int hasChildren = CurrentTskHasChildren;
+    const TDateTime begin = TDateTime::fromDate(dtpPDB->date());
     BusyEditor busy(dtpPDB);
-    MakeTFWorkCalendarCurrent(CurrentTskTFID);
-    const bool result = RecalcTskNet(CurrentTskTFID, CurrentTskPath, CurrentTskID, true,
-                                     TDateTime::fromDate(dtpPDB->date()), hours, CurrentTskHasChildren, shownStatus);
+    MakeTFWorkCalendarCurrent(tfid);
+    const bool result = RecalcTskNet(tfid, path, id, true, begin, hours, hasChildren, shownStatus);
     if (result) {
         reloadList(*this);
         return;
@@ -422,12 +429,14 @@ void TFormMain::TskPlanEndChanged(const QString &stamp)
     }
     if (method != srmAutoDays)
         return;
-    BusyEditor busy(dtpPDE);
-    MakeTFWorkCalendarCurrent(CurrentTskTFID);
+    const QString tfid = CurrentTskTFID, path = CurrentTskPath, id = CurrentTskID;
+    const int hasChildren = CurrentTskHasChildren;
+    const TDateTime end = TDateTime::fromDate(dtpPDE->date());
+    const double hours = TskPDuration * TskPDurUnitsMul;
     const QString shownStatus = cbeTskStatus ? cbeTskStatus->currentData().toString() : QString();
-    const bool result = RecalcTskNet(CurrentTskTFID, CurrentTskPath, CurrentTskID, false,
-                                     TDateTime::fromDate(dtpPDE->date()), TskPDuration * TskPDurUnitsMul,
-                                     CurrentTskHasChildren, shownStatus);
+    BusyEditor busy(dtpPDE);
+    MakeTFWorkCalendarCurrent(tfid);
+    const bool result = RecalcTskNet(tfid, path, id, false, end, hours, hasChildren, shownStatus);
     if (result) {
         reloadList(*this);
         return;

@@ -73,6 +73,8 @@ int TFormMain::FindTskStatusIndex(const QString &id)
 void TFormMain::ChangeTskStatus(int index)
 {
     const QString stamp = RollUp::stampNow();
+    if (CurrentTskID.isEmpty())
+        return;
     if (!CheckRight(CurrentTskRights(), urEdit)) {
         reloadCard(*this);
         return;

@@ -29,6 +29,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include "TskListView.h"
+#include "WindowHooks.h"
 
 using namespace TskListColumns;
 
@@ -208,7 +209,7 @@ void TFormMain::initCardEditors()
             continue;
         const auto change = f.change;
         connect(f.field, &QLineEdit::textChanged, this, [this, change] { (this->*change)(); });
-        f.field->installEventFilter(new NumberFieldEvents(this, f.enter, f.exit, f.key));
+        WindowHooks::install(this, f.field, new NumberFieldEvents(this, f.enter, f.exit, f.key));
     }
 }
 
@@ -526,6 +527,9 @@ void TFormMain::ReloadTskCard()
 
 bool TFormMain::TskEditAllowed()
 {
+    // With no object shown the card has nothing to write to: no rights apply and nothing is said.
+    if (CurrentTskID.isEmpty())
+        return false;
     if (CurrentTskRights() & urEdit)
         return true;
     MsgDlg::show(Lang(163), Lang(164), MsgDlg::Ok);

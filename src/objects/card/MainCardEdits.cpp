@@ -114,14 +114,18 @@ void TFormMain::cbeTskTypeSelect()
     const int g = CurrentObjectGR;
     if (!TskStillLive())
         return;
-    if (HasTypeAttrs(g, CurrentTskID, CurrentTskTypeID)) {
-        if (MsgDlg::show(Lang(1294), Lang(1293), MsgDlg::Yes | MsgDlg::No, MsgDlg::Question) != MsgDlg::Yes) {
-            const int old = cbeTskType->findData(CurrentTskTypeID);
-            if (old >= 0)
-                cbeTskType->setCurrentIndex(old);
-            return;
-        }
-        DeleteTypeAttrs(g, CurrentTskID, CurrentTskTypeID);
+    const QString oldType = CurrentTskTypeID;
+    auto showOldType = [this, &oldType] {
+        const int old = cbeTskType->findData(oldType);
+        if (old >= 0)
+            cbeTskType->setCurrentIndex(old);
+    };
+    // The old type's attributes go only once the new type is stored.
+    const bool dropOldAttrs = HasTypeAttrs(g, CurrentTskID, oldType);
+    if (dropOldAttrs &&
+        MsgDlg::show(Lang(1294), Lang(1293), MsgDlg::Yes | MsgDlg::No, MsgDlg::Question) != MsgDlg::Yes) {
+        showOldType();
+        return;
     }
     const QString type = cbeTskType->currentData().toString();
     QString set = sql(u"tsktypeid=%1", {type});
@@ -135,8 +139,12 @@ void TFormMain::cbeTskTypeSelect()
         set += sql(u", tsknextactionid=%1", {kTypeChangeNextAction});
     const QString keptNextAction =
         cbeTskNextaction && cbeTskNextaction->currentIndex() >= 0 ? cbeTskNextaction->currentData().toString() : QString();
-    if (!WriteTskRow(set, stamp))
+    if (!WriteTskRow(set, stamp)) {
+        showOldType();
         return;
+    }
+    if (dropOldAttrs)
+        DeleteTypeAttrs(g, CurrentTskID, oldType);
     TTskListItem *item = SelectedTskItem();
     if (item) {
         const QVariant icon = cbeTskType->itemData(cbeTskType->currentIndex(), ItemData::ImageIndexRole);
@@ -203,13 +211,17 @@ void TFormMain::SetTskSubtreeType(const QString &tfid, const QString &path, cons
     const QString where = sql(u"objgr=%1 and tfid=%2 and tskpath like %3 and tskdeleted=0", {g, tfid, path + u'%'});
     const QStringList cells = QueryBarList(2, QStringLiteral("select tskid, tsktypeid from task_tasks where ") + where)
                                   .split(QLatin1Char('|'));
+    // The new type first: a failed update leaves every object with its old type and its old attributes.
+    if (!Session->Exec(sql(u"update task_tasks set tsktypeid=%1,tsklastmodifyed=%2,tsklmuid=%3 where %4",
+                           {typeId, stamp, CurrentUID, SqlText::raw(where)}))) {
+        MsgDlg::show(Lang(1398), Lang(1399), MsgDlg::Ok, MsgDlg::Warning);
+        return;
+    }
     QStringList ids;
     for (int i = 0; i + 1 < cells.size(); i += 2) {
         ids << cells[i];
         DeleteTypeAttrs(g, cells[i], cells[i + 1]);
     }
-    ExecSQL(sql(u"update task_tasks set tsktypeid=%1,tsklastmodifyed=%2,tsklmuid=%3 where %4",
-                {typeId, stamp, CurrentUID, SqlText::raw(where)}));
     using Adder = bool (TFormMain::*)(bool, int, const QString &, const QString &);
     std::vector<Adder> adders = {&TFormMain::AddTypeMainAttrs, &TFormMain::AddTypeExtraAttrs};
     if (g == 1 || g == 3) {

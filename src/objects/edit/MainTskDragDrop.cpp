@@ -10,6 +10,7 @@
 #include "TskDragPayload.h"
 #include "TskListColumns.h"
 #include "TskListView.h"
+#include "WindowHooks.h"
 
 #include <QApplication>
 #include <QDrag>
@@ -120,11 +121,11 @@ void TFormMain::initTskDragDrop()
     if (ListViewTasks) {
         ListViewTasks->setDragEnabled(false); // the drag starts here, with the object's payload
         ListViewTasks->viewport()->setAcceptDrops(true);
-        ListViewTasks->viewport()->installEventFilter(new ListDragDrop(this));
+        WindowHooks::install(this, ListViewTasks->viewport(), new ListDragDrop(this));
     }
     if (TreeViewTaskFolders) {
         TreeViewTaskFolders->viewport()->setAcceptDrops(true);
-        TreeViewTaskFolders->viewport()->installEventFilter(new FolderDrop(this));
+        WindowHooks::install(this, TreeViewTaskFolders->viewport(), new FolderDrop(this));
     }
 }
 

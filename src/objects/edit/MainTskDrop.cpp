@@ -207,8 +207,9 @@ void TFormMain::LinkTasksFS(const TTskRef &predecessor, const TTskRef &follower)
     if (!p.valid() || !f.valid())
         return;
     const bool sameFolder = p.tfid == f.tfid;
-    // A task never follows itself, its own subtree or, through the links already stored, one of its followers.
-    if ((sameFolder && f.path.startsWith(p.path)) || TreeEdit::linkWouldCycle(*db, f.tfid, f.id, p.tfid, p.id)) {
+    // A task never follows itself or its own subtree. A link that closes a cycle through stored links is
+    // accepted: the network recalculation ends such a cycle.
+    if (sameFolder && f.path.startsWith(p.path)) {
         dragDropMessage(*this, 1273);
         return;
     }
@@ -259,7 +260,7 @@ void TFormMain::LinkDroppedTsk(int pobjgr, const QString &ptfid, const QString &
         const QString ppath = QueryString(SqlText::sql(
             u"select tskpath from task_tasks where objgr=0 and tfid=%1 and tskid=%2", {ptfid, ptskid}));
         const bool sameFolder = ptfid == tfid && !ppath.isEmpty();
-        if ((sameFolder && tskpath.startsWith(ppath)) || TreeEdit::linkWouldCycle(*db, tfid, tskid, ptfid, ptskid)) {
+        if (sameFolder && tskpath.startsWith(ppath)) {
             dragDropMessage(*this, 1273);
             return;
         }

@@ -7,6 +7,7 @@
 #include "ReplicateSeries.h"
 #include "SqlText.h"
 #include "TaskCopyForm.h"
+#include "TimerPauseGuard.h"
 #include "TreeEdit.h"
 
 #include <QAction>
@@ -71,6 +72,8 @@ void TFormMain::ToolButtonCopyTaskClick()
             return;
     }
     const std::vector<int> shifts = ReplicateSeries::copyShifts(*begin, plan);
+    // No job of the main timer runs between two copies of the series.
+    TimerPauseGuard pause(*this);
     std::unique_ptr<QProgressDialog> progress;
     if (shifts.size() > kProgressFrom) {
         progress = std::make_unique<QProgressDialog>(Lang(1735), Lang(1486), 0, int(shifts.size()), this);
@@ -97,7 +100,7 @@ void TFormMain::ToolButtonCopyTaskClick()
             progress->setValue(int(made));
     }
     progress.reset();
-    RollUpTskAncestors(CurrentTskTFID, CurrentTskPath);
+    RollUpTskAncestors(tfid, path);
     LoadTskList();
     SelectCurrentTskItem(false);
     if (cancelled)

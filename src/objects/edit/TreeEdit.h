@@ -29,6 +29,7 @@ inline constexpr Message kTooDeep{1502, 1501};    // a copy would pass 30 levels
 inline constexpr Message kLocked{1503, 1501};     // the tables could not be locked
 inline constexpr Message kCascadeFailed{1504, 1505};
 inline constexpr Message kCopyFailed{1506, 1501};
+inline constexpr Message kDateRange{1442, 1501}; // shifted dates would leave the years 1 to 9999
 inline constexpr Message kNotOrdinary{195, 196};
 
 // ---- ids and positions ----

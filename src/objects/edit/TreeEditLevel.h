@@ -100,9 +100,5 @@ inline constexpr Message kLinkExists{1275, 1276};
 // the statement failed.
 bool writeLink(DbSession &db, int objgr, const QString &tfid, const QString &tskid, int pobjgr, const QString &ptfid,
                const QString &ptskid, const QString &resultStatus, const QDateTime &now, bool *exists);
-// True when the task predID (folder predTFID) already follows followerID (folder followerTFID) through live
-// predecessor links, or is that task: a link making the follower follow it would close a cycle.
-bool linkWouldCycle(DbSession &db, const QString &followerTFID, const QString &followerID, const QString &predTFID,
-                    const QString &predID);
 
 } // namespace TreeEdit

@@ -89,6 +89,22 @@ QString shifted(const Rows::Table &t, size_t r, int c, bool shift, int days)
     return d.isValid() ? SqlText::quoted(d.addDays(days).toString(QStringLiteral("yyyy-MM-dd"))) : SqlText::quoted(v);
 }
 
+// Whether every date of column c, moved by days, stays within the years 1 to 9999.
+bool shiftStaysInRange(const Rows::Table &t, int c, int days)
+{
+    for (size_t r = 0; r < t.rows.size(); ++r) {
+        if (t.isNull(r, c))
+            continue;
+        const QDate d = QDate::fromString(t.rows[r][c].left(10), QStringLiteral("yyyy-MM-dd"));
+        if (!d.isValid())
+            continue;
+        const QDate m = d.addDays(days);
+        if (!m.isValid() || m.year() < 1 || m.year() > 9999)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 CopyResult copySubtree(DbSession &db, const TUserScope &scope, const QString &srcTFID, const QString &srcPath,
@@ -187,6 +203,15 @@ CopyResult copySubtree(DbSession &db, const TUserScope &scope, const QString &sr
     if (!d.ok) {
         r.refusal = kCopyFailed;
         return r;
+    }
+    if (inLevel && shiftDays != 0) {
+        bool inRange = shiftStaysInRange(d.alarms, 5, shiftDays);
+        for (int c = 15; c <= 18 && inRange; ++c)
+            inRange = shiftStaysInRange(src, c, shiftDays);
+        if (!inRange) {
+            r.refusal = kDateRange;
+            return r;
+        }
     }
 
     // New ids, unique within the copy and among the group's stored objects: an id made again in the same

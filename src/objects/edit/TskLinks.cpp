@@ -5,9 +5,6 @@
 #include "TreePaths.h"
 #include "TskRows.h"
 
-#include <QList>
-#include <QPair>
-#include <QSet>
 
 using SqlText::raw;
 using SqlText::sql;
@@ -49,31 +46,6 @@ bool writeLink(DbSession &db, int objgr, const QString &tfid, const QString &tsk
     return db.Exec(sql(u"insert into task_plink (objgr,tfid,tskid,pobjgr,ptfid,ptskid,pllastmodifyed,pldeleted,"
                        u"plresultstatus) values (%1,%2,%3,%4,%5,%6,%7,0,%8)",
                        {objgr, tfid, tskid, pobjgr, ptfid, ptskid, stamp(now), status}));
-}
-
-bool linkWouldCycle(DbSession &db, const QString &followerTFID, const QString &followerID, const QString &predTFID,
-                    const QString &predID)
-{
-    const QString target = followerTFID + QLatin1Char('/') + followerID;
-    QSet<QString> seen;
-    QList<QPair<QString, QString>> todo{{predTFID, predID}};
-    while (!todo.isEmpty()) {
-        const auto [tfid, tskid] = todo.takeFirst();
-        const QString k = tfid + QLatin1Char('/') + tskid;
-        if (k == target)
-            return true;
-        if (seen.contains(k))
-            continue;
-        seen.insert(k);
-        const Rows::Table t = Rows::select(db,
-                                           sql(u"select ptfid, ptskid from task_plink where objgr=0 and tfid=%1 and "
-                                               u"tskid=%2 and pobjgr=0 and pldeleted=0",
-                                               {tfid, tskid}),
-                                           true);
-        for (const QStringList &r : t.rows)
-            todo.append({r.value(0), r.value(1)});
-    }
-    return false;
 }
 
 } // namespace TreeEdit

@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QTimer>
 #include "TskListView.h"
+#include "WindowHooks.h"
 
 using namespace TskListColumns;
 
@@ -175,7 +176,7 @@ void TFormMain::initTskListMouse()
 {
     if (!ListViewTasks)
         return;
-    ListViewTasks->viewport()->installEventFilter(new ListMouse(this));
+    WindowHooks::install(this, ListViewTasks->viewport(), new ListMouse(this));
     ListViewTasks->setContextMenuPolicy(Qt::DefaultContextMenu);
     ListViewTasks->setEditTriggers(QAbstractItemView::EditKeyPressed);
     connect(ListViewTasks, &TTskListView::itemClicked, this, [this] { ListViewTasksClick(); });

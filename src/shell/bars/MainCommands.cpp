@@ -10,6 +10,7 @@
 #include "LoginForm.h"
 #include "MsgDlg.h"
 #include "PageControl.h"
+#include "WindowHooks.h"
 
 #include <QAction>
 #include <QApplication>
@@ -401,17 +402,17 @@ void TFormMain::initDesktopCommands()
 
     auto *filter = new DesktopEventFilter(this);
     if (ListViewTasks) {
-        ListViewTasks->installEventFilter(filter);
+        WindowHooks::install(this, ListViewTasks, filter);
         QHeaderView *header = ListViewTasks->header();
         header->setSectionsClickable(true);
-        header->installEventFilter(filter);
+        WindowHooks::install(this, header, filter);
         connect(header, &QHeaderView::sectionClicked, this, [this](int column) { ListViewTasksColumnClick(column); });
     }
     if (ListViewTypes)
-        ListViewTypes->installEventFilter(filter);
+        WindowHooks::install(this, ListViewTypes, filter);
     if (PageControl1) {
-        PageControl1->installEventFilter(filter);
-        PageControl1->tabBar()->installEventFilter(filter);
+        WindowHooks::install(this, PageControl1, filter);
+        WindowHooks::install(this, PageControl1->tabBar(), filter);
         connect(PageControl1, &TPageControl::activePageChanged, this, [this, filter](int) {
             if (filter->userPageChange)
                 PageControl1Change();

@@ -19,6 +19,7 @@
 #include "TypeFilterFile.h"
 #include "UserRights.h"
 #include "ViewOptions.h"
+#include "WindowHooks.h"
 
 #include <QAbstractItemDelegate>
 #include <QAction>
@@ -244,7 +245,7 @@ void TFormMain::initFolderCommands()
             }
         });
         connect(tree->itemDelegate(), &QAbstractItemDelegate::closeEditor, this, [this] { TFRenameNode = nullptr; });
-        tree->installEventFilter(new FolderTreeKeys(this));
+        WindowHooks::install(this, tree, new FolderTreeKeys(this));
     }
     if (auto *c = named<QComboBox>(this, "cbeTFType"))
         connect(c, &QComboBox::activated, this, [this] { cbeTFTypeSelect(); });
@@ -269,11 +270,11 @@ void TFormMain::initFolderCommands()
     if (QWidget *box = folderSearchEditor(dxBarEditFolderQuickSearch)) {
         if (auto *e = qobject_cast<QLineEdit *>(box))
             connect(e, &QLineEdit::textChanged, this, [this] { dxBarEditFolderQuickSearchChange(); });
-        box->installEventFilter(new QuickSearchEvents(this));
+        WindowHooks::install(this, box, new QuickSearchEvents(this));
     }
     if (QTreeWidget *list = ListViewTFPermission) {
         list->viewport()->setMouseTracking(true);
-        list->viewport()->installEventFilter(new PermissionMouse(this));
+        WindowHooks::install(this, list->viewport(), new PermissionMouse(this));
         connect(list, &QTreeWidget::itemSelectionChanged, this, [this, list] {
             const QList<QTreeWidgetItem *> sel = list->selectedItems();
             if (!sel.isEmpty())

@@ -1,4 +1,5 @@
 #include "Formworkprocess.h"
+#include "InputBlocker.h"
 
 #include <QApplication>
 #include <QProgressBar>
@@ -31,14 +32,14 @@ void TWorkProcessForm::showCentred()
         move(a.center() - QPoint(width() / 2, height() / 2));
     }
     show();
-    QApplication::processEvents();
+    processEventsWithoutInput();
 }
 
 void TWorkProcessForm::stepIt()
 {
     if (pb->value() < pb->maximum())
         pb->setValue(pb->value() + 1);
-    QApplication::processEvents();
+    processEventsWithoutInput();
 }
 
 namespace {

@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QTimer>
 #include "TskListView.h"
+#include "WindowHooks.h"
 
 void TFormMain::ListViewTasksInfoTip(TTskListItem *item, QString &infoTip)
 {
@@ -121,5 +122,5 @@ void TFormMain::initInfoTip()
     if (!ListViewTasks)
         return;
     ListViewTasks->viewport()->setMouseTracking(true);
-    ListViewTasks->viewport()->installEventFilter(new ListTipFilter(this));
+    WindowHooks::install(this, ListViewTasks->viewport(), new ListTipFilter(this));
 }

@@ -5,6 +5,7 @@
 #include "ColorValue.h"
 #include "ItemData.h"
 #include "ViewOptions.h"
+#include "WindowHooks.h"
 
 #include <QDateTime>
 #include <QEvent>
@@ -118,12 +119,12 @@ void TFormMain::initPanes()
     if (QSplitter *s = FolderPaneSplitter(); s && s->count() >= 2) {
         s->setStretchFactor(0, 1);
         s->setStretchFactor(1, 0);
-        s->handle(1)->installEventFilter(new HotSpot(s, [this] { RzSplitter2HotSpotClick(); }));
+        WindowHooks::install(this, s->handle(1), new HotSpot(s, [this] { RzSplitter2HotSpotClick(); }));
     }
     if (QSplitter *s = CardPaneSplitter(); s && s->count() >= 2) {
         s->setStretchFactor(0, 1);
         s->setStretchFactor(1, 0);
-        s->handle(1)->installEventFilter(new HotSpot(s, [this] { RzSplitter3HotSpotClick(); }));
+        WindowHooks::install(this, s->handle(1), new HotSpot(s, [this] { RzSplitter3HotSpotClick(); }));
     }
     if (ListViewAlarms)
         ListViewAlarms->setItemDelegate(new AlarmsDelegate(this, ListViewAlarms));

@@ -5,6 +5,7 @@
 #include "ProgramDir.h"
 #include "TipDialog.h"
 #include "Win1251.h"
+#include "WindowHooks.h"
 
 #include <QAction>
 #include <QEvent>
@@ -91,7 +92,7 @@ void TFormMain::initShellState()
     handle("dxBarButtonStyleOffice11", &TFormMain::dxBarButtonStyleOffice11Click);
 
     initModules();
-    installEventFilter(new WindowStateFilter(this));
+    WindowHooks::install(this, this, new WindowStateFilter(this));
     initTrayIcon();
     ApplyInstanceBadge();
     initInfoTip();

@@ -7,6 +7,7 @@
 #include "CalendarForm.h"
 #include "QuickFolders.h"
 #include "SelectWPForm.h"
+#include "WindowHooks.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -95,7 +96,7 @@ void TFormMain::initNavigation()
     if (QComboBox *box = cbSearchQuery ? cbSearchQuery->combo() : nullptr) {
         box->setInsertPolicy(QComboBox::NoInsert);
         connect(box, &QComboBox::editTextChanged, this, [this] { cbSearchQueryChange(); });
-        box->installEventFilter(new SearchBoxEvents(this));
+        WindowHooks::install(this, box, new SearchBoxEvents(this));
     }
     if (tbTextSearchType) {
         tbTextSearchType->setCheckable(true);

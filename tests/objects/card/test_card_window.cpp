@@ -7,6 +7,7 @@
 #include "LocaleProvider.h"
 #include "Mainunit.h"
 #include "ShellFixture.h"
+#include "ResourceCalendarForm.h"
 #include "SqlText.h"
 #include "TestEnv.h"
 #include "TskListColumns.h"
@@ -17,6 +18,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateTime>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
@@ -184,6 +186,33 @@ TEST_F(CardWindowTest, ARowWithoutAnObjectEmptiesTheCard)
     EXPECT_FALSE(w->dtpPDB->isSet());
     EXPECT_FALSE(w->ToolButtonTskDelTask->isEnabled());
     EXPECT_EQ(w->ToolButtonTskAddTaskTask->isEnabled(), w->AddInFolderEnabled);
+}
+
+// The empty card of an empty folder: typing into it writes nothing and says nothing, whatever the rights held
+// for "no object".
+TEST_F(CardWindowTest, TheEmptyCardOfAnEmptyFolderIsSilent)
+{
+    openModule(0);
+    ASSERT_EQ(w->CurrentTskID, "");
+    w->TskUserRights.fill(0);
+    w->TskCurrentUserRights = 0;
+    QApplication::setActiveWindow(w.get());
+    w->eTskName->setText("typed");
+    w->eTskComment->setPlainText("typed");
+    w->eTskNextaction->setText("typed");
+    w->ePCost->setText("5");
+    w->ePDuration->setFocus();
+    w->ePDuration->setText("3");
+    w->CommitDurationCostEdit();
+    for (QComboBox *c : {w->cbeTskPriority, w->cbeTskStatus, w->cbeTskType})
+        if (c->count() > 0) {
+            c->setCurrentIndex(0);
+            emit c->activated(0);
+        }
+    w->dtpPDBChange();
+    w->dtpFDEChange();
+    EXPECT_TRUE(shown().isEmpty());
+    EXPECT_EQ(db().QueryInt("select count(*) from task_tasks"), 0);
 }
 
 TEST_F(CardWindowTest, AnEmptyPlanBeginOffersTheDayAfterThePlanEndAbove)
@@ -403,6 +432,27 @@ TEST_F(CardWindowTest, TaskDurationsAndCostsWaitForTheFieldToBeLeft)
     EXPECT_EQ(column(b, "tskpduration"), "16");
 }
 
+// Enter on a typed plan duration, with a Down key already queued for the list: the commit writes the task that
+// was current when Enter was pressed, and the queued key does not move the list under it.
+TEST_F(CardWindowTest, AQueuedKeyDoesNotMoveADurationCommitToAnotherTask)
+{
+    const QString a = addObject(0, "00001.");
+    const QString b = addObject(0, "00002.");
+    openModule(0);
+    ASSERT_EQ(w->CalendarHolder().RecalcMethod, srmAutoDays);
+    QApplication::setActiveWindow(w.get());
+    choose(a);
+    w->ePDuration->setFocus();
+    w->ePDuration->setText("5");
+    QCoreApplication::postEvent(w->ListViewTasks, new QKeyEvent(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier));
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(w->ePDuration, &enter);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(column(a, "tskpduration"), "5");
+    EXPECT_EQ(column(b, "tskpduration"), "16");
+    EXPECT_EQ(w->CurrentTskID, a);
+}
+
 TEST_F(CardWindowTest, ContactCostUnderACommaSeparatorAndItsRollUp)
 {
     LocaleProvider::setLocale(QLocale(QLocale::Russian, QLocale::Russia));
@@ -474,6 +524,59 @@ TEST_F(CardWindowTest, TaskTypeChangeTakesTheBuiltInNextActionOnlyWhereItLives)
     EXPECT_EQ(column(a, "tsktypeid"), w->cbeTskType->itemData(1).toString());
     EXPECT_EQ(column(a, "tsknextactionid"), kept);
     EXPECT_EQ(w->CurrentTskTypeID, w->cbeTskType->itemData(1).toString());
+}
+
+// A type change whose update fails keeps the old type and the attributes the old type brought, on the card
+// and over a subtree; once the update goes through, those attributes go.
+TEST_F(CardWindowTest, AFailedTypeChangeLosesNoAttributes)
+{
+    const QString a = addObject(0, "00001.");
+    const QString top = addObject(0, "00002.");
+    const QString low = addObject(0, "00002.00001.");
+    db().ExecSQL("update task_tasks set tskhaschildren=1, tskexpanded=1 where tskpath='00002.'");
+    const QString oldType = column(a, "tsktypeid");
+    ASSERT_TRUE(db().Exec(sql(u"insert into task_types (objgr,typegroup,typeid,typename,typedeleted,typesortorder,"
+                              u"pottypeid) values (0,8,'20261211000000009901','bound',0,99,%1)",
+                              {oldType})));
+    for (const QString &id : {a, top, low})
+        ASSERT_TRUE(db().Exec(sql(u"insert into task_attributes (objgr,tskid,attrgroup,attrid,attrname,attrtypeid,"
+                                  u"attrdeleted,attrsortorder) values (0,%1,1,'20261211000000009902','kept',"
+                                  u"'20261211000000009901',0,1)",
+                                  {id})));
+    auto liveAttrs = [&] {
+        return db().QueryInt("select count(*) from task_attributes where attrdeleted=0 and attrname='kept'");
+    };
+    ASSERT_TRUE(db().Exec("CREATE TRIGGER keep_type BEFORE UPDATE ON task_tasks FOR EACH ROW BEGIN "
+                          "IF NEW.tsktypeid <> OLD.tsktypeid THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT='no'; "
+                          "END IF; END"));
+    openModule(0);
+    choose(a);
+    const int target = w->cbeTskType->findData(entry(0, 2, 0));
+    ASSERT_GE(target, 0);
+    ASSERT_NE(entry(0, 2, 0), oldType);
+    TestEnv::boxes().answers = {MsgDlg::Yes};
+    w->cbeTskType->setCurrentIndex(target);
+    emit w->cbeTskType->activated(target);
+    EXPECT_EQ(column(a, "tsktypeid"), oldType);
+    EXPECT_EQ(w->cbeTskType->currentData().toString(), oldType);
+    EXPECT_EQ(w->CurrentTskTypeID, oldType);
+    EXPECT_EQ(liveAttrs(), 3);
+
+    choose(top);
+    TestEnv::boxes().shown.clear();
+    TestEnv::boxes().answers = {MsgDlg::Yes};
+    w->MenuTskTypeChangeWSO->actions().at(target)->trigger();
+    EXPECT_EQ(shown(), QStringList({"L1303/L1293", "L1398/L1399"}));
+    EXPECT_EQ(column(top, "tsktypeid"), oldType);
+    EXPECT_EQ(column(low, "tsktypeid"), oldType);
+    EXPECT_EQ(liveAttrs(), 3);
+
+    db().ExecSQL("DROP TRIGGER keep_type");
+    choose(top);
+    TestEnv::boxes().answers = {MsgDlg::Yes};
+    w->MenuTskTypeChangeWSO->actions().at(target)->trigger();
+    EXPECT_EQ(column(low, "tsktypeid"), entry(0, 2, 0));
+    EXPECT_EQ(liveAttrs(), 1);
 }
 
 TEST_F(CardWindowTest, PriorityReachesTheActiveSubtasks)

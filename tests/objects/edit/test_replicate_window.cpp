@@ -12,8 +12,10 @@
 #include "TskPack.h"
 
 #include <QAction>
+#include <algorithm>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QDateEdit>
 #include <QLineEdit>
@@ -196,6 +198,42 @@ TEST_F(ReplicateWindow, DailySeriesWithCycleAndRefusals)
     makeCurrent(none, "00002.");
     replicate([&](TFormTaskCopy &f) { f.sbApply->click(); });
     EXPECT_EQ(shown(), QStringList({"L225/L226"}));
+}
+
+// A series long enough to show its progress keeps the main timer's jobs paused from before its first copy
+// to after its last.
+TEST_F(ReplicateWindow, ALongSeriesKeepsTheMainTimerPaused)
+{
+    const QString t = task("00001.", "tskpdateb='2006-01-02'");
+    makeCurrent(t, "00001.");
+    QList<int> depths;
+    QTimer probe;
+    probe.setInterval(0);
+    QObject::connect(&probe, &QTimer::timeout, [&] { depths << w->TimerPauseDepth; });
+    replicate([&](TFormTaskCopy &f) {
+        f.dtpV2->setDate(QDate(2006, 2, 1));
+        f.rbM[3]->setChecked(true);
+        f.sbApply->click();
+        probe.start();
+    });
+    probe.stop();
+    EXPECT_EQ(tasks().size(), 31);
+    ASSERT_FALSE(depths.isEmpty());
+    EXPECT_EQ(std::count(depths.begin(), depths.end(), 0), 0);
+    EXPECT_EQ(w->TimerPauseDepth, 0);
+}
+
+// A copy whose dates would pass 31 December 9999 is refused with the working-time message and writes nothing.
+TEST_F(ReplicateWindow, ACopyPastTheLastYearIsRefused)
+{
+    const QString t = task("00001.", "tskpdateb='2006-01-02', tskpdatee='2006-01-10'");
+    makeCurrent(t, "00001.");
+    replicate([&](TFormTaskCopy &f) {
+        f.dtpV1->setDate(QDate(9999, 12, 30));
+        f.sbApply->click();
+    });
+    EXPECT_EQ(shown(), QStringList({"L1442/L1501"}));
+    EXPECT_EQ(tasks(), QStringList({"00001. 2006-01-02 2006-01-10"}));
 }
 
 // ---- interrupting a task ----

@@ -480,6 +480,44 @@ TEST_F(CopyTest, PlacementsLandAtTheEndOfTheirLevel)
     EXPECT_EQ(s->QueryInt("select count(*) from task_tasks"), before);
 }
 
+// A shift that would carry a plan, fact or alarm date of the subtree out of the years 1 to 9999 is refused
+// before anything is written; the last day itself is reached.
+TEST_F(CopyTest, ShiftedDatesOutsideTheYearsAreRefusedWritingNothing)
+{
+    struct Case {
+        const char *table, *column, *value;
+        int shift;
+        bool refused;
+    } cases[] = {
+        {"task_tasks", "tskpdatee", "9999-12-20", 12, true},
+        {"task_tasks", "tskfdateb", "0001-01-05", -10, true},
+        {"task_alarms", "tadate", "9999-12-31", 1, true},
+        {"task_tasks", "tskpdatee", "9999-12-20", 11, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.column) + " " + c.value + " " + std::to_string(c.shift));
+        s->ExecSQL(QString("update %1 set %2='%3' where tskid='%4'").arg(c.table, c.column, c.value, a1));
+        const int tasks = s->QueryInt("select count(*) from task_tasks");
+        const int alarms = s->QueryInt("select count(*) from task_alarms");
+        int seq = 1;
+        const CopyResult r = copySubtree(*s, scope, f, "00001.00001.", dst, "00003.", "00001.00002.00002.", tpInLevel,
+                                         c.shift, seq, kNow);
+        EXPECT_EQ(r.complete, !c.refused);
+        if (c.refused) {
+            EXPECT_EQ(r.refusal.text, kDateRange.text);
+            EXPECT_EQ(s->QueryInt("select count(*) from task_tasks"), tasks);
+            EXPECT_EQ(s->QueryInt("select count(*) from task_alarms"), alarms);
+        } else {
+            EXPECT_EQ(s->QueryString(QString("select %1 from task_tasks where tskid='%2'")
+                                         .arg(c.column, copyOf(r.newPath + "00001."))),
+                      "9999-12-31");
+        }
+        EXPECT_EQ(s->QueryInt("select count(*) from task_tasks where tskpdatee='0000-00-00' or tskfdateb='0000-00-00'"),
+                  0);
+        s->ExecSQL(QString("update %1 set %2=NULL where tskid='%3'").arg(c.table, c.column, a1));
+    }
+}
+
 TEST_F(CopyTest, NewIdsPassOverTheIdsOfStoredObjects)
 {
     // Another folder holds every id a child copy with counter 1 can be given in the next minute, each with notes

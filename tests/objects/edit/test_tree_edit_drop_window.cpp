@@ -279,8 +279,7 @@ TEST_F(TreeEditDropTest, FollowerLinkByDropMakesRevivesAndRefuses)
     };
     const Refusal refusals[] = {{P, P, "L1273/L1696"},  // itself
                                 {Q, F, "L1273/L1696"},  // its own sub-task
-                                {F, Q, "L1272/L1696"},  // the task it lies in
-                                {F, P, "L1273/L1696"}}; // P would follow its own follower
+                                {F, Q, "L1272/L1696"}}; // the task it lies in
     for (const Refusal &r : refusals) {
         makeCurrent(r.source);
         w->DragSourceRef = ref(r.source);
@@ -289,6 +288,20 @@ TEST_F(TreeEditDropTest, FollowerLinkByDropMakesRevivesAndRefuses)
         EXPECT_EQ(shown(), QStringList({r.message}));
     }
     EXPECT_EQ(links("1"), 1);
+
+    // Two tasks may follow each other: the link back from P to its follower F is made, by the menu and by a
+    // drop from the link window alike.
+    makeCurrent(F);
+    w->DragSourceRef = ref(F);
+    w->DragTargetRef = ref(P);
+    item("N135")->trigger();
+    EXPECT_TRUE(shown().isEmpty());
+    EXPECT_EQ(links("objgr=0 and tskid='" + P + "' and ptskid='" + F + "' and pldeleted=0"), 1);
+    w->ExecSQL("update task_plink set pldeleted=1 where tskid='" + P + "'");
+    makeCurrent(P);
+    w->LinkDroppedTsk(0, a, F, 0, a, P, "00001.");
+    EXPECT_TRUE(shown().isEmpty());
+    EXPECT_EQ(links("objgr=0 and tskid='" + P + "' and ptskid='" + F + "' and pldeleted=0"), 1);
 }
 
 TEST_F(TreeEditDropTest, FollowerInManualStartChangesStatusUnderTheCardsRules)
