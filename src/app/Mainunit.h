@@ -55,6 +55,19 @@ struct TSettings;
 namespace TaskNet {
 struct TReport;
 }
+namespace OutlookWords {
+struct Catalogs;
+}
+namespace OutlookCsv {
+struct Table;
+}
+namespace OutlookImport {
+struct Target;
+struct Options;
+struct Summary;
+}
+class QFileDialog;
+class QDateTime;
 
 class TFormMain : public QMainWindow, public TUserSettings, public TAdminSettings, public TSharedState,
                   public TNavigatorControls, public TFolderPaneControls, public TMainMenuControls,
@@ -978,6 +991,38 @@ public:
     void RecordFolderVisit();
     void RunQuickSearch(bool fromSearchBox);
     void MenuSynchronizeNetServerClick();
+
+    // ---- data exchange: the cell parsers, the MS Outlook 2002 files ----
+    double TextToNumber(const QString &text);
+    QDateTime TextToDate(const QString &text);
+    int TextToPredecessorRow(const QString &text);
+    QFileDialog *FilesSaveDialog = nullptr;
+    QFileDialog *FilesOpenDialog = nullptr;
+    // An import's new folder is being added: no rename editor is opened on it.
+    bool ImportFolderPending = false;
+    void initExchangeCommands();
+    QFileDialog *ExchangeFileDialog(bool save);
+    // The file chosen in the open or save dialog; empty when cancelled.
+    QString ChooseExchangeFile(bool save, const QString &filter, const QString &proposed);
+    OutlookWords::Catalogs ExchangeCatalogs() const;
+    // Adds a subfolder of the current folder named name and makes it current; false when none was made.
+    bool AddImportSubfolder(const QString &name);
+    void ShowExchangeSummary(const QStringList &lines);
+    void ExportOutlookFile(bool calendar);
+    // Reads an exchange file by its header line; false (and told) when it cannot be read or is refused.
+    bool ReadExchangeFile(const QString &file, const QString &header, OutlookCsv::Table &table);
+    // Makes the import's folder named after the file and sets the target to it; false (and told) when none.
+    bool PrepareImportFolder(const QString &file, OutlookImport::Target &to);
+    OutlookImport::Options ImportOptions();
+    // Reloads the list on the new folder and shows the summary.
+    void FinishImport(const QString &file, const OutlookImport::Summary &s, QStringList more);
+    void ImportOutlookFile(bool calendar);
+    static QString ParseOutlookSubject(const QString &subject);
+    void MenuSynhronizeMSOutlook2002Click();
+    void MenuExportDataTaskMSOutlook2002Click();
+    void MenuExportDataTaskMSOutlook2002CalendarClick();
+    void MenuImportDataMSOutlook2002Click();
+    void MenuImportDataMSOutlook2002CalendarClick();
 
     // ---- object tree editing: ids and level gaps, adding, opening, deleting and copying objects ----
     // The running number of the ids made by the subtree copy (TTskPlacement tpInLevel starts from it).

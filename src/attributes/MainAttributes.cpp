@@ -536,7 +536,11 @@ void TFormMain::ListViewTskAttributes0Editing(TAttrListView *list, int row, bool
             AttrEditValRules = f == 0 ? QStringLiteral("ddddd") : QStringLiteral("dddddd");
         spec.pattern = AttrEditValRules;
         spec.displayFormat = f == 1 ? LocaleProvider::longDateFormat() : LocaleProvider::shortDateFormat();
-        spec.initial = QDateTime(AttrEditText::readDate(value), QTime(0, 0));
+        {
+            // The value as the editor shows it, else as an imported cell is read.
+            const QDate shown = LocaleProvider::locale().toDate(value.trimmed(), spec.displayFormat);
+            spec.initial = shown.isValid() ? QDateTime(shown, QTime(0, 0)) : TextToDate(value);
+        }
         allowEdit = true;
         return;
     case avkTime:

@@ -14,7 +14,7 @@ namespace FolderFixture {
 namespace {
 QString schemaFile()
 {
-    return QFileInfo(QStringLiteral(__FILE__)).dir().absoluteFilePath(QStringLiteral("../../src/db/schema/db.sql"));
+    return QStringLiteral(VANTREL_SOURCE_DIR "/src/db/schema/db.sql");
 }
 
 QStringList column(DbSession &db, const QString &sql)

@@ -15,7 +15,7 @@ namespace {
 // Runs db.sql: statements end with ";" at the end of a line; comment lines are skipped.
 bool runSchema(DbSession &db)
 {
-    QFile f(QFileInfo(QStringLiteral(__FILE__)).dir().absoluteFilePath(QStringLiteral("../../src/db/schema/db.sql")));
+    QFile f(QStringLiteral(VANTREL_SOURCE_DIR "/src/db/schema/db.sql"));
     if (!f.open(QIODevice::ReadOnly))
         return false;
     QString statement;

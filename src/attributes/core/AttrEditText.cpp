@@ -147,23 +147,6 @@ QString numberCommitText(int format, const QString &text)
 
 namespace AttrEditText {
 
-QDate readDate(const QString &text)
-{
-    const QString t = text.trimmed();
-    const QLocale &loc = LocaleProvider::locale();
-    for (const QString &f : {LocaleProvider::shortDateFormat(), LocaleProvider::longDateFormat()}) {
-        const QDate d = loc.toDate(t, f);
-        if (d.isValid())
-            return d;
-    }
-    for (const char *f : {"dd.MM.yyyy", "d.M.yyyy", "yyyy-MM-dd", "dd/MM/yyyy"}) {
-        const QDate d = QDate::fromString(t, QLatin1String(f));
-        if (d.isValid())
-            return d;
-    }
-    return QDate::currentDate();
-}
-
 QTime readTime(const QString &text)
 {
     const QString t = text.trimmed();

@@ -40,9 +40,6 @@ QString numberCommitText(int format, const QString &text);
 
 #include <QDateTime>
 namespace AttrEditText {
-// A date value as the date picker opens on it: the regional short or long form, "dd.mm.yyyy", "yyyy-mm-dd";
-// today when none reads.
-QDate readDate(const QString &text);
 // A time value in the regional time form, "hh:nn:ss" or "hh:nn"; now when none reads.
 QTime readTime(const QString &text);
 } // namespace AttrEditText

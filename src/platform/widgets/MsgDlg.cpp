@@ -35,7 +35,8 @@ constexpr Pair kButtons[] = {
     {MsgDlg::Ok, QMessageBox::Ok},         {MsgDlg::Cancel, QMessageBox::Cancel},
     {MsgDlg::Yes, QMessageBox::Yes},       {MsgDlg::No, QMessageBox::No},
     {MsgDlg::Abort, QMessageBox::Abort},   {MsgDlg::Retry, QMessageBox::Retry},
-    {MsgDlg::Ignore, QMessageBox::Ignore},
+    {MsgDlg::Ignore, QMessageBox::Ignore}, {MsgDlg::YesToAll, QMessageBox::YesToAll},
+    {MsgDlg::NoToAll, QMessageBox::NoToAll},
 };
 } // namespace
 

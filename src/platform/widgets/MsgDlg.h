@@ -7,7 +7,7 @@ class QDialog;
 
 namespace MsgDlg {
 
-enum Button { None = 0, Ok = 1, Cancel = 2, Yes = 4, No = 8, Abort = 16, Retry = 32, Ignore = 64 };
+enum Button { None = 0, Ok = 1, Cancel = 2, Yes = 4, No = 8, Abort = 16, Retry = 32, Ignore = 64, YesToAll = 128, NoToAll = 256 };
 enum Icon { NoIcon, Information, Warning, Error, Question };
 
 struct Request {

@@ -572,7 +572,8 @@ void TFormMain::AddTFNode(const QString &id, bool asChild)
     CurrentTFID = id;
     SelectCurrentTFNode();
     LoadTFProperties();
-    StartTFRename(node);
+    if (!ImportFolderPending)
+        StartTFRename(node);
 }
 
 void TFormMain::ToolButtonTFAddSubfolderClick()

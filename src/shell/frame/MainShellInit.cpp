@@ -102,5 +102,6 @@ void TFormMain::initShellState()
     ApplyInterfaceStyle();
     initSettingsDialogs();
     initDesktopCommands();
+    initExchangeCommands();
     initNavigation();
 }

@@ -1,0 +1,76 @@
+#pragma once
+// New tasks from MS Outlook 2002 tasks and calendar files: one task at the first level of the import's folder
+// per row with a subject, and an alarm for a row whose reminder is on.
+#include "OutlookCsv.h"
+#include "OutlookWords.h"
+#include "SqlText.h"
+
+#include <QDateTime>
+#include <QString>
+#include <array>
+#include <functional>
+
+class DbSession;
+
+namespace OutlookImport {
+
+// The most objects one import makes: the largest number a path segment holds.
+constexpr int kMaxRows = 99999;
+
+struct Target {
+    int objgr = 0;
+    QString tfid, tfpath;
+    int uid = 0, grid = 0;
+    std::array<QString, 10> defaults; // the user's default catalog entries by type group - 1
+};
+
+struct Options {
+    OutlookWords::Words words;
+    OutlookWords::Catalogs catalogs;
+    QChar decimalSeparator = u'.';
+    std::function<QString(int)> makeId; // the record id of the n-th object
+    std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
+};
+
+struct Summary {
+    int rowsRead = 0;
+    int written = 0;
+    int noSubject = 0;
+    int badDates = 0;      // non-empty dates that could not be read, written as NULL
+    int badTimes = 0;      // non-empty times that could not be read, written as NULL
+    int alarms = 0;
+    int remindersDropped = 0; // reminders on without a readable date or time
+    int failed = 0;        // rows whose task could not be written
+    bool stoppedAtLimit = false;
+};
+
+// The status and result of a completion percentage and a status word.
+struct StatusResult {
+    QString status, result;
+};
+StatusResult statusOf(const OutlookWords::Words &w, const OutlookWords::Catalogs &c, const QString &defaultStatus,
+                      const QString &defaultResult, bool hasFraction, int percent, const QString &statusWord);
+// The result entry nearest to percent, walking the list as given; empty when none is taken.
+QString nearestResult(const std::vector<std::pair<QString, QString>> &results, int percent);
+
+// The values of a new task, as they go into its statement.
+struct TaskValues {
+    QString name, comment, priority, status, result;
+    SqlText::Arg pdateb = SqlText::raw(QStringLiteral("NULL")), ptimeb = SqlText::raw(QStringLiteral("NULL"));
+    SqlText::Arg pdatee = SqlText::raw(QStringLiteral("NULL")), ptimee = SqlText::raw(QStringLiteral("NULL"));
+    SqlText::Arg fdatee = SqlText::raw(QStringLiteral("NULL"));
+    double pduration = 0, fduration = 0;
+};
+// The values of a row of a tasks file (name left empty).
+TaskValues tasksFileValues(const OutlookCsv::Row &row, const Target &to, const Options &o, Summary &s);
+// Writes the n-th task of the target folder with its alarm when the row's reminder is on; false when the task
+// row could not be written.
+bool writeTask(DbSession &db, const Target &to, const Options &o, const OutlookCsv::Row &row, int n,
+               const TaskValues &v, bool calendar, Summary &s);
+
+// Writes the rows of a tasks file (columns by the names of line 1242) into the target folder.
+Summary importTasks(DbSession &db, const OutlookCsv::Table &t, const Target &to, const Options &o);
+// Writes the rows of a calendar file (columns by the names of line 1252).
+Summary importCalendar(DbSession &db, const OutlookCsv::Table &t, const Target &to, const Options &o);
+
+} // namespace OutlookImport

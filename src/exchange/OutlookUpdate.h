@@ -1,0 +1,41 @@
+#pragma once
+// Tasks updated from an MS Outlook 2002 tasks file: each row finds the task its subject names by task and
+// folder number; the statuses' ranks decide which side wins, and rows that name no task become new tasks.
+#include "OutlookImport.h"
+
+#include <functional>
+
+namespace OutlookUpdate {
+
+// The parts of an Outlook task subject "01.12. Offer (3. Clients)"; ok false when the subject has another form.
+struct Subject {
+    bool ok = false;
+    QString taskNumber, folderNumber, name, folderName;
+};
+Subject splitSubject(const QString &subject);
+// The split as one text: task number, "|", folder number, "|", name, "%fname%", folder name; empty when the
+// subject has another form.
+QString parseSubject(const QString &subject);
+
+// Ranks of the five built-in statuses in rising order; another status ranks -1 in a row and 5 in a task.
+int rowRank(const OutlookWords::Catalogs &c, const QString &status);
+int taskRank(const OutlookWords::Catalogs &c, const QString &status);
+
+enum class Answer { Yes, No, YesToAll, NoToAll, Cancel };
+// Asked about one task: the row's name and the task's name.
+using Ask = std::function<Answer(const QString &rowName, const QString &taskName)>;
+
+struct Summary : OutlookImport::Summary {
+    int updated = 0;
+    int unchanged = 0;     // matched rows whose values equal the task's
+    int keptByStatus = 0;  // matched rows whose status ranks below the task's
+    int declined = 0;      // rows the user chose not to take
+    int deletedSkipped = 0;
+    bool cancelled = false;
+};
+
+// Walks the rows of a tasks file: updates matched tasks, writes the others into newTasks (numbered from 1).
+Summary update(DbSession &db, const OutlookCsv::Table &t, const OutlookImport::Target &newTasks,
+               const OutlookImport::Options &o, const Ask &ask);
+
+} // namespace OutlookUpdate
