@@ -1,0 +1,282 @@
+#include "AnalysisQuery.h"
+
+#include "BuiltinIds.h"
+#include "DbThread.h"
+#include "Dbsqlwork2unit.h"
+#include "FilterExpr.h"
+#include "SqlText.h"
+
+#include <QRegularExpression>
+#include <mysql.h>
+
+using SqlText::raw;
+using SqlText::sql;
+
+namespace {
+
+const QString kSelect = QStringLiteral(
+    "select ttsk.tfid tfid,tskid,tskpath,tsktfpath,tsktypeid,tt.typename tttypename, tt.typeiconc tticonc, "
+    "tskpriorityid, tp.typename tptypename, tp.typeiconc tpiconc, tskstatusid, ts.typename tstypename, ts.typeiconc "
+    "tsiconc, tskname, tskcomment, tskresultid, tr.typename trtypename, tr.typeiconc triconc, tskresult, "
+    "tsknextactionid, ta.typename tatypename, ta.typeiconc taiconc, tsknextaction,tskpdateb,tskptimeb,tskfdateb,"
+    "tskftimeb,tskpdatee,tskptimee,tskfdatee,tskftimee,tskpduration,tskfduration,tskpcost,tskfcost,tskprotected,"
+    "tskhaschildren,tskexpanded,tsklastmodifyed,tskdeleted,tsklevel,tfname,tft.typeiconc tfticonc,tskpdurunitsid,"
+    "tskpdurunitsmul,tskfdurunitsid,tskfdurunitsmul from task_tasks ttsk, task_types tt, task_types tp, task_types "
+    "ts, task_types tr,task_types ta,task_folders tf, task_types tft");
+const QString kJoins = QStringLiteral(
+    " and tt.typeid=tsktypeid and tt.typegroup=2 and tp.typeid=tskpriorityid and tp.typegroup=3 and "
+    "ts.typeid=tskstatusid and ts.typegroup=4 and tr.typeid=tskresultid and tr.typegroup=5 and "
+    "ta.typeid=tsknextactionid and ta.typegroup=6 and ttsk.tfid=tf.tfid and tf.tftypeid=tft.typeid ");
+
+bool isBlankOrControl(QChar c) { return c.unicode() <= 0x20; }
+
+QString trimmed(const QString &text)
+{
+    qsizetype b = 0, e = text.size();
+    while (b < e && isBlankOrControl(text[b]))
+        ++b;
+    while (e > b && isBlankOrControl(text[e - 1]))
+        --e;
+    return text.mid(b, e - b);
+}
+
+// A sort list of columns, each optionally qualified and followed by asc or desc: nothing else may follow
+// "order by" at the end of the statement.
+bool orderListValid(const QString &order)
+{
+    static const QRegularExpression re(
+        QStringLiteral("^\\s*[A-Za-z_][A-Za-z0-9_]*(\\.[A-Za-z_][A-Za-z0-9_]*)?(\\s+(asc|desc))?"
+                       "(\\s*,\\s*[A-Za-z_][A-Za-z0-9_]*(\\.[A-Za-z_][A-Za-z0-9_]*)?(\\s+(asc|desc))?)*\\s*$"),
+        QRegularExpression::CaseInsensitiveOption);
+    return re.match(order).hasMatch();
+}
+
+QString quotedDate(const QDate &d) { return FilterExpr::quotedDate(d); }
+
+// Weekday numbers 1 (Sunday) .. 7 (Saturday).
+int weekdayNumber(const QDate &d) { return d.dayOfWeek() % 7 + 1; }
+QDate weekSunday(const QDate &d) { return d.addDays(8 - weekdayNumber(d)); }
+
+} // namespace
+
+TAnalysisQuery::TAnalysisQuery() = default;
+TAnalysisQuery::~TAnalysisQuery() = default;
+
+bool TAnalysisQuery::Connect(const QString &host, const QString &user, const QString &password, const QString &database)
+{
+    Close();
+    AnalysisDB = std::make_unique<TMySQLDB>(host, user, password, database);
+    return AnalysisDB->Connect();
+}
+
+void TAnalysisQuery::Close()
+{
+    if (AnalysisDB)
+        AnalysisDB->Close();
+    AnalysisDB.reset();
+}
+
+bool TAnalysisQuery::Connected() const
+{
+    return AnalysisDB && AnalysisDB->DBConnected && AnalysisDB->Handle;
+}
+
+void TAnalysisQuery::SetStatusIDs()
+{
+    const auto &tasks = BuiltinIds::kGroupStatuses[0];
+    ExecutionStatusID = QLatin1String(tasks.execution);
+    DoneStatusID = QLatin1String(tasks.done);
+    RemittedStatusID = QLatin1String(tasks.postponed);
+    CancelledStatusID = QLatin1String(tasks.cancelled);
+    AutoBeginStatusID = QLatin1String(BuiltinIds::kStatusAutoBegin);
+    HandBeginStatusID = QLatin1String(BuiltinIds::kStatusHandBegin);
+}
+
+bool TAnalysisQuery::Select(const QString &statement, TMySQLResult &result, QString *error)
+{
+    result.rows.clear();
+    if (!Connected()) {
+        if (error)
+            *error = QStringLiteral("the analysis connection is not open");
+        return false;
+    }
+    MYSQL *h = AnalysisDB->Handle;
+    const QByteArray s = statement.toUtf8();
+    bool ok = false;
+    QString err;
+    DbThread::call([&] {
+        if (mysql_real_query(h, s.constData(), static_cast<unsigned long>(s.size())) != 0) {
+            err = QString::fromUtf8(mysql_error(h));
+            return;
+        }
+        MYSQL_RES *res = mysql_store_result(h);
+        if (!res) {
+            ok = mysql_field_count(h) == 0;
+            if (!ok)
+                err = QString::fromUtf8(mysql_error(h));
+            return;
+        }
+        ok = true;
+        const unsigned n = mysql_num_fields(res);
+        result.rows.reserve(mysql_num_rows(res));
+        while (MYSQL_ROW row = mysql_fetch_row(res)) {
+            unsigned long *len = mysql_fetch_lengths(res);
+            std::vector<TMySQLResult::Cell> cells(n);
+            for (unsigned i = 0; i < n; ++i)
+                if (row[i]) {
+                    cells[i].null = false;
+                    cells[i].value = QByteArray(row[i], static_cast<qsizetype>(len[i]));
+                }
+            result.rows.push_back(std::move(cells));
+        }
+        mysql_free_result(res);
+    });
+    if (!ok && error)
+        *error = err;
+    return ok;
+}
+
+void TAnalysisQuery::LoadUserFolderPathFilter(int objgr)
+{
+    UserFolderPathFilter.clear();
+    UserFolderPathFailed = false;
+    TMySQLResult r;
+    if (!Select(sql(u"select tfpath from task_folders tf, task_fupermission fu where tfdeleted=0 and fudeleted=0 and "
+                    u"tf.objgr=%1 and fu.objgr=%1 and tf.tfid=fu.tfid and grid=%2 and uid=%3 order by tfpath",
+                    {objgr, CurrentGRID, CurrentUID}),
+                r)) {
+        UserFolderPathFailed = true;
+        return;
+    }
+    QString seen = QStringLiteral(";");
+    QString filter;
+    for (const auto &row : r.rows) {
+        const QString p = row.empty() ? QString() : QString::fromUtf8(row[0].value);
+        bool skip = false;
+        for (qsizetype i = 1; i < p.size() / 6 && !skip; ++i)
+            skip = seen.contains(u';' + p.left(6 * i) + u';');
+        if (skip)
+            continue;
+        seen += p + u';';
+        if (p.left(12) == QLatin1String("00001.00002.") || p == QLatin1String("00001."))
+            filter += sql(u" or tsktfpath like %1", {p + u'%'});
+    }
+    UserFolderPathFilter = filter.mid(4);
+}
+
+QString TAnalysisQuery::MakeTskIDInList(int objgr, const QString &table, const QString &condition)
+{
+    return sql(u"tskid IN (select tskid from %1 where objgr=%2 and %3 group by tskid)",
+               {raw(SqlText::identifier(table)), objgr, raw(condition)});
+}
+
+QString TAnalysisQuery::ExpandCondition(int objgr, const QString &expression, QString *fault)
+{
+    QString why;
+    QString x = trimmed(expression);
+    if (x == QLatin1String("-") || x.isEmpty()) {
+        if (fault)
+            fault->clear();
+        return x;
+    }
+    // One condition of its own: a text that is not a single parenthesised group is enclosed, so that an "or"
+    // in it cannot reach the joins and the deleted flag around it.
+    if (x.size() > 1)
+        x = FilterExpr::parenthesized(x);
+    x = FilterExpr::expandAllText(x, [objgr](const QString &table, const QString &condition) {
+        return MakeTskIDInList(objgr, table, condition);
+    });
+    auto q = [](const QString &id) { return SqlText::quoted(id); };
+    const QDate &v = AnalysisDate;
+    const QDate &t = Today;
+    const std::pair<const char *, QString> macros[] = {
+        {"stExecution", q(ExecutionStatusID)},
+        {"stDone", q(DoneStatusID)},
+        {"stRemitted", q(RemittedStatusID)},
+        {"stCancelled", q(CancelledStatusID)},
+        {"stNotBegin", q(AutoBeginStatusID)},
+        {"stAutoBegin", q(AutoBeginStatusID)},
+        {"stHandBegin", q(HandBeginStatusID)},
+        {"stDefStatus0", q(AutoBeginStatusID)},
+        {"stDefStatus1", q(ExecutionStatusID)},
+        {"stDefStatus2", q(DoneStatusID)},
+        {"stDefStatus3", q(RemittedStatusID)},
+        {"stDefStatus4", q(CancelledStatusID)},
+        {"stDefStatus5", q(HandBeginStatusID)},
+        {"dateValueTomorrow", quotedDate(v.addDays(1))},
+        {"dateValueNext7Day", quotedDate(v.addDays(7))},
+        {"dateValueNext10Day", quotedDate(v.addDays(10))},
+        {"dateValueNext30Day", quotedDate(v.addDays(30))},
+        {"dateValueWeekSunday", quotedDate(weekSunday(v))},
+        {"dateValueNextMonth", quotedDate(FilterExpr::nextMonth(v))},
+        {"dateValue", quotedDate(v)},
+        {"dateCurrent", quotedDate(t)},
+        {"dateTomorrow", quotedDate(t.addDays(1))},
+        {"dateNext7Day", quotedDate(t.addDays(7))},
+        {"dateNext10Day", quotedDate(t.addDays(10))},
+        {"dateNext30Day", quotedDate(t.addDays(30))},
+        {"dateWeekSunday", quotedDate(weekSunday(t))},
+        {"dateNextMonth", quotedDate(FilterExpr::nextMonth(t))},
+    };
+    for (const auto &[name, value] : macros)
+        x.replace(QLatin1String(name), value);
+    static const QString kFolders = QStringLiteral("CurrentUserTaskFolders");
+    if (x.contains(kFolders)) {
+        if (UserFolderPathFailed)
+            why = QStringLiteral("the current user's folders could not be read");
+        x.replace(kFolders, UserFolderPathFilter.isEmpty() ? QStringLiteral("tsktfpath=''")
+                                                            : u'(' + UserFolderPathFilter + u')');
+    }
+    x.replace(QLatin1String("LastLevelTasks"), QStringLiteral("tskhaschildren=0"));
+    x.replace(QLatin1String("CurrentFolderOnly"), sql(u"tsktfpath=%1", {CurrentTFPath}));
+    x.replace(QLatin1String("CurrentFolderWithSubfolders"), sql(u"tsktfpath like %1", {CurrentTFPath + u'%'}));
+    // The objects linked to a unit the current user is bound to.
+    x.replace(QLatin1String("CurrentUserTaskOnly"),
+              sql(u"tskid IN (select tpl.tskid from task_plink tpl, task_ulink tul where tpl.objgr=%1 and "
+                  u"tpl.pobjgr=3 and tul.objgr=3 and tpl.ptfid=tul.tfid and tpl.ptskid=tul.tskid and "
+                  u"tpl.pldeleted=0 and tul.uldeleted=0 and tul.grid=%2 and tul.uid=%3 group by tpl.tskid)",
+                  {objgr, CurrentGRID, CurrentUID}));
+    // The same for those units and every unit below them in their folder's unit tree.
+    x.replace(QLatin1String("CurrentUserAndSubusersTaskOnly"),
+              sql(u"tskid IN (select spl.tskid from task_plink spl where spl.objgr=%1 and spl.pobjgr=3 and "
+                  u"spl.pldeleted=0 and spl.ptskid IN (select su.tskid from task_tasks su, task_tasks tu, "
+                  u"task_ulink sul where su.objgr=3 and su.tskdeleted=0 and tu.objgr=3 and tu.tskdeleted=0 and "
+                  u"sul.objgr=3 and sul.tfid=tu.tfid and sul.tskid=tu.tskid and sul.uldeleted=0 and sul.grid=%2 "
+                  u"and sul.uid=%3 and su.tfid=tu.tfid and left(su.tskpath, length(tu.tskpath))=tu.tskpath) "
+                  u"group by spl.tskid)",
+                  {objgr, CurrentGRID, CurrentUID}));
+    if (why.isEmpty())
+        why = FilterExpr::conditionFault(x);
+    if (fault)
+        *fault = why;
+    return QStringLiteral("and ") + x;
+}
+
+TAnalysisStatement TAnalysisQuery::Statement(int objgr, const QString &expression, const QString &orderBy)
+{
+    TAnalysisStatement s;
+    QString fault;
+    const QString w = ExpandCondition(objgr, expression, &fault);
+    if (w == QLatin1String("-")) {
+        s.none = true;
+        return s;
+    }
+    if (!fault.isEmpty()) {
+        s.fault = fault;
+        return s;
+    }
+    const QString order = orderBy.isEmpty() ? QStringLiteral("tsktfpath, tskpath") : orderBy;
+    if (!orderListValid(order)) {
+        s.fault = QStringLiteral("the sort list is not a list of columns");
+        return s;
+    }
+    s.sql = sql(u"%1 where ttsk.objgr=%2 and tt.objgr=%2 and tp.objgr=%2 and ts.objgr=%2 and tr.objgr=%2 and "
+                u"ta.objgr=%2 and tf.objgr=%2 and tft.objgr=%2%3%4 and tskdeleted=0 and tft.typegroup=1 order by %5",
+                {raw(kSelect), objgr, raw(kJoins), raw(w.isEmpty() ? QString() : w), raw(order)});
+    return s;
+}
+
+QString TAnalysisQuery::BuildAnalysisSQL(int objgr, const QString &expression, const QString &orderBy)
+{
+    return Statement(objgr, expression, orderBy).sql;
+}

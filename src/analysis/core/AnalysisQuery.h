@@ -1,0 +1,71 @@
+#pragma once
+// The statement of an analysis group: a filter-set line's condition with the analysis macros expanded into
+// the select of the group's objects, run on the analysis view's own connection.
+#include "Tmysqlqueryunit.h"
+
+#include <QDate>
+#include <QString>
+#include <memory>
+
+class TMySQLDB;
+
+// The columns of the group select, by position.
+enum TAnalysisColumn : int {
+    acTFID, acTskID, acTskPath, acTskTFPath, acTypeID, acTypeName, acTypeIcon, acPriorityID, acPriorityName,
+    acPriorityIcon, acStatusID, acStatusName, acStatusIcon, acName, acComment, acResultID, acResultName,
+    acResultIcon, acResult, acNextActionID, acNextActionName, acNextActionIcon, acNextAction, acPDateB, acPTimeB,
+    acFDateB, acFTimeB, acPDateE, acPTimeE, acFDateE, acFTimeE, acPDuration, acFDuration, acPCost, acFCost,
+    acProtected, acHasChildren, acExpanded, acLastModified, acDeleted, acLevel, acTFName, acTFTypeIcon,
+    acPDurUnits, acPDurUnitsMul, acFDurUnits, acFDurUnitsMul, acColumnCount
+};
+
+// A group statement: the select, or why none runs.
+struct TAnalysisStatement {
+    QString sql;   // empty: no statement
+    bool none = false; // the condition "-": the header alone, no statement
+    QString fault;     // the condition cannot be pasted (or a statement it needs failed): the group fails
+};
+
+class TAnalysisQuery {
+public:
+    TAnalysisQuery();
+    ~TAnalysisQuery();
+    TAnalysisQuery(const TAnalysisQuery &) = delete;
+    TAnalysisQuery &operator=(const TAnalysisQuery &) = delete;
+
+    // The analysis view's own connection; null or unconnected: no statement runs and every group fails.
+    std::unique_ptr<TMySQLDB> AnalysisDB;
+    // Opens AnalysisDB anew on the database (an empty host is the embedded server); false when it did not connect.
+    bool Connect(const QString &host, const QString &user, const QString &password, const QString &database);
+    void Close();
+    bool Connected() const;
+
+    // The task statuses the status macros stand for (the built-in statuses of the tasks group).
+    QString ExecutionStatusID, DoneStatusID, RemittedStatusID, CancelledStatusID, AutoBeginStatusID, HandBeginStatusID;
+    void SetStatusIDs();
+
+    // What the macros read: the analysis date, the clock's date, the main window's current folder path and user.
+    QDate AnalysisDate;
+    QDate Today = QDate::currentDate();
+    QString CurrentTFPath;
+    int CurrentGRID = 0;
+    int CurrentUID = 0;
+
+    // The folder condition of the current user; UserFolderPathFailed when its statement failed.
+    QString UserFolderPathFilter;
+    bool UserFolderPathFailed = false;
+    void LoadUserFolderPathFilter(int objgr);
+
+    // The id condition of the objects that table's rows of group objgr meeting condition name: a sub-select.
+    static QString MakeTskIDInList(int objgr, const QString &table, const QString &condition);
+
+    // The condition with every macro expanded, "and " in front (empty for an empty condition); fault tells why
+    // it cannot be pasted.
+    QString ExpandCondition(int objgr, const QString &expression, QString *fault = nullptr);
+    TAnalysisStatement Statement(int objgr, const QString &expression, const QString &orderBy);
+    // The group select; empty for "-" and for a condition that cannot be pasted.
+    QString BuildAnalysisSQL(int objgr, const QString &expression, const QString &orderBy);
+
+    // Runs a select on AnalysisDB: the rows (NULLs kept) or false with the server's error.
+    bool Select(const QString &sql, TMySQLResult &result, QString *error = nullptr);
+};
