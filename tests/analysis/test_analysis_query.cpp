@@ -83,7 +83,7 @@ TEST(AnalysisMacros, StatementsAndTheirRefusals)
     EXPECT_TRUE(q.Statement(0, "-", QString()).none);
     EXPECT_TRUE(q.BuildAnalysisSQL(0, " - ", QString()).isEmpty());
     const QString all = q.BuildAnalysisSQL(2, QString(), QString());
-    EXPECT_TRUE(all.startsWith("select ttsk.tfid tfid,tskid,tskpath,"));
+    EXPECT_TRUE(all.startsWith("select straight_join ttsk.tfid tfid,tskid,tskpath,"));
     EXPECT_TRUE(all.contains(" where ttsk.objgr=2 and tt.objgr=2 and tp.objgr=2 and ts.objgr=2 and tr.objgr=2 and "
                              "ta.objgr=2 and tf.objgr=2 and tft.objgr=2 and tt.typeid=tsktypeid"));
     EXPECT_TRUE(all.endsWith("tf.tftypeid=tft.typeid  and tskdeleted=0 and tft.typegroup=1 order by tsktfpath, tskpath"));
@@ -175,6 +175,7 @@ TEST(AnalysisQueryDb, CurrentUsersFoldersTakeTheTopMostOrdinaryOnes)
     f.query.LoadUserFolderPathFilter(0);
     EXPECT_FALSE(f.query.UserFolderPathFailed);
     EXPECT_EQ(f.query.UserFolderPathFilter, "tsktfpath like '00001.00002.00003.%'");
+    EXPECT_EQ(f.query.ExpandCondition(0, "CurrentUserTaskFolders"), "and ((tsktfpath like '00001.00002.00003.%'))");
 
     f.query.CurrentUID = 6;
     f.query.LoadUserFolderPathFilter(0);

@@ -15,7 +15,8 @@ using SqlText::sql;
 namespace {
 
 const QString kSelect = QStringLiteral(
-    "select ttsk.tfid tfid,tskid,tskpath,tsktfpath,tsktypeid,tt.typename tttypename, tt.typeiconc tticonc, "
+    "select straight_join ttsk.tfid tfid,tskid,tskpath,tsktfpath,tsktypeid,tt.typename tttypename, tt.typeiconc "
+    "tticonc, "
     "tskpriorityid, tp.typename tptypename, tp.typeiconc tpiconc, tskstatusid, ts.typename tstypename, ts.typeiconc "
     "tsiconc, tskname, tskcomment, tskresultid, tr.typename trtypename, tr.typeiconc triconc, tskresult, "
     "tsknextactionid, ta.typename tatypename, ta.typeiconc taiconc, tsknextaction,tskpdateb,tskptimeb,tskfdateb,"
