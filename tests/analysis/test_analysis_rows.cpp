@@ -4,6 +4,7 @@
 #include "AnalysisIndicators.h"
 #include "AnalysisRows.h"
 #include "LocaleProvider.h"
+#include "WorkCalendar.h"
 
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -328,4 +329,39 @@ TEST_F(FillFixture, CommaLocaleAndOtherObjectGroups)
     EXPECT_EQ(s.mid(22, 12), QStringList(12, QString()));
     EXPECT_EQ(s[34], "1");
     EXPECT_TRUE(s[35].isEmpty());
+}
+
+TEST_F(FillFixture, FixtureTasksInEachStatusAndTheirFoldersCalendar)
+{
+    const char *const ids[] = {"20260301000000000071", "20260301000000000072", "20260301000000000073",
+                               "20260301000000000074", "20260301000000000075"};
+    addTask(*f.db, f.folder, {.id = ids[0], .path = "00001.", .status = kAutoBegin, .pdateb = "2026-03-05"});
+    addTask(*f.db, f.folder, {.id = ids[1], .path = "00002.", .status = kHandBegin});
+    addTask(*f.db, f.folder, {.id = ids[2], .path = "00003.", .status = kDone, .pdateb = "2026-03-01", .pdatee = "2026-03-05"});
+    addTask(*f.db, f.folder, {.id = ids[3], .path = "00004.", .status = kRemitted});
+    addTask(*f.db, f.folder, {.id = ids[4], .path = "00005.", .status = kExecution, .pdatee = "2026-03-10",
+                              .pduration = 8.5, .punit = 1});
+    // The folder's own calendar with ten-hour days: the remaining 8.5 hours fit into the analysis day.
+    TWorkCalendar longDays;
+    longDays.ParseCalendar();
+    longDays.HoursPerDay = 10;
+    QStringList asked;
+    TAnalysisEnv e = env();
+    e.calendarOf = [&](const QString &tfid) -> const TWorkCalendar * {
+        asked << tfid;
+        return &longDays;
+    };
+    TAnalysisRows rows(f.query, e);
+    rows.Fill({"1|All|1|0|1|1|0||"});
+    ASSERT_EQ(rows.Rows.size(), 6u);
+    auto groups = [&](int i) { return rows.Rows[size_t(i)].subItems.mid(22, 12).join('|'); };
+    EXPECT_EQ(groups(1), "128|-5д|128|255|9д|44||||||");
+    EXPECT_EQ(groups(2), "0|0?д|3684408|12632256|9д|100||||||");
+    EXPECT_EQ(groups(3), "|||||||||||");
+    EXPECT_EQ(groups(4), "|||||||||||");
+    EXPECT_TRUE(rows.Rows[3].subItems[35].isEmpty());
+    EXPECT_TRUE(rows.Rows[2].subItems[35].endsWith(verdict("Плановый срок начала задачи не задан!")));
+    EXPECT_EQ(groups(5).section('|', 6), "0|0д|32768|12639424|0%|0");
+    EXPECT_FALSE(rows.Rows[5].subItems[35].contains("Исходя из имеющихся данных"));
+    EXPECT_EQ(asked, QStringList{f.folder});
 }

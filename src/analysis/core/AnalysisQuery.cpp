@@ -189,7 +189,7 @@ QString TAnalysisQuery::ExpandCondition(int objgr, const QString &expression, QS
     });
     auto q = [](const QString &id) { return SqlText::quoted(id); };
     const QDate &v = AnalysisDate;
-    const QDate &t = Today;
+    const QDate t = Today.isValid() ? Today : QDate::currentDate();
     const std::pair<const char *, QString> macros[] = {
         {"stExecution", q(ExecutionStatusID)},
         {"stDone", q(DoneStatusID)},

@@ -44,9 +44,10 @@ public:
     QString ExecutionStatusID, DoneStatusID, RemittedStatusID, CancelledStatusID, AutoBeginStatusID, HandBeginStatusID;
     void SetStatusIDs();
 
-    // What the macros read: the analysis date, the clock's date, the main window's current folder path and user.
+    // What the macros read: the analysis date, today (when not set, the clock's date at each expansion), the
+    // main window's current folder path and user.
     QDate AnalysisDate;
-    QDate Today = QDate::currentDate();
+    QDate Today;
     QString CurrentTFPath;
     int CurrentGRID = 0;
     int CurrentUID = 0;
