@@ -12,15 +12,10 @@ inline const QStringList &names()
         "ToolButtonTskNotesMaximize",
         // 8: scheduling and work calendars
         "MenuTaskTimeIntervalSearch",
-        // 12: alarms and reminders
-        "MenuAlarmsObjectsDel", "MenuAlarmsObjectsGoto", "MenuAlarmsObjectsOff", "MenuAlarmsObjectsOn",
-        "MenuAlarmsObjectsSetStaus", "MenuAlarmsObjectsShift", "MenuAlarmsObjectsShiftAll", "ToolButtonTskAlarmsAdd",
-        "ToolButtonTskAlarmsDel", "ToolButtonTskAlarmsDone", "ToolButtonTskAlarmsEdit", "ToolButtonTskAlarmsExec",
         // 13: users, rights and database administration
         "MenuChangeDBName", "MenuCreateDatabase", "MenuDeleteDatabase", "MenuExportDatabaseFile",
         "MenuExportOtherDataBase", "MenuImportDatabaseFile", "MenuImportOtherDataBase", "MenuSynchronizeArchiveFile",
-        "MenuSynhronizeOtherDataBase", "MenuSysuserManage", "N104", "N147", "N150", "N155", "ToolButtonTUPAdd",
-        "ToolButtonTUPDel", "dxBBRunSQLQueryFile",
+        "MenuSynhronizeOtherDataBase", "N147", "N150", "N155", "dxBBRunSQLQueryFile",
         // 14: HTML reports
         "MenuDeleteOldReports", "MenuOldReportOpen", "MenuReportOpen", "PrintSetup",
         // 15: diagrams and analysis
@@ -28,9 +23,7 @@ inline const QStringList &names()
         // 16: link pickers
         "ToolButtonDDFormShow",
         // 17: data exchange
-        "MenuExportDataTaskMSOutlook2002", "MenuExportDataTaskMSOutlook2002Calendar", "MenuImportDataBIGStruct",
-        "MenuImportDataClassificator", "MenuImportDataMSOutlook2002", "MenuImportDataMSOutlook2002Calendar",
-        "MenuImportDataMSProject2002", "MenuSynhronizeMSOutlook2002",
+        "MenuImportDataBIGStruct", "MenuImportDataClassificator", "MenuImportDataMSProject2002",
         // 18: project templates
         "MenuTskProjectStart",
     };
