@@ -3,6 +3,7 @@
 #include "TskListView.h"
 
 #include "AppExit.h"
+#include "AlarmListView.h"
 #include "AttrListView.h"
 #include "BarLayout.h"
 #include "DbHooks.h"
@@ -345,6 +346,7 @@ void TFormMain::startUp()
     LoadStandardFolderFilters();
     RepairParkedFolders();
     RepairParkedObjects();
+    RepairProjectStart();
     // The database commands wait for the login.
     for (QMenu *m : {MenuDatabaseManage, N6})
         if (m)

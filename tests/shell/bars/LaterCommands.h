@@ -31,8 +31,6 @@ inline const QStringList &names()
         "MenuExportDataTaskMSOutlook2002", "MenuExportDataTaskMSOutlook2002Calendar", "MenuImportDataBIGStruct",
         "MenuImportDataClassificator", "MenuImportDataMSOutlook2002", "MenuImportDataMSOutlook2002Calendar",
         "MenuImportDataMSProject2002", "MenuSynhronizeMSOutlook2002",
-        // 18: project templates
-        "MenuTskProjectStart",
     };
     return list;
 }
