@@ -4,6 +4,7 @@
 
 #include "AlarmListView.h"
 #include "AppExit.h"
+#include "AlarmListView.h"
 #include "AttrListView.h"
 #include "BarLayout.h"
 #include "DbHooks.h"
@@ -346,6 +347,7 @@ void TFormMain::startUp()
     LoadStandardFolderFilters();
     RepairParkedFolders();
     RepairParkedObjects();
+    RepairProjectStart();
     // The database commands wait for the login.
     for (QMenu *m : {MenuDatabaseManage, N6})
         if (m)

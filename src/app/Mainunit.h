@@ -1024,6 +1024,13 @@ public:
     void MenuImportDataMSOutlook2002Click();
     void MenuImportDataMSOutlook2002CalendarClick();
 
+    // ---- project templates: the project start ----
+    void initTemplateCommands();
+    void MenuTskProjectStartClick();
+    void ShowProjectStartMessage(int text, int caption);
+    // Start-up: finishes or undoes a project start that was cut short; answers how many (-1 failed).
+    int RepairProjectStart();
+
     // ---- object tree editing: ids and level gaps, adding, opening, deleting and copying objects ----
     // The running number of the ids made by the subtree copy (TTskPlacement tpInLevel starts from it).
     int TskIDSeq = 1;

@@ -27,6 +27,17 @@ constexpr GroupStatuses kGroupStatuses[5] = {
 constexpr const char *kStatusAutoBegin = "19970525020707191997";
 constexpr const char *kStatusHandBegin = "20040608231957330007";
 
+// The working folder status of each object group 0..4, given to new folders.
+constexpr const char *kWorkingFolderStatus[5] = {"20051012134601770001", "20051012134601771001",
+                                                 "20051012134601772001", "20051012134601773001",
+                                                 "20051012134601774001"};
+
+// Project templates: the folder type of a template folder (tasks), the status of a template object (objects)
+// and the folder type of a project's data folder (objects).
+constexpr const char *kTemplateFolderType = "20040608232041750009";
+constexpr const char *kTemplateObjectStatus = "20040926135023200005";
+constexpr const char *kProjectDataFolderType = "20040608225247190003";
+
 // The search-results folder of each object group 0..4.
 constexpr const char *kSearchResultsFolders[5] = {"20010114175528901001", "20010214175528901002",
                                                   "20010314175528901003", "20010414175528901004",

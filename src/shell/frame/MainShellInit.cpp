@@ -103,5 +103,6 @@ void TFormMain::initShellState()
     initSettingsDialogs();
     initDesktopCommands();
     initExchangeCommands();
+    initTemplateCommands();
     initNavigation();
 }

@@ -24,8 +24,6 @@ inline const QStringList &names()
         "ToolButtonDDFormShow",
         // 17: data exchange
         "MenuImportDataBIGStruct", "MenuImportDataClassificator", "MenuImportDataMSProject2002",
-        // 18: project templates
-        "MenuTskProjectStart",
     };
     return list;
 }
