@@ -208,10 +208,16 @@ CopyResult copyLocked(DbSession &db, const TUserScope &scope, const QString &src
         r.refusal = kCopyFailed;
         return r;
     }
-    if (inLevel && shiftDays != 0) {
-        bool inRange = shiftStaysInRange(d.alarms, 5, shiftDays);
-        for (int c = 15; c <= 18 && inRange; ++c)
-            inRange = shiftStaysInRange(src, c, shiftDays);
+    if (inLevel) {
+        bool inRange = true;
+        for (int k = 0; k < fit && inRange; ++k) {
+            const int shiftDays = shifts[size_t(k)];
+            if (shiftDays == 0)
+                continue;
+            inRange = shiftStaysInRange(d.alarms, 5, shiftDays);
+            for (int c = 15; c <= 18 && inRange; ++c)
+                inRange = shiftStaysInRange(src, c, shiftDays);
+        }
         if (!inRange) {
             r.refusal = kDateRange;
             return r;
