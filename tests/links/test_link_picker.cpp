@@ -86,7 +86,7 @@ TEST(LinkPickerFolders, TreeShowsEachPermittedSubtreeAndTheSearchResults)
     EXPECT_EQ(nodeLines(user),
               QStringList({"00001.00002.00001. f 00001.00002.00001. <> open",
                            "00001.00002.00001.00001. f 00001.00002.00001.00001. <00001.00002.00001.>",
-                           "00001.00003. Результаты поиска <>"}));
+                           "00001.00003. Результаты поиска <> open"}));
     EXPECT_EQ(user.permittedPathsSQL, " or tsktfpath like '00001.00002.00001.%'");
     EXPECT_EQ(user.nodes[0].tfid, kA);
 
@@ -100,7 +100,7 @@ TEST(LinkPickerFolders, TreeShowsEachPermittedSubtreeAndTheSearchResults)
     EXPECT_EQ(admin.permittedPathsSQL, " or tsktfpath like '00001.%'");
 
     // A user without rows sees the search results only.
-    EXPECT_EQ(nodeLines(PickerFolders::load(*db, 0, 0, 9)), QStringList({"00001.00003. Результаты поиска <>"}));
+    EXPECT_EQ(nodeLines(PickerFolders::load(*db, 0, 0, 9)), QStringList({"00001.00003. Результаты поиска <> open"}));
 }
 
 TEST(LinkPickerQuery, StatementForEachKindOfFolder)

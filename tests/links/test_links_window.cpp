@@ -452,6 +452,7 @@ TEST_F(LinksWindowTest, ClosingTheTaskDialogStartsTheManualStartAncestors)
 TEST_F(LinksWindowTest, TaskPickerListsTheFolderTogglesBranchesAndLinksWithTheChosenNextAction)
 {
     makeCurrent(0, kA, tsk(2));
+    w->LoadTskTasks(); // as the card loads the tab in front
     const QString nextAction = w->QueryString(sql(u"select typeid from task_types where objgr=0 and typegroup=6 and "
                                                   u"typedeleted=0 and (pottypeid IS NULL or pottypeid=%1) order by "
                                                   u"typesortorder",
@@ -498,6 +499,7 @@ TEST_F(LinksWindowTest, TaskPickerListsTheFolderTogglesBranchesAndLinksWithTheCh
         dlg->hide();
         return int(QDialog::Rejected);
     });
+    ASSERT_TRUE(w->ToolButtonTskTasksAdd->isEnabled());
     w->ToolButtonTskTasksAdd->trigger();
     EXPECT_EQ(SchemaFixture::rows(*w->Session, sql(u"select ptskid, pldeleted, plresultstatus from task_plink where "
                                                    u"objgr=0 and tskid=%1",
@@ -510,6 +512,8 @@ TEST_F(LinksWindowTest, TaskPickerListsTheFolderTogglesBranchesAndLinksWithTheCh
 TEST_F(LinksWindowTest, StaleRememberedFolderOrObjectChoosesNothing)
 {
     makeCurrent(0, kA, tsk(2));
+    w->LoadTskPerformers();
+    int opened = 0;
     // A folder that is no longer in the tree: no list, nothing to add.
     w->LinkTFID[0][3] = "20269999999999999999";
     w->LinkTskID[0][3] = unit(1);
@@ -518,6 +522,7 @@ TEST_F(LinksWindowTest, StaleRememberedFolderOrObjectChoosesNothing)
         EXPECT_TRUE(dlg);
         if (!dlg)
             return int(QDialog::Rejected);
+        ++opened;
         EXPECT_EQ(dlg->TreeViewTaskFolders->currentItem(), nullptr);
         EXPECT_TRUE(listed(dlg).isEmpty());
         EXPECT_TRUE(dlg->SelTFID.isEmpty());
@@ -534,6 +539,7 @@ TEST_F(LinksWindowTest, StaleRememberedFolderOrObjectChoosesNothing)
         auto *dlg = qobject_cast<TAddLinkObjectForm *>(d);
         if (!dlg)
             return int(QDialog::Rejected);
+        ++opened;
         EXPECT_EQ(listed(dlg), QStringList({unit(1), unit(2), unit(3), unit(4)}));
         EXPECT_TRUE(chosen(dlg).isEmpty());
         EXPECT_TRUE(dlg->SelTskID.isEmpty());
@@ -553,6 +559,7 @@ TEST_F(LinksWindowTest, StaleRememberedFolderOrObjectChoosesNothing)
         auto *dlg = qobject_cast<TAddLinkObjectForm *>(d);
         if (!dlg)
             return int(QDialog::Rejected);
+        ++opened;
         EXPECT_EQ(chosen(dlg), unit(3));
         EXPECT_EQ(dlg->SelTskID, unit(3));
         EXPECT_TRUE(dlg->Button1->isEnabled());
@@ -563,6 +570,7 @@ TEST_F(LinksWindowTest, StaleRememberedFolderOrObjectChoosesNothing)
     w->ToolButtonTskPerformersAdd->trigger();
     EXPECT_EQ(w->LinkTFID[0][3], kUnitFolder);
     EXPECT_EQ(w->LinkTskID[0][3], unit(4));
+    EXPECT_EQ(opened, 3);
     EXPECT_TRUE(shown().isEmpty());
 }
 
