@@ -1,27 +1,73 @@
 #pragma once
-// The modal link dialog: picks objects of a target group and links the current object to them. Its folder tree,
-// object list and filters come with the link pickers; until then it holds the source, the picked object
-// (SelTskTFID, SelTskID) and the chosen completion condition, and its Add button writes the link.
+// The modal link picker: the folder tree of the target group limited to the user's folders, the objects of the
+// chosen folder as a tree of levels, and the Add button that links the current object to the chosen one.
 #include "DateValue.h"
 
 #include <QDialog>
 #include <QString>
+#include <QStringList>
+#include <memory>
 
+class QAction;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
 class QPushButton;
+class QStatusBar;
+class QToolBar;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TMySQLQuery;
+class TPickerListView;
 
 class TAddLinkObjectForm : public QDialog {
     Q_OBJECT
 
 public:
     explicit TAddLinkObjectForm(QWidget *owner = nullptr);
+    ~TAddLinkObjectForm() override;
 
-    int PObjGR = 0;  // target group
-    int ObjGR = 0;   // the linking object's group
-    QString SrcTFID, SrcTskID;
-    QString SelTskTFID, SelTskID;  // the object picked in the list
-    // The next action chosen as completion condition of a task-to-task link; twenty zeros for none.
-    QString NextActionID = QStringLiteral("00000000000000000000");
+    int PObjGR = 0; // target group
+    int ObjGR = 0;  // the source object's group
+    QStringList TypeFilterIDs, StatusFilterIDs;
+    QString SelTFID, SelTFPath;   // the folder chosen in the tree
+    QString SelTskID, SelTskTFID; // the object chosen in the list and its own folder
+    QString SrcTskID, SrcTFID;
+    bool QueriesCreated = false;
+    std::unique_ptr<TMySQLQuery> FilterQuery, SpareQuery, ListQuery;
+    int WorkPeriodFilter = 0;
+    TDateTime WorkPeriodBegin, WorkPeriodEnd;
+    int FoldersFilter = 0;
+    bool PerformerUserOnly = false, PerformerUserAndSubusers = false;
+    QString SearchQueryText, ActiveSearchQueryText;
+    int SearchType = 0;
+    int MouseX = 0, MouseY = 0;
+    int SelTskHasChildren = 0, SelTskExpanded = 0;
+    QString SelTskCaption;
+    int HistorySt0 = 1, HistorySt1 = 1, HistorySt2 = 1, HistorySt3 = 1, HistorySt4 = 1;
+    int HistoryWorkPeriod = 5;
     TDateTime HistoryPeriodBegin, HistoryPeriodEnd;
+    QString PermittedPathsSQL;
+
+    QGroupBox *GroupBox1 = nullptr;
+    QToolBar *ToolBar1 = nullptr;
+    QAction *ToolButtonTFViewSubfoldersFilter = nullptr, *tbTextSearchType = nullptr, *ToolButton63 = nullptr;
+    QLineEdit *cbSearchQuery = nullptr;
+    QAction *ToolButtonTskStatusFilter = nullptr, *ToolButtonTskTypeFilter = nullptr;
+    QAction *ToolButtonTskPerformerFilterSelect = nullptr, *ToolButtonTskWorkPeriod = nullptr;
+    QMenu *PopupMenuStatusFilter = nullptr, *PopupMenuTypeFilter = nullptr;
+    QMenu *PopupMenuPerformerSelect = nullptr, *PopupMenuTskPeriod = nullptr;
+    QAction *PerformerSelect[3] = {};
+    QAction *TskWorkPeriod[6] = {};
+    QComboBox *cbeTskNextaction = nullptr;
+    QTreeWidget *TreeViewTaskFolders = nullptr;
+    TPickerListView *ListViewTasks = nullptr;
+    QStatusBar *MainStatusBar = nullptr;
+    QLabel *MainStatusBarPanel0 = nullptr;
+    QGroupBox *GroupBox2 = nullptr; // the linked-history pane
+    QTreeWidget *ListViewTskTasksHistory = nullptr;
     QPushButton *Button1 = nullptr; // Add
     QPushButton *Button2 = nullptr; // Close
 
@@ -30,4 +76,36 @@ public:
     // Shows the dialog modally; answers 1 (OK) when it was closed with its Close button.
     int ShowModal();
     void Button1Click();
+    void Button2Click();
+
+    void CreateQueries();
+    void FreeQueries();
+    void LoadFilterMenus();
+    void LoadFolderTree();
+    void TreeViewTaskFoldersChange(QTreeWidgetItem *node);
+    void RestoreFilterState();
+    void SaveFilterState();
+
+    QString BuildObjectListSQL();
+    void LoadObjectList();
+    bool ReselectObject();
+    void SelectFolderNode();
+    void LoadNextActions(const QString &typeId);
+    // The id of the chosen next action; twenty zeros for none.
+    QString SelectedNextAction() const;
+
+    void ListViewTasksMouseMove(int x, int y);
+    void ListViewTasksClick();
+    void ListViewTasksDblClick();
+    // row: the selected row, -1 for a selection lost.
+    void ListViewTasksSelectItem(int row, bool selected);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void ToggleSelectedBranch();
+    void ClearSelection();
+    void ShowStatus();
+    void LayoutButtons(bool historyShown);
 };

@@ -3,6 +3,7 @@
 #include "DateText.h"
 #include "DbSession.h"
 #include "SqlText.h"
+#include "TableLock.h"
 #include "Tmysqlqueryunit.h"
 #include "TreePaths.h"
 
@@ -114,6 +115,10 @@ TLinkWrite writeLink(DbSession &db, int objgr, const QString &tfid, const QStrin
 {
     const QString key = sql(u"objgr=%1 and tfid=%2 and tskid=%3 and pobjgr=%4 and ptfid=%5 and ptskid=%6",
                             {objgr, tfid, tskid, pobjgr, ptfid, ptskid});
+    // The test and the write under one lock, so a second copy of the program cannot link the same pair between them.
+    TableLock lock(db, {QStringLiteral("task_plink")});
+    if (!lock)
+        return TLinkWrite::Failed;
     // 0: a live row, 1: removed rows only, 2: none; -1: the read failed.
     const int state = db.QueryInt(sql(u"select coalesce(min(pldeleted),2) from task_plink where %1", {raw(key)}));
     if (state < 0)

@@ -37,7 +37,8 @@ bool removeLink(DbSession &db, int objgr, const QString &tfid, const QString &ts
                 const QString &ptskid, const QString &stamp);
 // The one writer of a link (objgr, tfid, tskid) -> (pobjgr, ptfid, ptskid): a live link is left alone
 // (Exists); a removed one comes back to life with the result status, else one is inserted (Written).
-// resultStatus: a next-action id, empty for none (NULL). Failed when a statement failed.
+// resultStatus: a next-action id, empty for none (NULL). Failed when a statement failed: a failed test never
+// leads to a write. The test and the write hold the table's write lock.
 enum class TLinkWrite { Failed, Exists, Written };
 TLinkWrite writeLink(DbSession &db, int objgr, const QString &tfid, const QString &tskid, int pobjgr,
                      const QString &ptfid, const QString &ptskid, const QString &resultStatus, const QString &stamp);

@@ -6,6 +6,7 @@
 #include "ItemData.h"
 #include "ListFixture.h"
 #include "PageControl.h"
+#include "PickerListView.h"
 #include "TskListView.h"
 #include "Mainunit.h"
 #include "QtPrint.h"
@@ -15,7 +16,13 @@
 #include "SelectWPForm.h"
 #include "UserSelectForm.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QMouseEvent>
 #include <QMenu>
 #include <QDateEdit>
 #include <QPushButton>
@@ -83,6 +90,46 @@ protected:
         return SchemaFixture::rows(*w->Session, "select tskid, ptskid, pldeleted from task_plink where " + where +
                                                     " order by tskid, ptskid");
     }
+    // Chooses the row of the object in the picker's list as a click does: the selection moves to it.
+    static void pick(TAddLinkObjectForm *dlg, const QString &id)
+    {
+        const int row = dlg->ListViewTasks->listModel()->rowOf(id);
+        ASSERT_GE(row, 0) << qPrintable(id);
+        dlg->ListViewTasks->selectionModel()->clear();
+        dlg->ListViewTasks->selectionModel()->setCurrentIndex(dlg->ListViewTasks->listModel()->index(row, 0),
+                                                              QItemSelectionModel::ClearAndSelect |
+                                                                  QItemSelectionModel::Rows);
+    }
+    static QStringList listed(TAddLinkObjectForm *dlg)
+    {
+        QStringList out;
+        const TPickerListModel *m = dlg->ListViewTasks->listModel();
+        for (int r = 0; r < m->rowCount(); ++r)
+            out << m->row(r)->id;
+        return out;
+    }
+    static QString chosen(TAddLinkObjectForm *dlg)
+    {
+        const int r = dlg->ListViewTasks->currentRow();
+        return r < 0 ? QString() : dlg->ListViewTasks->listModel()->row(r)->id;
+    }
+    // A mouse click (or double click) on a cell of the list, through the list's own mouse handling.
+    static void clickCell(TAddLinkObjectForm *dlg, int row, int column, bool twice = false)
+    {
+        QTreeView *v = dlg->ListViewTasks;
+        const QPoint p = v->visualRect(v->model()->index(row, column)).center();
+        auto send = [&](QEvent::Type t) {
+            QMouseEvent e(t, QPointF(p), QPointF(v->viewport()->mapToGlobal(p)), Qt::LeftButton,
+                          t == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(v->viewport(), &e);
+        };
+        send(QEvent::MouseButtonPress);
+        send(QEvent::MouseButtonRelease);
+        if (twice) {
+            send(QEvent::MouseButtonDblClick);
+            send(QEvent::MouseButtonRelease);
+        }
+    }
     std::unique_ptr<TFormMain> w;
 };
 } // namespace
@@ -99,9 +146,8 @@ TEST_F(LinksWindowTest, PerformerLinkedThroughTheDialogGivesRightsAndItsRemovalT
         EXPECT_EQ(dlg->PObjGR, 3);
         EXPECT_EQ(dlg->SrcTskID, tsk(2));
         for (int i = 0; i < 2; ++i) {
-            dlg->SelTskTFID = kUnitFolder;
-            dlg->SelTskID = unit(1);
-            dlg->Button1->setEnabled(true); // as the selection of a row does
+            pick(dlg, unit(1));
+            EXPECT_TRUE(dlg->Button1->isEnabled());
             dlg->Button1->click();
             EXPECT_EQ(dlg->Button1->isEnabled(), i == 1); // a refused add leaves it on
         }
@@ -401,4 +447,151 @@ TEST_F(LinksWindowTest, ClosingTheTaskDialogStartsTheManualStartAncestors)
     w->ToolButtonTskTasksAdd->trigger();
     EXPECT_FALSE(opened);
     EXPECT_EQ(shown(), QStringList({"L163/L164"}));
+}
+
+TEST_F(LinksWindowTest, TaskPickerListsTheFolderTogglesBranchesAndLinksWithTheChosenNextAction)
+{
+    makeCurrent(0, kA, tsk(2));
+    w->LoadTskTasks(); // as the card loads the tab in front
+    const QString nextAction = w->QueryString(sql(u"select typeid from task_types where objgr=0 and typegroup=6 and "
+                                                  u"typedeleted=0 and (pottypeid IS NULL or pottypeid=%1) order by "
+                                                  u"typesortorder",
+                                                  {kTypeTask}));
+    ASSERT_FALSE(nextAction.isEmpty());
+    MsgDlg::setDialogResponder([&](QDialog *d) {
+        auto *dlg = qobject_cast<TAddLinkObjectForm *>(d);
+        if (!dlg)
+            return int(QDialog::Rejected);
+        dlg->show();
+        EXPECT_EQ(dlg->windowTitle(), "L957 L959");
+        EXPECT_EQ(dlg->GroupBox1->title(), "L958 L959");
+        EXPECT_TRUE(dlg->cbeTskNextaction->isVisibleTo(dlg));
+        QStringList tops;
+        for (int i = 0; i < dlg->TreeViewTaskFolders->topLevelItemCount(); ++i)
+            tops << dlg->TreeViewTaskFolders->topLevelItem(i)->text(0);
+        EXPECT_EQ(tops, QStringList({"Папки", "Результаты поиска"}));
+        // The first folder with its sub-folders; task 1's branch is closed, task 7 has no status row.
+        EXPECT_EQ(dlg->SelTFID, kRoot);
+        EXPECT_EQ(listed(dlg), QStringList({tsk(8), tsk(1), tsk(3), tsk(4), tsk(5)}));
+        EXPECT_EQ(chosen(dlg), tsk(8));
+        EXPECT_TRUE(dlg->Button1->isEnabled());
+        // A click on the name column of a row with children changes nothing; on its expand column it opens.
+        clickCell(dlg, 1, PickerRows::pcName);
+        EXPECT_EQ(listed(dlg).size(), 5);
+        clickCell(dlg, 1, PickerRows::pcExpand);
+        EXPECT_EQ(listed(dlg), QStringList({tsk(8), tsk(1), tsk(2), tsk(3), tsk(4), tsk(5)}));
+        EXPECT_EQ(chosen(dlg), tsk(1));
+        EXPECT_EQ(w->QueryInt(sql(u"select tskexpanded from task_tasks where tskid=%1", {tsk(1)})), 1);
+        // Choosing a row offers the next actions of its type, the first (none) chosen.
+        pick(dlg, tsk(3));
+        EXPECT_EQ(dlg->cbeTskNextaction->currentIndex(), 0);
+        EXPECT_TRUE(dlg->MainStatusBarPanel0->text().endsWith(" :: L933")) << qPrintable(dlg->MainStatusBarPanel0->text());
+        const int k = dlg->cbeTskNextaction->findData(nextAction);
+        EXPECT_GE(k, 1);
+        dlg->cbeTskNextaction->setCurrentIndex(k);
+        dlg->Button1->click();
+        EXPECT_FALSE(dlg->Button1->isEnabled());
+        // A double click on the folder of a row of a sub-folder shows that folder with the row chosen.
+        clickCell(dlg, dlg->ListViewTasks->listModel()->rowOf(tsk(4)), PickerRows::pcFolder, true);
+        EXPECT_EQ(dlg->SelTFID, kB);
+        EXPECT_EQ(listed(dlg), QStringList({tsk(4)}));
+        EXPECT_EQ(chosen(dlg), tsk(4));
+        dlg->hide();
+        return int(QDialog::Rejected);
+    });
+    ASSERT_TRUE(w->ToolButtonTskTasksAdd->isEnabled());
+    w->ToolButtonTskTasksAdd->trigger();
+    EXPECT_EQ(SchemaFixture::rows(*w->Session, sql(u"select ptskid, pldeleted, plresultstatus from task_plink where "
+                                                   u"objgr=0 and tskid=%1",
+                                                   {tsk(2)})),
+              QStringList({tsk(3) + "|0|" + nextAction}));
+    EXPECT_EQ(w->ListViewTskTasks->topLevelItemCount(), 1);
+    EXPECT_TRUE(shown().isEmpty());
+}
+
+TEST_F(LinksWindowTest, StaleRememberedFolderOrObjectChoosesNothing)
+{
+    makeCurrent(0, kA, tsk(2));
+    w->LoadTskPerformers();
+    int opened = 0;
+    // A folder that is no longer in the tree: no list, nothing to add.
+    w->LinkTFID[0][3] = "20269999999999999999";
+    w->LinkTskID[0][3] = unit(1);
+    MsgDlg::setDialogResponder([&](QDialog *d) {
+        auto *dlg = qobject_cast<TAddLinkObjectForm *>(d);
+        EXPECT_TRUE(dlg);
+        if (!dlg)
+            return int(QDialog::Rejected);
+        ++opened;
+        EXPECT_EQ(dlg->TreeViewTaskFolders->currentItem(), nullptr);
+        EXPECT_TRUE(listed(dlg).isEmpty());
+        EXPECT_TRUE(dlg->SelTFID.isEmpty());
+        EXPECT_TRUE(dlg->SelTskID.isEmpty());
+        EXPECT_FALSE(dlg->Button1->isEnabled());
+        return int(QDialog::Rejected);
+    });
+    w->ToolButtonTskPerformersAdd->trigger();
+
+    // The folder is there, the object is not listed: no row is shown as chosen and Add links nothing.
+    w->LinkTFID[0][3] = kUnitFolder;
+    w->LinkTskID[0][3] = "20261203000000000077";
+    MsgDlg::setDialogResponder([&](QDialog *d) {
+        auto *dlg = qobject_cast<TAddLinkObjectForm *>(d);
+        if (!dlg)
+            return int(QDialog::Rejected);
+        ++opened;
+        EXPECT_EQ(listed(dlg), QStringList({unit(1), unit(2), unit(3), unit(4)}));
+        EXPECT_TRUE(chosen(dlg).isEmpty());
+        EXPECT_TRUE(dlg->SelTskID.isEmpty());
+        EXPECT_FALSE(dlg->Button1->isEnabled());
+        dlg->SelTskTFID = kUnitFolder;
+        dlg->SelTskID = unit(1);
+        dlg->Button1->setEnabled(true);
+        dlg->Button1->click();
+        return int(QDialog::Rejected);
+    });
+    w->ToolButtonTskPerformersAdd->trigger();
+    EXPECT_TRUE(links(sql(u"tskid=%1 and pobjgr=3", {tsk(2)})).isEmpty());
+
+    // An object still listed is chosen again; Close keeps the folder and object for the next use.
+    w->LinkTskID[0][3] = unit(3);
+    MsgDlg::setDialogResponder([&](QDialog *d) {
+        auto *dlg = qobject_cast<TAddLinkObjectForm *>(d);
+        if (!dlg)
+            return int(QDialog::Rejected);
+        ++opened;
+        EXPECT_EQ(chosen(dlg), unit(3));
+        EXPECT_EQ(dlg->SelTskID, unit(3));
+        EXPECT_TRUE(dlg->Button1->isEnabled());
+        pick(dlg, unit(4));
+        dlg->Button2->click();
+        return int(QDialog::Accepted);
+    });
+    w->ToolButtonTskPerformersAdd->trigger();
+    EXPECT_EQ(w->LinkTFID[0][3], kUnitFolder);
+    EXPECT_EQ(w->LinkTskID[0][3], unit(4));
+    EXPECT_EQ(opened, 3);
+    EXPECT_TRUE(shown().isEmpty());
+}
+
+TEST_F(LinksWindowTest, FailedLinkWriteIsReportedAndNothingIsShownAsLinked)
+{
+    makeCurrent(0, kA, tsk(2));
+    w->LoadTskPerformers();
+    MsgDlg::setDialogResponder([&](QDialog *d) {
+        auto *dlg = qobject_cast<TAddLinkObjectForm *>(d);
+        if (!dlg)
+            return int(QDialog::Rejected);
+        pick(dlg, unit(1));
+        EXPECT_TRUE(w->Session->Exec("alter table task_plink change pldeleted plgone int"));
+        dlg->Button1->click();
+        EXPECT_TRUE(w->Session->Exec("alter table task_plink change plgone pldeleted int"));
+        EXPECT_TRUE(dlg->Button1->isEnabled());
+        return int(QDialog::Rejected);
+    });
+    w->ToolButtonTskPerformersAdd->trigger();
+    EXPECT_EQ(shown(), QStringList({"L2700/L251"}));
+    EXPECT_TRUE(links(sql(u"tskid=%1 and pobjgr=3", {tsk(2)})).isEmpty());
+    EXPECT_TRUE(rights(tsk(2)).isEmpty());
+    EXPECT_EQ(w->ListViewTskPerformers->topLevelItemCount(), 0);
 }
