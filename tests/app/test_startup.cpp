@@ -512,7 +512,10 @@ TEST(ProgramProcess, OneCopyPerDataFolderEndSignalsAndTheCheckAfterAnUncleanStop
     ASSERT_TRUE(storeAdminLogin(run.dir.filePath("vantrel.ini")));
     const QString mark = run.dir.filePath("data/vantrel.clean");
     EXPECT_TRUE(QFileInfo::exists(mark));
+    // Each start logs in by itself: a run that ended without a secret service to keep the password in has
+    // dropped the remembered one.
     auto startToWork = [&] {
+        EXPECT_TRUE(storeAdminLogin(run.dir.filePath("vantrel.ini")));
         QFile::remove(run.dir.filePath("trace.log"));
         run.start(runtime.path());
         return run.waitFor("Work...");
@@ -541,7 +544,7 @@ TEST(ProgramProcess, OneCopyPerDataFolderEndSignalsAndTheCheckAfterAnUncleanStop
         EXPECT_EQ(run.p.exitStatus(), QProcess::NormalExit) << sig;
         EXPECT_EQ(run.p.exitCode(), 0) << sig;
         ASSERT_FALSE(run.trace().isEmpty());
-        EXPECT_TRUE(run.trace().last().endsWith(" Exit...")) << sig;
+        EXPECT_TRUE(run.trace().last().endsWith(" Exit...")) << sig << "\n" << run.trace().join('\n').toStdString();
         EXPECT_TRUE(QFileInfo::exists(mark)) << sig;
     }
 
