@@ -3,6 +3,7 @@
 #include "TskListView.h"
 
 #include "AppExit.h"
+#include "AlarmListView.h"
 #include "AttrListView.h"
 #include "BarLayout.h"
 #include "DbHooks.h"
@@ -126,6 +127,8 @@ void TFormMain::shutdownDatabase()
         AppExit::removeCleanup(m_cleanupHandle);
         m_cleanupHandle = 0;
     }
+    // The background pass works on the second connection: it ends before that closes.
+    WaitBackgroundPassIdle();
     if (DBConnected())
         CloseDBConnection();
     if (SecondDB)
@@ -483,6 +486,7 @@ void TFormMain::closeEvent(QCloseEvent *e)
         return;
     }
     e->accept();
+    StoreTickerPosition();
     SaveUserINI();
     if (SystemINILoaded)
         SaveSystemINI();
