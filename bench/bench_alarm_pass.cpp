@@ -11,6 +11,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -101,6 +103,34 @@ void BM_PassOver10000CandidatesAnd10000Alarms(benchmark::State &state)
 }
 BENCHMARK(BM_PassOver10000CandidatesAnd10000Alarms)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The pass every five minutes afterwards: the 5,000 tasks that wait are read again, nothing is written.
+void BM_PassWith5000WaitingCandidates(benchmark::State &state)
+{
+    if (!setUp()) {
+        state.SkipWithError("no database");
+        return;
+    }
+    TMySQLDB second(QString(), "root", QString(), g_db->DBName);
+    if (!second.Connect()) {
+        state.SkipWithError("no second connection");
+        return;
+    }
+    BackgroundPass::TContext ctx;
+    ctx.autoBeginId = kAuto;
+    ctx.handBeginId = "20040608231957330007";
+    ctx.clock = [] { return kNow; };
+    TTicketShowThread(second, ctx).Execute();
+    BackgroundPass::TReport r;
+    for (auto _ : state) {
+        TTicketShowThread pass(second, ctx);
+        pass.Execute();
+        r = pass.report();
+    }
+    state.counters["candidates"] = r.candidates;
+    state.counters["started"] = r.started;
+}
+BENCHMARK(BM_PassWith5000WaitingCandidates)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 void BM_DueCountOver10000Alarms(benchmark::State &state)
 {
     if (!setUp()) {
@@ -135,8 +165,9 @@ void BM_TickerScrollingOneSecond(benchmark::State &state)
         const double before = cpuSeconds();
         QElapsedTimer wall;
         wall.start();
-        while (wall.elapsed() < 1000)
-            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        QEventLoop loop;
+        QTimer::singleShot(1000, &loop, &QEventLoop::quit);
+        loop.exec();
         percent = 100.0 * (cpuSeconds() - before) / (double(wall.nsecsElapsed()) / 1e9);
     }
     ticker.StopTicker();

@@ -319,8 +319,10 @@ TEST_F(NotifyWindowTest, MainTimerRunsThePassAndTheCheckAnnouncesItsAlarm)
     for (int i = 0; i < 3; ++i)
         w->TimerMainTimer();
     ASSERT_TRUE(ticker->isVisible());
-    ASSERT_EQ(ticker->TickerLines.size(), 2);
-    EXPECT_EQ(ticker->TickerLines[1], "0" + tsk(4) + "0-20/12/202611:59Start :: 1. delta");
+    // The task is past its planned end as well: the same pass also wrote its end alarm.
+    EXPECT_EQ(ticker->TickerLines.value(0), "L2582L259");
+    EXPECT_TRUE(ticker->TickerLines.contains("0" + tsk(4) + "0-20/12/202611:59Start :: 1. delta"));
+    EXPECT_TRUE(ticker->TickerLines.contains("0" + tsk(4) + "1-20/12/202611:59End :: 1. delta"));
 
     // Closing the connection waits for a running pass, which ends after its task.
     w->StartAlarmScanThread();
