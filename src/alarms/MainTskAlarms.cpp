@@ -61,6 +61,7 @@ void TFormMain::initAlarmCommands()
     click(ToolButtonTskAlarmsExec, &TFormMain::ToolButtonTskAlarmsExecClick);
     click(ToolButtonTskAlarmsDone, &TFormMain::ToolButtonTskAlarmsDoneClick);
     click(ActionAddEvent, &TFormMain::ActionAddEventExecute);
+    initAlarmScan();
     if (QTreeWidget *l = ListViewTskAlarms) {
         connect(l, &QTreeWidget::itemSelectionChanged, this, [this, l] {
             const QList<QTreeWidgetItem *> sel = l->selectedItems();

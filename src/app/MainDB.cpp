@@ -45,6 +45,7 @@ bool TFormMain::OpenDBConnection()
 
 void TFormMain::CloseDBConnection()
 {
+    WaitBackgroundPassIdle();
     Session->Close();
     SecondDB->Close();
 }

@@ -4,6 +4,7 @@
 
 #include "AlarmListView.h"
 #include "AppExit.h"
+#include "AlarmListView.h"
 #include "AttrListView.h"
 #include "BarLayout.h"
 #include "DbHooks.h"
@@ -127,6 +128,8 @@ void TFormMain::shutdownDatabase()
         AppExit::removeCleanup(m_cleanupHandle);
         m_cleanupHandle = 0;
     }
+    // The background pass works on the second connection: it ends before that closes.
+    WaitBackgroundPassIdle();
     if (DBConnected())
         CloseDBConnection();
     if (SecondDB)
@@ -485,6 +488,7 @@ void TFormMain::closeEvent(QCloseEvent *e)
         return;
     }
     e->accept();
+    StoreTickerPosition();
     SaveUserINI();
     if (SystemINILoaded)
         SaveSystemINI();

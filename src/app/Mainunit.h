@@ -35,6 +35,8 @@ class TraceLog;
 class QSystemTrayIcon;
 class QLabel;
 class QSoundEffect;
+class TAlarmSignalSound;
+class TFormTicker;
 class QThread;
 class QTreeWidgetItem;
 class TTskListItem;
@@ -132,7 +134,13 @@ public:
     void LoadHatchBitmaps();
     TCalendarForm *TrayCalendarForm = nullptr;
     QSoundEffect *AlarmWave = nullptr;
+    // How the alarm sound is played (over AlarmWave; tests put their own in).
+    std::shared_ptr<TAlarmSignalSound> AlarmSignalSound;
     QThread *TicketShowThread = nullptr;
+    // The ticker window: made hidden by the alarm commands' set-up, no Qt owner, deleted with this window.
+    TFormTicker *FormTicker = nullptr;
+    // The clock of the background pass (tests set it; it is called on the pass's thread); null: the local clock.
+    std::function<QDateTime()> PassClock;
     TTskListItem *DragSourceItem = nullptr;
     TTskListItem *DragTargetItem = nullptr;
 
@@ -445,6 +453,10 @@ public:
     void StartAlarmScanThread();
     void NotifyDueAlarms(bool restart);
     bool TickerVisible() const;
+    // The ticker window and the alarm sound, made once by the alarm commands' set-up.
+    void initAlarmScan();
+    // The ticker's left and top into FormTickerLeftPosition and FormTickerTopPosition (the real exit).
+    void StoreTickerPosition();
     void CommitTskEdits();
     void FormResize();
     void LoadProgressValues();

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <atomic>
 
 // Object group of a row: 0 tasks, 1 contacts, 2 objects, 3 organisational units, 4 communications.
 enum TObjectGroup : int { ogTasks = 0, ogContacts = 1, ogObjects = 2, ogCompanies = 3, ogMail = 4, ogDatabase = 1000 };
@@ -105,7 +106,11 @@ struct TSharedState {
     // Periodic jobs and background work
     int TimerMainStep = 20000;
     int TimerNetworkCountdown = 0, TimerDesktopCountdown = 0, TimerAlarmsCountdown = 0, TimerScanAlarmsCountdown = 0;
-    bool TicketShowThreadBusy = false;
+    // A background pass is running: set by the start before the thread runs, cleared by the pass on every way out.
+    std::atomic<bool> TicketShowThreadBusy{false};
+    // Asks a running pass to end after the task it is on and to send no further statement (set before the
+    // second connection is closed under it).
+    std::atomic<bool> TicketShowThreadStop{false};
     int ConnectAttempts = 300;
     // The longest one series of connection attempts lasts before the retry question (each network attempt is
     // bounded by ClientConnect::kConnectTimeoutSeconds).
