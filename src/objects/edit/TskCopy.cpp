@@ -208,10 +208,14 @@ CopyResult copyLocked(DbSession &db, const TUserScope &scope, const QString &src
         r.refusal = kCopyFailed;
         return r;
     }
-    if (inLevel && shiftDays != 0) {
+    // Every copy's dates, moved by its shift, must stay within the years 1 to 9999.
+    for (size_t c = 0; inLevel && c < shifts.size(); ++c) {
+        const int shiftDays = shifts[c];
+        if (shiftDays == 0)
+            continue;
         bool inRange = shiftStaysInRange(d.alarms, 5, shiftDays);
-        for (int c = 15; c <= 18 && inRange; ++c)
-            inRange = shiftStaysInRange(src, c, shiftDays);
+        for (int col = 15; col <= 18 && inRange; ++col)
+            inRange = shiftStaysInRange(src, col, shiftDays);
         if (!inRange) {
             r.refusal = kDateRange;
             return r;
