@@ -2,6 +2,7 @@
 #include "Mainunit.h"
 #include "TskListView.h"
 
+#include "AlarmListView.h"
 #include "AppExit.h"
 #include "AttrListView.h"
 #include "BarLayout.h"
@@ -343,6 +344,7 @@ void TFormMain::startUp()
     LoadProgressValues();
     WriteTrace(QStringLiteral("ProgressValuesLoading done..."));
     LoadStandardFolderFilters();
+    LoadReportStyleList();
     RepairParkedFolders();
     RepairParkedObjects();
     // The database commands wait for the login.
