@@ -104,4 +104,5 @@ void TFormMain::initShellState()
     initDesktopCommands();
     initExchangeCommands();
     initNavigation();
+    initReports();
 }
