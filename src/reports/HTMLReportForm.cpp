@@ -32,6 +32,7 @@
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -217,12 +218,13 @@ QString TFormHTMLReport::GenerateReport(const QString &templatePath)
     TFormMain *m = FormMain;
     if (!m || !m->Session)
         return QString();
-    std::optional<PleaseWait> wait;
-    wait.emplace();
+    // The current folder and object are taken before anything else can run.
     Engine = std::make_unique<TReportEngine>(*m->Session);
     ReportMain::setUpEnv(*m, Engine->Env);
     Engine->Env.publish = RepPublish;
     const TReportCapture capture = ReportMain::captureCurrentValues(*m);
+    std::optional<PleaseWait> wait;
+    wait.emplace();
     const ReportGenerate::TResult r =
         ReportGenerate::run(*Engine, templatePath, capture, Clock(), ReportOutput::documentsFolder());
     wait.reset();
@@ -283,14 +285,18 @@ bool TFormHTMLReport::WaitLoaded(int timeoutMs)
 
 QVariant TFormHTMLReport::RunScript(const QString &script, int timeoutMs)
 {
-    bool done = false;
-    QVariant result;
-    wbDocument->page()->runJavaScript(script, QWebEngineScript::ApplicationWorld, [&done, &result](const QVariant &v) {
-        result = v;
-        done = true;
+    // The answer may come after the wait has given up: it lands in state the callback shares.
+    struct Answer {
+        bool done = false;
+        QVariant value;
+    };
+    auto answer = std::make_shared<Answer>();
+    wbDocument->page()->runJavaScript(script, QWebEngineScript::ApplicationWorld, [answer](const QVariant &v) {
+        answer->value = v;
+        answer->done = true;
     });
-    waitFor([&done] { return done; }, timeoutMs);
-    return result;
+    waitFor([answer] { return answer->done; }, timeoutMs);
+    return answer->value;
 }
 
 QString TFormHTMLReport::DocumentHtml(int timeoutMs)

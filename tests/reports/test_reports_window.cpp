@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QToolBar>
 #include <QWebEngineView>
 #include <gtest/gtest.h>
 
@@ -152,9 +153,14 @@ TEST_F(ReportsWindowTest, TheModuleSwitchBuildsBothReportMenusFromTheFolderAndTh
     w->OpenObjectModule(0);
     EXPECT_EQ(shape(w->MenuTopRepList), "U0 U1 U2 U3 - U4 U5 U6 U7");
 
-    // A run refused for its preconditions counts nothing.
+    // A run refused for its preconditions counts nothing: the folder listed, no object chosen.
+    w->CurrentTFID = ReportFixture::kFolder;
+    w->CurrentTFPath = ReportFixture::kFolderPath;
+    w->LoadTskList();
+    w->CurrentTskID.clear();
+    TestEnv::resetBoxes();
     w->RunReportMenuItem(item(w->MenuTopRepList, "U2"));
-    EXPECT_EQ(shown(), QStringList{"L267/L268"});
+    EXPECT_EQ(shown(), QStringList{"L270/L268"});
     EXPECT_EQ(bytes(ReportMenuUsage()), usage);
 }
 
@@ -173,6 +179,7 @@ TEST_F(ReportsWindowTest, AMenuReportIsCountedMadeShownWithoutScriptsAndEditedIn
         if (!f)
             return int(QDialog::Rejected);
         EXPECT_EQ(f->RepOutputPath, out);
+        f->show(); // as the modal run shows it
         loaded = f->WaitLoaded(60000);
         if (!loaded)
             return int(QDialog::Accepted);
@@ -183,6 +190,7 @@ TEST_F(ReportsWindowTest, AMenuReportIsCountedMadeShownWithoutScriptsAndEditedIn
         f->ToolButton7->trigger(); // edit off: saved
         saved = bytes(out);
         f->ToolButton1->trigger();
+        f->hide();
         return f->result();
     });
     w->RunReportMenuItem(item(w->MenuRepList, "2. B"));
