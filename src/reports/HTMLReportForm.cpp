@@ -2,7 +2,6 @@
 
 #include "BuildHelpers.h"
 #include "DbSession.h"
-#include "ImageList.h"
 #include "MainReportCapture.h"
 #include "Mainunit.h"
 #include "MsgDlg.h"
@@ -121,30 +120,28 @@ TFormHTMLReport::TFormHTMLReport(TFormMain *owner) : QDialog(owner)
     setWindowTitle(lang(2405));
 
     ToolBar1 = Build::toolBar(this, "ToolBar1");
-    const TImageList *images = owner ? owner->ctrlImageList : nullptr;
-    auto button = [&](QAction *&a, const char *name, int hint, int image, bool check = false) {
-        a = check ? Build::checkAction(this, name) : Build::action(this, name);
+    // The commands in the glyph style of the main window's bars.
+    auto button = [&](QAction *&a, const char *name, int hint, const char *glyph, bool check = false) {
+        a = check ? Build::checkAction(this, name, nullptr, -1, glyph) : Build::action(this, name, nullptr, -1, glyph);
         a->setToolTip(lang(hint));
         a->setText(lang(hint));
-        if (images)
-            a->setIcon(images->icon(image));
         ToolBar1->addAction(a);
     };
-    button(ToolButton1, "ToolButton1", 2406, 5);
+    button(ToolButton1, "ToolButton1", 2406, "process-stop");
     ToolBar1->addSeparator();
-    button(ToolButton7, "ToolButton7", 2407, 18, true);
+    button(ToolButton7, "ToolButton7", 2407, "document-edit", true);
     ToolBar1->addSeparator();
-    button(ToolButton5, "ToolButton5", 2408, 139);
+    button(ToolButton5, "ToolButton5", 2408, "view-fullscreen");
     ToolBar1->addSeparator();
-    button(ToolButton4, "ToolButton4", 2409, 111);
-    button(ToolButton2, "ToolButton2", 2410, 41);
+    button(ToolButton4, "ToolButton4", 2409, "document-page-setup");
+    button(ToolButton2, "ToolButton2", 2410, "document-print");
     ToolBar1->addSeparator();
-    button(ToolButton11, "ToolButton11", 2411, 74);
+    button(ToolButton11, "ToolButton11", 2411, "document-save-as");
     ToolBar1->addSeparator();
-    button(ToolButton13, "ToolButton13", 2412, 143);
-    button(ToolButton14, "ToolButton14", 2413, 140);
-    button(ToolButton15, "ToolButton15", 2414, 141);
-    button(ToolButton16, "ToolButton16", 2415, 142);
+    button(ToolButton13, "ToolButton13", 2412, "web-browser");
+    button(ToolButton14, "ToolButton14", 2413, "go-jump");
+    button(ToolButton15, "ToolButton15", 2414, "text-x-generic");
+    button(ToolButton16, "ToolButton16", 2415, "view-grid");
 
     wbDocument = new QWebEngineView(this);
     wbDocument->setObjectName(QStringLiteral("wbDocument"));

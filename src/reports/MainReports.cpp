@@ -51,12 +51,10 @@ void TFormMain::initReports()
     on(MenuOldReportOpen, &TFormMain::MenuOldReportOpenClick);
     on(MenuDeleteOldReports, &TFormMain::MenuDeleteOldReportsClick);
     on(PrintSetup, &TFormMain::PrintSetupClick);
-    if (ctrlImageList) {
-        if (MenuTopRepList)
-            MenuTopRepList->menuAction()->setIcon(ctrlImageList->icon(144));
-        if (MenuRepList)
-            MenuRepList->menuAction()->setIcon(ctrlImageList->icon(117));
-    }
+    if (MenuTopRepList)
+        MenuTopRepList->menuAction()->setIcon(Build::glyph("view-list-ordered"));
+    if (MenuRepList)
+        MenuRepList->menuAction()->setIcon(Build::glyph("emblem-documents"));
     // The style menu ends the reports menu, after the report options.
     if (MenuReportSelect && dxBarSubItemRepStylusList) {
         MenuReportSelect->removeAction(dxBarSubItemRepStylusList->menuAction());

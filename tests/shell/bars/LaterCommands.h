@@ -21,8 +21,6 @@ inline const QStringList &names()
         "MenuExportOtherDataBase", "MenuImportDatabaseFile", "MenuImportOtherDataBase", "MenuSynchronizeArchiveFile",
         "MenuSynhronizeOtherDataBase", "MenuSysuserManage", "N104", "N147", "N150", "N155", "ToolButtonTUPAdd",
         "ToolButtonTUPDel", "dxBBRunSQLQueryFile",
-        // 14: HTML reports
-        "MenuDeleteOldReports", "MenuOldReportOpen", "MenuReportOpen", "PrintSetup",
         // 15: diagrams and analysis
         "MenuDiagrammLinear", "N159",
         // 16: link pickers
