@@ -148,13 +148,18 @@ void TFormMain::ClearBarItemLinks(QMenu *menu)
 {
     if (!menu)
         return;
+    // Removed first and destroyed later: an item may be the one whose click is being handled, and an item owned
+    // by the menu must not be read after the menu let it go.
     const QList<QAction *> items = menu->actions();
-    menu->clear();
     for (QAction *a : items) {
-        if (QMenu *sub = a->menu())
+        menu->removeAction(a);
+        QMenu *sub = a->menu();
+        if (sub && sub->menuAction() == a) {
             ClearBarItemLinks(sub);
-        if (a->parent() != menu)
+            sub->deleteLater(); // the sub-menu owns its action
+        } else {
             a->deleteLater();
+        }
     }
 }
 

@@ -19,3 +19,6 @@ void TFormMain::FillGanttRow(int row, QTreeWidgetItem *ganttRow, TDateTime begin
     Q_UNUSED(begin);
     Q_UNUSED(end);
 }
+// The chart report of a chart definition file and the analysis report of a filter set, from the reports menu
+void TFormMain::OpenChartReport(const QString &path) { Q_UNUSED(path); }
+void TFormMain::OpenAnalysisReport(const QString &path) { Q_UNUSED(path); }

@@ -347,6 +347,7 @@ void TFormMain::startUp()
     LoadProgressValues();
     WriteTrace(QStringLiteral("ProgressValuesLoading done..."));
     LoadStandardFolderFilters();
+    LoadReportStyleList();
     RepairParkedFolders();
     RepairParkedObjects();
     RepairProjectStart();

@@ -471,6 +471,29 @@ public:
     void LoadStatusListsByGroup();
     void LoadPropertiesTree();
     void LoadReportMenus(int group);
+    // ---- HTML reports: the menus, the usage counters, the styles and the report window ----
+    class TFormHTMLReport *FormHTMLReport = nullptr;
+    // The report window, made at the first report (its browser starts with it).
+    TFormHTMLReport &HTMLReportForm();
+    QString ReportFromMenuPath;
+    QFileDialog *OpenDialogReports = nullptr;
+    void initReports();
+    void LoadReportStyleList();
+    void SelectReportStyle(QAction *sender);
+    void AddReportFolderToMenu(int group, const QString &folder, QMenu *menu);
+    void LoadTopReportMenu(int group, QMenu *menu);
+    // False when the usage file could not be written (reported); the report still runs.
+    bool CountReportUse(int group, const QString &path);
+    void RunReportMenuItem(QAction *sender);
+    void ToolButtonReportSelectClick();
+    void MenuReportPublishPortalClick();
+    void MenuOldReportOpenClick();
+    void MenuDeleteOldReportsClick();
+    void PrintSetupClick();
+    // The printer that printouts use (made at its first use).
+    class QPrinter &MainPrinter();
+    void OpenChartReport(const QString &path);
+    void OpenAnalysisReport(const QString &path);
     void TreeViewAlarmsChange(QTreeWidgetItem *node);
     void SummuryOpenAnalysis(const QString &filterSetFile);
     void SummuryMakeWallpaper();

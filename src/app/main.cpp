@@ -23,6 +23,9 @@ void showException(const QString &message)
 int main(int argc, char **argv)
 {
     TApplication::configureWebEngineSandbox(::geteuid());
+    // The report window's web view shares the application's OpenGL contexts; this must be set before the
+    // application object exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     TApplication app(argc, argv);
 #ifdef VANTREL_TEST_HOOKS
     TestAnswers::install();

@@ -269,6 +269,8 @@ std::vector<TLangMapEntry> buildMap()
     m.both(1329, "MenuTskProjectStart");
     m.both(1330, "N157");
     m.both(1331, "N159");
+    m.both(2425, "MenuReportPublishPortal");
+    m.both(2426, "dxBarSubItemRepStylusList");
     m.both(1353, "dxBarButtonCustomize");
     m.caps(1344, {"N116", "N119", "N122", "N125"});
     for (const char *n : {"N117", "N120", "N123", "N126"})

@@ -11,6 +11,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPageLayout>
+#include <QPrinter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -92,6 +94,27 @@ std::optional<std::array<int, 4>> TPageSetupForm::margins()
             return std::nullopt;
         }
         out[i] = *v;
+    }
+    // The margins must leave room to print on the printer's page; larger ones are refused here, where typed.
+    const QSizeF page = FormMain->MainPrinter().pageLayout().pageSize().size(QPageSize::Millimeter);
+    QLineEdit *bad = nullptr;
+    QString text;
+    for (size_t i = 0; i < fields.size() && !bad; ++i)
+        if (out[i] < 0) {
+            bad = fields[i].first;
+            text = FormMain->Lang(2429);
+        }
+    if (!bad && (out[0] + out[1] >= page.width() || out[2] + out[3] >= page.height())) {
+        bad = out[0] + out[1] >= page.width() ? EditL : EditT;
+        text = FormMain->Lang(2428).replace(QLatin1String("%s"), QStringLiteral("%1 x %2")
+                                                                     .arg(qRound(page.width()))
+                                                                     .arg(qRound(page.height())));
+    }
+    if (bad) {
+        MsgDlg::show(text, windowTitle(), MsgDlg::Ok, MsgDlg::Warning);
+        bad->setFocus();
+        bad->selectAll();
+        return std::nullopt;
     }
     return out;
 }

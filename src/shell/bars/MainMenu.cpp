@@ -230,22 +230,27 @@ void TFormMain::buildMainMenu()
     }
     BarMainMenu->addMenu(MenuObjects);
 
-    // Reports
+    // Reports: operational analysis; the most used and all reports; the linear diagrams and charts; old
+    // reports; then the report options and the report styles (added with their commands).
     MenuReportSelect = menu(this, "MenuReportSelect", bm, catReports);
-    MenuRepList = menu(this, "MenuRepList", bm, catReports);
-    MenuReportSelect->addMenu(MenuRepList);
+    N157 = addTo(MenuReportSelect, action(this, "N157", bm, catReports));
+    MenuReportSelect->addSeparator();
     MenuTopRepList = menu(this, "MenuTopRepList", bm, catReports);
     MenuReportSelect->addMenu(MenuTopRepList);
-    MenuReportSelect->addSeparator();
-    MenuReportOpen = addTo(MenuReportSelect, action(this, "MenuReportOpen", bm, catReports, "document-open"));
-    MenuOldReportOpen = addTo(MenuReportSelect, action(this, "MenuOldReportOpen", bm, catReports));
-    MenuDeleteOldReports = addTo(MenuReportSelect, action(this, "MenuDeleteOldReports", bm, catReports));
+    MenuRepList = menu(this, "MenuRepList", bm, catReports);
+    MenuReportSelect->addMenu(MenuRepList);
     MenuReportSelect->addSeparator();
     MenuDiagrammLinear = addTo(MenuReportSelect, action(this, "MenuDiagrammLinear", bm, catReports));
     MenuGanttDiagrammReports = menu(this, "MenuGanttDiagrammReports", bm, catReports);
     MenuReportSelect->addMenu(MenuGanttDiagrammReports);
-    N157 = addTo(MenuReportSelect, action(this, "N157", bm, catReports));
     N159 = addTo(MenuReportSelect, action(this, "N159", bm, catReports));
+    MenuReportSelect->addSeparator();
+    MenuReportOpen = addTo(MenuReportSelect, action(this, "MenuReportOpen", bm, catReports, "document-open"));
+    MenuReportPublishPortal = addTo(MenuReportSelect, action(this, "MenuReportPublishPortal", bm, catReports));
+    MenuOldReportOpen = addTo(MenuReportSelect, action(this, "MenuOldReportOpen", bm, catReports));
+    MenuDeleteOldReports = addTo(MenuReportSelect, action(this, "MenuDeleteOldReports", bm, catReports));
+    dxBarSubItemRepStylusList = menu(this, "dxBarSubItemRepStylusList", bm, catReports);
+    MenuReportSelect->addMenu(dxBarSubItemRepStylusList);
     BarMainMenu->addMenu(MenuReportSelect);
 
     // Service

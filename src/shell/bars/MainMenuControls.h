@@ -120,6 +120,9 @@ struct TMainMenuControls {
     // Reports
     QMenu *MenuReportSelect = nullptr;
     QAction *MenuReportOpen = nullptr;
+    QAction *MenuReportPublishPortal = nullptr;
+    QMenu *dxBarSubItemRepStylusList = nullptr;
+    QActionGroup *GroupRepStylus = nullptr;
     QAction *MenuOldReportOpen = nullptr;
     QAction *MenuDeleteOldReports = nullptr;
     QMenu *MenuRepList = nullptr;

@@ -105,4 +105,5 @@ void TFormMain::initShellState()
     initExchangeCommands();
     initTemplateCommands();
     initNavigation();
+    initReports();
 }

@@ -16,8 +16,6 @@ inline const QStringList &names()
         "MenuChangeDBName", "MenuCreateDatabase", "MenuDeleteDatabase", "MenuExportDatabaseFile",
         "MenuExportOtherDataBase", "MenuImportDatabaseFile", "MenuImportOtherDataBase", "MenuSynchronizeArchiveFile",
         "MenuSynhronizeOtherDataBase", "N147", "N150", "N155", "dxBBRunSQLQueryFile",
-        // 14: HTML reports
-        "MenuDeleteOldReports", "MenuOldReportOpen", "MenuReportOpen", "PrintSetup",
         // 15: diagrams and analysis
         "MenuDiagrammLinear", "N159",
         // 16: link pickers

@@ -1,0 +1,158 @@
+// Report window and reports menu figures, offscreen: a 15 MB report generated from its template (read, expanded
+// with a field tag on every line, written in Windows-1251) and loaded into the report window's web view; the
+// reports menu of a group with 1,000 templates in ten sub-folders and a 5,000-line usage file, built as the
+// module switch builds it, and one counted use (the usage file read, sorted and written, the most-used menu
+// built again).
+#include "BenchWindow.h"
+#include "BenchSchema.h"
+#include "DbSession.h"
+#include "HTMLReportForm.h"
+#include "Mainunit.h"
+#include "ProgramDir.h"
+#include "ReportEngine.h"
+#include "ReportGenerate.h"
+#include "ReportOutput.h"
+#include "Win1251.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+#include <QUrl>
+#include <QWebEngineView>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+TFormMain *g_w = nullptr;
+QString g_report; // the 15 MB report written by the generation bench
+
+bool setUp()
+{
+    static int state = 0;
+    if (state != 0)
+        return state > 0;
+    state = -1;
+    auto session = BenchSchema::newDatabase(QStringLiteral("bench_report_window"));
+    if (!session || !BenchSchema::load(*session))
+        return false;
+    g_w = new TFormMain;
+    g_w->Session = std::move(session);
+    g_w->CurrentUID = 0;
+    // 1,000 templates in ten numbered sub-folders, and 5,000 usage lines over them and over files since gone.
+    const QString folder = ProgramDir::file(QStringLiteral("reports0/"));
+    QStringList usage;
+    for (int f = 0; f < 10; ++f) {
+        const QString sub = folder + QStringLiteral("%1. Folder %1/").arg(f);
+        QDir().mkpath(sub);
+        for (int t = 0; t < 100; ++t) {
+            QFile file(sub + QStringLiteral("%1. Report %2.html").arg(t % 7).arg(t));
+            if (!file.open(QIODevice::WriteOnly))
+                return false;
+        }
+    }
+    for (int n = 0; n < 5000; ++n)
+        usage << QStringLiteral("%1_").arg(99999999 - n % 400, 8, 10, QLatin1Char('0')) + folder +
+                     QStringLiteral("%1. Folder %1/%2. Report %3.html").arg(n % 10).arg(n % 7).arg(n);
+    if (!Win1251::writeLines(ProgramDir::file(QStringLiteral("vantrel_0.trl")), usage))
+        return false;
+    // The template of a 15 MB report: 150,000 table rows, each with a field tag.
+    QStringList lines{QStringLiteral("<html><head><meta charset=windows-1251></head><body><table>")};
+    for (int n = 0; n < 150000; ++n)
+        lines << QStringLiteral("<tr><td>%1</td><td>[VANTREL_FOLDERS_CURRENT_NAME]</td><td>строка отчета</td>"
+                                "<td>some more text of the row</td></tr>")
+                     .arg(n, 8, 10, QLatin1Char('0'));
+    lines << QStringLiteral("</table></body></html>");
+    if (!Win1251::writeLines(ProgramDir::file(QStringLiteral("big.html")), lines))
+        return false;
+    state = 1;
+    return true;
+}
+
+void BM_ReportMenuOf1000Templates(benchmark::State &state)
+{
+    if (!setUp()) {
+        state.SkipWithError("no set-up");
+        return;
+    }
+    for (auto _ : state)
+        g_w->LoadReportMenus(0);
+    int items = 0;
+    for (const QAction *a : g_w->MenuRepList->actions())
+        if (a->menu())
+            items += int(a->menu()->actions().size());
+    state.counters["items"] = items;
+    state.counters["top"] = double(g_w->MenuTopRepList->actions().size());
+}
+BENCHMARK(BM_ReportMenuOf1000Templates)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3);
+
+void BM_CountReportUseOf5000Lines(benchmark::State &state)
+{
+    if (!setUp()) {
+        state.SkipWithError("no set-up");
+        return;
+    }
+    const QString path = ProgramDir::file(QStringLiteral("reports0/3. Folder 3/3. Report 3.html"));
+    for (auto _ : state)
+        g_w->CountReportUse(0, path);
+}
+BENCHMARK(BM_CountReportUseOf5000Lines)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3);
+
+void BM_Generate15MBReport(benchmark::State &state)
+{
+    if (!setUp()) {
+        state.SkipWithError("no set-up");
+        return;
+    }
+    TReportEngine e(*g_w->Session);
+    e.Env.imageBase = ProgramDir::file(QStringLiteral("images/"));
+    TReportCapture c;
+    c.tfName = QStringLiteral("Folder & name");
+    ReportGenerate::TResult r;
+    for (auto _ : state) {
+        r = ReportGenerate::run(e, ProgramDir::file(QStringLiteral("big.html")), c, QDateTime::currentDateTime(),
+                                ProgramDir::file(QStringLiteral("documents/")));
+        if (r.outcome != ReportGenerate::Written) {
+            state.SkipWithError("not written");
+            return;
+        }
+    }
+    g_report = r.path;
+    state.counters["MB"] = double(QFileInfo(r.path).size()) / (1024.0 * 1024.0);
+}
+BENCHMARK(BM_Generate15MBReport)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+
+void BM_Load15MBReportIntoTheWindow(benchmark::State &state)
+{
+    if (!setUp() || g_report.isEmpty()) {
+        state.SkipWithError("no report");
+        return;
+    }
+    TFormHTMLReport &form = g_w->HTMLReportForm();
+    form.resize(1200, 800);
+    form.show();
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        form.RepOutputPath = g_report;
+        form.ShowFile(g_report);
+        if (!form.WaitLoaded(600000)) {
+            state.SkipWithError("report did not load");
+            return;
+        }
+        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+    }
+    form.hide();
+}
+BENCHMARK(BM_Load15MBReportIntoTheWindow)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(3);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return BenchWindow::run(argc, argv, false, [] {
+        delete g_w;
+        g_w = nullptr;
+    });
+}

@@ -1,0 +1,417 @@
+#include "HTMLReportForm.h"
+
+#include "BuildHelpers.h"
+#include "DbSession.h"
+#include "MainReportCapture.h"
+#include "Mainunit.h"
+#include "MsgDlg.h"
+#include "PleaseWaitForm.h"
+#include "ProgramDir.h"
+#include "ReportEngine.h"
+#include "ReportGenerate.h"
+#include "ReportOutput.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QProcess>
+#include <QTimer>
+#include <QToolBar>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineSettings>
+#include <QWebEngineUrlRequestInterceptor>
+#include <QWebEngineView>
+#include <memory>
+#include <optional>
+
+namespace {
+
+QString lang(int n) { return FormMain ? FormMain->Lang(n) : QString(); }
+
+QString withPath(int line, const QString &path, const QString &reason = QString())
+{
+    QString t = lang(line).replace(QLatin1String("%s"), path);
+    if (!reason.isEmpty())
+        t += QLatin1Char('\n') + reason;
+    return t;
+}
+
+void tell(const QString &text) { MsgDlg::show(text, lang(268), MsgDlg::Ok, MsgDlg::Warning); }
+
+// Only local files are fetched: a report names its pictures and style sheet by file path.
+class LocalOnly : public QWebEngineUrlRequestInterceptor {
+public:
+    using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
+    void interceptRequest(QWebEngineUrlRequestInfo &info) override
+    {
+        const QString scheme = info.requestUrl().scheme();
+        if (scheme != QLatin1String("file") && scheme != QLatin1String("data") && scheme != QLatin1String("about"))
+            info.block(true);
+    }
+};
+
+// A page that navigates to local files only; links elsewhere lead nowhere.
+class ReportPage : public QWebEnginePage {
+public:
+    using QWebEnginePage::QWebEnginePage;
+
+protected:
+    bool acceptNavigationRequest(const QUrl &url, NavigationType, bool) override
+    {
+        return url.isLocalFile() || url.scheme() == QLatin1String("about");
+    }
+    QWebEnginePage *createWindow(WebWindowType) override { return nullptr; }
+};
+
+QWebEngineProfile *reportProfile(QObject *owner)
+{
+    // Off the record: nothing of the reports is kept in a cache or a cookie store.
+    auto *p = new QWebEngineProfile(owner);
+    p->setUrlRequestInterceptor(new LocalOnly(p));
+    p->setHttpCacheType(QWebEngineProfile::NoCache);
+    p->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+    QWebEngineSettings *s = p->settings();
+    s->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
+    s->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+    s->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, false);
+    s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+    s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
+    s->setAttribute(QWebEngineSettings::PluginsEnabled, false);
+    s->setAttribute(QWebEngineSettings::AutoLoadIconsForPage, false);
+    return p;
+}
+
+// Waits on a local loop that takes no user input, at most ms; answers whether done() turned true.
+bool waitFor(const std::function<bool()> &done, int ms)
+{
+    if (done())
+        return true;
+    QEventLoop loop;
+    QTimer poll, limit;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+    poll.start(5);
+    limit.setSingleShot(true);
+    limit.start(ms);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    return done();
+}
+
+} // namespace
+
+TFormHTMLReport::TFormHTMLReport(TFormMain *owner) : QDialog(owner)
+{
+    setObjectName(QStringLiteral("FormHTMLReport"));
+    // No border icons: the close button of the bar ends the window.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setWindowTitle(lang(2405));
+
+    ToolBar1 = Build::toolBar(this, "ToolBar1");
+    // The commands in the glyph style of the main window's bars.
+    auto button = [&](QAction *&a, const char *name, int hint, const char *glyph, bool check = false) {
+        a = check ? Build::checkAction(this, name, nullptr, -1, glyph) : Build::action(this, name, nullptr, -1, glyph);
+        a->setToolTip(lang(hint));
+        a->setText(lang(hint));
+        ToolBar1->addAction(a);
+    };
+    button(ToolButton1, "ToolButton1", 2406, "process-stop");
+    ToolBar1->addSeparator();
+    button(ToolButton7, "ToolButton7", 2407, "document-edit", true);
+    ToolBar1->addSeparator();
+    button(ToolButton5, "ToolButton5", 2408, "view-fullscreen");
+    ToolBar1->addSeparator();
+    button(ToolButton4, "ToolButton4", 2409, "document-page-setup");
+    button(ToolButton2, "ToolButton2", 2410, "document-print");
+    ToolBar1->addSeparator();
+    button(ToolButton11, "ToolButton11", 2411, "document-save-as");
+    ToolBar1->addSeparator();
+    button(ToolButton13, "ToolButton13", 2412, "web-browser");
+    button(ToolButton14, "ToolButton14", 2413, "go-jump");
+    button(ToolButton15, "ToolButton15", 2414, "text-x-generic");
+    button(ToolButton16, "ToolButton16", 2415, "view-grid");
+
+    wbDocument = new QWebEngineView(this);
+    wbDocument->setObjectName(QStringLiteral("wbDocument"));
+    wbDocument->setPage(new ReportPage(reportProfile(this), wbDocument));
+    connect(wbDocument, &QWebEngineView::loadFinished, this, [this](bool ok) {
+        m_loading = false;
+        m_loadOk = ok;
+    });
+
+    FilesSaveDialog = new QFileDialog(this);
+    FilesSaveDialog->setObjectName(QStringLiteral("FilesSaveDialog"));
+    FilesSaveDialog->setAcceptMode(QFileDialog::AcceptSave);
+    FilesSaveDialog->setOption(QFileDialog::DontUseNativeDialog, true);
+    // The program's own question stays out: a chosen file is replaced as the browser's save did.
+    FilesSaveDialog->setOption(QFileDialog::DontConfirmOverwrite, true);
+
+    auto *top = new QVBoxLayout(this);
+    top->setContentsMargins(0, 0, 0, 0);
+    top->setSpacing(0);
+    top->addWidget(ToolBar1);
+    top->addWidget(wbDocument, 1);
+
+    auto on = [this](QAction *a, void (TFormHTMLReport::*fn)()) {
+        connect(a, &QAction::triggered, this, [this, fn] { (this->*fn)(); });
+    };
+    on(ToolButton1, &TFormHTMLReport::ToolButton1Click);
+    on(ToolButton2, &TFormHTMLReport::ToolButton2Click);
+    on(ToolButton4, &TFormHTMLReport::ToolButton4Click);
+    on(ToolButton5, &TFormHTMLReport::ToolButton5Click);
+    on(ToolButton7, &TFormHTMLReport::ToolButton7Click);
+    on(ToolButton11, &TFormHTMLReport::ToolButton11Click);
+    on(ToolButton13, &TFormHTMLReport::ToolButton13Click);
+    on(ToolButton14, &TFormHTMLReport::ToolButton14Click);
+    on(ToolButton15, &TFormHTMLReport::ToolButton15Click);
+    on(ToolButton16, &TFormHTMLReport::ToolButton16Click);
+    FormCreate();
+}
+
+TFormHTMLReport::~TFormHTMLReport() = default;
+
+void TFormHTMLReport::FormCreate()
+{
+    if (auto *w = qobject_cast<QWidget *>(parent()))
+        setGeometry(w->geometry());
+}
+
+bool TFormHTMLReport::MakeReport(const QString &templatePath, bool publish)
+{
+    RepPublish = publish;
+    ToolButton7->setChecked(false);
+    RepTemplatePath = templatePath;
+    RepOutputPath.clear();
+    const QString path = GenerateReport(templatePath);
+    RepPublish = false;
+    if (path.isEmpty())
+        return false;
+    RepOutputPath = path;
+    ShowFile(path);
+    return true;
+}
+
+void TFormHTMLReport::ShowFile(const QString &path)
+{
+    m_loading = true;
+    m_loadOk = false;
+    wbDocument->load(QUrl::fromLocalFile(path));
+}
+
+QString TFormHTMLReport::GenerateReport(const QString &templatePath)
+{
+    TFormMain *m = FormMain;
+    if (!m || !m->Session)
+        return QString();
+    // The current folder and object are taken before anything else can run.
+    Engine = std::make_unique<TReportEngine>(*m->Session);
+    ReportMain::setUpEnv(*m, Engine->Env);
+    Engine->Env.publish = RepPublish;
+    const TReportCapture capture = ReportMain::captureCurrentValues(*m);
+    std::optional<PleaseWait> wait;
+    wait.emplace();
+    const ReportGenerate::TResult r =
+        ReportGenerate::run(*Engine, templatePath, capture, Clock(), ReportOutput::documentsFolder());
+    wait.reset();
+    switch (r.outcome) {
+    case ReportGenerate::Written:
+        return r.path;
+    case ReportGenerate::Refused:
+        MsgDlg::show(r.refusal.text, r.refusal.caption, MsgDlg::Ok);
+        return QString();
+    case ReportGenerate::FileError:
+        m->WriteTrace(QStringLiteral("Report: ") + r.path + QStringLiteral(": ") + r.error);
+        tell(withPath(r.path == templatePath ? 2419 : 2418, r.path, r.error));
+        return QString();
+    case ReportGenerate::Publish:
+        if (WriteReportArchive(r.text, templatePath))
+            RepPublish = false;
+        return QString();
+    }
+    return QString();
+}
+
+bool TFormHTMLReport::WriteReportArchive(const QString &reportText, const QString &templatePath)
+{
+    QFileDialog *d = FilesSaveDialog;
+    d->setNameFilters({lang(2417) + QStringLiteral(" (*.zip)")});
+    d->setDefaultSuffix(QStringLiteral("zip"));
+    d->selectFile(ReportOutput::stampedName(templatePath, Clock(), QStringLiteral(".zip")));
+    const bool chosen = MsgDlg::execDialog(d) == QDialog::Accepted && !d->selectedFiles().isEmpty();
+    d->setDefaultSuffix(QString());
+    if (!chosen)
+        return false;
+    const QString path = d->selectedFiles().first();
+    ReportOutput::TArchiveInput in;
+    in.reportText = reportText;
+    in.templatePath = templatePath;
+    in.imageBase = Engine ? Engine->Env.imageBase : ProgramDir::file(QStringLiteral("images/"));
+    in.cssFile = Engine ? Engine->Env.cssFile : QString();
+    in.styleFolder = ProgramDir::file(QStringLiteral("repstylus/"));
+    ReportOutput::TArchiveResult result;
+    QString error;
+    if (!ReportOutput::writeArchive(path, in, result, error)) {
+        if (FormMain)
+            FormMain->WriteTrace(QStringLiteral("Report archive: ") + path + QStringLiteral(": ") + error);
+        tell(error == in.cssFile ? withPath(2421, in.cssFile) : withPath(2420, path, error));
+        return false;
+    }
+    if (FormMain)
+        for (const QString &s : result.skipped)
+            FormMain->WriteTrace(QStringLiteral("Report archive: picture left out: ") + s);
+    return true;
+}
+
+bool TFormHTMLReport::WaitLoaded(int timeoutMs)
+{
+    waitFor([this] { return !m_loading; }, timeoutMs);
+    return !m_loading && m_loadOk;
+}
+
+QVariant TFormHTMLReport::RunScript(const QString &script, int timeoutMs)
+{
+    // The answer may come after the wait has given up: it lands in state the callback shares.
+    struct Answer {
+        bool done = false;
+        QVariant value;
+    };
+    auto answer = std::make_shared<Answer>();
+    wbDocument->page()->runJavaScript(script, QWebEngineScript::ApplicationWorld, [answer](const QVariant &v) {
+        answer->value = v;
+        answer->done = true;
+    });
+    waitFor([answer] { return answer->done; }, timeoutMs);
+    return answer->value;
+}
+
+QString TFormHTMLReport::DocumentHtml(int timeoutMs)
+{
+    return RunScript(QStringLiteral("(document.doctype ? new XMLSerializer().serializeToString(document.doctype) + "
+                                    "'\\n' : '') + document.documentElement.outerHTML"),
+                     timeoutMs)
+        .toString();
+}
+
+bool TFormHTMLReport::saveDocumentTo(const QString &path)
+{
+    const QString html = DocumentHtml();
+    QString error;
+    if (html.isEmpty() || !ReportOutput::savePage(path, html, error)) {
+        if (FormMain)
+            FormMain->WriteTrace(QStringLiteral("Report: cannot save ") + path + QStringLiteral(": ") + error);
+        tell(withPath(2424, path, error));
+        return false;
+    }
+    return true;
+}
+
+void TFormHTMLReport::ToolButton1Click() { done(QDialog::Accepted); }
+
+void TFormHTMLReport::ToolButton2Click()
+{
+    QPrinter &printer = FormMain->MainPrinter();
+    QPrintDialog dlg(&printer, this);
+    if (MsgDlg::execDialog(&dlg) != QDialog::Accepted)
+        return;
+    bool finished = false, ok = false;
+    const QMetaObject::Connection c = connect(wbDocument, &QWebEngineView::printFinished, this, [&](bool success) {
+        finished = true;
+        ok = success;
+    });
+    wbDocument->print(&printer);
+    waitFor([&finished] { return finished; }, 120000);
+    disconnect(c);
+    if (!ok)
+        tell(lang(2431));
+}
+
+void TFormHTMLReport::ToolButton4Click()
+{
+    QPageSetupDialog dlg(&FormMain->MainPrinter(), this);
+    MsgDlg::execDialog(&dlg);
+}
+
+void TFormHTMLReport::ToolButton5Click()
+{
+    QPrintPreviewDialog dlg(&FormMain->MainPrinter(), this);
+    connect(&dlg, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter *printer) {
+        // The preview paints synchronously: wait for the view to finish its pages.
+        bool finished = false;
+        const QMetaObject::Connection c =
+            connect(wbDocument, &QWebEngineView::printFinished, this, [&finished](bool) { finished = true; });
+        wbDocument->print(printer);
+        waitFor([&finished] { return finished; }, 120000);
+        disconnect(c);
+    });
+    MsgDlg::execDialog(&dlg);
+}
+
+void TFormHTMLReport::ToolButton7Click()
+{
+    if (RepOutputPath.isEmpty() || wbDocument->url().isEmpty())
+        return;
+    if (ToolButton7->isChecked()) {
+        RunScript(QStringLiteral("document.designMode = 'on'"));
+        return;
+    }
+    RunScript(QStringLiteral("document.designMode = 'off'"));
+    saveDocumentTo(RepOutputPath);
+}
+
+void TFormHTMLReport::ToolButton11Click()
+{
+    if (RepOutputPath.isEmpty())
+        return;
+    QFileDialog *d = FilesSaveDialog;
+    d->setNameFilters({lang(2416) +
+                       QStringLiteral(" (*.html)")});
+    d->setDefaultSuffix(QStringLiteral("html"));
+    d->selectFile(QFileInfo(RepOutputPath).fileName());
+    const bool chosen = MsgDlg::execDialog(d) == QDialog::Accepted && !d->selectedFiles().isEmpty();
+    d->setDefaultSuffix(QString());
+    if (chosen)
+        saveDocumentTo(d->selectedFiles().first());
+}
+
+void TFormHTMLReport::openWith(const QString &program, const QStringList &args)
+{
+    // An argument list, never a shell: the path stays one argument.
+    if (!QProcess::startDetached(program, args))
+        tell(withPath(2423, program));
+}
+
+void TFormHTMLReport::ToolButton13Click()
+{
+    if (!RepOutputPath.isEmpty() && !QDesktopServices::openUrl(QUrl::fromLocalFile(RepOutputPath)))
+        tell(withPath(2423, RepOutputPath));
+}
+
+void TFormHTMLReport::ToolButton14Click()
+{
+    if (!RepOutputPath.isEmpty())
+        openWith(QStringLiteral("x-www-browser"), {RepOutputPath});
+}
+
+void TFormHTMLReport::ToolButton15Click()
+{
+    if (!RepOutputPath.isEmpty())
+        openWith(QStringLiteral("libreoffice"), {QStringLiteral("--writer"), RepOutputPath});
+}
+
+void TFormHTMLReport::ToolButton16Click()
+{
+    if (!RepOutputPath.isEmpty())
+        openWith(QStringLiteral("libreoffice"), {QStringLiteral("--calc"), RepOutputPath});
+}

@@ -1,0 +1,69 @@
+#pragma once
+// The report window: makes a report from a template (or its published archive) and shows it in a web view with
+// print, preview, page setup, edit in place, save and open-in commands. Pages run without their scripts and
+// load local files only.
+#include <QDateTime>
+#include <QDialog>
+#include <functional>
+#include <memory>
+
+class QAction;
+class QFileDialog;
+class QToolBar;
+class QWebEngineView;
+class TFormMain;
+class TReportEngine;
+
+class TFormHTMLReport : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFormHTMLReport(TFormMain *owner);
+    ~TFormHTMLReport() override;
+
+    QToolBar *ToolBar1 = nullptr;
+    QAction *ToolButton1 = nullptr, *ToolButton7 = nullptr, *ToolButton5 = nullptr, *ToolButton4 = nullptr;
+    QAction *ToolButton2 = nullptr, *ToolButton11 = nullptr, *ToolButton13 = nullptr, *ToolButton14 = nullptr;
+    QAction *ToolButton15 = nullptr, *ToolButton16 = nullptr;
+    QWebEngineView *wbDocument = nullptr;
+    QFileDialog *FilesSaveDialog = nullptr;
+
+    bool RepPublish = false;
+    QString RepTemplatePath, RepOutputPath;
+    // The generator's state and the report object of the last run.
+    std::unique_ptr<TReportEngine> Engine;
+    // The time that names the output files (tests fix it).
+    std::function<QDateTime()> Clock = [] { return QDateTime::currentDateTime(); };
+
+    // Generates the report; true when there is one to show (the view is loading it).
+    bool MakeReport(const QString &templatePath, bool publish);
+    // The output file's path; empty when the report was refused, failed (reported) or published.
+    QString GenerateReport(const QString &templatePath);
+    // Asks for the archive's name and writes it; false when cancelled or not written (reported).
+    bool WriteReportArchive(const QString &reportText, const QString &templatePath);
+
+    void FormCreate();
+    void ToolButton1Click();
+    void ToolButton2Click();
+    void ToolButton4Click();
+    void ToolButton5Click();
+    void ToolButton7Click();
+    void ToolButton11Click();
+    void ToolButton13Click();
+    void ToolButton14Click();
+    void ToolButton15Click();
+    void ToolButton16Click();
+
+    // Shows the file in the view (the load runs on; WaitLoaded waits for it).
+    void ShowFile(const QString &path);
+    // Waits (input held back) until the page being loaded has loaded; false when it failed or timed out.
+    bool WaitLoaded(int timeoutMs = 30000);
+    // The shown document as HTML (its doctype included); empty when the view answers nothing in time.
+    QString DocumentHtml(int timeoutMs = 10000);
+    // Runs a script on the shown document in the program's own script world (the page's scripts stay off).
+    QVariant RunScript(const QString &script, int timeoutMs = 10000);
+
+private:
+    bool saveDocumentTo(const QString &path);
+    void openWith(const QString &program, const QStringList &args);
+    bool m_loading = false, m_loadOk = false;
+};

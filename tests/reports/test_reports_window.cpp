@@ -1,0 +1,322 @@
+// The reports menu and the report window driven through the main window, with the message layer and the
+// dialogs answering: the menus of the group's report folder and usage file as the module switch builds them, a
+// report run from the menu and shown (scripts off, edited in place and saved), publishing, old reports, the style
+// list and the page margins.
+#include "HTMLReportForm.h"
+#include "Mainunit.h"
+#include "PageSetupForm.h"
+#include "ProgramDir.h"
+#include "QtPrint.h"
+#include "ReportFixture.h"
+#include "TestEnv.h"
+#include "TskListView.h"
+#include "ZipArchive.h"
+
+#include <QActionGroup>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolBar>
+#include <QWebEngineView>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString prog(const QString &name) { return ProgramDir::file(name); }
+
+void put(const QString &path, const QByteArray &data)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+    f.write(data);
+}
+
+QByteArray bytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// "caption" per item, "-" per separator, sub-menus in brackets.
+QString shape(const QMenu *m)
+{
+    QStringList out;
+    for (const QAction *a : m->actions()) {
+        if (a->isSeparator())
+            out << "-";
+        else if (a->menu())
+            out << a->text() + " [" + shape(a->menu()) + "]";
+        else
+            out << a->text();
+    }
+    return out.join(" ");
+}
+
+QAction *item(const QMenu *m, const QString &caption)
+{
+    for (QAction *a : m->actions())
+        if (a->text() == caption)
+            return a;
+    return nullptr;
+}
+
+const QByteArray kTemplate = "<html><head><meta charset=windows-1251><title>T</title>"
+                             "<script>document.title = 'ran';</script>"
+                             "<link rel=stylesheet href='[CSS_FILE]'></head>\r\n"
+                             "<body><p id=n>[VANTREL_OBJECTS_CURRENT_NAME]</p>"
+                             "<img src='[IMAGEBASE_PATH]12.gif'></body></html>\r\n";
+
+class ReportsWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TestEnv::resetBoxes();
+        TestEnv::resetDialogs();
+        for (const char *d : {"reports0", "documents", "repstylus", "images"})
+            QDir(prog(d)).removeRecursively();
+        QFile::remove(ReportMenuUsage());
+        put(prog("reports0/2. B.html"), kTemplate);
+        put(prog("reports0/10. J.html"), kTemplate);
+        put(prog("reports0/3. Plans/a.addf"), "");
+        put(prog("reports0/3. Plans.html"), kTemplate);
+        put(prog("reports0/notes.txt"), "");
+        put(prog("images/12.gif"), "GIF");
+        put(prog("repstylus/st.css"), "p{color:red}");
+        w = std::make_unique<TFormMain>();
+        w->Session = ReportFixture::session();
+        w->LangStrings = TestEnv::numberedTexts();
+        w->CurrentUID = 0;
+        w->CurrentGRID = 0;
+        w->DefaultReportCSSFile = prog("repstylus/st.css");
+        w->LoadReportStyleList();
+        w->OpenObjectModule(0);
+        TestEnv::resetBoxes();
+    }
+    void TearDown() override
+    {
+        MsgDlg::setDialogResponder(nullptr);
+        TestEnv::resetDialogs();
+        w.reset();
+    }
+    static QString ReportMenuUsage() { return ProgramDir::file("vantrel_0.trl"); }
+    // The fixture's folder listed and task 1 chosen, as a click in the list chooses it.
+    void chooseTask()
+    {
+        w->CurrentTFID = ReportFixture::kFolder;
+        w->CurrentTFPath = ReportFixture::kFolderPath;
+        w->LoadTskList();
+        ASSERT_GT(w->ListViewTasks->topLevelItemCount(), 0);
+        w->ListViewTasks->setCurrentItem(w->ListViewTasks->itemOfId(ReportFixture::task(1)));
+        ASSERT_EQ(w->CurrentTskID, ReportFixture::task(1));
+        w->LoadTskCard();
+        TestEnv::resetBoxes();
+    }
+    QStringList shown()
+    {
+        QStringList out;
+        for (const MsgDlg::Request &r : TestEnv::boxes().shown)
+            out << r.text + "/" + r.caption;
+        return out;
+    }
+    std::unique_ptr<TFormMain> w;
+};
+
+} // namespace
+
+TEST_F(ReportsWindowTest, TheModuleSwitchBuildsBothReportMenusFromTheFolderAndTheUsageFile)
+{
+    EXPECT_EQ(shape(w->MenuRepList), "- 10. J - 2. B - 3. Plans [a] 3. Plans");
+    const QAction *b = item(w->MenuRepList, "2. B");
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->toolTip(), prog("reports0/2. B.html"));
+    EXPECT_EQ(b->data().toInt(), 1);
+    EXPECT_EQ(item(w->MenuRepList, "3. Plans")->menu()->actions().value(0)->data().toInt(), 3);
+    EXPECT_TRUE(shape(w->MenuTopRepList).isEmpty());
+    // The reports menu: analysis first, the style menu last; both report menus also end the main tool bar.
+    const QList<QAction *> top = w->MenuReportSelect->actions();
+    EXPECT_EQ(top.first(), w->N157);
+    EXPECT_EQ(top.last(), w->dxBarSubItemRepStylusList->menuAction());
+    const QList<QAction *> bar = w->BarMainTools->actions();
+    EXPECT_EQ(bar.mid(bar.size() - 2), QList<QAction *>({w->MenuRepList->menuAction(), w->MenuTopRepList->menuAction()}));
+
+    // A usage file of eight lines, one of them damaged: the most-used menu is cut before its fifth entry.
+    QByteArray usage;
+    for (int i = 0; i < 8; ++i)
+        usage += (i == 2 ? QByteArray("9999x999") : QByteArray::number(99999990 + i)) + "_/r/U" + QByteArray::number(i) + ".html\r\n";
+    put(ReportMenuUsage(), usage);
+    w->OpenObjectModule(1);
+    EXPECT_TRUE(shape(w->MenuRepList).isEmpty());
+    w->OpenObjectModule(0);
+    EXPECT_EQ(shape(w->MenuTopRepList), "U0 U1 U2 U3 - U4 U5 U6 U7");
+
+    // A run refused for its preconditions counts nothing: the folder listed, no object chosen.
+    w->CurrentTFID = ReportFixture::kFolder;
+    w->CurrentTFPath = ReportFixture::kFolderPath;
+    w->LoadTskList();
+    w->CurrentTskID.clear();
+    TestEnv::resetBoxes();
+    w->RunReportMenuItem(item(w->MenuTopRepList, "U2"));
+    EXPECT_EQ(shown(), QStringList{"L270/L268"});
+    EXPECT_EQ(bytes(ReportMenuUsage()), usage);
+}
+
+TEST_F(ReportsWindowTest, AMenuReportIsCountedMadeShownWithoutScriptsAndEditedInPlace)
+{
+    chooseTask();
+    // The damaged line of the report is repaired and counts as its first use.
+    put(ReportMenuUsage(), "0000?000_" + prog("reports0/2. B.html").toUtf8() + "\r\n");
+    w->HTMLReportForm().Clock = [] { return QDateTime(QDate(2026, 12, 15), QTime(23, 5, 1)); };
+    const QString out = prog("documents/2. B_2026_12_15__23_05_01.html");
+    bool loaded = false;
+    QString title, edited;
+    QByteArray saved;
+    MsgDlg::setDialogResponder([&](QDialog *d) {
+        auto *f = qobject_cast<TFormHTMLReport *>(d);
+        if (!f)
+            return int(QDialog::Rejected);
+        EXPECT_EQ(f->RepOutputPath, out);
+        f->show(); // as the modal run shows it
+        loaded = f->WaitLoaded(60000);
+        if (!loaded)
+            return int(QDialog::Accepted);
+        title = f->RunScript("document.title").toString();
+        f->ToolButton7->trigger(); // edit on
+        edited = f->RunScript(QString::fromUtf8("document.getElementById('n').textContent = 'Жук & ū'; "
+                                                "document.designMode")).toString();
+        f->ToolButton7->trigger(); // edit off: saved
+        saved = bytes(out);
+        f->ToolButton1->trigger();
+        f->hide();
+        return f->result();
+    });
+    w->RunReportMenuItem(item(w->MenuRepList, "2. B"));
+    EXPECT_TRUE(shown().isEmpty()) << shown().join("\n").toStdString();
+    EXPECT_EQ(bytes(ReportMenuUsage()), "99999999_" + prog("reports0/2. B.html").toUtf8() + "\r\n");
+    EXPECT_EQ(shape(w->MenuTopRepList), "2. B");
+    ASSERT_TRUE(QFileInfo::exists(out));
+    if (!loaded)
+        GTEST_SKIP() << "Qt WebEngine did not load the report here (no working offscreen renderer)";
+    EXPECT_EQ(title, "T") << "the page's own script must not run";
+    EXPECT_EQ(edited, "on");
+    EXPECT_TRUE(saved.contains("<p id=\"n\">\xC6\xF3\xEA &amp; &#363;</p>")) << saved.toStdString();
+    EXPECT_TRUE(saved.contains("windows-1251"));
+    EXPECT_FALSE(w->HTMLReportForm().ToolButton7->isChecked());
+}
+
+TEST_F(ReportsWindowTest, PublishingWritesTheArchiveAndACancelledPublishLeavesShowingMode)
+{
+    chooseTask();
+    const QString zip = prog("out/pub.zip");
+    QDir().mkpath(prog("out"));
+    int shows = 0;
+    bool cancelTemplate = false;
+    MsgDlg::setDialogResponder([&](QDialog *d) {
+        if (qobject_cast<TFormHTMLReport *>(d)) {
+            ++shows;
+            return int(QDialog::Accepted);
+        }
+        auto *fd = qobject_cast<QFileDialog *>(d);
+        if (!fd)
+            return int(QDialog::Rejected);
+        if (fd->objectName() == "OpenDialogReports") {
+            if (cancelTemplate)
+                return int(QDialog::Rejected);
+            EXPECT_EQ(QDir(fd->directory()).absolutePath() + "/", prog("reports0/"));
+            fd->selectFile(prog("reports0/10. J.html"));
+        } else {
+            EXPECT_EQ(fd->selectedFiles().value(0).section('/', -1).left(8), "10. J_20");
+            fd->selectFile(zip);
+        }
+        return int(QDialog::Accepted);
+    });
+    w->MenuReportPublishPortal->trigger();
+    EXPECT_TRUE(shown().isEmpty()) << shown().join("\n").toStdString();
+    EXPECT_EQ(shows, 0);
+    ZipArchive z;
+    ASSERT_TRUE(z.open(zip, ZipArchive::ReadOnly));
+    EXPECT_EQ(z.members(), QStringList({"12.gif", "index.html", "index.ini", "st.css"}));
+    QByteArray page;
+    ASSERT_TRUE(z.read("index.html", page));
+    EXPECT_TRUE(page.contains("href='st.css'"));
+    EXPECT_TRUE(page.contains("<img src='12.gif'>"));
+    z.discard();
+    EXPECT_TRUE(QDir(prog("documents")).entryList(QDir::Files).isEmpty());
+
+    // Publishing cancelled at the template: the next open shows its report.
+    cancelTemplate = true;
+    w->MenuReportPublishPortal->trigger();
+    EXPECT_FALSE(w->ReportPublish);
+    cancelTemplate = false;
+    w->MenuReportOpen->trigger();
+    EXPECT_EQ(shows, 1);
+    EXPECT_EQ(QDir(prog("documents")).entryList(QDir::Files).size(), 1);
+}
+
+TEST_F(ReportsWindowTest, OldReportsAreDeletedOnYesOnlyAndStylesComeFromTheStyleList)
+{
+    put(prog("documents/a.html"), "a");
+    put(prog("documents/b.HTML"), "b");
+    put(prog("documents/c.txt"), "c");
+    TestEnv::boxes().answers = {MsgDlg::No};
+    w->MenuDeleteOldReports->trigger();
+    EXPECT_EQ(QDir(prog("documents")).entryList(QDir::Files).size(), 3);
+    TestEnv::boxes().answers = {MsgDlg::Yes};
+    w->MenuDeleteOldReports->trigger();
+    EXPECT_EQ(QDir(prog("documents")).entryList(QDir::Files), QStringList{"c.txt"});
+    EXPECT_EQ(shown(), QStringList({"L277/L278", "L277/L278"}));
+
+    put(prog("repstylus/repstylus.ini"), "st.css|Plain\r\nblue.css|Blue\r\n../../x.css|Out\r\n");
+    w->LoadReportStyleList();
+    EXPECT_EQ(shape(w->dxBarSubItemRepStylusList), "Plain Blue");
+    EXPECT_TRUE(w->dxBarSubItemRepStylusList->actions()[0]->isChecked());
+    w->dxBarSubItemRepStylusList->actions()[1]->trigger();
+    EXPECT_EQ(w->DefaultReportCSSFile, prog("repstylus/blue.css"));
+    EXPECT_TRUE(bytes(prog("vantrel.ini")).contains("DefaultReportCSSFile=" + prog("repstylus/blue.css").toUtf8()));
+
+    // No list: the one standard style, and the setting follows it.
+    QFile::remove(prog("repstylus/repstylus.ini"));
+    w->LoadReportStyleList();
+    EXPECT_EQ(shape(w->dxBarSubItemRepStylusList), "L2427");
+    EXPECT_EQ(w->DefaultReportCSSFile, prog("repstylus/st.css"));
+}
+
+TEST_F(ReportsWindowTest, MarginsThatLeaveNoPrintableAreaAreRefusedWhereTyped)
+{
+    w->PrintMarginLeft = 10;
+    w->PrintMarginRigth = 11;
+    w->PrintMarginTop = 12;
+    w->PrintMarginBottom = 13;
+    struct Case {
+        const char *l, *r, *t, *b;
+        bool accepted;
+    };
+    const Case cases[] = {{"150", "100", "10", "10", false}, {"10", "10", "200", "200", false},
+                          {"-1", "10", "10", "10", false},   {"20", "21", "22", "23", true}};
+    for (const Case &c : cases) {
+        TestEnv::resetBoxes();
+        bool closed = false;
+        MsgDlg::setDialogResponder([&](QDialog *d) {
+            auto *p = qobject_cast<TPageSetupForm *>(d);
+            if (!p)
+                return int(QDialog::Rejected);
+            p->EditL->setText(c.l);
+            p->EditR->setText(c.r);
+            p->EditT->setText(c.t);
+            p->EditB->setText(c.b);
+            p->OKBtn->click();
+            closed = p->result() == QDialog::Accepted;
+            return closed ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        });
+        w->PageSetupClick();
+        EXPECT_EQ(closed, c.accepted) << c.l << " " << c.t;
+        EXPECT_EQ(TestEnv::boxes().shown.size(), c.accepted ? 0 : 1) << c.l << " " << c.t;
+        if (!c.accepted)
+            EXPECT_EQ(w->PrintMarginLeft, 10);
+    }
+    EXPECT_EQ(w->PrintMarginLeft, 20);
+    EXPECT_EQ(w->PrintMarginBottom, 23);
+}
