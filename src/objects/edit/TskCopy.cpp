@@ -208,7 +208,11 @@ CopyResult copyLocked(DbSession &db, const TUserScope &scope, const QString &src
         r.refusal = kCopyFailed;
         return r;
     }
-    if (inLevel && shiftDays != 0) {
+    // Every copy's shift must keep the dates within the years 1 to 9999.
+    for (int k = 0; inLevel && k < fit; ++k) {
+        const int shiftDays = shifts[size_t(k)];
+        if (shiftDays == 0)
+            continue;
         bool inRange = shiftStaysInRange(d.alarms, 5, shiftDays);
         for (int c = 15; c <= 18 && inRange; ++c)
             inRange = shiftStaysInRange(src, c, shiftDays);
