@@ -14,10 +14,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QHeaderView>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 using namespace TaskRows;
