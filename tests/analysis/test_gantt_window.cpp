@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QHelpEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QSplitter>
@@ -260,4 +261,24 @@ TEST_F(GanttWindow, GotoCycle)
     const int now = scrolled();
     doubleClickStrip(0);
     EXPECT_EQ(scrolled(), now);
+}
+
+TEST_F(GanttWindow, ARangeFromTheYear1900IsCutAndTheStripSaysSo)
+{
+    task("00001.", "tskpdateb='1900-01-01', tskpdatee='2026-03-12'");
+    task("00002.", "tskpdateb='2026-03-01', tskpdatee='2026-03-02'");
+    load();
+    EXPECT_EQ(w->GanttPeriodCount, Gantt::kMaxPeriods);
+    EXPECT_EQ(strip()->columnCount(), Gantt::kMaxPeriods + 2);
+    QLabel *note = w->findChild<QLabel *>("lblGanttCapped");
+    ASSERT_TRUE(note);
+    EXPECT_FALSE(note->isHidden());
+    EXPECT_EQ(note->text(), "L2515");
+    // The first row runs past the last column without an end cap; the second lies after it.
+    EXPECT_EQ(strip()->index(0, Gantt::kMaxPeriods).data(GanttRoles::ImageRole).toInt(), 14);
+    EXPECT_EQ(strip()->index(1, strip()->gotoColumn()).data().toString(), "");
+    // A shorter range takes the note away.
+    w->ExecSQL("update task_tasks set tskpdateb='2026-03-01' where tskpath='00001.'");
+    load();
+    EXPECT_TRUE(note->isHidden());
 }

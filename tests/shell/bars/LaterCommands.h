@@ -24,7 +24,7 @@ inline const QStringList &names()
         // 14: HTML reports
         "MenuDeleteOldReports", "MenuOldReportOpen", "MenuReportOpen", "PrintSetup",
         // 15: diagrams and analysis
-        "MenuDiagrammLinear", "N159",
+        "N159",
         // 16: link pickers
         "ToolButtonDDFormShow",
         // 17: data exchange
