@@ -151,8 +151,8 @@ TPositions positions(int type, int period, int n, const QDate &b, const QDate &t
 }
 
 namespace {
-// Parts of a cell: 0 none, 1 single, 2 start, 3 middle, 4 end.
-enum Part { pNone = 0, pSingle = 1, pStart = 2, pMiddle = 3, pEnd = 4 };
+// Segments of a cell: 0 none, 1 single, 2 start, 3 middle, 4 end.
+enum Segment { pNone = 0, pSingle = 1, pStart = 2, pMiddle = 3, pEnd = 4 };
 } // namespace
 
 int cellImage(const TPositions &p, int c)
@@ -229,7 +229,7 @@ const QColor kEndDark(132, 0, 0), kEndMark(255, 0, 0);
 const QColor kBar[6] = {{132, 0, 0}, {0, 0, 132}, {0, 132, 0}, {132, 0, 132}, {0, 132, 132}, {66, 66, 66}};
 const QColor kPlan[6] = {{66, 0, 0}, {0, 0, 66}, {0, 66, 0}, {66, 0, 66}, {0, 66, 66}, {0, 0, 0}};
 
-// One bar of a part in rows top to top + 4, with its shadow one row below, shifted 2 pixels to the right.
+// One bar of a segment in rows top to top + 4, with its shadow one row below, shifted 2 pixels to the right.
 void drawBar(QImage &img, int part, int top, const QColor &colour)
 {
     if (part == pNone)

@@ -252,6 +252,8 @@ TGanttView::TGanttView(TTskListView *list, QWidget *parent)
         setColumnHidden(0, true);
         setColumnHidden(m_model->gotoColumn(), true);
         syncFromList();
+        // The rows went with their selection.
+        emit rowSelected(-1);
     });
     if (list) {
         connect(list->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { syncFromList(); });

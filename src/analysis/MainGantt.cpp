@@ -40,8 +40,6 @@ QMenu *namedMenu(QWidget *owner, QMenu *into, const QString &name)
 {
     auto *m = new QMenu(owner);
     m->setObjectName(name);
-    // The enabling code addresses the sub-menu's item by the same name.
-    m->menuAction()->setObjectName(name);
     into->addMenu(m);
     return m;
 }
@@ -98,6 +96,14 @@ void enableNamed(QObject *owner, std::initializer_list<const char *> names, bool
             a->setEnabled(on);
 }
 
+// The goto sub-menus of the pop-up and the bar, by their items in the menus above them.
+void enableGotoMenus(QObject *owner, bool on)
+{
+    for (const char *n : {"pmDiagrammLinearGoto", "pmMenuDiagrammLinearGoto"})
+        if (auto *m = owner->findChild<QMenu *>(QLatin1String(n)))
+            m->menuAction()->setEnabled(on);
+}
+
 } // namespace
 
 void TFormMain::buildGantt()
@@ -139,7 +145,6 @@ void TFormMain::buildGantt()
                     "pmMenuDiagrammLinearPeriod", "pmMenuDiagrammLinearPeriod%1"};
     auto fill = [&](QMenu *into, const Names &n, bool barMenu) {
         QMenu *go = namedMenu(this, into, QLatin1String(n.gotoMenu));
-        go->setEnabled(false);
         go->menuAction()->setEnabled(false);
         for (int k = 0; k < 4; ++k)
             connect(namedAction(this, go, QString::fromLatin1(n.gotoItem).arg(k)), &QAction::triggered, this,
@@ -257,9 +262,7 @@ void TFormMain::GanttFollowCardRow(int row)
 void TFormMain::lvGanttSelectItem(int row)
 {
     enableNamed(this, {"pmDiagrammLinearGoto", "pmMenuDiagrammLinearGoto", "MenuGanttDiagrammReport0"}, false);
-    for (const char *n : {"pmDiagrammLinearGoto", "pmMenuDiagrammLinearGoto"})
-        if (auto *m = findChild<QMenu *>(QLatin1String(n)))
-            m->setEnabled(false);
+    enableGotoMenus(this, false);
     if (row < 0 || !lvGantt)
         return;
     if (ListViewTasks && row < ListViewTasks->topLevelItemCount() &&
@@ -270,9 +273,7 @@ void TFormMain::lvGanttSelectItem(int row)
     lvGantt->scrollTo(lvGantt->ganttModel()->index(row, 0), QAbstractItemView::EnsureVisible);
     lvGantt->horizontalScrollBar()->setValue(x);
     enableNamed(this, {"pmDiagrammLinearGoto", "pmMenuDiagrammLinearGoto", "MenuGanttDiagrammReport0"}, true);
-    for (const char *n : {"pmDiagrammLinearGoto", "pmMenuDiagrammLinearGoto"})
-        if (auto *m = findChild<QMenu *>(QLatin1String(n)))
-            m->setEnabled(true);
+    enableGotoMenus(this, true);
 }
 
 void TFormMain::GanttGotoStep()

@@ -17,6 +17,7 @@
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QSplitter>
@@ -246,7 +247,7 @@ TEST_F(GanttWindow, GotoCycle)
     EXPECT_EQ(scrolled(), 22 * k);
     item("pmMenuDiagrammLinearGoto3")->trigger();
     EXPECT_EQ(scrolled(), (112 - visible + 2) * k);
-    EXPECT_TRUE(item("pmDiagrammLinearGoto")->isEnabled());
+    EXPECT_TRUE(w->findChild<QMenu *>("pmDiagrammLinearGoto")->menuAction()->isEnabled());
     // Another row starts the cycle again at the plan end.
     select(b);
     EXPECT_EQ(w->lvGantt->currentRow(), 1);
