@@ -24,7 +24,9 @@ namespace BenchWindow {
 inline int run(int &argc, char **argv, bool answerLogin, const std::function<void()> &beforeStop,
                const std::vector<RatioReporter::Pair> &ratios = {})
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Offscreen unless VANTREL_BENCH_QPA names another platform (xcb under Xvfb, for instance).
+    const QByteArray platform = qgetenv("VANTREL_BENCH_QPA");
+    qputenv("QT_QPA_PLATFORM", platform.isEmpty() ? QByteArray("offscreen") : platform);
     QApplication app(argc, argv);
     QTemporaryDir dir;
     ProgramDir::setOverride(dir.path());

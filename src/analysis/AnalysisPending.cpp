@@ -6,19 +6,6 @@ void TFormMain::SummuryOpenAnalysis(const QString &filterSetFile) { Q_UNUSED(fil
 void TFormMain::SummuryMakeWallpaper() {}
 void TFormMain::SummuryCloseAnalysis() {}
 void TFormMain::SummuryShowModal() {}
-// The Gantt strip beside the object list
-void TFormMain::BuildGanttColumns(TDateTime begin, TDateTime end)
-{
-    Q_UNUSED(begin);
-    Q_UNUSED(end);
-}
-void TFormMain::FillGanttRow(int row, QTreeWidgetItem *ganttRow, TDateTime begin, TDateTime end)
-{
-    Q_UNUSED(row);
-    Q_UNUSED(ganttRow);
-    Q_UNUSED(begin);
-    Q_UNUSED(end);
-}
 // The chart report of a chart definition file and the analysis report of a filter set, from the reports menu
 void TFormMain::OpenChartReport(const QString &path) { Q_UNUSED(path); }
 void TFormMain::OpenAnalysisReport(const QString &path) { Q_UNUSED(path); }

@@ -985,8 +985,43 @@ public:
     // Writes one sub-item of a row as the fill makes it; image -1 removes the cell's image, -2 keeps it.
     void SetTskListCell(TTskListItem *item, int subItem, const QString &text, int image = -2);
     void SetHatchBrush(QPainter &canvas, int y);
+    // ---- the Gantt strip beside the object list ----
+    class TGanttView *lvGantt = nullptr;
+    QMenu *PopupMenuGantt = nullptr;
+    int GanttColumnWidth = 72;
+    int GanttPeriodCount = 0;
+    bool GanttRebuildColumns = true;
+    int GanttGotoMode = 0;
+    int GanttHintItemLeft = 0;
+    // Builds the strip in its panel beside the list, with its menus (from the list's builder).
+    void buildGantt();
+    void InitGanttColumns();
     void BuildGanttColumns(TDateTime begin, TDateTime end);
-    void FillGanttRow(int row, QTreeWidgetItem *ganttRow, TDateTime begin, TDateTime end);
+    int GanttUnitsBetween(TDateTime date, TDateTime rangeBegin);
+    // Works strip row `row` (the list row of that index) out again; the range end is not used.
+    void FillGanttRow(int row, TDateTime begin, TDateTime end);
+    // The list load's last step: one strip row per list row over the current layout.
+    void ShowGanttRows();
+    // The card's step: the strip selects the row of the list's index and scrolls to its first number.
+    void GanttFollowCardRow(int row);
+    void lvGanttSelectItem(int row);
+    void lvGanttDblClick();
+    void lvGanttInfoTip(int row, QString &infoTip);
+    void GanttGotoStep();
+    void MenuDiagrammLinear0Click();
+    void MenuDiagrammLinear1Click();
+    void MenuDiagrammLinear2Click();
+    void MenuDiagrammLinear3Click();
+    void pmDiagrammLinearPeriod0Click();
+    void pmDiagrammLinearPeriod1Click();
+    void pmDiagrammLinearPeriod2Click();
+    void pmDiagrammLinearPeriod3Click();
+    void pmDiagrammLinearGoto0Click();
+    void pmDiagrammLinearGoto1Click();
+    void pmDiagrammLinearGoto2Click();
+    void pmDiagrammLinearGoto3Click();
+    void SetGanttDiagrammType(int type);
+    void SetGanttDiagrammPeriod(int period);
     void ListViewTasksSelectItem(TTskListItem *item, bool selected);
     void ListViewTasksEditing(TTskListItem *item, bool &allowEdit);
     void ListViewTasksClick();

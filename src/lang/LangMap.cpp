@@ -266,6 +266,16 @@ std::vector<TLangMapEntry> buildMap()
     m.both(1369, "MenuChangeObjectType");
     m.both(1328, "MenuDiagrammLinear");
     m.both(1328, "MenuGanttDiagrammReports");
+    // The Gantt strip's goto, type and period menus: the pop-up and the bar's sub-menu.
+    m.caps(2500, {"pmDiagrammLinearGoto", "pmDiagrammLinearGoto0", "pmDiagrammLinearGoto1", "pmDiagrammLinearGoto2",
+                  "pmDiagrammLinearGoto3", "pmDiagrammLinear", "pmDiagrammLinear0", "pmDiagrammLinear1",
+                  "pmDiagrammLinear2", "pmDiagrammLinear3", "pmDiagrammLinearPeriod", "pmDiagrammLinearPeriod0",
+                  "pmDiagrammLinearPeriod1", "pmDiagrammLinearPeriod2", "pmDiagrammLinearPeriod3"});
+    m.caps(2500, {"pmMenuDiagrammLinearGoto", "pmMenuDiagrammLinearGoto0", "pmMenuDiagrammLinearGoto1",
+                  "pmMenuDiagrammLinearGoto2", "pmMenuDiagrammLinearGoto3", "N78", "MenuDiagrammLinear0",
+                  "MenuDiagrammLinear1", "MenuDiagrammLinear2", "MenuDiagrammLinear3", "pmMenuDiagrammLinearPeriod",
+                  "pmMenuDiagrammLinearPeriod0", "pmMenuDiagrammLinearPeriod1", "pmMenuDiagrammLinearPeriod2",
+                  "pmMenuDiagrammLinearPeriod3"});
     m.both(1329, "MenuTskProjectStart");
     m.both(1330, "N157");
     m.both(1331, "N159");

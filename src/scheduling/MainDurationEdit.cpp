@@ -49,6 +49,14 @@ void backToField(QLineEdit *field)
 }
 
 // The plan end cell: the short date, and ", hh:nn" when the card shows a plan end time.
+// The plan end of a row: its date value, then its text.
+void showPlanEnd(TFormMain &w, TTskListItem *item, TDateTime end, const QString &text)
+{
+    if (item)
+        item->setData(1 + tlcPDE, TskListRoles::DateRole, end.date());
+    w.SetTskListCell(item, tlcPDE, text);
+}
+
 QString planEndCell(const TFormMain &w, TDateTime end)
 {
     QString t = DateToDisplayText(end);
@@ -194,7 +202,7 @@ void TFormMain::ePDurationExit()
                 dtpPDE->setFormat(QString());
                 dtpPDE->setDate(r.planEnd->date());
                 SelectingTsk = was;
-                SetTskListCell(SelectedTskItem(), tlcPDE, planEndCell(*this, *r.planEnd));
+                showPlanEnd(*this, SelectedTskItem(), *r.planEnd, planEndCell(*this, *r.planEnd));
             }
             if (r.changed)
                 RefreshTskListAndCard();
@@ -206,7 +214,8 @@ void TFormMain::ePDurationExit()
                 ReloadTskCard();
                 TTskListItem *item = SelectedTskItem();
                 if (dtpPDE && dtpPDE->isSet())
-                    SetTskListCell(item, tlcPDE, planEndCell(*this, TDateTime::fromDate(dtpPDE->date())));
+                    showPlanEnd(*this, item, TDateTime::fromDate(dtpPDE->date()),
+                                planEndCell(*this, TDateTime::fromDate(dtpPDE->date())));
                 if (cbeTskStatus && cbeTskStatus->currentIndex() >= 0)
                     SetTskListCell(item, tlcStatus, cbeTskStatus->currentText(), imageOf(cbeTskStatus));
             }

@@ -98,7 +98,10 @@ void TFormMain::ApplyUserINIToWindow()
     for (int n = 0; n < 3; ++n)
         if (optionItems[n])
             optionItems[n]->setChecked(options[n] == 1);
-    // The Gantt strip's type and period items, where the strip has made them.
+    // The Gantt strip's type and period items, where the strip has made them; a period it has no columns for
+    // is the default one.
+    if (GanttDiagrammPeriod < 0 || GanttDiagrammPeriod > 3)
+        GanttDiagrammPeriod = 2;
     auto tick = [this](const char *pattern, int k) {
         if (k < 0 || k > 3)
             return;

@@ -7,6 +7,7 @@
 #include "DateText.h"
 #include "DatePicker.h"
 #include "DbSession.h"
+#include "GanttStrip.h"
 #include "ItemData.h"
 #include "MsgDlg.h"
 #include "PlanDates.h"
@@ -111,13 +112,29 @@ private:
 
 // Writes a pair's columns through the card frame, then shows the list cell: a refused or failed write leaves
 // the list and the card as stored (the frame reloads them).
-bool writePair(TFormMain &w, int cell, const QString &assignments, const QString &cellText, const QString &stamp)
+// A date written (date not null; a null QDate for a cleared one) is also held as the row's date value.
+bool writePair(TFormMain &w, int cell, const QString &assignments, const QString &cellText, const QString &stamp,
+               const QDate *date = nullptr)
 {
     if (!w.WriteTskRow(assignments, stamp))
         return false;
-    if (w.ListViewTasks)
+    if (w.ListViewTasks) {
+        if (TTskListItem *item = w.ListViewTasks->currentItem(); item && date)
+            item->setData(1 + cell, TskListRoles::DateRole, date->isValid() ? QVariant(*date) : QVariant());
         w.SetTskListCell(w.ListViewTasks->currentItem(), cell, cellText);
+    }
     return true;
+}
+
+// The plan end shown in the current row: its date value and its text.
+void showPlanEnd(TFormMain &w, const std::optional<QDate> &date, const QString &text)
+{
+    if (!w.ListViewTasks)
+        return;
+    TTskListItem *item = w.ListViewTasks->currentItem();
+    if (item)
+        item->setData(1 + tlcPDE, TskListRoles::DateRole, date ? QVariant(*date) : QVariant());
+    w.SetTskListCell(item, tlcPDE, text);
 }
 
 } // namespace
@@ -182,8 +199,9 @@ void TFormMain::DatePairDateChange(int pair)
         return;
     const QString stamp = RollUp::stampNow();
     date->restoreFormat();
-    if (!writePair(*this, p.cell, PlanDates::assign(p.columns.dateColumn, PlanDates::dateValue(date->date())),
-                   PlanDates::cellText(date->date(), timeOf(this->*p.time), displayDate), stamp))
+    const QDate chosen = date->date();
+    if (!writePair(*this, p.cell, PlanDates::assign(p.columns.dateColumn, PlanDates::dateValue(chosen)),
+                   PlanDates::cellText(chosen, timeOf(this->*p.time), displayDate), stamp, &chosen))
         return;
     if (pair == kPlanBeginPair || pair == kPlanEndPair) {
         if (CurrentObjectGR == 0) {
@@ -235,9 +253,10 @@ void TFormMain::DatePairClear(int pair)
         date->setEmpty();
     if (TDatePicker *time = this->*p.time)
         time->setEmpty();
+    const QDate cleared;
     if (!writePair(*this, p.cell, PlanDates::assign(p.columns.dateColumn, QString()) + QStringLiteral(", ") +
                        PlanDates::assign(p.columns.timeColumn, QString()),
-                   QStringLiteral("-"), stamp))
+                   QStringLiteral("-"), stamp, &cleared))
         return;
     if ((this->*p.rollUp)(CurrentTskTFID, CurrentTskPath)) {
         reloadList(*this);
@@ -362,9 +381,7 @@ void TFormMain::TskPlanBeginChanged(const QString &stamp)
         }
         changed = RollUpPDB(CurrentTskTFID, CurrentTskPath) || changed;
         if (move.ok && move.moved) {
-            if (ListViewTasks)
-                SetTskListCell(ListViewTasks->currentItem(), tlcPDE,
-                               PlanDates::cellText(move.end, timeOf(dtpPTE), displayDate));
+            showPlanEnd(*this, move.end, PlanDates::cellText(move.end, timeOf(dtpPTE), displayDate));
             PlanDates::writeRow(*Session, CurrentObjectGR, CurrentTskID,
                                 PlanDates::assign("tskpdatee", PlanDates::dateValue(move.end)), stamp, CurrentUID);
             changed = RollUpPDE(CurrentTskTFID, CurrentTskPath) || changed;
@@ -399,7 +416,7 @@ void TFormMain::TskPlanBeginChanged(const QString &stamp)
     }
     reloadCard(*this);
     if (ListViewTasks) {
-        SetTskListCell(ListViewTasks->currentItem(), tlcPDE, PlanDates::cellText(dateOf(dtpPDE), timeOf(dtpPTE), displayDate));
+        showPlanEnd(*this, dateOf(dtpPDE), PlanDates::cellText(dateOf(dtpPDE), timeOf(dtpPTE), displayDate));
         if (cbeTskStatus && cbeTskStatus->currentIndex() >= 0) {
             const QVariant image = cbeTskStatus->currentData(ItemData::ImageIndexRole);
             SetTskListCell(ListViewTasks->currentItem(), tlcStatus, cbeTskStatus->currentText(),
@@ -443,7 +460,7 @@ void TFormMain::TskPlanEndChanged(const QString &stamp)
     }
     reloadCard(*this);
     if (ListViewTasks) {
-        SetTskListCell(ListViewTasks->currentItem(), tlcPDE, PlanDates::cellText(dateOf(dtpPDE), timeOf(dtpPTE), displayDate));
+        showPlanEnd(*this, dateOf(dtpPDE), PlanDates::cellText(dateOf(dtpPDE), timeOf(dtpPTE), displayDate));
         if (cbeTskStatus && cbeTskStatus->currentIndex() >= 0) {
             const QVariant image = cbeTskStatus->currentData(ItemData::ImageIndexRole);
             SetTskListCell(ListViewTasks->currentItem(), tlcStatus, cbeTskStatus->currentText(),
@@ -454,11 +471,9 @@ void TFormMain::TskPlanEndChanged(const QString &stamp)
 
 void TFormMain::RepaintTskGanttRow()
 {
-    if (CurrentObjectGR != 0 || GanttDiagrammType <= 0)
+    if (CurrentObjectGR != 0 || GanttDiagrammType <= 0 || !lvGantt)
         return;
-    auto *gantt = findChild<QTreeWidget *>(QStringLiteral("lvGantt"));
-    QTreeWidgetItem *row = gantt ? gantt->currentItem() : nullptr;
-    const int index = row ? gantt->indexOfTopLevelItem(row) : -1;
-    if (index >= 0 && index < gantt->topLevelItemCount())
-        FillGanttRow(index, row, GanttStartDate, GanttEndDate);
+    const int index = lvGantt->currentRow();
+    if (index >= 0 && index < lvGantt->ganttModel()->rowCount())
+        FillGanttRow(index, GanttStartDate, GanttEndDate);
 }

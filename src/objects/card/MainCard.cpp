@@ -437,11 +437,7 @@ void TFormMain::LoadTskCard()
     }
 
     // 13: the Gantt strip follows the row.
-    if (g == 0 && GanttDiagrammType > 0 && row >= 0)
-        if (auto *gantt = findChild<QTreeWidget *>(QStringLiteral("lvGantt"));
-            gantt && gantt->width() > 0 && row < gantt->topLevelItemCount()) {
-            gantt->setCurrentItem(gantt->topLevelItem(row));
-        }
+    GanttFollowCardRow(g == 0 ? row : -1);
     SelectingTsk = wasSelecting;
 }
 

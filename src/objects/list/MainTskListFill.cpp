@@ -5,6 +5,7 @@
 #include "DatePicker.h"
 #include "DateText.h"
 #include "DbSession.h"
+#include "GanttStrip.h"
 #include "ItemData.h"
 #include "LocaleProvider.h"
 #include "ResourceCalendarForm.h"
@@ -54,9 +55,8 @@ void TFormMain::LoadTskList()
     if (RzStatusPane2)
         RzStatusPane2->setText(QString());
     CommitDurationCostEdit();
-    QTreeWidget *gantt = findChild<QTreeWidget *>(QStringLiteral("lvGantt"));
-    if (gantt)
-        gantt->clear();
+    if (lvGantt)
+        lvGantt->ganttModel()->clearRows();
     const std::initializer_list<const char *> taskCommands = {
         "MenuExportDataTaskMSOutlook2002", "MenuExportDataTaskMSOutlook2002Calendar", "MenuGanttDiagrammReport1",
         "MenuGanttDiagrammReport2", "MenuGanttDiagrammReport3"};
@@ -125,6 +125,7 @@ void TFormMain::LoadTskList()
     if (ListViewTasks->width() >= PanelTaskView->width() - 10 && GanttKeepListWidth == 0)
         Splitter1->setSizes({room / 2, room - room / 2});
     GanttKeepListWidth = 0;
+    GanttDiagrammPeriod = Gantt::validPeriod(GanttDiagrammPeriod);
     QDate pb, pe, begin, end;
     TskListQuery::TInputs period;
     period.today = today;
@@ -137,12 +138,8 @@ void TFormMain::LoadTskList()
         return;
     const TDateTime b = TDateTime::fromDate(begin), e = TDateTime::fromDate(end);
     BuildGanttColumns(b, e);
-    if (gantt)
-        gantt->setUpdatesEnabled(false);
-    for (int i = 0; i < shown; ++i)
-        FillGanttRow(i, gantt ? new QTreeWidgetItem(gantt) : nullptr, b, e);
-    if (gantt)
-        gantt->setUpdatesEnabled(true);
+    // Strip row i is list row i; each is worked out from the row's values when it is first drawn.
+    ShowGanttRows();
 }
 
 void TFormMain::FillTskAnalysis(TTskListItem *item, const QString &tfid, const QString &statusId,

@@ -202,4 +202,5 @@ void TFormMain::buildTskList()
     PanelGantt->setVisible(false);
     Splitter1->setStretchFactor(0, 1);
     lay->addWidget(Splitter1, 1);
+    buildGantt();
 }

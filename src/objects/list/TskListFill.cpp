@@ -274,6 +274,7 @@ TRow TSource::row(int resultRow) const
         has[k] = !r.isNull(kDates[k].date);
         if (has[k]) {
             value[k] = parseSqlDate(r.bytes(kDates[k].date));
+            item.dates[size_t(k)] = value[k];
             t = in.dateText ? in.dateText(value[k]) : value[k].toString(Qt::ISODate);
         }
         if (!r.isNull(kDates[k].time))

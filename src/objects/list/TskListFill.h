@@ -38,6 +38,7 @@ struct TRow {
     std::array<int, 12> images;    // columns 0 to 11 (0: the object type), -1 none
     QString id;
     int indent = 0;
+    std::array<QDate, 4> dates;    // plan begin, plan end, fact begin, fact end as stored; null when unset
 };
 
 struct TExtremes {

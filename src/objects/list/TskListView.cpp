@@ -1,5 +1,6 @@
 #include "TskListView.h"
 
+#include "TskListColumns.h"
 #include "TskListFill.h"
 
 #include <QHeaderView>
@@ -39,6 +40,7 @@ void TTskListItem::take(TskListFill::TRow &&row)
         m_images[size_t(c)] = row.images[size_t(c)];
     m_selectedImage = row.images[0];
     m_indent = row.indent;
+    m_dates = row.dates;
     while (m_cells.size() < kColumns)
         m_cells << QString();
 }
@@ -102,6 +104,10 @@ QVariant TTskListItem::data(int column, int role) const
         if (column == 0)
             return m_indent > 0 ? QVariant(m_indent) : QVariant();
         break;
+    case TskListRoles::DateRole:
+        if (const int k = column - 1 - TskListColumns::tlcPDB; k >= 0 && k < 4)
+            return m_dates[size_t(k)].isValid() ? QVariant(m_dates[size_t(k)]) : QVariant();
+        break;
     default:
         break;
     }
@@ -138,6 +144,12 @@ void TTskListItem::setData(int column, int role, const QVariant &value)
     case TskListRoles::IndentRole:
         if (column == 0) {
             m_indent = value.toInt();
+            break;
+        }
+        [[fallthrough]];
+    case TskListRoles::DateRole:
+        if (const int k = column - 1 - TskListColumns::tlcPDB; role == TskListRoles::DateRole && k >= 0 && k < 4) {
+            m_dates[size_t(k)] = value.toDate();
             break;
         }
         [[fallthrough]];

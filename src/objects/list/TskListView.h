@@ -3,6 +3,7 @@
 // numbers, the object id and the caption's indent; no widget item per cell. The view keeps the calls of a
 // report-style list that the other code addresses rows with (top-level items, current item, item at a point).
 #include <QAbstractTableModel>
+#include <QDate>
 #include <QIcon>
 #include <QStringList>
 #include <QTreeView>
@@ -16,6 +17,8 @@
 
 namespace TskListRoles {
 constexpr int IndentRole = Qt::UserRole + 3; // column 0: the row's indent in image widths
+// Columns of the four dates (plan begin to fact end): the stored date as a QDate, invalid when unset.
+constexpr int DateRole = Qt::UserRole + 4;
 }
 
 class TTskListModel;
@@ -66,6 +69,7 @@ private:
     int m_selectedImage = -1;
     int m_indent = 0;
     QString m_id;
+    std::array<QDate, 4> m_dates;    // plan begin, plan end, fact begin, fact end; null when unset
     QHash<qint64, QVariant> m_other; // any other role, by role and column
     Qt::ItemFlags m_flags;
     TTskListModel *m_model = nullptr;

@@ -17,7 +17,7 @@ inline const QStringList &names()
         "MenuExportOtherDataBase", "MenuImportDatabaseFile", "MenuImportOtherDataBase", "MenuSynchronizeArchiveFile",
         "MenuSynhronizeOtherDataBase", "N147", "N150", "N155", "dxBBRunSQLQueryFile",
         // 15: diagrams and analysis
-        "MenuDiagrammLinear", "N159",
+        "N159",
         // 16: link pickers
         "ToolButtonDDFormShow",
         // 17: data exchange
