@@ -208,7 +208,9 @@ CopyResult copyLocked(DbSession &db, const TUserScope &scope, const QString &src
         r.refusal = kCopyFailed;
         return r;
     }
-    if (inLevel && shiftDays != 0) {
+    for (const int shiftDays : shifts) {
+        if (!inLevel || shiftDays == 0)
+            continue;
         bool inRange = shiftStaysInRange(d.alarms, 5, shiftDays);
         for (int c = 15; c <= 18 && inRange; ++c)
             inRange = shiftStaysInRange(src, c, shiftDays);

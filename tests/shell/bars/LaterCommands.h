@@ -28,9 +28,7 @@ inline const QStringList &names()
         // 16: link pickers
         "ToolButtonDDFormShow",
         // 17: data exchange
-        "MenuExportDataTaskMSOutlook2002", "MenuExportDataTaskMSOutlook2002Calendar", "MenuImportDataBIGStruct",
-        "MenuImportDataClassificator", "MenuImportDataMSOutlook2002", "MenuImportDataMSOutlook2002Calendar",
-        "MenuImportDataMSProject2002", "MenuSynhronizeMSOutlook2002",
+        "MenuImportDataBIGStruct",
         // 18: project templates
         "MenuTskProjectStart",
     };
