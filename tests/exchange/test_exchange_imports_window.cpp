@@ -57,10 +57,22 @@ protected:
         w->CurrentObjectGR = group;
         w->LoadModuleTypeLists();
         w->DefaultTypeIDs = {QString(), kTaskType, kPriorityNormal, w->StatusHandBeginID, kResultNone, kNextAction};
-        folder = FolderFixture::addFolder(*w->Session, group, "00001.00002.00003.");
+        folder = addFolder(group, "00001.00002.00003.");
         ASSERT_TRUE(w->Session->Exec("update task_folders set tfname='Work' where tfid='" + folder + "'"));
         w->LoadTFTree();
         open(folder);
+        ASSERT_EQ(w->CurrentTFID, folder);
+    }
+    // A folder of the group with the group's own folder type, as the tree lists it.
+    QString addFolder(int group, const QString &path)
+    {
+        const QString id = FolderFixture::addFolder(*w->Session, group, path);
+        EXPECT_TRUE(w->Session->Exec(QStringLiteral("update task_folders set tftypeid=(select min(typeid) from task_types "
+                                                    "where objgr=%1 and typegroup=1 and typedeleted=0) where objgr=%1 "
+                                                    "and tfid='%2'")
+                                         .arg(group)
+                                         .arg(id)));
+        return id;
     }
     void open(const QString &tfid)
     {
@@ -232,7 +244,7 @@ TEST_F(ImportsWindow, ClassifierIsOfferedInObjectModulesOnOrdinaryFolders)
     module(1);
     EXPECT_TRUE(w->MenuImportDataClassificator->isEnabled());
     EXPECT_FALSE(w->MenuImportDataMSProject2002->isEnabled()) << "the MS Project import is for tasks alone";
-    const QString filter = FolderFixture::addFolder(*w->Session, 1, "00001.00001.00004.");
+    const QString filter = addFolder(1, "00001.00001.00004.");
     w->LoadTFTree();
     open(filter);
     ASSERT_EQ(w->CurrentTFID, filter);
