@@ -1083,6 +1083,10 @@ public:
     bool ReadExchangeFile(const QString &file, const QString &header, OutlookCsv::Table &table);
     // Makes the import's folder named after the file and sets the target to it; false (and told) when none.
     bool PrepareImportFolder(const QString &file, OutlookImport::Target &to);
+    // The same with the folder named name.
+    bool PrepareImportTarget(const QString &name, OutlookImport::Target &to);
+    // Lists the import's folder with no current object and its first row selected.
+    void ShowImportedFolder();
     OutlookImport::Options ImportOptions();
     // Reloads the list on the new folder and shows the summary.
     void FinishImport(const QString &file, const OutlookImport::Summary &s, QStringList more);
@@ -1093,6 +1097,8 @@ public:
     void MenuExportDataTaskMSOutlook2002CalendarClick();
     void MenuImportDataMSOutlook2002Click();
     void MenuImportDataMSOutlook2002CalendarClick();
+    void MenuImportDataMSProject2002Click();
+    void MenuImportDataClassificatorClick();
 
     // ---- project templates: the project start ----
     void initTemplateCommands();

@@ -2,6 +2,7 @@
 // list and read into new folders, and the cell parsers the imports and the attribute editors share.
 #include "Mainunit.h"
 
+#include "ImportIds.h"
 #include "ImportParsers.h"
 #include "LocaleProvider.h"
 #include "MsgDlg.h"
@@ -22,6 +23,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QTreeWidget>
+#include <memory>
 
 namespace {
 
@@ -216,7 +218,12 @@ bool TFormMain::ReadExchangeFile(const QString &file, const QString &header, Out
 bool TFormMain::PrepareImportFolder(const QString &file, OutlookImport::Target &to)
 {
     const QString base = QFileInfo(file).fileName();
-    if (!AddImportSubfolder(base.chopped(qMin<qsizetype>(4, base.size())))) {
+    return PrepareImportTarget(base.chopped(qMin<qsizetype>(4, base.size())), to);
+}
+
+bool TFormMain::PrepareImportTarget(const QString &name, OutlookImport::Target &to)
+{
+    if (!AddImportSubfolder(name)) {
         MsgDlg::show(Lang(kLangNoFolder), Lang(kLangWrongFile), MsgDlg::Ok, MsgDlg::Error);
         return false;
     }
@@ -229,12 +236,17 @@ bool TFormMain::PrepareImportFolder(const QString &file, OutlookImport::Target &
     return true;
 }
 
-void TFormMain::FinishImport(const QString &file, const OutlookImport::Summary &s, QStringList more)
+void TFormMain::ShowImportedFolder()
 {
     LoadTskList();
     CurrentTskID.clear();
     if (!SelectCurrentTskItem(false) && ListViewTasks && ListViewTasks->topLevelItemCount() > 0)
         ListViewTasks->setCurrentItem(ListViewTasks->topLevelItem(0));
+}
+
+void TFormMain::FinishImport(const QString &file, const OutlookImport::Summary &s, QStringList more)
+{
+    ShowImportedFolder();
     QStringList summary{QFileInfo(file).fileName(), counted(*this, kLangRowsRead, s.rowsRead)};
     summary << more << counted(*this, kLangTasksWritten, s.written) << counted(*this, kLangAlarmsWritten, s.alarms);
     const std::pair<int, int> counts[] = {{kLangNoSubject, s.noSubject}, {kLangBadDates, s.badDates},
@@ -254,7 +266,9 @@ OutlookImport::Options TFormMain::ImportOptions()
     o.words = OutlookWords::Words::fromLines(LangStrings);
     o.catalogs = ExchangeCatalogs();
     o.decimalSeparator = LocaleProvider::decimalSeparator();
-    o.makeId = [this](int n) { return MakeTskID(n); };
+    // Ids made within one hundredth of a second repeat every 10000 rows: each import keeps its own apart.
+    auto taken = std::make_shared<QSet<QString>>();
+    o.makeId = [this, taken](int n) { return ImportIds::unique(MakeTskID(n), *taken); };
     return o;
 }
 
@@ -343,4 +357,6 @@ void TFormMain::initExchangeCommands()
     handle(MenuImportDataMSOutlook2002, &TFormMain::MenuImportDataMSOutlook2002Click);
     handle(MenuImportDataMSOutlook2002Calendar, &TFormMain::MenuImportDataMSOutlook2002CalendarClick);
     handle(MenuSynhronizeMSOutlook2002, &TFormMain::MenuSynhronizeMSOutlook2002Click);
+    handle(MenuImportDataMSProject2002, &TFormMain::MenuImportDataMSProject2002Click);
+    handle(MenuImportDataClassificator, &TFormMain::MenuImportDataClassificatorClick);
 }

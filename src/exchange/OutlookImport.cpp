@@ -56,22 +56,6 @@ double hours(const QString &minutes)
     return ok ? double(m) / 60.0 : 0.0;
 }
 
-bool insertTask(DbSession &db, const Target &to, const QString &id, const QString &path, const TaskValues &v,
-                const QString &stamp)
-{
-    return db.Exec(sql(u"insert into task_tasks (objgr,tfid,tskid,tskpath,tsktfpath,tsktypeid,tskpriorityid,"
-                       u"tskstatusid,tskname,tskcomment,tskresultid,tskresult,tsknextactionid,tsknextaction,"
-                       u"tskpdateb,tskptimeb,tskfdateb,tskftimeb,tskpdatee,tskptimee,tskfdatee,tskftimee,"
-                       u"tskpduration,tskfduration,tskpcost,tskfcost,tskprotected,tskhaschildren,tskexpanded,"
-                       u"tsklastmodifyed,tskdeleted,tsklevel,tskrootpath,tsklmuid,tskpdurunitsid,tskpdurunitsmul,"
-                       u"tskfdurunitsid,tskfdurunitsmul) values (%1,%2,%3,%4,%5,%6,%7,%8,%9,%10,%11,'-',%12,'-',"
-                       u"%13,%14,NULL,NULL,%15,%16,%17,NULL,%18,%19,0,0,0,0,1,%20,0,%21,%22,%23,1,1,1,1)",
-                       {to.objgr, to.tfid, id, path, to.tfpath, to.defaults[1], v.priority, v.status, v.name,
-                        v.comment, v.result, to.defaults[5], v.pdateb, v.ptimeb, v.pdatee, v.ptimee, v.fdatee,
-                        v.pduration, v.fduration, stamp, int(path.size()) / TreePaths::kSegmentLength,
-                        TreePaths::rootPath(path), to.uid}));
-}
-
 // The alarm of a new task with its reminder on: its number after the task's highest.
 bool insertAlarm(DbSession &db, const Target &to, const QString &id, const QDate &date, const QTime &time,
                  const QString &message, const QString &stamp)
@@ -116,6 +100,29 @@ QString comment(const QString &notes)
 }
 
 } // namespace
+
+bool insertTask(DbSession &db, const Target &to, const QString &id, const QString &path, const TaskValues &v,
+                const QString &stamp)
+{
+    return db.Exec(sql(u"insert into task_tasks (objgr,tfid,tskid,tskpath,tsktfpath,tsktypeid,tskpriorityid,"
+                       u"tskstatusid,tskname,tskcomment,tskresultid,tskresult,tsknextactionid,tsknextaction,"
+                       u"tskpdateb,tskptimeb,tskfdateb,tskftimeb,tskpdatee,tskptimee,tskfdatee,tskftimee,"
+                       u"tskpduration,tskfduration,tskpcost,tskfcost,tskprotected,tskhaschildren,tskexpanded,"
+                       u"tsklastmodifyed,tskdeleted,tsklevel,tskrootpath,tsklmuid,tskpdurunitsid,tskpdurunitsmul,"
+                       u"tskfdurunitsid,tskfdurunitsmul) values (%1,%2,%3,%4,%5,%6,%7,%8,%9,%10,%11,'-',%12,'-',"
+                       u"%13,%14,NULL,NULL,%15,%16,%17,NULL,%18,%19,%24,0,0,0,1,%20,0,%21,%22,%23,1,1,1,1)",
+                       {to.objgr, to.tfid, id, path, to.tfpath, to.defaults[1], v.priority, v.status, v.name,
+                        v.comment, v.result, to.defaults[5], v.pdateb, v.ptimeb, v.pdatee, v.ptimee, v.fdatee,
+                        v.pduration, v.fduration, stamp, int(path.size()) / TreePaths::kSegmentLength,
+                        TreePaths::rootPath(path), to.uid, v.pcost}));
+}
+
+bool markParent(DbSession &db, const Target &to, const QString &parentPath, const QString &stamp)
+{
+    return db.Exec(sql(u"update task_tasks set tskhaschildren=1, tskexpanded=1, tsklastmodifyed=%1, tsklmuid=%2 "
+                       u"where objgr=%3 and tfid=%4 and tskpath=%5 and tskdeleted=0",
+                       {stamp, to.uid, to.objgr, to.tfid, parentPath}));
+}
 
 QString nearestResult(const std::vector<std::pair<QString, QString>> &results, int percent)
 {

@@ -59,8 +59,13 @@ struct TaskValues {
     SqlText::Arg pdateb = SqlText::raw(QStringLiteral("NULL")), ptimeb = SqlText::raw(QStringLiteral("NULL"));
     SqlText::Arg pdatee = SqlText::raw(QStringLiteral("NULL")), ptimee = SqlText::raw(QStringLiteral("NULL"));
     SqlText::Arg fdatee = SqlText::raw(QStringLiteral("NULL"));
-    double pduration = 0, fduration = 0;
+    double pduration = 0, fduration = 0, pcost = 0;
 };
+// One task_tasks row of the target folder at path, its level that of the path.
+bool insertTask(DbSession &db, const Target &to, const QString &id, const QString &path, const TaskValues &v,
+                const QString &stamp);
+// Marks the live object at parentPath of the target folder as having children and open.
+bool markParent(DbSession &db, const Target &to, const QString &parentPath, const QString &stamp);
 // The values of a row of a tasks file (name left empty).
 TaskValues tasksFileValues(const OutlookCsv::Row &row, const Target &to, const Options &o, Summary &s);
 // Writes the n-th task of the target folder with its alarm when the row's reminder is on; false when the task

@@ -289,7 +289,8 @@ std::vector<TLangMapEntry> buildMap()
         m.cap(1349, QLatin1String(n));
     m.boths(1334, {"MenuChangeDBName", "MenuCreateDatabase", "MenuDeleteDatabase", "MenuImportOtherDataBase",
                    "MenuImportDatabaseFile", "MenuExportOtherDataBase", "MenuExportDatabaseFile",
-                   "MenuSynhronizeOtherDataBase", "MenuSynchronizeArchiveFile", "MenuImportDataClassificator"});
+                   "MenuSynhronizeOtherDataBase", "MenuSynchronizeArchiveFile"});
+    m.both(1343, "MenuImportDataClassificator");
     m.caps(1354, {"dxBarSubItemMenuStyle", "dxBarButtonStyleFlat"});
     m.caps(895, {"MenuTFAddQuickFoldersNavigator", "MenuBackupRestore", "MenuBackupINIFiles", "MenuRestoreINIFiles"});
     m.add(660, QStringLiteral("LMDTipDlg"), P::Title);

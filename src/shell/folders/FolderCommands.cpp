@@ -23,6 +23,7 @@ State folderCommandState(const Context &c)
     const auto listFilters = [&] {
         s.statusItems = s.workPeriod = s.typeFilter = s.performerFilter = true;
         s.imports = tasks;
+        s.classifierImport = TreePaths::folderKind(c.path) == TreePaths::FolderKind::Ordinary;
         s.statusMenu = s.workPeriodMenu = s.performerFilterMenu = true;
     };
     const QString &p = c.path;

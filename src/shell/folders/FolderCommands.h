@@ -23,6 +23,8 @@ struct State {
     // MenuImportDataMSProject2002, MenuSynhronizeMSOutlook2002, MenuImportDataMSOutlook2002 and
     // MenuImportDataMSOutlook2002Calendar; MenuImportDataBIGStruct stays disabled here.
     bool imports = false;
+    // MenuImportDataClassificator: objects of any group, into a subfolder of an ordinary folder.
+    bool classifierImport = false;
     bool statusMenu = false, workPeriodMenu = false, performerFilterMenu = false;
     bool quickFoldersNavigator = false;
 

@@ -424,6 +424,7 @@ void TFormMain::LoadTFProperties()
     for (QAction *a : {MenuImportDataMSProject2002, MenuSynhronizeMSOutlook2002, MenuImportDataMSOutlook2002,
                        MenuImportDataMSOutlook2002Calendar})
         ::enable(a, s.imports);
+    ::enable(MenuImportDataClassificator, s.classifierImport);
     ::enable(MenuImportDataBIGStruct, false);
     ::enable(MenuTskStatus, s.statusMenu);
     ::enable(MenuTskWorkPeriod, s.workPeriodMenu);

@@ -155,6 +155,8 @@ void TFormMain::SetModuleMenus(int g)
     for (QMenu *m : {MenuPRP, MenuPRPFolders, MenuAlarmsFolders, MenuAlarmsObjects})
         showItem(m, false);
     enable(MenuSynchronizeFolder, true);
+    showItem(MenuImportDataClassificator, true);
+    enable(MenuImportDataClassificator, false);
     for (QAction *a : {MenuImportDataMSProject2002, MenuSynhronizeMSOutlook2002, MenuImportDataMSOutlook2002,
                        MenuImportDataMSOutlook2002Calendar, MenuExportDataTaskMSOutlook2002,
                        MenuExportDataTaskMSOutlook2002Calendar}) {
@@ -191,6 +193,8 @@ void TFormMain::HidePageMenus(bool catalogs)
         showItem(a, false);
         enable(a, false);
     }
+    showItem(MenuImportDataClassificator, false);
+    enable(MenuImportDataClassificator, false);
     enable(MenuSynchronizeFolder, false);
     SetQuickSearchEnabled(false);
 }

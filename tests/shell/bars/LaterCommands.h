@@ -21,7 +21,7 @@ inline const QStringList &names()
         // 16: link pickers
         "ToolButtonDDFormShow",
         // 17: data exchange
-        "MenuImportDataBIGStruct", "MenuImportDataClassificator", "MenuImportDataMSProject2002",
+        "MenuImportDataBIGStruct",
     };
     return list;
 }

@@ -1,0 +1,44 @@
+#include "ImportIds.h"
+
+namespace ImportIds {
+
+namespace {
+
+constexpr int kTimeDigits = 16;
+
+bool digitsOnly(const QString &s)
+{
+    for (QChar c : s)
+        if (c < u'0' || c > u'9')
+            return false;
+    return !s.isEmpty();
+}
+
+// The first kTimeDigits digits counted up by one; false when they are all nines.
+bool countUp(QString &id)
+{
+    for (int i = kTimeDigits - 1; i >= 0; --i) {
+        if (id[i] != u'9') {
+            id[i] = QChar(id[i].unicode() + 1);
+            return true;
+        }
+        id[i] = u'0';
+    }
+    return false;
+}
+
+} // namespace
+
+QString unique(const QString &id, QSet<QString> &taken)
+{
+    QString r = id;
+    if (r.size() > kTimeDigits && digitsOnly(r)) {
+        while (taken.contains(r))
+            if (!countUp(r))
+                break;
+    }
+    taken.insert(r);
+    return r;
+}
+
+} // namespace ImportIds

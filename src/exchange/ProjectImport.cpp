@@ -1,0 +1,280 @@
+#include "ProjectImport.h"
+
+#include "DbSession.h"
+#include "ImportIds.h"
+#include "ImportParsers.h"
+#include "SqlText.h"
+#include "TreePaths.h"
+
+#include <QSet>
+#include <algorithm>
+#include <climits>
+
+namespace ProjectImport {
+
+using SqlText::sql;
+
+namespace {
+
+constexpr int kMaxLevels = TreePaths::kMaxObjectPathLength / TreePaths::kSegmentLength;
+constexpr int kMaxSegment = 99999;
+
+bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+
+// A whole number written with ASCII digits alone and an optional leading minus, within an int.
+bool wholeNumber(const QString &s, long long &v)
+{
+    const int start = s.startsWith(u'-') ? 1 : 0;
+    if (s.size() <= start || s.size() - start > 10)
+        return false;
+    for (int i = start; i < s.size(); ++i)
+        if (!isDigit(s[i]))
+            return false;
+    v = s.toLongLong();
+    return v >= INT_MIN && v <= INT_MAX;
+}
+
+// The path of an outline number ("1.2.3", a last point allowed); empty when it has another form.
+QString pathOf(const QString &number)
+{
+    QString n = number.trimmed();
+    if (n.endsWith(u'.'))
+        n.chop(1);
+    const QStringList pieces = n.split(u'.');
+    if (n.isEmpty() || pieces.size() > kMaxLevels)
+        return QString();
+    QString path;
+    for (const QString &p : pieces) {
+        long long v = 0;
+        if (p.startsWith(u'-') || !wholeNumber(p, v) || v < 1 || v > kMaxSegment)
+            return QString();
+        path += TreePaths::segment(int(v));
+    }
+    return path;
+}
+
+SqlText::Arg dateArg(const QString &text, OutlookImport::Summary &s)
+{
+    if (text.isEmpty())
+        return SqlText::raw(QStringLiteral("NULL"));
+    if (const auto d = ImportParsers::readDate(text))
+        return SqlText::Arg(d->toString(QStringLiteral("yyyy-MM-dd")));
+    ++s.badDates;
+    return SqlText::raw(QStringLiteral("NULL"));
+}
+
+} // namespace
+
+QStringList splitRow(const QString &line, bool *ok)
+{
+    QStringList fields;
+    const QString s = line + u';';
+    qsizetype i = 0;
+    if (ok)
+        *ok = true;
+    while (i < s.size()) {
+        if (s[i] == u'"') {
+            const qsizetype end = s.indexOf(QStringLiteral("\";"), i + 1);
+            if (end < 0) {
+                if (ok)
+                    *ok = false;
+                fields << s.mid(i + 1, s.size() - i - 2);
+                break;
+            }
+            fields << s.mid(i + 1, end - i - 1).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+            i = end + 2;
+        } else {
+            const qsizetype end = s.indexOf(u';', i);
+            fields << s.mid(i, end - i);
+            i = end + 1;
+        }
+    }
+    return fields;
+}
+
+QString columnMessage(const QString &line1229, const QString &line1230, const QString &line1227)
+{
+    QString text = line1229;
+    text.replace(QStringLiteral("%fd%"), QStringLiteral(";"));
+    const QStringList names = line1227.split(u';');
+    return text + u' ' + names.value(0) + QStringLiteral("; ") + names.value(1) + QStringLiteral("; ") + names.value(2) +
+           QStringLiteral(". ") + line1230 + u' ' + line1227;
+}
+
+Plan read(const QStringList &lines, const QString &columnNames, const QString &linkCode)
+{
+    Plan p;
+    const auto refuse = [&](Refusal r, int line, const QString &value) {
+        p.refusal = r;
+        p.refusalLine = line;
+        p.refusalValue = value;
+        p.rows.clear();
+        return p;
+    };
+    if (lines.size() < 2)
+        return refuse(Refusal::Columns, 0, QString());
+    const QStringList names = columnNames.split(u';');
+    std::array<int, kColumns> position;
+    position.fill(-1);
+    const QStringList header = lines[0].split(u';');
+    for (int k = 0; k < header.size(); ++k)
+        for (int c = 0; c < kColumns && c < names.size(); ++c)
+            if (header[k] == names[c])
+                position[size_t(c)] = k;
+    if (position[pcOutlineNumber] < 0 || position[pcOutlineLevel] < 0 || position[pcName] < 0)
+        return refuse(Refusal::Columns, 0, QString());
+
+    p.dataLines = int(lines.size()) - 1;
+    const QString code = linkCode.left(2);
+    QSet<QString> paths;
+    for (int line = 1; line < lines.size(); ++line) {
+        bool closed = true;
+        const QStringList fields = splitRow(lines[line], &closed);
+        if (!closed)
+            return refuse(Refusal::UnclosedQuote, line + 1, QString());
+        Row row;
+        row.line = line;
+        for (int c = 0; c < kColumns; ++c)
+            if (position[size_t(c)] >= 0 && position[size_t(c)] < fields.size())
+                row.values[size_t(c)] = fields[position[size_t(c)]];
+        const QString &number = row.values[pcOutlineNumber];
+        if (number.isEmpty()) {
+            ++p.noOutlineNumber;
+            continue;
+        }
+        row.path = pathOf(number);
+        if (row.path.isEmpty())
+            return refuse(Refusal::OutlineNumber, line + 1, number);
+        long long level = 0;
+        if (!wholeNumber(row.values[pcOutlineLevel].trimmed(), level) || level != TreePaths::level(row.path))
+            return refuse(Refusal::Level, line + 1, row.values[pcOutlineLevel]);
+        row.level = int(level);
+        if (paths.contains(row.path))
+            return refuse(Refusal::Duplicate, line + 1, number);
+        paths.insert(row.path);
+        const QString &priority = row.values[pcPriority];
+        if (!priority.isEmpty()) {
+            long long v = 0;
+            if (!wholeNumber(priority.trimmed(), v))
+                return refuse(Refusal::Priority, line + 1, priority);
+            p.lowestPriority = int(qMin<long long>(p.lowestPriority, v));
+            p.highestPriority = int(qMax<long long>(p.highestPriority, v));
+        }
+        for (const QString &ref : row.values[pcPredecessors].split(u';', Qt::SkipEmptyParts)) {
+            int digits = 0;
+            while (digits < ref.size() && isDigit(ref[digits]))
+                ++digits;
+            const QString rest = ref.mid(digits);
+            if (digits == 0 || (!rest.isEmpty() && !rest.startsWith(code))) {
+                ++p.otherReferences;
+                continue;
+            }
+            long long named = 0;
+            if (!wholeNumber(ref.left(digits), named) || named < 1 || named > p.dataLines || named == line)
+                return refuse(Refusal::Predecessor, line + 1, ref);
+            if (std::find(row.predecessors.begin(), row.predecessors.end(), int(named)) == row.predecessors.end())
+                row.predecessors.push_back(int(named));
+        }
+        p.rows.push_back(std::move(row));
+    }
+    if (p.rows.empty())
+        return refuse(Refusal::Empty, 0, QString());
+    return p;
+}
+
+QString priorityOf(const QStringList &ids, const QString &fallback, long long value, long long lowest, long long highest)
+{
+    const long long n = ids.size();
+    if (n <= 1 || highest <= lowest)
+        return fallback;
+    const long long r = static_cast<long long>(double((value - lowest) * (n - 1)) / double(highest - lowest));
+    return r >= 0 && r < n ? ids[int(n - 1 - r)] : fallback;
+}
+
+OutlookImport::StatusResult statusOfPercent(const OutlookWords::Catalogs &c, const QString &defaultStatus,
+                                            const QString &defaultResult, const QString &cell)
+{
+    OutlookImport::StatusResult r{defaultStatus, defaultResult};
+    if (cell.isEmpty())
+        return r;
+    long long p = 0;
+    if (!wholeNumber(cell.chopped(1), p))
+        p = 0;
+    if (p == 0) {
+        r.status = c.statusAutoBegin;
+    } else if (p == 100) {
+        r.status = c.statusDone;
+        r.result = c.completeResultId;
+    } else {
+        r.status = c.statusExecution;
+        const QString near = OutlookImport::nearestResult(c.results, int(p));
+        if (!near.isEmpty())
+            r.result = near;
+    }
+    return r;
+}
+
+Summary write(DbSession &db, const Plan &plan, const OutlookImport::Target &to, const OutlookImport::Options &o)
+{
+    Summary s;
+    s.rowsRead = plan.dataLines;
+    s.noSubject = plan.noOutlineNumber;
+    s.referencesNotTaken = plan.otherReferences;
+    // Every row's id first: a predecessor may name a later row.
+    std::vector<QString> idOfLine(size_t(plan.dataLines) + 1);
+    QSet<QString> taken;
+    int n = 1;
+    for (const Row &row : plan.rows)
+        idOfLine[size_t(row.line)] = ImportIds::unique(o.makeId(n++), taken);
+
+    // Parents are marked once each, after every row is in, whatever order the file gives.
+    QSet<QString> marked;
+    std::vector<std::pair<QString, QString>> marks;
+    for (const Row &row : plan.rows) {
+        const QString stamp = o.now().toString(QStringLiteral("yyyyMMddHHmmss"));
+        const QString &id = idOfLine[size_t(row.line)];
+        OutlookImport::TaskValues v;
+        v.name = row.values[pcName];
+        v.comment = row.values[pcNotes];
+        v.priority = to.defaults[2];
+        if (!row.values[pcPriority].isEmpty())
+            v.priority = priorityOf(o.catalogs.priorityIds, to.defaults[2], row.values[pcPriority].trimmed().toLongLong(),
+                                    plan.lowestPriority, plan.highestPriority);
+        const OutlookImport::StatusResult sr =
+            statusOfPercent(o.catalogs, to.defaults[3], to.defaults[4], row.values[pcPercentComplete]);
+        v.status = sr.status;
+        v.result = sr.result;
+        v.pdateb = dateArg(row.values[pcStart], s);
+        v.pdatee = dateArg(row.values[pcFinish], s);
+        v.pduration = ImportParsers::textToNumber(row.values[pcDuration], o.decimalSeparator);
+        v.pcost = ImportParsers::textToNumber(row.values[pcCost], o.decimalSeparator);
+        if (!OutlookImport::insertTask(db, to, id, row.path, v, stamp)) {
+            ++s.failed;
+            continue;
+        }
+        ++s.written;
+        const QString parent = TreePaths::parentPath(row.path);
+        if (!parent.isEmpty() && !marked.contains(parent)) {
+            marked.insert(parent);
+            marks.emplace_back(parent, stamp);
+        }
+        for (int named : row.predecessors) {
+            const QString &pid = idOfLine[size_t(named)];
+            if (pid.isEmpty()) {
+                ++s.referencesNotTaken;
+                continue;
+            }
+            if (db.Exec(sql(u"insert into task_plink (objgr,tfid,tskid,pobjgr,ptfid,ptskid,pllastmodifyed,pldeleted,"
+                            u"plresultstatus) values (0,%1,%2,0,%1,%3,%4,0,NULL)",
+                            {to.tfid, id, pid, stamp})))
+                ++s.links;
+            else
+                ++s.linksFailed;
+        }
+    }
+    for (const auto &[parent, stamp] : marks)
+        OutlookImport::markParent(db, to, parent, stamp);
+    return s;
+}
+
+} // namespace ProjectImport
