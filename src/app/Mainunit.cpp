@@ -4,7 +4,6 @@
 
 #include "AlarmListView.h"
 #include "AppExit.h"
-#include "AlarmListView.h"
 #include "AttrListView.h"
 #include "BarLayout.h"
 #include "DbHooks.h"
