@@ -17,10 +17,8 @@ inline const QStringList &names()
         "MenuAlarmsObjectsSetStaus", "MenuAlarmsObjectsShift", "MenuAlarmsObjectsShiftAll", "ToolButtonTskAlarmsAdd",
         "ToolButtonTskAlarmsDel", "ToolButtonTskAlarmsDone", "ToolButtonTskAlarmsEdit", "ToolButtonTskAlarmsExec",
         // 13: users, rights and database administration
-        "MenuChangeDBName", "MenuCreateDatabase", "MenuDeleteDatabase", "MenuExportDatabaseFile",
-        "MenuExportOtherDataBase", "MenuImportDatabaseFile", "MenuImportOtherDataBase", "MenuSynchronizeArchiveFile",
-        "MenuSynhronizeOtherDataBase", "MenuSysuserManage", "N104", "N147", "N150", "N155", "ToolButtonTUPAdd",
-        "ToolButtonTUPDel", "dxBBRunSQLQueryFile",
+        "MenuSynchronizeArchiveFile", "MenuSynhronizeOtherDataBase", "MenuSysuserManage", "N104", "ToolButtonTUPAdd",
+        "ToolButtonTUPDel",
         // 14: HTML reports
         "MenuDeleteOldReports", "MenuOldReportOpen", "MenuReportOpen", "PrintSetup",
         // 15: diagrams and analysis
