@@ -4,6 +4,7 @@
 #include "DbThread.h"
 #include "NewDatabase.h"
 #include "SqlText.h"
+#include "TableCheck.h"
 #include "ZipArchive.h"
 
 #include <QDir>
@@ -23,8 +24,9 @@ constexpr int kBatchRows = 2000;
 // Rows fetched from a source between two progress reports.
 constexpr int kFetchRows = 2000;
 
-QString stageName(const QString &t) { return t + QStringLiteral("__new"); }
-QString oldName(const QString &t) { return t + QStringLiteral("__old"); }
+// The names of the table rebuild, so that the check after an unclean stop puts right what a cut-off run left.
+QString stageName(const QString &t) { return t + QLatin1String(TableCheck::kNewSuffix); }
+QString oldName(const QString &t) { return t + QLatin1String(TableCheck::kOldSuffix); }
 QString ident(const QString &t) { return SqlText::identifier(t); }
 
 Result fault(Error e, const QString &table = QString(), const QString &detail = QString(), int line = 0)

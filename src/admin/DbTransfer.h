@@ -3,7 +3,7 @@
 // tables by an archive's members or by another database's rows, and making a new database from the
 // installation package.
 // The tables are not transactional, so a table is never emptied and refilled in place: every table is first
-// filled into a staging copy of its own definition ("<table>__new"), its row count checked, and only when all
+// filled into a staging copy of its own definition (the names of the table rebuild, TableCheck.h), its row count checked, and only when all
 // fourteen are staged are they swapped in by one RENAME TABLE; a failure before that leaves the old tables.
 #include "DbArchive.h"
 

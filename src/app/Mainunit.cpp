@@ -2,6 +2,7 @@
 #include "Mainunit.h"
 #include "TskListView.h"
 
+#include "AlarmListView.h"
 #include "AppExit.h"
 #include "AttrListView.h"
 #include "BarLayout.h"

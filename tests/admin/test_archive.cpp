@@ -79,7 +79,7 @@ QMap<QString, QList<QByteArray>> snapshot(Connection &c)
 QStringList leftovers(Connection &c)
 {
     QStringList names;
-    c.queryColumn(QStringLiteral("SHOW TABLES LIKE 'task\\_%\\_\\_%'"), names);
+    c.queryColumn(QStringLiteral("SHOW TABLES LIKE 'task\\_%\\_pack%'"), names);
     return names;
 }
 
@@ -376,8 +376,8 @@ TEST_F(ArchiveTest, AStopBetweenStagingAndSwapLeavesTheOldTables)
         EXPECT_EQ(snapshot(b), before) << table.toStdString();
     }
     // Staging tables that a killed run left behind do not stop the next run.
-    ASSERT_TRUE(b.exec("create table task_alarms__new like task_alarms"));
-    ASSERT_TRUE(b.exec("create table task_types__old like task_types"));
+    ASSERT_TRUE(b.exec("create table task_alarms_packnew like task_alarms"));
+    ASSERT_TRUE(b.exec("create table task_types_packold like task_types"));
     ASSERT_TRUE(DbTransfer::importArchive(b, file, {}).ok());
     EXPECT_EQ(snapshot(b), snapshot(a));
     EXPECT_TRUE(leftovers(b).isEmpty());

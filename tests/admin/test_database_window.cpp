@@ -11,8 +11,10 @@
 #include "SelectDatabaseForm.h"
 #include "SqlText.h"
 #include "TestEnv.h"
+#include "TraceLog.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileDialog>
 #include <QGroupBox>

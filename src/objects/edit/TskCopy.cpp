@@ -208,7 +208,10 @@ CopyResult copyLocked(DbSession &db, const TUserScope &scope, const QString &src
         r.refusal = kCopyFailed;
         return r;
     }
-    if (inLevel && shiftDays != 0) {
+    // Every copy's shift must keep its dates in range.
+    for (const int shiftDays : inLevel ? shifts : std::vector<int>{}) {
+        if (shiftDays == 0)
+            continue;
         bool inRange = shiftStaysInRange(d.alarms, 5, shiftDays);
         for (int c = 15; c <= 18 && inRange; ++c)
             inRange = shiftStaysInRange(src, c, shiftDays);
