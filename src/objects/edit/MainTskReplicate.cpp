@@ -87,7 +87,6 @@ void TFormMain::ToolButtonCopyTaskClick()
     size_t made = 0;
     bool cancelled = false;
     DbSession *db = LiveSession();
-    TimerPauseGuard pause(*this);
     // The copies are written a run at a time, each run one locked, recorded operation; the series can be
     // stopped between two runs.
     for (size_t at = 0; db && at < shifts.size(); at += kCopiesPerRun) {
