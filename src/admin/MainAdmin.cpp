@@ -41,6 +41,7 @@ void TFormMain::initAdminCommands()
     handle(ToolButtonTUPDel, &TFormMain::ToolButtonTUPDelClick);
     handle(MenuSysuserManage, &TFormMain::MenuSysuserManageClick);
     handle(N104, &TFormMain::N104Click);
+    initDatabaseCommands();
     if (QTreeWidget *list = ListViewTskPermission) {
         list->viewport()->setMouseTracking(true);
         list->viewport()->installEventFilter(new TskPermissionMouse(this));

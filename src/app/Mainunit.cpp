@@ -12,6 +12,7 @@
 #include "EmbeddedServer.h"
 #include "ImageList.h"
 #include "InstanceLock.h"
+#include "ProgramRestart.h"
 #include "ItemData.h"
 #include "MsgDlg.h"
 #include "ProgramDir.h"
@@ -264,6 +265,9 @@ void TFormMain::startUp()
     TimerMainStep = 20000;
     WriteTrace(QStringLiteral("AppType...1 0"));
 
+    // A copy started by a restart waits until the copy that started it has let the data folder go.
+    if (ProgramRestart::isRestartedCopy())
+        ProgramRestart::waitForDataFolder(ProgramDir::path());
     InstanceMutex = std::make_unique<InstanceLock>();
     InstanceNo = InstanceMutex->acquire();
 

@@ -907,6 +907,35 @@ public:
     void MenuSysuserManageClick();
     // The technical-information report dbinfo.html, written beside the program and opened.
     void N104Click();
+    // The database commands: rename, create, delete, change of database or user, import and export, one's
+    // own login and password, SQL scripts; the restart that ends several of them.
+    class TImportExportDatabaseForm *ImportExportDatabaseForm = nullptr;
+    class TFormSelectConnectToDatabase *FormSelectConnectToDatabase = nullptr;
+    TImportExportDatabaseForm *importExportForm();
+    TFormSelectConnectToDatabase *chooserForm();
+    void initDatabaseCommands();
+    void MenuChangeDBNameClick();
+    void MenuCreateDatabaseClick();
+    void MenuDeleteDatabaseClick();
+    void MenuImportOtherDataBaseClick();
+    void MenuImportDatabaseFileClick();
+    void MenuExportOtherDataBaseClick();
+    void MenuExportDatabaseFileClick();
+    void MenuSynchronizeArchiveFileClick();
+    void N147Click();
+    void N150Click();
+    void N155Click();
+    void dxBBRunSQLQueryFileClick();
+    // Starts the program's own executable and closes this copy through the normal exit; the new copy waits
+    // for this one's data folder. False when the new copy could not be started (this one then goes on).
+    bool Restart();
+    // Task-bar flashing when a long database job has ended: Timer1 asks for attention once a second.
+    QTimer *Timer1 = nullptr;
+    void StartFlashWindow();
+    void StopFlashWindow();
+    void Timer1Timer();
+    void ApplicationEvents1Activate();
+    QFileDialog *OpenDialogReports = nullptr;
     // User pick dialog, made at its first use and kept until the end; SelectedUID is its answer.
     int SelectedUID = -1;
     class TUserSelectForm *UserSelectForm = nullptr;

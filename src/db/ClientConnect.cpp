@@ -7,7 +7,7 @@
 
 namespace {
 bool g_lastUsedOptionFile = false;
-constexpr unsigned kPort = 3306;
+unsigned g_port = 3306;
 } // namespace
 
 namespace ClientConnect {
@@ -18,6 +18,9 @@ QString optionFilePath()
 }
 
 bool lastUsedOptionFile() { return g_lastUsedOptionFile; }
+
+unsigned defaultPort() { return g_port; }
+void setDefaultPort(unsigned port) { g_port = port ? port : 3306; }
 
 void setOptions(MYSQL *h, const QString &host)
 {
@@ -58,7 +61,7 @@ MYSQL *openHere(const QString &host, const QString &user, const QString &passwor
 MYSQL *open(const QString &host, const QString &user, const QString &password)
 {
     MYSQL *h = nullptr;
-    DbThread::call([&] { h = openHere(host, user, password, kPort); });
+    DbThread::call([&] { h = openHere(host, user, password, g_port); });
     return h;
 }
 

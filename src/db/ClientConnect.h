@@ -1,5 +1,5 @@
 #pragma once
-// Opening a client connection: embedded server when host is empty, otherwise a network server on port 3306.
+// Opening a client connection: embedded server when host is empty, otherwise a network server on port 3306 (or the port set).
 #include <QString>
 
 struct st_mysql;
@@ -17,6 +17,10 @@ MYSQL *open(const QString &host, const QString &user, const QString &password);
 // As open(), on the calling thread (which has called mysql_thread_init), to the given port of a network
 // server: for work that runs off the window's thread and may wait for a host that does not answer.
 MYSQL *openHere(const QString &host, const QString &user, const QString &password, unsigned port = 3306);
+
+// The port of network connections made by open(): 3306 unless set.
+unsigned defaultPort();
+void setDefaultPort(unsigned port);
 
 // Whether the last open() handed the option file to the library (for tests).
 bool lastUsedOptionFile();

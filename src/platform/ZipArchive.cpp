@@ -166,6 +166,29 @@ bool ZipArchive::add(const QString &member, const QByteArray &data)
     return true;
 }
 
+bool ZipArchive::addFile(const QString &member, const QString &path)
+{
+    if (!m_zip) {
+        m_error = QStringLiteral("archive not open");
+        return false;
+    }
+    if (!isSafeMemberName(member)) {
+        m_error = QStringLiteral("unsafe member name: ") + member;
+        return false;
+    }
+    zip_source_t *src = zip_source_file(m_zip, QFile::encodeName(path).constData(), 0, -1);
+    if (!src) {
+        m_error = zipError(m_zip);
+        return false;
+    }
+    if (zip_file_add(m_zip, member.toUtf8().constData(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) < 0) {
+        zip_source_free(src);
+        m_error = zipError(m_zip);
+        return false;
+    }
+    return true;
+}
+
 bool ZipArchive::isSafeMemberName(const QString &member)
 {
     if (member.isEmpty() || member.startsWith(u'/'))

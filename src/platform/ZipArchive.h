@@ -35,6 +35,8 @@ public:
     bool read(const QString &member, QByteArray &out, qint64 maxBytes = qint64(512) * 1024 * 1024) const;
     // Adds the member, replacing one of the same name; refused for unsafe names.
     bool add(const QString &member, const QByteArray &data);
+    // Adds the member from a file, read when the archive is closed (so the file must stay until then).
+    bool addFile(const QString &member, const QString &path);
 
     QString errorString() const { return m_error; }
 

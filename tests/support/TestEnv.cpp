@@ -1,5 +1,7 @@
 #include "TestEnv.h"
 
+#include "ClientConnect.h"
+
 #include "AppExit.h"
 #include "DbHooks.h"
 #include "DbSession.h"
@@ -121,8 +123,11 @@ std::unique_ptr<DbSession> newSession(QString *dbName)
 QString networkUser() { return qEnvironmentVariable("VANTREL_TEST_NET_USER", "vantrel_test"); }
 QString networkPassword() { return qEnvironmentVariable("VANTREL_TEST_NET_PASSWORD", "vantrel_test"); }
 
+unsigned networkPort() { return qEnvironmentVariable("VANTREL_TEST_NET_PORT", "3306").toUInt(); }
+
 std::unique_ptr<DbSession> networkSession(const QString &db)
 {
+    ClientConnect::setDefaultPort(networkPort());
     auto s = std::make_unique<DbSession>();
     s->HostName = QStringLiteral("127.0.0.1");
     s->DBUser = networkUser();

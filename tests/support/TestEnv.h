@@ -20,6 +20,8 @@ std::unique_ptr<DbSession> newSession(QString *dbName = nullptr);
 // The account of the test network server on 127.0.0.1 that scripts/test.sh starts.
 QString networkUser();
 QString networkPassword();
+// Its port: VANTREL_TEST_NET_PORT, 3306 when unset.
+unsigned networkPort();
 // A session on database db of the test network server; null when it cannot be opened.
 std::unique_ptr<DbSession> networkSession(const QString &db);
 

@@ -13,9 +13,8 @@ inline const QStringList &names()
         // 8: scheduling and work calendars
         "MenuTaskTimeIntervalSearch",
         // 13: users, rights and database administration
-        "MenuChangeDBName", "MenuCreateDatabase", "MenuDeleteDatabase", "MenuExportDatabaseFile",
-        "MenuExportOtherDataBase", "MenuImportDatabaseFile", "MenuImportOtherDataBase", "MenuSynchronizeArchiveFile",
-        "MenuSynhronizeOtherDataBase", "N147", "N150", "N155", "dxBBRunSQLQueryFile",
+        "MenuSynchronizeArchiveFile",
+        "MenuSynhronizeOtherDataBase",
         // 15: diagrams and analysis
         "N159",
         // 16: link pickers

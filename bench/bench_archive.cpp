@@ -1,0 +1,233 @@
+// Whole-database transfers of a 100,000-object database (with notes, attributes, links and alarms): export to
+// an archive, import from it, and a copy between two databases of a network server (when one answers on
+// VANTREL_TEST_NET_PORT, default 3306, as user VANTREL_TEST_NET_USER). Peak resident memory of each run is
+// reported as peak_rss_MB (the process's high-water mark reset before the run).
+#include "BenchSchema.h"
+#include "ClientConnect.h"
+#include "DbTransfer.h"
+#include "NewDatabase.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <fstream>
+#include <string>
+
+namespace {
+
+constexpr int kObjects = 100000;
+
+DbTransfer::Params embedded(const QString &db) { return {QString(), "root", QString(), db, 0}; }
+DbTransfer::Params network(const QString &db)
+{
+    return {"127.0.0.1", qEnvironmentVariable("VANTREL_TEST_NET_USER", "vantrel_test"),
+            qEnvironmentVariable("VANTREL_TEST_NET_PASSWORD", "vantrel_test"), db,
+            qEnvironmentVariable("VANTREL_TEST_NET_PORT", "3306").toUInt()};
+}
+
+void resetPeak()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+double peakMb()
+{
+    std::ifstream f("/proc/self/status");
+    std::string line;
+    while (std::getline(f, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stod(line.substr(6)) / 1024.0;
+    return 0;
+}
+
+QString id(int i) { return QStringLiteral("2024010112000000%1").arg(i, 4, 10, QLatin1Char('0')).right(20); }
+QString objId(int i) { return QStringLiteral("20240101%1").arg(i, 12, 10, QLatin1Char('0')); }
+
+// Rows in statements of a few hundred.
+class Batch {
+public:
+    Batch(DbTransfer::Connection &c, QString head) : m_c(c), m_head(std::move(head)) {}
+    ~Batch() { flush(); }
+    void add(const QString &tuple)
+    {
+        m_rows << tuple;
+        if (m_rows.size() >= 500)
+            flush();
+    }
+    void flush()
+    {
+        if (!m_rows.isEmpty())
+            m_c.exec(m_head + m_rows.join(u','));
+        m_rows.clear();
+    }
+
+private:
+    DbTransfer::Connection &m_c;
+    QString m_head;
+    QStringList m_rows;
+};
+
+bool fill(DbTransfer::Connection &c)
+{
+    const QString folder = c.queryString("select tfid from task_folders where objgr=0 order by tfpath limit 1");
+    const QString note = QStringLiteral("{\\rtf1\\ansi\\deff0 {\\fonttbl{\\f0 Arial;}}\\f0\\fs20 ") +
+                         QString("Notes of the object, a paragraph of ordinary text. ").repeated(20) +
+                         QStringLiteral("\\par }");
+    Batch tasks(c, "insert into task_tasks (objgr,tfid,tskid,tskpath,tsktfpath,tskname,tskcomment,tskpdateb,"
+                   "tskptimeb,tskpduration,tsklastmodifyed,tsklevel) values ");
+    Batch notes(c, "insert into task_notes (objgr,tskid,tsknotes,tsknotelastmodifyed,tsknotetext) values ");
+    Batch attrs(c, "insert into task_attributes (objgr,tskid,attrgroup,attrid,attrname,attrlastmodifyed) values ");
+    Batch links(c, "insert into task_plink (objgr,tfid,tskid,pobjgr,ptfid,ptskid,pllastmodifyed) values ");
+    Batch alarms(c, "insert into task_alarms (objgr,tskid,grid,uid,taid,tadate,tatime,tamsg,talastmodifyed) values ");
+    for (int i = 0; i < kObjects; ++i) {
+        const QString o = SqlText::quoted(objId(i));
+        const QString path = SqlText::quoted(QStringLiteral("%1.").arg(i % 99999 + 1, 5, 10, QLatin1Char('0')));
+        tasks.add(QStringLiteral("(0,%1,%2,%3,'00001.',%4,%5,'2024-03-04','09:00:00',8,'20240101120000',1)")
+                      .arg(SqlText::quoted(folder), o, path, SqlText::quoted(QStringLiteral("Object %1 'quoted'").arg(i)),
+                           SqlText::quoted("Comment line one\r\nline two")));
+        notes.add(QStringLiteral("(0,%1,%2,'20240101120000','Notes of the object')").arg(o, SqlText::quoted(note)));
+        for (int a = 0; a < 2; ++a)
+            attrs.add(QStringLiteral("(0,%1,%2,%3,%4,'20240101120000')")
+                          .arg(o, QString::number(a), SqlText::quoted(id(a)), SqlText::quoted(QStringLiteral("value %1").arg(i))));
+        links.add(QStringLiteral("(0,%1,%2,1,%1,%3,'20240101120000')")
+                      .arg(SqlText::quoted(folder), o, SqlText::quoted(objId((i + 1) % kObjects))));
+        alarms.add(QStringLiteral("(0,%1,0,0,1,'2024-05-06','10:00:00','Alarm text','20240101120000')").arg(o));
+    }
+    return true;
+}
+
+struct Fixture {
+    std::unique_ptr<DbSession> source, target;
+    QTemporaryDir dir;
+    QString file;
+    bool ready = false;
+    Fixture()
+    {
+        source = BenchSchema::newDatabase("bench_archive_src");
+        target = BenchSchema::newDatabase("bench_archive_dst");
+        NewDatabase::Package p;
+        p.folder = VANTREL_BIN_DIR "/";
+        if (!source || !target || !NewDatabase::fillDatabase(*source, p) || !NewDatabase::fillDatabase(*target, p))
+            return;
+        DbTransfer::Connection c;
+        if (!c.open(embedded("bench_archive_src")))
+            return;
+        fill(c);
+        file = dir.filePath("bench.dbz");
+        ready = true;
+    }
+};
+
+Fixture &fixture()
+{
+    static Fixture f;
+    return f;
+}
+
+void BM_ExportArchive(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    if (!f.ready) {
+        state.SkipWithError("no fixture");
+        return;
+    }
+    DbTransfer::Connection c;
+    c.open(embedded("bench_archive_src"));
+    double peak = 0;
+    qint64 records = 0;
+    for (auto _ : state) {
+        resetPeak();
+        const DbTransfer::Result r = DbTransfer::exportArchive(c, f.file);
+        peak = std::max(peak, peakMb());
+        if (!r.ok())
+            state.SkipWithError(r.describe().toStdString().c_str());
+        records = r.records;
+    }
+    state.counters["records"] = double(records);
+    state.counters["peak_rss_MB"] = peak;
+    state.counters["file_MB"] = double(QFileInfo(f.file).size()) / 1048576.0;
+}
+BENCHMARK(BM_ExportArchive)->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(false);
+
+void BM_ImportArchive(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    if (!f.ready || !QFile::exists(f.file)) {
+        state.SkipWithError("no archive");
+        return;
+    }
+    DbTransfer::Connection c;
+    c.open(embedded("bench_archive_dst"));
+    double peak = 0;
+    for (auto _ : state) {
+        resetPeak();
+        const DbTransfer::Result r = DbTransfer::importArchive(c, f.file, {});
+        peak = std::max(peak, peakMb());
+        if (!r.ok())
+            state.SkipWithError(r.describe().toStdString().c_str());
+    }
+    state.counters["peak_rss_MB"] = peak;
+}
+BENCHMARK(BM_ImportArchive)->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(3);
+
+// Copy between two databases of the network server; the first is filled from the embedded source once.
+void BM_CopyNetwork(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    DbTransfer::Connection server;
+    if (!f.ready || !server.open(network(QString()))) {
+        state.SkipWithError("no network server");
+        return;
+    }
+    static bool seeded = false;
+    DbTransfer::Connection src, a, b;
+    if (!seeded) {
+        for (const char *n : {"vantrelbencha", "vantrelbenchb"}) {
+            server.exec(QStringLiteral("DROP DATABASE IF EXISTS ") + n);
+            server.exec(QStringLiteral("CREATE DATABASE ") + n + " DEFAULT CHARACTER SET utf8mb4");
+            DbSession s;
+            s.HostName = "127.0.0.1";
+            s.DBUser = network(n).user;
+            s.DBPwd = network(n).password;
+            s.DBName = n;
+            ClientConnect::setDefaultPort(network(n).port);
+            NewDatabase::Package p;
+            p.folder = VANTREL_BIN_DIR "/";
+            if (!s.Open() || !NewDatabase::fillDatabase(s, p)) {
+                state.SkipWithError("cannot make the network databases");
+                return;
+            }
+        }
+        src.open(embedded("bench_archive_src"));
+        a.open(network("vantrelbencha"));
+        const DbTransfer::Result r = DbTransfer::copyDatabase(src, a);
+        if (!r.ok()) {
+            state.SkipWithError(("seeding: " + r.describe()).toStdString().c_str());
+            return;
+        }
+        seeded = true;
+    }
+    if (!a.isOpen())
+        a.open(network("vantrelbencha"));
+    b.open(network("vantrelbenchb"));
+    double peak = 0;
+    for (auto _ : state) {
+        resetPeak();
+        const DbTransfer::Result r = DbTransfer::copyDatabase(a, b);
+        peak = std::max(peak, peakMb());
+        if (!r.ok())
+            state.SkipWithError(r.describe().toStdString().c_str());
+    }
+    state.counters["peak_rss_MB"] = peak;
+}
+BENCHMARK(BM_CopyNetwork)->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(3);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    return BenchSchema::runOnEmbeddedServer(argc, argv);
+}

@@ -1,0 +1,365 @@
+#include "DbArchive.h"
+
+#include "NewDatabase.h"
+#include "SqlText.h"
+#include "Win1251.h"
+
+#include <QStringConverter>
+#include <cctype>
+#include <mysql.h>
+
+namespace DbArchive {
+
+const QStringList &tables() { return NewDatabase::tableNames(); }
+
+int captionLine(int tableIndex) { return 2362 + tableIndex; }
+
+QString countStatement(const QString &table)
+{
+    return table == QLatin1String("task_users") ? QStringLiteral("select count(grid) from task_users")
+                                                : QStringLiteral("select count(OBJGR) from ") + table;
+}
+
+QString formatTag() { return QStringLiteral(".1.0"); }
+QString headerMember() { return QStringLiteral("task_id.sql"); }
+QString memberName(const QString &table) { return table + QStringLiteral(".sql"); }
+
+bool isQuotedType(int t)
+{
+    switch (t) {
+    case MYSQL_TYPE_DATE:
+    case MYSQL_TYPE_TIME:
+    case MYSQL_TYPE_DATETIME:
+    case MYSQL_TYPE_NEWDATE:
+    case MYSQL_TYPE_TINY_BLOB:
+    case MYSQL_TYPE_MEDIUM_BLOB:
+    case MYSQL_TYPE_LONG_BLOB:
+    case MYSQL_TYPE_BLOB:
+    case MYSQL_TYPE_VAR_STRING:
+    case MYSQL_TYPE_STRING:
+    case MYSQL_TYPE_VARCHAR:
+    case MYSQL_TYPE_ENUM:
+    case MYSQL_TYPE_SET:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void appendEscaped(QByteArray &out, const char *data, qsizetype length)
+{
+    const char *run = data;
+    const char *end = data + length;
+    for (const char *p = data; p < end; ++p) {
+        char esc = 0;
+        switch (*p) {
+        case '\0': esc = '0'; break;
+        case '\n': esc = 'n'; break;
+        case '\r': esc = 'r'; break;
+        case '\\': esc = '\\'; break;
+        case '\'': esc = '\''; break;
+        case '"': esc = '"'; break;
+        case '\x1a': esc = 'Z'; break;
+        default: continue;
+        }
+        out.append(run, p - run);
+        out.append('\\');
+        out.append(esc);
+        run = p + 1;
+    }
+    out.append(run, end - run);
+}
+
+void appendValue(QByteArray &out, const char *data, unsigned long length, bool isNull, bool quoted)
+{
+    if (isNull || (!quoted && length == 0)) {
+        out.append("NULL");
+        return;
+    }
+    if (!quoted) {
+        out.append(data, static_cast<qsizetype>(length));
+        return;
+    }
+    out.append('\'');
+    appendEscaped(out, data, static_cast<qsizetype>(length));
+    out.append('\'');
+}
+
+QByteArray headerText(const Header &h)
+{
+    return Win1251::joinLines({h.formatTag, QString::number(h.recordCount), h.adminToken, h.dbUid, h.dbVersion});
+}
+
+bool parseHeader(const QByteArray &bytes, Header &h)
+{
+    QString text = QString::fromUtf8(memberUtf8(bytes));
+    const qsizetype nul = text.indexOf(QChar(u'\0'));
+    if (nul >= 0)
+        text.truncate(nul);
+    const QStringList lines = Win1251::splitLines(text);
+    if (lines.size() < 2)
+        return false;
+    Header r;
+    bool ok = false;
+    if (lines.size() >= 5) {
+        r.formatTag = lines[0];
+        r.recordCount = lines[1].trimmed().toLongLong(&ok);
+        r.adminToken = lines[2];
+        r.dbUid = lines[3];
+        r.dbVersion = lines[4];
+    } else {
+        r.formatTag = QStringLiteral(".0.0");
+        r.recordCount = lines[0].trimmed().toLongLong(&ok);
+        r.adminToken = lines[1];
+    }
+    if (!ok)
+        return false;
+    h = r;
+    return true;
+}
+
+QString versionFromText(const QString &s1)
+{
+    const qsizetype comma = s1.indexOf(u',');
+    if (comma < 7)
+        return QString();
+    return s1.mid(7, comma - 7);
+}
+
+QByteArray memberUtf8(const QByteArray &raw)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString decoded = utf8.decode(raw);
+    if (!utf8.hasError())
+        return raw;
+    return Win1251::decode(raw).toUtf8();
+}
+
+bool splitMember(const QByteArray &utf8, qint64 &rowCount, std::vector<Statement> &statements)
+{
+    statements.clear();
+    rowCount = 0;
+    qsizetype end = utf8.indexOf('\0');
+    if (end < 0)
+        end = utf8.size();
+    const char *d = utf8.constData();
+    qsizetype pos = 0;
+    int lineNo = 0;
+    bool first = true;
+    bool ok = false;
+    static const QByteArray kInsert("insert into ");
+    while (pos < end) {
+        qsizetype e = pos;
+        while (e < end && d[e] != '\r' && d[e] != '\n')
+            ++e;
+        const QByteArray line(d + pos, e - pos);
+        ++lineNo;
+        if (e < end && d[e] == '\r' && e + 1 < end && d[e + 1] == '\n')
+            pos = e + 2;
+        else
+            pos = e + 1;
+        if (first) {
+            first = false;
+            rowCount = line.trimmed().toLongLong(&ok);
+            if (!ok)
+                return false;
+            if (rowCount <= 0)
+                return true;
+            continue;
+        }
+        if (line.startsWith(kInsert) || statements.empty())
+            statements.push_back({line, lineNo});
+        else
+            statements.back().text += "\r\n" + line;
+    }
+    return !first;
+}
+
+namespace {
+
+struct Cursor {
+    const char *p;
+    const char *end;
+    bool atEnd() const { return p >= end; }
+    void skipBlanks()
+    {
+        while (p < end && (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n'))
+            ++p;
+    }
+    bool word(const char *w)
+    {
+        skipBlanks();
+        const char *q = p;
+        for (; *w; ++w, ++q)
+            if (q >= end || QChar::toLower(static_cast<char16_t>(static_cast<unsigned char>(*q))) != *w)
+                return false;
+        // A word ends where no identifier character follows.
+        if (q < end && (isalnum(static_cast<unsigned char>(*q)) || *q == '_'))
+            return false;
+        p = q;
+        return true;
+    }
+    bool take(char c)
+    {
+        skipBlanks();
+        if (p < end && *p == c) {
+            ++p;
+            return true;
+        }
+        return false;
+    }
+    // A plain identifier, optionally in backticks.
+    bool identifier(QString &out)
+    {
+        skipBlanks();
+        const bool tick = p < end && *p == '`';
+        if (tick)
+            ++p;
+        const char *s = p;
+        while (p < end && (isalnum(static_cast<unsigned char>(*p)) || *p == '_' || *p == '$'))
+            ++p;
+        if (p == s)
+            return false;
+        out = QString::fromLatin1(s, p - s);
+        if (tick) {
+            if (p >= end || *p != '`')
+                return false;
+            ++p;
+        }
+        return true;
+    }
+};
+
+// A literal re-emitted in canonical form: NULL, a number, or a text escaped again.
+bool literal(Cursor &c, QByteArray &out)
+{
+    c.skipBlanks();
+    if (c.atEnd())
+        return false;
+    if (*c.p == '\'') {
+        ++c.p;
+        QByteArray raw;
+        for (;;) {
+            if (c.atEnd())
+                return false;
+            const char ch = *c.p++;
+            if (ch == '\'') {
+                if (!c.atEnd() && *c.p == '\'') {
+                    raw.append('\'');
+                    ++c.p;
+                    continue;
+                }
+                break;
+            }
+            if (ch != '\\') {
+                raw.append(ch);
+                continue;
+            }
+            if (c.atEnd())
+                return false;
+            const char e = *c.p++;
+            switch (e) {
+            case '0': raw.append('\0'); break;
+            case 'n': raw.append('\n'); break;
+            case 'r': raw.append('\r'); break;
+            case 't': raw.append('\t'); break;
+            case 'b': raw.append('\b'); break;
+            case 'Z': raw.append('\x1a'); break;
+            case '\\': case '\'': case '"': raw.append(e); break;
+            case '%': case '_': raw.append('\\').append(e); break;
+            default: return false;
+            }
+        }
+        out.append('\'');
+        appendEscaped(out, raw.constData(), raw.size());
+        out.append('\'');
+        return true;
+    }
+    if (c.word("null")) {
+        out.append("NULL");
+        return true;
+    }
+    // -?digits[.digits][e[+-]digits]
+    const char *s = c.p;
+    const char *q = c.p;
+    if (q < c.end && (*q == '-' || *q == '+'))
+        ++q;
+    const char *digits = q;
+    while (q < c.end && isdigit(static_cast<unsigned char>(*q)))
+        ++q;
+    bool any = q > digits;
+    if (q < c.end && *q == '.') {
+        ++q;
+        const char *frac = q;
+        while (q < c.end && isdigit(static_cast<unsigned char>(*q)))
+            ++q;
+        any = any || q > frac;
+    }
+    if (!any)
+        return false;
+    if (q < c.end && (*q == 'e' || *q == 'E')) {
+        ++q;
+        if (q < c.end && (*q == '-' || *q == '+'))
+            ++q;
+        const char *ex = q;
+        while (q < c.end && isdigit(static_cast<unsigned char>(*q)))
+            ++q;
+        if (q == ex)
+            return false;
+    }
+    if (q < c.end && (isalnum(static_cast<unsigned char>(*q)) || *q == '_' || *q == '.'))
+        return false;
+    out.append(s, q - s);
+    c.p = q;
+    return true;
+}
+
+} // namespace
+
+RowError parseRow(const QByteArray &statement, const QString &table, const QSet<QString> &knownColumns,
+                  QStringList &columns, QByteArray &tuple)
+{
+    columns.clear();
+    tuple.clear();
+    Cursor c{statement.constData(), statement.constData() + statement.size()};
+    if (!c.word("insert") || !c.word("into"))
+        return RowError::NotInsert;
+    QString name;
+    if (!c.identifier(name) || name.toLower() != table)
+        return RowError::WrongTable;
+    if (!c.take('('))
+        return RowError::NotInsert;
+    QSet<QString> seen;
+    do {
+        QString col;
+        if (!c.identifier(col))
+            return RowError::NotInsert;
+        const QString lower = col.toLower();
+        if (!knownColumns.contains(lower) || seen.contains(lower))
+            return RowError::UnknownColumn;
+        seen.insert(lower);
+        columns << lower;
+    } while (c.take(','));
+    if (!c.take(')') || !c.word("values") || !c.take('('))
+        return RowError::NotInsert;
+    tuple.append('(');
+    int n = 0;
+    do {
+        if (n)
+            tuple.append(',');
+        if (!literal(c, tuple))
+            return RowError::BadValue;
+        ++n;
+    } while (c.take(','));
+    if (!c.take(')'))
+        return RowError::BadValue;
+    c.skipBlanks();
+    if (!c.atEnd())
+        return RowError::NotInsert;
+    if (n != columns.size())
+        return RowError::ColumnCount;
+    tuple.append(')');
+    return RowError::None;
+}
+
+} // namespace DbArchive

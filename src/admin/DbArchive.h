@@ -1,0 +1,64 @@
+#pragma once
+// The database archive (.dbz): a ZIP with one member "<table>.sql" per program table and the header member
+// task_id.sql. A table member is its row count on line 1 and one row statement a line; the header holds the
+// format tag, the record count, the administrator token, the database UID and its version.
+// Texts are written with every quote, backslash, CR, LF, NUL and Ctrl-Z escaped, so a statement is one line.
+#include <QByteArray>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace DbArchive {
+
+// The fourteen tables, in the order every operation walks them.
+const QStringList &tables();
+// The language line of the caption shown while a table is worked on.
+int captionLine(int tableIndex);
+// The statement counting a table's records.
+QString countStatement(const QString &table);
+// The format tag this program writes.
+QString formatTag();
+QString headerMember();
+QString memberName(const QString &table);
+
+// Whether a column of this client-library type code is written quoted (dates, times, texts, blobs).
+bool isQuotedType(int fieldType);
+// Appends the value text of one cell: quoted: NULL, '' or 'escaped'; bare: NULL when null or empty, else as is.
+void appendValue(QByteArray &out, const char *data, unsigned long length, bool isNull, bool quoted);
+// Appends the bytes with \0 \n \r \\ ' " and Ctrl-Z escaped by a backslash.
+void appendEscaped(QByteArray &out, const char *data, qsizetype length);
+
+struct Header {
+    QString formatTag;
+    qint64 recordCount = 0;
+    QString adminToken, dbUid, dbVersion;
+};
+// The five header lines, each ended by CR LF.
+QByteArray headerText(const Header &h);
+// The current layout from five lines on, the older one (count, token) below; false when there are fewer than
+// two lines or the count is not an integer.
+bool parseHeader(const QByteArray &bytes, Header &h);
+// The version part of the version row's text: from its 8th character up to its first ",".
+QString versionFromText(const QString &s1);
+
+// The member's text as UTF-8: kept when it is valid UTF-8, else read as Windows-1251 (older archives).
+QByteArray memberUtf8(const QByteArray &raw);
+
+struct Statement {
+    QByteArray text;
+    int line = 0; // the physical line (1-based) it begins on
+};
+// Splits a member by the reading rules: lines end at CR LF, CR or LF; a NUL ends the text; line 1 is the row
+// count; from line 2 a line beginning "insert into " starts a statement, any other line continues the last
+// one after CR LF. False when line 1 is not an integer. A count of 0 or less gives no statement.
+bool splitMember(const QByteArray &utf8, qint64 &rowCount, std::vector<Statement> &statements);
+
+// One row statement checked against its table: only "insert into <table> (<columns>) values (<literals>)",
+// the columns known to the table (compared in lower case), as many literals as columns, each NULL, a number
+// or a quoted text. The tuple is rebuilt from the values read, "(v1,v2,...)", with texts escaped again.
+enum class RowError { None, NotInsert, WrongTable, UnknownColumn, ColumnCount, BadValue };
+RowError parseRow(const QByteArray &statement, const QString &table, const QSet<QString> &knownColumns,
+                  QStringList &columns, QByteArray &tuple);
+
+} // namespace DbArchive

@@ -1,0 +1,696 @@
+#include "DbTransfer.h"
+
+#include "ClientConnect.h"
+#include "DbThread.h"
+#include "NewDatabase.h"
+#include "SqlText.h"
+#include "TableCheck.h"
+#include "ZipArchive.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <mysql.h>
+
+namespace DbTransfer {
+
+namespace {
+
+// Rows are sent in statements of about this size.
+constexpr qsizetype kBatchBytes = 1 << 20;
+constexpr int kBatchRows = 2000;
+// Rows fetched from a source between two progress reports.
+constexpr int kFetchRows = 2000;
+
+// The names of the table rebuild, so that the check after an unclean stop puts right what a cut-off run left.
+QString stageName(const QString &t) { return t + QLatin1String(TableCheck::kNewSuffix); }
+QString oldName(const QString &t) { return t + QLatin1String(TableCheck::kOldSuffix); }
+QString ident(const QString &t) { return SqlText::identifier(t); }
+
+Result fault(Error e, const QString &table = QString(), const QString &detail = QString(), int line = 0)
+{
+    Result r;
+    r.error = e;
+    r.table = table;
+    r.detail = detail;
+    r.line = line;
+    return r;
+}
+
+// The staging copies of the tables of one connection, swapped in together.
+class Stager {
+public:
+    explicit Stager(Connection &c) : m_c(c) {}
+    ~Stager() { discard(); }
+
+    bool columns(const QString &table, QSet<QString> &known)
+    {
+        QStringList names;
+        if (!m_c.queryColumn(QStringLiteral("SHOW COLUMNS FROM ") + ident(table), names) || names.isEmpty())
+            return false;
+        known.clear();
+        for (const QString &n : names)
+            known.insert(n.toLower());
+        return true;
+    }
+    bool prepare(const QString &table)
+    {
+        if (!m_c.exec(QStringLiteral("DROP TABLE IF EXISTS ") + ident(stageName(table))))
+            return false;
+        if (!m_c.exec(QStringLiteral("CREATE TABLE ") + ident(stageName(table)) + QStringLiteral(" LIKE ") +
+                      ident(table)))
+            return false;
+        m_staged << table;
+        return true;
+    }
+    void begin(const QString &table, const QStringList &cols)
+    {
+        m_table = table;
+        m_cols = cols;
+        m_batch.clear();
+        m_rows = 0;
+    }
+    // Adds one row of the current column list; sends the batch when it is full.
+    bool add(const QByteArray &tuple)
+    {
+        if (m_rows)
+            m_batch.append(',');
+        m_batch.append(tuple);
+        ++m_rows;
+        return (m_batch.size() < kBatchBytes && m_rows < kBatchRows) || flush();
+    }
+    bool flush()
+    {
+        if (!m_rows)
+            return true;
+        QByteArray sql = "insert into " + ident(stageName(m_table)).toUtf8() + " (";
+        for (int i = 0; i < m_cols.size(); ++i) {
+            if (i)
+                sql.append(',');
+            sql.append(ident(m_cols[i]).toUtf8());
+        }
+        sql.append(") values ");
+        sql.append(m_batch);
+        m_batch.clear();
+        m_rows = 0;
+        return m_c.execBytes(sql);
+    }
+    qint64 count(const QString &table) { return m_c.queryInt(QStringLiteral("SELECT COUNT(*) FROM ") + ident(stageName(table))); }
+    // One RENAME TABLE swaps every staged table in; the old ones are dropped afterwards.
+    bool swap()
+    {
+        QStringList olds, pairs;
+        for (const QString &t : m_staged) {
+            olds << ident(oldName(t));
+            pairs << ident(t) + QStringLiteral(" TO ") + ident(oldName(t)) << ident(stageName(t)) +
+                         QStringLiteral(" TO ") + ident(t);
+        }
+        if (m_staged.isEmpty())
+            return true;
+        if (!m_c.exec(QStringLiteral("DROP TABLE IF EXISTS ") + olds.join(u',')))
+            return false;
+        if (!m_c.exec(QStringLiteral("RENAME TABLE ") + pairs.join(u',')))
+            return false;
+        m_staged.clear();
+        m_c.exec(QStringLiteral("DROP TABLE IF EXISTS ") + olds.join(u','));
+        return true;
+    }
+    void discard()
+    {
+        if (m_staged.isEmpty() || !m_c.isOpen())
+            return;
+        QStringList names;
+        for (const QString &t : m_staged)
+            names << ident(stageName(t));
+        m_c.exec(QStringLiteral("DROP TABLE IF EXISTS ") + names.join(u','));
+        m_staged.clear();
+    }
+    QString error() const { return m_c.lastError(); }
+
+private:
+    Connection &m_c;
+    QStringList m_staged;
+    QString m_table;
+    QStringList m_cols;
+    QByteArray m_batch;
+    int m_rows = 0;
+};
+
+// A "select * from" of one table read in chunks on the database thread.
+class TableReader {
+public:
+    TableReader(Connection &c, const QString &table) : m_c(c)
+    {
+        const QByteArray sql = ("select * from " + ident(table)).toUtf8();
+        MYSQL *h = c.handle();
+        DbThread::call([&] {
+            if (!h || mysql_real_query(h, sql.constData(), static_cast<unsigned long>(sql.size())) != 0) {
+                m_error = h ? QString::fromUtf8(mysql_error(h)) : QStringLiteral("no connection");
+                return;
+            }
+            m_res = mysql_use_result(h);
+            if (!m_res) {
+                m_error = QString::fromUtf8(mysql_error(h));
+                return;
+            }
+            const unsigned n = mysql_num_fields(m_res);
+            for (unsigned i = 0; i < n; ++i) {
+                const MYSQL_FIELD *f = mysql_fetch_field_direct(m_res, i);
+                m_names << QString::fromUtf8(f->name);
+                m_quoted.push_back(DbArchive::isQuotedType(f->type));
+            }
+        });
+    }
+    ~TableReader()
+    {
+        if (m_res) {
+            MYSQL_RES *r = m_res;
+            DbThread::call([r] { mysql_free_result(r); });
+        }
+    }
+    bool ok() const { return m_res != nullptr || m_done; }
+    QString error() const { return m_error; }
+    const QStringList &names() const { return m_names; }
+    // Up to kFetchRows rows, each as "(v1,v2,...)" handed to row; false when the read failed.
+    template <class F> bool next(F &&row, bool &done)
+    {
+        bool ok = true;
+        MYSQL *h = m_c.handle();
+        DbThread::call([&] {
+            for (int k = 0; k < kFetchRows; ++k) {
+                MYSQL_ROW r = mysql_fetch_row(m_res);
+                if (!r) {
+                    if (mysql_errno(h) != 0) {
+                        m_error = QString::fromUtf8(mysql_error(h));
+                        ok = false;
+                    }
+                    m_done = true;
+                    mysql_free_result(m_res);
+                    m_res = nullptr;
+                    return;
+                }
+                const unsigned long *len = mysql_fetch_lengths(m_res);
+                m_tuple.clear();
+                m_tuple.append('(');
+                for (size_t i = 0; i < m_quoted.size(); ++i) {
+                    if (i)
+                        m_tuple.append(',');
+                    DbArchive::appendValue(m_tuple, r[i], len[i], r[i] == nullptr, m_quoted[i]);
+                }
+                m_tuple.append(')');
+                if (!row(m_tuple)) {
+                    ok = false;
+                    return;
+                }
+            }
+        });
+        done = m_done;
+        return ok;
+    }
+
+private:
+    Connection &m_c;
+    MYSQL_RES *m_res = nullptr;
+    bool m_done = false;
+    QString m_error;
+    QStringList m_names;
+    std::vector<bool> m_quoted;
+    QByteArray m_tuple;
+};
+
+qint64 totalCount(Connection &db)
+{
+    qint64 total = 0;
+    for (const QString &t : DbArchive::tables())
+        total += db.queryInt(DbArchive::countStatement(t));
+    return total;
+}
+
+} // namespace
+
+Connection::~Connection() { close(); }
+
+bool Connection::open(const Params &p)
+{
+    close();
+    m_params = p;
+    const unsigned port = p.port ? p.port : ClientConnect::defaultPort();
+    const QByteArray db = p.database.toUtf8();
+    DbThread::call([&] {
+        MYSQL *h = ClientConnect::openHere(p.host, p.user, p.password, port);
+        if (!h) {
+            m_error = QStringLiteral("cannot connect");
+            return;
+        }
+        if (!db.isEmpty() && mysql_select_db(h, db.constData()) != 0) {
+            m_error = QString::fromUtf8(mysql_error(h));
+            mysql_close(h);
+            return;
+        }
+        m_h = h;
+    });
+    return m_h != nullptr;
+}
+
+void Connection::close()
+{
+    if (m_h) {
+        MYSQL *h = m_h;
+        DbThread::call([h] { mysql_close(h); });
+        m_h = nullptr;
+    }
+}
+
+bool Connection::execBytes(const QByteArray &sql)
+{
+    if (!m_h)
+        return false;
+    bool ok = false;
+    DbThread::call([&] {
+        if (mysql_real_query(m_h, sql.constData(), static_cast<unsigned long>(sql.size())) != 0) {
+            m_error = QString::fromUtf8(mysql_error(m_h));
+            return;
+        }
+        if (MYSQL_RES *res = mysql_store_result(m_h))
+            mysql_free_result(res);
+        ok = mysql_errno(m_h) == 0;
+        if (!ok)
+            m_error = QString::fromUtf8(mysql_error(m_h));
+    });
+    return ok;
+}
+
+bool Connection::exec(const QString &sql) { return execBytes(sql.toUtf8()); }
+
+bool Connection::queryColumn(const QString &sql, QStringList &out)
+{
+    out.clear();
+    if (!m_h)
+        return false;
+    const QByteArray s = sql.toUtf8();
+    bool ok = false;
+    DbThread::call([&] {
+        if (mysql_real_query(m_h, s.constData(), static_cast<unsigned long>(s.size())) != 0) {
+            m_error = QString::fromUtf8(mysql_error(m_h));
+            return;
+        }
+        MYSQL_RES *res = mysql_store_result(m_h);
+        if (!res) {
+            m_error = QString::fromUtf8(mysql_error(m_h));
+            return;
+        }
+        while (MYSQL_ROW r = mysql_fetch_row(res)) {
+            const unsigned long *len = mysql_fetch_lengths(res);
+            out << (r[0] ? QString::fromUtf8(r[0], static_cast<qsizetype>(len[0])) : QString());
+        }
+        mysql_free_result(res);
+        ok = true;
+    });
+    return ok;
+}
+
+QString Connection::queryString(const QString &sql, bool *ok)
+{
+    QStringList col;
+    const bool got = queryColumn(sql, col) && !col.isEmpty();
+    if (ok)
+        *ok = got;
+    return got ? col.first() : QString();
+}
+
+qint64 Connection::queryInt(const QString &sql)
+{
+    bool ok = false;
+    const QString s = queryString(sql, &ok);
+    bool num = false;
+    const qint64 v = s.toLongLong(&num);
+    return ok && num ? v : -1;
+}
+
+QString Result::describe() const
+{
+    static const char *const names[] = {"none",          "no file",      "not an archive", "refused",
+                                        "missing member", "bad statement", "truncated member", "server error",
+                                        "row count differs", "write failed", "same database", "stopped"};
+    QString s = QString::fromLatin1(names[static_cast<int>(error)]);
+    if (!table.isEmpty())
+        s += QStringLiteral(" in ") + table;
+    if (line > 0)
+        s += QStringLiteral(" line ") + QString::number(line);
+    if (!detail.isEmpty())
+        s += QStringLiteral(": ") + detail;
+    return s;
+}
+
+DbArchive::Header headerOf(Connection &db)
+{
+    DbArchive::Header h;
+    h.formatTag = DbArchive::formatTag();
+    h.adminToken = db.queryString(QStringLiteral("select s1 from task_properties where objgr=1000 and objid=2"));
+    h.dbUid = db.queryString(QStringLiteral("select s2 from task_properties where objgr=1000 and objid=0"));
+    h.dbVersion = DbArchive::versionFromText(
+        db.queryString(QStringLiteral("select s1 from task_properties where objgr=1000 and objid=1")));
+    return h;
+}
+
+Result exportArchive(Connection &source, const QString &path, const Progress &progress)
+{
+    QTemporaryDir work;
+    if (!work.isValid())
+        return fault(Error::WriteFailed, QString(), QStringLiteral("no temporary folder"));
+    const QString part = path + QStringLiteral(".part");
+    QFile::remove(part);
+    ZipArchive zip;
+    if (!zip.open(part, ZipArchive::Create))
+        return fault(Error::WriteFailed, QString(), zip.errorString());
+    if (progress.total)
+        progress.total(totalCount(source));
+    const QStringList &tables = DbArchive::tables();
+    qint64 written = 0;
+    for (int i = 0; i < tables.size(); ++i) {
+        const QString &t = tables[i];
+        if (progress.tableStart)
+            progress.tableStart(i, source.queryInt(DbArchive::countStatement(t)));
+        TableReader reader(source, t);
+        if (!reader.ok())
+            return fault(Error::Server, t, reader.error());
+        QByteArray head = "insert into " + t.toUtf8() + " (" + reader.names().join(u',').toUtf8() + ") VALUES ";
+        QByteArray body;
+        qint64 rows = 0;
+        bool done = false;
+        while (!done) {
+            const bool ok = reader.next(
+                [&](const QByteArray &tuple) {
+                    body.append(head);
+                    body.append(tuple);
+                    body.append("\r\n");
+                    ++rows;
+                    return true;
+                },
+                done);
+            if (!ok)
+                return fault(Error::Server, t, reader.error());
+            if (progress.rows)
+                progress.rows(i, rows);
+        }
+        if (progress.packing)
+            progress.packing(i);
+        const QString file = work.filePath(DbArchive::memberName(t));
+        QFile f(file);
+        if (!f.open(QIODevice::WriteOnly) || f.write(QByteArray::number(rows) + "\r\n") < 0 ||
+            f.write(body) != body.size() || !f.flush())
+            return fault(Error::WriteFailed, t, f.errorString());
+        f.close();
+        body = QByteArray();
+        if (!zip.addFile(DbArchive::memberName(t), file))
+            return fault(Error::WriteFailed, t, zip.errorString());
+        written += rows;
+    }
+    if (progress.finished)
+        progress.finished();
+    DbArchive::Header h = headerOf(source);
+    h.recordCount = written;
+    if (!zip.add(DbArchive::headerMember(), DbArchive::headerText(h)))
+        return fault(Error::WriteFailed, DbArchive::headerMember(), zip.errorString());
+    if (!zip.close()) {
+        QFile::remove(part);
+        return fault(Error::WriteFailed, QString(), zip.errorString());
+    }
+    // The archive holds the users' password hashes: for its owner only.
+    QFile::setPermissions(part, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(path).constData()) != 0) {
+        QFile::remove(part);
+        return fault(Error::WriteFailed, QString(), QStringLiteral("cannot rename the new file"));
+    }
+    Result r;
+    r.records = written;
+    return r;
+}
+
+bool readHeader(const QString &path, DbArchive::Header &header)
+{
+    if (!QFileInfo(path).isFile())
+        return false;
+    ZipArchive zip;
+    QByteArray bytes;
+    if (!zip.open(path, ZipArchive::ReadOnly) || !zip.read(DbArchive::headerMember(), bytes, 1 << 20))
+        return false;
+    return DbArchive::parseHeader(bytes, header);
+}
+
+Result importArchive(Connection &target, const QString &path,
+                     const std::function<bool(const DbArchive::Header &)> &accept, const Progress &progress,
+                     const FailHook &fail)
+{
+    if (!QFileInfo(path).isFile())
+        return fault(Error::NoFile);
+    ZipArchive zip;
+    if (!zip.open(path, ZipArchive::ReadOnly))
+        return fault(Error::NotArchive, QString(), zip.errorString());
+    DbArchive::Header header;
+    QByteArray bytes;
+    if (!zip.read(DbArchive::headerMember(), bytes, 1 << 20) || !DbArchive::parseHeader(bytes, header))
+        return fault(Error::NotArchive, DbArchive::headerMember());
+    if (accept && !accept(header))
+        return fault(Error::Refused);
+    if (progress.total)
+        progress.total(header.recordCount);
+    Stager stager(target);
+    const QStringList &tables = DbArchive::tables();
+    qint64 records = 0;
+    for (int i = 0; i < tables.size(); ++i) {
+        const QString &t = tables[i];
+        const QString member = DbArchive::memberName(t);
+        if (progress.packing)
+            progress.packing(i);
+        if (!zip.read(member, bytes))
+            return fault(Error::MissingMember, member, zip.errorString());
+        qint64 n = 0;
+        std::vector<DbArchive::Statement> statements;
+        if (!DbArchive::splitMember(DbArchive::memberUtf8(bytes), n, statements))
+            return fault(Error::BadStatement, member, QString(), 1);
+        bytes = QByteArray();
+        if (progress.tableStart)
+            progress.tableStart(i, n);
+        if (n > 0 && qint64(statements.size()) != n)
+            return fault(Error::Truncated, member,
+                         QString::number(statements.size()) + QStringLiteral(" of ") + QString::number(n));
+        QSet<QString> known;
+        if (!stager.columns(t, known) || !stager.prepare(t))
+            return fault(Error::Server, t, stager.error());
+        QStringList cols, lastCols;
+        QByteArray tuple;
+        qint64 done = 0;
+        for (const DbArchive::Statement &st : statements) {
+            if (DbArchive::parseRow(st.text, t, known, cols, tuple) != DbArchive::RowError::None)
+                return fault(Error::BadStatement, member, QString(), st.line);
+            if (cols != lastCols || done == 0) {
+                if (!stager.flush())
+                    return fault(Error::Server, t, stager.error());
+                stager.begin(t, cols);
+                lastCols = cols;
+            }
+            if (!stager.add(tuple))
+                return fault(Error::Server, t, stager.error());
+            if (++done % kFetchRows == 0 && progress.rows)
+                progress.rows(i, done);
+        }
+        if (!stager.flush())
+            return fault(Error::Server, t, stager.error());
+        if (progress.rows)
+            progress.rows(i, done);
+        const qint64 staged = stager.count(t);
+        if (staged != done)
+            return fault(Error::CountMismatch, t,
+                         QString::number(staged) + QStringLiteral(" of ") + QString::number(done));
+        if (fail && fail(Step::TableStaged, t))
+            return fault(Error::Stopped, t);
+        records += done;
+    }
+    if (fail && fail(Step::BeforeSwap, QString()))
+        return fault(Error::Stopped);
+    if (!stager.swap())
+        return fault(Error::Server, QString(), stager.error());
+    if (progress.finished)
+        progress.finished();
+    Result r;
+    r.records = records;
+    return r;
+}
+
+bool sameDatabase(Connection &a, Connection &b)
+{
+    static const QString id = QStringLiteral("select concat(@@hostname,'|',@@port,'|',@@datadir,'|',ifnull(database(),''))");
+    bool okA = false, okB = false;
+    const QString ia = a.queryString(id, &okA);
+    const QString ib = b.queryString(id, &okB);
+    // A connection that cannot say counts as the same: nothing is overwritten on a guess.
+    return !okA || !okB || ia == ib;
+}
+
+Result copyDatabase(Connection &source, Connection &target, const Progress &progress, const FailHook &fail)
+{
+    if (sameDatabase(source, target))
+        return fault(Error::SameDatabase);
+    if (progress.total)
+        progress.total(totalCount(source));
+    Stager stager(target);
+    const QStringList &tables = DbArchive::tables();
+    qint64 records = 0;
+    for (int i = 0; i < tables.size(); ++i) {
+        const QString &t = tables[i];
+        if (progress.tableStart)
+            progress.tableStart(i, source.queryInt(DbArchive::countStatement(t)));
+        QSet<QString> known;
+        if (!stager.columns(t, known) || !stager.prepare(t))
+            return fault(Error::Server, t, stager.error());
+        TableReader reader(source, t);
+        if (!reader.ok())
+            return fault(Error::Server, t, reader.error());
+        QStringList cols;
+        for (const QString &c : reader.names()) {
+            if (!known.contains(c.toLower()))
+                return fault(Error::Server, t, QStringLiteral("no column ") + c + QStringLiteral(" in the target"));
+            cols << c;
+        }
+        stager.begin(t, cols);
+        qint64 done = 0;
+        bool finished = false;
+        bool sent = true;
+        while (!finished) {
+            // The batch is sent between two chunks: the source's result is read on the same thread.
+            std::vector<QByteArray> chunk;
+            if (!reader.next(
+                    [&](const QByteArray &tuple) {
+                        chunk.push_back(tuple);
+                        return true;
+                    },
+                    finished))
+                return fault(Error::Server, t, reader.error());
+            for (const QByteArray &tuple : chunk)
+                sent = stager.add(tuple) && sent;
+            if (!sent)
+                return fault(Error::Server, t, stager.error());
+            done += qint64(chunk.size());
+            if (progress.rows)
+                progress.rows(i, done);
+        }
+        if (!stager.flush())
+            return fault(Error::Server, t, stager.error());
+        const qint64 staged = stager.count(t);
+        if (staged != done)
+            return fault(Error::CountMismatch, t,
+                         QString::number(staged) + QStringLiteral(" of ") + QString::number(done));
+        if (fail && fail(Step::TableStaged, t))
+            return fault(Error::Stopped, t);
+        records += done;
+    }
+    if (fail && fail(Step::BeforeSwap, QString()))
+        return fault(Error::Stopped);
+    if (!stager.swap())
+        return fault(Error::Server, QString(), stager.error());
+    if (progress.finished)
+        progress.finished();
+    Result r;
+    r.records = records;
+    return r;
+}
+
+bool isValidNewName(const QString &typed)
+{
+    if (typed.isEmpty())
+        return false;
+    for (QChar c : typed)
+        if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z')))
+            return false;
+    return true;
+}
+
+CreateResult createDatabase(Connection &server, const QString &typed, const QString &packageFolder,
+                            const Progress &progress)
+{
+    CreateResult r;
+    if (!isValidNewName(typed)) {
+        r.error = CreateError::BadName;
+        return r;
+    }
+    r.dbName = QStringLiteral("vantrel") + typed;
+    QStringList names;
+    if (!server.queryColumn(QStringLiteral("SHOW DATABASES"), names) || names.isEmpty()) {
+        r.error = CreateError::NoServer;
+        r.detail = server.lastError();
+        return r;
+    }
+    for (const QString &n : names)
+        if (n.compare(r.dbName, Qt::CaseInsensitive) == 0) {
+            r.error = CreateError::Exists;
+            return r;
+        }
+    // Without IF NOT EXISTS: a database that appeared meanwhile makes the statement fail.
+    if (!server.exec(QStringLiteral("CREATE DATABASE ") + ident(r.dbName) +
+                     QStringLiteral(" DEFAULT CHARACTER SET utf8mb4"))) {
+        r.error = CreateError::Exists;
+        r.detail = server.lastError();
+        return r;
+    }
+    auto dropNew = [&] { server.exec(QStringLiteral("DROP DATABASE IF EXISTS ") + ident(r.dbName)); };
+    Params p = server.params();
+    p.database = r.dbName;
+    Connection db;
+    ZipArchive tsf;
+    QByteArray script;
+    if (!db.open(p)) {
+        r.error = CreateError::Package;
+        r.detail = db.lastError();
+        dropNew();
+        return r;
+    }
+    if (!tsf.open(packageFolder + QStringLiteral("db.tsf"), ZipArchive::ReadOnly) ||
+        !tsf.read(QStringLiteral("db.sql"), script)) {
+        r.error = CreateError::Package;
+        r.detail = QStringLiteral("db.tsf: ") + tsf.errorString();
+        db.close();
+        dropNew();
+        return r;
+    }
+    for (const QString &st : NewDatabase::schemaStatements(script))
+        if (!db.exec(st)) {
+            r.error = CreateError::Package;
+            r.detail = db.lastError();
+            db.close();
+            dropNew();
+            return r;
+        }
+    r.import = importArchive(db, packageFolder + QStringLiteral("db.dbz"), {}, progress);
+    db.close();
+    if (!r.import.ok()) {
+        r.error = CreateError::Import;
+        dropNew();
+    }
+    return r;
+}
+
+bool dropDatabase(Connection &server, const QString &dbName, Connection *current, QString *error)
+{
+    auto refuse = [&](const QString &why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    if (!dbName.startsWith(QLatin1String("vantrel")) || !SqlText::isIdentifier(dbName))
+        return refuse(QStringLiteral("not a database of the program: ") + dbName);
+    if (current) {
+        Params p = server.params();
+        p.database = dbName;
+        Connection probe;
+        if (probe.open(p) && sameDatabase(probe, *current))
+            return refuse(QStringLiteral("the current database"));
+    }
+    if (!server.exec(QStringLiteral("DROP DATABASE ") + ident(dbName)))
+        return refuse(server.lastError());
+    return true;
+}
+
+} // namespace DbTransfer

@@ -1,0 +1,138 @@
+#pragma once
+// Whole-database work over private connections: writing a database into an archive, replacing a database's
+// tables by an archive's members or by another database's rows, and making a new database from the
+// installation package.
+// The tables are not transactional, so a table is never emptied and refilled in place: every table is first
+// filled into a staging copy of its own definition (the names of the table rebuild, TableCheck.h), its row count checked, and only when all
+// fourteen are staged are they swapped in by one RENAME TABLE; a failure before that leaves the old tables.
+#include "DbArchive.h"
+
+#include <QString>
+#include <functional>
+
+struct st_mysql;
+typedef struct st_mysql MYSQL;
+
+namespace DbTransfer {
+
+struct Params {
+    QString host, user, password, database;
+    unsigned port = 0; // 0: the default port of network connections
+};
+
+// One private connection; its statements are never traced. All calls run on the database thread.
+class Connection {
+public:
+    Connection() = default;
+    ~Connection();
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    // Connects and, when the database is not empty, selects it.
+    bool open(const Params &p);
+    void close();
+    bool isOpen() const { return m_h != nullptr; }
+    MYSQL *handle() const { return m_h; }
+    const Params &params() const { return m_params; }
+
+    bool exec(const QString &sql);
+    bool execBytes(const QByteArray &sql);
+    // -1 when the statement fails or gives no row or NULL.
+    qint64 queryInt(const QString &sql);
+    // The first column of the first row; ok tells whether there was one.
+    QString queryString(const QString &sql, bool *ok = nullptr);
+    // The first column of every row; false when the statement failed.
+    bool queryColumn(const QString &sql, QStringList &out);
+    QString lastError() const { return m_error; }
+
+private:
+    MYSQL *m_h = nullptr;
+    Params m_params;
+    QString m_error;
+};
+
+// What the window shows while a run works. Every function may be left empty.
+struct Progress {
+    std::function<void(qint64 total)> total;                 // records expected over all tables
+    std::function<void(int table, qint64 rows)> tableStart;  // rows of the table, -1 while not known
+    std::function<void(int table, qint64 done)> rows;        // rows of the table done so far
+    std::function<void(int table)> packing;                  // the table's member is being packed / unpacked
+    std::function<void()> finished;                          // after the fourteenth table
+};
+
+// Tests stop a run at a chosen step: answering true there makes the step fail.
+enum class Step { TableStaged, BeforeSwap };
+using FailHook = std::function<bool(Step, const QString &table)>;
+
+enum class Error {
+    None,
+    NoFile,          // the archive file is missing
+    NotArchive,      // not a ZIP, or its header cannot be read
+    Refused,         // the header was not accepted (the administrator's token)
+    MissingMember,   // a table member is missing or cannot be read
+    BadStatement,    // a member line is not a row statement of its table
+    Truncated,       // a member holds fewer or more statements than its first line says
+    Server,          // the server refused a statement; detail holds its text
+    CountMismatch,   // a staged table does not hold the rows read
+    WriteFailed,     // the archive file could not be written
+    SameDatabase,    // source and target are one database
+    Stopped,         // stopped at a step (tests)
+};
+
+struct Result {
+    Error error = Error::None;
+    QString table;  // the table or member concerned
+    int line = 0;   // the member line, for BadStatement
+    QString detail; // the server's or the ZIP layer's text
+    qint64 records = 0;
+    bool ok() const { return error == Error::None; }
+    // One line for the trace log.
+    QString describe() const;
+};
+
+// The database's identity rows for the header: UID, version and administrator token.
+DbArchive::Header headerOf(Connection &db);
+
+// Writes the whole database into the archive file: the members into a new file beside it, renamed over the
+// old one only when complete. A table that cannot be read fails the export (the old file stays).
+Result exportArchive(Connection &source, const QString &path, const Progress &progress = {});
+
+// The header of an archive file; false when the file is missing, not a ZIP or the header is unreadable.
+bool readHeader(const QString &path, DbArchive::Header &header);
+
+// Replaces the fourteen tables of target by the archive's members. accept, when given, decides on the
+// header before anything is read further (false: Refused). Every member is checked statement by statement
+// while it is staged; any fault leaves every table as it was.
+Result importArchive(Connection &target, const QString &path,
+                     const std::function<bool(const DbArchive::Header &)> &accept, const Progress &progress = {},
+                     const FailHook &fail = {});
+
+// Replaces the fourteen tables of target by the rows of source. Refused when both are one database.
+Result copyDatabase(Connection &source, Connection &target, const Progress &progress = {},
+                    const FailHook &fail = {});
+
+// Whether two open connections reach the same database of the same server.
+bool sameDatabase(Connection &a, Connection &b);
+
+// A typed name of a new database: ASCII letters and digits only, at least one.
+bool isValidNewName(const QString &typed);
+
+enum class CreateError { None, BadName, Exists, NoServer, Package, Import };
+struct CreateResult {
+    CreateError error = CreateError::None;
+    QString dbName;
+    Result import; // for Import
+    QString detail;
+};
+// A new database "vantrel<typed>" on the server of server (a connection without a database): refused when a
+// database of that name exists in any letter case or the server cannot list its databases; created with
+// CREATE DATABASE (never into one that exists), its tables built from db.tsf, its rows from db.dbz in
+// packageFolder. A failure after the creation drops the new database again.
+CreateResult createDatabase(Connection &server, const QString &typed, const QString &packageFolder,
+                            const Progress &progress = {});
+
+// Drops a database of the program: only a name beginning with "vantrel" made of identifier characters, and
+// never the database of current (same server, same name). False when refused or the server refused it.
+bool dropDatabase(Connection &server, const QString &dbName, Connection *current, QString *error = nullptr);
+
+} // namespace DbTransfer

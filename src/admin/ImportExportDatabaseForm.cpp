@@ -1,0 +1,386 @@
+#include "ImportExportDatabaseForm.h"
+
+#include "Mainunit.h"
+#include "MsgDlg.h"
+#include "Passwords.h"
+#include "ProgramDir.h"
+#include "SelectDatabaseForm.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+QString lang(int n) { return FormMain ? FormMain->Lang(n) : QString(); }
+
+// Title, phase box caption and done caption of each mode.
+struct ModeTexts {
+    int title, phase, done;
+};
+constexpr ModeTexts kModes[] = {{2376, 2382, 2386}, {2377, 2383, 2387}, {2378, 2382, 2386},
+                                {2379, 2383, 2387}, {2380, 2384, 2388}, {2381, 2385, 2389}};
+
+QLabel *pane(QWidget *parent, const char *name)
+{
+    auto *l = new QLabel(QStringLiteral("0"), parent);
+    l->setObjectName(QLatin1String(name));
+    l->setFrameShape(QFrame::StyledPanel);
+    l->setMinimumWidth(70);
+    l->setAlignment(Qt::AlignCenter);
+    return l;
+}
+
+QFileDialog *fileDialog(QWidget *parent, const char *name, bool save)
+{
+    auto *d = new QFileDialog(parent);
+    d->setObjectName(QLatin1String(name));
+    d->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    d->setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    d->setOption(QFileDialog::DontConfirmOverwrite, true);
+    d->setDefaultSuffix(QStringLiteral("dbz"));
+    return d;
+}
+} // namespace
+
+TImportExportDatabaseForm::TImportExportDatabaseForm(QWidget *owner) : QDialog(owner)
+{
+    setObjectName(QStringLiteral("ImportExportDatabaseForm"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setModal(true);
+    setWindowTitle(lang(2376));
+    auto *top = new QVBoxLayout(this);
+    RzGroupBox4 = new QGroupBox(this);
+    RzGroupBox4->setObjectName(QStringLiteral("RzGroupBox4"));
+    auto *phase = new QVBoxLayout(RzGroupBox4);
+    auto box = [&](const char *name, int caption, QProgressBar *&bar, const char *barName, QLabel *&label,
+                   const char *labelName, QLabel *&done, const char *doneName, QLabel *&all, const char *allName) {
+        auto *g = new QGroupBox(lang(caption), RzGroupBox4);
+        g->setObjectName(QLatin1String(name));
+        auto *grid = new QGridLayout(g);
+        bar = new QProgressBar(g);
+        bar->setObjectName(QLatin1String(barName));
+        bar->setRange(0, 100);
+        bar->setValue(0);
+        label = new QLabel(lang(2393), g);
+        label->setObjectName(QLatin1String(labelName));
+        done = pane(g, doneName);
+        all = pane(g, allName);
+        grid->addWidget(bar, 0, 0, 1, 3);
+        grid->addWidget(label, 1, 0);
+        grid->addWidget(done, 1, 1);
+        grid->addWidget(all, 1, 2);
+        phase->addWidget(g);
+        return g;
+    };
+    RzGroupBox5 = box("RzGroupBox5", 2391, RzProgressBar3, "RzProgressBar3", RzLabel7, "RzLabel7", RzStatusPane9,
+                      "RzStatusPane9", RzStatusPane10, "RzStatusPane10");
+    RzGroupBox6 = box("RzGroupBox6", 2392, RzProgressBar4, "RzProgressBar4", RzLabel10, "RzLabel10", RzStatusPane13,
+                      "RzStatusPane13", RzStatusPane14, "RzStatusPane14");
+    top->addWidget(RzGroupBox4);
+    auto *buttons = new QHBoxLayout;
+    Button1 = new QPushButton(lang(2390), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button2 = new QPushButton(lang(2310), this);
+    Button2->setObjectName(QStringLiteral("Button2"));
+    buttons->addStretch();
+    buttons->addWidget(Button1);
+    buttons->addWidget(Button2);
+    top->addLayout(buttons);
+    top->setSizeConstraint(QLayout::SetFixedSize);
+    setMinimumWidth(460);
+    SaveDialog = fileDialog(this, "SaveDialog", true);
+    OpenDialog = fileDialog(this, "OpenDialog", false);
+    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+    FormatTag = DbArchive::formatTag();
+}
+
+void TImportExportDatabaseForm::reject()
+{
+    // No close box and no Escape: only "Close" leaves, and never during a run.
+}
+
+void TImportExportDatabaseForm::resetDisplay()
+{
+    RzGroupBox5->setTitle(lang(2391));
+    RzProgressBar3->setValue(0);
+    RzProgressBar4->setValue(0);
+    for (QLabel *l : {RzStatusPane9, RzStatusPane10, RzStatusPane13, RzStatusPane14})
+        l->setText(QStringLiteral("0"));
+}
+
+void TImportExportDatabaseForm::refresh()
+{
+    // The display repaints; the user's input waits until the run is over.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TImportExportDatabaseForm::SetMode(int mode)
+{
+    resetDisplay();
+    Mode = mode;
+    if (mode >= 0 && mode <= 5) {
+        setWindowTitle(lang(kModes[mode].title));
+        RzGroupBox4->setTitle(lang(kModes[mode].phase));
+        DoneCaption = lang(kModes[mode].done);
+    }
+    Button1->setEnabled(true);
+}
+
+DbTransfer::Params TImportExportDatabaseForm::currentParams(bool withDatabase) const
+{
+    DbTransfer::Params p;
+    if (FormMain) {
+        p.host = FormMain->HostName;
+        p.user = FormMain->DBUser;
+        p.password = FormMain->DBPwd;
+        if (withDatabase)
+            p.database = FormMain->DBName;
+    }
+    return p;
+}
+
+DbTransfer::Progress TImportExportDatabaseForm::progress(int packingLine)
+{
+    DbTransfer::Progress p;
+    p.total = [this](qint64 total) {
+        TotalRecords = total;
+        DoneRecords = 0;
+        RzStatusPane14->setText(QString::number(total));
+        refresh();
+    };
+    p.tableStart = [this](int table, qint64 rows) {
+        RzGroupBox5->setTitle(lang(DbArchive::captionLine(table)));
+        RzProgressBar3->setValue(0);
+        RzStatusPane9->setText(QStringLiteral("0"));
+        RzStatusPane10->setText(rows >= 0 ? QString::number(rows) : QStringLiteral("0"));
+        m_tableRows = rows;
+        m_tableDone = 0;
+        refresh();
+    };
+    p.rows = [this](int, qint64 done) {
+        DoneRecords += done - m_tableDone;
+        m_tableDone = done;
+        RzStatusPane9->setText(QString::number(done));
+        RzProgressBar3->setValue(m_tableRows > 0 ? int(qMin<qint64>(100, done * 100 / m_tableRows)) : 100);
+        RzStatusPane13->setText(QString::number(DoneRecords));
+        RzProgressBar4->setValue(TotalRecords > 0 ? int(qMin<qint64>(100, DoneRecords * 100 / TotalRecords)) : 0);
+        refresh();
+    };
+    p.packing = [this, packingLine](int table) {
+        RzGroupBox5->setTitle(lang(packingLine).replace(QStringLiteral("%1"), lang(DbArchive::captionLine(table))));
+        refresh();
+    };
+    p.finished = [this] {
+        RzGroupBox5->setTitle(DoneCaption);
+        RzProgressBar3->setValue(100);
+        RzStatusPane9->setText(QStringLiteral("0"));
+        RzStatusPane10->setText(QStringLiteral("0"));
+        refresh();
+    };
+    return p;
+}
+
+void TImportExportDatabaseForm::Button1Click()
+{
+    if (Running || !FormMain)
+        return;
+    Running = true;
+    Button1->setEnabled(false);
+    Button2->setEnabled(false);
+    FormMain->PauseTimerMain();
+    resetDisplay();
+    LastResult = DbTransfer::Result();
+    bool success = false;
+    switch (Mode) {
+    case 0:
+    case 1: success = RunCopy(); break;
+    case 2: success = RunImportArchive(); break;
+    case 3: success = RunExportArchive(); break;
+    case 4: success = RunCreateDatabase(); break;
+    default: break; // 5: the synchronisation with an archive file comes with the synchronisation window
+    }
+    FormMain->ResumeTimerMain();
+    FormMain->DBReloadNeeded = FormMain->DBReloadNeeded || success;
+    if (success)
+        FormMain->StartFlashWindow();
+    else
+        Button1->setEnabled(true);
+    Button2->setEnabled(true);
+    Running = false;
+}
+
+void TImportExportDatabaseForm::Button2Click()
+{
+    if (Running)
+        return;
+    if (FormMain)
+        FormMain->StopFlashWindow();
+    accept();
+}
+
+QString TImportExportDatabaseForm::chooseFile(QFileDialog *d, const QString &proposed)
+{
+    d->setNameFilter(lang(2396));
+    d->selectFile(proposed);
+    if (MsgDlg::execDialog(d) != QDialog::Accepted || d->selectedFiles().isEmpty())
+        return QString();
+    return d->selectedFiles().first();
+}
+
+bool TImportExportDatabaseForm::reportFailure(const DbTransfer::Result &r, const QString &file)
+{
+    using E = DbTransfer::Error;
+    LastResult = r;
+    if (FormMain)
+        FormMain->WriteTrace(QStringLiteral("Database transfer failed: ") + r.describe());
+    switch (r.error) {
+    case E::None: return true;
+    case E::NoFile:
+        MsgDlg::show(lang(2399).replace(QStringLiteral("%1"), file), lang(1533), MsgDlg::Ok, MsgDlg::Error);
+        break;
+    case E::NotArchive: MsgDlg::show(lang(1534), lang(2353), MsgDlg::Ok, MsgDlg::Error); break;
+    case E::Refused: MsgDlg::show(lang(1536), lang(2354), MsgDlg::Ok, MsgDlg::Error); break;
+    case E::BadStatement:
+        MsgDlg::show(lang(1541).replace(QStringLiteral("%1"), r.table).replace(QStringLiteral("%2"), QString::number(r.line)),
+                     lang(1533), MsgDlg::Ok, MsgDlg::Error);
+        break;
+    case E::MissingMember:
+    case E::Truncated:
+        MsgDlg::show(lang(1542).replace(QStringLiteral("%1"), r.table), lang(1533), MsgDlg::Ok, MsgDlg::Error);
+        break;
+    case E::WriteFailed:
+        MsgDlg::show(lang(1559).replace(QStringLiteral("%1"), file), lang(2353), MsgDlg::Ok, MsgDlg::Error);
+        break;
+    case E::SameDatabase: MsgDlg::show(lang(1560), lang(2353), MsgDlg::Ok, MsgDlg::Error); break;
+    default:
+        MsgDlg::show(lang(1543).replace(QStringLiteral("%1"), r.describe()), lang(2353), MsgDlg::Ok, MsgDlg::Error);
+        break;
+    }
+    return false;
+}
+
+bool TImportExportDatabaseForm::RunCopy()
+{
+    auto *chooser = FormMain->chooserForm();
+    chooser->LoadServerList(1);
+    chooser->ImportExportMode = Mode;
+    if (MsgDlg::execDialog(chooser) != QDialog::Accepted)
+        return false;
+    DbTransfer::Params chosen;
+    chosen.host = chooser->SelHost;
+    chosen.user = chooser->SelUser;
+    chosen.password = chooser->SelPassword;
+    chosen.database = chooser->SelDatabase;
+    chosen.port = chooser->SelPort;
+    const DbTransfer::Params current = currentParams();
+    DbTransfer::Connection work, target;
+    const DbTransfer::Params &workParams = Mode == 0 ? chosen : current;
+    const DbTransfer::Params &targetParams = Mode == 0 ? current : chosen;
+    for (auto [c, p] : {std::pair{&work, &workParams}, std::pair{&target, &targetParams}})
+        if (!c->open(*p)) {
+            MsgDlg::show(lang(1544).replace(QStringLiteral("%1"), p->database), lang(2353), MsgDlg::Ok, MsgDlg::Error);
+            return false;
+        }
+    const DbTransfer::Result r = DbTransfer::copyDatabase(work, target, progress(2394));
+    return r.ok() || reportFailure(r);
+}
+
+bool TImportExportDatabaseForm::RunExportArchive()
+{
+    const QString proposed = FormMain->DBTitle + u'_' +
+                             QDateTime::currentDateTime().toString(QStringLiteral("yyyy_MM_dd__hh_mm_ss")) +
+                             QStringLiteral(".dbz");
+    const QString file = chooseFile(SaveDialog, proposed);
+    if (file.isEmpty())
+        return false;
+    DbTransfer::Connection work;
+    if (!work.open(currentParams())) {
+        MsgDlg::show(lang(1544).replace(QStringLiteral("%1"), FormMain->DBName), lang(2353), MsgDlg::Ok, MsgDlg::Error);
+        return false;
+    }
+    const DbTransfer::Result r = DbTransfer::exportArchive(work, file, progress(2394));
+    return r.ok() || reportFailure(r, file);
+}
+
+bool TImportExportDatabaseForm::RunImportArchive()
+{
+    const QString file = chooseFile(OpenDialog, QString());
+    if (file.isEmpty())
+        return false;
+    DbArchive::Header h;
+    if (!DbTransfer::readHeader(file, h)) {
+        MsgDlg::show(lang(1534), lang(2353), MsgDlg::Ok, MsgDlg::Error);
+        return false;
+    }
+    ArcFormatTag = h.formatTag;
+    ArcRecordCount = h.recordCount;
+    ArcAdminToken = h.adminToken;
+    ArcDBUID = h.dbUid;
+    ArcDBVersion = h.dbVersion;
+    // Versions compare as plain texts.
+    if (ArcDBVersion.toUtf8() > FormMain->DBVersion.toUtf8()) {
+        MsgDlg::show(lang(1535), lang(2353), MsgDlg::Ok, MsgDlg::Error);
+        return false;
+    }
+    QString login, password;
+    if (!MsgDlg::inputBox(lang(2354), lang(2355), login) || login.isEmpty())
+        return false;
+    if (!MsgDlg::passwordBox(lang(2354), lang(2356), password) || password.isEmpty())
+        return false;
+    if (MsgDlg::show(lang(1537), lang(2308), MsgDlg::Yes | MsgDlg::No, MsgDlg::Warning) != MsgDlg::Yes)
+        return false;
+    DbTransfer::Connection work;
+    if (!work.open(currentParams())) {
+        MsgDlg::show(lang(1544).replace(QStringLiteral("%1"), FormMain->DBName), lang(2353), MsgDlg::Ok, MsgDlg::Error);
+        return false;
+    }
+    // The token is the one-way digest of the administrator's login and password.
+    const QString token = Passwords::adminTokenDigest(login, password);
+    const DbTransfer::Result r = DbTransfer::importArchive(
+        work, file, [&token](const DbArchive::Header &a) { return !a.adminToken.isEmpty() && a.adminToken == token; },
+        progress(2395));
+    return r.ok() || reportFailure(r, file);
+}
+
+bool TImportExportDatabaseForm::RunCreateDatabase()
+{
+    QString typed;
+    if (!MsgDlg::inputBox(lang(2384), lang(1538), typed) || typed.isEmpty())
+        return false;
+    if (!DbTransfer::isValidNewName(typed)) {
+        MsgDlg::show(lang(1539), lang(2384), MsgDlg::Ok, MsgDlg::Error);
+        return false;
+    }
+    DbTransfer::Connection server;
+    if (!server.open(currentParams(false))) {
+        MsgDlg::show(lang(1540), lang(2384), MsgDlg::Ok, MsgDlg::Error);
+        return false;
+    }
+    const DbTransfer::CreateResult r =
+        DbTransfer::createDatabase(server, typed, ProgramDir::path(), progress(2395));
+    switch (r.error) {
+    case DbTransfer::CreateError::None: NewDBName = r.dbName; return true;
+    case DbTransfer::CreateError::BadName: MsgDlg::show(lang(1539), lang(2384), MsgDlg::Ok, MsgDlg::Error); break;
+    case DbTransfer::CreateError::Exists:
+    case DbTransfer::CreateError::NoServer: MsgDlg::show(lang(1540), lang(2384), MsgDlg::Ok, MsgDlg::Error); break;
+    case DbTransfer::CreateError::Package:
+        FormMain->WriteTrace(QStringLiteral("New database from the package failed: ") + r.detail);
+        MsgDlg::show(lang(1543).replace(QStringLiteral("%1"), r.detail), lang(2384), MsgDlg::Ok, MsgDlg::Error);
+        break;
+    case DbTransfer::CreateError::Import:
+        LastResult = r.import;
+        FormMain->WriteTrace(QStringLiteral("New database from the package failed: ") + r.import.describe());
+        MsgDlg::show(lang(1543).replace(QStringLiteral("%1"), r.import.describe()), lang(2384), MsgDlg::Ok,
+                     MsgDlg::Error);
+        break;
+    }
+    return false;
+}

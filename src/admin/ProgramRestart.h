@@ -1,0 +1,23 @@
+#pragma once
+// Restarting the program: the new copy is started at once and waits, bounded, until this copy has ended and
+// let its data folder go, so the two never run the embedded server over one folder.
+#include <QString>
+#include <functional>
+
+namespace ProgramRestart {
+
+// The environment mark of a copy started by launch().
+inline constexpr char kMark[] = "VANTREL_RESTARTED";
+
+// Starts the program's own executable, detached, without arguments, with the mark set. False when it could not
+// be started. Tests replace the start.
+bool launch();
+void setLauncher(std::function<bool(const QString &program)> launcher);
+
+// True in a copy that launch() started; the mark is removed, so that it does not pass on.
+bool isRestartedCopy();
+
+// Takes the data folder's lock, waiting up to timeoutMs while another copy holds it; true when taken.
+bool waitForDataFolder(const QString &programDir, int timeoutMs = 30000);
+
+} // namespace ProgramRestart

@@ -1,0 +1,493 @@
+// Database archives, the replacement of a database's tables by an archive or another database, and new
+// databases from the package, on the real embedded server (and the network server where one runs).
+#include "DbArchive.h"
+#include "DbSession.h"
+#include "DbThread.h"
+#include "DbTransfer.h"
+#include "SchemaFixture.h"
+#include "SqlText.h"
+#include "TestEnv.h"
+#include "Win1251.h"
+#include "ZipArchive.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <mysql.h>
+
+using DbTransfer::Connection;
+using DbTransfer::Error;
+using DbTransfer::Params;
+
+namespace {
+
+// A text no escaping slip survives: quotes, backslashes, CR LF, lone CR, lone LF, NUL, Ctrl-Z, Cyrillic and
+// characters outside the basic plane, and a line that looks like the start of a row statement.
+QByteArray trickyText()
+{
+    QByteArray t("it's a \"test\" \\ back\\slash\r\nCR LF, lone LF\nlone CR\rNUL:");
+    t.append('\0');
+    t.append("end \x1a ");
+    t.append(QString::fromUtf8("Задача \xF0\x9D\x84\x9E \xF0\x9F\x98\x80").toUtf8());
+    t.append("\ninsert into task_notes (objgr) VALUES (1)");
+    return t;
+}
+
+Params embedded(const QString &db) { return Params{QString(), QStringLiteral("root"), QString(), db, 0}; }
+
+Params network(const QString &db)
+{
+    return Params{QStringLiteral("127.0.0.1"), TestEnv::networkUser(), TestEnv::networkPassword(), db,
+                  TestEnv::networkPort()};
+}
+
+// Every row of every table of the connection, each cell as raw bytes (NULL apart), rows sorted.
+QMap<QString, QList<QByteArray>> snapshot(Connection &c)
+{
+    QMap<QString, QList<QByteArray>> out;
+    QStringList tables = DbArchive::tables();
+    for (const QString &t : tables) {
+        QList<QByteArray> rows;
+        const QByteArray sql = ("select * from " + t).toUtf8();
+        MYSQL *h = c.handle();
+        DbThread::call([&] {
+            if (mysql_real_query(h, sql.constData(), sql.size()) != 0) {
+                rows << QByteArray("<error>");
+                return;
+            }
+            MYSQL_RES *res = mysql_store_result(h);
+            const unsigned n = mysql_num_fields(res);
+            while (MYSQL_ROW r = mysql_fetch_row(res)) {
+                const unsigned long *len = mysql_fetch_lengths(res);
+                QByteArray row;
+                for (unsigned i = 0; i < n; ++i) {
+                    row.append(r[i] ? QByteArray(r[i], len[i]).toHex() : QByteArray("<null>"));
+                    row.append('|');
+                }
+                rows << row;
+            }
+            mysql_free_result(res);
+        });
+        std::sort(rows.begin(), rows.end());
+        out[t] = rows;
+    }
+    return out;
+}
+
+QStringList leftovers(Connection &c)
+{
+    QStringList names;
+    c.queryColumn(QStringLiteral("SHOW TABLES LIKE 'task\\_%\\_pack%'"), names);
+    return names;
+}
+
+// The rows that exercise every column kind, written into the database of the connection.
+void addTrickyRows(Connection &c)
+{
+    QByteArray text = trickyText();
+    QByteArray esc;
+    DbArchive::appendEscaped(esc, text.constData(), text.size());
+    ASSERT_TRUE(c.execBytes("insert into task_notes (objgr,tskid,tsknotes,tsknotelastmodifyed,tsknotetext) values "
+                            "(0,'20200101000000000001','" + esc + "','20200101000000','')"))
+        << c.lastError().toStdString();
+    ASSERT_TRUE(c.execBytes("insert into task_alarms (objgr,tskid,grid,uid,taid,taevent,tadate,tatime,taaction,"
+                            "tastatus,tamsg) values (0,'20200101000000000001',0,0,1,0,'2021-02-03','04:05:06',0,0,'" +
+                            esc + "')"))
+        << c.lastError().toStdString();
+    ASSERT_TRUE(c.exec("insert into task_alarms (objgr,tskid,grid,uid,taid,tadate,tatime,tamsg) values "
+                       "(0,'20200101000000000002',0,0,2,NULL,NULL,'')"));
+}
+
+class ArchiveTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        src = SchemaFixture::packageDatabase(&srcName);
+        dst = SchemaFixture::packageDatabase(&dstName);
+        ASSERT_TRUE(src && dst);
+        ASSERT_TRUE(a.open(embedded(srcName)));
+        ASSERT_TRUE(b.open(embedded(dstName)));
+        addTrickyRows(a);
+        file = dir.filePath("db.dbz");
+    }
+    std::unique_ptr<DbSession> src, dst;
+    QString srcName, dstName;
+    Connection a, b;
+    QTemporaryDir dir;
+    QString file;
+
+    // The archive with one member replaced (or removed when content is null).
+    void rewrite(const QString &member, const QByteArray *content)
+    {
+        ZipArchive in;
+        ASSERT_TRUE(in.open(file, ZipArchive::ReadOnly));
+        QMap<QString, QByteArray> members;
+        for (const QString &m : in.members()) {
+            QByteArray d;
+            ASSERT_TRUE(in.read(m, d));
+            members[m] = d;
+        }
+        in.discard();
+        if (content)
+            members[member] = *content;
+        else
+            members.remove(member);
+        QFile::remove(file);
+        ZipArchive out;
+        ASSERT_TRUE(out.open(file, ZipArchive::Create));
+        for (auto it = members.begin(); it != members.end(); ++it)
+            ASSERT_TRUE(out.add(it.key(), it.value()));
+        ASSERT_TRUE(out.close());
+    }
+};
+
+} // namespace
+
+TEST(ArchiveFormat, ValueTextsByColumnKind)
+{
+    struct Case {
+        QByteArray value;
+        bool null, quoted;
+        QByteArray text;
+    } cases[] = {
+        {"", true, true, "NULL"},        {"", false, true, "''"},       {"", false, false, "NULL"},
+        {"", true, false, "NULL"},       {"12.5", false, false, "12.5"}, {"a'b\\c", false, true, "'a\\'b\\\\c'"},
+        {QByteArray("x\r\ny\nz\r", 7), false, true, "'x\\r\\ny\\nz\\r'"},
+        {QByteArray("n\0l\x1a", 4), false, true, "'n\\0l\\Z'"},
+    };
+    for (const Case &c : cases) {
+        QByteArray out;
+        DbArchive::appendValue(out, c.value.constData(), c.value.size(), c.null, c.quoted);
+        EXPECT_EQ(out, c.text) << c.value.toStdString();
+    }
+    EXPECT_TRUE(DbArchive::isQuotedType(MYSQL_TYPE_VAR_STRING));
+    EXPECT_TRUE(DbArchive::isQuotedType(MYSQL_TYPE_DATE));
+    EXPECT_FALSE(DbArchive::isQuotedType(MYSQL_TYPE_LONG));
+    EXPECT_FALSE(DbArchive::isQuotedType(MYSQL_TYPE_DOUBLE));
+}
+
+TEST(ArchiveFormat, OnlyRowStatementsOfTheMembersTableAreAccepted)
+{
+    const QSet<QString> known{"objgr", "tskid", "tamsg", "taid"};
+    using E = DbArchive::RowError;
+    struct Case {
+        QByteArray statement;
+        E error;
+        QByteArray tuple;
+    } cases[] = {
+        {"insert into task_alarms (objgr,tskid,tamsg) VALUES (1,'a','x\\'y')", E::None, "(1,'a','x\\'y')"},
+        {"insert into task_alarms (objgr, tamsg) values (-1.5e3, NULL)", E::None, "(-1.5e3,NULL)"},
+        {"insert into task_alarms (objgr,tamsg) VALUES (1,'it''s\r\nraw')", E::None, "(1,'it\\'s\\r\\nraw')"},
+        {"insert into task_alarms (TAMSG) VALUES ('\\Z\\0\\\"')", E::None, "('\\Z\\0\\\"')"},
+        {"delete from task_alarms", E::NotInsert, ""},
+        {"insert into task_users (objgr) VALUES (1)", E::WrongTable, ""},
+        {"insert into task_alarms (upwd) VALUES ('x')", E::UnknownColumn, ""},
+        {"insert into task_alarms (objgr,objgr) VALUES (1,2)", E::UnknownColumn, ""},
+        {"insert into task_alarms (objgr,taid) VALUES (1)", E::ColumnCount, ""},
+        {"insert into task_alarms (objgr) VALUES (now())", E::BadValue, ""},
+        {"insert into task_alarms (objgr) VALUES ((select 1))", E::BadValue, ""},
+        {"insert into task_alarms (objgr) VALUES (1); drop table task_users", E::NotInsert, ""},
+        {"insert into task_alarms (objgr) VALUES (1) on duplicate key update objgr=2", E::NotInsert, ""},
+        {"insert into task_alarms (tamsg) VALUES ('unterminated", E::BadValue, ""},
+        {"insert into task_alarms (objgr,tskid) VALUES (1,'a'", E::BadValue, ""},
+        {"insert into task_alarms (objgr) VALUES (0x41)", E::BadValue, ""},
+    };
+    for (const Case &c : cases) {
+        QStringList cols;
+        QByteArray tuple;
+        EXPECT_EQ(DbArchive::parseRow(c.statement, "task_alarms", known, cols, tuple), c.error) << c.statement.toStdString();
+        if (c.error == E::None) {
+            EXPECT_EQ(tuple, c.tuple) << c.statement.toStdString();
+        }
+    }
+}
+
+TEST(ArchiveFormat, MemberLinesAndHeaders)
+{
+    qint64 n = 0;
+    std::vector<DbArchive::Statement> st;
+    // A lone LF inside a value continues the statement; an LF followed by CR gives an empty line between.
+    ASSERT_TRUE(DbArchive::splitMember("2\r\ninsert into t (a) VALUES ('x\ny')\r\ninsert into t (a) VALUES ('p\n\rq')\r\n",
+                                       n, st));
+    EXPECT_EQ(n, 2);
+    ASSERT_EQ(st.size(), 2u);
+    EXPECT_EQ(st[0].text, "insert into t (a) VALUES ('x\r\ny')");
+    EXPECT_EQ(st[0].line, 2);
+    EXPECT_EQ(st[1].text, "insert into t (a) VALUES ('p\r\n\r\nq')");
+    EXPECT_EQ(st[1].line, 4);
+    ASSERT_TRUE(DbArchive::splitMember("0\r\n", n, st));
+    EXPECT_TRUE(st.empty());
+    EXPECT_FALSE(DbArchive::splitMember("x\r\ninsert into t (a) VALUES (1)\r\n", n, st));
+
+    DbArchive::Header h;
+    ASSERT_TRUE(DbArchive::parseHeader(".1.0\r\n42\r\nTOKEN\r\nUID1\r\n1.2.0923\r\nextra\r\n", h));
+    EXPECT_EQ(h.formatTag, ".1.0");
+    EXPECT_EQ(h.recordCount, 42);
+    EXPECT_EQ(h.adminToken, "TOKEN");
+    EXPECT_EQ(h.dbUid, "UID1");
+    EXPECT_EQ(h.dbVersion, "1.2.0923");
+    ASSERT_TRUE(DbArchive::parseHeader("17\r\nTOK\r\nx\r\ny\r\n", h));
+    EXPECT_EQ(h.formatTag, ".0.0");
+    EXPECT_EQ(h.recordCount, 17);
+    EXPECT_EQ(h.adminToken, "TOK");
+    EXPECT_TRUE(h.dbUid.isEmpty() && h.dbVersion.isEmpty());
+    EXPECT_FALSE(DbArchive::parseHeader("17\r\n", h));
+    EXPECT_FALSE(DbArchive::parseHeader(".1.0\r\nmany\r\nT\r\nU\r\nV\r\n", h));
+
+    EXPECT_EQ(DbArchive::versionFromText("Версия 1.2.0923, build"), "1.2.0923");
+    EXPECT_EQ(DbArchive::versionFromText("Версия 1.2.0923"), "");
+    EXPECT_EQ(DbArchive::versionFromText("a,b"), "");
+    // An older archive in Windows-1251 is read as such; UTF-8 stays.
+    EXPECT_EQ(DbArchive::memberUtf8(Win1251::encode("Папка")), QString("Папка").toUtf8());
+    EXPECT_EQ(DbArchive::memberUtf8(QString("Папка").toUtf8()), QString("Папка").toUtf8());
+}
+
+TEST_F(ArchiveTest, RoundTripGivesEveryTableBackByteForByte)
+{
+    const auto before = snapshot(a);
+    const DbTransfer::Result out = DbTransfer::exportArchive(a, file);
+    ASSERT_TRUE(out.ok()) << out.describe().toStdString();
+    EXPECT_EQ(QFile::permissions(file) & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
+    ZipArchive zip;
+    ASSERT_TRUE(zip.open(file, ZipArchive::ReadOnly));
+    QByteArray notes;
+    ASSERT_TRUE(zip.read("task_notes.sql", notes));
+    // Every statement on one physical line: the count and one line per row.
+    const qint64 noteRows = a.queryInt("select count(*) from task_notes");
+    EXPECT_EQ(notes.count("\r\n"), noteRows + 1);
+    EXPECT_TRUE(notes.startsWith(QByteArray::number(noteRows) + "\r\n"));
+    zip.discard();
+
+    DbArchive::Header h;
+    ASSERT_TRUE(DbTransfer::readHeader(file, h));
+    EXPECT_EQ(h.formatTag, ".1.0");
+    EXPECT_EQ(h.recordCount, out.records);
+    EXPECT_EQ(h.dbUid, a.queryString("select s2 from task_properties where objgr=1000 and objid=0"));
+
+    ASSERT_NE(snapshot(b), before);
+    const DbTransfer::Result in = DbTransfer::importArchive(b, file, {});
+    ASSERT_TRUE(in.ok()) << in.describe().toStdString();
+    EXPECT_EQ(in.records, out.records);
+    EXPECT_EQ(snapshot(b), before);
+    EXPECT_TRUE(leftovers(b).isEmpty()) << leftovers(b).join(' ').toStdString();
+    EXPECT_EQ(QByteArray(b.queryString("select tsknotes from task_notes where tskid='20200101000000000001'").toUtf8()),
+              trickyText());
+}
+
+TEST_F(ArchiveTest, ExportOverAnExistingFileKeepsItWhenTheExportFails)
+{
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("old content");
+    }
+    ASSERT_TRUE(a.exec("drop table task_ulink"));
+    const DbTransfer::Result r = DbTransfer::exportArchive(a, file);
+    EXPECT_EQ(r.error, Error::Server);
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "old content");
+    EXPECT_FALSE(QFile::exists(file + ".part"));
+    EXPECT_EQ(DbTransfer::exportArchive(b, dir.filePath("no/such/folder/x.dbz")).error, Error::WriteFailed);
+    // A good export replaces the old file.
+    ASSERT_TRUE(DbTransfer::exportArchive(b, file).ok());
+    DbArchive::Header h;
+    EXPECT_TRUE(DbTransfer::readHeader(file, h));
+}
+
+TEST_F(ArchiveTest, CraftedArchivesAreRefusedWithNothingChanged)
+{
+    ASSERT_TRUE(DbTransfer::exportArchive(a, file).ok());
+    const QString good = file + ".good";
+    ASSERT_TRUE(QFile::copy(file, good));
+    QByteArray alarms;
+    {
+        ZipArchive z;
+        ASSERT_TRUE(z.open(file, ZipArchive::ReadOnly));
+        ASSERT_TRUE(z.read("task_alarms.sql", alarms));
+    }
+    const qint64 rows = a.queryInt("select count(*) from task_alarms");
+    const QByteArray more = QByteArray::number(rows + 1) + alarms.mid(alarms.indexOf("\r\n"));
+    struct Case {
+        const char *name;
+        QString member;
+        QByteArray content;
+        bool remove;
+        Error error;
+        int line;
+    } cases[] = {
+        {"foreign statement", "task_alarms.sql", "1\r\ndelete from task_users\r\n", false, Error::BadStatement, 2},
+        {"foreign statement appended", "task_alarms.sql", alarms + "update task_users set upwd=''\r\n", false,
+         Error::BadStatement, int(rows) + 1},
+        {"foreign table", "task_alarms.sql",
+         "1\r\ninsert into task_users (grid,uid,ulogin) VALUES (0,9,'intruder')\r\n", false, Error::BadStatement, 2},
+        {"unknown column", "task_notes.sql", "1\r\ninsert into task_notes (objgr,secret) VALUES (0,'x')\r\n", false,
+         Error::BadStatement, 2},
+        {"missing member", "task_tasks.sql", {}, true, Error::MissingMember, 0},
+        {"truncated member", "task_alarms.sql", more, false, Error::Truncated, 0},
+        {"cut statement", "task_alarms.sql", "1\r\ninsert into task_alarms (objgr,tskid) VALUES (0,'200", false,
+         Error::BadStatement, 2},
+        {"no header", "task_id.sql", {}, true, Error::NotArchive, 0},
+        {"count not a number", "task_folders.sql", "many\r\n", false, Error::BadStatement, 1},
+        {"server refuses a row", "task_alarms.sql",
+         "1\r\ninsert into task_alarms (objgr,tskid,grid,uid,taid) VALUES (0,NULL,0,0,1)\r\n", false, Error::Server, 0},
+    };
+    const auto before = snapshot(b);
+    for (const Case &c : cases) {
+        QFile::remove(file);
+        ASSERT_TRUE(QFile::copy(good, file));
+        rewrite(c.member, c.remove ? nullptr : &c.content);
+        const DbTransfer::Result r = DbTransfer::importArchive(b, file, {});
+        EXPECT_EQ(r.error, c.error) << c.name << ": " << r.describe().toStdString();
+        if (c.line) {
+            EXPECT_EQ(r.line, c.line) << c.name;
+        }
+        EXPECT_EQ(snapshot(b), before) << c.name;
+        EXPECT_TRUE(leftovers(b).isEmpty()) << c.name;
+    }
+    // Not a ZIP at all; no file.
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("plain text");
+    }
+    EXPECT_EQ(DbTransfer::importArchive(b, file, {}).error, Error::NotArchive);
+    EXPECT_EQ(DbTransfer::importArchive(b, dir.filePath("none.dbz"), {}).error, Error::NoFile);
+    // A refused header touches nothing either.
+    EXPECT_EQ(DbTransfer::importArchive(b, good, [](const DbArchive::Header &) { return false; }).error,
+              Error::Refused);
+    EXPECT_EQ(snapshot(b), before);
+}
+
+TEST_F(ArchiveTest, AStopBetweenStagingAndSwapLeavesTheOldTables)
+{
+    ASSERT_TRUE(DbTransfer::exportArchive(a, file).ok());
+    const auto before = snapshot(b);
+    for (auto [step, table] : {std::pair{DbTransfer::Step::TableStaged, QString("task_tasks")},
+                               std::pair{DbTransfer::Step::TableStaged, QString("task_users")},
+                               std::pair{DbTransfer::Step::BeforeSwap, QString()}}) {
+        const auto stop = [step, table](DbTransfer::Step s, const QString &t) { return s == step && t == table; };
+        EXPECT_EQ(DbTransfer::importArchive(b, file, {}, {}, stop).error, Error::Stopped);
+        EXPECT_EQ(snapshot(b), before) << table.toStdString();
+        EXPECT_TRUE(leftovers(b).isEmpty());
+        EXPECT_EQ(DbTransfer::copyDatabase(a, b, {}, stop).error, Error::Stopped);
+        EXPECT_EQ(snapshot(b), before) << table.toStdString();
+    }
+    // Staging tables that a killed run left behind do not stop the next run.
+    ASSERT_TRUE(b.exec("create table task_alarms_packnew like task_alarms"));
+    ASSERT_TRUE(b.exec("create table task_types_packold like task_types"));
+    ASSERT_TRUE(DbTransfer::importArchive(b, file, {}).ok());
+    EXPECT_EQ(snapshot(b), snapshot(a));
+    EXPECT_TRUE(leftovers(b).isEmpty());
+}
+
+TEST_F(ArchiveTest, CopyBetweenEmbeddedDatabasesAndProgress)
+{
+    qint64 total = -1, done = 0;
+    int tables = 0;
+    bool finished = false;
+    DbTransfer::Progress p;
+    p.total = [&](qint64 t) { total = t; };
+    p.tableStart = [&](int, qint64) { ++tables; };
+    p.rows = [&](int, qint64 d) { done = std::max(done, d); };
+    p.finished = [&] { finished = true; };
+    const DbTransfer::Result r = DbTransfer::copyDatabase(a, b, p);
+    ASSERT_TRUE(r.ok()) << r.describe().toStdString();
+    EXPECT_EQ(snapshot(b), snapshot(a));
+    EXPECT_EQ(tables, 14);
+    EXPECT_EQ(total, r.records);
+    EXPECT_TRUE(finished);
+    // One database is never copied onto itself.
+    Connection again;
+    ASSERT_TRUE(again.open(embedded(srcName)));
+    EXPECT_EQ(DbTransfer::copyDatabase(a, again).error, Error::SameDatabase);
+}
+
+TEST_F(ArchiveTest, CopyOntoTheNetworkServer)
+{
+    Connection server;
+    if (!server.open(network(QString()))) {
+        if (qEnvironmentVariableIsSet("VANTREL_TEST_NETWORK"))
+            FAIL() << "no network server on port " << TestEnv::networkPort();
+        GTEST_SKIP() << "no network server";
+    }
+    const QString n1 = QString("vantrelcopy%1a").arg(QCoreApplication::applicationPid());
+    const QString n2 = QString("vantrelcopy%1b").arg(QCoreApplication::applicationPid());
+    for (const QString &n : {n1, n2}) {
+        server.exec("DROP DATABASE IF EXISTS " + n);
+        ASSERT_TRUE(server.exec("CREATE DATABASE " + n + " DEFAULT CHARACTER SET utf8mb4"));
+        auto s = TestEnv::networkSession(n);
+        ASSERT_TRUE(s);
+        ASSERT_TRUE(NewDatabase::fillDatabase(*s, SchemaFixture::package()));
+    }
+    Connection na, nb;
+    ASSERT_TRUE(na.open(network(n1)));
+    ASSERT_TRUE(nb.open(network(n2)));
+    // Embedded to network, then network to network.
+    DbTransfer::Result r = DbTransfer::copyDatabase(a, na);
+    ASSERT_TRUE(r.ok()) << r.describe().toStdString();
+    EXPECT_EQ(snapshot(na), snapshot(a));
+    r = DbTransfer::copyDatabase(na, nb);
+    ASSERT_TRUE(r.ok()) << r.describe().toStdString();
+    EXPECT_EQ(snapshot(nb), snapshot(a));
+    // Stopped before the swap: the network target keeps its tables.
+    const auto before = snapshot(nb);
+    EXPECT_EQ(DbTransfer::copyDatabase(b, nb, {}, [](DbTransfer::Step s, const QString &) {
+                  return s == DbTransfer::Step::BeforeSwap;
+              }).error,
+              Error::Stopped);
+    EXPECT_EQ(snapshot(nb), before);
+    EXPECT_TRUE(leftovers(nb).isEmpty());
+    // An archive of a network database reads back into an embedded one.
+    ASSERT_TRUE(DbTransfer::exportArchive(nb, file).ok());
+    ASSERT_TRUE(DbTransfer::importArchive(b, file, {}).ok());
+    EXPECT_EQ(snapshot(b), snapshot(a));
+    na.close();
+    nb.close();
+    for (const QString &n : {n1, n2})
+        server.exec("DROP DATABASE " + n);
+}
+
+TEST(NewDatabaseRun, CreatesFromThePackageAndNeverReusesAName)
+{
+    Connection server;
+    ASSERT_TRUE(server.open(embedded(QString())));
+    const QString folder = QStringLiteral(VANTREL_BIN_DIR "/");
+    const QString typed = QString("Made%1").arg(QCoreApplication::applicationPid());
+    DbTransfer::CreateResult r = DbTransfer::createDatabase(server, typed, folder);
+    ASSERT_EQ(r.error, DbTransfer::CreateError::None) << r.detail.toStdString() << r.import.describe().toStdString();
+    EXPECT_EQ(r.dbName, "vantrel" + typed);
+    Connection made;
+    ASSERT_TRUE(made.open(embedded(r.dbName)));
+    EXPECT_EQ(made.queryInt("select count(*) from task_users where grid=0 and uid=0"), 1);
+    EXPECT_GT(made.queryInt("select count(*) from task_folders"), 0);
+    EXPECT_TRUE(leftovers(made).isEmpty());
+    made.exec("insert into task_alarms (objgr,tskid,grid,uid,taid) values (0,'x',0,0,77)");
+    // The same name in any letter case is refused and the database keeps its rows.
+    for (const QString &again : {typed, typed.toLower(), typed.toUpper()})
+        EXPECT_EQ(DbTransfer::createDatabase(server, again, folder).error, DbTransfer::CreateError::Exists);
+    EXPECT_EQ(made.queryInt("select count(*) from task_alarms where taid=77"), 1);
+    for (const QString &bad : {QString("a b"), QString("a_b"), QString("Тест"), QString("x;drop"), QString()})
+        EXPECT_EQ(DbTransfer::createDatabase(server, bad, folder).error, DbTransfer::CreateError::BadName);
+    // Without the package nothing is left behind.
+    QTemporaryDir empty;
+    const QString other = typed + "b";
+    EXPECT_EQ(DbTransfer::createDatabase(server, other, empty.path() + "/").error, DbTransfer::CreateError::Package);
+    QStringList names;
+    ASSERT_TRUE(server.queryColumn("SHOW DATABASES", names));
+    EXPECT_FALSE(names.contains("vantrel" + other));
+    // Deleting: never the current database, never a name outside the program's.
+    Connection current;
+    ASSERT_TRUE(current.open(embedded(r.dbName)));
+    QString error;
+    EXPECT_FALSE(DbTransfer::dropDatabase(server, r.dbName, &current, &error));
+    EXPECT_FALSE(DbTransfer::dropDatabase(server, "mysql", nullptr, &error));
+    EXPECT_FALSE(DbTransfer::dropDatabase(server, "vantrel`; drop database mysql", nullptr, &error));
+    current.close();
+    made.close();
+    EXPECT_TRUE(DbTransfer::dropDatabase(server, r.dbName, nullptr, &error)) << error.toStdString();
+    ASSERT_TRUE(server.queryColumn("SHOW DATABASES", names));
+    EXPECT_FALSE(names.contains(r.dbName));
+}
