@@ -935,7 +935,6 @@ public:
     void StopFlashWindow();
     void Timer1Timer();
     void ApplicationEvents1Activate();
-    QFileDialog *OpenDialogReports = nullptr;
     // User pick dialog, made at its first use and kept until the end; SelectedUID is its answer.
     int SelectedUID = -1;
     class TUserSelectForm *UserSelectForm = nullptr;
