@@ -98,12 +98,13 @@ struct Rows {
                 ok = db.Exec(QLatin1String(head) + rows.mid(i, 500).join(',')) && ok;
             return ok;
         };
-        return all("insert into task_tasks (objgr,tfid,tskid,tskpath,tsktfpath,tskname,tsklevel,tskrootpath,"
-                   "tskhaschildren,tskdeleted,tsklastmodifyed) values ",
-                   tasks) &&
-               all("insert into task_attributes (objgr,tskid,attrgroup,attrid,attrname,attrdeleted) values ", attrs) &&
+        // The objects last: a batch cut short by a kill leaves no live object without its dependents.
+        return all("insert into task_attributes (objgr,tskid,attrgroup,attrid,attrname,attrdeleted) values ", attrs) &&
                all("insert into task_alarms (objgr,tskid,grid,uid,taid,tadeleted) values ", alarms) &&
-               all("insert into task_plink (objgr,tfid,tskid,pobjgr,ptfid,ptskid,pldeleted) values ", links);
+               all("insert into task_plink (objgr,tfid,tskid,pobjgr,ptfid,ptskid,pldeleted) values ", links) &&
+               all("insert into task_tasks (objgr,tfid,tskid,tskpath,tsktfpath,tskname,tsklevel,tskrootpath,"
+                   "tskhaschildren,tskdeleted,tsklastmodifyed) values ",
+                   tasks);
     }
 };
 
