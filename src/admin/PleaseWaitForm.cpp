@@ -1,6 +1,7 @@
 #include "PleaseWaitForm.h"
 
 #include "DbSession.h"
+#include "InputBlocker.h"
 #include "LoginForm.h"
 #include "Mainunit.h"
 #include "ProgramDir.h"
@@ -21,38 +22,6 @@
 namespace {
 
 QString lang(int n) { return FormMain ? FormMain->Lang(n) : QString(); }
-
-// Holds back the user's input to every window while the notice shows: a queued key must not move the
-// selection while the operation still reads the current object.
-class InputHold : public QObject {
-public:
-    InputHold() { qApp->installEventFilter(this); }
-    ~InputHold() override { qApp->removeEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject *o, QEvent *e) override
-    {
-        switch (e->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::Wheel:
-        case QEvent::Shortcut:
-        case QEvent::ShortcutOverride:
-        case QEvent::Close: {
-            // A message box or dialog shown meanwhile is modal and must still take its answer.
-            auto *w = qobject_cast<QWidget *>(o);
-            if (w && w->window()->windowModality() != Qt::NonModal)
-                return QObject::eventFilter(o, e);
-            return true;
-        }
-        default:
-            return QObject::eventFilter(o, e);
-        }
-    }
-};
 
 } // namespace
 
@@ -78,8 +47,9 @@ TFormPleaseWait::~TFormPleaseWait() = default;
 
 void TFormPleaseWait::showNotice()
 {
+    // A queued key must not move the selection while the operation still reads the current object.
     if (!m_blocker)
-        m_blocker = std::make_unique<InputHold>();
+        m_blocker = std::make_unique<TInputBlocker>(TInputBlocker::PassModal);
     show();
     raise();
     // Painted once; queued input stays queued.

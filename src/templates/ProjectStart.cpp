@@ -93,22 +93,7 @@ private:
 // Reads pattern (%1 the group, %2 an id list) for every id list; ok false after a failed read.
 Table readIn(DbSession &db, QStringView pattern, int objgr, const QStringList &ids, bool &ok)
 {
-    Table all;
-    all.ok = true;
-    for (const QString &list : TreeEdit::inLists(ids, TreeEdit::Rows::statementBudget(db))) {
-        Table t = TreeEdit::Rows::select(db, sql(pattern, {objgr, raw(list)}), true);
-        if (!t.ok) {
-            ok = all.ok = false;
-            continue;
-        }
-        if (all.columns.isEmpty())
-            all.columns = t.columns;
-        for (size_t i = 0; i < t.rows.size(); ++i) {
-            all.rows.push_back(std::move(t.rows[i]));
-            all.nulls.push_back(std::move(t.nulls[i]));
-        }
-    }
-    return all;
+    return TreeEdit::Rows::selectIn(db, pattern, objgr, TreeEdit::inLists(ids, TreeEdit::Rows::statementBudget(db)), ok);
 }
 
 // The next free number of the folder level under parent, deleted folders counted; -1 when the read failed.

@@ -59,27 +59,6 @@ struct Dependents {
     Rows::Table notes, attrs, rights, ulinks, made, pointing, alarms;
 };
 
-Rows::Table readIn(DbSession &db, QStringView pattern, int objgr, const QStringList &lists, bool &ok)
-{
-    Rows::Table all;
-    all.ok = true;
-    for (const QString &list : lists) {
-        Rows::Table t = Rows::select(db, sql(pattern, {objgr, raw(list)}), true);
-        if (!t.ok) {
-            ok = false;
-            all.ok = false;
-            continue;
-        }
-        if (all.columns.isEmpty())
-            all.columns = t.columns;
-        for (size_t i = 0; i < t.rows.size(); ++i) {
-            all.rows.push_back(std::move(t.rows[i]));
-            all.nulls.push_back(std::move(t.nulls[i]));
-        }
-    }
-    return all;
-}
-
 QString shifted(const Rows::Table &t, size_t r, int c, bool shift, int days)
 {
     if (t.isNull(r, c))
@@ -181,29 +160,30 @@ CopyResult copyLocked(DbSession &db, const TUserScope &scope, const QString &src
         srcIds << row[0];
     const QStringList lists = inLists(srcIds, Rows::statementBudget(db));
     Dependents d;
-    d.notes = readIn(db, u"select tskid, tsknotes, tsknotetext from task_notes where objgr=%1 and tskid in (%2)", objgr,
-                     lists, d.ok);
-    d.attrs = readIn(db,
+    d.notes = Rows::selectIn(db,
+                             u"select tskid, tsknotes, tsknotetext from task_notes where objgr=%1 and tskid in (%2)",
+                             objgr, lists, d.ok);
+    d.attrs = Rows::selectIn(db,
                      u"select tskid, attrgroup, attrid, attrname, attrtypeid, attrsortorder from task_attributes where "
                      u"objgr=%1 and attrdeleted=0 and tskid in (%2) order by attrgroup, attrsortorder",
                      objgr, lists, d.ok);
-    d.rights = readIn(db,
+    d.rights = Rows::selectIn(db,
                       u"select tskid, grid, uid, bv, bc, bd, be, bp from task_tupermission where objgr=%1 and "
                       u"tudeleted=0 and tskid in (%2) order by grid, uid",
                       objgr, lists, d.ok);
-    d.ulinks = readIn(db,
+    d.ulinks = Rows::selectIn(db,
                       u"select tskid, grid, uid from task_ulink where objgr=%1 and uldeleted=0 and tskid in (%2) "
                       u"order by grid, uid",
                       objgr, lists, d.ok);
-    d.made = readIn(db,
+    d.made = Rows::selectIn(db,
                     u"select tskid, pobjgr, ptfid, ptskid, plresultstatus from task_plink where objgr=%1 and "
                     u"pldeleted=0 and tskid in (%2)",
                     objgr, lists, d.ok);
-    d.pointing = readIn(db,
+    d.pointing = Rows::selectIn(db,
                         u"select ptskid, objgr, tfid, tskid, plresultstatus from task_plink where pobjgr=%1 and "
                         u"pldeleted=0 and ptskid in (%2)",
                         objgr, lists, d.ok);
-    d.alarms = readIn(db, AlarmRows::copySelectPattern(), objgr, lists, d.ok);
+    d.alarms = Rows::selectIn(db, AlarmRows::copySelectPattern(), objgr, lists, d.ok);
     if (!d.ok) {
         r.refusal = kCopyFailed;
         return r;
@@ -241,7 +221,7 @@ CopyResult copyLocked(DbSession &db, const TUserScope &scope, const QString &src
         QStringList ids;
         for (const auto &copyOf : maps)
             ids << copyOf.values();
-        const Rows::Table stored = readIn(db, u"select tskid from task_tasks where objgr=%1 and tskid in (%2)", objgr,
+        const Rows::Table stored = Rows::selectIn(db, u"select tskid from task_tasks where objgr=%1 and tskid in (%2)", objgr,
                                           inLists(ids, Rows::statementBudget(db)), d.ok);
         if (!d.ok) {
             r.refusal = kCopyFailed;

@@ -76,4 +76,24 @@ int statementBudget(DbSession &db)
     return budget;
 }
 
+Table selectIn(DbSession &db, QStringView pattern, int objgr, const QStringList &lists, bool &ok)
+{
+    Table all;
+    all.ok = true;
+    for (const QString &list : lists) {
+        Table t = select(db, SqlText::sql(pattern, {objgr, SqlText::raw(list)}), true);
+        if (!t.ok) {
+            ok = all.ok = false;
+            continue;
+        }
+        if (all.columns.isEmpty())
+            all.columns = t.columns;
+        for (size_t i = 0; i < t.rows.size(); ++i) {
+            all.rows.push_back(std::move(t.rows[i]));
+            all.nulls.push_back(std::move(t.nulls[i]));
+        }
+    }
+    return all;
+}
+
 } // namespace TreeEdit::Rows

@@ -33,4 +33,8 @@ SqlText::Arg number(const Table &t, size_t r, int c, const char *fallback);
 // The largest statement sent at once: the server's packet less room.
 int statementBudget(DbSession &db);
 
+// Reads pattern (%1 the group, %2 one id list) for every id list into one traced table; ok false after a
+// failed read.
+Table selectIn(DbSession &db, QStringView pattern, int objgr, const QStringList &lists, bool &ok);
+
 } // namespace TreeEdit::Rows

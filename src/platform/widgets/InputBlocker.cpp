@@ -3,8 +3,9 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QEventLoop>
+#include <QWidget>
 
-TInputBlocker::TInputBlocker()
+TInputBlocker::TInputBlocker(Modal modal) : m_modal(modal)
 {
     if (QCoreApplication *app = QCoreApplication::instance())
         app->installEventFilter(this);
@@ -27,8 +28,10 @@ bool TInputBlocker::eventFilter(QObject *o, QEvent *e)
     case QEvent::Wheel:
     case QEvent::Shortcut:
     case QEvent::ShortcutOverride:
-    case QEvent::Close:
-        return true;
+    case QEvent::Close: {
+        auto *w = m_modal == PassModal && o->isWidgetType() ? static_cast<QWidget *>(o) : nullptr;
+        return !(w && w->window()->windowModality() != Qt::NonModal);
+    }
     default:
         return QObject::eventFilter(o, e);
     }

@@ -5,13 +5,18 @@
 
 class TInputBlocker : public QObject {
 public:
-    TInputBlocker();
+    // With passModal, a message box or dialog shown meanwhile is modal and still takes its answer.
+    enum Modal { BlockModal, PassModal };
+    explicit TInputBlocker(Modal modal = BlockModal);
     ~TInputBlocker() override;
     TInputBlocker(const TInputBlocker &) = delete;
     TInputBlocker &operator=(const TInputBlocker &) = delete;
 
 protected:
     bool eventFilter(QObject *o, QEvent *e) override;
+
+private:
+    Modal m_modal;
 };
 
 // Lets pending painting and timers run, never the user's input: input from the window system waits for the
