@@ -11,6 +11,7 @@
 #include "ItemData.h"
 #include "MsgDlg.h"
 #include "PlanDates.h"
+#include "PleaseWaitForm.h"
 #include "ResourceCalendarForm.h"
 #include "RollUp.h"
 #include "SqlText.h"
@@ -408,8 +409,13 @@ void TFormMain::TskPlanBeginChanged(const QString &stamp)
     const int hasChildren = CurrentTskHasChildren;
     const TDateTime begin = TDateTime::fromDate(dtpPDB->date());
     BusyEditor busy(dtpPDB);
-    MakeTFWorkCalendarCurrent(tfid);
-    const bool result = RecalcTskNet(tfid, path, id, true, begin, hours, hasChildren, shownStatus);
+    bool result = false;
+    {
+        // The network recalculation may take a while: the notice shows until it is done.
+        const PleaseWait wait;
+        MakeTFWorkCalendarCurrent(tfid);
+        result = RecalcTskNet(tfid, path, id, true, begin, hours, hasChildren, shownStatus);
+    }
     if (result) {
         reloadList(*this);
         return;
@@ -452,8 +458,13 @@ void TFormMain::TskPlanEndChanged(const QString &stamp)
     const double hours = TskPDuration * TskPDurUnitsMul;
     const QString shownStatus = cbeTskStatus ? cbeTskStatus->currentData().toString() : QString();
     BusyEditor busy(dtpPDE);
-    MakeTFWorkCalendarCurrent(tfid);
-    const bool result = RecalcTskNet(tfid, path, id, false, end, hours, hasChildren, shownStatus);
+    bool result = false;
+    {
+        // The network recalculation may take a while: the notice shows until it is done.
+        const PleaseWait wait;
+        MakeTFWorkCalendarCurrent(tfid);
+        result = RecalcTskNet(tfid, path, id, false, end, hours, hasChildren, shownStatus);
+    }
     if (result) {
         reloadList(*this);
         return;

@@ -6,6 +6,7 @@
 #include "DatePicker.h"
 #include "ItemData.h"
 #include "Mainunit.h"
+#include "ResourceCalendarForm.h"
 #include "ShellFixture.h"
 #include "StatusRules.h"
 #include "TestEnv.h"
@@ -258,12 +259,25 @@ TEST_F(CardDatesWindow, WithoutTheEditRightNothingIsWritten)
 TEST_F(CardDatesWindow, PlanBeginGivesThePlanEndOverTheFolderCalendar)
 {
     // Monday 8 May 2006, 16 hours: Wednesday 10 May (9 May is a holiday), under both recalculation methods.
+    // The please-wait notice shows while the automatic recalculation runs, and only then.
+    struct NoticeShows : QObject {
+        int n = 0;
+        bool eventFilter(QObject *o, QEvent *e) override
+        {
+            if (e->type() == QEvent::Show && o->objectName() == QLatin1String("FormPleaseWait"))
+                ++n;
+            return false;
+        }
+    } notices;
+    qApp->installEventFilter(&notices);
     for (const QString &cal : {TWorkCalendar::defaultCalendarText(), "0" + TWorkCalendar::defaultCalendarText().mid(1)}) {
         calendar(cal);
         const QString id = task("00001.", "tskpduration=2, tskpdurunitsid=2, tskpdurunitsmul=8");
         select(id);
+        notices.n = 0;
         w->dtpPDB->setDate(QDate(2006, 5, 8));
         EXPECT_EQ(row(id, "concat(tskpdateb,'..',tskpdatee)"), "2006-05-08..2006-05-10") << cal.left(1).toStdString();
+        EXPECT_EQ(notices.n, w->CalendarHolder().RecalcMethod == srmAutoDays ? 1 : 0) << cal.left(1).toStdString();
         EXPECT_EQ(w->TimerPauseDepth, 0);
         w->ExecSQL("update task_tasks set tskdeleted=1");
     }
