@@ -6,33 +6,10 @@
 #include "SchemaUpgrade.h"
 #include "SqlText.h"
 
-#include <QRegularExpression>
 #include <mysql.h>
 #include <vector>
 
 namespace DbChooser {
-
-int compareVersions(const QString &a, const QString &b)
-{
-    static const QRegularExpression nonDigits(QStringLiteral("[^0-9]+"));
-    const QStringList pa = a.split(nonDigits, Qt::SkipEmptyParts);
-    const QStringList pb = b.split(nonDigits, Qt::SkipEmptyParts);
-    for (qsizetype i = 0; i < qMax(pa.size(), pb.size()); ++i) {
-        // Compared as digit strings without their leading zeros: any length, no overflow.
-        auto part = [](const QStringList &p, qsizetype i) {
-            QString s = i < p.size() ? p[i] : QString();
-            while (s.size() > 1 && s.startsWith(u'0'))
-                s.remove(0, 1);
-            return s.isEmpty() ? QStringLiteral("0") : s;
-        };
-        const QString x = part(pa, i), y = part(pb, i);
-        if (x.size() != y.size())
-            return x.size() < y.size() ? -1 : 1;
-        if (const int c = QString::compare(x, y); c != 0)
-            return c < 0 ? -1 : 1;
-    }
-    return 0;
-}
 
 unsigned Server::portNumber() const
 {

@@ -11,9 +11,6 @@ class DbSession;
 
 namespace DbChooser {
 
-// Versions compared by their numeric parts ("1.2.999" < "1.2.1102"); a missing part counts as 0, text
-// between the numbers is ignored. Answers <0, 0 or >0.
-int compareVersions(const QString &a, const QString &b);
 
 // One line of the server list: "name|host|port|login|password"; the password is the whole rest of the line.
 struct Server {

@@ -7,6 +7,7 @@
 #include "MsgDlg.h"
 #include "Passwords.h"
 #include "ServerList.h"
+#include "VersionText.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -408,8 +409,8 @@ void TFormSelectConnectToDatabase::LoadDatabases()
         if (Mode == 0 && FormMain)
             usable = d.uid == FormMain->DBUID && d.version == dbVersion && d.token == FormMain->DBAdminToken;
         else if (Mode == 1)
-            usable = ImportExportMode == 0 ? DbChooser::compareVersions(d.version, dbVersion) <= 0
-                                           : DbChooser::compareVersions(d.version, dbVersion) >= 0;
+            usable = ImportExportMode == 0 ? compareVersions(d.version, dbVersion) <= 0
+                                           : compareVersions(d.version, dbVersion) >= 0;
         ItemData::setImage(item, images(), usable ? kImageUsable : kImageUnusable);
         if (!usable)
             for (int c = 0; c < lvDB->columnCount(); ++c)
@@ -450,7 +451,7 @@ void TFormSelectConnectToDatabase::Button1Click()
         return;
     }
     const QString dbVersion = FormMain ? FormMain->DBVersion : QString();
-    const int c = DbChooser::compareVersions(item->text(ColVersion), dbVersion);
+    const int c = compareVersions(item->text(ColVersion), dbVersion);
     if ((ImportExportMode == 0 && c > 0) || (ImportExportMode == 1 && c < 0)) {
         MsgDlg::show(lang(ImportExportMode == 0 ? 2351 : 2352), lang(2353), MsgDlg::Ok, MsgDlg::Error);
         return;

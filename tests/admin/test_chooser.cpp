@@ -13,6 +13,7 @@
 #include "SelectDatabaseForm.h"
 #include "ServerList.h"
 #include "TestEnv.h"
+#include "VersionText.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -34,8 +35,6 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-using DbChooser::compareVersions;
 
 TEST(DbChooserCore, VersionsCompareByTheirNumbers)
 {
