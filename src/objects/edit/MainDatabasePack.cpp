@@ -48,8 +48,9 @@ bool TFormMain::OptimizeTables()
     for (const TskPack::Table &t : TskPack::kTables) {
         if (!Session || !TskPack::rebuildTable(*Session, t))
             ++PackFailedStatements;
-        // No input reaches any window while the main connection is closed.
-        const TInputBlocker block;
+        // No input reaches any window while the main connection is closed, but the box telling that it did
+        // not open again takes its answer.
+        const TInputBlocker block(TInputBlocker::PassModal);
         CloseDBConnection();
         QElapsedTimer waited;
         waited.start();
