@@ -228,6 +228,31 @@ qint64 totalCount(Connection &db)
     return total;
 }
 
+// A table flushed into its staging copy: its rows counted against those sent, then the test hook asked.
+Result tableStaged(Stager &stager, const QString &t, qint64 done, const FailHook &fail)
+{
+    const qint64 staged = stager.count(t);
+    if (staged != done)
+        return fault(Error::CountMismatch, t, QString::number(staged) + QStringLiteral(" of ") + QString::number(done));
+    if (fail && fail(Step::TableStaged, t))
+        return fault(Error::Stopped, t);
+    return Result();
+}
+
+// Every table staged: they are swapped in together.
+Result swapStaged(Stager &stager, qint64 records, const Progress &progress, const FailHook &fail)
+{
+    if (fail && fail(Step::BeforeSwap, QString()))
+        return fault(Error::Stopped);
+    if (!stager.swap())
+        return fault(Error::Server, QString(), stager.error());
+    if (progress.finished)
+        progress.finished();
+    Result r;
+    r.records = records;
+    return r;
+}
+
 } // namespace
 
 Connection::~Connection() { close(); }
@@ -501,23 +526,11 @@ Result importArchive(Connection &target, const QString &path,
             return fault(Error::Server, t, stager.error());
         if (progress.rows)
             progress.rows(i, done);
-        const qint64 staged = stager.count(t);
-        if (staged != done)
-            return fault(Error::CountMismatch, t,
-                         QString::number(staged) + QStringLiteral(" of ") + QString::number(done));
-        if (fail && fail(Step::TableStaged, t))
-            return fault(Error::Stopped, t);
+        if (Result f = tableStaged(stager, t, done, fail); !f.ok())
+            return f;
         records += done;
     }
-    if (fail && fail(Step::BeforeSwap, QString()))
-        return fault(Error::Stopped);
-    if (!stager.swap())
-        return fault(Error::Server, QString(), stager.error());
-    if (progress.finished)
-        progress.finished();
-    Result r;
-    r.records = records;
-    return r;
+    return swapStaged(stager, records, progress, fail);
 }
 
 bool sameDatabase(Connection &a, Connection &b)
@@ -579,23 +592,11 @@ Result copyDatabase(Connection &source, Connection &target, const Progress &prog
         }
         if (!stager.flush())
             return fault(Error::Server, t, stager.error());
-        const qint64 staged = stager.count(t);
-        if (staged != done)
-            return fault(Error::CountMismatch, t,
-                         QString::number(staged) + QStringLiteral(" of ") + QString::number(done));
-        if (fail && fail(Step::TableStaged, t))
-            return fault(Error::Stopped, t);
+        if (Result f = tableStaged(stager, t, done, fail); !f.ok())
+            return f;
         records += done;
     }
-    if (fail && fail(Step::BeforeSwap, QString()))
-        return fault(Error::Stopped);
-    if (!stager.swap())
-        return fault(Error::Server, QString(), stager.error());
-    if (progress.finished)
-        progress.finished();
-    Result r;
-    r.records = records;
-    return r;
+    return swapStaged(stager, records, progress, fail);
 }
 
 bool isValidNewName(const QString &typed)
