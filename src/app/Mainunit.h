@@ -437,6 +437,8 @@ public:
     void RzSplitter3HotSpotClick();
     // Folds the two panes as TFShowProperties and TskShowProperties say (for the view-options loader).
     void ApplyPropertyPanes();
+    // The list's width beside the Gantt strip, when the list-and-card panel is resized or the strip changes.
+    void PanelTaskEditResize();
     void TimerDelayTimer();
     void initPanes();
 

@@ -283,3 +283,37 @@ TEST_F(GanttWindow, ARangeFromTheYear1900IsCutAndTheStripSaysSo)
     load();
     EXPECT_TRUE(note->isHidden());
 }
+
+TEST_F(GanttWindow, ResizingThePanelHalvesAListThatFillsItAndKeepsANarrowerOne)
+{
+    task("00001.", "tskpdateb='2026-03-10', tskpdatee='2026-03-12'");
+    load();
+    QSplitter *s = w->Splitter1;
+    auto room = [&] { return w->PanelTaskView->contentsRect().width() - s->handleWidth(); };
+    auto settle = [&](int width) {
+        w->resize(width, 900);
+        QCoreApplication::processEvents();
+    };
+    // The list dragged over the whole panel: the next resize gives the strip half.
+    s->setSizes({room(), 0});
+    QCoreApplication::processEvents();
+    settle(1350);
+    EXPECT_EQ(s->sizes().value(0), room() / 2);
+    EXPECT_EQ(s->sizes().value(0) + s->sizes().value(1), room());
+    // A narrower list keeps its width; the strip takes what the resize gives or takes.
+    s->setSizes({300, room() - 300});
+    QCoreApplication::processEvents();
+    settle(1500);
+    EXPECT_EQ(s->sizes().value(0), 300);
+    settle(1200);
+    EXPECT_EQ(s->sizes().value(0), 300);
+    EXPECT_EQ(s->sizes().value(0) + s->sizes().value(1), room());
+    // Without the strip, and in another object group, the list takes the whole width.
+    item("pmDiagrammLinear0")->trigger();
+    settle(1400);
+    EXPECT_EQ(s->sizes(), QList<int>({room(), 0}));
+    w->GanttDiagrammType = Gantt::gdtPlanFact;
+    w->CurrentObjectGR = 1;
+    settle(1300);
+    EXPECT_EQ(s->sizes(), QList<int>({room(), 0}));
+}

@@ -17,6 +17,11 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
 #include <QMenu>
 #include <QPushButton>
 #include <QToolBar>
@@ -205,6 +210,64 @@ TEST_F(ReportsWindowTest, AMenuReportIsCountedMadeShownWithoutScriptsAndEditedIn
     EXPECT_TRUE(saved.contains("<p id=\"n\">\xC6\xF3\xEA &amp; &#363;</p>")) << saved.toStdString();
     EXPECT_TRUE(saved.contains("windows-1251"));
     EXPECT_FALSE(w->HTMLReportForm().ToolButton7->isChecked());
+}
+
+TEST_F(ReportsWindowTest, TheShownReportPrintsPreviewsAndSetsUpThePageOnTheMainPrinter)
+{
+    chooseTask();
+    const QString pdf = prog("out/report.pdf");
+    QDir().mkpath(prog("out"));
+    QFile::remove(pdf);
+    QPrinter &printer = w->MainPrinter();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    bool loaded = false, cancelPrint = false;
+    int printDialogs = 0, setupDialogs = 0, previewPages = -1;
+    MsgDlg::setDialogResponder([&](QDialog *d) {
+        if (auto *p = qobject_cast<QPrintDialog *>(d)) {
+            ++printDialogs;
+            EXPECT_EQ(p->printer(), &printer);
+            return int(cancelPrint ? QDialog::Rejected : QDialog::Accepted);
+        }
+        if (auto *p = qobject_cast<QPageSetupDialog *>(d)) {
+            ++setupDialogs;
+            EXPECT_EQ(p->printer(), &printer);
+            return int(QDialog::Accepted);
+        }
+        if (auto *p = qobject_cast<QPrintPreviewDialog *>(d)) {
+            auto *view = p->findChild<QPrintPreviewWidget *>();
+            if (view) {
+                view->updatePreview();
+                previewPages = view->pageCount();
+            }
+            return int(QDialog::Rejected);
+        }
+        auto *f = qobject_cast<TFormHTMLReport *>(d);
+        if (!f)
+            return int(QDialog::Rejected);
+        f->show();
+        loaded = f->WaitLoaded(60000);
+        if (loaded) {
+            cancelPrint = true; // a cancelled print dialog prints nothing
+            f->ToolButton2->trigger();
+            EXPECT_FALSE(QFileInfo::exists(pdf));
+            cancelPrint = false;
+            f->ToolButton2->trigger();
+            f->ToolButton4->trigger();
+            f->ToolButton5->trigger();
+        }
+        f->hide();
+        return int(QDialog::Accepted);
+    });
+    w->RunReportMenuItem(item(w->MenuRepList, "2. B"));
+    if (!loaded)
+        GTEST_SKIP() << "Qt WebEngine did not load the report here (no working offscreen renderer)";
+    EXPECT_TRUE(shown().isEmpty()) << shown().join("\n").toStdString();
+    EXPECT_EQ(printDialogs, 2);
+    EXPECT_EQ(setupDialogs, 1);
+    EXPECT_EQ(bytes(pdf).left(5), "%PDF-");
+    EXPECT_GT(bytes(pdf).size(), 1000);
+    EXPECT_GE(previewPages, 1);
 }
 
 TEST_F(ReportsWindowTest, PublishingWritesTheArchiveAndACancelledPublishLeavesShowingMode)

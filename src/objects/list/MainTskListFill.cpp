@@ -116,14 +116,12 @@ void TFormMain::LoadTskList()
     // The Gantt strip beside the list.
     if (!PanelTaskView || !Splitter1)
         return;
-    const int room = std::max(PanelTaskView->contentsRect().width() - Splitter1->handleWidth(), 0);
     if (GanttDiagrammType == 0) {
-        if (PanelGantt && PanelGantt->width() > 0)
-            Splitter1->setSizes({room, 0});
+        PanelTaskEditResize();
         return;
     }
-    if (ListViewTasks->width() >= PanelTaskView->width() - 10 && GanttKeepListWidth == 0)
-        Splitter1->setSizes({room / 2, room - room / 2});
+    if (GanttKeepListWidth == 0)
+        PanelTaskEditResize();
     GanttKeepListWidth = 0;
     GanttDiagrammPeriod = Gantt::validPeriod(GanttDiagrammPeriod);
     QDate pb, pe, begin, end;

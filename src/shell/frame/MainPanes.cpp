@@ -5,6 +5,7 @@
 #include "AlarmRows.h"
 #include "ColorValue.h"
 #include "ItemData.h"
+#include "TskListView.h"
 #include "ViewOptions.h"
 #include "WindowHooks.h"
 
@@ -89,6 +90,27 @@ private:
     TFormMain *m_main;
 };
 
+// Calls back once the watched widget's size has changed and its layout has followed.
+class ResizeHook : public QObject {
+public:
+    ResizeHook(QObject *parent, std::function<void()> resized) : QObject(parent), m_resized(std::move(resized)) {}
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() == QEvent::Resize && !m_pending) {
+            m_pending = true;
+            QTimer::singleShot(0, this, [this] {
+                m_pending = false;
+                m_resized();
+            });
+        }
+        return QObject::eventFilter(o, e);
+    }
+
+private:
+    std::function<void()> m_resized;
+    bool m_pending = false;
+};
+
 } // namespace
 
 QSplitter *TFormMain::FolderPaneSplitter() const { return findChild<QSplitter *>(QStringLiteral("RzSplitter2")); }
@@ -113,6 +135,24 @@ void TFormMain::ApplyPropertyPanes()
 {
     setLowerFolded(FolderPaneSplitter(), !TFShowProperties);
     setLowerFolded(CardPaneSplitter(), !TskShowProperties);
+    PanelTaskEditResize();
+}
+
+void TFormMain::PanelTaskEditResize()
+{
+    if (!PanelTaskView || !Splitter1 || !ListViewTasks || Splitter1->count() < 2)
+        return;
+    const int room = qMax(PanelTaskView->contentsRect().width() - Splitter1->handleWidth(), 0);
+    if (CurrentObjectGR != ogTasks || GanttDiagrammType == 0) {
+        Splitter1->setSizes({room, 0});
+        return;
+    }
+    // A list that fills the panel leaves the strip no room: it gets half; otherwise it keeps its width.
+    int list = Splitter1->sizes().value(0);
+    if (ListViewTasks->width() >= PanelTaskView->width() - 10)
+        list = room / 2;
+    list = qMin(list, room);
+    Splitter1->setSizes({list, room - list});
 }
 
 void TFormMain::initPanes()
@@ -129,6 +169,13 @@ void TFormMain::initPanes()
     }
     if (ListViewAlarms)
         ListViewAlarms->setItemDelegate(new AlarmsDelegate(this, ListViewAlarms));
+    if (PanelTaskView && Splitter1 && Splitter1->count() >= 2) {
+        // The list keeps its width when the panel is resized; the strip takes the difference.
+        Splitter1->setStretchFactor(0, 0);
+        Splitter1->setStretchFactor(1, 1);
+        WindowHooks::install(this, PanelTaskView, new ResizeHook(PanelTaskView, [this] { PanelTaskEditResize(); }));
+        PanelTaskEditResize();
+    }
 }
 
 void TFormMain::TimerDelayTimer()
