@@ -13,8 +13,11 @@
 #include "TskPack.h"
 
 #include <QCoreApplication>
+#include <QThread>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 using namespace BenchTree;
@@ -72,8 +75,9 @@ void replicateYear(benchmark::State &state, size_t perRun)
 }
 void BM_ReplicateDailyYearOf100OneByOne(benchmark::State &state) { replicateYear(state, 0); }
 void BM_ReplicateDailyYearOf100(benchmark::State &state) { replicateYear(state, 20); }
-BENCHMARK(BM_ReplicateDailyYearOf100OneByOne)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
-BENCHMARK(BM_ReplicateDailyYearOf100)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+// The CPU column counts every thread of the process: the statements run on the database thread.
+BENCHMARK(BM_ReplicateDailyYearOf100OneByOne)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->MeasureProcessCPUTime();
+BENCHMARK(BM_ReplicateDailyYearOf100)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->MeasureProcessCPUTime();
 
 // The pack of 100,000 objects of which 20% are flagged, each with an attribute, a link and an alarm. With
 // optimise the flagged rows are deleted and the tables optimised as before (the anchor); otherwise each table
@@ -122,8 +126,8 @@ void pack(benchmark::State &state, bool optimise)
 }
 void BM_PackOf100000With20PercentFlaggedOptimize(benchmark::State &state) { pack(state, true); }
 void BM_PackOf100000With20PercentFlagged(benchmark::State &state) { pack(state, false); }
-BENCHMARK(BM_PackOf100000With20PercentFlaggedOptimize)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
-BENCHMARK(BM_PackOf100000With20PercentFlagged)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_PackOf100000With20PercentFlaggedOptimize)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->MeasureProcessCPUTime();
+BENCHMARK(BM_PackOf100000With20PercentFlagged)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->MeasureProcessCPUTime();
 } // namespace
 
 int main(int argc, char **argv)
@@ -139,8 +143,20 @@ int main(int argc, char **argv)
                              "replication of a year, one copy at a time / in runs (ms)"},
                             {"BM_PackOf100000With20PercentFlaggedOptimize", "BM_PackOf100000With20PercentFlagged",
                              "pack, delete and OPTIMIZE TABLE / rebuild and RENAME TABLE (ms)"}});
+    double load[3] = {0, 0, 0};
+    getloadavg(load, 3);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printRatios();
+    // Each figure against its aim of 3 s, with the machine's load around the run.
+    double after[3] = {0, 0, 0};
+    getloadavg(after, 3);
+    for (const char *name : {"BM_ReplicateDailyYearOf100", "BM_PackOf100000With20PercentFlagged"}) {
+        const double ms = reporter.median(name);
+        if (ms >= 0)
+            std::printf("  %-58s %10.3f / %10.3f = %.2f x the aim\n", name, ms, 3000.0, ms / 3000.0);
+    }
+    std::printf("  load average (1 min) %.2f before, %.2f after, on %d processors\n", load[0], after[0],
+                QThread::idealThreadCount());
     benchmark::Shutdown();
     EmbeddedServer::stop();
     return 0;

@@ -3,6 +3,8 @@
 #include "DbSession.h"
 #include "SqlText.h"
 #include "TableCheck.h"
+#include "TreeEdit.h"
+#include "TskRows.h"
 
 namespace TskPack {
 
@@ -14,37 +16,41 @@ int removeFlagged(DbSession &db, const std::function<void()> &step)
     auto run = [&](const QString &statement) {
         if (!db.Exec(statement))
             ++failed;
-        if (step)
-            step();
     };
     for (int g = 0; g < 5; ++g) {
-        const int flagged = db.QueryInt(sql(u"select count(*) from task_tasks where objgr=%1 and tskdeleted=1", {g}));
-        if (flagged > 0) {
-            const QString ids = sql(u"(select tskid from task_tasks where objgr=%1 and tskdeleted=1)", {g});
-            run(sql(u"delete from task_notes where objgr=%1 and tskid in %2", {g, SqlText::raw(ids)}));
-            run(sql(u"update task_attributes set attrdeleted=1 where objgr=%1 and attrdeleted=0 and tskid in %2",
-                    {g, SqlText::raw(ids)}));
-            run(sql(u"update task_tupermission set tudeleted=1 where objgr=%1 and tudeleted=0 and tskid in %2",
-                    {g, SqlText::raw(ids)}));
-            run(sql(u"update task_ulink set uldeleted=1 where objgr=%1 and uldeleted=0 and tskid in %2",
-                    {g, SqlText::raw(ids)}));
-            run(sql(u"update task_plink set pldeleted=1 where objgr=%1 and pldeleted=0 and tskid in %2",
-                    {g, SqlText::raw(ids)}));
-            run(sql(u"update task_plink set pldeleted=1 where pobjgr=%1 and pldeleted=0 and ptskid in %2",
-                    {g, SqlText::raw(ids)}));
-            run(sql(u"update task_alarms set tadeleted=1 where objgr=%1 and tadeleted=0 and tskid in %2",
-                    {g, SqlText::raw(ids)}));
-        } else if (step) {
-            for (int i = 0; i < 7; ++i)
+        // The flagged ids are read once and go into each statement as constants: a sub-select there runs once
+        // per row of the table written, which cost tens of seconds at 100,000 objects.
+        const TreeEdit::Rows::Table flagged = TreeEdit::Rows::select(
+            db, sql(u"select tskid from task_tasks where objgr=%1 and tskdeleted=1", {g}), true);
+        QStringList ids;
+        for (const QStringList &row : flagged.rows)
+            ids << row.value(0);
+        const QStringList lists = TreeEdit::inLists(ids, TreeEdit::Rows::statementBudget(db));
+        if (!flagged.ok)
+            ++failed;
+        for (const char16_t *pattern :
+             {u"delete from task_notes where objgr=%1 and tskid in (%2)",
+              u"update task_attributes set attrdeleted=1 where objgr=%1 and attrdeleted=0 and tskid in (%2)",
+              u"update task_tupermission set tudeleted=1 where objgr=%1 and tudeleted=0 and tskid in (%2)",
+              u"update task_ulink set uldeleted=1 where objgr=%1 and uldeleted=0 and tskid in (%2)",
+              u"update task_plink set pldeleted=1 where objgr=%1 and pldeleted=0 and tskid in (%2)",
+              u"update task_plink set pldeleted=1 where pobjgr=%1 and pldeleted=0 and ptskid in (%2)",
+              u"update task_alarms set tadeleted=1 where objgr=%1 and tadeleted=0 and tskid in (%2)"}) {
+            for (const QString &list : lists)
+                run(sql(pattern, {g, SqlText::raw(list)}));
+            if (step)
                 step();
         }
         if (step)
             step();
     }
-    for (int g = 0; g < 5; ++g)
+    for (int g = 0; g < 5; ++g) {
         run(sql(u"update task_fupermission set fudeleted=1 where objgr=%1 and fudeleted=0 and tfid in "
                 u"(select tfid from task_folders where objgr=%1 and tfdeleted=1)",
                 {g}));
+        if (step)
+            step();
+    }
     return failed;
 }
 

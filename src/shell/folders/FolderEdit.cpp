@@ -16,6 +16,9 @@ const QString kParkingRoot = QStringLiteral("00002.");
 // The record of a running folder move: task_properties objgr 1000, objid 100 + group; s1 the moved folder's
 // path, s2 the other folder's path, s3 the phase ('0' undo, '1' complete) followed by the move's stamp.
 constexpr int kMoveRecordBase = 100;
+// The record of a running folder delete: objid 110 + group; s1 the folder's id, s2 its path, the question
+// answered and the user joined by '|', s3 the delete's stamp.
+constexpr int kDeleteRecordBase = 110;
 
 using SqlText::raw;
 using SqlText::sql;
@@ -238,7 +241,7 @@ void repairLeftovers(DbSession &db, int objgr)
 }
 
 // Repairs a move of the group that was cut short; false when a record is there and could not be repaired.
-bool repairGroup(DbSession &db, int objgr, int *repaired = nullptr)
+bool repairMove(DbSession &db, int objgr, int *repaired = nullptr)
 {
     MoveRecord rec;
     if (!readMoveRecord(db, objgr, rec))
@@ -252,8 +255,119 @@ bool repairGroup(DbSession &db, int objgr, int *repaired = nullptr)
     return true;
 }
 
-const QStringList kMoveTables{QStringLiteral("task_folders"), QStringLiteral("task_tasks"),
-                              QStringLiteral("task_properties")};
+// ---- the folder delete's record ----
+
+struct DeleteRecord {
+    bool found = false;
+    QString tfid, path, stamp;
+    int line = 0, uid = 0;
+};
+
+bool writeDeleteRecord(DbSession &db, int objgr, const DeleteRecord &rec)
+{
+    const QString fields = rec.path + QLatin1Char('|') + QString::number(rec.line) + QLatin1Char('|') +
+                           QString::number(rec.uid);
+    return db.Exec(sql(u"replace into task_properties (objgr,objid,s1,s2,s3) values (1000,%1,%2,%3,%4)",
+                       {kDeleteRecordBase + objgr, rec.tfid, fields, rec.stamp}));
+}
+
+bool readDeleteRecord(DbSession &db, int objgr, DeleteRecord &rec)
+{
+    TMySQLQuery query(db.DBConnection);
+    query.SQL << sql(u"select s1, s2, s3 from task_properties where objgr=1000 and objid=%1", {kDeleteRecordBase + objgr});
+    db.OpenQuery(query);
+    if (!query.HasResult)
+        return false;
+    if (!query.Eof) {
+        rec.found = true;
+        rec.tfid = query.FieldByName(QStringLiteral("s1")).AsString();
+        const QStringList f = query.FieldByName(QStringLiteral("s2")).AsString().split(QLatin1Char('|'));
+        rec.path = f.value(0);
+        rec.line = f.value(1).toInt();
+        rec.uid = f.value(2).toInt();
+        rec.stamp = query.FieldByName(QStringLiteral("s3")).AsString();
+    }
+    return true;
+}
+
+bool dropDeleteRecord(DbSession &db, int objgr)
+{
+    return db.Exec(sql(u"delete from task_properties where objgr=1000 and objid=%1", {kDeleteRecordBase + objgr}));
+}
+
+bool flagFolderDependents(DbSession &db, int objgr, const QString &tfpath, const QString &st)
+{
+    const QString objects = sql(u"(select tskid from task_tasks where objgr=%1 and tsktfpath like %2)", {objgr, like(tfpath)});
+    bool ok = true;
+    for (const QString &statement : ObjectDependents::flagStatements(objgr, objects, QString(), st))
+        ok = db.Exec(statement) && ok;
+    return db.Exec(sql(u"update task_fupermission set fudeleted=1, fulastmodifyed=%1 where objgr=%2 and "
+                       u"fudeleted=0 and tfid in (select tfid from task_folders where objgr=%2 and tfdeleted=1 "
+                       u"and tfpath like %3)",
+                       {st, objgr, like(tfpath)})) &&
+           ok;
+}
+
+// Every step of the delete; each flags what is still live, so the delete may run again after it was cut
+// short. The folder's own row goes last but one: until its dependents are flagged the record stays.
+bool applyDelete(DbSession &db, int objgr, const DeleteRecord &rec)
+{
+    const QString &p = rec.path;
+    bool ok = true;
+    if (rec.line == 172 || rec.line == 174)
+        ok = db.Exec(sql(u"update task_tasks set tskdeleted=1, tsklastmodifyed=%1,tsklmuid=%2 where objgr=%3 "
+                         u"and tsktfpath like %4",
+                         {rec.stamp, rec.uid, objgr, like(p)}));
+    if (rec.line == 172)
+        ok = db.Exec(sql(u"update task_folders set tfdeleted=1, tflastmodifyed=%1 where objgr=%2 and tfpath "
+                         u"like %3",
+                         {rec.stamp, objgr, like(p)})) &&
+             ok;
+    ok = db.Exec(sql(u"update task_folders set tfdeleted=1, tflastmodifyed=%1 where objgr=%2 and tfid=%3",
+                     {rec.stamp, objgr, rec.tfid})) &&
+         ok;
+    return flagFolderDependents(db, objgr, p, rec.stamp) && ok;
+}
+
+// Completes a delete of the group that was cut short, on the folder's path as it stands now.
+bool repairDelete(DbSession &db, int objgr, int *repaired = nullptr)
+{
+    DeleteRecord rec;
+    if (!readDeleteRecord(db, objgr, rec))
+        return false;
+    if (!rec.found)
+        return true;
+    const PathRow row = readPath(db, objgr, rec.tfid);
+    if (!row.ok)
+        return false;
+    const bool valid = row.found && row.path.size() >= 13 && (rec.line == 172 || rec.line == 174 || rec.line == 1290);
+    if (valid) {
+        rec.path = row.path;
+        if (!applyDelete(db, objgr, rec))
+            return false;
+    }
+    DbHooks::trace((valid ? QStringLiteral("Folder deletion completed: group ") : QStringLiteral("Folder deletion record dropped: group ")) +
+                   QString::number(objgr) + QStringLiteral(", ") + rec.path);
+    if (!dropDeleteRecord(db, objgr))
+        return false;
+    if (repaired)
+        ++*repaired;
+    return true;
+}
+
+// Both kinds of record of the group: a move first (its parked paths), then a delete.
+bool repairGroup(DbSession &db, int objgr, int *repaired = nullptr)
+{
+    return repairMove(db, objgr, repaired) && repairDelete(db, objgr, repaired);
+}
+
+// Every table a folder move or delete writes, with the records'.
+QStringList folderTables()
+{
+    return QStringList{QStringLiteral("task_folders"), QStringLiteral("task_tasks"), QStringLiteral("task_fupermission"),
+                       QStringLiteral("task_properties")} +
+           ObjectDependents::tables();
+}
 
 } // namespace
 
@@ -350,46 +464,44 @@ DeleteOutcome deleteFolder(DbSession &db, const TUserScope &scope, const QString
     if (!ask(line))
         return DeleteOutcome::Cancelled;
 
-    // The writes run under a lock, on the path as it stands then.
-    TableLock lock(db, QStringList{QStringLiteral("task_folders"), QStringLiteral("task_tasks"),
-                                   QStringLiteral("task_fupermission")} +
-                           ObjectDependents::tables());
+    // The writes run under a lock, on the path as it stands then, after a move or delete of the group that
+    // another copy of the program left cut short.
+    TableLock lock(db, folderTables());
     if (!lock)
+        return DeleteOutcome::Failed;
+    if (!repairGroup(db, objgr))
         return DeleteOutcome::Failed;
     const PathRow fresh = readPath(db, objgr, tfid);
     if (!fresh.found)
         return fresh.ok ? DeleteOutcome::Gone : DeleteOutcome::Failed;
-    const QString &p = fresh.path;
-    const QString st = stamp(now);
-    if (line == 172 || line == 174)
-        db.ExecSQL(sql(u"update task_tasks set tskdeleted=1, tsklastmodifyed=%1,tsklmuid=%2 where objgr=%3 "
-                       u"and tsktfpath like %4",
-                       {st, uid, objgr, like(p)}));
-    if (line == 172)
-        db.ExecSQL(sql(u"update task_folders set tfdeleted=1, tflastmodifyed=%1 where objgr=%2 and tfpath like %3",
-                       {st, objgr, like(p)}));
-    db.ExecSQL(sql(u"update task_folders set tfdeleted=1, tflastmodifyed=%1 where objgr=%2 and tfid=%3", {st, objgr, tfid}));
-    deleteFolderDependents(db, objgr, p, st);
+    // The record first: from here on a delete cut short is completed by the repair.
+    DeleteRecord rec;
+    rec.tfid = tfid;
+    rec.path = fresh.path;
+    rec.line = line;
+    rec.uid = uid;
+    rec.stamp = stamp(now);
+    if (!writeDeleteRecord(db, objgr, rec))
+        return DeleteOutcome::Failed;
+    if (!applyDelete(db, objgr, rec)) {
+        DbHooks::trace(QStringLiteral("Folder deletion cut short: ") + rec.path);
+        return DeleteOutcome::CutShort;
+    }
+    dropDeleteRecord(db, objgr);
     return DeleteOutcome::Deleted;
 }
 
 void deleteFolderDependents(DbSession &db, int objgr, const QString &tfpath, const QString &st)
 {
-    const QString objects = sql(u"(select tskid from task_tasks where objgr=%1 and tsktfpath like %2)", {objgr, like(tfpath)});
-    for (const QString &statement : ObjectDependents::flagStatements(objgr, objects, QString(), st))
-        db.ExecSQL(statement);
-    db.ExecSQL(sql(u"update task_fupermission set fudeleted=1, fulastmodifyed=%1 where objgr=%2 and "
-                   u"fudeleted=0 and tfid in (select tfid from task_folders where objgr=%2 and tfdeleted=1 "
-                   u"and tfpath like %3)",
-                   {st, objgr, like(tfpath)}));
+    flagFolderDependents(db, objgr, tfpath, st);
 }
 
 MoveOutcome moveFolder(DbSession &db, int objgr, const QString &tfid, bool up, const QDateTime &now)
 {
-    TableLock lock(db, kMoveTables);
+    TableLock lock(db, folderTables());
     if (!lock)
         return MoveOutcome::Failed;
-    // A move of this group cut short by another copy of the program is repaired first.
+    // A move or delete of this group cut short by another copy of the program is repaired first.
     if (!repairGroup(db, objgr))
         return MoveOutcome::Failed;
 
@@ -465,12 +577,13 @@ Message moveMessage(MoveOutcome outcome, bool up)
 int repairParkedFolders(DbSession &db)
 {
     int repaired = 0;
-    TableLock lock(db, kMoveTables);
+    TableLock lock(db, folderTables());
     if (!lock)
         return 0;
     for (int g = 0; g <= 4; ++g) {
-        if (repairGroup(db, g, &repaired))
+        if (repairMove(db, g, &repaired))
             repairLeftovers(db, g);
+        repairDelete(db, g, &repaired);
     }
     return repaired;
 }

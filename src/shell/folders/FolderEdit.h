@@ -63,9 +63,12 @@ enum class DeleteOutcome {
     Cancelled, // the user answered No
     Gone,      // the folder is no longer in the table
     Failed,    // the tables could not be locked, nothing was changed
+    CutShort,  // a statement failed; the record stays and the repair completes the delete
 };
 // Soft-deletes the folder tfid of the scope's group with its subfolders, their objects and the dependents of
-// both; the objects are stamped with the scope's current user.
+// both; the objects are stamped with the scope's current user. One locked operation with a record written
+// before the first change: a delete cut short is completed by repairParkedFolders at the next start, or
+// before the next folder move or delete of the group.
 // ask gets the language line of the question (172, 174 or 1290; caption 173) and answers Yes.
 DeleteOutcome deleteFolder(DbSession &db, const TUserScope &scope, const QString &tfid, int protectedFlag,
                            const std::function<bool(int line)> &ask, const QDateTime &now);
@@ -91,7 +94,8 @@ Message moveMessage(MoveOutcome outcome, bool up);
 
 // Brings back every folder move that was cut short (a lost connection or an ended process): a move is
 // undone until both subtrees are parked and completed after that. Rows under the parking root that no
-// move record explains go back to their places when those are free. Answers the number of moves repaired.
+// move record explains go back to their places when those are free. A folder delete cut short is
+// completed. Answers the number of moves and deletes repaired.
 int repairParkedFolders(DbSession &db);
 
 // ---- properties ----

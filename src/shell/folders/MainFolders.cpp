@@ -628,6 +628,16 @@ void TFormMain::ToolButtonTFDelFolderClick()
         MsgDlg::show(Lang(175), Lang(173), MsgDlg::Ok);
         return;
     }
+    if (o == FolderEdit::DeleteOutcome::Failed || o == FolderEdit::DeleteOutcome::CutShort) {
+        MsgDlg::show(Lang(o == FolderEdit::DeleteOutcome::Failed ? 1503 : 1574), Lang(173), MsgDlg::Ok);
+        if (o == FolderEdit::DeleteOutcome::CutShort) {
+            // The tree shows the rows as they now stand.
+            LoadTFTree();
+            SelectCurrentTFNode();
+            LoadTFProperties();
+        }
+        return;
+    }
     if (o != FolderEdit::DeleteOutcome::Deleted)
         return;
     delete nodeOf(TreeViewTaskFolders, id);
@@ -743,7 +753,7 @@ int TFormMain::RepairParkedFolders()
         return 0;
     const int n = FolderEdit::repairParkedFolders(*Session);
     if (n > 0)
-        WriteTrace(QStringLiteral("Folder moves repaired: %1").arg(n));
+        WriteTrace(QStringLiteral("Folder moves and deletions repaired: %1").arg(n));
     return n;
 }
 

@@ -1,10 +1,11 @@
 // Crash safety of the long writes: a helper process (this test program, run with a role) packs, deletes or
-// moves subtrees over a program folder of its own and is killed with SIGKILL at random moments; the next
+// moves subtrees, shifts their dates or deletes folders over a program folder of its own and is killed with SIGKILL at random moments; the next
 // helper over the same folder starts the server there, checks the tables as the start-up does, runs the
 // repairs of the start-up and counts what the kill broke: damaged tables, lost rows, half-done operations.
 #include "DateShift.h"
 #include "DbSession.h"
 #include "Dbsqlwork2unit.h"
+#include "FolderEdit.h"
 #include "FolderFixture.h"
 #include "SqlText.h"
 #include "TableCheck.h"
@@ -126,6 +127,30 @@ bool addSubtrees(DbSession &db)
     return r.write(db);
 }
 
+// Folders 1..count beside F, each with a subfolder; half the objects of each in the folder, half in the subfolder.
+QString folderId(int k, bool sub) { return QString("KD%1%2").arg(sub ? 1 : 0).arg(k, 17, 10, QChar('0')); }
+bool addFolders(DbSession &db)
+{
+    Rows r;
+    QStringList folders;
+    for (int k = 1; k <= kSubtrees; ++k) {
+        const QString top = "00001.00002." + seg(100 + k), sub = top + seg(1);
+        for (const bool inSub : {false, true})
+            folders << sql(u"(0,%1,%2,'20051101000100000001','f',%3,0,'20050101000000')",
+                           {folderId(k, inSub), inSub ? sub : top, inSub ? 4 : 3});
+        for (int i = 0; i < kSubtreeSize; ++i) {
+            const bool inSub = i % 2 == 1;
+            const QString id = QString("D%1N%2").arg(k, 4, 10, QChar('0')).arg(i, 14, 10, QChar('0'));
+            const QString prev = i == 0 ? QString("OUTSIDE0000000000001")
+                                        : QString("D%1N%2").arg(k, 4, 10, QChar('0')).arg(i - 1, 14, 10, QChar('0'));
+            r.add(folderId(k, inSub), inSub ? sub : top, id, seg(i + 1), QString("D%1").arg(k), false, false, prev);
+        }
+    }
+    return db.Exec("insert into task_folders (objgr,tfid,tfpath,tftypeid,tfname,tflevel,tfdeleted,tflastmodifyed) "
+                   "values " + folders.join(',')) &&
+           r.write(db);
+}
+
 // What the start-up does after a run that did not stop: the check of every table, then the repairs.
 void checkAndRepair(DbSession &server, const QString &dbName)
 {
@@ -134,6 +159,7 @@ void checkAndRepair(DbSession &server, const QString &dbName)
     if (!c.damaged.isEmpty())
         say("damaged " + c.damaged.join(','));
     if (auto s = open(dbName)) {
+        FolderEdit::repairParkedFolders(*s);
         TreeEdit::repairParkedObjects(*s);
         TreeEdit::repairInterruptedOperations(*s);
     }
@@ -157,6 +183,28 @@ void sayTreeState(DbSession &db, bool moved)
     const int bare = count(db, "select count(*) from task_tasks t where tskdeleted=0 and not exists (select 1 from "
                                "task_attributes a where a.objgr=0 and a.tskid=t.tskid and a.attrdeleted=0)");
     const int records = count(db, "select count(*) from task_properties where objgr=1000 and objid>=300 and objid<305");
+    say(QString("state orphans=%1 half=%2 bare=%3 records=%4").arg(orphans).arg(half).arg(bare).arg(records));
+}
+
+// Folders whose own row, subfolder row and objects are not all live or all flagged; live dependents of
+// flagged objects; records left.
+void sayFolderState(DbSession &db)
+{
+    const QString flagged = "(select tskid from task_tasks where objgr=0 and tskdeleted=1)";
+    const int orphans = count(db, "select count(*) from task_attributes where attrdeleted=0 and tskid in " + flagged) +
+                        count(db, "select count(*) from task_alarms where tadeleted=0 and tskid in " + flagged) +
+                        count(db, "select count(*) from task_plink where pldeleted=0 and tskid in " + flagged);
+    int half = 0;
+    for (int k = 1; k <= kSubtrees; ++k) {
+        const int live = count(db, QString("select count(*) from task_tasks where tskdeleted=0 and tskname='D%1'").arg(k));
+        const int folders = count(db, sql(u"select count(*) from task_folders where tfdeleted=0 and tfid in (%1,%2)",
+                                          {folderId(k, false), folderId(k, true)}));
+        if (!(live == 0 && folders == 0) && !(live == kSubtreeSize && folders == 2))
+            ++half;
+    }
+    const int bare = count(db, "select count(*) from task_tasks t where tskdeleted=0 and not exists (select 1 from "
+                               "task_attributes a where a.objgr=0 and a.tskid=t.tskid and a.attrdeleted=0)");
+    const int records = count(db, "select count(*) from task_properties where objgr=1000 and objid>=100 and objid<115");
     say(QString("state orphans=%1 half=%2 bare=%3 records=%4").arg(orphans).arg(half).arg(bare).arg(records));
 }
 
@@ -216,6 +264,8 @@ TEST(KillHelper, Run)
                 sayPackState(*s);
             else if (r == "shift")
                 sayShiftState(*s);
+            else if (r == "folder")
+                sayFolderState(*s);
             else
                 sayTreeState(*s, r == "move");
         }
@@ -242,6 +292,18 @@ TEST(KillHelper, Run)
             for (const TskPack::Table &t : TskPack::kTables)
                 TskPack::rebuildTable(*s, t);
         }
+    }
+    if (r == "folder") {
+        ASSERT_TRUE(addFolders(*s));
+        say("ready");
+        for (int k = 1; k <= kSubtrees; ++k) {
+            FolderEdit::deleteFolder(*s, scope, folderId(k, false), 0, [](int) { return true; },
+                                     QDateTime::currentDateTime());
+            say(QString("done %1").arg(k));
+        }
+        say("all done");
+        for (;;)
+            QThread::msleep(1000);
     }
     ASSERT_TRUE(addSubtrees(*s));
     if (r == "shift") {
@@ -431,7 +493,8 @@ TEST_P(TreeKill, KilledAtRandomMomentsLeavesEachOperationUndoneOrComplete)
 
 INSTANTIATE_TEST_SUITE_P(Operations, TreeKill,
                          ::testing::Values(TreeKillCase{"delete", 8, 600}, TreeKillCase{"move", 8, 900},
-                                           TreeKillCase{"shift", 6, 900}),
+                                           TreeKillCase{"shift", 6, 900},
+                                           TreeKillCase{"folder", 8, 400}),
                          [](const auto &info) { return std::string(info.param.role); });
 
 } // namespace

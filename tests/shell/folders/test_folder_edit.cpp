@@ -170,6 +170,48 @@ TEST_F(FolderEditTest, DeleteAsksOnceAndCascades)
     EXPECT_EQ(count("select tfdeleted from task_folders where tfid=" + SqlText::quoted(keep)), 0);
 }
 
+TEST_F(FolderEditTest, DeleteCutShortIsCompletedAtStartOrBeforeTheNextDelete)
+{
+    const QString a = FolderFixture::addFolder(*s, 0, "00001.00002.00001.");
+    const QString a1 = FolderFixture::addFolder(*s, 0, "00001.00002.00001.00001.");
+    const QString b = FolderFixture::addFolder(*s, 0, "00001.00002.00002.");
+    const QString c = FolderFixture::addFolder(*s, 0, "00001.00002.00003.");
+    for (const QString &f : {a1, b}) {
+        const QString o = SqlText::quoted(FolderFixture::addObject(*s, 0, f, "00001."));
+        s->ExecSQL("insert into task_attributes (objgr,tskid,attrgroup,attrid,attrdeleted) values (0," + o + ",0,'A1',0)");
+        s->ExecSQL("insert into task_alarms (objgr,tskid,grid,uid,taid,tadeleted) values (0," + o + ",0,0,1,0)");
+    }
+    const auto yes = [](int) { return true; };
+    const QString liveAlarms = "select count(*) from task_alarms where tadeleted=0";
+    const QString records = "select count(*) from task_properties where objgr=1000 and objid=110";
+    // The flagging of the alarms fails: the objects and folders are flagged already, the record stays.
+    ASSERT_TRUE(s->Exec("CREATE TRIGGER fail_flag BEFORE UPDATE ON task_alarms FOR EACH ROW BEGIN "
+                        "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT='full'; END"));
+    EXPECT_EQ(deleteFolder(*s, {0, 0, 5}, a, 0, yes, kNow), DeleteOutcome::CutShort);
+    EXPECT_EQ(count("select tfdeleted from task_folders where tfid=" + SqlText::quoted(a1)), 1);
+    EXPECT_EQ(count(liveAlarms), 2);
+    EXPECT_EQ(count(records), 1);
+    // The repair at start completes it.
+    s->ExecSQL("DROP TRIGGER fail_flag");
+    EXPECT_EQ(repairParkedFolders(*s), 1);
+    EXPECT_EQ(count(liveAlarms), 1);
+    EXPECT_EQ(count(records), 0);
+    EXPECT_EQ(count("select count(*) from task_attributes where attrdeleted=0"), 1);
+
+    // Cut short again on B; the next delete (of C) completes B's first.
+    ASSERT_TRUE(s->Exec("CREATE TRIGGER fail_flag BEFORE UPDATE ON task_alarms FOR EACH ROW BEGIN "
+                        "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT='full'; END"));
+    EXPECT_EQ(deleteFolder(*s, {0, 0, 5}, b, 0, yes, kNow), DeleteOutcome::CutShort);
+    EXPECT_EQ(count(liveAlarms), 1);
+    s->ExecSQL("DROP TRIGGER fail_flag");
+    EXPECT_EQ(deleteFolder(*s, {0, 0, 5}, c, 0, yes, kNow), DeleteOutcome::Deleted);
+    EXPECT_EQ(count(liveAlarms), 0);
+    EXPECT_EQ(count(records), 0);
+    EXPECT_EQ(count("select count(*) from task_folders where tfdeleted=0 and tfid in (" + SqlText::quoted(a) + "," +
+                    SqlText::quoted(b) + "," + SqlText::quoted(c) + ")"),
+              0);
+}
+
 TEST_F(FolderEditTest, PropertiesAndExpandedState)
 {
     const QString a = FolderFixture::addFolder(*s, 0, "00001.00002.00001.");

@@ -206,6 +206,24 @@ TEST_F(FolderWindowTest, DeleteAsksAndTakesTheNodeAway)
     EXPECT_EQ(shown(), QStringList{"L175/L173"});
 }
 
+TEST_F(FolderWindowTest, DeleteCutShortSaysSoAndKeepsTheTreeAsTheRowsStand)
+{
+    ASSERT_TRUE(w->Session->Exec("insert into task_alarms (objgr,tskid,grid,uid,taid,tadeleted) select objgr,tskid,0,0,1,0 "
+                        "from task_tasks where tfid=" + SqlText::quoted(b)));
+    ASSERT_TRUE(w->Session->Exec("CREATE TRIGGER fail_flag BEFORE UPDATE ON task_alarms FOR EACH ROW BEGIN "
+                        "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT='full'; END"));
+    select(b);
+    TestEnv::boxes().answers = {MsgDlg::Yes};
+    w->ToolButtonTFDelFolderClick();
+    w->ExecSQL("DROP TRIGGER fail_flag");
+    EXPECT_EQ(shown(), (QStringList{"L174/L173", "L1574/L173"}));
+    // The folder row was flagged before the failure: the tree no longer shows it.
+    EXPECT_FALSE(node(b));
+    EXPECT_EQ(w->CurrentTFID, ItemData::data(w->TreeViewTaskFolders->currentItem()));
+    EXPECT_EQ(w->RepairParkedFolders(), 1);
+    EXPECT_EQ(count("select count(*) from task_alarms where tadeleted=0"), 0);
+}
+
 TEST_F(FolderWindowTest, TreeKeysMoveAddAndRename)
 {
     select(b);
