@@ -1,7 +1,7 @@
 // Whole-database transfers of a 100,000-object database (with notes, attributes, links and alarms): export to
 // an archive, import from it, and a copy between two databases of a network server (when one answers on
 // VANTREL_TEST_NET_PORT, default 3306, as user VANTREL_TEST_NET_USER). Peak resident memory of each run is
-// reported as peak_rss_MB (the process's high-water mark reset before the run).
+// reported as peak_rss_MB (the process's high-water mark reset before the run), the time over the aim as of_aim_10s.
 #include "BenchSchema.h"
 #include "ClientConnect.h"
 #include "DbTransfer.h"
@@ -12,12 +12,15 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <fstream>
 #include <string>
 
 namespace {
 
 constexpr int kObjects = 100000;
+// The aim of an export and of an import: the figure "of_aim_10s" is the time over it (1 = on the aim).
+constexpr double kAimSeconds = 10;
 
 DbTransfer::Params embedded(const QString &db) { return {QString(), "root", QString(), db, 0}; }
 DbTransfer::Params network(const QString &db)
@@ -135,17 +138,20 @@ void BM_ExportArchive(benchmark::State &state)
     }
     DbTransfer::Connection c;
     c.open(embedded("bench_archive_src"));
-    double peak = 0;
+    double peak = 0, seconds = 0;
     qint64 records = 0;
     for (auto _ : state) {
         resetPeak();
+        const auto t0 = std::chrono::steady_clock::now();
         const DbTransfer::Result r = DbTransfer::exportArchive(c, f.file);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         peak = std::max(peak, peakMb());
         if (!r.ok())
             state.SkipWithError(r.describe().toStdString().c_str());
         records = r.records;
     }
     state.counters["records"] = double(records);
+    state.counters["of_aim_10s"] = seconds / double(state.iterations()) / kAimSeconds;
     state.counters["peak_rss_MB"] = peak;
     state.counters["file_MB"] = double(QFileInfo(f.file).size()) / 1048576.0;
 }
@@ -160,14 +166,17 @@ void BM_ImportArchive(benchmark::State &state)
     }
     DbTransfer::Connection c;
     c.open(embedded("bench_archive_dst"));
-    double peak = 0;
+    double peak = 0, seconds = 0;
     for (auto _ : state) {
         resetPeak();
+        const auto t0 = std::chrono::steady_clock::now();
         const DbTransfer::Result r = DbTransfer::importArchive(c, f.file, {});
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         peak = std::max(peak, peakMb());
         if (!r.ok())
             state.SkipWithError(r.describe().toStdString().c_str());
     }
+    state.counters["of_aim_10s"] = seconds / double(state.iterations()) / kAimSeconds;
     state.counters["peak_rss_MB"] = peak;
 }
 BENCHMARK(BM_ImportArchive)->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(3);

@@ -1,6 +1,6 @@
-// Exchange file figures on the embedded server: an MS Outlook 2002 tasks file of a 10,000-task folder written,
-// read into a new folder, and taken back by the update with every row matched and nothing to ask; an MS
-// Project 2002 CSV file of 10,000 rows and 5,000 predecessor links checked and written; a classifier text
+// Exchange file figures on the embedded server: an MS Outlook 2002 tasks file of a 10,000-task folder (half of
+// them with a reminder: a begin date and time) written, read into a new folder, and taken back by the update
+// with every row matched and nothing to ask; an MS Project 2002 CSV file of 10,000 rows and 5,000 predecessor links checked and written; a classifier text
 // file of 20,000 lines read and written. Reading alone is measured beside each whole import.
 #include "BenchSchema.h"
 #include "BuiltinIds.h"
@@ -16,6 +16,8 @@
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
+#include <algorithm>
+#include <chrono>
 
 namespace {
 
@@ -40,13 +42,14 @@ bool fill(DbSession &db)
     for (int i = 1; i <= kTasks; ++i)
         rows << "(0,'" + kFolder + "','T" + num(i, 19) + "','" + num(i, 5) + ".','" + kFolderPath + "','" + kTaskType +
                     "','" + kPriority + "','" + kAutoBegin + "','task " + QString::number(i) + "','','" + kResult +
-                    "','-','" + kNextAction + "','-','2026-12-01','2026-12-20',1,0,1,1,0,0,0,1,'20250101000000',0,1,1,1,0,0)";
+                    "','-','" + kNextAction + "','-','2026-12-01','2026-12-20',1,0,1,1,0,0,0,1,'20250101000000',0,1,1,1,0,0," +
+                    (i % 2 ? "'09:30:00'" : "NULL") + ")";
     for (qsizetype i = 0; i < rows.size(); i += 2000)
         if (!db.Exec("insert into task_tasks (objgr,tfid,tskid,tskpath,tsktfpath,tsktypeid,tskpriorityid,tskstatusid,"
                      "tskname,tskcomment,tskresultid,tskresult,tsknextactionid,tsknextaction,tskpdateb,tskpdatee,"
                      "tskpduration,tskfduration,tskpdurunitsmul,tskfdurunitsmul,tskpcost,tskfcost,tskhaschildren,"
                      "tskexpanded,tsklastmodifyed,tskdeleted,tsklevel,tskpdurunitsid,tskfdurunitsid,tskprotected,"
-                     "tsklmuid) values " +
+                     "tsklmuid,tskptimeb) values " +
                      rows.mid(i, 2000).join(u',')))
             return false;
     return true;
@@ -103,25 +106,46 @@ QStringList exportLines()
                                     o, r);
 }
 
+// The time of each run over the aim of 2 s, as "of_aim_2s" (1 = on the aim).
+class AimClock {
+public:
+    explicit AimClock(benchmark::State &state) : m_state(state) {}
+    ~AimClock() { m_state.counters["of_aim_2s"] = m_seconds / double(std::max<int64_t>(1, m_state.iterations())) / 2.0; }
+    template <class F> void run(F &&f)
+    {
+        const auto t0 = std::chrono::steady_clock::now();
+        f();
+        m_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    }
+
+private:
+    benchmark::State &m_state;
+    double m_seconds = 0;
+};
+
 void BM_OutlookExport10k(benchmark::State &state)
 {
-    for (auto _ : state) {
-        const QStringList lines = exportLines();
-        if (lines.size() != kTasks + 1)
-            state.SkipWithError("short export");
-        benchmark::DoNotOptimize(Win1251::joinLines(lines));
-    }
+    AimClock aim(state);
+    for (auto _ : state)
+        aim.run([&] {
+            const QStringList lines = exportLines();
+            if (lines.size() != kTasks + 1)
+                state.SkipWithError("short export");
+            benchmark::DoNotOptimize(Win1251::joinLines(lines));
+        });
 }
 
 void BM_OutlookImport10k(benchmark::State &state)
 {
     const QStringList lines = exportLines();
-    for (auto _ : state) {
-        const OutlookCsv::Table t = OutlookCsv::read(lines, g_lang.value(1242));
-        const OutlookImport::Summary s = OutlookImport::importTasks(*g_db, t, newTarget(), importOptions());
-        if (s.written != kTasks)
-            state.SkipWithError("rows not written");
-    }
+    AimClock aim(state);
+    for (auto _ : state)
+        aim.run([&] {
+            const OutlookCsv::Table t = OutlookCsv::read(lines, g_lang.value(1242));
+            const OutlookImport::Summary s = OutlookImport::importTasks(*g_db, t, newTarget(), importOptions());
+            if (s.written != kTasks || s.alarms != kTasks / 2)
+                state.SkipWithError("rows or alarms not written");
+        });
 }
 
 void BM_OutlookUpdate10kMatched(benchmark::State &state)

@@ -4,7 +4,7 @@
 #include "SqlText.h"
 #include "Win1251.h"
 
-#include <QStringConverter>
+#include <cstring>
 #include <cctype>
 #include <mysql.h>
 
@@ -128,9 +128,8 @@ QString versionFromText(const QString &s1)
 
 QByteArray memberUtf8(const QByteArray &raw)
 {
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString decoded = utf8.decode(raw);
-    if (!utf8.hasError())
+    // Checked in place: a member can be a few hundred megabytes.
+    if (raw.isValidUtf8())
         return raw;
     return Win1251::decode(raw).toUtf8();
 }
@@ -316,30 +315,52 @@ bool literal(Cursor &c, QByteArray &out)
 
 } // namespace
 
-RowError parseRow(const QByteArray &statement, const QString &table, const QSet<QString> &knownColumns,
-                  QStringList &columns, QByteArray &tuple)
+RowParser::RowParser(const QString &table, const QSet<QString> &knownColumns) : m_table(table), m_known(knownColumns) {}
+
+RowError RowParser::parse(const QByteArray &statement, QByteArray &tuple)
 {
-    columns.clear();
     tuple.clear();
+    m_changed = false;
     Cursor c{statement.constData(), statement.constData() + statement.size()};
     if (!c.word("insert") || !c.word("into"))
         return RowError::NotInsert;
     QString name;
-    if (!c.identifier(name) || name.toLower() != table)
+    if (!c.identifier(name) || name.toLower() != m_table)
         return RowError::WrongTable;
     if (!c.take('('))
         return RowError::NotInsert;
-    QSet<QString> seen;
-    do {
-        QString col;
-        if (!c.identifier(col))
-            return RowError::NotInsert;
-        const QString lower = col.toLower();
-        if (!knownColumns.contains(lower) || seen.contains(lower))
-            return RowError::UnknownColumn;
-        seen.insert(lower);
-        columns << lower;
-    } while (c.take(','));
+    // The column list of one member is mostly the same from row to row: the same text is read once. No
+    // identifier holds a ")", so the list's text ends at the first one.
+    const char *listEnd = static_cast<const char *>(memchr(c.p, ')', size_t(c.end - c.p)));
+    const QByteArrayView listText(c.p, listEnd ? listEnd - c.p : c.end - c.p);
+    if (!m_hasList || listText != QByteArrayView(m_listText)) {
+        m_hasList = false;
+        QStringList columns;
+        QSet<QString> seen;
+        do {
+            QString col;
+            if (!c.identifier(col))
+                return RowError::NotInsert;
+            const QString lower = col.toLower();
+            if (!m_known.contains(lower) || seen.contains(lower))
+                return RowError::UnknownColumn;
+            seen.insert(lower);
+            columns << lower;
+        } while (c.take(','));
+        if (c.p != listText.end()) {
+            // Blanks before the ")" are read by take below; anything else is not a column list.
+            Cursor rest{c.p, listText.end()};
+            rest.skipBlanks();
+            if (!rest.atEnd())
+                return RowError::NotInsert;
+        }
+        m_changed = columns != m_columns;
+        m_columns = columns;
+        m_listText = listText.toByteArray();
+        m_hasList = true;
+    } else {
+        c.p = listText.end();
+    }
     if (!c.take(')') || !c.word("values") || !c.take('('))
         return RowError::NotInsert;
     tuple.append('(');
@@ -356,10 +377,21 @@ RowError parseRow(const QByteArray &statement, const QString &table, const QSet<
     c.skipBlanks();
     if (!c.atEnd())
         return RowError::NotInsert;
-    if (n != columns.size())
+    if (n != m_columns.size())
         return RowError::ColumnCount;
     tuple.append(')');
     return RowError::None;
+}
+
+RowError parseRow(const QByteArray &statement, const QString &table, const QSet<QString> &knownColumns,
+                  QStringList &columns, QByteArray &tuple)
+{
+    RowParser parser(table, knownColumns);
+    const RowError e = parser.parse(statement, tuple);
+    columns = e == RowError::None ? parser.columns() : QStringList();
+    if (e != RowError::None)
+        tuple.clear();
+    return e;
 }
 
 } // namespace DbArchive

@@ -61,4 +61,23 @@ enum class RowError { None, NotInsert, WrongTable, UnknownColumn, ColumnCount, B
 RowError parseRow(const QByteArray &statement, const QString &table, const QSet<QString> &knownColumns,
                   QStringList &columns, QByteArray &tuple);
 
+// The same check for the statements of one member in turn: a column list that is the same text as the one
+// before is not read again.
+class RowParser {
+public:
+    RowParser(const QString &table, const QSet<QString> &knownColumns);
+    RowError parse(const QByteArray &statement, QByteArray &tuple);
+    // The columns of the last statement accepted, and whether they differ from those of the one before.
+    const QStringList &columns() const { return m_columns; }
+    bool columnsChanged() const { return m_changed; }
+
+private:
+    QString m_table;
+    QSet<QString> m_known;
+    QByteArray m_listText;
+    bool m_hasList = false;
+    QStringList m_columns;
+    bool m_changed = false;
+};
+
 } // namespace DbArchive

@@ -23,6 +23,11 @@ constexpr qsizetype kBatchBytes = 1 << 20;
 constexpr int kBatchRows = 2000;
 // Rows fetched from a source between two progress reports.
 constexpr int kFetchRows = 2000;
+// An export writes its rows in pieces of about this size.
+constexpr qsizetype kWriteBytes = 4 << 20;
+// The deflate level of the members: row statements pack well at the fastest level already (a quarter larger
+// than at the library's own level, in less than half the time).
+constexpr int kPackLevel = 1;
 
 // The names of the table rebuild, so that the check after an unclean stop puts right what a cut-off run left.
 QString stageName(const QString &t) { return t + QLatin1String(TableCheck::kNewSuffix); }
@@ -63,7 +68,27 @@ public:
                       ident(table)))
             return false;
         m_staged << table;
+        // Filled without its other keys, which are built at the end in one sort, and under a write lock, so
+        // that the rows are committed once and not after every statement.
+        if (!m_c.exec(QStringLiteral("ALTER TABLE ") + ident(stageName(table)) + QStringLiteral(" DISABLE KEYS")) ||
+            !m_c.exec(QStringLiteral("LOCK TABLES ") + ident(stageName(table)) + QStringLiteral(" WRITE")))
+            return false;
+        m_locked = true;
         return true;
+    }
+    // After the last row of the table: the lock let go and the keys built.
+    bool finish(const QString &table)
+    {
+        if (!unlock())
+            return false;
+        return m_c.exec(QStringLiteral("ALTER TABLE ") + ident(stageName(table)) + QStringLiteral(" ENABLE KEYS"));
+    }
+    bool unlock()
+    {
+        if (!m_locked)
+            return true;
+        m_locked = false;
+        return m_c.exec(QStringLiteral("UNLOCK TABLES"));
     }
     void begin(const QString &table, const QStringList &cols)
     {
@@ -121,6 +146,7 @@ public:
     {
         if (m_staged.isEmpty() || !m_c.isOpen())
             return;
+        unlock();
         QStringList names;
         for (const QString &t : m_staged)
             names << ident(stageName(t));
@@ -132,6 +158,7 @@ public:
 private:
     Connection &m_c;
     QStringList m_staged;
+    bool m_locked = false;
     QString m_table;
     QStringList m_cols;
     QByteArray m_batch;
@@ -219,6 +246,26 @@ private:
     std::vector<bool> m_quoted;
     QByteArray m_tuple;
 };
+
+// The member file: the row count on its first line, then the rows file, which is removed.
+bool writeMemberFile(const QString &file, qint64 rows, const QString &rowsFile)
+{
+    QFile member(file), from(rowsFile);
+    if (!member.open(QIODevice::WriteOnly) || !from.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray count = QByteArray::number(rows) + "\r\n";
+    if (member.write(count) != count.size())
+        return false;
+    QByteArray piece;
+    while (!(piece = from.read(kWriteBytes)).isEmpty())
+        if (member.write(piece) != piece.size())
+            return false;
+    if (from.error() != QFileDevice::NoError || !member.flush())
+        return false;
+    from.close();
+    from.remove();
+    return true;
+}
 
 qint64 totalCount(Connection &db)
 {
@@ -401,8 +448,15 @@ Result exportArchive(Connection &source, const QString &path, const Progress &pr
         TableReader reader(source, t);
         if (!reader.ok())
             return fault(Error::Server, t, reader.error());
-        QByteArray head = "insert into " + t.toUtf8() + " (" + reader.names().join(u',').toUtf8() + ") VALUES ";
+        const QByteArray head = "insert into " + t.toUtf8() + " (" + reader.names().join(u',').toUtf8() + ") VALUES ";
+        // The rows go to a file of their own as they come; the member is its count line and those rows.
+        const QString rowsFile = work.filePath(DbArchive::memberName(t) + QStringLiteral(".rows"));
+        QFile out(rowsFile);
+        if (!out.open(QIODevice::WriteOnly))
+            return fault(Error::WriteFailed, t, out.errorString());
         QByteArray body;
+        body.reserve(kWriteBytes + (1 << 16));
+        bool writeFailed = false;
         qint64 rows = 0;
         bool done = false;
         while (!done) {
@@ -412,24 +466,30 @@ Result exportArchive(Connection &source, const QString &path, const Progress &pr
                     body.append(tuple);
                     body.append("\r\n");
                     ++rows;
-                    return true;
+                    if (body.size() < kWriteBytes)
+                        return true;
+                    writeFailed = out.write(body) != body.size();
+                    body.clear();
+                    return !writeFailed;
                 },
                 done);
+            if (writeFailed)
+                return fault(Error::WriteFailed, t, out.errorString());
             if (!ok)
                 return fault(Error::Server, t, reader.error());
             if (progress.rows)
                 progress.rows(i, rows);
         }
+        if (out.write(body) != body.size() || !out.flush())
+            return fault(Error::WriteFailed, t, out.errorString());
+        out.close();
+        body = QByteArray();
         if (progress.packing)
             progress.packing(i);
         const QString file = work.filePath(DbArchive::memberName(t));
-        QFile f(file);
-        if (!f.open(QIODevice::WriteOnly) || f.write(QByteArray::number(rows) + "\r\n") < 0 ||
-            f.write(body) != body.size() || !f.flush())
-            return fault(Error::WriteFailed, t, f.errorString());
-        f.close();
-        body = QByteArray();
-        if (!zip.addFile(DbArchive::memberName(t), file))
+        if (!writeMemberFile(file, rows, rowsFile))
+            return fault(Error::WriteFailed, t, QStringLiteral("cannot write ") + file);
+        if (!zip.addFile(DbArchive::memberName(t), file, kPackLevel))
             return fault(Error::WriteFailed, t, zip.errorString());
         written += rows;
     }
@@ -505,24 +565,23 @@ Result importArchive(Connection &target, const QString &path,
         QSet<QString> known;
         if (!stager.columns(t, known) || !stager.prepare(t))
             return fault(Error::Server, t, stager.error());
-        QStringList cols, lastCols;
+        DbArchive::RowParser parser(t, known);
         QByteArray tuple;
         qint64 done = 0;
         for (const DbArchive::Statement &st : statements) {
-            if (DbArchive::parseRow(st.text, t, known, cols, tuple) != DbArchive::RowError::None)
+            if (parser.parse(st.text, tuple) != DbArchive::RowError::None)
                 return fault(Error::BadStatement, member, QString(), st.line);
-            if (cols != lastCols || done == 0) {
+            if (parser.columnsChanged() || done == 0) {
                 if (!stager.flush())
                     return fault(Error::Server, t, stager.error());
-                stager.begin(t, cols);
-                lastCols = cols;
+                stager.begin(t, parser.columns());
             }
             if (!stager.add(tuple))
                 return fault(Error::Server, t, stager.error());
             if (++done % kFetchRows == 0 && progress.rows)
                 progress.rows(i, done);
         }
-        if (!stager.flush())
+        if (!stager.flush() || !stager.finish(t))
             return fault(Error::Server, t, stager.error());
         if (progress.rows)
             progress.rows(i, done);
@@ -590,7 +649,7 @@ Result copyDatabase(Connection &source, Connection &target, const Progress &prog
             if (progress.rows)
                 progress.rows(i, done);
         }
-        if (!stager.flush())
+        if (!stager.flush() || !stager.finish(t))
             return fault(Error::Server, t, stager.error());
         if (Result f = tableStaged(stager, t, done, fail); !f.ok())
             return f;

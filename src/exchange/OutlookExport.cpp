@@ -10,7 +10,9 @@
 #include "Win1251.h"
 
 #include <QDate>
+#include <QHash>
 #include <cmath>
+#include <unordered_map>
 
 namespace OutlookExport {
 
@@ -38,11 +40,23 @@ QChar timeSeparator()
     return u':';
 }
 
+// The column positions of one result by the (literal) names asked for, each looked up once.
+using FieldIndex = std::unordered_map<const char *, int>;
+
 struct Fields {
     TMySQLQuery &q;
-    QString s(const char *name) { return q.FieldByName(QLatin1String(name)).AsString(); }
-    double f(const char *name) { return q.FieldByName(QLatin1String(name)).AsFloat(); }
-    bool isNull(const char *name) { return q.FieldByName(QLatin1String(name)).IsNull(); }
+    FieldIndex &index;
+    TMySQLQuery::TMySQLField &field(const char *name)
+    {
+        auto it = index.find(name);
+        if (it == index.end())
+            it = index.emplace(name, int(q.FieldNames.indexOf(QString::fromLatin1(name).toLower()))).first;
+        q.Field.Index = it->second;
+        return q.Field;
+    }
+    QString s(const char *name) { return field(name).AsString(); }
+    double f(const char *name) { return field(name).AsFloat(); }
+    bool isNull(const char *name) { return field(name).IsNull(); }
 };
 
 bool openList(DbSession &db, TMySQLQuery &q, const QString &sql)
@@ -53,8 +67,31 @@ bool openList(DbSession &db, TMySQLQuery &q, const QString &sql)
     return q.HasResult;
 }
 
-template <class Line>
-QStringList lines(DbSession &db, const QString &listSql, const Options &o, Result &r, Line line)
+// The rows of the statement that are written, in their order.
+std::vector<int> takenRows(TMySQLQuery &q)
+{
+    std::vector<int> taken;
+    if (!q.Result)
+        return taken;
+    const int path = int(q.FieldNames.indexOf(QLatin1String("tskpath")));
+    const int tfid = int(q.FieldNames.indexOf(QLatin1String("tfid")));
+    const int has = int(q.FieldNames.indexOf(QLatin1String("tskhaschildren")));
+    const int open = int(q.FieldNames.indexOf(QLatin1String("tskexpanded")));
+    auto text = [](const std::vector<TMySQLResult::Cell> &row, int c) {
+        return c >= 0 && c < int(row.size()) && !row[size_t(c)].null ? QString::fromUtf8(row[size_t(c)].value) : QString();
+    };
+    CollapsedRows collapsed;
+    const auto &rows = q.Result->rows;
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (collapsed.take(text(rows[i], path), text(rows[i], tfid), text(rows[i], has) == QLatin1String("1"),
+                           text(rows[i], open) == QLatin1String("1")))
+            taken.push_back(int(i));
+    return taken;
+}
+
+// before sees the written rows first (positioned on each in turn), then line makes each row's line.
+template <class Before, class Line>
+QStringList lines(DbSession &db, const QString &listSql, const Options &o, Result &r, Before before, Line line)
 {
     QStringList out{o.header};
     TMySQLQuery q(db.DBConnection);
@@ -62,12 +99,13 @@ QStringList lines(DbSession &db, const QString &listSql, const Options &o, Resul
         r.queryFailed = true;
         return out;
     }
-    CollapsedRows collapsed;
-    for (; !q.Eof; q.Next()) {
-        Fields f{q};
-        if (!collapsed.take(f.s("tskpath"), f.s("tfid"), f.s("tskhaschildren") == QLatin1String("1"),
-                            f.s("tskexpanded") == QLatin1String("1")))
-            continue;
+    const std::vector<int> taken = takenRows(q);
+    before(q, taken);
+    out.reserve(qsizetype(taken.size()) + 1);
+    FieldIndex index;
+    for (int row : taken) {
+        q.Row = row;
+        Fields f{q, index};
         out << line(f);
         ++r.rows;
     }
@@ -160,28 +198,56 @@ bool CollapsedRows::take(const QString &tskpath, const QString &tfid, bool hasCh
     return true;
 }
 
-QString linksText(DbSession &db, const QString &tfid, const QString &tskid)
+QHash<QString, QString> linksTexts(DbSession &db, const std::vector<std::pair<QString, QString>> &tasks)
 {
-    QString text;
-    for (int group : {3, 1}) {
-        TMySQLQuery q(db.DBConnection);
-        q.SQL << SqlText::sql(
-            u"select p.ptfid, p.ptskid, f.tfpath, f.tfname, t.tskname, y.typeiconc, t.tskpath, t.tsklevel "
-            u"from task_plink p join task_folders f on f.objgr=p.pobjgr and f.tfid=p.ptfid "
-            u"join task_tasks t on t.objgr=p.pobjgr and t.tfid=p.ptfid and t.tskid=p.ptskid "
-            u"join task_types y on y.objgr=p.pobjgr and y.typeid=t.tsktypeid and y.typegroup=2 "
-            u"where p.objgr=0 and p.tfid=%1 and p.tskid=%2 and p.pobjgr=%3 and p.pldeleted=0 "
-            u"order by f.tfpath, t.tskpath",
-            {tfid, tskid, group});
-        db.OpenQuery(q);
-        for (; !q.Eof; q.Next()) {
-            Fields f{q};
-            text += u';' + f.s("tskname") + QStringLiteral(" (") + outline(f.s("tskpath"), 0) + u'/' +
-                    folderText(f.s("tfpath"), f.s("tfname")) +
-                    (group == 3 ? QStringLiteral("/Оргзвенья)") : QStringLiteral("/Контакты)"));
+    // Per folder, the objects in lists that keep each statement short.
+    QHash<QString, QStringList> byFolder;
+    QStringList folders;
+    for (const auto &[tfid, tskid] : tasks) {
+        auto it = byFolder.find(tfid);
+        if (it == byFolder.end()) {
+            folders << tfid;
+            it = byFolder.insert(tfid, {});
+        }
+        it->append(tskid);
+    }
+    constexpr qsizetype kIdsPerStatement = 500;
+    QHash<QString, QString> texts;
+    for (const QString &tfid : folders) {
+        const QStringList &ids = byFolder[tfid];
+        for (qsizetype at = 0; at < ids.size(); at += kIdsPerStatement) {
+            QStringList quoted;
+            for (const QString &id : ids.mid(at, kIdsPerStatement))
+                quoted << SqlText::quoted(id);
+            TMySQLQuery q(db.DBConnection);
+            // Units (group 3) before contacts (group 1), each in the order of folders and objects.
+            q.SQL << SqlText::sql(
+                u"select p.tskid as linktskid, p.pobjgr, f.tfpath, f.tfname, t.tskname, t.tskpath "
+                u"from task_plink p join task_folders f on f.objgr=p.pobjgr and f.tfid=p.ptfid "
+                u"join task_tasks t on t.objgr=p.pobjgr and t.tfid=p.ptfid and t.tskid=p.ptskid "
+                u"join task_types y on y.objgr=p.pobjgr and y.typeid=t.tsktypeid and y.typegroup=2 "
+                u"where p.objgr=0 and p.tfid=%1 and p.tskid in (%2) and p.pobjgr in (3,1) and p.pldeleted=0 "
+                u"order by p.pobjgr desc, f.tfpath, t.tskpath",
+                {tfid, SqlText::raw(quoted.join(u','))});
+            db.OpenQuery(q);
+            FieldIndex index;
+            for (; !q.Eof; q.Next()) {
+                Fields f{q, index};
+                QString &text = texts[tfid + u'/' + f.s("linktskid")];
+                text += u';' + f.s("tskname") + QStringLiteral(" (") + outline(f.s("tskpath"), 0) + u'/' +
+                        folderText(f.s("tfpath"), f.s("tfname")) +
+                        (f.s("pobjgr") == QLatin1String("3") ? QStringLiteral("/Оргзвенья)") : QStringLiteral("/Контакты)"));
+            }
         }
     }
-    return text.mid(1);
+    for (QString &t : texts)
+        t.remove(0, 1);
+    return texts;
+}
+
+QString linksText(DbSession &db, const QString &tfid, const QString &tskid)
+{
+    return linksTexts(db, {{tfid, tskid}}).value(tfid + u'/' + tskid);
 }
 
 QStringList taskLines(DbSession &db, const QString &listSql, const Options &o, Result &r)
@@ -190,7 +256,19 @@ QStringList taskLines(DbSession &db, const QString &listSql, const Options &o, R
     using OutlookCsv::quotedOrEmpty;
     const OutlookWords::Words &w = o.words;
     const OutlookWords::Catalogs &c = o.catalogs;
-    return lines(db, listSql, o, r, [&](Fields &f) {
+    QHash<QString, QString> links;
+    const auto before = [&](TMySQLQuery &q, const std::vector<int> &taken) {
+        std::vector<std::pair<QString, QString>> tasks;
+        tasks.reserve(taken.size());
+        FieldIndex index;
+        for (int row : taken) {
+            q.Row = row;
+            Fields f{q, index};
+            tasks.emplace_back(f.s("tfid"), f.s("tskid"));
+        }
+        links = linksTexts(db, tasks);
+    };
+    return lines(db, listSql, o, r, before, [&](Fields &f) {
         const QString status = f.s("tskstatusid");
         const QString pdateb = f.isNull("tskpdateb") ? QString() : f.s("tskpdateb");
         const QString ptimeb = f.isNull("tskptimeb") ? QString() : f.s("tskptimeb");
@@ -208,7 +286,7 @@ QStringList taskLines(DbSession &db, const QString &listSql, const Options &o, R
           << quoted(QString::number(workMinutes(f.f("tskfduration"), f.f("tskfdurunitsmul"))))
           << quoted(OutlookWords::priorityWord(w, c.priorityIds, f.s("tskpriorityid"))) << QString()
           << quoted(f.s("tskcomment"), true) << quoted(folder, true)
-          << quotedOrEmpty(linksText(db, f.s("tfid"), f.s("tskid")), true) << QString()
+          << quotedOrEmpty(links.value(f.s("tfid") + u'/' + f.s("tskid")), true) << QString()
           << quoted(QStringLiteral("Обычная")) << QString() << QString() << quoted(statusWord(w, c, status))
           << quoted(generalNumber(f.f("tskpcost")) + u'/' + generalNumber(f.f("tskfcost")))
           << quoted(QStringLiteral("Ложь"));
@@ -221,7 +299,7 @@ QStringList calendarLines(DbSession &db, const QString &listSql, const Options &
     using OutlookCsv::quoted;
     using OutlookCsv::quotedOrEmpty;
     const OutlookWords::Words &w = o.words;
-    return lines(db, listSql, o, r, [&](Fields &f) {
+    return lines(db, listSql, o, r, [](TMySQLQuery &, const std::vector<int> &) {}, [&](Fields &f) {
         const QString startDate = shortDate(f.isNull("tskpdateb") ? QString() : f.s("tskpdateb"));
         const QString startTime =
             startDate.isEmpty() || f.isNull("tskptimeb") ? QString() : shortTime(f.s("tskptimeb"));

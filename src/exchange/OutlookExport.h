@@ -3,8 +3,11 @@
 // list's statement, the rows under collapsed parents left out as the list leaves them out.
 #include "OutlookWords.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
+#include <utility>
+#include <vector>
 
 class DbSession;
 class TMySQLQuery;
@@ -60,6 +63,9 @@ QStringList calendarLines(DbSession &db, const QString &listSql, const Options &
 
 // The linked organisational units and contacts of a task: "Petrov (1.2./3. Staff/Оргзвенья);...".
 QString linksText(DbSession &db, const QString &tfid, const QString &tskid);
+// The same for many tasks (folder, object) in a few statements, by "<tfid>/<tskid>"; tasks without links are
+// not in it.
+QHash<QString, QString> linksTexts(DbSession &db, const std::vector<std::pair<QString, QString>> &tasks);
 
 // Characters of the lines that Windows-1251 cannot hold.
 int unencodableCharacters(const QStringList &lines);

@@ -3,7 +3,11 @@
 #include "DbSession.h"
 #include "ImportParsers.h"
 #include "SqlText.h"
+#include "Tmysqlqueryunit.h"
 #include "TreePaths.h"
+
+#include <QHash>
+#include <QSet>
 
 namespace OutlookImport {
 
@@ -26,6 +30,22 @@ enum CalendarColumn {
 };
 
 QString at(const OutlookCsv::Row &r, int c) { return c < r.values.size() ? r.values[c] : QString(); }
+
+const QString kTaskInsert = QStringLiteral(
+    "insert into task_tasks (objgr,tfid,tskid,tskpath,tsktfpath,tsktypeid,tskpriorityid,tskstatusid,tskname,"
+    "tskcomment,tskresultid,tskresult,tsknextactionid,tsknextaction,tskpdateb,tskptimeb,tskfdateb,tskftimeb,"
+    "tskpdatee,tskptimee,tskfdatee,tskftimee,tskpduration,tskfduration,tskpcost,tskfcost,tskprotected,"
+    "tskhaschildren,tskexpanded,tsklastmodifyed,tskdeleted,tsklevel,tskrootpath,tsklmuid,tskpdurunitsid,"
+    "tskpdurunitsmul,tskfdurunitsid,tskfdurunitsmul) values ");
+
+QString taskTuple(const Target &to, const QString &id, const QString &path, const TaskValues &v, const QString &stamp)
+{
+    return sql(u"(%1,%2,%3,%4,%5,%6,%7,%8,%9,%10,%11,'-',%12,'-',%13,%14,NULL,NULL,%15,%16,%17,NULL,%18,%19,%24,0,0,0,1,"
+               u"%20,0,%21,%22,%23,1,1,1,1)",
+               {to.objgr, to.tfid, id, path, to.tfpath, to.defaults[1], v.priority, v.status, v.name, v.comment,
+                v.result, to.defaults[5], v.pdateb, v.ptimeb, v.pdatee, v.ptimee, v.fdatee, v.pduration, v.fduration,
+                stamp, int(path.size()) / TreePaths::kSegmentLength, TreePaths::rootPath(path), to.uid, v.pcost});
+}
 
 // A date cell: NULL when empty, and when unreadable (counted).
 Arg dateArg(const QString &text, Summary &s)
@@ -56,16 +76,177 @@ double hours(const QString &minutes)
     return ok ? double(m) / 60.0 : 0.0;
 }
 
+const QString kAlarmInsert = QStringLiteral(
+    "insert into task_alarms (objgr,tskid,grid,uid,taid,taevent,tadate,tatime,taaction,tastatus,tamsg,"
+    "talastmodifyed,tadeleted) values ");
+
+QString alarmTuple(const Target &to, const QString &id, int taid, const QDate &date, const QTime &time,
+                   const QString &message, const QString &stamp)
+{
+    return sql(u"(%1,%2,%3,%4,%5,0,%6,%7,0,0,%8,%9,0)",
+               {to.objgr, id, to.grid, to.uid, taid, date.toString(QStringLiteral("yyyy-MM-dd")),
+                time.toString(QStringLiteral("HH:mm:ss")), message, stamp});
+}
+
 // The alarm of a new task with its reminder on: its number after the task's highest.
 bool insertAlarm(DbSession &db, const Target &to, const QString &id, const QDate &date, const QTime &time,
                  const QString &message, const QString &stamp)
 {
     const int last = db.QueryInt(sql(u"select max(taid) from task_alarms where objgr=%1 and tskid=%2", {to.objgr, id}));
-    return db.Exec(sql(u"insert into task_alarms (objgr,tskid,grid,uid,taid,taevent,tadate,tatime,taaction,tastatus,"
-                       u"tamsg,talastmodifyed,tadeleted) values (%1,%2,%3,%4,%5,0,%6,%7,0,0,%8,%9,0)",
-                       {to.objgr, id, to.grid, to.uid, last < 0 ? 0 : last + 1, date.toString(QStringLiteral("yyyy-MM-dd")),
-                        time.toString(QStringLiteral("HH:mm:ss")), message, stamp}));
+    return db.Exec(kAlarmInsert + alarmTuple(to, id, last < 0 ? 0 : last + 1, date, time, message, stamp));
 }
+
+// The reminder of a row: none when it is off, dropped (counted) when its date or time cannot be read.
+struct Reminder {
+    bool on = false;
+    QDate date;
+    QTime time;
+};
+Reminder reminderOf(const OutlookCsv::Row &row, const Options &o, bool calendar, Summary &s)
+{
+    Reminder r;
+    if (at(row, calendar ? ccReminderFlag : ocReminderFlag) != o.words.reminderOn)
+        return r;
+    const auto date = ImportParsers::readDate(at(row, calendar ? ccReminderDate : ocReminderDate));
+    const auto time = ImportParsers::readTime(at(row, calendar ? ccReminderTime : ocReminderTime));
+    if (!date || !time) {
+        ++s.remindersDropped;
+        return r;
+    }
+    return {true, *date, *time};
+}
+
+// The new tasks of an import and their alarms, sent a batch of rows per statement. The tasks are numbered
+// when their batch is sent, in the order of the file, so that a refused row leaves no gap: after a refused
+// statement the rows it stored are kept and the others are sent one by one, each refused one counted.
+class TaskBatch {
+public:
+    TaskBatch(DbSession &db, const Target &to, const Options &o, bool calendar, Summary &s)
+        : m_db(db), m_to(to), m_o(o), m_calendar(calendar), m_s(s), m_budget(qMax(1, o.batchRows))
+    {
+    }
+    // Rows written or waiting to be sent.
+    int rows() const { return m_s.written + int(m_rows.size()); }
+    void add(const OutlookCsv::Row &row, const QString &id, const TaskValues &v, const QString &stamp)
+    {
+        m_rows.push_back({&row, id, v, stamp, {}});
+        if (int(m_rows.size()) >= m_budget)
+            flush();
+    }
+    void flush()
+    {
+        if (m_rows.empty())
+            return;
+        const int first = m_s.written + 1;
+        QStringList tuples;
+        for (size_t i = 0; i < m_rows.size(); ++i)
+            tuples << taskTuple(m_to, m_rows[i].id, TreePaths::segment(first + int(i)), m_rows[i].v, m_rows[i].stamp);
+        std::vector<bool> stored(m_rows.size(), true);
+        if (!m_db.Exec(kTaskInsert + tuples.join(u',')))
+            stored = storedRows(first);
+        std::vector<Pending *> written;
+        int next = first;
+        for (size_t i = 0; i < m_rows.size(); ++i) {
+            Pending &p = m_rows[i];
+            if (stored[i]) {
+                next = qMax(next, first + int(i) + 1);
+            } else if (insertTask(m_db, m_to, p.id, TreePaths::segment(next), p.v, p.stamp)) {
+                ++next;
+            } else {
+                ++m_s.failed;
+                continue;
+            }
+            ++m_s.written;
+            p.reminder = reminderOf(*p.row, m_o, m_calendar, m_s);
+            if (p.reminder.on)
+                written.push_back(&p);
+        }
+        writeAlarms(written);
+        m_rows.clear();
+    }
+
+private:
+    struct Pending {
+        const OutlookCsv::Row *row;
+        QString id;
+        TaskValues v;
+        QString stamp;
+        Reminder reminder;
+        int taid = 0;
+    };
+
+    template <class Rows> static QString idList(const Rows &rows)
+    {
+        QStringList ids;
+        for (const auto *p : rows)
+            ids << SqlText::quoted(p->id);
+        return ids.join(u',');
+    }
+    // Which rows of the batch a refused statement stored before the refusal: its id at its number.
+    std::vector<bool> storedRows(int first)
+    {
+        std::vector<const Pending *> all;
+        for (const Pending &p : m_rows)
+            all.push_back(&p);
+        QSet<QString> found;
+        TMySQLQuery q(m_db.DBConnection);
+        q.SQL << sql(u"select tskid, tskpath from task_tasks where objgr=%1 and tfid=%2 and tskid in (%3)",
+                     {m_to.objgr, m_to.tfid, raw(idList(all))});
+        m_db.OpenQuery(q);
+        for (; !q.Eof; q.Next())
+            found.insert(q.FieldByName(QStringLiteral("tskid")).AsString() + u'/' +
+                         q.FieldByName(QStringLiteral("tskpath")).AsString());
+        std::vector<bool> stored;
+        for (size_t i = 0; i < m_rows.size(); ++i)
+            stored.push_back(found.contains(m_rows[i].id + u'/' + TreePaths::segment(first + int(i))));
+        return stored;
+    }
+    // The alarms of the written tasks, each numbered after its task's highest one.
+    void writeAlarms(const std::vector<Pending *> &rows)
+    {
+        if (rows.empty())
+            return;
+        QHash<QString, int> last;
+        TMySQLQuery q(m_db.DBConnection);
+        q.SQL << sql(u"select tskid, max(taid) as lasttaid from task_alarms where objgr=%1 and tskid in (%2) "
+                     u"group by tskid",
+                     {m_to.objgr, raw(idList(rows))});
+        m_db.OpenQuery(q);
+        for (; !q.Eof; q.Next())
+            last.insert(q.FieldByName(QStringLiteral("tskid")).AsString(),
+                        q.FieldByName(QStringLiteral("lasttaid")).AsInteger());
+        QStringList tuples;
+        for (Pending *p : rows) {
+            p->taid = last.contains(p->id) ? last[p->id] + 1 : 0;
+            tuples << alarmTuple(m_to, p->id, p->taid, p->reminder.date, p->reminder.time, p->v.name, p->stamp);
+        }
+        if (m_db.Exec(kAlarmInsert + tuples.join(u','))) {
+            m_s.alarms += int(rows.size());
+            return;
+        }
+        // Refused: the alarms it stored (their numbers were free before) count, the others go one by one.
+        QSet<QString> stored;
+        TMySQLQuery d(m_db.DBConnection);
+        d.SQL << sql(u"select tskid, taid from task_alarms where objgr=%1 and grid=%2 and uid=%3 and tskid in (%4)",
+                     {m_to.objgr, m_to.grid, m_to.uid, raw(idList(rows))});
+        m_db.OpenQuery(d);
+        for (; !d.Eof; d.Next())
+            stored.insert(d.FieldByName(QStringLiteral("tskid")).AsString() + u'/' +
+                          d.FieldByName(QStringLiteral("taid")).AsString());
+        for (const Pending *p : rows)
+            if (stored.contains(p->id + u'/' + QString::number(p->taid)) ||
+                insertAlarm(m_db, m_to, p->id, p->reminder.date, p->reminder.time, p->v.name, p->stamp))
+                ++m_s.alarms;
+    }
+
+    DbSession &m_db;
+    const Target &m_to;
+    const Options &m_o;
+    bool m_calendar;
+    Summary &m_s;
+    int m_budget;
+    std::vector<Pending> m_rows;
+};
 
 // Walks the rows with a subject, each made into values by build, and writes its task and alarm.
 template <class Build>
@@ -73,12 +254,17 @@ Summary importRows(DbSession &db, const OutlookCsv::Table &t, const Target &to, 
                    bool calendar, Build build)
 {
     Summary s;
-    int n = 1;
+    TaskBatch batch(db, to, o, calendar, s);
+    int ids = 0;
     for (const OutlookCsv::Row &row : t.rows) {
         const QString name = at(row, subject);
-        if (!name.isEmpty() && n > kMaxRows) {
-            s.stoppedAtLimit = true;
-            break;
+        if (!name.isEmpty() && batch.rows() >= kMaxRows) {
+            // The rows waiting may be refused: the limit counts the written ones.
+            batch.flush();
+            if (s.written >= kMaxRows) {
+                s.stoppedAtLimit = true;
+                break;
+            }
         }
         ++s.rowsRead;
         if (name.isEmpty()) {
@@ -87,9 +273,10 @@ Summary importRows(DbSession &db, const OutlookCsv::Table &t, const Target &to, 
         }
         TaskValues v = build(row, s);
         v.name = name;
-        if (writeTask(db, to, o, row, n, v, calendar, s))
-            ++n;
+        // Ids are asked for in turn and never again for the same number, also after a refused row.
+        batch.add(row, o.makeId(++ids), v, o.now().toString(QStringLiteral("yyyyMMddHHmmss")));
     }
+    batch.flush();
     return s;
 }
 
@@ -104,17 +291,7 @@ QString comment(const QString &notes)
 bool insertTask(DbSession &db, const Target &to, const QString &id, const QString &path, const TaskValues &v,
                 const QString &stamp)
 {
-    return db.Exec(sql(u"insert into task_tasks (objgr,tfid,tskid,tskpath,tsktfpath,tsktypeid,tskpriorityid,"
-                       u"tskstatusid,tskname,tskcomment,tskresultid,tskresult,tsknextactionid,tsknextaction,"
-                       u"tskpdateb,tskptimeb,tskfdateb,tskftimeb,tskpdatee,tskptimee,tskfdatee,tskftimee,"
-                       u"tskpduration,tskfduration,tskpcost,tskfcost,tskprotected,tskhaschildren,tskexpanded,"
-                       u"tsklastmodifyed,tskdeleted,tsklevel,tskrootpath,tsklmuid,tskpdurunitsid,tskpdurunitsmul,"
-                       u"tskfdurunitsid,tskfdurunitsmul) values (%1,%2,%3,%4,%5,%6,%7,%8,%9,%10,%11,'-',%12,'-',"
-                       u"%13,%14,NULL,NULL,%15,%16,%17,NULL,%18,%19,%24,0,0,0,1,%20,0,%21,%22,%23,1,1,1,1)",
-                       {to.objgr, to.tfid, id, path, to.tfpath, to.defaults[1], v.priority, v.status, v.name,
-                        v.comment, v.result, to.defaults[5], v.pdateb, v.ptimeb, v.pdatee, v.ptimee, v.fdatee,
-                        v.pduration, v.fduration, stamp, int(path.size()) / TreePaths::kSegmentLength,
-                        TreePaths::rootPath(path), to.uid, v.pcost}));
+    return db.Exec(kTaskInsert + taskTuple(to, id, path, v, stamp));
 }
 
 bool markParent(DbSession &db, const Target &to, const QString &parentPath, const QString &stamp)
@@ -210,15 +387,8 @@ bool writeTask(DbSession &db, const Target &to, const Options &o, const OutlookC
         return false;
     }
     ++s.written;
-    if (at(row, calendar ? ccReminderFlag : ocReminderFlag) != o.words.reminderOn)
-        return true;
-    const auto date = ImportParsers::readDate(at(row, calendar ? ccReminderDate : ocReminderDate));
-    const auto time = ImportParsers::readTime(at(row, calendar ? ccReminderTime : ocReminderTime));
-    if (!date || !time) {
-        ++s.remindersDropped;
-        return true;
-    }
-    if (insertAlarm(db, to, id, *date, *time, v.name, stamp))
+    const Reminder r = reminderOf(row, o, calendar, s);
+    if (r.on && insertAlarm(db, to, id, r.date, r.time, v.name, stamp))
         ++s.alarms;
     return true;
 }

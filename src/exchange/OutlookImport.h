@@ -30,6 +30,7 @@ struct Options {
     QChar decimalSeparator = u'.';
     std::function<QString(int)> makeId; // the record id of the n-th object
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
+    int batchRows = 500; // new tasks sent in one statement by the file imports
 };
 
 struct Summary {

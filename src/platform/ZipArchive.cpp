@@ -166,7 +166,7 @@ bool ZipArchive::add(const QString &member, const QByteArray &data)
     return true;
 }
 
-bool ZipArchive::addFile(const QString &member, const QString &path)
+bool ZipArchive::addFile(const QString &member, const QString &path, int level)
 {
     if (!m_zip) {
         m_error = QStringLiteral("archive not open");
@@ -181,8 +181,14 @@ bool ZipArchive::addFile(const QString &member, const QString &path)
         m_error = zipError(m_zip);
         return false;
     }
-    if (zip_file_add(m_zip, member.toUtf8().constData(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) < 0) {
+    const zip_int64_t index = zip_file_add(m_zip, member.toUtf8().constData(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
+    if (index < 0) {
         zip_source_free(src);
+        m_error = zipError(m_zip);
+        return false;
+    }
+    if (level > 0 &&
+        zip_set_file_compression(m_zip, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, static_cast<zip_uint32_t>(level)) != 0) {
         m_error = zipError(m_zip);
         return false;
     }

@@ -36,7 +36,8 @@ public:
     // Adds the member, replacing one of the same name; refused for unsafe names.
     bool add(const QString &member, const QByteArray &data);
     // Adds the member from a file, read when the archive is closed (so the file must stay until then).
-    bool addFile(const QString &member, const QString &path);
+    // level: the deflate level, 1 (fastest) to 9 (smallest); 0 leaves the library's choice.
+    bool addFile(const QString &member, const QString &path, int level = 0);
 
     QString errorString() const { return m_error; }
 

@@ -491,3 +491,59 @@ TEST(NewDatabaseRun, CreatesFromThePackageAndNeverReusesAName)
     ASSERT_TRUE(server.queryColumn("SHOW DATABASES", names));
     EXPECT_FALSE(names.contains(r.dbName));
 }
+
+// The statements of one member are read with the column list of the one before kept when its text repeats: a
+// list that changes is read again and starts a new batch, a repeated list still counts its values.
+TEST(ArchiveFormat, RepeatedColumnListsAreReadOnceAndChangesAreSeen)
+{
+    const QSet<QString> known{"objgr", "tskid", "taid"};
+    DbArchive::RowParser parser("task_alarms", known);
+    struct Step {
+        const char *statement;
+        DbArchive::RowError error;
+        bool changed;
+        const char *columns, *tuple;
+    } steps[] = {
+        {"insert into task_alarms (objgr,tskid) VALUES (0,'a')", DbArchive::RowError::None, true, "objgr,tskid", "(0,'a')"},
+        {"insert into task_alarms (objgr,tskid) VALUES (1,'b')", DbArchive::RowError::None, false, "objgr,tskid", "(1,'b')"},
+        {"insert into task_alarms (objgr,tskid) VALUES (1,'b',2)", DbArchive::RowError::ColumnCount, false, "", ""},
+        {"insert into task_alarms (objgr, tskid ,TAID) VALUES (0,'c',3)", DbArchive::RowError::None, true,
+         "objgr,tskid,taid", "(0,'c',3)"},
+        {"insert into task_alarms (objgr,tskid) VALUES (0,'d')", DbArchive::RowError::None, true, "objgr,tskid", "(0,'d')"},
+        {"insert into task_alarms (objgr,secret) VALUES (0,'e')", DbArchive::RowError::UnknownColumn, false, "", ""},
+        {"insert into task_alarms (objgr,tskid,objgr) VALUES (0,'e',1)", DbArchive::RowError::UnknownColumn, false, "", ""},
+        {"insert into task_alarms (objgr,tskid) VALUES (0,'f')", DbArchive::RowError::None, false, "objgr,tskid", "(0,'f')"},
+        {"insert into task_alarms (objgr,tskid) x VALUES (0,'g')", DbArchive::RowError::NotInsert, false, "", ""},
+        {"insert into task_alarms (objgr tskid) VALUES (0,'g')", DbArchive::RowError::NotInsert, false, "", ""},
+        {"insert into task_alarms (objgr,tskid VALUES (0,'g')", DbArchive::RowError::NotInsert, false, "", ""},
+        {"insert into task_notes (objgr,tskid) VALUES (0,'g')", DbArchive::RowError::WrongTable, false, "", ""},
+    };
+    for (const Step &s : steps) {
+        QByteArray tuple;
+        EXPECT_EQ(parser.parse(s.statement, tuple), s.error) << s.statement;
+        if (s.error != DbArchive::RowError::None)
+            continue;
+        EXPECT_EQ(parser.columnsChanged(), s.changed) << s.statement;
+        EXPECT_EQ(parser.columns().join(','), s.columns) << s.statement;
+        EXPECT_EQ(tuple, s.tuple) << s.statement;
+    }
+}
+
+// A member whose rows name different columns: each row lands with its own values, whatever the batch.
+TEST_F(ArchiveTest, RowsWithChangingColumnListsLandWithTheirOwnValues)
+{
+    ASSERT_TRUE(DbTransfer::exportArchive(a, file).ok());
+    const QByteArray alarms = "4\r\n"
+                              "insert into task_alarms (objgr,tskid,grid,uid,taid,tamsg) VALUES (0,'m1',0,0,1,'one')\r\n"
+                              "insert into task_alarms (objgr,tskid,grid,uid,taid) VALUES (0,'m2',0,0,2)\r\n"
+                              "insert into task_alarms (objgr,tskid,grid,uid,taid) VALUES (0,'m3',0,0,3)\r\n"
+                              "insert into task_alarms (objgr,tskid,grid,uid,taid,tamsg) VALUES (0,'m4',0,0,4,'four')\r\n";
+    rewrite("task_alarms.sql", &alarms);
+    const DbTransfer::Result r = DbTransfer::importArchive(b, file, {});
+    ASSERT_TRUE(r.ok()) << r.describe().toStdString();
+    QStringList got;
+    ASSERT_TRUE(b.queryColumn("select concat(tskid,'|',taid,'|',ifnull(tamsg,'NULL')) from task_alarms order by tskid", got));
+    EXPECT_EQ(got, QStringList({"m1|1|one", "m2|2|NULL", "m3|3|NULL", "m4|4|four"}));
+    // The keys built after the fill answer as before.
+    EXPECT_EQ(b.queryInt("select count(*) from task_alarms force index (primary) where objgr=0 and tskid='m3'"), 1);
+}

@@ -8,6 +8,7 @@
 #include "Dbsqlwork2unit.h"
 #include "Mainunit.h"
 #include "ProgramDir.h"
+#include "ProgramRestart.h"
 #include "Win1251.h"
 #include "ZipArchive.h"
 #include "TestEnv.h"
@@ -496,6 +497,51 @@ TEST(TestAnswersHook, OnlyInTheTestProgramAndNoEndlessRetry)
     EXPECT_EQ(TestAnswers::answer(retry, TestAnswers::kRepeatsAnswered + 1), MsgDlg::No);
     const MsgDlg::Request ok{"Done", "x", MsgDlg::Ok, MsgDlg::Information};
     EXPECT_EQ(TestAnswers::answer(ok, 10), MsgDlg::Ok);
+}
+
+// The copy a restart starts comes up beside the one that started it and waits, before it reads anything, until
+// that one has ended and let the data folder go; then it opens the folder as any start does and never tells
+// of a folder in use.
+TEST(ProgramProcess, ARestartedCopyWaitsUntilTheCopyBeforeItHasEnded)
+{
+    QTemporaryDir runtime;
+    ProgramRun run;
+    ASSERT_TRUE(run.prepare());
+    run.start(runtime.path());
+    ASSERT_TRUE(run.p.waitForFinished(60000));
+    ASSERT_TRUE(storeAdminLogin(run.dir.filePath("vantrel.ini")));
+    QFile::remove(run.dir.filePath("trace.log"));
+    run.start(runtime.path());
+    ASSERT_TRUE(run.waitFor("Work..."));
+
+    QProcess next;
+    QProcessEnvironment env = run.p.processEnvironment();
+    env.insert(QString::fromLatin1(ProgramRestart::kMark), "1");
+    next.setProcessEnvironment(env);
+    next.start(run.exe(), {});
+    ASSERT_TRUE(next.waitForStarted(10000));
+    EXPECT_FALSE(next.waitForFinished(3000));
+    EXPECT_EQ(run.p.state(), QProcess::Running);
+    EXPECT_TRUE(run.traced("AppType...1 0")) << run.trace().join('\n').toStdString();
+    EXPECT_FALSE(run.traced("SystemINI loaded...")) << run.trace().join('\n').toStdString();
+    EXPECT_FALSE(run.traced("DBConnect start..."));
+
+    ::kill(pid_t(run.p.processId()), SIGTERM);
+    ASSERT_TRUE(run.p.waitForFinished(30000));
+    bool opened = false;
+    for (int i = 0; i < 600 && !opened; ++i) {
+        opened = run.traced("DBConnect end...");
+        if (!opened && next.state() == QProcess::NotRunning)
+            break;
+        next.waitForFinished(100);
+    }
+    EXPECT_TRUE(opened) << run.trace().join('\n').toStdString();
+    EXPECT_TRUE(run.trace().filter("Data folder in use").isEmpty()) << run.trace().join('\n').toStdString();
+    if (next.state() == QProcess::Running) {
+        next.terminate();
+        next.waitForFinished(30000);
+    }
+    EXPECT_FALSE(QString::fromUtf8(next.readAllStandardError()).contains(run.dir.filePath("data")));
 }
 
 // One data folder, one process: a second copy over it is told so at once and ends with code 0, the first one
