@@ -457,13 +457,14 @@ struct Run {
                         if (e.counterPos < e.keyCount)
                             newKey = keyWith(next);
                     }
+                    // A new user's settings first: a run cut off between the two leaves no user without them.
+                    if (e.table == QLatin1String("task_users") && !addUserSettings(row[1]))
+                        return false;
                     if (!write(e.table, insertSql(e.table, cols, values)))
                         return false;
                     MasterRow m;
                     m.stamp = stamp;
                     masterRows.insert(newKey, m);
-                    if (e.table == QLatin1String("task_users") && !addUserSettings(row[1]))
-                        return false;
                 }
                 rowDone();
             }
