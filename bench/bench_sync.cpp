@@ -123,7 +123,8 @@ void runSync(benchmark::State &state, DbTransfer::Connection &master, DbTransfer
         state.SkipWithError("cannot copy the master");
         return;
     }
-    int round = 0;
+    // Every repetition changes rows anew.
+    static int round = 0;
     DbSync::Result r;
     for (auto _ : state) {
         state.PauseTiming();
