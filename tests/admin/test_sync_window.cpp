@@ -110,14 +110,18 @@ protected:
     QStringList tables(DbTransfer::Connection &c)
     {
         QStringList out;
-        for (const QString &t : {"task_tasks", "task_alarms", "task_folders", "task_users"}) {
+        const std::pair<const char *, const char *> columns[] = {{"task_tasks", "objgr,tskid,tskpath"},
+                                                                 {"task_alarms", "tskid,taid,tamsg"},
+                                                                 {"task_folders", "objgr,tfid,tfpath"},
+                                                                 {"task_users", "uid,ulogin,ulastmodifyed"}};
+        for (auto [t, cols] : columns) {
+            const QString table = QLatin1String(t);
             QStringList rows;
-            c.queryColumn(QStringLiteral("select concat_ws('|',") +
-                              (t == QLatin1String("task_users") ? "uid,ulogin,ulastmodifyed" : "tskid,objgr") +
-                              ") from " + t,
-                          rows);
+            EXPECT_TRUE(c.queryColumn(QStringLiteral("select concat_ws('|',") + QLatin1String(cols) +
+                                          QStringLiteral(") from ") + table,
+                                      rows));
             rows.sort();
-            out << t + QStringLiteral(": ") + rows.join(',');
+            out << table + QStringLiteral(": ") + rows.join(',');
         }
         return out;
     }
