@@ -658,6 +658,82 @@ Result copyDatabase(Connection &source, Connection &target, const Progress &prog
     return swapStaged(stager, records, progress, fail);
 }
 
+struct TableCopy::Impl {
+    explicit Impl(Connection &c) : target(c), stager(c) {}
+    Connection &target;
+    Stager stager;
+    QStringList tables;
+    std::vector<QSet<QString>> known;
+    qint64 records = 0;
+};
+
+TableCopy::TableCopy(Connection &target) : d(std::make_unique<Impl>(target)) {}
+TableCopy::~TableCopy() = default;
+
+QString TableCopy::stagingName(const QString &table) { return stageName(table); }
+
+Result TableCopy::prepare(const QStringList &tables)
+{
+    d->tables = tables;
+    d->known.assign(size_t(tables.size()), {});
+    for (int i = 0; i < tables.size(); ++i)
+        if (!d->stager.columns(tables[i], d->known[size_t(i)]) || !d->stager.prepare(tables[i]))
+            return fault(Error::Server, tables[i], d->stager.error());
+    return Result();
+}
+
+Result TableCopy::fill(Connection &source, const Progress &progress, const FailHook &fail)
+{
+    if (progress.total) {
+        qint64 total = 0;
+        for (const QString &t : d->tables)
+            total += source.queryInt(DbArchive::countStatement(t));
+        progress.total(total);
+    }
+    d->records = 0;
+    for (int i = 0; i < d->tables.size(); ++i) {
+        const QString &t = d->tables[i];
+        if (progress.tableStart)
+            progress.tableStart(i, source.queryInt(DbArchive::countStatement(t)));
+        TableReader reader(source, t);
+        if (!reader.ok())
+            return fault(Error::Server, t, reader.error());
+        for (const QString &c : reader.names())
+            if (!d->known[size_t(i)].contains(c.toLower()))
+                return fault(Error::Server, t, QStringLiteral("no column ") + c + QStringLiteral(" in the target"));
+        d->stager.begin(t, reader.names());
+        qint64 done = 0;
+        bool finished = false;
+        while (!finished) {
+            std::vector<QByteArray> chunk;
+            if (!reader.next(
+                    [&](const QByteArray &tuple) {
+                        chunk.push_back(tuple);
+                        return true;
+                    },
+                    finished))
+                return fault(Error::Server, t, reader.error());
+            for (const QByteArray &tuple : chunk)
+                if (!d->stager.add(tuple))
+                    return fault(Error::Server, t, d->stager.error());
+            done += qint64(chunk.size());
+            if (progress.rows)
+                progress.rows(i, done);
+        }
+        if (!d->stager.flush())
+            return fault(Error::Server, t, d->stager.error());
+        if (Result f = tableStaged(d->stager, t, done, fail); !f.ok())
+            return f;
+        d->records += done;
+    }
+    return Result();
+}
+
+Result TableCopy::swap(const Progress &progress, const FailHook &fail)
+{
+    return swapStaged(d->stager, d->records, progress, fail);
+}
+
 bool isValidNewName(const QString &typed)
 {
     if (typed.isEmpty())

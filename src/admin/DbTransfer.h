@@ -9,6 +9,7 @@
 
 #include <QString>
 #include <functional>
+#include <memory>
 
 struct st_mysql;
 typedef struct st_mysql MYSQL;
@@ -110,6 +111,29 @@ Result importArchive(Connection &target, const QString &path,
 // Replaces the fourteen tables of target by the rows of source. Refused when both are one database.
 Result copyDatabase(Connection &source, Connection &target, const Progress &progress = {},
                     const FailHook &fail = {});
+
+// A copy of some tables of one database into another in three steps, so that a caller can hold the tables'
+// locks while they are filled: prepare makes the staging copies (before the locks: a locked session cannot
+// create tables), fill stages every table from source and checks its row count, swap renames them in at once
+// (after the locks: a locked session cannot rename). The staging copies are dropped unless swapped in.
+class TableCopy {
+public:
+    explicit TableCopy(Connection &target);
+    ~TableCopy();
+    TableCopy(const TableCopy &) = delete;
+    TableCopy &operator=(const TableCopy &) = delete;
+
+    Result prepare(const QStringList &tables);
+    // The staging copy of a table, for the caller's lock list.
+    static QString stagingName(const QString &table);
+    // table in progress is the index into the prepared list.
+    Result fill(Connection &source, const Progress &progress = {}, const FailHook &fail = {});
+    Result swap(const Progress &progress = {}, const FailHook &fail = {});
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
 
 // Whether two open connections reach the same database of the same server.
 bool sameDatabase(Connection &a, Connection &b);

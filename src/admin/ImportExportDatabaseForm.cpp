@@ -5,6 +5,7 @@
 #include "Passwords.h"
 #include "ProgramDir.h"
 #include "SelectDatabaseForm.h"
+#include "SynchronizeDatabaseForm.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QThread>
 #include <QVBoxLayout>
 
 namespace {
@@ -205,7 +207,8 @@ void TImportExportDatabaseForm::Button1Click()
     case 2: success = RunImportArchive(); break;
     case 3: success = RunExportArchive(); break;
     case 4: success = RunCreateDatabase(); break;
-    default: break; // 5: the synchronisation with an archive file comes with the synchronisation window
+    case 5: success = RunSynchronizeArchive(); break;
+    default: break;
     }
     FormMain->ResumeTimerMain();
     FormMain->DBReloadNeeded = FormMain->DBReloadNeeded || success;
@@ -383,4 +386,119 @@ bool TImportExportDatabaseForm::RunCreateDatabase()
         break;
     }
     return false;
+}
+
+bool TImportExportDatabaseForm::RunSynchronizeArchive()
+{
+    const QString file = chooseFile(OpenDialog, QString());
+    if (file.isEmpty())
+        return false;
+    DbArchive::Header h;
+    if (!DbTransfer::readHeader(file, h)) {
+        MsgDlg::show(lang(1534), lang(2353), MsgDlg::Ok, MsgDlg::Error);
+        return false;
+    }
+    ArcFormatTag = h.formatTag;
+    ArcRecordCount = h.recordCount;
+    ArcAdminToken = h.adminToken;
+    ArcDBUID = h.dbUid;
+    ArcDBVersion = h.dbVersion;
+    // Only an archive of this very database: its UID, version and administrator token.
+    auto same = [](const DbArchive::Header &a) {
+        return !a.dbUid.isEmpty() && a.dbUid == FormMain->DBUID && a.dbVersion == FormMain->DBVersion &&
+               !a.adminToken.isEmpty() && a.adminToken == FormMain->DBAdminToken;
+    };
+    if (!same(h)) {
+        MsgDlg::show(lang(1624), lang(2353), MsgDlg::Ok, MsgDlg::Error);
+        return false;
+    }
+
+    RzGroupBox4->setTitle(lang(1620));
+    refresh();
+    DbTransfer::Connection server, current;
+    if (!server.open(currentParams(false)) || !current.open(currentParams())) {
+        MsgDlg::show(lang(1544).replace(QStringLiteral("%1"), FormMain->DBName), lang(2353), MsgDlg::Ok, MsgDlg::Error);
+        return false;
+    }
+    // A name of the current second; one taken (by another run in the same second) waits for the next second.
+    DbTransfer::CreateResult created;
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        const QString name = QStringLiteral("tmp") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"));
+        created = DbTransfer::createDatabase(server, name, ProgramDir::path(), progress(2395));
+        if (created.error != DbTransfer::CreateError::Exists)
+            break;
+        const QTime started = QTime::currentTime();
+        while (QTime::currentTime().second() == started.second() && started.msecsTo(QTime::currentTime()) < 1100)
+            QThread::msleep(20);
+    }
+    if (created.error != DbTransfer::CreateError::None) {
+        FormMain->WriteTrace(QStringLiteral("Temporary database not made: ") + created.detail + created.import.describe());
+        MsgDlg::show(lang(1632), lang(2353), MsgDlg::Ok, MsgDlg::Error);
+        return false;
+    }
+    NewDBName = created.dbName;
+    // The temporary database goes on every way out; one that stays is named to the user.
+    struct Drop {
+        TImportExportDatabaseForm *w;
+        DbTransfer::Connection &server, &current;
+        bool done = false;
+        ~Drop() { run(); }
+        void run()
+        {
+            if (done)
+                return;
+            done = true;
+            w->RzGroupBox4->setTitle(lang(1623));
+            w->refresh();
+            QString error;
+            if (!DbTransfer::dropDatabase(server, w->NewDBName, &current, &error)) {
+                FormMain->WriteTrace(QStringLiteral("Temporary database not deleted: ") + w->NewDBName + QStringLiteral(": ") + error);
+                MsgDlg::show(lang(1631).replace(QStringLiteral("%1"), w->NewDBName), lang(2353), MsgDlg::Ok,
+                             MsgDlg::Error);
+            }
+        }
+    } drop{this, server, current};
+
+    DbTransfer::Params tempParams = currentParams();
+    tempParams.database = NewDBName;
+    {
+        DbTransfer::Connection work;
+        if (!work.open(tempParams)) {
+            MsgDlg::show(lang(1544).replace(QStringLiteral("%1"), NewDBName), lang(2353), MsgDlg::Ok, MsgDlg::Error);
+            return false;
+        }
+        RzGroupBox4->setTitle(lang(1621));
+        refresh();
+        DoneCaption = lang(2386);
+        // Every member is checked as an import checks it; the header once more, as the file is read now.
+        const DbTransfer::Result imported = DbTransfer::importArchive(work, file, same, progress(2395));
+        if (!imported.ok())
+            return reportFailure(imported, file);
+    }
+
+    TSynchronizeDatabaseForm *sync = FormMain->synchronizeForm();
+    sync->SetMode(1);
+    sync->SlaveDBName = NewDBName;
+    sync->show();
+    sync->Button1Click();
+    if (!sync->LastResult.ok())
+        return false; // the synchronisation window told the user; the archive file stays as it was
+
+    DbTransfer::Connection work;
+    if (!work.open(tempParams)) {
+        MsgDlg::show(lang(1544).replace(QStringLiteral("%1"), NewDBName), lang(2353), MsgDlg::Ok, MsgDlg::Error);
+        return false;
+    }
+    RzGroupBox4->setTitle(lang(1622));
+    refresh();
+    DoneCaption = lang(2387);
+    const DbTransfer::Result exported = DbTransfer::exportArchive(work, file, progress(2394));
+    work.close();
+    if (!exported.ok())
+        return reportFailure(exported, file);
+    drop.run();
+    RzGroupBox4->setTitle(lang(2385));
+    RzGroupBox5->setTitle(lang(2389));
+    refresh();
+    return true;
 }

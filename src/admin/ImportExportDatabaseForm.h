@@ -2,7 +2,7 @@
 // The import/export window: one modal window for the whole-database runs of the database menu, chosen by
 // its mode: 0 import from another database, 1 export to another database, 2 import from an archive file,
 // 3 export to an archive file, 4 a new database from the installation package, 5 synchronisation with an
-// archive file (run by the synchronisation window when it is built).
+// archive file (through a temporary database that the synchronisation window merges with the current one).
 #include "DbArchive.h"
 #include "DbTransfer.h"
 
@@ -29,6 +29,7 @@ public:
     bool RunImportArchive();
     bool RunExportArchive();
     bool RunCreateDatabase();
+    bool RunSynchronizeArchive();
 
     // The parameters of the main window's connection (with its database, or without for the server only).
     DbTransfer::Params currentParams(bool withDatabase = true) const;

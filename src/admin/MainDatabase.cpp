@@ -14,6 +14,7 @@
 #include "SchemaUpgrade.h"
 #include "SelectDatabaseForm.h"
 #include "SqlText.h"
+#include "SynchronizeDatabaseForm.h"
 #include "Win1251.h"
 
 #include <QAction>
@@ -39,6 +40,8 @@ void TFormMain::initDatabaseCommands()
     handle(MenuImportDatabaseFile, &TFormMain::MenuImportDatabaseFileClick);
     handle(MenuExportOtherDataBase, &TFormMain::MenuExportOtherDataBaseClick);
     handle(MenuExportDatabaseFile, &TFormMain::MenuExportDatabaseFileClick);
+    handle(MenuSynhronizeOtherDataBase, &TFormMain::MenuSynhronizeOtherDataBaseClick);
+    handle(MenuSynchronizeArchiveFile, &TFormMain::MenuSynchronizeArchiveFileClick);
     handle(N147, &TFormMain::N147Click);
     handle(N150, &TFormMain::N150Click);
     handle(N155, &TFormMain::N155Click);
@@ -60,6 +63,13 @@ TImportExportDatabaseForm *TFormMain::importExportForm()
     if (!ImportExportDatabaseForm)
         ImportExportDatabaseForm = new TImportExportDatabaseForm(this);
     return ImportExportDatabaseForm;
+}
+
+TSynchronizeDatabaseForm *TFormMain::synchronizeForm()
+{
+    if (!SynchronizeDatabaseForm)
+        SynchronizeDatabaseForm = new TSynchronizeDatabaseForm(this);
+    return SynchronizeDatabaseForm;
 }
 
 TFormSelectConnectToDatabase *TFormMain::chooserForm()
@@ -200,6 +210,28 @@ void TFormMain::MenuExportDatabaseFileClick()
 {
     if (administrator(*this))
         runImportExport(*this, 3);
+}
+
+// Synchronisation
+
+void TFormMain::MenuSynhronizeOtherDataBaseClick()
+{
+    // Both copies are rewritten: the administrator's.
+    if (!administrator(*this))
+        return;
+    DBReloadNeeded = false;
+    TSynchronizeDatabaseForm *f = synchronizeForm();
+    f->SetMode(0);
+    MsgDlg::execDialog(f);
+    StopFlashWindow();
+    if (DBReloadNeeded)
+        MenuSynchronizeNetServerClick();
+}
+
+void TFormMain::MenuSynchronizeArchiveFileClick()
+{
+    if (administrator(*this) && runImportExport(*this, 5))
+        MenuSynchronizeNetServerClick();
 }
 
 // Change of user and of database

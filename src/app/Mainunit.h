@@ -924,6 +924,10 @@ public:
     void MenuExportOtherDataBaseClick();
     void MenuExportDatabaseFileClick();
     void MenuSynchronizeArchiveFileClick();
+    // Synchronisation of the current database with another copy of it (window made at its first use).
+    class TSynchronizeDatabaseForm *SynchronizeDatabaseForm = nullptr;
+    TSynchronizeDatabaseForm *synchronizeForm();
+    void MenuSynhronizeOtherDataBaseClick();
     void N147Click();
     void N150Click();
     void N155Click();

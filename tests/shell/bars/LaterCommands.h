@@ -12,9 +12,6 @@ inline const QStringList &names()
         "ToolButtonTskNotesMaximize",
         // 8: scheduling and work calendars
         "MenuTaskTimeIntervalSearch",
-        // 13: users, rights and database administration
-        "MenuSynchronizeArchiveFile",
-        "MenuSynhronizeOtherDataBase",
         // 15: diagrams and analysis
         "N159",
         // 16: link pickers

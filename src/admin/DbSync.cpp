@@ -1,0 +1,957 @@
+#include "DbSync.h"
+
+#include "DbArchive.h"
+#include "DbThread.h"
+#include "SqlText.h"
+
+#include <QHash>
+#include <QSet>
+#include <mysql.h>
+
+namespace DbSync {
+
+namespace {
+
+using DbTransfer::Connection;
+
+constexpr int kSegment = 6;
+constexpr int kMaxSegment = 99999;
+constexpr int kFolderPathMax = 240; // 40 levels
+constexpr int kObjectPathMax = 180; // 30 levels
+constexpr int kFetchRows = 2000;
+constexpr int kProgressEvery = 256;
+
+QStringList split(const char *list) { return QString::fromLatin1(list).split(u','); }
+
+const QStringList &folderColumns()
+{
+    static const QStringList c = split("OBJGR,TFID,TFPATH,TFTYPEID,TFNAME,TFCOMMENT,TFFILTER,TFPROTECTED,TFEXPANDED,"
+                                       "TFLASTMODIFYED,TFDELETED,TFLEVEL,tfworkcalendar,tfstatusid");
+    return c;
+}
+
+const QStringList &objectColumns()
+{
+    static const QStringList c =
+        split("OBJGR,TFID,TSKID,TSKPATH,TSKTFPATH,TSKTYPEID,TSKPRIORITYID,TSKSTATUSID,TSKNAME,TSKCOMMENT,TSKRESULTID,"
+              "TSKRESULT,TSKNEXTACTIONID,TSKNEXTACTION,TSKPDATEB,TSKPTIMEB,TSKFDATEB,TSKFTIMEB,TSKPDATEE,TSKPTIMEE,"
+              "TSKFDATEE,TSKFTIMEE,TSKPDURATION,TSKFDURATION,TSKPCOST,TSKFCOST,TSKPROTECTED,TSKHASCHILDREN,"
+              "TSKEXPANDED,TSKLASTMODIFYED,TSKDELETED,TSKLEVEL,TSKROOTPATH,tsklmuid,tskpdurunitsid,tskfdurunitsid,"
+              "tskpdurunitsmul,tskfdurunitsmul");
+    return c;
+}
+
+// Positions the tree merges set themselves.
+constexpr int kFolderPath = 2, kFolderLevel = 11;
+constexpr int kObjTfid = 1, kObjPath = 3, kObjTfPath = 4, kObjLevel = 31, kObjRootPath = 32;
+// Columns that tell a user or an alarm apart when two copies hold one key.
+const std::vector<int> &identityColumns(const QString &table)
+{
+    static const std::vector<int> users{3};             // ULOGIN
+    static const std::vector<int> alarms{5, 6, 7, 10};  // TAEVENT, TADATE, TATIME, TAMSG
+    static const std::vector<int> none;
+    if (table == QLatin1String("task_users"))
+        return users;
+    if (table == QLatin1String("task_alarms"))
+        return alarms;
+    return none;
+}
+
+QString ident(const QString &name) { return SqlText::identifier(name); }
+
+struct Columns {
+    QStringList names;
+    std::vector<bool> quoted;
+};
+
+struct Cells {
+    std::vector<QByteArray> v;
+    std::vector<bool> null;
+    const QByteArray &operator[](int i) const { return v[size_t(i)]; }
+};
+
+// A select read a chunk of rows at a time (mysql_use_result): the slave's rows are never all on the client.
+class Reader {
+public:
+    Reader(Connection &c, const QString &sql) : m_c(c)
+    {
+        const QByteArray s = sql.toUtf8();
+        MYSQL *h = c.handle();
+        DbThread::call([&] {
+            if (!h || mysql_real_query(h, s.constData(), static_cast<unsigned long>(s.size())) != 0 ||
+                !(m_res = mysql_use_result(h))) {
+                m_error = h ? QString::fromUtf8(mysql_error(h)) : QStringLiteral("no connection");
+                return;
+            }
+            const unsigned n = mysql_num_fields(m_res);
+            for (unsigned i = 0; i < n; ++i) {
+                const MYSQL_FIELD *f = mysql_fetch_field_direct(m_res, i);
+                m_cols.names << QString::fromUtf8(f->name);
+                m_cols.quoted.push_back(DbArchive::isQuotedType(f->type));
+            }
+        });
+    }
+    ~Reader()
+    {
+        if (m_res) {
+            MYSQL_RES *r = m_res;
+            DbThread::call([r] { mysql_free_result(r); });
+        }
+    }
+    bool ok() const { return m_error.isEmpty(); }
+    QString error() const { return m_error; }
+    const Columns &columns() const { return m_cols; }
+    // The next chunk; an empty one at the end. False when the read failed.
+    bool next(std::vector<Cells> &rows)
+    {
+        rows.clear();
+        if (!m_res)
+            return ok();
+        MYSQL *h = m_c.handle();
+        DbThread::call([&] {
+            const size_t n = m_cols.quoted.size();
+            for (int k = 0; k < kFetchRows; ++k) {
+                MYSQL_ROW r = mysql_fetch_row(m_res);
+                if (!r) {
+                    if (mysql_errno(h) != 0)
+                        m_error = QString::fromUtf8(mysql_error(h));
+                    mysql_free_result(m_res);
+                    m_res = nullptr;
+                    return;
+                }
+                const unsigned long *len = mysql_fetch_lengths(m_res);
+                Cells c;
+                c.v.resize(n);
+                c.null.resize(n);
+                for (size_t i = 0; i < n; ++i) {
+                    c.null[i] = r[i] == nullptr;
+                    if (r[i])
+                        c.v[i] = QByteArray(r[i], qsizetype(len[i]));
+                }
+                rows.push_back(std::move(c));
+            }
+        });
+        return ok();
+    }
+
+private:
+    Connection &m_c;
+    MYSQL_RES *m_res = nullptr;
+    Columns m_cols;
+    QString m_error;
+};
+
+// Every row of a select; false when it failed.
+bool readAll(Connection &c, const QString &sql, std::vector<Cells> &rows, QString &error)
+{
+    Reader r(c, sql);
+    rows.clear();
+    std::vector<Cells> chunk;
+    do {
+        if (!r.next(chunk)) {
+            error = r.error();
+            return false;
+        }
+        for (Cells &x : chunk)
+            rows.push_back(std::move(x));
+    } while (!chunk.empty());
+    if (!r.ok()) {
+        error = r.error();
+        return false;
+    }
+    return true;
+}
+
+QByteArray literal(const Cells &row, int i, const Columns &cols)
+{
+    QByteArray out;
+    DbArchive::appendValue(out, row[i].constData(), static_cast<unsigned long>(row[i].size()), row.null[size_t(i)],
+                           cols.quoted[size_t(i)]);
+    return out;
+}
+
+QByteArray quotedText(const QString &s)
+{
+    const QByteArray b = s.toUtf8();
+    QByteArray out("'");
+    DbArchive::appendEscaped(out, b.constData(), b.size());
+    out.append('\'');
+    return out;
+}
+
+QByteArray joinKey(const Cells &row, int from, int count)
+{
+    QByteArray k;
+    for (int i = from; i < from + count; ++i) {
+        if (i > from)
+            k.append('\x1f');
+        k.append(row[i]);
+    }
+    return k;
+}
+
+// Stamps compare byte by byte, a prefix being the smaller.
+bool older(const QByteArray &a, const QByteArray &b) { return a < b; }
+
+struct MasterRow {
+    QByteArray stamp;
+    QByteArray path;   // trees
+    QByteArray counter; // plain entries with a counter
+    QByteArray identity;
+    bool deleted = false;
+};
+
+// LOCK TABLES ... WRITE on a connection; UNLOCK TABLES on every way out.
+class Lock {
+public:
+    explicit Lock(Connection &c) : m_c(c) {}
+    ~Lock() { release(); }
+    bool take(const QStringList &tables, int waitSeconds)
+    {
+        QStringList parts;
+        for (const QString &t : tables)
+            parts << ident(t) + QStringLiteral(" WRITE");
+        m_c.exec(QStringLiteral("SET SESSION lock_wait_timeout=") + QString::number(waitSeconds));
+        m_held = m_c.exec(QStringLiteral("LOCK TABLES ") + parts.join(u','));
+        return m_held;
+    }
+    void release()
+    {
+        if (m_held)
+            m_c.exec(QStringLiteral("UNLOCK TABLES"));
+        m_held = false;
+    }
+
+private:
+    Connection &m_c;
+    bool m_held = false;
+};
+
+struct Run {
+    Connection &master, &slave;
+    const Progress &progress;
+    const Hooks &hooks;
+    QByteArray base; // the stamp of the last run of both copies; empty when not known
+    QStringList settingsColumns;
+    Counters n;
+    Result result;
+
+    bool changedSinceBase(const QByteArray &stamp) const { return base.isEmpty() || base < stamp; }
+
+    bool fail(Error e, const QString &table, const QString &detail)
+    {
+        result.error = e;
+        result.table = table;
+        result.detail = detail;
+        return false;
+    }
+
+    bool write(const QString &table, const QByteArray &sql)
+    {
+        if (hooks.writeFails && hooks.writeFails(table))
+            return fail(Error::Stopped, table, QStringLiteral("write stopped"));
+        if (!master.execBytes(sql))
+            return fail(Error::Server, table, master.lastError());
+        return true;
+    }
+
+    void tableStart(int entry, qint64 rows)
+    {
+        n.entry = entry;
+        n.tableRows = rows;
+        n.tableDone = n.tableUpdated = n.tableAdded = 0;
+        if (progress.tableStart)
+            progress.tableStart(n);
+    }
+    void rowDone()
+    {
+        ++n.tableDone;
+        ++n.done;
+        if (progress.rows && (n.tableDone % kProgressEvery == 0 || n.tableDone == n.tableRows))
+            progress.rows(n);
+    }
+    void updated()
+    {
+        ++n.tableUpdated;
+        ++n.updated;
+    }
+    void added()
+    {
+        ++n.tableAdded;
+        ++n.added;
+    }
+
+    static QByteArray insertSql(const QString &table, const Columns &cols, const std::vector<QByteArray> &values)
+    {
+        QByteArray sql = "insert into " + table.toUtf8() + " (" + cols.names.join(u',').toUtf8() + ") VALUES (";
+        for (size_t i = 0; i < values.size(); ++i) {
+            if (i)
+                sql.append(',');
+            sql.append(values[i]);
+        }
+        sql.append(')');
+        return sql;
+    }
+    // One UPDATE of every column but the key and those in keep.
+    static QByteArray updateSql(const QString &table, const Columns &cols, const std::vector<QByteArray> &values,
+                                int keyCount, const QByteArray &keyCondition, const QSet<int> &keep = {})
+    {
+        QByteArray sql = "update " + table.toUtf8() + " set ";
+        bool first = true;
+        for (int i = keyCount; i < cols.names.size(); ++i) {
+            if (keep.contains(i))
+                continue;
+            if (!first)
+                sql.append(',');
+            first = false;
+            sql.append(cols.names[i].toUtf8() + '=' + values[size_t(i)]);
+        }
+        sql.append(" where " + keyCondition);
+        return sql;
+    }
+    static QByteArray keyCondition(const Columns &cols, const std::vector<QByteArray> &values, int keyCount)
+    {
+        QByteArray c;
+        for (int i = 0; i < keyCount; ++i) {
+            if (i)
+                c.append(" and ");
+            c.append(cols.names[i].toUtf8() + '=' + values[size_t(i)]);
+        }
+        return c;
+    }
+    static std::vector<QByteArray> literals(const Cells &row, const Columns &cols)
+    {
+        std::vector<QByteArray> out;
+        out.reserve(row.v.size());
+        for (int i = 0; i < int(row.v.size()); ++i)
+            out.push_back(literal(row, i, cols));
+        return out;
+    }
+    static QByteArray identityOf(const Cells &row, const std::vector<int> &positions)
+    {
+        QByteArray k;
+        for (int p : positions) {
+            k.append(row.null[size_t(p)] ? QByteArray("\x01N") : row[p]);
+            k.append('\x1f');
+        }
+        return k;
+    }
+
+    // The users both copies hold under one number with different logins, both changed since the last run.
+    bool checkUsers()
+    {
+        const MergeEntry &e = mergeList().front();
+        const QString sql = QStringLiteral("select ") + e.columns.join(u',') + QStringLiteral(" from task_users");
+        std::vector<Cells> m, s;
+        QString error;
+        if (!readAll(master, sql, m, error) || !readAll(slave, sql, s, error))
+            return fail(Error::Server, e.table, error);
+        QHash<QByteArray, const Cells *> byKey;
+        for (const Cells &r : m)
+            byKey.insert(joinKey(r, 0, e.keyCount), &r);
+        for (const Cells &r : s) {
+            const Cells *o = byKey.value(joinKey(r, 0, e.keyCount));
+            if (o && changedSinceBase((*o)[e.stampPos]) && changedSinceBase(r[e.stampPos]) &&
+                identityOf(*o, identityColumns(e.table)) != identityOf(r, identityColumns(e.table)))
+                result.userConflicts << QString::fromUtf8(r[1]) + QStringLiteral(": ") + QString::fromUtf8((*o)[3]) +
+                                            QStringLiteral(" / ") + QString::fromUtf8(r[3]);
+        }
+        if (!result.userConflicts.isEmpty())
+            return fail(Error::UserConflict, e.table, result.userConflicts.join(QStringLiteral(", ")));
+        return true;
+    }
+
+    bool mergePlain(int entry, const MergeEntry &e)
+    {
+        const std::vector<int> &idCols = identityColumns(e.table);
+        // The master's side, read whole before the table's first write.
+        QStringList mcols = e.columns.mid(0, e.keyCount);
+        mcols << e.columns[e.stampPos];
+        const int mCounter = e.counterPos >= 0 ? int(mcols.size()) : -1;
+        if (e.counterPos >= 0)
+            mcols << e.columns[e.counterPos] << e.columns[e.deletedPos];
+        const int mIdentity = int(mcols.size());
+        for (int p : idCols)
+            mcols << e.columns[p];
+        std::vector<Cells> mrows;
+        QString error;
+        if (!readAll(master, QStringLiteral("select ") + mcols.join(u',') + QStringLiteral(" from ") + e.table, mrows,
+                     error))
+            return fail(Error::Server, e.table, error);
+        QHash<QByteArray, MasterRow> masterRows;
+        QHash<QByteArray, qint64> highest; // the counter's group -> its highest live value
+        for (const Cells &r : mrows) {
+            MasterRow m;
+            m.stamp = r.null[size_t(e.keyCount)] ? QByteArray() : r[e.keyCount];
+            if (mCounter >= 0) {
+                m.counter = r[mCounter];
+                m.deleted = r[mCounter + 1].toLongLong() != 0;
+                if (!m.deleted) {
+                    const QByteArray g = joinKey(r, 0, e.groupKeyCount);
+                    highest[g] = std::max(highest.value(g, -1), r[mCounter].toLongLong());
+                }
+            }
+            for (int i = 0; i < int(idCols.size()); ++i) {
+                m.identity.append(r.null[size_t(mIdentity + i)] ? QByteArray("\x01N") : r[mIdentity + i]);
+                m.identity.append('\x1f');
+            }
+            masterRows.insert(joinKey(r, 0, e.keyCount), m);
+        }
+        mrows.clear();
+
+        tableStart(entry, slave.queryInt(DbArchive::countStatement(e.table)));
+        Reader reader(slave, QStringLiteral("select ") + e.columns.join(u',') + QStringLiteral(" from ") + e.table +
+                                 QStringLiteral(" order by ") + e.sortOrder);
+        if (!reader.ok())
+            return fail(Error::Server, e.table, reader.error());
+        const Columns &cols = reader.columns();
+        std::vector<Cells> chunk;
+        while (reader.next(chunk) && !chunk.empty()) {
+            for (const Cells &row : chunk) {
+                const QByteArray key = joinKey(row, 0, e.keyCount);
+                const QByteArray stamp = row.null[size_t(e.stampPos)] ? QByteArray() : row[e.stampPos];
+                auto it = masterRows.constFind(key);
+                bool asNew = it == masterRows.constEnd();
+                bool replace = false;
+                if (!asNew) {
+                    const MasterRow &m = *it;
+                    // Without the record of a last run nothing tells an edit from a second alarm: newer wins.
+                    if (!idCols.empty() && !base.isEmpty() && changedSinceBase(m.stamp) && changedSinceBase(stamp) &&
+                        m.identity != identityOf(row, idCols)) {
+                        // Made in both copies under one number: the slave's is kept as a row of its own.
+                        asNew = true;
+                        result.alarmConflicts << QString::fromUtf8(key).replace(u'\x1f', u'/');
+                    } else {
+                        // A master row without a stamp is older than any stamped slave row.
+                        replace = older(m.stamp, stamp);
+                    }
+                }
+                std::vector<QByteArray> values;
+                if (asNew || replace)
+                    values = literals(row, cols);
+                if (replace) {
+                    updated();
+                    QSet<int> keep;
+                    if (e.counterPos >= 0)
+                        keep.insert(e.counterPos); // a changed row keeps its place in the master's order
+                    if (!write(e.table, updateSql(e.table, cols, values, e.keyCount,
+                                                  keyCondition(cols, values, e.keyCount), keep)))
+                        return false;
+                } else if (asNew) {
+                    added();
+                    QByteArray newKey = key;
+                    if (e.counterPos >= 0) {
+                        const QByteArray g = joinKey(row, 0, e.groupKeyCount);
+                        qint64 next = highest.value(g, -1) + 1;
+                        // The counter may be part of the key: never a number a row of the master holds.
+                        auto keyWith = [&](qint64 v) {
+                            Cells probe = row;
+                            probe.v[size_t(e.counterPos)] = QByteArray::number(v);
+                            return joinKey(probe, 0, e.keyCount);
+                        };
+                        if (e.counterPos < e.keyCount)
+                            while (masterRows.contains(keyWith(next)))
+                                ++next;
+                        values[size_t(e.counterPos)] = QByteArray::number(next);
+                        highest[g] = std::max(highest.value(g, -1), next);
+                        if (e.counterPos < e.keyCount)
+                            newKey = keyWith(next);
+                    }
+                    // A new user's settings first: a run cut off between the two leaves no user without them.
+                    if (e.table == QLatin1String("task_users") && !addUserSettings(row[1]))
+                        return false;
+                    if (!write(e.table, insertSql(e.table, cols, values)))
+                        return false;
+                    MasterRow m;
+                    m.stamp = stamp;
+                    masterRows.insert(newKey, m);
+                }
+                rowDone();
+            }
+        }
+        if (!reader.ok())
+            return fail(Error::Server, e.table, reader.error());
+        return true;
+    }
+
+    // The default view settings of every object group for a new user, his code written in as a value (the
+    // default rows themselves are not changed).
+    bool addUserSettings(const QByteArray &uid)
+    {
+        const QByteArray code = QByteArray("0000" + uid).right(4);
+        QStringList targets, values;
+        for (const QString &c : settingsColumns) {
+            targets << ident(c);
+            values << (c.compare(QLatin1String("userid"), Qt::CaseInsensitive) == 0
+                           ? QString::fromLatin1(quotedText(QString::fromLatin1(code)))
+                           : ident(c));
+        }
+        return write(QStringLiteral("task_settings"),
+                     ("insert ignore into task_settings (" + targets.join(u',') + ") select " + values.join(u',') +
+                      " from task_settings_default order by objgr")
+                         .toUtf8());
+    }
+
+    bool mergeFolders(int entry, const MergeEntry &e)
+    {
+        const QByteArray g = QByteArray::number(e.objgr);
+        std::vector<Cells> mrows;
+        QString error;
+        if (!readAll(master, QStringLiteral("select tfid,tfpath,tflastmodifyed from task_folders where objgr=") +
+                                 QString::number(e.objgr),
+                     mrows, error))
+            return fail(Error::Server, e.table, error);
+        QHash<QByteArray, MasterRow> masterRows; // tfid
+        QHash<QByteArray, int> highest;          // parent path -> highest child number
+        for (const Cells &r : mrows) {
+            MasterRow m;
+            m.path = r[1];
+            m.stamp = r[2];
+            masterRows.insert(r[0], m);
+            if (m.path.size() >= kSegment) {
+                const QByteArray parent = m.path.left(m.path.size() - kSegment);
+                highest[parent] = std::max(highest.value(parent), lastSegment(QString::fromLatin1(m.path)));
+            }
+        }
+        mrows.clear();
+        tableStart(entry, slave.queryInt(QStringLiteral("select count(OBJGR) from task_folders where objgr=") +
+                                         QString::number(e.objgr)));
+        Reader reader(slave, QStringLiteral("select ") + e.columns.join(u',') + QStringLiteral(" from ") + e.table +
+                                 QStringLiteral(" where objgr=") + QString::number(e.objgr) +
+                                 QStringLiteral(" order by ") + e.sortOrder);
+        if (!reader.ok())
+            return fail(Error::Server, e.table, reader.error());
+        const Columns &cols = reader.columns();
+        QHash<QByteArray, QByteArray> slaveIdByPath; // the first slave folder at each path
+        std::vector<Cells> chunk;
+        while (reader.next(chunk) && !chunk.empty()) {
+            for (const Cells &row : chunk) {
+                const QByteArray tfid = row[1];
+                const QByteArray path = row[kFolderPath];
+                const QByteArray stamp = row.null[size_t(e.stampPos)] ? QByteArray() : row[e.stampPos];
+                if (!slaveIdByPath.contains(path))
+                    slaveIdByPath.insert(path, tfid);
+                auto it = masterRows.find(tfid);
+                if (it != masterRows.end()) {
+                    if (older(it->stamp, stamp)) {
+                        updated();
+                        std::vector<QByteArray> values = literals(row, cols);
+                        values[kFolderPath] = quotedText(QString::fromLatin1(it->path));
+                        values[kFolderLevel] = QByteArray::number(it->path.size() / kSegment);
+                        if (!write(e.table, updateSql(e.table, cols, values, e.keyCount,
+                                                      keyCondition(cols, values, e.keyCount))))
+                            return false;
+                        it->stamp = stamp;
+                    }
+                    rowDone();
+                    continue;
+                }
+                added();
+                const QByteArray parentId =
+                    path.size() > kSegment ? slaveIdByPath.value(path.left(path.size() - kSegment)) : QByteArray();
+                const auto parent = parentId.isEmpty() ? masterRows.end() : masterRows.find(parentId);
+                if (parent == masterRows.end() || parent->path.isEmpty())
+                    return fail(Error::Unplaced, e.table,
+                                QStringLiteral("folder ") + QString::fromLatin1(g + '/' + tfid) +
+                                    QStringLiteral(" at ") + QString::fromLatin1(path));
+                const QByteArray parentPath = parent->path;
+                const QString fresh = childPath(QString::fromLatin1(parentPath), highest.value(parentPath));
+                if (fresh.isEmpty() || fresh.size() > kFolderPathMax)
+                    return fail(Error::LevelFull, e.table, QStringLiteral("under ") + QString::fromLatin1(parentPath));
+                std::vector<QByteArray> values = literals(row, cols);
+                values[kFolderPath] = quotedText(fresh);
+                values[kFolderLevel] = QByteArray::number(fresh.size() / kSegment);
+                if (!write(e.table, insertSql(e.table, cols, values)))
+                    return false;
+                highest[parentPath] = lastSegment(fresh);
+                MasterRow m;
+                m.path = fresh.toLatin1();
+                m.stamp = stamp;
+                masterRows.insert(tfid, m);
+                rowDone();
+            }
+        }
+        if (!reader.ok())
+            return fail(Error::Server, e.table, reader.error());
+        return true;
+    }
+
+    bool mergeObjects(int entry, const MergeEntry &e)
+    {
+        const QString g = QString::number(e.objgr);
+        std::vector<Cells> rows;
+        QString error;
+        if (!readAll(master, QStringLiteral("select tfid,tfpath from task_folders where objgr=") + g, rows, error))
+            return fail(Error::Server, e.table, error);
+        QHash<QByteArray, QByteArray> folderPath;
+        for (const Cells &r : rows)
+            folderPath.insert(r[0], r[1]);
+        if (!readAll(master, QStringLiteral("select tfid,tskid,tskpath,tsklastmodifyed from task_tasks where objgr=") + g,
+                     rows, error))
+            return fail(Error::Server, e.table, error);
+        QHash<QByteArray, MasterRow> masterRows; // tfid + tskid
+        QHash<QByteArray, int> highest;          // tfid + parent path -> highest child number
+        for (const Cells &r : rows) {
+            MasterRow m;
+            m.path = r[2];
+            m.stamp = r[3];
+            masterRows.insert(r[0] + '\x1f' + r[1], m);
+            if (m.path.size() >= kSegment) {
+                const QByteArray k = r[0] + '\x1f' + m.path.left(m.path.size() - kSegment);
+                highest[k] = std::max(highest.value(k), lastSegment(QString::fromLatin1(m.path)));
+            }
+        }
+        rows.clear();
+        tableStart(entry, slave.queryInt(QStringLiteral("select count(OBJGR) from task_tasks where objgr=") + g));
+        Reader reader(slave, QStringLiteral("select ") + e.columns.join(u',') + QStringLiteral(" from ") + e.table +
+                                 QStringLiteral(" where objgr=") + g + QStringLiteral(" order by tfid,") + e.sortOrder);
+        if (!reader.ok())
+            return fail(Error::Server, e.table, reader.error());
+        const Columns &cols = reader.columns();
+        QByteArray currentFolder;
+        QHash<QByteArray, QByteArray> slaveIdByPath; // of the current folder
+        std::vector<Cells> chunk;
+        while (reader.next(chunk) && !chunk.empty()) {
+            for (const Cells &row : chunk) {
+                const QByteArray tfid = row[kObjTfid];
+                const QByteArray tskid = row[2];
+                const QByteArray path = row[kObjPath];
+                const QByteArray stamp = row.null[size_t(e.stampPos)] ? QByteArray() : row[e.stampPos];
+                if (tfid != currentFolder) {
+                    currentFolder = tfid;
+                    slaveIdByPath.clear();
+                }
+                if (!slaveIdByPath.contains(path))
+                    slaveIdByPath.insert(path, tskid);
+                const auto folder = folderPath.constFind(tfid);
+                if (folder == folderPath.constEnd())
+                    return fail(Error::Unplaced, e.table,
+                                QStringLiteral("object ") + g + u'/' + QString::fromLatin1(tskid) +
+                                    QStringLiteral(" in the missing folder ") + QString::fromLatin1(tfid));
+                const QByteArray key = tfid + '\x1f' + tskid;
+                auto placed = [&](const QByteArray &masterPath) {
+                    std::vector<QByteArray> values = literals(row, cols);
+                    values[kObjTfid] = quotedText(QString::fromLatin1(tfid));
+                    values[kObjPath] = quotedText(QString::fromLatin1(masterPath));
+                    values[kObjTfPath] = quotedText(QString::fromLatin1(*folder));
+                    values[kObjLevel] = QByteArray::number(masterPath.size() / kSegment);
+                    values[kObjRootPath] =
+                        quotedText(u'.' + QString::fromLatin1(masterPath.left(masterPath.size() - kSegment)));
+                    return values;
+                };
+                auto it = masterRows.find(key);
+                if (it != masterRows.end()) {
+                    if (older(it->stamp, stamp)) {
+                        updated();
+                        const std::vector<QByteArray> values = placed(it->path);
+                        if (!write(e.table, updateSql(e.table, cols, values, e.keyCount,
+                                                      keyCondition(cols, values, e.keyCount))))
+                            return false;
+                        it->stamp = stamp;
+                    }
+                    rowDone();
+                    continue;
+                }
+                added();
+                QByteArray parentPath;
+                if (path.size() > kSegment) {
+                    const QByteArray parentId = slaveIdByPath.value(path.left(path.size() - kSegment));
+                    if (!parentId.isEmpty()) {
+                        parentPath = masterRows.value(tfid + '\x1f' + parentId).path;
+                        if (parentPath.isEmpty())
+                            return fail(Error::Unplaced, e.table,
+                                        QStringLiteral("object ") + g + u'/' + QString::fromLatin1(tskid) +
+                                            QStringLiteral(" at ") + QString::fromLatin1(path));
+                    }
+                }
+                const QByteArray level = tfid + '\x1f' + parentPath;
+                const QString fresh = childPath(QString::fromLatin1(parentPath), highest.value(level));
+                if (fresh.isEmpty() || fresh.size() > kObjectPathMax)
+                    return fail(Error::LevelFull, e.table,
+                                QStringLiteral("folder ") + QString::fromLatin1(tfid) + QStringLiteral(" under ") +
+                                    QString::fromLatin1(parentPath));
+                if (!write(e.table, insertSql(e.table, cols, placed(fresh.toLatin1()))))
+                    return false;
+                highest[level] = lastSegment(fresh);
+                MasterRow m;
+                m.path = fresh.toLatin1();
+                m.stamp = stamp;
+                masterRows.insert(key, m);
+                rowDone();
+            }
+        }
+        if (!reader.ok())
+            return fail(Error::Server, e.table, reader.error());
+        return true;
+    }
+
+    qint64 countAll(Connection &c, int phase)
+    {
+        qint64 total = 0;
+        for (const QString &s : countStatements(phase))
+            total += std::max<qint64>(0, c.queryInt(s));
+        return total;
+    }
+};
+
+QString readBase(Connection &c)
+{
+    return c.queryString(QStringLiteral("select s1 from task_properties where objgr=1000 and objid=") +
+                         QString::number(kLastRunRecord));
+}
+
+bool writeBase(Connection &c, const QString &stamp)
+{
+    return c.exec(QStringLiteral("replace into task_properties (objgr,objid,s1,s2,s3) values (1000,") +
+                  QString::number(kLastRunRecord) + QStringLiteral(",") +
+                  QString::fromLatin1(quotedText(stamp)) + QStringLiteral(",NULL,NULL)"));
+}
+
+} // namespace
+
+const std::vector<MergeEntry> &mergeList()
+{
+    static const std::vector<MergeEntry> list = [] {
+        std::vector<MergeEntry> l;
+        auto plain = [&](int caption, const char *table, const char *columns, const char *sort, int keys,
+                         const char *types, int stamp, int counter = -1, int group = -1, int deleted = -1) {
+            MergeEntry e;
+            e.captionLine = caption;
+            e.table = QString::fromLatin1(table);
+            e.columns = split(columns);
+            e.sortOrder = QString::fromLatin1(sort);
+            e.keyCount = keys;
+            e.keyTypes = QString::fromLatin1(types);
+            e.stampPos = stamp;
+            e.counterPos = counter;
+            e.groupKeyCount = group;
+            e.deletedPos = deleted;
+            l.push_back(e);
+        };
+        plain(2375, "task_users", "GRID,UID,UNAME,ULOGIN,UPWD,ULASTMODIFYED,UDELETED", "grid,uid", 2, "ii", 5);
+        plain(1612, "task_ulink", "OBJGR,TFID,TSKID,GRID,UID,ULLASTMODIFYED,ULDELETED", "objgr,tfid,tskid", 5, "issii",
+              5);
+        plain(2373, "task_types",
+              "OBJGR,TYPEGROUP,TYPEID,TYPENAME,TYPEICONC,TYPEICONO,TYPEPROTECTED,TYPELASTMODIFYED,TYPEDELETED,"
+              "TYPESORTORDER,pottypeid,typeexecpath,typevaltype,typevaldefaut,typevalerrmsg,typevalrowsrc,"
+              "typevalformat,typevalflags,typevalrules,typedblkoef",
+              "objgr,typegroup,typesortorder", 3, "iis", 7, 9, 2, 8);
+        plain(1613, "task_tupermission", "OBJGR,TFID,TSKID,GRID,UID,BV,BC,BD,BE,BP,TULASTMODIFYED,TUDELETED",
+              "objgr,tfid,tskid", 5, "issii", 10);
+        plain(2367, "task_plink", "OBJGR,TFID,TSKID,POBJGR,PTFID,PTSKID,PLLASTMODIFYED,PLDELETED,plresultstatus",
+              "objgr,tfid,tskid", 6, "ississ", 6);
+        plain(2366, "task_notes", "OBJGR,TSKID,TSKNOTES,TSKNOTELASTMODIFYED,tsknotetext", "objgr", 2, "is", 3);
+        plain(2365, "task_fupermission", "OBJGR,TFID,GRID,UID,BV,BC,BD,BE,BP,FULASTMODIFYED,FUDELETED", "objgr,tfid", 4,
+              "isii", 9);
+        plain(1614, "task_attributes",
+              "OBJGR,TSKID,ATTRGROUP,ATTRID,attrname,ATTRTYPEID,ATTRLASTMODIFYED,ATTRDELETED,ATTRSORTORDER,attrcomment",
+              "objgr,tskid,attrgroup,attrsortorder", 4, "isis", 6, 8, 3, 7);
+        plain(2362, "task_alarms",
+              "OBJGR,TSKID,GRID,UID,TAID,TAEVENT,TADATE,TATIME,TAACTION,TASTATUS,TAMSG,TALASTMODIFYED,TADELETED,taviewed",
+              "objgr,tskid,taevent", 5, "isiii", 11, 4, 2, 12);
+        static const int folderCaptions[] = {1615, 1616, 1617, 1618, 1619};
+        static const int objectCaptions[] = {8, 18, 24, 32, 28};
+        for (int g = 0; g < 5; ++g) {
+            MergeEntry e;
+            e.captionLine = folderCaptions[g];
+            e.table = QStringLiteral("task_folders");
+            e.kind = Kind::Folders;
+            e.objgr = g;
+            e.columns = folderColumns();
+            e.sortOrder = QStringLiteral("objgr,tfpath");
+            e.keyCount = 2;
+            e.keyTypes = QStringLiteral("is");
+            e.stampPos = 9;
+            l.push_back(e);
+        }
+        for (int g = 0; g < 5; ++g) {
+            MergeEntry e;
+            e.captionLine = objectCaptions[g];
+            e.table = QStringLiteral("task_tasks");
+            e.kind = Kind::Objects;
+            e.objgr = g;
+            e.columns = objectColumns();
+            e.sortOrder = QStringLiteral("tskpath");
+            e.keyCount = 3;
+            e.keyTypes = QStringLiteral("iss");
+            e.stampPos = 29;
+            l.push_back(e);
+        }
+        return l;
+    }();
+    return list;
+}
+
+const std::vector<CopyEntry> &copyList()
+{
+    static const std::vector<CopyEntry> list = {
+        {2375, QStringLiteral("task_users")},        {2370, QStringLiteral("task_settings_default")},
+        {2374, QStringLiteral("task_ulink")},        {2373, QStringLiteral("task_types")},
+        {2372, QStringLiteral("task_tupermission")}, {2367, QStringLiteral("task_plink")},
+        {2366, QStringLiteral("task_notes")},        {2365, QStringLiteral("task_fupermission")},
+        {2363, QStringLiteral("task_attributes")},   {2362, QStringLiteral("task_alarms")},
+        {2364, QStringLiteral("task_folders")},      {2371, QStringLiteral("task_tasks")},
+    };
+    return list;
+}
+
+QStringList countStatements(int phase)
+{
+    QStringList s = {QStringLiteral("select count(grid) from task_users")};
+    for (const char *t : {"task_ulink", "task_types", "task_tupermission", "task_plink", "task_notes",
+                          "task_fupermission", "task_attributes", "task_alarms", "task_tasks", "task_folders"})
+        s << QStringLiteral("select count(OBJGR) from ") + QLatin1String(t);
+    if (phase == 2)
+        s << QStringLiteral("select count(OBJGR) from task_settings_default");
+    return s;
+}
+
+QString childPath(const QString &parentPath, int highest)
+{
+    if (highest < 0 || highest >= kMaxSegment)
+        return QString();
+    return parentPath + QStringLiteral("%1.").arg(highest + 1, 5, 10, QLatin1Char('0'));
+}
+
+int lastSegment(const QString &path)
+{
+    if (path.size() < kSegment || !path.endsWith(u'.'))
+        return 0;
+    return path.mid(path.size() - kSegment, 5).toInt();
+}
+
+QStringList masterLockTables()
+{
+    QStringList t;
+    for (const CopyEntry &e : copyList())
+        t << e.table;
+    t << QStringLiteral("task_settings") << QStringLiteral("task_properties");
+    return t;
+}
+
+QStringList slaveLockTables()
+{
+    QStringList t;
+    for (const CopyEntry &e : copyList())
+        t << e.table << DbTransfer::TableCopy::stagingName(e.table);
+    t << QStringLiteral("task_properties");
+    return t;
+}
+
+QString Result::describe() const
+{
+    static const char *const names[] = {"none",           "same database", "databases busy",
+                                        "user conflict",  "server error",  "parent not found",
+                                        "level full",     "copy back failed", "stopped"};
+    QString s = QString::fromLatin1(names[static_cast<int>(error)]);
+    if (!table.isEmpty())
+        s += QStringLiteral(" in ") + table;
+    if (!detail.isEmpty())
+        s += QStringLiteral(": ") + detail;
+    return s;
+}
+
+Result synchronize(Connection &master, Connection &slave, const QString &stamp, const Progress &progress,
+                   const Hooks &hooks)
+{
+    Run run{master, slave, progress, hooks, {}, {}, {}, {}};
+    Result &r = run.result;
+    if (DbTransfer::sameDatabase(master, slave)) {
+        r.error = Error::SameDatabase;
+        return r;
+    }
+    // Read and made before the locks: a locked session can neither list columns of other tables nor create tables.
+    if (!master.queryColumn(QStringLiteral("SHOW COLUMNS FROM task_settings_default"), run.settingsColumns) ||
+        run.settingsColumns.isEmpty()) {
+        run.fail(Error::Server, QStringLiteral("task_settings_default"), master.lastError());
+        return r;
+    }
+    QStringList copyTables;
+    for (const CopyEntry &e : copyList())
+        copyTables << e.table;
+    DbTransfer::TableCopy copy(slave);
+    if (const DbTransfer::Result p = copy.prepare(copyTables); !p.ok()) {
+        run.fail(Error::Server, p.table, p.detail);
+        return r;
+    }
+    Lock masterLock(master), slaveLock(slave);
+    if (!masterLock.take(masterLockTables(), hooks.lockWaitSeconds)) {
+        run.fail(Error::Busy, QString(), master.lastError());
+        return r;
+    }
+    if (!slaveLock.take(slaveLockTables(), hooks.lockWaitSeconds)) {
+        run.fail(Error::Busy, QString(), slave.lastError());
+        return r;
+    }
+    const QString baseMaster = readBase(master), baseSlave = readBase(slave);
+    if (!baseMaster.isEmpty() && baseMaster == baseSlave)
+        run.base = baseMaster.toLatin1();
+    if (!run.checkUsers())
+        return r;
+
+    // Phase 1
+    run.n.phase = 1;
+    run.n.total = run.countAll(slave, 1);
+    if (progress.total)
+        progress.total(run.n);
+    const std::vector<MergeEntry> &merge = mergeList();
+    for (int i = 0; i < int(merge.size()); ++i) {
+        const MergeEntry &e = merge[size_t(i)];
+        const bool ok = e.kind == Kind::Plain     ? run.mergePlain(i, e)
+                        : e.kind == Kind::Folders ? run.mergeFolders(i, e)
+                                                  : run.mergeObjects(i, e);
+        r.updated = run.n.updated;
+        r.added = run.n.added;
+        if (!ok)
+            return r;
+    }
+    if (progress.phaseDone)
+        progress.phaseDone(run.n);
+
+    // Phase 2: the master's tables staged in the slave, swapped in once the slave's locks are gone.
+    Counters c2;
+    c2.phase = 2;
+    c2.updated = run.n.updated;
+    c2.added = run.n.added;
+    DbTransfer::Progress p2;
+    p2.total = [&](qint64 total) {
+        c2.total = total;
+        if (progress.total)
+            progress.total(c2);
+    };
+    p2.tableStart = [&](int table, qint64 rows) {
+        c2.entry = table;
+        c2.tableRows = std::max<qint64>(0, rows);
+        c2.tableDone = 0;
+        if (progress.tableStart)
+            progress.tableStart(c2);
+    };
+    p2.rows = [&](int, qint64 done) {
+        c2.done += done - c2.tableDone;
+        c2.tableDone = done;
+        if (progress.rows)
+            progress.rows(c2);
+    };
+    auto copyFailed = [&](const DbTransfer::Result &f) {
+        r.error = Error::CopyBack;
+        r.table = f.table;
+        r.detail = f.describe();
+        return r;
+    };
+    if (const DbTransfer::Result f = copy.fill(master, p2, hooks.copy); !f.ok())
+        return copyFailed(f);
+    slaveLock.release();
+    if (const DbTransfer::Result f = copy.swap({}, hooks.copy); !f.ok())
+        return copyFailed(f);
+    r.copied = c2.done;
+    // Both copies hold the merged rows now. Without the record in both, the next run takes every row for changed
+    // since (it then keeps more rows apart, never fewer).
+    writeBase(slave, stamp);
+    writeBase(master, stamp);
+    masterLock.release();
+    if (progress.phaseDone)
+        progress.phaseDone(c2);
+    return r;
+}
+
+} // namespace DbSync

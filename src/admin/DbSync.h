@@ -1,0 +1,113 @@
+#pragma once
+// Synchronisation of two copies of one database. Phase 1 merges the slave's rows into the master by key and
+// newer last-modified stamp (new folders and objects take fresh paths of the master's trees); phase 2 makes
+// the slave a copy of the master's twelve tables through staging copies swapped in at once.
+// Both databases are write-locked for the whole run. Everything phase 1 needs of the master is read before
+// its first write; any failure of phase 1 ends the run before phase 2, so the slave is never replaced by a
+// master that lacks its rows. A replaced row is one UPDATE.
+#include "DbTransfer.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+namespace DbSync {
+
+enum class Kind { Plain, Folders, Objects };
+
+// One table of phase 1 (for folders and objects: one object group of it).
+struct MergeEntry {
+    int captionLine = 0;
+    QString table;
+    Kind kind = Kind::Plain;
+    int objgr = -1;
+    QStringList columns; // the key columns first
+    QString sortOrder;
+    int keyCount = 0;
+    QString keyTypes; // "i" number, "s" text, one per key column
+    int stampPos = 0;
+    // A number column numbered within a group of the master (its first groupKeyCount key columns), counting
+    // the rows whose deletedPos column is 0.
+    int counterPos = -1, groupKeyCount = -1, deletedPos = -1;
+};
+const std::vector<MergeEntry> &mergeList();
+
+struct CopyEntry {
+    int captionLine = 0;
+    QString table;
+};
+const std::vector<CopyEntry> &copyList();
+
+// The row counts added up for the progress totals: 11 statements for phase 1, 12 for phase 2.
+QStringList countStatements(int phase);
+
+// The path of a new child: the parent's path and the number after highest (the highest child number in use
+// under that parent, 0 for none). Empty when the level is full (a segment never wraps past 99999).
+QString childPath(const QString &parentPath, int highest);
+// The number of a path's last segment; 0 when it has none.
+int lastSegment(const QString &path);
+
+// Where the record of the last completed run of two copies lies: task_properties objgr 1000, this objid,
+// s1 the run's stamp. Rows changed in both copies since then are changed on both sides.
+inline constexpr int kLastRunRecord = 600;
+
+struct Counters {
+    int phase = 1;
+    int entry = 0;        // index into mergeList() or copyList()
+    qint64 tableRows = 0; // rows of the current table (phase 1: the slave's, phase 2: the master's)
+    qint64 tableDone = 0, tableUpdated = 0, tableAdded = 0;
+    qint64 total = 0, done = 0, updated = 0, added = 0;
+};
+
+struct Progress {
+    std::function<void(const Counters &)> total;      // a phase starts, with its total
+    std::function<void(const Counters &)> tableStart; // a table starts
+    std::function<void(const Counters &)> rows;       // rows done
+    std::function<void(const Counters &)> phaseDone;
+};
+
+enum class Error {
+    None,
+    SameDatabase, // master and slave are one database
+    Busy,         // the tables of either database could not be locked
+    UserConflict, // both copies hold a different user under one number
+    Server,       // a statement failed; detail has the server's text
+    Unplaced,     // a new folder or object whose parent is in neither tree
+    LevelFull,    // no free number left on a level
+    CopyBack,     // phase 2 failed (the master holds the merged rows, the slave is unchanged)
+    Stopped,      // stopped by a test hook
+};
+
+struct Result {
+    Error error = Error::None;
+    QString table;
+    QString detail;
+    qint64 updated = 0, added = 0, copied = 0;
+    // Alarms that both copies made under one number: the slave's is kept under a new number. One text each.
+    QStringList alarmConflicts;
+    // The users that both copies made under one number (UserConflict).
+    QStringList userConflicts;
+    bool ok() const { return error == Error::None; }
+    QString describe() const;
+};
+
+// Tests fail a run at a chosen point: writeFails is asked before every write of phase 1 (true: it fails),
+// copy is handed to the copy back.
+struct Hooks {
+    std::function<bool(const QString &table)> writeFails;
+    DbTransfer::FailHook copy;
+    // How long a run waits for another user's locks before it gives up (Busy).
+    int lockWaitSeconds = 20;
+};
+
+// The tables each side keeps locked for a run.
+QStringList masterLockTables();
+QStringList slaveLockTables();
+
+// The whole run over two open connections. stamp: the run's stamp ("yyyyMMddHHmmss"), written as the record
+// of the last completed run into both databases.
+Result synchronize(DbTransfer::Connection &master, DbTransfer::Connection &slave, const QString &stamp,
+                   const Progress &progress = {}, const Hooks &hooks = {});
+
+} // namespace DbSync

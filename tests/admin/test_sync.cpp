@@ -1,0 +1,398 @@
+// Synchronisation of two copies of one database on the real embedded server (and the network server where one
+// runs): the merge by key and stamp, the trees renumbered into the master's, the copy back, and the runs that
+// must stop before the slave is touched.
+#include "DbArchive.h"
+#include "DbSession.h"
+#include "DbSync.h"
+#include "DbThread.h"
+#include "DbTransfer.h"
+#include "FolderFixture.h"
+#include "NewDatabase.h"
+#include "SchemaFixture.h"
+#include "TestEnv.h"
+
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+#include <mysql.h>
+
+using DbTransfer::Connection;
+using DbTransfer::Params;
+
+namespace {
+
+const char *const kRoot = "20020714175428900002"; // the ordinary folders' root of the tasks, 00001.00002.
+
+Params embedded(const QString &db) { return Params{QString(), QStringLiteral("root"), QString(), db, 0}; }
+
+Params network(const QString &db)
+{
+    return Params{QStringLiteral("127.0.0.1"), TestEnv::networkUser(), TestEnv::networkPassword(), db,
+                  TestEnv::networkPort()};
+}
+
+QStringList rows(Connection &c, const QString &sql)
+{
+    QStringList out;
+    MYSQL *h = c.handle();
+    const QByteArray s = sql.toUtf8();
+    DbThread::call([&] {
+        if (mysql_real_query(h, s.constData(), s.size()) != 0) {
+            out << "<error " + QString::fromUtf8(mysql_error(h)) + ">";
+            return;
+        }
+        MYSQL_RES *res = mysql_store_result(h);
+        const unsigned n = mysql_num_fields(res);
+        while (MYSQL_ROW r = mysql_fetch_row(res)) {
+            QStringList cells;
+            for (unsigned i = 0; i < n; ++i)
+                cells << (r[i] ? QString::fromUtf8(r[i]) : QStringLiteral("<null>"));
+            out << cells.join(u'|');
+        }
+        mysql_free_result(res);
+    });
+    return out;
+}
+
+// Every row of the twelve synchronised tables, sorted.
+QMap<QString, QStringList> snapshot(Connection &c)
+{
+    QMap<QString, QStringList> out;
+    for (const DbSync::CopyEntry &e : DbSync::copyList()) {
+        QStringList r = rows(c, "select * from " + e.table);
+        r.sort();
+        out[e.table] = r;
+    }
+    return out;
+}
+
+void exec(Connection &c, const QString &sql) { ASSERT_TRUE(c.exec(sql)) << sql.toStdString() << ": " << c.lastError().toStdString(); }
+
+QString folder(int g, const QString &id, const QString &path, const QString &name, const QString &stamp, int deleted = 0)
+{
+    return QString("insert into task_folders (objgr,tfid,tfpath,tftypeid,tfname,tflastmodifyed,tfdeleted,tflevel) "
+                   "values (%1,'%2','%3','20051101000100000001','%4','%5',%6,%7)")
+        .arg(g).arg(id, path, name, stamp).arg(deleted).arg(path.size() / 6);
+}
+
+QString object(const QString &tfid, const QString &tfpath, const QString &id, const QString &path, const QString &name,
+               const QString &stamp)
+{
+    return QString("insert into task_tasks (objgr,tfid,tskid,tskpath,tsktfpath,tskname,tsklastmodifyed,tskdeleted,"
+                   "tsklevel,tskrootpath) values (0,'%1','%2','%3','%4','%5','%6',0,%7,'.%8')")
+        .arg(tfid, id, path, tfpath, name, stamp)
+        .arg(path.size() / 6)
+        .arg(path.left(path.size() - 6));
+}
+
+// Two copies of one database: a package database with a folder, three objects and their side rows, copied.
+class SyncTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ms = FolderFixture::newSchemaSession();
+        ss = FolderFixture::newSchemaSession();
+        ASSERT_TRUE(ms && ss);
+        masterName = ms->DBName;
+        slaveName = ss->DBName;
+        ASSERT_TRUE(m.open(embedded(masterName)));
+        ASSERT_TRUE(s.open(embedded(slaveName)));
+        exec(m, folder(0, "F1", "00001.00002.00001.", "F1", "20240101000000"));
+        exec(m, object("F1", "00001.00002.00001.", "T1", "00001.", "one", "20240101000000"));
+        exec(m, object("F1", "00001.00002.00001.", "T2", "00002.", "two", "20240101000000"));
+        exec(m, object("F1", "00001.00002.00001.", "T21", "00002.00001.", "two-one", "20240101000000"));
+        exec(m, "insert into task_notes (objgr,tskid,tsknotes,tsknotelastmodifyed) values (0,'T1','n','20240101000000')");
+        exec(m, "insert into task_alarms (objgr,tskid,grid,uid,taid,taevent,tamsg,talastmodifyed,tadeleted) values "
+                "(0,'T1',0,0,0,0,'common','20240101000000',0)");
+        ASSERT_TRUE(DbTransfer::copyDatabase(m, s).ok());
+        ASSERT_EQ(snapshot(m), snapshot(s));
+    }
+    DbSync::Result sync(const DbSync::Hooks &hooks = {}, Connection *master = nullptr, Connection *slave = nullptr,
+                        const QString &stamp = "20250101000000")
+    {
+        return DbSync::synchronize(master ? *master : m, slave ? *slave : s, stamp, {}, hooks);
+    }
+    QStringList tasks(Connection &c)
+    {
+        return rows(c, "select tfid,tskid,tskpath,tsktfpath,tsklevel,tskrootpath,tskname,tskdeleted from task_tasks "
+                       "where objgr=0 order by tfid,tskpath");
+    }
+    QStringList folders(Connection &c)
+    {
+        return rows(c, "select tfid,tfpath,tflevel,tfname,tfdeleted from task_folders where objgr=0 and tfid like 'F%' "
+                       "order by tfpath");
+    }
+    QStringList leftovers(Connection &c) { return rows(c, "SHOW TABLES LIKE 'task\\_%\\_pack%'"); }
+
+    std::unique_ptr<DbSession> ms, ss;
+    QString masterName, slaveName;
+    Connection m, s;
+};
+
+} // namespace
+
+TEST(SyncLists, TablesKeysAndFreshPaths)
+{
+    const auto &merge = DbSync::mergeList();
+    ASSERT_EQ(merge.size(), 19u);
+    for (const DbSync::MergeEntry &e : merge) {
+        EXPECT_EQ(e.keyTypes.size(), e.keyCount) << e.table.toStdString();
+        EXPECT_TRUE(e.columns[e.stampPos].contains("LASTMODIFYED")) << e.table.toStdString();
+        if (e.counterPos >= 0) {
+            EXPECT_TRUE(e.columns[e.deletedPos].endsWith("DELETED")) << e.table.toStdString();
+        }
+    }
+    EXPECT_EQ(merge[9].columns[2], "TFPATH");
+    EXPECT_EQ(merge[9].columns[11], "TFLEVEL");
+    EXPECT_EQ(merge[14].columns[31], "TSKLEVEL");
+    EXPECT_EQ(merge[14].columns[32], "TSKROOTPATH");
+    EXPECT_EQ(merge[8].columns[merge[8].counterPos], "TAID");
+    EXPECT_EQ(DbSync::copyList().size(), 12u);
+    EXPECT_EQ(DbSync::copyList()[1].table, "task_settings_default");
+    EXPECT_EQ(DbSync::countStatements(1).size(), 11);
+    EXPECT_EQ(DbSync::countStatements(2).size(), 12);
+
+    struct Case {
+        const char *parent;
+        int highest;
+        const char *path;
+    };
+    for (const Case &c : {Case{"00001.00002.", 0, "00001.00002.00001."}, Case{"00001.00002.", 7, "00001.00002.00008."},
+                          Case{"", 5, "00006."}, Case{"", 99998, "99999."}, Case{"", 99999, ""}})
+        EXPECT_EQ(DbSync::childPath(c.parent, c.highest), c.path) << c.parent << " " << c.highest;
+    EXPECT_EQ(DbSync::lastSegment("00001.00012."), 12);
+    EXPECT_EQ(DbSync::lastSegment(""), 0);
+}
+
+TEST_F(SyncTest, BothCopiesEndWithTheMergedRows)
+{
+    // The master: a newer change of T1, a new folder F2 and a new object T3 at the paths the slave uses too.
+    exec(m, "update task_tasks set tskname='one master',tsklastmodifyed='20240105000000' where tskid='T1'");
+    exec(m, "update task_notes set tsknotes='master note' where tskid='T1'"); // same stamp as the slave's
+    exec(m, folder(0, "F2", "00001.00002.00002.", "F2", "20240102000000"));
+    exec(m, object("F1", "00001.00002.00001.", "T3", "00003.", "three master", "20240102000000"));
+    // The slave: an older change of T1, a newer one of T2 (moved under T1 in the slave), T21 deleted, new
+    // objects at the top and under T2, a new folder with a child folder and an object, a new user, a new
+    // catalog entry, a note on the same stamp.
+    exec(s, "update task_tasks set tskname='one slave',tsklastmodifyed='20240103000000' where tskid='T1'");
+    exec(s, "update task_tasks set tskname='two slave',tskpath='00001.00001.',tsklevel=2,tskrootpath='.00001.',"
+            "tsklastmodifyed='20240104000000' where tskid='T2'");
+    exec(s, "update task_tasks set tskdeleted=1,tskpath='00001.00001.00001.',tsklevel=3,"
+            "tsklastmodifyed='20240104000000' where tskid='T21'");
+    exec(s, "update task_notes set tsknotes='slave note' where tskid='T1'");
+    exec(s, object("F1", "00001.00002.00001.", "T4", "00003.", "four slave", "20240106000000"));
+    exec(s, object("F1", "00001.00002.00001.", "T22", "00001.00001.00002.", "two-two slave", "20240106000000"));
+    exec(s, folder(0, "F3", "00001.00002.00002.", "F3", "20240106000000"));
+    exec(s, folder(0, "F3a", "00001.00002.00002.00001.", "F3a", "20240106000000"));
+    exec(s, object("F3", "00001.00002.00002.", "T5", "00001.", "five slave", "20240106000000"));
+    exec(s, "insert into task_users (grid,uid,uname,ulogin,upwd,ulastmodifyed,udeleted) values "
+            "(0,7,'Seven','seven','','20240106000000',0)");
+    exec(s, "insert into task_types (objgr,typegroup,typeid,typename,typelastmodifyed,typedeleted,typesortorder) "
+            "values (0,3,'NEWPRIO','new priority','20240106000000',0,0)");
+    exec(s, "insert into task_settings_default (objgr,grid,userid) values (9,'0000','0000')"); // not merged
+
+    quint64 deletesBefore = 0;
+    auto deletes = [&] { return rows(m, "select variable_value from information_schema.global_status where variable_name='COM_DELETE'").value(0).toULongLong(); };
+    deletesBefore = deletes();
+    const DbSync::Result r = sync();
+    ASSERT_TRUE(r.ok()) << r.describe().toStdString();
+    // A replaced row is one UPDATE: nothing was deleted.
+    EXPECT_EQ(deletes(), deletesBefore);
+
+    EXPECT_EQ(tasks(m), (QStringList{
+                            // T1: the master's newer row; T2 and T21: the slave's rows at the master's paths.
+                            "F1|T1|00001.|00001.00002.00001.|1|.|one master|0",
+                            "F1|T2|00002.|00001.00002.00001.|1|.|two slave|0",
+                            "F1|T21|00002.00001.|00001.00002.00001.|2|.00002.|two-one|1",
+                            // T22 under T2's master path, after T21.
+                            "F1|T22|00002.00002.|00001.00002.00001.|2|.00002.|two-two slave|0",
+                            "F1|T3|00003.|00001.00002.00001.|1|.|three master|0",
+                            // The slave's new top object after the master's T3.
+                            "F1|T4|00004.|00001.00002.00001.|1|.|four slave|0",
+                            // In the renumbered folder F3.
+                            "F3|T5|00001.|00001.00002.00003.|1|.|five slave|0",
+                        }))
+        << tasks(m).join('\n').toStdString();
+    EXPECT_EQ(folders(m), (QStringList{"F1|00001.00002.00001.|3|F1|0", "F2|00001.00002.00002.|3|F2|0",
+                                       "F3|00001.00002.00003.|3|F3|0", "F3a|00001.00002.00003.00001.|4|F3a|0"}));
+    // Equal stamps: the master's note stays.
+    EXPECT_EQ(rows(m, "select tsknotes from task_notes where tskid='T1'"), QStringList{"master note"});
+    // The new user with his view settings, the catalog entry at the next sort order of its group.
+    EXPECT_EQ(rows(m, "select count(*) from task_settings where userid='0007'"),
+              rows(m, "select count(*) from task_settings_default"));
+    EXPECT_EQ(rows(m, "select count(*) from task_settings_default where userid='0007'"), QStringList{"0"});
+    EXPECT_EQ(rows(m, "select typesortorder from task_types where typeid='NEWPRIO'"),
+              rows(m, "select max(typesortorder) from task_types where objgr=0 and typegroup=3 and typedeleted=0"));
+    EXPECT_EQ(r.added, 7); // T22, T4, T5, F3, F3a, user 7, the catalog entry
+    EXPECT_TRUE(r.alarmConflicts.isEmpty());
+
+    // The slave is a copy of the master; its own settings default row is gone.
+    EXPECT_EQ(snapshot(s), snapshot(m));
+    EXPECT_EQ(rows(s, "select count(*) from task_settings_default where objgr=9"), QStringList{"0"});
+    EXPECT_TRUE(leftovers(s).isEmpty());
+    // Both hold the record of the run; a second run finds nothing to do.
+    EXPECT_EQ(rows(s, "select s1 from task_properties where objgr=1000 and objid=600"), QStringList{"20250101000000"});
+    const DbSync::Result again = sync();
+    ASSERT_TRUE(again.ok());
+    EXPECT_EQ(again.updated + again.added, 0);
+}
+
+TEST_F(SyncTest, AFailureOfTheMergeLeavesTheSlaveUntouched)
+{
+    exec(s, object("F1", "00001.00002.00001.", "T9", "00009.", "nine", "20240106000000"));
+    exec(s, "update task_alarms set tamsg='changed',talastmodifyed='20240106000000'");
+    const auto slaveBefore = snapshot(s);
+    DbSync::Hooks hooks;
+    hooks.writeFails = [](const QString &table) { return table == "task_tasks"; };
+    const DbSync::Result r = sync(hooks);
+    EXPECT_EQ(r.error, DbSync::Error::Stopped);
+    EXPECT_EQ(r.table, "task_tasks");
+    EXPECT_EQ(snapshot(s), slaveBefore);
+    EXPECT_TRUE(leftovers(s).isEmpty());
+    // The master kept what was merged before (the alarm), and both databases are free again.
+    EXPECT_EQ(rows(m, "select tamsg from task_alarms"), QStringList{"changed"});
+    Connection other;
+    ASSERT_TRUE(other.open(embedded(slaveName)));
+    exec(other, "SET SESSION lock_wait_timeout=1");
+    exec(other, "update task_users set uname='free' where uid=0");
+
+    // A failure of the copy back before the swap: the slave keeps its tables, the run is not a success.
+    DbSync::Hooks stop;
+    stop.copy = [](DbTransfer::Step st, const QString &) { return st == DbTransfer::Step::BeforeSwap; };
+    const auto before = snapshot(s);
+    const DbSync::Result c = sync(stop);
+    EXPECT_EQ(c.error, DbSync::Error::CopyBack);
+    EXPECT_EQ(snapshot(s), before);
+    EXPECT_TRUE(leftovers(s).isEmpty());
+    // Then a run that goes through.
+    ASSERT_TRUE(sync().ok());
+    EXPECT_EQ(snapshot(s), snapshot(m));
+}
+
+TEST_F(SyncTest, LockedTablesOfAnotherUserStopTheRunBeforeAnything)
+{
+    exec(s, object("F1", "00001.00002.00001.", "T9", "00009.", "nine", "20240106000000"));
+    Connection other;
+    ASSERT_TRUE(other.open(embedded(masterName)));
+    exec(other, "LOCK TABLES task_users WRITE");
+    DbSync::Hooks hooks;
+    hooks.lockWaitSeconds = 1;
+    const auto before = snapshot(s);
+    EXPECT_EQ(sync(hooks).error, DbSync::Error::Busy);
+    EXPECT_EQ(snapshot(s), before);
+    EXPECT_TRUE(leftovers(s).isEmpty());
+    EXPECT_EQ(rows(s, "select count(*) from task_tasks where tskid='T9'"), QStringList{"1"});
+    exec(other, "UNLOCK TABLES");
+    ASSERT_TRUE(sync().ok());
+    EXPECT_EQ(rows(m, "select count(*) from task_tasks where tskid='T9'"), QStringList{"1"});
+}
+
+TEST_F(SyncTest, UsersAndAlarmsMadeInBothCopiesAreNotMergedIntoOne)
+{
+    // The record of a first run, then an alarm of the same number with other content in each copy.
+    ASSERT_TRUE(sync().ok());
+    exec(m, "insert into task_alarms (objgr,tskid,grid,uid,taid,taevent,tamsg,talastmodifyed,tadeleted) values "
+            "(0,'T2',0,0,0,0,'master alarm','20250106000000',0)");
+    exec(s, "insert into task_alarms (objgr,tskid,grid,uid,taid,taevent,tamsg,talastmodifyed,tadeleted) values "
+            "(0,'T2',0,0,0,0,'slave alarm','20250107000000',0)");
+    const DbSync::Result r = sync({}, nullptr, nullptr, "20250201000000");
+    ASSERT_TRUE(r.ok()) << r.describe().toStdString();
+    EXPECT_EQ(r.alarmConflicts, QStringList{"0/T2/0/0/0"});
+    EXPECT_EQ(rows(m, "select taid,tamsg from task_alarms where tskid='T2' order by taid"),
+              (QStringList{"0|master alarm", "1|slave alarm"}));
+    EXPECT_EQ(snapshot(s), snapshot(m));
+    // An alarm changed in one copy only is an edit: the newer row wins.
+    exec(s, "update task_alarms set tamsg='edited',talastmodifyed='20250202000000' where tskid='T2' and taid=1");
+    const DbSync::Result e = sync({}, nullptr, nullptr, "20250203000000");
+    EXPECT_TRUE(e.alarmConflicts.isEmpty());
+    EXPECT_EQ(rows(m, "select tamsg from task_alarms where tskid='T2' and taid=1"), QStringList{"edited"});
+
+    // A user: the run stops before its first write and names him.
+    exec(m, "insert into task_users (grid,uid,uname,ulogin,upwd,ulastmodifyed,udeleted) values "
+            "(0,5,'Anna','anna','','20250302000000',0)");
+    exec(s, "insert into task_users (grid,uid,uname,ulogin,upwd,ulastmodifyed,udeleted) values "
+            "(0,5,'Boris','boris','','20250302000000',0)");
+    exec(s, object("F1", "00001.00002.00001.", "T9", "00009.", "nine", "20250302000000"));
+    const auto master = snapshot(m), slave = snapshot(s);
+    const DbSync::Result u = sync({}, nullptr, nullptr, "20250401000000");
+    EXPECT_EQ(u.error, DbSync::Error::UserConflict);
+    EXPECT_EQ(u.userConflicts, QStringList{"5: anna / boris"});
+    EXPECT_EQ(snapshot(m), master);
+    EXPECT_EQ(snapshot(s), slave);
+}
+
+TEST_F(SyncTest, NewAlarmsTakeTheNextFreeNumberOfTheirObject)
+{
+    exec(m, "insert into task_alarms (objgr,tskid,grid,uid,taid,taevent,tamsg,talastmodifyed,tadeleted) values "
+            "(0,'T1',0,0,1,0,'m1','20240102000000',0),(0,'T1',0,0,2,0,'gone','20240102000000',1)");
+    exec(s, "insert into task_alarms (objgr,tskid,grid,uid,taid,taevent,tamsg,talastmodifyed,tadeleted) values "
+            "(0,'T1',0,0,5,0,'s5','20240103000000',0),(0,'T3',0,0,4,0,'s-other','20240103000000',0)");
+    ASSERT_TRUE(sync().ok());
+    // Live numbers 0 and 1 give 2, held by a deleted alarm under the same key: the next free one, 3. An
+    // object without alarms in the master starts at 0.
+    EXPECT_EQ(rows(m, "select tskid,taid,tamsg,tadeleted from task_alarms order by tskid,taid"),
+              (QStringList{"T1|0|common|0", "T1|1|m1|0", "T1|2|gone|1", "T1|3|s5|0", "T3|0|s-other|0"}));
+}
+
+TEST_F(SyncTest, FreshPathsFollowTheHighestSiblingAndNeverWrap)
+{
+    // The master's F1 has children up to 00007; the slave's new child at 00004 goes to 00008.
+    for (int i = 1; i <= 7; i += 3)
+        exec(m, folder(0, QString("M%1").arg(i), QString("00001.00002.00001.%1.").arg(i, 5, 10, QChar('0')), "m",
+                       "20240102000000"));
+    exec(s, folder(0, "S4", "00001.00002.00001.00004.", "s", "20240102000000"));
+    ASSERT_TRUE(sync().ok());
+    EXPECT_EQ(rows(m, "select tfpath,tflevel from task_folders where tfid='S4'"), QStringList{"00001.00002.00001.00008.|4"});
+
+    // A level whose highest number is 99999 takes no new row: the run stops before the copy back.
+    exec(m, folder(0, "FULL", "00001.00002.00001.99999.", "full", "20240103000000"));
+    ASSERT_TRUE(sync().ok());
+    exec(s, folder(0, "S5", "00001.00002.00001.00009.", "s", "20240104000000"));
+    const auto before = snapshot(s);
+    const DbSync::Result r = sync();
+    EXPECT_EQ(r.error, DbSync::Error::LevelFull);
+    EXPECT_EQ(snapshot(s), before);
+    EXPECT_EQ(rows(m, "select count(*) from task_folders where tfid='S5'"), QStringList{"0"});
+
+    // A new folder whose parent is in neither tree is not dropped silently either.
+    exec(s, "delete from task_folders where tfid='S5'");
+    exec(s, folder(0, "ORPHAN", "00001.00002.00042.00001.", "lost", "20240104000000"));
+    EXPECT_EQ(sync().error, DbSync::Error::Unplaced);
+}
+
+TEST_F(SyncTest, OneDatabaseIsNeverSynchronisedWithItself)
+{
+    Connection again;
+    ASSERT_TRUE(again.open(embedded(masterName)));
+    EXPECT_EQ(sync({}, &m, &again).error, DbSync::Error::SameDatabase);
+}
+
+TEST_F(SyncTest, EmbeddedWithTheNetworkServer)
+{
+    Connection server;
+    if (!server.open(network(QString()))) {
+        if (qEnvironmentVariableIsSet("VANTREL_TEST_NETWORK"))
+            FAIL() << "no network server on port " << TestEnv::networkPort();
+        GTEST_SKIP() << "no network server";
+    }
+    const QString n = QString("vantrelsync%1").arg(QCoreApplication::applicationPid());
+    server.exec("DROP DATABASE IF EXISTS " + n);
+    ASSERT_TRUE(server.exec("CREATE DATABASE " + n + " DEFAULT CHARACTER SET utf8mb4"));
+    {
+        auto session = TestEnv::networkSession(n);
+        ASSERT_TRUE(session);
+        ASSERT_TRUE(NewDatabase::fillDatabase(*session, SchemaFixture::package()));
+    }
+    Connection net;
+    ASSERT_TRUE(net.open(network(n)));
+    ASSERT_TRUE(DbTransfer::copyDatabase(m, net).ok());
+    exec(net, object("F1", "00001.00002.00001.", "TN", "00003.", "from the network", "20240106000000"));
+    exec(m, object("F1", "00001.00002.00001.", "TE", "00003.", "from the embedded", "20240105000000"));
+    // The network database as master: the embedded one's new object is renumbered into its tree.
+    ASSERT_TRUE(sync({}, &net, &m).ok());
+    EXPECT_EQ(rows(net, "select tskid,tskpath from task_tasks where tskid in ('TN','TE') order by tskpath"),
+              (QStringList{"TN|00003.", "TE|00004."}));
+    EXPECT_EQ(snapshot(m), snapshot(net));
+    EXPECT_TRUE(leftovers(net).isEmpty());
+    net.close();
+    server.exec("DROP DATABASE " + n);
+}
