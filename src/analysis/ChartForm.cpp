@@ -52,13 +52,16 @@ QStringList nameFilters(const QString &filter)
 
 QChar decimalSeparator() { return LocaleProvider::decimalSeparator(); }
 
+// Beyond this many points the labels and marks would cover one another: the axis shows numbers, no marks.
+constexpr size_t kMaxLabels = 100;
+
 // The labels of the x/y points on the bottom axis where their x grow; plain numbers otherwise.
 QAbstractAxis *xAxis(const std::vector<TPoint> &a, const std::vector<TPoint> &b)
 {
     std::vector<TPoint> all = a;
     all.insert(all.end(), b.begin(), b.end());
     std::sort(all.begin(), all.end(), [](const TPoint &p, const TPoint &q) { return p.x < q.x; });
-    bool growing = !all.empty();
+    bool growing = !all.empty() && all.size() <= kMaxLabels;
     for (size_t i = 1; i < all.size(); ++i)
         growing = growing && all[i].x > all[i - 1].x;
     if (!growing)
@@ -194,7 +197,13 @@ void TChartForm::FillChartSeries()
         for (const TPoint &p : first)
             labels << p.label;
         QAbstractBarSeries *s = nullptr;
-        if (m_data.kind == ckBar) {
+        if (m_data.kind == ckBar && first.size() > kMaxLabels) {
+            s = new QBarSeries;
+            auto *set = new QBarSet(QString());
+            for (const TPoint &p : first)
+                *set << p.y;
+            s->append(set);
+        } else if (m_data.kind == ckBar) {
             // A colour for every point: one set per point, each standing at its own category.
             s = new QStackedBarSeries;
             for (size_t i = 0; i < first.size(); ++i) {
@@ -212,7 +221,7 @@ void TChartForm::FillChartSeries()
                 s->append(set);
             }
         }
-        s->setLabelsVisible(true);
+        s->setLabelsVisible(first.size() <= kMaxLabels);
         s->setLabelsPrecision(std::max(decimals, 1) + 6);
         chart->addSeries(s);
         auto *x = new QBarCategoryAxis;
@@ -231,11 +240,17 @@ void TChartForm::FillChartSeries()
             s->append(double(i), first[i].y);
             labels << first[i].label;
         }
-        s->setPointLabelsVisible(true);
+        s->setPointLabelsVisible(first.size() <= kMaxLabels);
         s->setPointLabelsFormat(QStringLiteral("@yPoint"));
         chart->addSeries(s);
-        auto *x = new QBarCategoryAxis;
-        x->append(labels);
+        QAbstractAxis *x = nullptr;
+        if (first.size() <= kMaxLabels) {
+            auto *categories = new QBarCategoryAxis;
+            categories->append(labels);
+            x = categories;
+        } else {
+            x = new QValueAxis;
+        }
         chart->addAxis(x, Qt::AlignBottom);
         s->attachAxis(x);
         auto *y = new QValueAxis;
@@ -254,7 +269,7 @@ void TChartForm::FillChartSeries()
             s->setName(m_data.seriesTitle[k]);
             for (const TPoint &p : m_data.series[k])
                 s->append(p.x, p.y);
-            s->setPointLabelsVisible(true);
+            s->setPointLabelsVisible(m_data.series[k].size() <= kMaxLabels);
             s->setPointLabelsFormat(QStringLiteral("@yPoint"));
             chart->addSeries(s);
             s->attachAxis(x);

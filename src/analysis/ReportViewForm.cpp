@@ -305,8 +305,10 @@ bool TReportViewForm::RenderPages(int print)
     if (!m_main)
         return false;
     QPrinter &printer = m_main->MainPrinter();
-    if (print == 1 && MsgDlg::execDialog(&m_main->PrintDialog()) != QDialog::Accepted)
+    if (print == 1 && MsgDlg::execDialog(&m_main->PrintDialog()) != QDialog::Accepted) {
+        setNavigation(hadFirst, hadLast);
         return false;
+    }
     PleaseWait wait;
     CurrentPage = -1;
     printer.setFullPage(true);

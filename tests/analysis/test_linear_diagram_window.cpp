@@ -18,6 +18,9 @@
 #include <QApplication>
 #include <QChartView>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QTableWidget>
 #include <QDir>
 #include <QFileDialog>
 #include <QImageReader>
@@ -35,6 +38,19 @@ using namespace TaskRows;
 
 namespace {
 
+// The dialogs' answer: one responder stays installed and calls the answer of the moment, so a test may change
+// the answer from inside an answered dialog.
+std::function<int(QDialog *)> g_answer;
+void setAnswer(std::function<int(QDialog *)> f) { g_answer = std::move(f); }
+void installAnswer()
+{
+    g_answer = nullptr;
+    MsgDlg::setDialogResponder([](QDialog *d) {
+        const auto f = g_answer;
+        return f ? f(d) : int(QDialog::Rejected);
+    });
+}
+
 const QString kF = "D0000000000000000046";
 const QString kPathF = "00001.00002.00001.";
 const QString kUnits = "D0000000000000000047";
@@ -44,7 +60,6 @@ protected:
     void SetUp() override
     {
         TestEnv::resetBoxes();
-        TestEnv::resetDialogs();
         for (const char *f : {"gvd.val", "gvd_par.val"})
             QFile::remove(ProgramDir::file(QLatin1String(f)));
         w = std::make_unique<TFormMain>();
@@ -66,6 +81,7 @@ protected:
         w->resize(1400, 900);
         w->show();
         QCoreApplication::processEvents();
+        installAnswer();
     }
     void TearDown() override
     {
@@ -107,7 +123,7 @@ protected:
     void runReport(const char *command, const std::function<void(TReportViewForm &)> &inside)
     {
         bool shown = false;
-        MsgDlg::setDialogResponder([&](QDialog *d) {
+        setAnswer([&](QDialog *d) {
             if (auto *v = qobject_cast<TReportViewForm *>(d)) {
                 shown = true;
                 inside(*v);
@@ -118,7 +134,7 @@ protected:
         });
         ASSERT_TRUE(item(command)->isEnabled()) << command;
         item(command)->trigger();
-        TestEnv::resetDialogs();
+        setAnswer(nullptr);
         EXPECT_TRUE(shown) << command;
     }
     std::unique_ptr<TFormMain> w;
@@ -138,7 +154,7 @@ int pdfPages(const QString &path)
 
 void printToPdf(const QString &pdf)
 {
-    MsgDlg::setDialogResponder([pdf](QDialog *d) {
+    setAnswer([pdf](QDialog *d) {
         auto *p = qobject_cast<QPrintDialog *>(d);
         if (!p)
             return int(QDialog::Rejected);
@@ -169,6 +185,7 @@ TEST_F(LinearDiagramWindow, MenuItemsFollowTheListAndTheStrip)
 
 TEST_F(LinearDiagramWindow, PlanReportForcesTheStripAndFillsTheLinks)
 {
+    w->GanttDiagrammPeriod = Gantt::gdpMonth;
     fixture();
     const int paused = w->TimerPauseDepth;
     runReport("MenuGanttDiagrammReport1", [&](TReportViewForm &v) {
@@ -243,7 +260,7 @@ TEST_F(LinearDiagramWindow, PagesNavigateZoomAndPrint)
         QTemporaryDir dir;
         const QString pdf = dir.filePath("diagram.pdf");
         v.tbNextPage->trigger();
-        MsgDlg::setDialogResponder([](QDialog *) { return int(QDialog::Rejected); });
+        setAnswer([](QDialog *) { return int(QDialog::Rejected); });
         v.tbPrintPage->trigger();
         EXPECT_FALSE(QFile::exists(pdf));
         printToPdf(pdf);
@@ -257,7 +274,7 @@ TEST_F(LinearDiagramWindow, PagesNavigateZoomAndPrint)
         v.tbPrintPage->trigger();
         EXPECT_EQ(pdfPages(pdf), 1);
         // The preview on one sheet: one page, no navigation.
-        MsgDlg::setDialogResponder([](QDialog *) { return int(QDialog::Rejected); });
+        setAnswer([](QDialog *) { return int(QDialog::Rejected); });
         v.RenderPages(0);
         EXPECT_EQ(v.PageCount, 1);
         EXPECT_FALSE(v.tbNextPage->isEnabled());
@@ -270,7 +287,7 @@ TEST_F(LinearDiagramWindow, PagesNavigateZoomAndPrint)
         w->PrintMarginLeft = 25;
         // Saving as a picture: plan with the JPEG filter becomes plan.jpg, a JPEG picture of the whole report.
         const QString plan = dir.filePath("plan");
-        MsgDlg::setDialogResponder([plan](QDialog *d) {
+        setAnswer([plan](QDialog *d) {
             auto *f = qobject_cast<QFileDialog *>(d);
             if (!f)
                 return int(QDialog::Rejected);
@@ -283,7 +300,7 @@ TEST_F(LinearDiagramWindow, PagesNavigateZoomAndPrint)
         EXPECT_EQ(r.format(), "jpeg");
         EXPECT_EQ(r.size(), QSize(v.Table()->width(), v.Table()->height()));
         EXPECT_FALSE(v.SaveImagePending);
-        MsgDlg::setDialogResponder([](QDialog *) { return int(QDialog::Rejected); });
+        setAnswer([](QDialog *) { return int(QDialog::Rejected); });
     });
 }
 
@@ -328,7 +345,7 @@ TEST_F(LinearDiagramWindow, SettingsDialogWritesItsFiles)
         ASSERT_TRUE(v.Table());
         EXPECT_EQ(v.Table()->rowCount(), 3);
         // The settings dialog from the window renders again after OK.
-        MsgDlg::setDialogResponder([](QDialog *dlg) {
+        setAnswer([](QDialog *dlg) {
             auto *s = qobject_cast<TDiagrammSetupForm *>(dlg);
             if (!s)
                 return int(QDialog::Rejected);
@@ -338,7 +355,7 @@ TEST_F(LinearDiagramWindow, SettingsDialogWritesItsFiles)
         });
         v.tbSetupDiagram->trigger();
         EXPECT_EQ(v.Table()->rowCount(), 5);
-        MsgDlg::setDialogResponder([](QDialog *) { return int(QDialog::Rejected); });
+        setAnswer([](QDialog *) { return int(QDialog::Rejected); });
     });
 }
 
@@ -359,7 +376,7 @@ TEST_F(LinearDiagramWindow, ChartReportDrawsPrintsAndSaves)
     }
     QTemporaryDir dir;
     bool shown = false;
-    MsgDlg::setDialogResponder([&](QDialog *d) {
+    setAnswer([&](QDialog *d) {
         auto *chart = qobject_cast<TChartForm *>(d);
         if (!chart)
             return int(QDialog::Rejected);
@@ -378,7 +395,7 @@ TEST_F(LinearDiagramWindow, ChartReportDrawsPrintsAndSaves)
         chart->ToolButton4->trigger();
         EXPECT_EQ(pdfPages(pdf), 1);
         const QString png = dir.filePath("chart.PNG");
-        MsgDlg::setDialogResponder([png](QDialog *f) {
+        setAnswer([png](QDialog *f) {
             auto *fd = qobject_cast<QFileDialog *>(f);
             if (!fd)
                 return int(QDialog::Rejected);
@@ -396,7 +413,7 @@ TEST_F(LinearDiagramWindow, ChartReportDrawsPrintsAndSaves)
     for (const QString &path : {bad, failing}) {
         shown = false;
         TestEnv::boxes().shown.clear();
-        MsgDlg::setDialogResponder([&](QDialog *) {
+        setAnswer([&](QDialog *) {
             shown = true;
             return int(QDialog::Rejected);
         });
