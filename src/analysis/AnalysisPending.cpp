@@ -6,6 +6,5 @@ void TFormMain::SummuryOpenAnalysis(const QString &filterSetFile) { Q_UNUSED(fil
 void TFormMain::SummuryMakeWallpaper() {}
 void TFormMain::SummuryCloseAnalysis() {}
 void TFormMain::SummuryShowModal() {}
-// The chart report of a chart definition file and the analysis report of a filter set, from the reports menu
-void TFormMain::OpenChartReport(const QString &path) { Q_UNUSED(path); }
+// The analysis report of a filter set, from the reports menu
 void TFormMain::OpenAnalysisReport(const QString &path) { Q_UNUSED(path); }

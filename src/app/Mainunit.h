@@ -1056,6 +1056,25 @@ public:
     void pmDiagrammLinearGoto3Click();
     void SetGanttDiagrammType(int type);
     void SetGanttDiagrammPeriod(int period);
+    // ---- linear diagrams of the list and charts of the reports menu ----
+    class TReportViewForm *ReportViewForm = nullptr;
+    class TDiagrammSetupForm *DiagrammSetupForm = nullptr;
+    class TChartForm *ChartForm = nullptr;
+    // The windows, each made at its first use.
+    TReportViewForm &ReportView();
+    TDiagrammSetupForm &DiagrammSetup();
+    TChartForm &Chart();
+    // The print dialog of the printouts, made at its first use over MainPrinter.
+    class QPrintDialog &PrintDialog();
+    // The linear-diagram commands of the reports menu.
+    void initLinearDiagrams();
+    void MenuGanttDiagrammReport0Click();
+    void MenuGanttDiagrammReport1Click();
+    void MenuGanttDiagrammReport2Click();
+    void MenuGanttDiagrammReport3Click();
+    // The report with the strip showing type (-1: as it is).
+    void GanttDiagrammReport(int type);
+    void FillGanttReportLinks();
     void ListViewTasksSelectItem(TTskListItem *item, bool selected);
     void ListViewTasksEditing(TTskListItem *item, bool &allowEdit);
     void ListViewTasksClick();

@@ -276,6 +276,9 @@ std::vector<TLangMapEntry> buildMap()
                   "MenuDiagrammLinear1", "MenuDiagrammLinear2", "MenuDiagrammLinear3", "pmMenuDiagrammLinearPeriod",
                   "pmMenuDiagrammLinearPeriod0", "pmMenuDiagrammLinearPeriod1", "pmMenuDiagrammLinearPeriod2",
                   "pmMenuDiagrammLinearPeriod3"});
+    // The linear-diagram reports of the list.
+    m.cap(2550, "MenuGanttDiagrammReport0");
+    m.caps(2507, {"MenuGanttDiagrammReport1", "MenuGanttDiagrammReport2", "MenuGanttDiagrammReport3"});
     m.both(1329, "MenuTskProjectStart");
     m.both(1330, "N157");
     m.both(1331, "N159");

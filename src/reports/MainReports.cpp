@@ -73,6 +73,7 @@ void TFormMain::initReports()
     OpenDialogReports->setAcceptMode(QFileDialog::AcceptOpen);
     OpenDialogReports->setFileMode(QFileDialog::ExistingFile);
     OpenDialogReports->setOption(QFileDialog::DontUseNativeDialog, true);
+    initLinearDiagrams();
 }
 
 TFormHTMLReport &TFormMain::HTMLReportForm()

@@ -1,0 +1,76 @@
+#pragma once
+// A chart definition file (.addf): its seven fields, the macros of its title and statement, and the points its
+// rows give; the statements run on the chart's own connection.
+#include "Tmysqlqueryunit.h"
+
+#include <QString>
+#include <functional>
+#include <vector>
+
+class TMySQLDB;
+
+namespace Charts {
+
+enum TChartKind : int { ckPie = 0, ckBar = 1, ckTwoBars = 2, ckLine = 3, ckLineXY = 4, ckTwoLinesXY = 5 };
+
+// Why a definition is not drawn.
+enum class TFault { None, Fields, Kind, Divisor };
+
+struct TDefinition {
+    int kind = 0;
+    double divisor = 1;
+    QString seriesTitles, title, valueFormat, statement;
+    int reserved = 0;
+};
+
+// Cuts the text at "|" into the seven fields. The divisor is read in the user's decimal notation (a point
+// serves too); a kind outside 0-5, a divisor that is 0 or not a number and fewer than seven fields are faults.
+TFault parse(const QString &text, TDefinition &d, QChar decimalSeparator);
+
+// The two series titles of kinds 2 and 5: before the first ",", and the rest (without a ",": empty, the whole).
+std::pair<QString, QString> seriesTitles(const QString &field);
+// The title with "%FolderName%" and "%br%" (a line feed) replaced, in one pass.
+QString expandTitle(const QString &field, const QString &folderName);
+// The statement with "%TFID%" and, where they occur, "%PDB%", "%APPDB%" and "%APEPDB%" replaced by the
+// values of their statements (run through value), every value pasted escaped and in one pass.
+QString expandStatement(const QString &field, const QString &tfid, const std::function<QString(const QString &)> &value);
+// The statements of the macros.
+QString pdbStatement(const QString &tfid);
+QString appdbStatement();
+QString apepdbStatement();
+// Kind 5: the part before the first "|" and the part after; without a "|" the first is empty.
+std::pair<QString, QString> splitStatements(const QString &statement);
+
+// The number a cell begins with (a point as the separator); 0 when it begins with none.
+double cellNumber(const QByteArray &cell);
+// A value in the chart's number format ("0.00", "#,##0.###", ...): its decimals and thousands separator.
+QString formatValue(double v, const QString &format, QChar decimalSeparator = u'.', QChar groupSeparator = u' ');
+
+struct TPoint {
+    double x = 0, y = 0;
+    QString label;
+};
+struct TChartData {
+    int kind = 0;
+    QString title;
+    QString seriesTitle[2];
+    std::vector<TPoint> series[2];
+    int seriesCount = 1;
+    int shortRows = 0; // rows with fewer cells than the kind reads, or NULL cells: read as 0 and ""
+    QString error;     // a statement that failed: the server's text
+};
+
+// The rows of one statement added to the series as the kind reads them; `second` puts x/y rows of kind 5
+// into the second series.
+void addRows(TChartData &data, double divisor, const TMySQLResult &rows, bool second = false);
+// Percentages of the values of a pie's series (0 when their sum is 0).
+std::vector<double> percentages(const std::vector<TPoint> &points);
+
+// Runs a statement on the connection: false with the server's text when it fails or yields no result.
+bool select(TMySQLDB &db, const QString &statement, TMySQLResult &rows, QString *error);
+
+// Opens the definition over the connection: title, series and points; false with the fault when refused.
+TFault load(TMySQLDB &db, const QString &text, const QString &tfid, const QString &folderName, QChar decimalSeparator,
+            TDefinition &def, TChartData &data);
+
+} // namespace Charts

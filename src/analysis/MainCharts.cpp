@@ -1,0 +1,37 @@
+// The chart report of the reports menu: a chart definition file drawn in the chart window.
+#include "Mainunit.h"
+
+#include "ChartForm.h"
+#include "MsgDlg.h"
+#include "TimerPauseGuard.h"
+#include "TskListView.h"
+#include "Win1251.h"
+
+void TFormMain::OpenChartReport(const QString &path)
+{
+    CommitDurationCostEdit();
+    int refusal = -1;
+    if (!ListViewTasks || ListViewTasks->topLevelItemCount() == 0)
+        refusal = 267;
+    else if (CurrentTFID.isEmpty())
+        refusal = 269;
+    else if (CurrentTskID.isEmpty())
+        refusal = 270;
+    if (refusal >= 0) {
+        MsgDlg::show(Lang(refusal), Lang(268), MsgDlg::Ok);
+        return;
+    }
+    CountReportUse(CurrentObjectGR, path);
+    const TimerPauseGuard pause(*this);
+    QStringList lines;
+    if (!Win1251::readLines(path, lines)) {
+        WriteTrace(QStringLiteral("Chart: cannot read ") + path);
+        MsgDlg::show(Lang(2419).replace(QLatin1String("%s"), path), Lang(268), MsgDlg::Ok, MsgDlg::Warning);
+        return;
+    }
+    TChartForm &form = Chart();
+    const QString text = lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+    if (form.OpenChart(text))
+        MsgDlg::execDialog(&form);
+    form.CloseChart();
+}
