@@ -17,8 +17,6 @@ inline const QStringList &names()
         "MenuSynhronizeOtherDataBase",
         // 15: diagrams and analysis
         "N159",
-        // 16: link pickers
-        "ToolButtonDDFormShow",
         // 17: data exchange
         "MenuImportDataBIGStruct",
     };
