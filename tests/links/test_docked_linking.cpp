@@ -303,7 +303,7 @@ TEST_F(DockedLinkingTest, ShownOverTheCardWithItsGroupAndHiddenWithTheSplitterBa
     showMainList();
     makeCurrent(0, kA, tsk(3));
     QSplitter *split = w->SplitterBusiness;
-    split->setSizes({500, 300});
+    split->setSizes({200, 700});
     QApplication::processEvents();
     const QList<int> before = split->sizes();
 
@@ -323,7 +323,7 @@ TEST_F(DockedLinkingTest, ShownOverTheCardWithItsGroupAndHiddenWithTheSplitterBa
     EXPECT_EQ(f.geometry().left(), card.left());
     EXPECT_EQ(f.width(), card.width());
     EXPECT_EQ(f.height(), 345);
-    EXPECT_NE(split->sizes(), before); // the card's pane made about as high as the window
+    EXPECT_LT(split->sizes().value(1), before.value(1)); // the card's pane toward the window's height
     EXPECT_FALSE(w->MenuTFShowFolders->isEnabled());
     EXPECT_FALSE(w->MenuTskProperties->isEnabled());
     EXPECT_FALSE(w->SplitterMain->handle(1)->isEnabled());
