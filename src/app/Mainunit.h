@@ -1465,6 +1465,12 @@ public:
     // The link dialog, made at its first use and kept until the end.
     class TAddLinkObjectForm *AddLinkObjectForm = nullptr;
     TAddLinkObjectForm &LinkDialog();
+    // The docked linking window over the card, made at its first showing and kept until the end; the position of
+    // the list/card splitter while it is shown; whether it is shown (hiding a window never shown undoes nothing).
+    class TDragDropObjectForm *DragDropObjectForm = nullptr;
+    TDragDropObjectForm &DockedLinking();
+    int DDFormSplitterPosition = 0;
+    bool DDFormShown = false;
     // Connects the handlers of the link, users and history tabs and of the performer filter.
     void initLinkTabs();
     void UpdatePerformerTUP(bool revoke, const QString &unitTFID, const QString &unitID, int objgr,

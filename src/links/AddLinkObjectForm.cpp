@@ -187,7 +187,7 @@ TAddLinkObjectForm::TAddLinkObjectForm(QWidget *owner) : QDialog(owner)
     ListViewTskTasksHistory->setHeaderLabels({lang(425), lang(426), lang(427), lang(428), lang(429)});
     g2->addWidget(ListViewTskTasksHistory);
     GroupBox2->setTitle(lang(692));
-    // The pane lists the tasks linked to the chosen object once its list is built; until then it stays closed.
+    BuildHistoryPane();
     GroupBox2->setVisible(false);
     lay->addWidget(GroupBox2);
 
@@ -276,11 +276,10 @@ void TAddLinkObjectForm::InitPicker(int pobjgr, int objgr, const QString &tfid, 
     SrcTskID = tskid;
     if (auto *nextAction = ToolBar1->findChild<QAction *>(QStringLiteral("cbeTskNextactionItem")))
         nextAction->setVisible(PObjGR == 0 && ObjGR == 0);
-    if (ObjGR == 0) {
-        HistoryPeriodBegin = planBegin;
-        HistoryPeriodEnd = planEnd;
-    }
-    LayoutButtons(false);
+    ListViewTskTasksHistory->clear();
+    if (ObjGR == 0)
+        PrepareHistoryPane(planBegin, planEnd);
+    LayoutButtons(ObjGR == 0);
     Button1->setEnabled(false);
     int x;
     if (PObjGR == 0)
@@ -318,7 +317,7 @@ void TAddLinkObjectForm::InitPicker(int pobjgr, int objgr, const QString &tfid, 
 
 void TAddLinkObjectForm::LayoutButtons(bool historyShown)
 {
-    // The pane below the list is shown only with its rows; the window then ends below the buttons.
+    // The pane below the list: only while the source object is a task.
     GroupBox2->setVisible(historyShown);
 }
 
@@ -663,6 +662,8 @@ void TAddLinkObjectForm::ListViewTasksSelectItem(int row, bool selected)
         SelTskID.clear();
         SelTskCaption.clear();
     }
+    if (ObjGR == 0)
+        LoadLinkedHistory();
     ShowStatus();
 }
 

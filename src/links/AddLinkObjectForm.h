@@ -3,9 +3,11 @@
 // chosen folder as a tree of levels, and the Add button that links the current object to the chosen one.
 #include "DateValue.h"
 
+#include <QDate>
 #include <QDialog>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -99,6 +101,37 @@ public:
     void ListViewTasksDblClick();
     // row: the selected row, -1 for a selection lost.
     void ListViewTasksSelectItem(int row, bool selected);
+
+    // ---- the linked-history pane: the tasks that link to the chosen object (PickerHistory.cpp) ----
+    QToolBar *ToolBar11 = nullptr;
+    QAction *ToolButtonTskTaskHistorySt0 = nullptr, *ToolButtonTskTaskHistorySt1 = nullptr,
+            *ToolButtonTskTaskHistorySt2 = nullptr, *ToolButtonTskTaskHistorySt3 = nullptr,
+            *ToolButtonTskTaskHistorySt4 = nullptr;
+    QAction *ToolButtonTskTaskHistoryWP = nullptr;
+    QMenu *PopupMenuTskTaskHistoryWP = nullptr;
+    QAction *TTHTskWorkPeriod0 = nullptr, *TTHTskWorkPeriod1 = nullptr, *TTHTskWorkPeriod2 = nullptr,
+            *TTHTskWorkPeriod3 = nullptr, *TTHTskWorkPeriod4 = nullptr, *TTHTskWorkPeriod5 = nullptr;
+    // Today for the pane's periods; null: the local date (tests set a fixed one).
+    std::function<QDate()> HistoryClock;
+    void BuildHistoryPane();
+    // The source object is a task: the card's plan dates become the pane's custom period.
+    void PrepareHistoryPane(TDateTime planBegin, TDateTime planEnd);
+    void LoadLinkedHistory();
+    QString BuildHistoryFilterSQL();
+    void ToolButtonTskTaskHistorySt0Click();
+    void ToolButtonTskTaskHistorySt1Click();
+    void ToolButtonTskTaskHistorySt2Click();
+    void ToolButtonTskTaskHistorySt3Click();
+    void ToolButtonTskTaskHistorySt4Click();
+    void ToolButtonTskTaskHistoryWPClick();
+    void TTHTskWorkPeriod0Click();
+    void TTHTskWorkPeriod1Click();
+    void TTHTskWorkPeriod2Click();
+    void TTHTskWorkPeriod3Click();
+    void TTHTskWorkPeriod4Click();
+    void TTHTskWorkPeriod5Click();
+    void ListViewTskTasksHistorySelectItem();
+    void ListViewTskTasksHistoryDblClick();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -291,6 +291,7 @@ void TFormMain::initLinkTabs()
     VANTREL_CONNECT_LINK_TAB(Mail, ToolBarTskMail, 4)
 #undef VANTREL_CONNECT_LINK_TAB
 
+    click(ToolButtonDDFormShow, &TFormMain::ToolButtonDDFormShowClick);
     click(ToolButtonTskUsersAdd, &TFormMain::ToolButtonTskUsersAddClick);
     click(ToolButtonTskUsersDel, &TFormMain::ToolButtonTskUsersDelClick);
     list(ListViewTskUsers, &TFormMain::ListViewTskUsersSelectItem, nullptr);

@@ -1,7 +1,7 @@
 // Drag and drop of objects: a row of the object list is dragged with either mouse button (the list's mouse
 // handling starts the drag here, with the object's own payload), and dropped on a row of the list or on a folder of the folder tree. A
-// left-button drop acts at once, a right-button drop opens the drop menu. A payload from another list (the
-// multi-link window) dropped on a row links that row's object to it.
+// left-button drop acts at once, a right-button drop opens the drop menu. A payload from the multi-link window's
+// list dropped on a row links that row's object to it; a payload of any other list is refused.
 #include "Mainunit.h"
 
 #include "DbSession.h"
@@ -132,7 +132,7 @@ void TFormMain::StartTskDrag(Qt::MouseButton button, const QPoint &pressPos)
 bool TFormMain::ListViewTasksDragOver(const QMimeData *mime)
 {
     TskDrag::Payload p;
-    return TskDrag::decode(mime, &p);
+    return TskDrag::decode(mime, &p) && (p.fromObjectList() || p.fromLinkWindow());
 }
 
 void TFormMain::ListViewTasksDragDrop(const QMimeData *mime, const QPoint &pos)
@@ -141,14 +141,14 @@ void TFormMain::ListViewTasksDragDrop(const QMimeData *mime, const QPoint &pos)
     RightDragActive = false;
     ListPopupShown = false;
     TskDrag::Payload p;
-    if (!ListViewTasks || !TskDrag::decode(mime, &p))
+    if (!ListViewTasks || !TskDrag::decode(mime, &p) || !(p.fromObjectList() || p.fromLinkWindow()))
         return;
     // A drop needs an object under it: empty space or a row without an object takes nothing.
     TTskListItem *target = ListViewTasks->itemAt(pos);
     const TTskRef t = refOfRow(target);
     if (t.id.isEmpty())
         return;
-    if (!p.fromObjectList()) {
+    if (p.fromLinkWindow()) {
         DropNextActionID = p.nextAction;
         LinkDroppedTsk(p.objgr, p.tfid, p.id, CurrentObjectGR, t.tfid, t.id, t.path);
         return;

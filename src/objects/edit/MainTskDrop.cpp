@@ -5,6 +5,7 @@
 #include "Mainunit.h"
 
 #include "DbSession.h"
+#include "DragDropObjectForm.h"
 #include "ItemData.h"
 #include "LinkStore.h"
 #include "MsgDlg.h"
@@ -280,6 +281,11 @@ void TFormMain::LinkDroppedTsk(int pobjgr, const QString &ptfid, const QString &
         if (objgr == 0 && RollUpStartStatus(tfid, tskpath + TreePaths::segment(1))) {
             LoadTskList();
             SelectCurrentTskItem(false);
+        }
+        // The multi-link window lists the folder the roll-up may have changed.
+        if (objgr == 0 && tfid == ptfid && DragDropObjectForm && DDFormShown) {
+            DragDropObjectForm->LoadObjectList();
+            DragDropObjectForm->ReselectObject();
         }
         break;
     case 1:

@@ -1,6 +1,7 @@
 #pragma once
-// What a dragged object carries: its group, folder id, id, path and folder path, and where it comes from (the
-// object list or another list such as the multi-link window, which may add the next action of the link).
+// What a dragged object carries: its group, folder id, id, path and folder path, and the list it comes from (the
+// object list or the multi-link window's list, which adds the next action of the link). A list takes drops only
+// from the lists it names, so a drag of any other kind links nothing.
 #include <QMimeData>
 #include <QString>
 
@@ -8,6 +9,8 @@ namespace TskDrag {
 
 inline const QString kMime = QStringLiteral("application/x-vantrel-object");
 inline const QString kFromObjectList = QStringLiteral("objectlist");
+// The list of the docked multi-link window.
+inline const QString kFromLinkWindow = QStringLiteral("linkwindow");
 
 struct Payload {
     int objgr = -1;
@@ -15,6 +18,7 @@ struct Payload {
     QString source;
     QString nextAction;
     bool fromObjectList() const { return source == kFromObjectList; }
+    bool fromLinkWindow() const { return source == kFromLinkWindow; }
 };
 
 // One line per field, in a fixed order; ids and paths hold no line breaks.

@@ -433,17 +433,20 @@ TEST_F(TreeEditDropTest, DropsOnTheListAndTheFolderTreeDispatchByPayloadAndButto
     item("N99")->trigger(); // move after A
     EXPECT_EQ(live(), QStringList({"00001. A", "00001.00001. B", "00002. C"}));
 
-    // Empty space below the rows takes nothing; another list's payload links the row's object.
+    // Empty space below the rows takes nothing; the multi-link window's payload links the row's object, and
+    // the payload of any other list is refused.
     const QString Cnow = w->QueryString("select tskid from task_tasks where tskpath='00002.' and tskdeleted=0");
     EXPECT_TRUE(drop(list, payload(Cnow, TskDrag::kFromObjectList), QPoint(10, list->height() - 2)));
     EXPECT_EQ(live(), QStringList({"00001. A", "00001.00001. B", "00002. C"}));
-    EXPECT_TRUE(drop(list, payload(Cnow, "links"), rowPos(A)));
+    EXPECT_FALSE(drop(list, payload(Cnow, "cardtasks"), rowPos(A)));
+    EXPECT_EQ(links("1"), 0);
+    EXPECT_TRUE(drop(list, payload(Cnow, TskDrag::kFromLinkWindow), rowPos(A)));
     EXPECT_EQ(links("objgr=0 and tskid='" + A + "' and pobjgr=0 and ptskid='" + Cnow + "' and pldeleted=0"), 1);
 
     // The folder tree takes rows of the object list only; a left drop moves the object into the folder.
     QWidget *tree = w->TreeViewTaskFolders->viewport();
     const QPoint node = w->TreeViewTaskFolders->visualItemRect(folderNode(w->TreeViewTaskFolders, g)).center();
-    EXPECT_FALSE(drop(tree, payload(Cnow, "links"), node));
+    EXPECT_FALSE(drop(tree, payload(Cnow, TskDrag::kFromLinkWindow), node));
     makeCurrent(Cnow);
     EXPECT_TRUE(drop(tree, payload(Cnow, TskDrag::kFromObjectList), node));
     EXPECT_EQ(live(g), QStringList({"00001. C"}));

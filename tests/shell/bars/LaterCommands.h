@@ -14,8 +14,6 @@ inline const QStringList &names()
         "MenuTaskTimeIntervalSearch",
         // 15: diagrams and analysis
         "N159",
-        // 16: link pickers
-        "ToolButtonDDFormShow",
         // 17: data exchange
         "MenuImportDataBIGStruct",
     };
