@@ -33,9 +33,13 @@ bool readCandidates(DbSession &db, const QString &login, std::vector<Candidate> 
     }
     out.clear();
     for (; !q.Eof; q.Next()) {
-        const TMySQLQuery::TMySQLField &pwd = q.FieldByName(QStringLiteral("upwd"));
-        out.push_back({q.FieldByName(QStringLiteral("uid")).AsInteger(),
-                       q.FieldByName(QStringLiteral("ulogin")).AsString(), pwd.AsString(), pwd.IsNull()});
+        // FieldByName answers the query's one field object: each value is read before the next is named.
+        Candidate c;
+        c.stored = q.FieldByName(QStringLiteral("upwd")).AsString();
+        c.null = q.FieldByName(QStringLiteral("upwd")).IsNull();
+        c.uid = q.FieldByName(QStringLiteral("uid")).AsInteger();
+        c.login = q.FieldByName(QStringLiteral("ulogin")).AsString();
+        out.push_back(c);
     }
     q.Close();
     return true;

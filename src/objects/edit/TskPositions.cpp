@@ -267,7 +267,8 @@ bool renumberSiblings(DbSession &db, const TUserScope &scope, const QString &tfi
     };
     if (!moves)
         return stampRest();
-    if (g_parkAlways || map.size() + 4096 > Rows::statementBudget(db))
+    // The statement holds the map three times.
+    if (g_parkAlways || 3 * map.size() + 4096 > Rows::statementBudget(db))
         return renumberByParking(db, scope, tfid, tfpath, prefix, live, deleted, st) && stampRest();
 
     // One statement writes every row once: its new path and parent path (from the map, by the row's number at
