@@ -4,6 +4,7 @@
 #include "Dbsqlwork2unit.h"
 #include "EmbeddedServer.h"
 #include "ProgramDir.h"
+#include "Ratio.h"
 #include "SqlText.h"
 
 #include <QFile>
@@ -53,14 +54,25 @@ inline std::unique_ptr<DbSession> newDatabase(const QString &name)
 
 // Runs the registered benchmarks on an embedded server over a temporary program folder; beforeStop frees
 // what the benchmarks kept open before the server stops. The caller makes the application object.
-inline int runOnEmbeddedServer(int &argc, char **argv, const std::function<void()> &beforeStop = {})
+// ratios, when given, are printed after the table (the repetitions then run interleaved).
+inline int runOnEmbeddedServer(int &argc, char **argv, const std::function<void()> &beforeStop = {},
+                               const std::vector<RatioReporter::Pair> &ratios = {})
 {
     QTemporaryDir dir;
     ProgramDir::setOverride(dir.path());
     if (!EmbeddedServer::start(ProgramDir::path(), "utf8mb4"))
         return 1;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    if (ratios.empty()) {
+        benchmark::Initialize(&argc, argv);
+        benchmark::RunSpecifiedBenchmarks();
+    } else {
+        std::vector<char *> args = interleavedArgs(argc, argv);
+        int n = int(args.size()) - 1;
+        benchmark::Initialize(&n, args.data());
+        RatioReporter reporter(ratios);
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+        reporter.printRatios();
+    }
     benchmark::Shutdown();
     if (beforeStop)
         beforeStop();

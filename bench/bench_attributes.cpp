@@ -1,10 +1,12 @@
 // Attribute figures on the embedded server: the next value of a counter type with 200,000 live rows of that
-// type in the object group, and the main attribute list of an object with 500 attributes loaded by the main
-// window (offscreen) from the loader's call to the list drawn.
+// type in the object group and of one with 2,000 rows among them; the suggestion lists of an open list with
+// 20,000 names in use and of a reference to a folder of 20,000 names; and the main attribute list of an object
+// with 500 attributes loaded by the main window (offscreen) from the loader's call to the list drawn.
 #include "BenchWindow.h"
 #include "AppExit.h"
 #include "AttrListView.h"
 #include "AttrStore.h"
+#include "AttrTypeStore.h"
 #include "BenchSchema.h"
 #include "DbSession.h"
 #include "EmbeddedServer.h"
@@ -15,6 +17,7 @@
 #include "SqlText.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QDialog>
 #include <QFile>
 #include <QLineEdit>
@@ -27,6 +30,14 @@ const QString kCounter = QStringLiteral("20261215000000000001");
 const QString kText = QStringLiteral("20261215000000000002");
 const QString kHeading = QStringLiteral("20261215000000000003");
 const QString kTsk = QStringLiteral("20261215000000000009");
+// A second counter type with 2,000 values among the 200,000 rows of the first.
+const QString kSmallCounter = QStringLiteral("20261215000000000004");
+constexpr int kSmallCounterRows = 2000;
+// The suggestion lists: an open-list type with 20,000 values in use, and a reference to a folder of 20,000
+// objects; every name comes twice, once in other letter case.
+const QString kOpenList = QStringLiteral("20261215000000000005");
+const QString kRefFolder = QStringLiteral("R0000000000000000001");
+constexpr int kNames = 20000;
 TFormMain *g_w = nullptr;
 
 // Counter values 1 .. 200,000 spread over 20,000 objects (ten each), a few non-numeric ones among them; and
@@ -51,6 +62,42 @@ bool fill(DbSession &db)
         if (rows.size() == 2000) {
             if (!db.Exec("insert into task_attributes (objgr,tskid,attrgroup,attrid,attrname,attrtypeid,"
                          "attrlastmodifyed,attrdeleted,attrsortorder) values " + rows.join(',')))
+                return false;
+            rows.clear();
+        }
+    }
+    for (int i = 1; i <= kSmallCounterRows; ++i)
+        rows << QString("(1,'S%1',0,'C%2','%3','%4','20261215000000',0,0)")
+                    .arg(i, 19, 10, QChar('0'))
+                    .arg(i, 19, 10, QChar('0'))
+                    .arg(i)
+                    .arg(kSmallCounter);
+    if (!db.Exec("insert into task_attributes (objgr,tskid,attrgroup,attrid,attrname,attrtypeid,"
+                 "attrlastmodifyed,attrdeleted,attrsortorder) values " + rows.join(',')))
+        return false;
+    rows.clear();
+    for (int i = 0; i < 2 * kNames; ++i) {
+        const QString name = (i % 2 ? QStringLiteral("NAME ") : QStringLiteral("name ")) + QString::number(i / 2);
+        rows << QString("(1,'V%1',0,'D%2','%3','%4','20261215000000',0,0)")
+                    .arg(i, 19, 10, QChar('0'))
+                    .arg(i, 19, 10, QChar('0'))
+                    .arg(name, kOpenList);
+        if (rows.size() == 2000) {
+            if (!db.Exec("insert into task_attributes (objgr,tskid,attrgroup,attrid,attrname,attrtypeid,"
+                         "attrlastmodifyed,attrdeleted,attrsortorder) values " + rows.join(',')))
+                return false;
+            rows.clear();
+        }
+    }
+    for (int i = 0; i < 2 * kNames; ++i) {
+        rows << QString("(0,'%1','O%2','%3.','00001.00002.00001.','object %4',1,0)")
+                    .arg(kRefFolder)
+                    .arg(i, 19, 10, QChar('0'))
+                    .arg(i % 99999 + 1, 5, 10, QChar('0'))
+                    .arg(i % kNames);
+        if (rows.size() == 2000) {
+            if (!db.Exec("insert into task_tasks (objgr,tfid,tskid,tskpath,tsktfpath,tskname,tsklevel,tskdeleted) "
+                         "values " + rows.join(',')))
                 return false;
             rows.clear();
         }
@@ -101,6 +148,53 @@ void BM_NextCounterValue200000(benchmark::State &state)
         state.SkipWithError("wrong counter value");
 }
 BENCHMARK(BM_NextCounterValue200000)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(3)->ReportAggregatesOnly(true);
+
+void BM_NextCounterValue2000Of202000(benchmark::State &state)
+{
+    if (!setUp()) {
+        state.SkipWithError("no database");
+        return;
+    }
+    QString next;
+    for (auto _ : state)
+        next = AttrStore::nextCounterValue(*g_w->Session, 1, kSmallCounter);
+    if (next != QLatin1String("2001"))
+        state.SkipWithError("wrong counter value");
+}
+BENCHMARK(BM_NextCounterValue2000Of202000)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(3)->ReportAggregatesOnly(true);
+
+// The items of an open list: the type's values in use added to its own items, each name once whatever its
+// letter case, then sorted, as the editor opens.
+void BM_OpenListSuggestions20000(benchmark::State &state)
+{
+    if (!setUp()) {
+        state.SkipWithError("no database");
+        return;
+    }
+    QStringList items;
+    for (auto _ : state) {
+        items = QStringList{QStringLiteral("name 1"), QStringLiteral("first")};
+        AttrStore::appendNew(items, AttrStore::valuesInUse(*g_w->Session, 1, kOpenList), Qt::CaseInsensitive);
+        std::sort(items.begin(), items.end(),
+                  [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    }
+    state.counters["names"] = double(items.size());
+}
+BENCHMARK(BM_OpenListSuggestions20000)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3)->ReportAggregatesOnly(true);
+
+// The names of a reference type's list: the objects of a folder of 40,000 holding 20,000 names.
+void BM_ReferenceNames20000(benchmark::State &state)
+{
+    if (!setUp()) {
+        state.SkipWithError("no database");
+        return;
+    }
+    QStringList names;
+    for (auto _ : state)
+        names = AttrTypeStore::referencedObjectNames(*g_w->Session, QStringLiteral("0") + kRefFolder + QStringLiteral("0"));
+    state.counters["names"] = double(names.size());
+}
+BENCHMARK(BM_ReferenceNames20000)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3)->ReportAggregatesOnly(true);
 
 void BM_LoadMainAttrList500(benchmark::State &state)
 {

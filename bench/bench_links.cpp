@@ -154,21 +154,29 @@ void runStatement(benchmark::State &state, const QString &sql)
     }
     state.counters["rows"] = rows;
 }
+// The rows of the tab as the loader reads them: the history statement with its folders and catalog rows.
 void BM_TasksHistoryStatement(benchmark::State &state)
 {
+    if (!setUp()) {
+        state.SkipWithError("no database");
+        return;
+    }
     LinkStore::THistoryQuery q;
     q.objgr = 1;
     q.tfid = kContactFolder;
     q.tskid = contactId(0);
-    runStatement(state, LinkStore::historyStatement(q));
+    qsizetype rows = 0;
+    for (auto _ : state)
+        rows = LinkStore::historyRows(*g_w->Session, q).size();
+    state.counters["rows"] = double(rows);
 }
-BENCHMARK(BM_TasksHistoryStatement)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_TasksHistoryStatement)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(5);
 void BM_PlainLinkSelect(benchmark::State &state)
 {
     runStatement(state, "select * from task_plink where pobjgr=1 and ptfid='" + kContactFolder + "' and ptskid='" +
                             contactId(0) + "' and objgr=0 and pldeleted=0");
 }
-BENCHMARK(BM_PlainLinkSelect)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_PlainLinkSelect)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(5);
 void listUnder(benchmark::State &state, bool subusers)
 {
     if (!setUp()) {
@@ -199,5 +207,7 @@ BENCHMARK(BM_ListOf20000WithoutPerformerFilter)->Unit(benchmark::kMillisecond)->
 
 int main(int argc, char **argv)
 {
-    return BenchWindow::run(argc, argv, false, [] { delete g_w; });
+    return BenchWindow::run(argc, argv, false, [] { delete g_w; },
+                            {{"BM_TasksHistoryStatement", "BM_PlainLinkSelect",
+                              "tasks history rows, 2,000 linking tasks / plain select of the links (ms)"}});
 }

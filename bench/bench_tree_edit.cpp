@@ -1,7 +1,9 @@
 // Object tree editing figures on the embedded server: adding one object at level 1 of a folder of 10,000
 // objects (the level renumbered around it), deleting a subtree of 5,000 objects with its dependents, copying
 // a subtree of 1,000 objects with 5 attributes, 2 links and 1 alarm each; sorting level 1 of a folder of 10,000
-// objects by name; the move of a dragged subtree of 1,000 objects (copy and deletion) as the child of another.
+// objects by name; the level sort of 10,000 objects and of 10,000 with nine children each, and the renumbering
+// of 10,000, beside two plain UPDATEs of the full paths of the same rows; the move of a dragged subtree of
+// 1,000 objects (copy and deletion) as the child of another.
 #include "BenchTree.h"
 #include "BenchSchema.h"
 #include "DbSession.h"
@@ -148,6 +150,98 @@ void BM_SortLevelOneOf10000(benchmark::State &state)
 }
 BENCHMARK(BM_SortLevelOneOf10000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
 
+// A level of n objects, each with k children, their names in shuffled order, in a fresh database.
+bool levelOf(DbSession &s, const char *name, int n, int k)
+{
+    if (!freshDatabase(s, name))
+        return false;
+    QStringList rows;
+    int c = 0;
+    for (int i = 1; i <= n; ++i) {
+        rows << SqlText::sql(u"(0,%1,%2,%3,%4,%5,1,'.',0,'20050101000000')",
+                             {kFolder, id("L", ++c), seg(i), kF, QString("name %1").arg((i * 7919) % 100003)});
+        for (int j = 1; j <= k; ++j)
+            rows << SqlText::sql(u"(0,%1,%2,%3,%4,'child',2,%5,0,'20050101000000')",
+                                 {kFolder, id("L", ++c), seg(i) + seg(j), kF, "." + seg(i)});
+    }
+    insertAll(s, "insert into task_tasks (objgr,tfid,tskid,tskpath,tsktfpath,tskname,tsklevel,tskrootpath,"
+                 "tskdeleted,tsklastmodifyed) values ",
+              rows);
+    return true;
+}
+
+// The level sorted by name, each round the other way, so that every object takes a new number.
+void sortRounds(benchmark::State &state, const char *name, int n, int k)
+{
+    DbSession s;
+    if (!levelOf(s, name, n, k)) {
+        state.SkipWithError("no database");
+        return;
+    }
+    TUserScope scope;
+    int round = 0;
+    for (auto _ : state) {
+        const int mode = round++ % 2 == 0 ? TreeEdit::tlsNameDown : TreeEdit::tlsNameUp;
+        if (!TreeEdit::sortLevel(s, scope, kFolder, kF, seg(1), mode, QDateTime::currentDateTime()).done) {
+            state.SkipWithError("sort failed");
+            break;
+        }
+    }
+    state.counters["rows"] = double(s.QueryInt("select count(*) from task_tasks"));
+}
+
+// The anchor: two plain UPDATEs that each write the full path of every row of the same level.
+void twoPathUpdates(benchmark::State &state, const char *name, int n, int k)
+{
+    DbSession s;
+    if (!levelOf(s, name, n, k)) {
+        state.SkipWithError("no database");
+        return;
+    }
+    const QString where = SqlText::sql(u" where objgr=0 and tfid=%1 and tskpath like '%'", {kFolder});
+    for (auto _ : state) {
+        if (!s.Exec("update task_tasks set tskpath=concat('9', substring(tskpath, 2))" + where) ||
+            !s.Exec("update task_tasks set tskpath=concat('0', substring(tskpath, 2))" + where)) {
+            state.SkipWithError("update failed");
+            break;
+        }
+    }
+    state.counters["rows"] = double(s.QueryInt("select count(*) from task_tasks"));
+}
+
+void BM_SortLevelOf10000Flat(benchmark::State &state) { sortRounds(state, "bench_sort_flat", 10000, 0); }
+BENCHMARK(BM_SortLevelOf10000Flat)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(5);
+void BM_TwoPathUpdatesOf10000Flat(benchmark::State &state) { twoPathUpdates(state, "bench_upd_flat", 10000, 0); }
+BENCHMARK(BM_TwoPathUpdatesOf10000Flat)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(5);
+void BM_SortLevelOf100000(benchmark::State &state) { sortRounds(state, "bench_sort_deep", 10000, 9); }
+BENCHMARK(BM_SortLevelOf100000)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(5);
+void BM_TwoPathUpdatesOf100000(benchmark::State &state) { twoPathUpdates(state, "bench_upd_deep", 10000, 9); }
+BENCHMARK(BM_TwoPathUpdatesOf100000)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(5);
+
+// Renumbering a level of 10,000 whose numbers all run one past their place: every row moves down by one.
+void BM_RenumberLevelOf10000(benchmark::State &state)
+{
+    DbSession s;
+    if (!levelOf(s, "bench_renumber", 10000, 0)) {
+        state.SkipWithError("no database");
+        return;
+    }
+    TUserScope scope;
+    for (auto _ : state) {
+        state.PauseTiming();
+        s.ExecSQL(SqlText::sql(u"update task_tasks set tskpath=concat(lpad(substring(tskpath, 1, 5)+1, 5, '0'), '.') "
+                               u"where tfid=%1 order by tskpath desc",
+                               {kFolder}));
+        state.ResumeTiming();
+        if (!TreeEdit::renumberLevel(s, scope, kFolder, kF, seg(2), QDateTime::currentDateTime()).done) {
+            state.SkipWithError("renumbering failed");
+            break;
+        }
+    }
+    state.counters["first"] = s.QueryString("select min(tskpath) from task_tasks") == seg(1);
+}
+BENCHMARK(BM_RenumberLevelOf10000)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(5);
+
 void BM_DragMoveSubtreeOf1000(benchmark::State &state)
 {
     DbSession s;
@@ -179,5 +273,12 @@ BENCHMARK(BM_DragMoveSubtreeOf1000)->Unit(benchmark::kMillisecond)->Iterations(1
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    return BenchSchema::runOnEmbeddedServer(argc, argv);
+    return BenchSchema::runOnEmbeddedServer(
+        argc, argv, {},
+        {{"BM_SortLevelOf10000Flat", "BM_TwoPathUpdatesOf10000Flat",
+          "level sort, 10,000 objects / two full-path UPDATEs of them (ms)"},
+         {"BM_SortLevelOf100000", "BM_TwoPathUpdatesOf100000",
+          "level sort, 10,000 x 10 objects / two full-path UPDATEs (ms)"},
+         {"BM_RenumberLevelOf10000", "BM_TwoPathUpdatesOf10000Flat",
+          "renumbering, 10,000 objects / two full-path UPDATEs (ms)"}});
 }

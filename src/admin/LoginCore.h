@@ -14,6 +14,10 @@ constexpr int QueryFailed = -2;
 // A matching legacy plain password is replaced by its hash; for the administrator (uid 0) the database's
 // administrator token is made from the login and password and kept.
 int findUser(DbSession &db, const QString &login, const QString &password);
+// Reads the rows of the login now and checks the password against them on a worker thread, while the caller
+// goes on; the next findUser with the same login and password takes that answer when the rows it reads then
+// hold the same stored values (else it checks again).
+void checkAhead(DbSession &db, const QString &login, const QString &password);
 // The user's display name (grid 0).
 QString userName(DbSession &db, int uid);
 

@@ -5,6 +5,7 @@
 #include "DbSession.h"
 #include "Dbsqlwork2unit.h"
 #include "FirstStartForm.h"
+#include "LoginAhead.h"
 #include "LoginCore.h"
 #include "LoginForm.h"
 #include "MsgDlg.h"
@@ -38,7 +39,24 @@ TLoginFormInfo TFormMain::LoginFormInfo()
 
 namespace {
 const QString kSecretSignature = QStringLiteral("@secret:");
+
+// The password of the remembered login, as the automatic login reads it; empty when none is kept.
+QString rememberedPassword(const TFormMain &w)
+{
+    if (w.DefaultUserName.isEmpty() || w.DefaultUserSignature.isEmpty())
+        return QString();
+    if (!w.DefaultUserSignature.startsWith(kSecretSignature))
+        return TFormMain::UnscrambleText(w.DefaultUserSignature);
+    return SecretStore::lookup(w.DefaultUserSignature.mid(kSecretSignature.size())).value_or(QString());
+}
 } // namespace
+
+void checkLoginAhead(TFormMain &w)
+{
+    const QString password = rememberedPassword(w);
+    if (!password.isEmpty() && w.Session)
+        LoginCore::checkAhead(*w.Session, w.DefaultUserName, password);
+}
 
 QString TFormMain::RememberPassword(const QString &login, const QString &password)
 {
@@ -79,9 +97,7 @@ bool TFormMain::LoginDataAccept()
 
     if (!DefaultUserName.isEmpty() && !DefaultUserSignature.isEmpty()) {
         const bool legacy = !DefaultUserSignature.startsWith(kSecretSignature);
-        const QString password = legacy ? UnscrambleText(DefaultUserSignature)
-                                        : SecretStore::lookup(DefaultUserSignature.mid(kSecretSignature.size()))
-                                              .value_or(QString());
+        const QString password = rememberedPassword(*this);
         CurrentUID = password.isEmpty() ? -1 : LoginCore::findUser(*Session, DefaultUserName, password);
         if (CurrentUID == LoginCore::QueryFailed)
             return queryFailed();

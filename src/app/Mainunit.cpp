@@ -19,6 +19,7 @@
 #include "SqlText.h"
 #include "TableCheck.h"
 #include "TipDialog.h"
+#include "LoginAhead.h"
 #include "TraceLog.h"
 #include "WindowHooks.h"
 
@@ -332,6 +333,7 @@ void TFormMain::startUp()
         ensureProgramDatabase();
     }
     WriteTrace(QStringLiteral("DBConnect end..."));
+    checkLoginAhead(*this);
     CheckDatabaseRows();
     if (CreateMyCNFFileNeed == 1) {
         TestMyCnf();

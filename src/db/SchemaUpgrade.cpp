@@ -735,6 +735,11 @@ void runFixups(DbSession &db)
     if (db.QueryInt(QStringLiteral("select count(*) from information_schema.statistics where table_schema=database() and "
                                    "table_name='task_tasks' and index_name='idxtsktfpath'")) == 0)
         db.ExecSQL(QStringLiteral("alter table task_tasks add index if not exists idxtsktfpath (objgr,tsktfpath,tskpath)"));
+    // The next counter value reads the live values of one attribute type by this index.
+    if (db.QueryInt(QStringLiteral("select count(*) from information_schema.statistics where table_schema=database() and "
+                                   "table_name='task_attributes' and index_name='idxattrtype'")) == 0)
+        db.ExecSQL(QStringLiteral("alter table task_attributes add index if not exists idxattrtype "
+                                  "(objgr,attrtypeid,attrdeleted)"));
     for (int g = 0; g < 5; ++g)
         db.ExecSQL(sql(u"update task_folders set tfstatusid=%1 where objgr=%2 and tfstatusid is null",
                        {workingFolderStatus(g), g}));

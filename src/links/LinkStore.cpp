@@ -8,6 +8,7 @@
 #include "TreePaths.h"
 
 #include <QHash>
+#include <QSet>
 
 namespace LinkStore {
 
@@ -138,16 +139,12 @@ TLinkWrite writeLink(DbSession &db, int objgr, const QString &tfid, const QStrin
 
 QString historyStatement(const THistoryQuery &q)
 {
-    // The link rows of the target first (index idxbpl), then their objects, folders and catalog rows.
-    return sql(u"select STRAIGHT_JOIN tpl.tfid ptfid,tpl.tskid ptskid,tfpath,tfname,tskpath,tskname,tt.typeiconc tttypeiconc,"
-               u"tft.typeiconc tfticonc,tst.typeiconc tsticonc,tst.typename tsttypename,tskpdateb,tskptimeb,"
-               u"tskpdatee,tskptimee from task_plink tpl, task_folders tf, task_tasks ttsk, task_types tt, "
-               u"task_types tft, task_types tst where tpl.pobjgr=%1 and tpl.ptfid=%2 and tpl.ptskid=%3 and "
-               u"tpl.objgr=%4 and tf.objgr=tpl.objgr and tf.tfid=tpl.tfid and ttsk.objgr=tpl.objgr and "
-               u"ttsk.tfid=tpl.tfid and ttsk.tskid=tpl.tskid and tt.objgr=tpl.objgr and tft.objgr=tpl.objgr and "
-               u"tst.objgr=tpl.objgr and tt.typegroup=2 and tft.typegroup=1 and tst.typegroup=4 and "
-               u"tt.typeid=ttsk.tsktypeid and tft.typeid=tf.tftypeid and tst.typeid=ttsk.tskstatusid and "
-               u"pldeleted=0 and tskdeleted=0%5 %6 order by ttsk.tsktfpath, ttsk.tskpath",
+    // The link rows of the target (index idxbpl), then their objects by key; folders and catalog rows are read
+    // apart, once each, by historyRows.
+    return sql(u"select STRAIGHT_JOIN tpl.tfid,tpl.tskid,tskpath,tskname,tsktypeid,tskstatusid,tskpdateb,tskptimeb,"
+               u"tskpdatee,tskptimee from task_plink tpl, task_tasks ttsk where tpl.pobjgr=%1 and tpl.ptfid=%2 and "
+               u"tpl.ptskid=%3 and tpl.objgr=%4 and ttsk.objgr=tpl.objgr and ttsk.tfid=tpl.tfid and "
+               u"ttsk.tskid=tpl.tskid and pldeleted=0 and tskdeleted=0%5 %6 order by ttsk.tsktfpath, ttsk.tskpath",
                {q.objgr, q.tfid, q.tskid, q.group, raw(q.typeCondition), raw(q.fragment)});
 }
 
@@ -171,27 +168,88 @@ QList<THistoryRow> historyRows(DbSession &db, const THistoryQuery &q)
     QList<THistoryRow> out;
     if (q.tskid.isEmpty())
         return out;
+    enum { cTfid, cTskid, cPath, cName, cType, cStatus, cPdateb, cPtimeb, cPdatee, cPtimee };
     TMySQLQuery r(db.DBConnection);
     r.SQL << historyStatement(q);
     db.OpenQuery(r);
-    for (; !r.Eof; r.Next()) {
-        THistoryRow row;
-        row.key = field(r, "ptfid") + field(r, "ptskid");
-        row.cells[0] = TreePaths::toOutlineNumber(field(r, "tskpath")) + u' ' + field(r, "tskname");
-        row.cells[1] = TreePaths::toOutlineNumber(field(r, "tfpath").mid(12)) + u' ' + field(r, "tfname");
-        row.cells[2] = field(r, "tsttypename");
-        const auto &db1 = r.FieldByName(QStringLiteral("tskpdateb"));
-        const bool bNull = db1.IsNull();
-        const QString b = db1.AsString();
-        const auto &tb = r.FieldByName(QStringLiteral("tskptimeb"));
-        row.cells[3] = dateCell(b, bNull, tb.AsString(), tb.IsNull());
-        const auto &de = r.FieldByName(QStringLiteral("tskpdatee"));
-        const bool eNull = de.IsNull();
-        const QString e = de.AsString();
-        const auto &te = r.FieldByName(QStringLiteral("tskptimee"));
-        row.cells[4] = dateCell(e, eNull, te.AsString(), te.IsNull());
-        row.icons = {intField(r, "tttypeiconc"), intField(r, "tfticonc"), intField(r, "tsticonc")};
-        out << row;
+    if (!r.Result)
+        return out;
+    const auto &rows = r.Result->rows;
+    auto text = [](const TMySQLResult::Cell &c) { return QString::fromUtf8(c.value); };
+
+    // The folders and the catalog rows the links name, each read once; a row that lacks one is left out, as
+    // the join of them left it out.
+    QSet<QByteArray> folderIds, typeIds[3]; // object types (group 2), statuses (4), folder types (1)
+    for (const auto &row : rows) {
+        folderIds.insert(row[cTfid].value);
+        typeIds[0].insert(row[cType].value);
+        typeIds[1].insert(row[cStatus].value);
+    }
+    auto inList = [](const QSet<QByteArray> &ids) {
+        QStringList l;
+        for (const QByteArray &id : ids)
+            l << SqlText::quoted(QString::fromUtf8(id));
+        return l.isEmpty() ? QStringLiteral("''") : l.join(u',');
+    };
+    struct Folder {
+        QString path, name;
+        QByteArray type;
+    };
+    QHash<QByteArray, Folder> folders;
+    if (!folderIds.isEmpty()) {
+        TMySQLQuery f(db.DBConnection);
+        f.SQL << sql(u"select tfid, tfpath, tfname, tftypeid from task_folders where objgr=%1 and tfid in (%2)",
+                     {q.group, raw(inList(folderIds))});
+        db.OpenQuery(f);
+        for (; f.Result && !f.Eof; f.Next()) {
+            const auto &row = f.Result->rows[size_t(f.Row)];
+            if (row[3].null)
+                continue;
+            folders.insert(row[0].value, {text(row[1]), text(row[2]), row[3].value});
+            typeIds[2].insert(row[3].value);
+        }
+        f.Close();
+    }
+    struct Type {
+        int icon = 0;
+        QString name;
+    };
+    QHash<QByteArray, Type> types[3];
+    if (!rows.empty()) {
+        TMySQLQuery t(db.DBConnection);
+        t.SQL << sql(u"select typegroup, typeid, typeiconc, typename from task_types where objgr=%1 and "
+                     u"((typegroup=2 and typeid in (%2)) or (typegroup=4 and typeid in (%3)) or "
+                     u"(typegroup=1 and typeid in (%4)))",
+                     {q.group, raw(inList(typeIds[0])), raw(inList(typeIds[1])), raw(inList(typeIds[2]))});
+        db.OpenQuery(t);
+        for (; t.Result && !t.Eof; t.Next()) {
+            const auto &row = t.Result->rows[size_t(t.Row)];
+            const int g = row[0].value.toInt();
+            types[g == 2 ? 0 : g == 4 ? 1 : 2].insert(row[1].value, {row[2].value.toInt(), text(row[3])});
+        }
+        t.Close();
+    }
+
+    out.reserve(qsizetype(rows.size()));
+    for (const auto &row : rows) {
+        const auto folder = folders.constFind(row[cTfid].value);
+        const auto type = types[0].constFind(row[cType].value);
+        const auto status = types[1].constFind(row[cStatus].value);
+        if (folder == folders.cend() || type == types[0].cend() || status == types[1].cend() || row[cType].null ||
+            row[cStatus].null)
+            continue;
+        const auto folderType = types[2].constFind(folder->type);
+        if (folderType == types[2].cend())
+            continue;
+        THistoryRow h;
+        h.key = text(row[cTfid]) + text(row[cTskid]);
+        h.cells[0] = TreePaths::toOutlineNumber(text(row[cPath])) + u' ' + text(row[cName]);
+        h.cells[1] = TreePaths::toOutlineNumber(folder->path.mid(12)) + u' ' + folder->name;
+        h.cells[2] = status->name;
+        h.cells[3] = dateCell(text(row[cPdateb]), row[cPdateb].null, text(row[cPtimeb]), row[cPtimeb].null);
+        h.cells[4] = dateCell(text(row[cPdatee]), row[cPdatee].null, text(row[cPtimee]), row[cPtimee].null);
+        h.icons = {type->icon, folderType->icon, status->icon};
+        out << h;
     }
     r.Close();
     return out;

@@ -97,3 +97,26 @@ TEST_F(LoginCoreTest, AdminTokenUsesTheStoredLogin)
     ASSERT_EQ(LoginCore::findUser(*s, "Admin ", "admin"), 0);
     EXPECT_EQ(s->QueryString("SELECT s1 FROM task_properties WHERE objgr=1000 AND objid=2").toStdString(), token.toStdString());
 }
+
+// A check begun ahead answers the login it was begun for; when the stored password changed in between, or the
+// login asks for another user or password, the answer comes from the rows read at the login.
+TEST_F(LoginCoreTest, CheckBegunAheadIsTakenOnlyForTheSameRows)
+{
+    LoginCore::checkAhead(*s, "hashed", "right");
+    EXPECT_EQ(LoginCore::findUser(*s, "hashed", "right"), 4);
+
+    LoginCore::checkAhead(*s, "hashed", "right");
+    s->ExecSQL("UPDATE task_users SET upwd='" + Passwords::hash("changed") + "' WHERE uid=4");
+    EXPECT_EQ(LoginCore::findUser(*s, "hashed", "right"), -1);
+
+    LoginCore::checkAhead(*s, "hashed", "changed");
+    EXPECT_EQ(LoginCore::findUser(*s, "hashed", "right"), -1);
+    EXPECT_EQ(LoginCore::findUser(*s, "hashed", "changed"), 4);
+
+    LoginCore::checkAhead(*s, "admin", "admin");
+    EXPECT_EQ(LoginCore::findUser(*s, "o'brien\\x", "pa'ss\\"), 1);
+    // An account added after the check began (a second row of the login) is seen.
+    LoginCore::checkAhead(*s, "admin", "other");
+    add(0, 7, "Second admin login", "admin", "other", 0);
+    EXPECT_EQ(LoginCore::findUser(*s, "admin", "other"), 7);
+}

@@ -26,7 +26,8 @@ CREATE TABLE task_attributes (
   attrdeleted int DEFAULT 0,
   attrsortorder int DEFAULT 0,
   attrcomment text,
-  PRIMARY KEY (objgr,tskid,attrgroup,attrid)
+  PRIMARY KEY (objgr,tskid,attrgroup,attrid),
+  KEY idxattrtype (objgr,attrtypeid,attrdeleted)
 ) ENGINE=Aria DEFAULT CHARSET=utf8mb4;
 CREATE TABLE task_folders (
   objgr int NOT NULL,

@@ -14,13 +14,17 @@ namespace TreeEdit {
 
 // Gives the siblings of the level under prefix in folder tfid (path tfpath) new numbers: each map takes the old
 // segment of a sibling to its new one (live and deleted siblings apart); a sibling's subtree takes its new number.
-// The new segments must differ from each other and from every segment left out of the maps. Rows go through
-// the parking folders under the renumbering record, so that the repair at start puts back what a failure cut
-// short. Writes no stamp on rows that keep their place. The caller holds the lock of task_tasks and
-// task_properties and has run repairLevelRenumbering. False when a statement failed.
+// The new segments must differ from each other and from every segment left out of the maps. Every row is
+// written once, in one statement; a level whose map does not fit one statement goes through the parking
+// folders under the renumbering record, so that the repair at start puts back what a failure cut short.
+// Rows that keep their place take the stamp only when stampAlso (a condition on task_tasks) holds for them.
+// The caller holds the lock of task_tasks and task_properties and has run repairLevelRenumbering. False when
+// a statement failed.
 bool renumberSiblings(DbSession &db, const TUserScope &scope, const QString &tfid, const QString &tfpath,
                       const QString &prefix, const QMap<QString, QString> &live, const QMap<QString, QString> &deleted,
-                      const QString &st);
+                      const QString &st, const QString &stampAlso = QString());
+// Sends every renumbering through the parking folders, whatever its size (for the tests of the repair).
+void renumberThroughParking(bool always);
 // Puts back a renumbering of the group cut short; false when one is there and could not be repaired.
 bool repairLevelRenumbering(DbSession &db, int objgr);
 

@@ -186,12 +186,10 @@ LevelResult renumber(DbSession &db, const TUserScope &scope, const QString &tfid
         return res;
     }
     const QString st = stamp(now);
-    if (!renumberSiblings(db, scope, tfid, tfpath, prefix, live, deleted, st))
+    // A sort stamps every row of the level and below it under the parent, also those that keep their place.
+    if (!renumberSiblings(db, scope, tfid, tfpath, prefix, live, deleted, st,
+                          sorting ? sql(u"tsklevel>=%1", {L}) : QString()))
         return res;
-    if (sorting)
-        db.ExecSQL(sql(u"update task_tasks set tsklastmodifyed=%1, tsklmuid=%2 where objgr=%3 and tfid=%4 and "
-                       u"tsklevel>=%5 and tskpath like %6",
-                       {st, scope.currentUid, objgr, tfid, L, prefix + QLatin1Char('%')}));
     res.done = true;
     res.path = prefix + live.value(tskpath.mid(prefix.size(), seg));
     return res;

@@ -142,9 +142,43 @@ int nextLevelNumber(DbSession &db, int objgr, const QString &tfpath, const QStri
     return num ? n + 1 : -1;
 }
 
-bool renumberSiblings(DbSession &db, const TUserScope &scope, const QString &tfid, const QString &tfpath,
-                      const QString &prefix, const QMap<QString, QString> &live, const QMap<QString, QString> &deleted,
-                      const QString &st)
+namespace {
+
+bool g_parkAlways = false;
+
+// The new number of every old number lo..hi of the level, as six-character segments in one text (an old
+// number that does not move maps to itself); false when no sibling moves.
+bool segmentMap(const QMap<QString, QString> &live, const QMap<QString, QString> &deleted, int &lo, int &hi,
+                QString &map)
+{
+    // A segment that names a live and a deleted sibling moves with the deleted one, as the parking does.
+    QMap<int, QString> moves;
+    for (const auto *m : {&live, &deleted})
+        for (auto it = m->begin(); it != m->end(); ++it) {
+            bool ok = false;
+            const int n = it.key().left(5).toInt(&ok);
+            if (!ok || it.key().size() != TreePaths::kSegmentLength)
+                return false;
+            if (m == &deleted || !moves.contains(n))
+                moves.insert(n, it.value());
+        }
+    for (auto it = moves.begin(); it != moves.end();)
+        it = it.value() == TreePaths::segment(it.key()) ? moves.erase(it) : std::next(it);
+    if (moves.isEmpty())
+        return false;
+    lo = moves.firstKey();
+    hi = moves.lastKey();
+    map.clear();
+    map.reserve((hi - lo + 1) * TreePaths::kSegmentLength);
+    for (int n = lo; n <= hi; ++n)
+        map += moves.value(n, TreePaths::segment(n));
+    return true;
+}
+
+// The renumbering through the parking folders, for a level whose map is too long for one statement.
+bool renumberByParking(DbSession &db, const TUserScope &scope, const QString &tfid, const QString &tfpath,
+                       const QString &prefix, const QMap<QString, QString> &live,
+                       const QMap<QString, QString> &deleted, const QString &st)
 {
     constexpr int seg = TreePaths::kSegmentLength;
     const int L = prefix.size() / seg + 1;
@@ -213,6 +247,49 @@ bool renumberSiblings(DbSession &db, const TUserScope &scope, const QString &tfi
     return true;
 }
 
+
+} // namespace
+
+bool renumberSiblings(DbSession &db, const TUserScope &scope, const QString &tfid, const QString &tfpath,
+                      const QString &prefix, const QMap<QString, QString> &live, const QMap<QString, QString> &deleted,
+                      const QString &st, const QString &stampAlso)
+{
+    constexpr int seg = TreePaths::kSegmentLength;
+    const int L = prefix.size() / seg + 1;
+    int lo = 0, hi = 0;
+    QString map;
+    const bool moves = segmentMap(live, deleted, lo, hi, map);
+    auto stampRest = [&] {
+        return stampAlso.isEmpty() ||
+               db.Exec(sql(u"update task_tasks set tsklastmodifyed=%1, tsklmuid=%2 where objgr=%3 and tfid=%4 and "
+                           u"tskpath like %5 and %6",
+                           {st, scope.currentUid, scope.objgr, tfid, prefix + QLatin1Char('%'), raw(stampAlso)}));
+    };
+    if (!moves)
+        return stampRest();
+    // The statement holds the map three times.
+    if (g_parkAlways || 3 * map.size() + 4096 > Rows::statementBudget(db))
+        return renumberByParking(db, scope, tfid, tfpath, prefix, live, deleted, st) && stampRest();
+
+    // One statement writes every row once: its new path and parent path (from the map, by the row's number at
+    // the level), with the stamp, and the stamp alone on the rows of stampAlso that keep their place. Aria
+    // puts a statement cut short by a crash back to where it began, so no row is parked on the way.
+    const int at = int(prefix.size()) + 1;
+    const QString number = sql(u"substring(tskpath, %1, 5)", {at});
+    const QString inMap = sql(u"length(tskpath)>=%1 and substring(tskpath, %2, 1)='.' and %3 between %4 and %5",
+                              {L * seg, at + 5, raw(number), TreePaths::segment(lo).left(5),
+                               TreePaths::segment(hi).left(5)});
+    const QString mapped = sql(u"substring(_ascii'%1', (cast(%2 as signed)-%3)*6+1, 6)", {raw(map), raw(number), lo});
+    const QString moved = sql(u"(%1 and %2<>substring(tskpath, %3, 6))", {raw(inMap), raw(mapped), at});
+    return db.Exec(sql(u"update task_tasks set tskpath=if(%1, concat(%2, %3, substring(tskpath, %4)), tskpath), "
+                       u"tskrootpath=concat('.', left(tskpath, length(tskpath)-6)), tsklastmodifyed=%5, tsklmuid=%6 "
+                       u"where objgr=%7 and tfid=%8 and tskpath like %9 and (%10 or %11)",
+                       {raw(moved), prefix, raw(mapped), at + 6, st, scope.currentUid, scope.objgr, tfid,
+                        prefix + QLatin1Char('%'), raw(moved), raw(stampAlso.isEmpty() ? QStringLiteral("0") : stampAlso)}));
+}
+
+void renumberThroughParking(bool always) { g_parkAlways = always; }
+
 bool repairLevelRenumbering(DbSession &db, int objgr) { return repairGroup(db, objgr); }
 
 QString openLevelGap(DbSession &db, const TUserScope &scope, const QString &tskpath, const QString &tfid,
@@ -271,11 +348,9 @@ QString openLevelGap(DbSession &db, const TUserScope &scope, const QString &tskp
         return QString();
     }
 
-    if (!renumberSiblings(db, scope, tfid, tfpath, prefix, w.live, w.deleted, st))
+    // The parent and every sibling with its subtree take the stamp, also those that keep their numbers.
+    if (!renumberSiblings(db, scope, tfid, tfpath, prefix, w.live, w.deleted, st, QStringLiteral("1")))
         return QString();
-    // The parent and every sibling with its subtree take the stamp, also those that kept their numbers.
-    db.ExecSQL(sql(u"update task_tasks set tsklastmodifyed=%1, tsklmuid=%2 where objgr=%3 and tfid=%4 and tskpath like %5",
-                   {st, scope.currentUid, objgr, tfid, prefix + QLatin1Char('%')}));
     return w.gap;
 }
 

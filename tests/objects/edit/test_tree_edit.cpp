@@ -5,6 +5,7 @@
 #include "SqlText.h"
 #include "TestEnv.h"
 #include "TreeEdit.h"
+#include "TreeEditLevel.h"
 #include "Tmysqlqueryunit.h"
 
 #include <gtest/gtest.h>
@@ -159,7 +160,9 @@ TEST_F(TreeEditTest, RenumberingCutShortIsPutBackAtStart)
                         "IF @fail_release = 1 AND OLD.tsktfpath IN ('00002.','00003.') AND NEW.tsktfpath NOT IN "
                         "('00002.','00003.') THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT='cut'; END IF; END"));
     s->ExecSQL("SET @fail_release=1");
+    renumberThroughParking(true);
     EXPECT_TRUE(openLevelGap(*s, scope, p + "00002.", f, kF, 0, kNow).isEmpty());
+    renumberThroughParking(false);
     EXPECT_EQ(parked(), 1); // b alone changes its number
     s->ExecSQL("SET @fail_release=0");
     EXPECT_EQ(repairParkedObjects(*s), 1);
