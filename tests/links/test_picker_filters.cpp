@@ -194,8 +194,11 @@ protected:
         w->LoadModuleTypeLists();
         // A task picking tasks from the card of task 2.
         w->CurrentTskTFID = kA;
+        w->CurrentTskTFPath = kPathA;
         w->CurrentTskID = tsk(2);
+        w->CurrentTskPath = "00001.00001.";
         w->LoadTskPermission();
+        w->LoadTskTasks();
     }
     void TearDown() override
     {
@@ -211,10 +214,13 @@ protected:
             auto *dlg = qobject_cast<TAddLinkObjectForm *>(d);
             if (!dlg)
                 return int(QDialog::Rejected);
-            ran = true;
-            MsgDlg::setDialogResponder(nullptr);
-            body(dlg);
-            if (close) {
+            // The body may answer the dialogs it opens with a responder of its own, which ends this one.
+            bool *opened = &ran;
+            const auto *run = &body;
+            const bool closing = close;
+            *opened = true;
+            (*run)(dlg);
+            if (closing) {
                 dlg->Button2->click();
                 return int(QDialog::Accepted);
             }
@@ -539,6 +545,13 @@ TEST_F(PickerWindowTest, StateFileIsWrittenAndReadBack)
     QFile::remove(path);
     w->TraceEnabled = true;
     w->INIFileVersion = "1.2.7.32";
+    // Pair 0_0 as a fresh file has it, whatever an earlier test stored.
+    w->LinkFoldersFilter[0][0] = w->LinkSearchType[0][0] = 1;
+    w->LinkStatusFilters[0][0].clear();
+    w->LinkTypeFilters[0][0].clear();
+    w->LinkPerformersFilter[0][0] = 0;
+    w->LinkTFID[0][0].clear();
+    w->LinkTskID[0][0].clear();
     w->LinkFoldersFilter[1][0] = 0;
     w->LinkSearchType[4][4] = 0;
     w->LinkStatusFilters[0][3] = kExec + "|" + kDone + "|";
