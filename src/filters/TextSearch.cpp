@@ -58,11 +58,11 @@ TWhere makeWhere(const QString &expression, const QString &column, bool maskStar
                 ++opens;
             } else if (c == QLatin1Char(')')) {
                 result += QLatin1Char(')');
-                if (!closesOperand(state)) {
+                if (!closesOperand(state))
                     raise(kCloseMisplaced);
-                    if (pos == n - 1)
-                        raise(kEndsWithOperator);
-                }
+                // The wrapping's own ")" reached after a misplaced one, here or earlier.
+                if (pos == n - 1 && flag[kCloseMisplaced - kBracketCount])
+                    raise(kEndsWithOperator);
                 state = State::AfterClose;
                 ++closes;
             } else if (c == QLatin1Char('&')) {

@@ -16,7 +16,7 @@ enum Fault : int {
     kNotMisplaced = 191,      // "~" after anything but the start, "(", "&" or "|"
     kOpenMisplaced = 192,     // "(" after anything but the start, "(", "&" or "|"
     kTermAfterClose = 193,    // a term right after ")"
-    kEndsWithOperator = 194,  // the closing ")" of the wrapped text reached while ")" is misplaced
+    kEndsWithOperator = 194,  // the closing ")" of the wrapped text reached once a ")" has been misplaced
 };
 
 struct TWhere {

@@ -8,6 +8,7 @@
 #include "LinkStore.h"
 #include "Mainunit.h"
 #include "MsgDlg.h"
+#include "PickerFilters.h"
 #include "PickerFolders.h"
 #include "PickerListQuery.h"
 #include "PickerListView.h"
@@ -111,7 +112,7 @@ TAddLinkObjectForm::TAddLinkObjectForm(QWidget *owner) : QDialog(owner)
     ToolBar1->addAction(tbTextSearchType);
     cbSearchQuery = new QLineEdit(ToolBar1);
     cbSearchQuery->setObjectName(QStringLiteral("cbSearchQuery"));
-    QAction *searchEdit = ToolBar1->addWidget(cbSearchQuery);
+    ToolBar1->addWidget(cbSearchQuery);
     ToolButton63 = Build::action(this, "ToolButton63");
     ToolButton63->setIcon(ctrlIcon(89));
     ToolBar1->addAction(ToolButton63);
@@ -146,10 +147,6 @@ TAddLinkObjectForm::TAddLinkObjectForm(QWidget *owner) : QDialog(owner)
     cbeTskNextaction->setMinimumContentsLength(20);
     QAction *nextAction = ToolBar1->addWidget(cbeTskNextaction);
     nextAction->setObjectName(QStringLiteral("cbeTskNextactionItem"));
-    // The filter commands work with their handlers; until then the bar offers the next-action choice only.
-    for (QAction *a : {ToolButtonTFViewSubfoldersFilter, tbTextSearchType, searchEdit, ToolButton63,
-                       ToolButtonTskStatusFilter, ToolButtonTskTypeFilter, ToolButtonTskWorkPeriod})
-        a->setVisible(false);
     // The performer filter comes only from the saved state; the user cannot choose it.
     ToolButtonTskPerformerFilterSelect->setVisible(false);
 
@@ -231,6 +228,7 @@ TAddLinkObjectForm::TAddLinkObjectForm(QWidget *owner) : QDialog(owner)
     connect(ListViewTasks, &QAbstractItemView::doubleClicked, this,
             [this](const QModelIndex &) { ListViewTasksDblClick(); });
     ListViewTasks->viewport()->installEventFilter(this);
+    ConnectFilterControls();
 }
 
 TAddLinkObjectForm::~TAddLinkObjectForm() { FreeQueries(); }
@@ -462,23 +460,32 @@ void TAddLinkObjectForm::RestoreFilterState()
     };
     menu(PopupMenuStatusFilter, ToolButtonTskStatusFilter, StatusFilterIDs, w.LinkStatusFilters[o][p], 955, 956);
     menu(PopupMenuTypeFilter, ToolButtonTskTypeFilter, TypeFilterIDs, w.LinkTypeFilters[o][p], 953, 954);
-    // The performer filter has no control the user can reach here: a saved one is not applied.
-    PerformerUserOnly = PerformerUserAndSubusers = false;
-    PerformerSelect[0]->setChecked(true);
-    ToolButtonTskPerformerFilterSelect->setChecked(false);
-    ToolButtonTskPerformerFilterSelect->setToolTip(lang(243));
+    // A saved performer filter narrows the list only while its button is there to undo it.
+    int performer = w.LinkPerformersFilter[o][p];
+    if (performer < 0 || performer >= PickerFilters::kPerformerEntries)
+        performer = 0;
+    if (performer != 0 && !ToolButtonTskPerformerFilterSelect->isVisible()) {
+        FormMain->WriteTrace(QStringLiteral("Link picker: the saved performer filter %1 is reset, its button is hidden")
+                                 .arg(performer));
+        performer = 0;
+    }
+    PerformerSelect[performer]->setChecked(true);
+    PerformerUserOnly = performer == 1;
+    PerformerUserAndSubusers = performer == 2;
+    const PickerFilters::TButton performerButton = PickerFilters::performerButton(performer, lang);
+    ToolButtonTskPerformerFilterSelect->setChecked(performerButton.pressed);
+    ToolButtonTskPerformerFilterSelect->setToolTip(performerButton.hint);
     int period = w.LinkWorkPeriodFilter[o][p];
-    if (period < 0 || period > 5)
-        period = 5;
+    if (period < 0 || period >= PickerFilters::kPeriodKinds)
+        period = PickerFilters::kNoPeriod;
     TskWorkPeriod[period]->setChecked(true);
     WorkPeriodBegin = w.LinkWorkPeriodBegin[o][p];
     WorkPeriodEnd = w.LinkWorkPeriodEnd[o][p];
-    QString hint = lang(209 + period);
-    if (period == 0)
-        hint += DateToDisplayText(WorkPeriodBegin) + QStringLiteral(" - ") + DateToDisplayText(WorkPeriodEnd) + u')';
-    ToolButtonTskWorkPeriod->setToolTip(hint);
+    const PickerFilters::TButton periodButton =
+        PickerFilters::periodButton(period, WorkPeriodBegin, WorkPeriodEnd, lang);
+    ToolButtonTskWorkPeriod->setToolTip(periodButton.hint);
     WorkPeriodFilter = period;
-    ToolButtonTskWorkPeriod->setChecked(period != 5);
+    ToolButtonTskWorkPeriod->setChecked(periodButton.pressed);
     SelTFID = w.LinkTFID[o][p];
     SelTskID = w.LinkTskID[o][p];
 }
@@ -542,6 +549,9 @@ QString TAddLinkObjectForm::BuildObjectListSQL()
     f.grid = FormMain->CurrentGRID;
     f.uid = FormMain->CurrentUID;
     f.today = QDate::currentDate();
+    SearchFaultText.clear();
+    if (SelTFPath == PickerFolders::kSearchResults)
+        f.searchCondition = SearchCondition();
     return PickerListQuery::statement(*db, f);
 }
 
@@ -672,6 +682,8 @@ void TAddLinkObjectForm::ShowStatus()
     QString text = SelTskCaption;
     if (ObjGR == 0 && PObjGR == 0 && !text.isEmpty())
         text += QStringLiteral(" :: ") + cbeTskNextaction->currentText();
+    if (text.isEmpty() && SelTFPath == PickerFolders::kSearchResults)
+        text = SearchFaultText;
     MainStatusBarPanel0->setText(text);
 }
 

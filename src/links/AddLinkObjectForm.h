@@ -96,6 +96,34 @@ public:
     // The id of the chosen next action; twenty zeros for none.
     QString SelectedNextAction() const;
 
+    // The filter controls of the bar (each reloads the list and selects the remembered object again).
+    void TypeFilterItemClick(QAction *entry);
+    void StatusFilterItemClick(QAction *entry);
+    void ToolButtonTskTypeFilterClick();
+    void ToolButtonTskStatusFilterClick();
+    void TskWorkPeriod0Click();
+    void TskWorkPeriod1Click();
+    void TskWorkPeriod2Click();
+    void TskWorkPeriod3Click();
+    void TskWorkPeriod4Click();
+    void TskWorkPeriod5Click();
+    void ToolButtonTskWorkPeriodClick();
+    void ToolButtonTFViewSubfoldersFilterClick();
+    void PerformerSelect0Click();
+    void PerformerSelect1Click();
+    void PerformerSelect2Click();
+    void ToolButtonTskPerformerFilterSelectClick();
+    void cbSearchQueryChange();
+    void cbSearchQueryKeyDown(int key);
+    void ToolButton63Click();
+    void tbTextSearchTypeClick();
+    void RunTextSearch();
+    // The search's condition on one column; a malformed text shows its fault in the status bar.
+    QString MakeTextSearchWhere(const QString &searchText, const QString &column);
+    QString MakeTskIDInList(const QString &table, const QString &condition);
+    // The text of the last search fault, kept in the status bar while no object is chosen.
+    QString SearchFaultText;
+
     void ListViewTasksMouseMove(int x, int y);
     void ListViewTasksClick();
     void ListViewTasksDblClick();
@@ -141,4 +169,10 @@ private:
     void ClearSelection();
     void ShowStatus();
     void LayoutButtons(bool historyShown);
+    void ConnectFilterControls();
+    void Reload();
+    void ChoosePeriod(int kind);
+    void ChoosePerformer(int entry);
+    void MenuEntryClick(QMenu *menu, QAction *button, QAction *entry, int prefixLine, int allLine);
+    QString SearchCondition();
 };

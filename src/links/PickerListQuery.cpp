@@ -142,7 +142,11 @@ QStringList userObjects(DbSession &db, int pobjgr, int grid, int uid)
 
 QStringList subordinateObjects(DbSession &db, int pobjgr, int grid, int uid)
 {
-    const QStringList units = subordinateUnits(db, grid, uid);
+    return objectsOfUnits(db, pobjgr, subordinateUnits(db, grid, uid));
+}
+
+QStringList objectsOfUnits(DbSession &db, int pobjgr, const QStringList &units)
+{
     if (units.isEmpty())
         return {};
     QStringList quoted;

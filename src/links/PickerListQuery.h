@@ -40,6 +40,8 @@ QStringList subordinateUnits(DbSession &db, int grid, int uid, bool *ok = nullpt
 // The objects of group pobjgr linked as performers to the user's own units, or to the units of the walk.
 QStringList userObjects(DbSession &db, int pobjgr, int grid, int uid);
 QStringList subordinateObjects(DbSession &db, int pobjgr, int grid, int uid);
+// The objects of group pobjgr linked as performers to one of the units.
+QStringList objectsOfUnits(DbSession &db, int pobjgr, const QStringList &units);
 
 // The whole statement, or empty when nothing is listed: no folder, the group's top folder, the folder above the
 // filter folders, or the search-results folder without a search condition.

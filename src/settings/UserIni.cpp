@@ -5,6 +5,7 @@
 #include "VersionText.h"
 #include "Win1251.h"
 
+#include <limits>
 #include <variant>
 #include <vector>
 
@@ -20,11 +21,15 @@ struct Key {
     Access access;
     Index index = Index::None;
     int count = 0;
+    // The values a number may take; one outside them leaves the setting as it was.
+    int lowest = std::numeric_limits<int>::min(), highest = std::numeric_limits<int>::max();
 };
 
 #define KEY(m) Key{QStringLiteral(#m), [](TUserSettings &s, int, int) -> Ref { return &s.m; }}
 #define KEY1(m, n) Key{QStringLiteral(#m), [](TUserSettings &s, int i, int) -> Ref { return &s.m[i]; }, Index::Single, n}
 #define KEY2(m) Key{QStringLiteral(#m), [](TUserSettings &s, int i, int j) -> Ref { return &s.m[i][j]; }, Index::Pair, 5}
+#define KEY2IN(m, lo, hi)                                                                                          \
+    Key{QStringLiteral(#m), [](TUserSettings &s, int i, int j) -> Ref { return &s.m[i][j]; }, Index::Pair, 5, lo, hi}
 
 const std::vector<Key> &mainKeys()
 {
@@ -107,15 +112,18 @@ const std::vector<Key> &formObjKeys()
 const std::vector<Key> &linkKeys()
 {
     static const std::vector<Key> keys = {
-        KEY2(LinkFoldersFilter),    KEY2(LinkSearchType),       KEY2(LinkStatusFilters), KEY2(LinkTypeFilters),
-        KEY2(LinkPerformersFilter), KEY2(LinkWorkPeriodFilter), KEY2(LinkWorkPeriodBegin), KEY2(LinkWorkPeriodEnd),
-        KEY2(LinkTFID),             KEY2(LinkTskID)};
+        // The switches, the performer entry (0..2) and the period kind (0..5) of the pickers.
+        KEY2IN(LinkFoldersFilter, 0, 1),    KEY2IN(LinkSearchType, 0, 1),       KEY2(LinkStatusFilters),
+        KEY2(LinkTypeFilters),              KEY2IN(LinkPerformersFilter, 0, 2), KEY2IN(LinkWorkPeriodFilter, 0, 5),
+        KEY2(LinkWorkPeriodBegin),          KEY2(LinkWorkPeriodEnd),            KEY2(LinkTFID),
+        KEY2(LinkTskID)};
     return keys;
 }
 
 #undef KEY
 #undef KEY1
 #undef KEY2
+#undef KEY2IN
 
 const std::vector<const Key *> &allKeys()
 {
@@ -283,12 +291,20 @@ void parse(const QStringList &lines, TUserSettings &s, const std::function<void(
                 if (i < 0 || i >= k->count)
                     continue;
             } else if (k->index == Index::Pair) {
-                if (index.size() < 3)
+                i = index.size() == 3 ? index[0].unicode() - u'0' : -1;
+                j = index.size() == 3 ? index[2].unicode() - u'0' : -1;
+                if (i < 0 || i >= k->count || j < 0 || j >= k->count) {
+                    trace(QStringLiteral("UserINI: index out of range at line %1 (%2)").arg(n + 1).arg(k->name));
                     continue;
-                i = index[0].unicode() - u'0';
-                j = index[2].unicode() - u'0';
-                if (i < 0 || i >= k->count || j < 0 || j >= k->count)
+                }
+            }
+            if (k->lowest != std::numeric_limits<int>::min() || k->highest != std::numeric_limits<int>::max()) {
+                bool ok = false;
+                const int v = value.toInt(&ok, 10);
+                if (ok && (v < k->lowest || v > k->highest)) {
+                    trace(QStringLiteral("UserINI: value out of range at line %1 (%2)").arg(n + 1).arg(k->name));
                     continue;
+                }
             }
             if (!convert(k->access(s, i, j), value, dates)) {
                 trace(QStringLiteral("UserINI: value not read at line %1 (%2)").arg(n + 1).arg(k->name));

@@ -209,9 +209,6 @@ TEST(UserIni, LineForms)
         {"ObjTreeFontSize12=12", [](const TUserSettings &s) { return s.ObjTreeFontSize == TUserSettings().ObjTreeFontSize; }},
         {"FormObjFontName5= Arial ", [](const TUserSettings &s) { return s.FormObjFontName[5] == "Arial"; }},
         {"LinkTFID4_3=abc", [](const TUserSettings &s) { return s.LinkTFID[4][3] == "abc"; }},
-        {"LinkTFID7_0=abc", [](const TUserSettings &s) { return s.LinkTFID == TUserSettings().LinkTFID; }},
-        {"LinkTFID0_5=abc", [](const TUserSettings &s) { return s.LinkTFID == TUserSettings().LinkTFID; }},
-        {"LinkTFID1=abc", [](const TUserSettings &s) { return s.LinkTFID == TUserSettings().LinkTFID; }},
         {"LinkSearchType2x4=0", [](const TUserSettings &s) { return s.LinkSearchType[2][4] == 0; }},
         {"FirstStartDefaultUser=alice", [](const TUserSettings &s) { return s.FirstStartDefaultUser == "alice"; }},
     };
@@ -227,7 +224,10 @@ TEST(UserIni, BadValueKeepsItsDefaultAndIsTraced)
     const char *bad[] = {"MinimizeOnStart=yes", "TimerNetworkUpdateInterval=99999999999", "HotKeyValue3=Alt+T",
                          "ObjTreeBGColor=white", "FlatTaskPriorityEnabled=", "ObjTreeFontSize=9",
                          "ObjTreeFontSizeX=9", "LinkWorkPeriodBegin1_1=2004-13-40",
-                         "LinkWorkPeriodEnd1_1=2004-xx-01"};
+                         "LinkWorkPeriodEnd1_1=2004-xx-01",
+                         // Out of the link pickers' bounds: the pair's index, the performer entry, the period kind.
+                         "LinkTFID7_0=abc", "LinkTFID0_5=abc", "LinkTFID1=abc", "LinkPerformersFilter0_0=3",
+                         "LinkWorkPeriodFilter4_4=9", "LinkSearchType2_2=-1"};
     for (const char *line : bad) {
         const Parsed p = parse({"INIFileVersion=1.2.7.32", QString::fromUtf8(line), "SystemLangID=1"});
         EXPECT_EQ(p.trace.size(), 1) << line;

@@ -69,6 +69,8 @@ TSelectWPForm::TSelectWPForm(QWidget *owner) : QDialog(owner)
     lay->addLayout(buttons);
 
     connect(SpeedButton1, &QPushButton::clicked, this, [this] {
+        if (!PeriodAcceptable())
+            return;
         SpeedButton1Click();
         accept();
     });
@@ -93,6 +95,16 @@ void TSelectWPForm::SpeedButton1Click()
     // The dates as entered, also an end before the begin.
     FormMain->TskWorkPeriodBegin = TDateTime::fromDate(dtpPDB->date());
     FormMain->TskWorkPeriodEnd = TDateTime::fromDate(dtpPDE->date());
+}
+
+bool TSelectWPForm::PeriodAcceptable()
+{
+    if (!RefuseReversedPeriod || dtpPDB->date() <= dtpPDE->date())
+        return true;
+    constexpr int kBeginAfterEnd = 2701;
+    MsgDlg::show(FormMain ? FormMain->Lang(kBeginAfterEnd) : QString(), windowTitle(), MsgDlg::Ok, MsgDlg::Warning);
+    dtpPDB->setFocus();
+    return false;
 }
 
 void TSelectWPForm::SpeedButton2Click() {}

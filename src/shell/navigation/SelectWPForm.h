@@ -28,6 +28,11 @@ public:
     // Shows the dialog modally (through the message layer); answers true for OK.
     bool Execute();
 
+    // Set by a caller whose period must not end before it begins: OK then refuses such dates with a message.
+    bool RefuseReversedPeriod = false;
+    // False (after the message) when OK must not take the dates.
+    bool PeriodAcceptable();
+
     void SpeedButton1Click();
     void SpeedButton2Click();
 

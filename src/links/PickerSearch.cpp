@@ -1,0 +1,79 @@
+#include "PickerSearch.h"
+
+#include "DbSession.h"
+#include "PickerListQuery.h"
+#include "TextSearch.h"
+#include "Tmysqlqueryunit.h"
+
+namespace PickerSearch {
+
+namespace {
+// "tskid IN ('id',...,'-')": the dash matches no object, so no id lets nothing through.
+QString inList(const QStringList &ids)
+{
+    QString out = PickerListQuery::idListCondition(ids);
+    return out.mid(QStringLiteral(" and ").size());
+}
+} // namespace
+
+TResult condition(DbSession &db, const TInputs &in, const TWhere &where, const TIdList &idList)
+{
+    TResult out;
+    out.activeSearchText = in.activeSearchText;
+    if (in.activeSearchText.isEmpty())
+        return out;
+    const QString names = where(QStringLiteral("tskname"));
+    // An emptied or malformed text ends the search.
+    out.activeSearchText = names.isEmpty() ? in.searchText : names;
+    if (names.isEmpty())
+        return out;
+    QString s = names;
+    if (in.searchType == 1) {
+        s = u'(' + names;
+        for (const char *column : {"tskcomment", "tskresult", "tsknextaction"})
+            s += QStringLiteral(" or ") + where(QLatin1String(column));
+        const QString lists[3] = {
+            idList(QStringLiteral("task_attributes"), where(QStringLiteral("attrname")) + QStringLiteral(" and attrdeleted=0")),
+            idList(QStringLiteral("task_notes"), where(QStringLiteral("tsknotetext"))),
+            idList(QStringLiteral("task_alarms"), where(QStringLiteral("tamsg")) + QStringLiteral(" and tadeleted=0")),
+        };
+        for (const QString &l : lists)
+            if (!l.isEmpty())
+                s += QStringLiteral(" or ") + l;
+        s += u')';
+    }
+    if (in.scope == 1) {
+        const QString own = inList(PickerListQuery::userObjects(db, in.pobjgr, in.grid, in.uid));
+        s += QStringLiteral(" and ") + (in.permittedPathsSQL.isEmpty() ? own : u'(' + own + in.permittedPathsSQL + u')');
+    } else if (in.scope == 2) {
+        const QStringList units = PickerListQuery::subordinateUnits(db, in.grid, in.uid);
+        if (!units.isEmpty()) {
+            const QString theirs = inList(PickerListQuery::objectsOfUnits(db, in.pobjgr, units));
+            s += QStringLiteral(" and ") +
+                 (in.permittedPathsSQL.isEmpty() ? theirs : u'(' + theirs + in.permittedPathsSQL + u')');
+        } else if (in.permittedPathsSQL.isEmpty()) {
+            return out; // nothing the user may find
+        } else {
+            QString paths = in.permittedPathsSQL;
+            if (paths.startsWith(QLatin1String(" or")))
+                paths = paths.mid(3);
+            s += QStringLiteral(" and (") + paths + u')';
+        }
+    }
+    out.condition = s;
+    return out;
+}
+
+QString idList(DbSession &db, const QString &table, int pobjgr, const QString &condition)
+{
+    TMySQLQuery q(db.DBConnection);
+    q.SQL << TextSearch::idListStatement(table, pobjgr, condition);
+    db.OpenQuery(q);
+    QStringList ids;
+    for (; !q.Eof; q.Next())
+        ids << q.FieldByName(QStringLiteral("tskid")).AsString();
+    q.Close();
+    return TextSearch::idList(ids);
+}
+
+} // namespace PickerSearch
