@@ -14,6 +14,7 @@ pkgs=(
   xvfb xauth x11-utils fonts-dejavu-core
   adwaita-icon-theme tango-icon-theme librsvg2-bin
   gstreamer1.0-plugins-base
+  dbus-daemon
 )
 missing=()
 for p in "${pkgs[@]}"; do

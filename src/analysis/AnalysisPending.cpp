@@ -1,11 +1,6 @@
-// Operations of operational analysis, not built yet, called by their names; each does nothing until the analysis subsystem replaces it.
+// Operations of the analysis subsystem, not built yet, called by their names; each does nothing until the
+// analysis subsystem replaces it.
 #include "Mainunit.h"
 
-// The analysis window: its run, picture and end, and shown modally
-void TFormMain::SummuryOpenAnalysis(const QString &filterSetFile) { Q_UNUSED(filterSetFile); }
-void TFormMain::SummuryMakeWallpaper() {}
-void TFormMain::SummuryCloseAnalysis() {}
-void TFormMain::SummuryShowModal() {}
-// The chart report of a chart definition file and the analysis report of a filter set, from the reports menu
+// The chart report of a chart definition file, from the reports menu
 void TFormMain::OpenChartReport(const QString &path) { Q_UNUSED(path); }
-void TFormMain::OpenAnalysisReport(const QString &path) { Q_UNUSED(path); }
