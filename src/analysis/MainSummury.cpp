@@ -6,24 +6,30 @@
 #include "SummuryForm.h"
 #include "TimerPauseGuard.h"
 
-TFormSummury &TFormMain::SummuryForm()
+TFormSummury &SummuryForm(TFormMain &main)
 {
-    if (!FormSummury)
-        FormSummury = new TFormSummury(this);
-    return *FormSummury;
+    auto *form = main.findChild<TFormSummury *>(QStringLiteral("FormSummury"), Qt::FindDirectChildrenOnly);
+    return form ? *form : *new TFormSummury(&main);
 }
 
-void TFormMain::SummuryOpenAnalysis(const QString &filterSetFile) { SummuryForm().OpenAnalysis(filterSetFile); }
+namespace {
+TFormSummury *madeForm(TFormMain &main)
+{
+    return main.findChild<TFormSummury *>(QStringLiteral("FormSummury"), Qt::FindDirectChildrenOnly);
+}
+} // namespace
 
-void TFormMain::SummuryMakeWallpaper() { SummuryForm().ToolButton11Click(); }
+void TFormMain::SummuryOpenAnalysis(const QString &filterSetFile) { SummuryForm(*this).OpenAnalysis(filterSetFile); }
+
+void TFormMain::SummuryMakeWallpaper() { SummuryForm(*this).ToolButton11Click(); }
 
 void TFormMain::SummuryCloseAnalysis()
 {
-    if (FormSummury)
-        FormSummury->CloseAnalysis();
+    if (TFormSummury *form = madeForm(*this))
+        form->CloseAnalysis();
 }
 
-void TFormMain::SummuryShowModal() { MsgDlg::execDialog(&SummuryForm()); }
+void TFormMain::SummuryShowModal() { MsgDlg::execDialog(&SummuryForm(*this)); }
 
 void TFormMain::OpenAnalysisReport(const QString &path)
 {

@@ -132,3 +132,6 @@ private:
     bool m_splitterBusy = false;
     QString m_saveFilter;
 };
+
+// The main window's analysis window: made at its first use (the start-up makes it), a child kept to the end.
+TFormSummury &SummuryForm(TFormMain &main);

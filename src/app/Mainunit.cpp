@@ -71,7 +71,7 @@ TFormMain::TFormMain(QWidget *owner) : QMainWindow(owner)
             // Every handler is connected now: the first module opens once, as a click on its button would.
             activateInterface();
             // The analysis window is made now; with the desktop job on it draws the wallpaper once.
-            SummuryForm().RunCreationPass();
+            SummuryForm(*this).RunCreationPass();
             // The timer and the tray's normal picture once the window's parts exist.
             ArmTimerMain();
             SetTrayIcon(true);

@@ -498,9 +498,6 @@ public:
     void SummuryOpenAnalysis(const QString &filterSetFile);
     void SummuryMakeWallpaper();
     void SummuryCloseAnalysis();
-    // The operational-analysis window: made at start (or at its first use), kept to the end.
-    class TFormSummury *FormSummury = nullptr;
-    TFormSummury &SummuryForm();
     bool TrayCalendarShown() const;
     void TrayCalendarPopup();
     void TrayCalendarHide();

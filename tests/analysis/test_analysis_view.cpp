@@ -250,10 +250,10 @@ TEST(AnalysisPicture, NameColumnFittedToThePageAndTheRightmostColumnKept)
     AnalysisPicture::fitToPage(w, tw - 100);
     EXPECT_EQ(w[0], 300 - 105);
     EXPECT_EQ(AnalysisPicture::totalWidth(w), tw - 105);
-    // Far too wide: the name column cannot give enough; the picture keeps every column whole.
+    // Far too wide: the name column gives what it can; the picture keeps every column whole.
     w = list;
     AnalysisPicture::fitToPage(w, 200);
-    EXPECT_EQ(w[0], 300);
+    EXPECT_EQ(w[0], 300 - (300 - 200 + 20));
     const std::vector<TAnalysisRow> rows = {task("1. A")};
     const QImage pic = AnalysisPicture::render(input(rows, w));
     EXPECT_EQ(pic.width(), AnalysisPicture::totalWidth(w));
@@ -263,12 +263,12 @@ TEST(AnalysisPicture, NameColumnFittedToThePageAndTheRightmostColumnKept)
 TEST(AnalysisPicture, NoCellPaintsOverItsNeighbour)
 {
     AnalysisPicture::TWidths w = listWidths();
-    std::vector<TAnalysisRow> rows = {task("1. A"), task("2. B"), task("3. C")};
+    std::vector<TAnalysisRow> rows = {task("1. A"), task("2. B"), task("3. C"), task("4. D")};
     setGroup(rows[0], kAnalysisGroup1, "250");  // far over 100 %
     setGroup(rows[1], kAnalysisGroup2, "-30");  // below 0
     setGroup(rows[2], kAnalysisGroup1, "100");
     // A cost far wider than its column.
-    rows[0].subItems[11] = QString("8").repeated(40);
+    rows[3].subItems[11] = QString("8").repeated(40);
     const QImage pic = AnalysisPicture::render(input(rows, w));
     const int ix = columnX(w, 10), cx = columnX(w, 12);
     const QRgb red = qRgb(255, 0, 0);
@@ -282,7 +282,9 @@ TEST(AnalysisPicture, NoCellPaintsOverItsNeighbour)
     EXPECT_EQ(inRow0, inRow2); // 250 % draws as 100 %
     EXPECT_EQ(countColour(pic, QRect(ix, 18 + 17, 104, 16), red), 0); // below 0: no bar
     // The overlong cost stays in its own column: nothing black in the indicator column of that row.
-    EXPECT_EQ(countColour(pic, QRect(ix + 1, 18, cx - ix - 2, 16), qRgb(0, 0, 0)), 0);
+    const int row3 = 18 + 3 * 17;
+    EXPECT_EQ(countColour(pic, QRect(ix + 1, row3, cx - ix - 2, 16), qRgb(0, 0, 0)), 0);
+    EXPECT_GT(countColour(pic, QRect(cx, row3, 70, 16), qRgb(0, 0, 0)), 0);
 }
 
 TEST(AnalysisPicture, PageMetricsAndAsIsPieces)

@@ -79,7 +79,7 @@ protected:
         w->DBPwd.clear();
         w->DBName = w->Session->DBName;
         folder = FolderFixture::addFolder(*w->Session, 0, "00001.00002.00001.");
-        f = &w->SummuryForm();
+        f = &SummuryForm(*w);
         f->Clock = [] { return kToday; };
         f->WallpaperServices.portal = [this](const QString &file) {
             portalCalls << file;

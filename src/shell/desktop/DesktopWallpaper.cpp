@@ -1,5 +1,6 @@
 #include "DesktopWallpaper.h"
 
+#include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
@@ -91,8 +92,9 @@ bool runProcess(const TCommand &c)
 
 bool installed(const QString &program) { return !QStandardPaths::findExecutable(program).isEmpty(); }
 
-TPortalAnswer callPortalOn(QDBusConnection bus, const QString &imageFile, int timeoutMs)
+TPortalAnswer callPortalOn(const QDBusConnection &connection, const QString &imageFile, int timeoutMs)
 {
+    QDBusConnection bus = connection;
     if (!bus.isConnected() || !bus.interface())
         return TPortalAnswer::NoPortal;
     QDBusConnectionInterface *names = bus.interface();

@@ -1,11 +1,11 @@
 #pragma once
 // Setting the desktop wallpaper: through the XDG desktop portal's wallpaper call where a portal runs, else
 // through the running desktop's own settings tool (started with an argument list) where one is installed.
-#include <QDBusConnection>
 #include <QString>
 #include <QStringList>
 #include <functional>
 
+class QDBusConnection;
 class QImage;
 
 namespace DesktopWallpaper {
@@ -31,7 +31,7 @@ enum class TPortalAnswer { NoPortal, Set, Failed };
 using TPortalCall = std::function<TPortalAnswer(const QString &imageFile)>;
 // org.freedesktop.portal.Wallpaper on the bus: SetWallpaperFile when the bus passes file descriptors, else
 // SetWallpaperURI; waits for the request's response (user input held back) at most timeoutMs.
-TPortalAnswer callPortalOn(QDBusConnection bus, const QString &imageFile, int timeoutMs = 30000);
+TPortalAnswer callPortalOn(const QDBusConnection &bus, const QString &imageFile, int timeoutMs = 30000);
 // The same on the session bus.
 TPortalAnswer callPortal(const QString &imageFile);
 
