@@ -207,6 +207,16 @@ int countColour(const QImage &img, const QRect &r, QRgb colour)
     return n;
 }
 
+// Pixels of drawn text: dark, whatever the smoothing of the glyphs.
+int countDark(const QImage &img, const QRect &r)
+{
+    int n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            n += qGray(img.pixel(x, y)) < 110;
+    return n;
+}
+
 } // namespace
 
 TEST(AnalysisPicture, SizeFromTheColumnWidths)
@@ -283,8 +293,8 @@ TEST(AnalysisPicture, NoCellPaintsOverItsNeighbour)
     EXPECT_EQ(countColour(pic, QRect(ix, 18 + 17, 104, 16), red), 0); // below 0: no bar
     // The overlong cost stays in its own column: nothing black in the indicator column of that row.
     const int row3 = 18 + 3 * 17;
-    EXPECT_EQ(countColour(pic, QRect(ix + 1, row3, cx - ix - 2, 16), qRgb(0, 0, 0)), 0);
-    EXPECT_GT(countColour(pic, QRect(cx, row3, 70, 16), qRgb(0, 0, 0)), 0);
+    EXPECT_EQ(countDark(pic, QRect(ix + 1, row3, cx - ix - 2, 16)), 0);
+    EXPECT_GT(countDark(pic, QRect(cx + 1, row3, 69, 16)), 0);
 }
 
 TEST(AnalysisPicture, PageMetricsAndAsIsPieces)
