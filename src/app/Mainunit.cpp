@@ -17,6 +17,7 @@
 #include "MsgDlg.h"
 #include "ProgramDir.h"
 #include "SqlText.h"
+#include "SummuryForm.h"
 #include "TableCheck.h"
 #include "TipDialog.h"
 #include "LoginAhead.h"
@@ -70,6 +71,8 @@ TFormMain::TFormMain(QWidget *owner) : QMainWindow(owner)
         if (StartupComplete) {
             // Every handler is connected now: the first module opens once, as a click on its button would.
             activateInterface();
+            // The analysis window is made now; with the desktop job on it draws the wallpaper once.
+            SummuryForm(*this).RunCreationPass();
             // The timer and the tray's normal picture once the window's parts exist.
             ArmTimerMain();
             SetTrayIcon(true);

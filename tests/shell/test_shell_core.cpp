@@ -8,7 +8,16 @@
 #include "TimerPauseGuard.h"
 #include "UserSettings.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusUnixFileDescriptor>
 #include <QFile>
+#include <QImageReader>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTimer>
+#include <unistd.h>
 #include <QImage>
 #include <QUrl>
 #include <QTemporaryDir>
@@ -321,37 +330,164 @@ TEST(DesktopWallpaper, CommandOfTheRunningDesktop)
     EXPECT_FALSE(DesktopWallpaper::commandFor("sway", file).valid());
 }
 
-TEST(DesktopWallpaper, PictureWrittenToolRunOrTraced)
+TEST(DesktopWallpaper, PortalFirstThenAnInstalledToolElseTheFileKept)
 {
+    using DesktopWallpaper::TOutcome;
+    using DesktopWallpaper::TPortalAnswer;
     QTemporaryDir dir;
-    const QString file = dir.filePath("desk.png");
+    const QString file = dir.filePath("desktop.bmp");
     QImage picture(40, 30, QImage::Format_RGB32);
     picture.fill(Qt::green);
     QStringList traced;
     auto trace = [&traced](const QString &t) { traced << t; };
     QList<DesktopWallpaper::TCommand> ran;
-    auto ok = [&ran](const DesktopWallpaper::TCommand &c) {
-        ran << c;
-        return true;
+    QStringList portal;
+    TPortalAnswer answer = TPortalAnswer::Set;
+    bool toolWorks = true, toolInstalled = true;
+    DesktopWallpaper::TServices s;
+    s.portal = [&](const QString &f) {
+        portal << f;
+        return answer;
     };
-    EXPECT_TRUE(DesktopWallpaper::apply(picture, file, "GNOME", trace, ok));
-    ASSERT_EQ(ran.size(), 1);
-    EXPECT_EQ(ran[0].arguments.last(), QUrl::fromLocalFile(file).toString());
-    EXPECT_EQ(QImage(file).size(), QSize(40, 30));
+    s.run = [&](const DesktopWallpaper::TCommand &c) {
+        ran << c;
+        return toolWorks;
+    };
+    s.installed = [&](const QString &) { return toolInstalled; };
+
+    // A portal runs: it takes the picture, no tool is started.
+    EXPECT_EQ(DesktopWallpaper::apply(picture, file, "GNOME", trace, s), TOutcome::Set);
+    EXPECT_EQ(portal, QStringList{file});
+    EXPECT_TRUE(ran.isEmpty());
+    QImageReader r(file);
+    EXPECT_EQ(r.format(), "bmp");
+    EXPECT_EQ(r.read().size(), QSize(40, 30));
     EXPECT_TRUE(traced.isEmpty());
 
-    // No tool for this desktop: the picture stays written and one trace entry says where.
+    // No portal: the desktop's tool, with the picture's address.
+    answer = TPortalAnswer::NoPortal;
+    EXPECT_EQ(DesktopWallpaper::apply(picture, file, "GNOME", trace, s), TOutcome::Set);
+    ASSERT_EQ(ran.size(), 1);
+    EXPECT_EQ(ran[0].arguments.last(), QUrl::fromLocalFile(file).toString());
+
+    // A tool that is not installed, or no tool for this desktop: the picture stays written, one trace entry.
+    toolInstalled = false;
     QFile::remove(file);
-    EXPECT_FALSE(DesktopWallpaper::apply(picture, file, "", trace, ok));
+    EXPECT_EQ(DesktopWallpaper::apply(picture, file, "GNOME", trace, s), TOutcome::NoService);
     EXPECT_EQ(ran.size(), 1);
     EXPECT_TRUE(QFile::exists(file));
-    ASSERT_EQ(traced.size(), 1);
-    EXPECT_TRUE(traced[0].endsWith(file));
+    toolInstalled = true;
+    EXPECT_EQ(DesktopWallpaper::apply(picture, file, "", trace, s), TOutcome::NoService);
+    ASSERT_EQ(traced.size(), 2);
+    EXPECT_TRUE(traced[1].endsWith(file));
 
-    // A tool that fails is not reported as success.
-    EXPECT_FALSE(DesktopWallpaper::apply(picture, file, "KDE", trace, [](const DesktopWallpaper::TCommand &) { return false; }));
-    EXPECT_EQ(traced.size(), 2);
-    // A picture that cannot be written.
-    EXPECT_FALSE(DesktopWallpaper::apply(picture, dir.filePath("no/such/dir/x.png"), "GNOME", trace, ok));
+    // A refusal is not reported as success: the portal's, then the tool's.
+    answer = TPortalAnswer::Failed;
+    EXPECT_EQ(DesktopWallpaper::apply(picture, file, "KDE", trace, s), TOutcome::Failed);
     EXPECT_EQ(ran.size(), 1);
+    answer = TPortalAnswer::NoPortal;
+    toolWorks = false;
+    EXPECT_EQ(DesktopWallpaper::apply(picture, file, "KDE", trace, s), TOutcome::Failed);
+    EXPECT_EQ(ran.size(), 2);
+    // A picture that cannot be written is neither handed to the portal nor to a tool.
+    portal.clear();
+    EXPECT_EQ(DesktopWallpaper::apply(picture, dir.filePath("no/such/dir/x.bmp"), "GNOME", trace, s), TOutcome::NotWritten);
+    EXPECT_TRUE(portal.isEmpty());
+    EXPECT_EQ(ran.size(), 2);
 }
+
+namespace {
+
+// A wallpaper portal on a private bus: records the calls and answers each request with code.
+class FakePortal : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Wallpaper")
+
+public:
+    explicit FakePortal(QDBusConnection bus) : m_bus(bus) {}
+    QStringList calls;
+    uint code = 0;
+
+public slots:
+    QDBusObjectPath SetWallpaperURI(const QString &parent, const QString &uri, const QVariantMap &options,
+                                    const QDBusMessage &msg)
+    {
+        Q_UNUSED(parent);
+        calls << "uri " + uri + " " + options.value("set-on").toString() +
+                     (options.value("show-preview").toBool() ? " preview" : "");
+        return answer(msg, options);
+    }
+    QDBusObjectPath SetWallpaperFile(const QString &parent, const QDBusUnixFileDescriptor &fd,
+                                     const QVariantMap &options, const QDBusMessage &msg)
+    {
+        Q_UNUSED(parent);
+        QFile f;
+        QByteArray head;
+        if (f.open(::dup(fd.fileDescriptor()), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+            head = f.read(2);
+        calls << "file " + QString::fromLatin1(head) + " " + options.value("set-on").toString();
+        return answer(msg, options);
+    }
+
+private:
+    QDBusObjectPath answer(const QDBusMessage &msg, const QVariantMap &options)
+    {
+        QString sender = msg.service().mid(1).replace('.', '_');
+        const QString path = "/org/freedesktop/portal/desktop/request/" + sender + "/" +
+                             options.value("handle_token").toString();
+        const uint c = code;
+        QDBusConnection bus = m_bus;
+        QTimer::singleShot(0, [bus, path, c]() mutable {
+            QDBusMessage signal = QDBusMessage::createSignal(path, "org.freedesktop.portal.Request", "Response");
+            signal << c << QVariantMap();
+            bus.send(signal);
+        });
+        return QDBusObjectPath(path);
+    }
+    QDBusConnection m_bus;
+};
+
+} // namespace
+
+TEST(DesktopWallpaper, PortalCallOverAPrivateBus)
+{
+    if (QStandardPaths::findExecutable("dbus-daemon").isEmpty())
+        GTEST_SKIP() << "no dbus-daemon";
+    QProcess daemon;
+    daemon.start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
+    ASSERT_TRUE(daemon.waitForStarted());
+    ASSERT_TRUE(daemon.waitForReadyRead(5000));
+    const QString address = QString::fromLatin1(daemon.readLine()).trimmed();
+    {
+        QDBusConnection service = QDBusConnection::connectToBus(address, "vantrel_portal_service");
+        QDBusConnection client = QDBusConnection::connectToBus(address, "vantrel_portal_client");
+        ASSERT_TRUE(service.isConnected() && client.isConnected());
+        QTemporaryDir dir;
+        const QString file = dir.filePath("desktop.bmp");
+        QImage(8, 8, QImage::Format_RGB32).save(file, "bmp");
+
+        // No portal on the bus yet.
+        EXPECT_EQ(DesktopWallpaper::callPortalOn(client, file, 5000), DesktopWallpaper::TPortalAnswer::NoPortal);
+
+        FakePortal portal(service);
+        ASSERT_TRUE(service.registerObject("/org/freedesktop/portal/desktop", &portal, QDBusConnection::ExportAllSlots));
+        ASSERT_TRUE(service.registerService("org.freedesktop.portal.Desktop"));
+        EXPECT_EQ(DesktopWallpaper::callPortalOn(client, file, 5000), DesktopWallpaper::TPortalAnswer::Set);
+        ASSERT_EQ(portal.calls.size(), 1);
+        // The picture itself goes over the bus where it passes file descriptors, else its address.
+        if (client.connectionCapabilities() & QDBusConnection::UnixFileDescriptorPassing)
+            EXPECT_EQ(portal.calls[0], "file BM background");
+        else
+            EXPECT_EQ(portal.calls[0], "uri " + QUrl::fromLocalFile(file).toString() + " background");
+
+        portal.code = 1; // the user or the desktop refused
+        EXPECT_EQ(DesktopWallpaper::callPortalOn(client, file, 5000), DesktopWallpaper::TPortalAnswer::Failed);
+        service.unregisterService("org.freedesktop.portal.Desktop");
+    }
+    QDBusConnection::disconnectFromBus("vantrel_portal_service");
+    QDBusConnection::disconnectFromBus("vantrel_portal_client");
+    daemon.terminate();
+    daemon.waitForFinished(3000);
+}
+
+#include "test_shell_core.moc"

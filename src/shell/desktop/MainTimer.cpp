@@ -112,7 +112,7 @@ bool TFormMain::SetDesktopWallpaper(const QImage &picture)
         WriteTrace(QStringLiteral("Desktop update: no analysis picture"));
         return false;
     }
-    return DesktopWallpaper::apply(picture, ProgramDir::file(QStringLiteral("vantrel_desktop.png")),
+    return DesktopWallpaper::apply(picture, ProgramDir::file(QStringLiteral("desktop.bmp")),
                                    qEnvironmentVariable("XDG_CURRENT_DESKTOP"),
-                                   [this](const QString &t) { WriteTrace(t); });
+                                   [this](const QString &t) { WriteTrace(t); }) == DesktopWallpaper::TOutcome::Set;
 }
