@@ -113,7 +113,7 @@ bool setUp()
     g_w->CurrentUID = 0;
     g_w->CurrentObjectGR = 0;
     g_w->resize(1280, 1000);
-    TFormSummury &f = g_SummuryForm(*w);
+    TFormSummury &f = SummuryForm(*g_w);
     f.resize(1280, 1000);
     f.show();
     QApplication::processEvents();
@@ -123,7 +123,7 @@ bool setUp()
 
 int openAndDraw(const QString &set)
 {
-    TFormSummury &f = g_SummuryForm(*w);
+    TFormSummury &f = SummuryForm(*g_w);
     f.OpenAnalysis(set);
     f.ListViewTasks->viewport()->repaint();
     return int(f.ListRows().size());
@@ -160,7 +160,7 @@ void BM_ScrollFrame100000(benchmark::State &state)
         state.SkipWithError("no database");
         return;
     }
-    TFormSummury &f = g_SummuryForm(*w);
+    TFormSummury &f = SummuryForm(*g_w);
     openAndDraw(allSet());
     QScrollBar *bar = f.ListViewTasks->verticalScrollBar();
     bar->setValue(0);
@@ -183,7 +183,7 @@ void BM_PrintAsIs100000(benchmark::State &state)
         state.SkipWithError("no database");
         return;
     }
-    TFormSummury &f = g_SummuryForm(*w);
+    TFormSummury &f = SummuryForm(*g_w);
     openAndDraw(allSet());
     QPrinter &printer = g_w->MainPrinter();
     printer.setOutputFormat(QPrinter::PdfFormat);

@@ -49,6 +49,7 @@ void TFormMain::ToolButtonDDFormShowClick()
             const int total = sizes.value(0) + sizes.value(1);
             SplitterBusiness->setSizes({DDFormSplitterPosition, std::max(0, total - DDFormSplitterPosition)});
         }
+        PanelTaskEditResize();
         return;
     }
     if (DDFormShown)

@@ -208,7 +208,7 @@ bool convert(const Ref &ref, const QString &value, DateForm dates)
     return ok;
 }
 
-QString format(const Ref &ref)
+QString format(const Ref &ref, DateForm dates = DateForm::Sql)
 {
     if (auto p = std::get_if<int *>(&ref))
         return QString::number(**p);
@@ -220,14 +220,18 @@ QString format(const Ref &ref)
         return QString::number(**p);
     if (auto p = std::get_if<TShortCut *>(&ref))
         return QString::number(**p);
-    return DateToSQLText(*std::get<TDateTime *>(ref));
+    const QString sqlDate = DateToSQLText(*std::get<TDateTime *>(ref));
+    // A file of an old version reads its dates day first: write them so, or the next read loses them.
+    if (dates == DateForm::Dotted && sqlDate.size() == 10)
+        return sqlDate.mid(8, 2) + u'.' + sqlDate.mid(5, 2) + u'.' + sqlDate.left(4);
+    return sqlDate;
 }
 
-void emitKeys(QStringList &out, TUserSettings &s, const std::vector<Key> &keys, const QString &suffix = QString(),
-          int i = 0, int j = 0)
+void emitKeys(QStringList &out, TUserSettings &s, DateForm dates, const std::vector<Key> &keys,
+              const QString &suffix = QString(), int i = 0, int j = 0)
 {
     for (const Key &k : keys)
-        out << k.name + suffix + u'=' + format(k.access(s, i, j));
+        out << k.name + suffix + u'=' + format(k.access(s, i, j), dates);
 }
 
 } // namespace
@@ -339,36 +343,37 @@ QStringList build(const TUserSettings &settings)
         s.DBUser = Scrambler::scramble(s.DBUser);
         s.DBPwd = Scrambler::scramble(s.DBPwd);
     }
+    const DateForm dates = compareVersions(s.INIFileVersion, kOldDateVersion) <= 0 ? DateForm::Dotted : DateForm::Sql;
     QStringList out;
     auto block = [&out](const char *title) {
         out << QStringLiteral(";") << QLatin1String(title) << QStringLiteral(";");
     };
     out << QStringLiteral(";--- Start of .INI file ").leftJustified(kFrameWidth, u'-');
     block(";[Main settings]");
-    emitKeys(out, s, mainKeys());
+    emitKeys(out, s, dates, mainKeys());
     // The settings only a file gives keep their lines once they differ from the defaults.
     TUserSettings d;
     for (const Key &k : extraKeys())
         if (format(k.access(s, 0, 0)) != format(k.access(d, 0, 0)))
-            out << k.name + u'=' + format(k.access(s, 0, 0));
+            out << k.name + u'=' + format(k.access(s, 0, 0), dates);
     block(";[Hotkeys]");
     for (int n = 0; n < kHotKeySlots; ++n)
-        emitKeys(out, s, hotKeyKeys(), QString::number(n), n);
+        emitKeys(out, s, dates, hotKeyKeys(), QString::number(n), n);
     block(";[Print settings]");
-    emitKeys(out, s, printKeys());
+    emitKeys(out, s, dates, printKeys());
     block(";[FolderObjectsTree settings]");
-    emitKeys(out, s, objTreeHeadKeys());
+    emitKeys(out, s, dates, objTreeHeadKeys());
     out << QStringLiteral(";");
-    emitKeys(out, s, objTreeTailKeys());
+    emitKeys(out, s, dates, objTreeTailKeys());
     for (int n = 0; n < kObjTreeFontEntries; ++n)
-        emitKeys(out, s, fontKeys(), QString::number(n), n);
+        emitKeys(out, s, dates, fontKeys(), QString::number(n), n);
     block(";[FormObjects settings]");
     for (int n = 0; n < kFormObjSlots; ++n)
-        emitKeys(out, s, formObjKeys(), QString::number(n), n);
+        emitKeys(out, s, dates, formObjKeys(), QString::number(n), n);
     block(";[LinkObjects settings]");
     for (int i = 0; i < 5; ++i)
         for (int j = 0; j < 5; ++j)
-            emitKeys(out, s, linkKeys(), QStringLiteral("%1_%2").arg(i).arg(j), i, j);
+            emitKeys(out, s, dates, linkKeys(), QStringLiteral("%1_%2").arg(i).arg(j), i, j);
     out << QStringLiteral(";--- End of .INI file ").leftJustified(kFrameWidth, u'-');
     return out;
 }

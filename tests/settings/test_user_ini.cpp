@@ -79,7 +79,8 @@ TEST(UserIni, DefaultFileHasFixedLayout)
     EXPECT_TRUE(lines.contains("ObjTreeFontBold1=1"));
     const qsizetype link = lines.indexOf(";[LinkObjects settings]");
     EXPECT_EQ(lines[link + 2], "LinkFoldersFilter0_0=1");
-    EXPECT_EQ(lines[link + 8], "LinkWorkPeriodBegin0_0=2024-06-15");
+    // The defaults carry the version of files without one, whose dates are read day first.
+    EXPECT_EQ(lines[link + 8], "LinkWorkPeriodBegin0_0=15.06.2024");
     EXPECT_EQ(lines[link + 11], "LinkTskID0_0=");
     EXPECT_EQ(lines[link + 12], "LinkFoldersFilter0_1=1");
     EXPECT_EQ(lines[538], "LinkTskID4_4=");
@@ -303,6 +304,14 @@ TEST(UserIni, LinkDatesFollowTheFilesVersion)
         const Parsed p = parse(c.lines);
         EXPECT_EQ(DateToSQLText(p.s.LinkWorkPeriodBegin[0][0]), DateToSQLText(c.expected))
             << c.lines.join(" ").toStdString();
+    }
+    // Written back under its own version, a file keeps its dates in the form that version reads.
+    for (const char *version : {"1.2.7.4", "1.2.7.31", "1.2.7.32"}) {
+        const Parsed old = parse({QString("INIFileVersion=") + version, "LinkWorkPeriodBegin1_2=05.03.2004",
+                                  "LinkWorkPeriodBegin1_2=2004-03-05"});
+        const Parsed again = parse(UserIni::build(old.s));
+        EXPECT_EQ(again.s.INIFileVersion, version);
+        EXPECT_EQ(DateToSQLText(again.s.LinkWorkPeriodBegin[1][2]), "2004-03-05") << version;
     }
     // A short or zero date in the current form gives the current day.
     const Parsed z = parse({"INIFileVersion=1.2.7.32", "LinkWorkPeriodEnd3_3=0000-00-00"});
