@@ -60,7 +60,9 @@ public:
             known.insert(n.toLower());
         return true;
     }
-    bool prepare(const QString &table)
+    // bulk: the staging table is filled alone, under its own write lock and without its other keys until
+    // finish; a caller that holds its own locks over the staging tables fills it as it is.
+    bool prepare(const QString &table, bool bulk = true)
     {
         if (!m_c.exec(QStringLiteral("DROP TABLE IF EXISTS ") + ident(stageName(table))))
             return false;
@@ -68,6 +70,8 @@ public:
                       ident(table)))
             return false;
         m_staged << table;
+        if (!bulk)
+            return true;
         // Filled without its other keys, which are built at the end in one sort, and under a write lock, so
         // that the rows are committed once and not after every statement.
         if (!m_c.exec(QStringLiteral("ALTER TABLE ") + ident(stageName(table)) + QStringLiteral(" DISABLE KEYS")) ||
@@ -677,7 +681,7 @@ Result TableCopy::prepare(const QStringList &tables)
     d->tables = tables;
     d->known.assign(size_t(tables.size()), {});
     for (int i = 0; i < tables.size(); ++i)
-        if (!d->stager.columns(tables[i], d->known[size_t(i)]) || !d->stager.prepare(tables[i]))
+        if (!d->stager.columns(tables[i], d->known[size_t(i)]) || !d->stager.prepare(tables[i], false))
             return fault(Error::Server, tables[i], d->stager.error());
     return Result();
 }

@@ -111,26 +111,24 @@ void TFormSummury::buildControls()
     ToolBar1 = Build::toolBar(this, "ToolBar1");
     ToolBar1->setFixedHeight(25);
     layout->addWidget(ToolBar1);
-    auto button = [&](QAction *&a, const char *name, int hint, int image, void (TFormSummury::*handler)()) {
-        a = Build::action(this, name);
-        const QIcon icon = m_main && m_main->ctrlImageList ? m_main->ctrlImageList->icon(image) : QIcon();
-        a->setIcon(icon);
+    auto button = [&](QAction *&a, const char *name, int hint, const char *glyph, void (TFormSummury::*handler)()) {
+        a = Build::action(this, name, nullptr, -1, glyph);
         a->setText(lang(hint));
         a->setToolTip(lang(hint));
         ToolBar1->addAction(a);
         connect(a, &QAction::triggered, this, handler);
     };
-    button(ToolButton1, "ToolButton1", kHintClose, 5, &TFormSummury::ToolButton1Click);
+    button(ToolButton1, "ToolButton1", kHintClose, "process-stop", &TFormSummury::ToolButton1Click);
     ToolBar1->addSeparator();
-    button(ToolButton10, "ToolButton10", kHintSettings, 145, &TFormSummury::ToolButton10Click);
-    button(ToolButton4, "ToolButton4", kHintPageSetup, 111, &TFormSummury::ToolButton4Click);
-    button(ToolButton5, "ToolButton5", kHintPrintSetup, 112, &TFormSummury::ToolButton5Click);
+    button(ToolButton10, "ToolButton10", kHintSettings, "document-properties", &TFormSummury::ToolButton10Click);
+    button(ToolButton4, "ToolButton4", kHintPageSetup, "document-page-setup", &TFormSummury::ToolButton4Click);
+    button(ToolButton5, "ToolButton5", kHintPrintSetup, "printer", &TFormSummury::ToolButton5Click);
     ToolBar1->addSeparator();
-    button(ToolButton2, "ToolButton2", kHintPrint, 41, &TFormSummury::ToolButton2Click);
+    button(ToolButton2, "ToolButton2", kHintPrint, "document-print", &TFormSummury::ToolButton2Click);
     ToolBar1->addSeparator();
-    button(ToolButton8, "ToolButton8", kHintSave, 74, &TFormSummury::ToolButton8Click);
+    button(ToolButton8, "ToolButton8", kHintSave, "document-save-as", &TFormSummury::ToolButton8Click);
     ToolBar1->addSeparator();
-    button(ToolButton11, "ToolButton11", kHintWallpaper, 146, &TFormSummury::ToolButton11Click);
+    button(ToolButton11, "ToolButton11", kHintWallpaper, "preferences-desktop-wallpaper", &TFormSummury::ToolButton11Click);
 
     RzSplitter1 = new QSplitter(Qt::Horizontal, this);
     RzSplitter1->setObjectName(QStringLiteral("RzSplitter1"));

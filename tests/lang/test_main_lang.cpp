@@ -24,6 +24,7 @@
 #include <QTreeWidget>
 
 #include "TskListView.h"
+#include <QDialog>
 #include <gtest/gtest.h>
 
 namespace {
@@ -189,7 +190,19 @@ TEST_F(MainLangTest, EveryControlOfTheTextMapCarriesItsText)
             QObject *control = e.control == "FormMain" ? static_cast<QObject *>(&w) : w.findChild<QObject *>(e.control);
             ASSERT_NE(control, nullptr) << e.control.toStdString();
             if (e.control != "FormMain") {
-                EXPECT_EQ(w.findChildren<QObject *>(e.control).size(), 1) << e.control.toStdString();
+                // The analysis window and the docked linking window name their own list and items as the
+                // main window does.
+                auto ownedByMain = [](QObject *o) {
+                    for (QObject *p = o->parent(); p; p = p->parent())
+                        if (p->objectName() == "FormSummury" || p->objectName() == "DragDropObjectForm")
+                            return false;
+                    return true;
+                };
+                qsizetype own = 0;
+                for (QObject *o : w.findChildren<QObject *>(e.control))
+                    own += ownedByMain(o) ? 1 : 0;
+                EXPECT_EQ(own, 1) << e.control.toStdString();
+                EXPECT_TRUE(ownedByMain(control)) << e.control.toStdString() << " is found in another window first";
             }
             const QString shown = LangApply::text(control, e.prop, e.column);
             EXPECT_FALSE(shown.isEmpty()) << e.control.toStdString() << " line " << e.line;
