@@ -129,12 +129,13 @@ int openAndDraw(const QString &set)
     return int(f.ListRows().size());
 }
 
-void open(benchmark::State &state, const QString &set)
+void open(benchmark::State &state, QString (*setFile)())
 {
     if (!setUp()) {
         state.SkipWithError("no database");
         return;
     }
+    const QString set = setFile();
     int rows = 0;
     for (auto _ : state) {
         rows = openAndDraw(set);
@@ -146,11 +147,11 @@ void open(benchmark::State &state, const QString &set)
 }
 
 // The built-in file set of an analysis report: its groups' statements, rows and indicators, the list drawn.
-void BM_OpenBuiltInFileSet(benchmark::State &state) { open(state, fileSet()); }
+void BM_OpenBuiltInFileSet(benchmark::State &state) { open(state, fileSet); }
 BENCHMARK(BM_OpenBuiltInFileSet)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5);
 
 // One group of every task: 100,000 rows in the list, drawn.
-void BM_OpenAllRows100000(benchmark::State &state) { open(state, allSet()); }
+void BM_OpenAllRows100000(benchmark::State &state) { open(state, allSet); }
 BENCHMARK(BM_OpenAllRows100000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 
 // One page down in a list of 100,000 rows, painted: the time of one frame.
