@@ -1,11 +1,10 @@
 #include "ChartDefinition.h"
 
-#include "DbThread.h"
 #include "Dbsqlwork2unit.h"
+#include "QuietQuery.h"
 #include "SqlText.h"
 
 #include <cmath>
-#include <mysql.h>
 
 namespace Charts {
 
@@ -233,38 +232,15 @@ bool select(TMySQLDB &db, const QString &statement, TMySQLResult &result, QStrin
             *error = db.LastError().isEmpty() ? QStringLiteral("no connection") : db.LastError();
         return false;
     }
-    MYSQL *h = db.Handle;
-    const QByteArray s = statement.toUtf8();
-    bool ok = false;
-    QString err;
-    DbThread::call([&] {
-        if (mysql_real_query(h, s.constData(), static_cast<unsigned long>(s.size())) != 0) {
-            err = QString::fromUtf8(mysql_error(h));
-            return;
-        }
-        MYSQL_RES *res = mysql_store_result(h);
-        if (!res) {
-            err = mysql_field_count(h) == 0 ? QStringLiteral("the statement gives no rows") : QString::fromUtf8(mysql_error(h));
-            return;
-        }
-        ok = true;
-        const unsigned n = mysql_num_fields(res);
-        result.rows.reserve(mysql_num_rows(res));
-        while (MYSQL_ROW row = mysql_fetch_row(res)) {
-            unsigned long *len = mysql_fetch_lengths(res);
-            std::vector<TMySQLResult::Cell> cells(n);
-            for (unsigned i = 0; i < n; ++i)
-                if (row[i]) {
-                    cells[i].null = false;
-                    cells[i].value = QByteArray(row[i], static_cast<qsizetype>(len[i]));
-                }
-            result.rows.push_back(std::move(cells));
-        }
-        mysql_free_result(res);
-    });
-    if (!ok && error)
-        *error = err;
-    return ok;
+    bool noResultSet = false;
+    if (!QuietQuery::store(db.Handle, statement, result, error, &noResultSet))
+        return false;
+    if (noResultSet) {
+        if (error)
+            *error = QStringLiteral("the statement gives no rows");
+        return false;
+    }
+    return true;
 }
 
 TFault load(TMySQLDB &db, const QString &text, const QString &tfid, const QString &folderName, QChar decimalSeparator,

@@ -1,6 +1,7 @@
 #include "QuietQuery.h"
 
 #include "DbThread.h"
+#include "Tmysqlqueryunit.h"
 
 #include <mysql.h>
 
@@ -51,6 +52,48 @@ bool hasRows(MYSQL *connection, const QString &sql)
 {
     unsigned long long count = 0;
     return run(connection, sql, nullptr, &count) && count > 0;
+}
+
+bool store(MYSQL *connection, const QString &sql, TMySQLResult &result, QString *error, bool *noResultSet)
+{
+    result.rows.clear();
+    if (noResultSet)
+        *noResultSet = false;
+    const QByteArray s = sql.toUtf8();
+    bool ok = false, none = false;
+    QString err;
+    DbThread::call([&] {
+        if (mysql_real_query(connection, s.constData(), static_cast<unsigned long>(s.size())) != 0) {
+            err = QString::fromUtf8(mysql_error(connection));
+            return;
+        }
+        MYSQL_RES *res = mysql_store_result(connection);
+        if (!res) {
+            none = ok = mysql_field_count(connection) == 0;
+            if (!ok)
+                err = QString::fromUtf8(mysql_error(connection));
+            return;
+        }
+        ok = true;
+        const unsigned n = mysql_num_fields(res);
+        result.rows.reserve(mysql_num_rows(res));
+        while (MYSQL_ROW row = mysql_fetch_row(res)) {
+            unsigned long *len = mysql_fetch_lengths(res);
+            std::vector<TMySQLResult::Cell> cells(n);
+            for (unsigned i = 0; i < n; ++i)
+                if (row[i]) {
+                    cells[i].null = false;
+                    cells[i].value = QByteArray(row[i], static_cast<qsizetype>(len[i]));
+                }
+            result.rows.push_back(std::move(cells));
+        }
+        mysql_free_result(res);
+    });
+    if (noResultSet)
+        *noResultSet = none;
+    if (!ok && error)
+        *error = err;
+    return ok;
 }
 
 } // namespace QuietQuery

@@ -7,6 +7,7 @@
 
 struct st_mysql;
 typedef struct st_mysql MYSQL;
+struct TMySQLResult;
 
 namespace QuietQuery {
 
@@ -15,5 +16,8 @@ namespace QuietQuery {
 bool select(MYSQL *connection, const QString &sql, std::vector<QStringList> *rows);
 // Runs the select and tells whether it succeeded with at least one row; the rows are not read.
 bool hasRows(MYSQL *connection, const QString &sql);
+// The rows of the result with their NULL cells kept; false with the server's text in error when the statement
+// failed. A statement that gives no result set succeeds with no rows and sets *noResultSet.
+bool store(MYSQL *connection, const QString &sql, TMySQLResult &result, QString *error, bool *noResultSet = nullptr);
 
 } // namespace QuietQuery

@@ -1,13 +1,12 @@
 #include "AnalysisQuery.h"
 
 #include "BuiltinIds.h"
-#include "DbThread.h"
 #include "Dbsqlwork2unit.h"
 #include "FilterExpr.h"
+#include "QuietQuery.h"
 #include "SqlText.h"
 
 #include <QRegularExpression>
-#include <mysql.h>
 
 using SqlText::raw;
 using SqlText::sql;
@@ -101,40 +100,7 @@ bool TAnalysisQuery::Select(const QString &statement, TMySQLResult &result, QStr
             *error = QStringLiteral("the analysis connection is not open");
         return false;
     }
-    MYSQL *h = AnalysisDB->Handle;
-    const QByteArray s = statement.toUtf8();
-    bool ok = false;
-    QString err;
-    DbThread::call([&] {
-        if (mysql_real_query(h, s.constData(), static_cast<unsigned long>(s.size())) != 0) {
-            err = QString::fromUtf8(mysql_error(h));
-            return;
-        }
-        MYSQL_RES *res = mysql_store_result(h);
-        if (!res) {
-            ok = mysql_field_count(h) == 0;
-            if (!ok)
-                err = QString::fromUtf8(mysql_error(h));
-            return;
-        }
-        ok = true;
-        const unsigned n = mysql_num_fields(res);
-        result.rows.reserve(mysql_num_rows(res));
-        while (MYSQL_ROW row = mysql_fetch_row(res)) {
-            unsigned long *len = mysql_fetch_lengths(res);
-            std::vector<TMySQLResult::Cell> cells(n);
-            for (unsigned i = 0; i < n; ++i)
-                if (row[i]) {
-                    cells[i].null = false;
-                    cells[i].value = QByteArray(row[i], static_cast<qsizetype>(len[i]));
-                }
-            result.rows.push_back(std::move(cells));
-        }
-        mysql_free_result(res);
-    });
-    if (!ok && error)
-        *error = err;
-    return ok;
+    return QuietQuery::store(AnalysisDB->Handle, statement, result, error);
 }
 
 void TAnalysisQuery::LoadUserFolderPathFilter(int objgr)
