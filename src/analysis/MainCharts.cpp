@@ -3,24 +3,15 @@
 
 #include "ChartForm.h"
 #include "MsgDlg.h"
+#include "ReportRefusal.h"
 #include "TimerPauseGuard.h"
 #include "TskListView.h"
 #include "Win1251.h"
 
 void TFormMain::OpenChartReport(const QString &path)
 {
-    CommitDurationCostEdit();
-    int refusal = -1;
-    if (!ListViewTasks || ListViewTasks->topLevelItemCount() == 0)
-        refusal = 267;
-    else if (CurrentTFID.isEmpty())
-        refusal = 269;
-    else if (CurrentTskID.isEmpty())
-        refusal = 270;
-    if (refusal >= 0) {
-        MsgDlg::show(Lang(refusal), Lang(268), MsgDlg::Ok);
+    if (RefuseReportWithoutObject(*this))
         return;
-    }
     CountReportUse(CurrentObjectGR, path);
     const TimerPauseGuard pause(*this);
     QStringList lines;

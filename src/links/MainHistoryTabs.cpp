@@ -5,6 +5,7 @@
 #include "DateText.h"
 #include "DbSession.h"
 #include "HistoryFilter.h"
+#include "HistoryItems.h"
 #include "ItemData.h"
 #include "LinkStore.h"
 #include "PerformerRights.h"
@@ -122,26 +123,32 @@ void TFormMain::LoadHistoryTab(int g)
     q.tskid = CurrentTskID;
     q.typeCondition = LinkStore::typeCondition(TabTypeFilterIDs(5 + g));
     q.fragment = MakeHistoryWhere(g);
-    QList<QTreeWidgetItem *> items;
-    for (const LinkStore::THistoryRow &r : LinkStore::historyRows(*db, q)) {
-        auto *item = new QTreeWidgetItem;
-        for (int c = 0; c < 5; ++c)
-            item->setText(c, r.cells[size_t(c)]);
-        item->setData(0, ItemData::DataRole, r.key);
-        ItemData::setImage(item, usrImageList, r.icons[0]);
-        for (int c = 1; c < 3; ++c) {
-            item->setData(c, ItemData::ImageIndexRole, r.icons[size_t(c)]);
-            item->setIcon(c, usrImageList->icon(r.icons[size_t(c)]));
-        }
-        items << item;
-    }
-    t.list->addTopLevelItems(items);
+    t.list->addTopLevelItems(HistoryItems(LinkStore::historyRows(*db, q), usrImageList));
     t.list->setCurrentItem(nullptr);
     t.list->clearSelection();
     HistoryFilterOf(g).SelKey.clear();
     enable(t.del, false);
     enable(t.go, false);
     t.list->setUpdatesEnabled(true);
+}
+
+QList<QTreeWidgetItem *> HistoryItems(const QList<LinkStore::THistoryRow> &rows, const TImageList *images)
+{
+    QList<QTreeWidgetItem *> items;
+    for (const LinkStore::THistoryRow &r : rows) {
+        auto *item = new QTreeWidgetItem;
+        for (int c = 0; c < 5; ++c)
+            item->setText(c, r.cells[size_t(c)]);
+        item->setData(0, ItemData::DataRole, r.key);
+        ItemData::setImage(item, images, r.icons[0]);
+        for (int c = 1; c < 3; ++c) {
+            item->setData(c, ItemData::ImageIndexRole, r.icons[size_t(c)]);
+            if (images)
+                item->setIcon(c, images->icon(r.icons[size_t(c)]));
+        }
+        items << item;
+    }
+    return items;
 }
 
 void TFormMain::LoadTskTasksHistory() { LoadHistoryTab(ogTasks); }

@@ -7,6 +7,7 @@
 #include "DateText.h"
 #include "DbSession.h"
 #include "HistoryFilter.h"
+#include "HistoryItems.h"
 #include "ImageList.h"
 #include "ItemData.h"
 #include "LinkStore.h"
@@ -131,22 +132,7 @@ void TAddLinkObjectForm::LoadLinkedHistory()
     q.tfid = SelTskTFID;
     q.tskid = SelTskID;
     q.fragment = BuildHistoryFilterSQL();
-    const TImageList *images = FormMain->usrImageList;
-    QList<QTreeWidgetItem *> items;
-    for (const LinkStore::THistoryRow &r : LinkStore::historyRows(*db, q)) {
-        auto *item = new QTreeWidgetItem;
-        for (int c = 0; c < 5; ++c)
-            item->setText(c, r.cells[size_t(c)]);
-        item->setData(0, ItemData::DataRole, r.key);
-        ItemData::setImage(item, images, r.icons[0]);
-        for (int c = 1; c < 3; ++c) {
-            item->setData(c, ItemData::ImageIndexRole, r.icons[size_t(c)]);
-            if (images)
-                item->setIcon(c, images->icon(r.icons[size_t(c)]));
-        }
-        items << item;
-    }
-    list->addTopLevelItems(items);
+    list->addTopLevelItems(HistoryItems(LinkStore::historyRows(*db, q), FormMain->usrImageList));
     list->setUpdatesEnabled(true);
 }
 

@@ -6,6 +6,7 @@
 #include "HTMLReportForm.h"
 #include "ImageList.h"
 #include "MsgDlg.h"
+#include "ReportRefusal.h"
 #include "ProgramDir.h"
 #include "ReportMenu.h"
 #include "ReportOutput.h"
@@ -223,6 +224,22 @@ void TFormMain::RunReportMenuItem(QAction *sender)
 
 // ---- running a report ----
 
+bool RefuseReportWithoutObject(TFormMain &main)
+{
+    main.CommitDurationCostEdit();
+    int refusal = -1;
+    if (!main.ListViewTasks || main.ListViewTasks->topLevelItemCount() == 0)
+        refusal = 267;
+    else if (main.CurrentTFID.isEmpty())
+        refusal = 269;
+    else if (main.CurrentTskID.isEmpty())
+        refusal = 270;
+    if (refusal < 0)
+        return false;
+    MsgDlg::show(main.Lang(refusal), main.Lang(268), MsgDlg::Ok);
+    return true;
+}
+
 void TFormMain::ToolButtonReportSelectClick()
 {
     const bool fromMenu = ReportFromMenu, publish = ReportPublish;
@@ -231,18 +248,8 @@ void TFormMain::ToolButtonReportSelectClick()
     ReportPublish = false;
     ReportFromMenuPath.clear();
 
-    CommitDurationCostEdit();
-    int refusal = -1;
-    if (!ListViewTasks || ListViewTasks->topLevelItemCount() == 0)
-        refusal = 267;
-    else if (CurrentTFID.isEmpty())
-        refusal = 269;
-    else if (CurrentTskID.isEmpty())
-        refusal = 270;
-    if (refusal >= 0) {
-        MsgDlg::show(Lang(refusal), Lang(268), MsgDlg::Ok);
+    if (RefuseReportWithoutObject(*this))
         return;
-    }
 
     QString path = menuPath;
     if (!fromMenu) {
