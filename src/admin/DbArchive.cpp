@@ -4,6 +4,7 @@
 #include "SqlText.h"
 #include "Win1251.h"
 
+#include <algorithm>
 #include <cstring>
 #include <cctype>
 #include <mysql.h>
@@ -134,7 +135,7 @@ QByteArray memberUtf8(const QByteArray &raw)
     return Win1251::decode(raw).toUtf8();
 }
 
-bool splitMember(const QByteArray &utf8, qint64 &rowCount, std::vector<Statement> &statements)
+bool splitMember(const QByteArray &utf8, qint64 &rowCount, std::vector<Statement> &statements, bool inPlace)
 {
     statements.clear();
     rowCount = 0;
@@ -151,7 +152,7 @@ bool splitMember(const QByteArray &utf8, qint64 &rowCount, std::vector<Statement
         qsizetype e = pos;
         while (e < end && d[e] != '\r' && d[e] != '\n')
             ++e;
-        const QByteArray line(d + pos, e - pos);
+        const QByteArray line = inPlace ? QByteArray::fromRawData(d + pos, e - pos) : QByteArray(d + pos, e - pos);
         ++lineNo;
         if (e < end && d[e] == '\r' && e + 1 < end && d[e + 1] == '\n')
             pos = e + 2;
@@ -164,6 +165,7 @@ bool splitMember(const QByteArray &utf8, qint64 &rowCount, std::vector<Statement
                 return false;
             if (rowCount <= 0)
                 return true;
+            statements.reserve(size_t(std::min<qint64>(rowCount, (end - pos) / 16 + 1)));
             continue;
         }
         if (line.startsWith(kInsert) || statements.empty())

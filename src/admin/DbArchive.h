@@ -52,7 +52,8 @@ struct Statement {
 // Splits a member by the reading rules: lines end at CR LF, CR or LF; a NUL ends the text; line 1 is the row
 // count; from line 2 a line beginning "insert into " starts a statement, any other line continues the last
 // one after CR LF. False when line 1 is not an integer. A count of 0 or less gives no statement.
-bool splitMember(const QByteArray &utf8, qint64 &rowCount, std::vector<Statement> &statements);
+// inPlace: a statement of one line is not copied but points into utf8, which must outlive it.
+bool splitMember(const QByteArray &utf8, qint64 &rowCount, std::vector<Statement> &statements, bool inPlace = false);
 
 // One row statement checked against its table: only "insert into <table> (<columns>) values (<literals>)",
 // the columns known to the table (compared in lower case), as many literals as columns, each NULL, a number

@@ -10,8 +10,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 #include <mysql.h>
 
 namespace DbTransfer {
@@ -21,8 +27,13 @@ namespace {
 // Rows are sent in statements of about this size.
 constexpr qsizetype kBatchBytes = 1 << 20;
 constexpr int kBatchRows = 2000;
+// From this many rows on a table is staged without its keys (the rebuild that puts them back costs a fixed
+// time that a smaller table does not win back).
+constexpr qint64 kKeylessRows = 10000;
 // Rows fetched from a source between two progress reports.
 constexpr int kFetchRows = 2000;
+// An import unpacks members ahead of their staging while less than this much text waits.
+constexpr qsizetype kAheadBytes = qsizetype(64) << 20;
 // An export writes its rows in pieces of about this size.
 constexpr qsizetype kWriteBytes = 4 << 20;
 // The deflate level of the members: row statements pack well at the fastest level already (a quarter larger
@@ -44,10 +55,76 @@ Result fault(Error e, const QString &table = QString(), const QString &detail = 
     return r;
 }
 
-// The staging copies of the tables of one connection, swapped in together.
+// How a large table is staged without its keys: the ALTER clauses that take them, and the engine's log, off
+// an empty copy of its definition, and those that put both back.
+struct KeylessPlan {
+    QString strip, restore;
+};
+
+// From the table's SHOW CREATE TABLE text: false when a line is neither a column nor a primary, unique or
+// plain key, or when there is nothing to take off.
+bool keylessPlan(const QString &definition, KeylessPlan &plan)
+{
+    const QStringList lines = definition.split(u'\n');
+    if (lines.size() < 3)
+        return false;
+    QStringList strip, restore;
+    for (qsizetype i = 1; i + 1 < lines.size(); ++i) {
+        QString line = lines[i];
+        if (line.endsWith(u','))
+            line.chop(1);
+        if (line.startsWith(QLatin1String("  `")))
+            continue;
+        if (line.startsWith(QLatin1String("  PRIMARY KEY ("))) {
+            strip << QStringLiteral("DROP PRIMARY KEY");
+        } else if (line.startsWith(QLatin1String("  UNIQUE KEY `")) || line.startsWith(QLatin1String("  KEY `"))) {
+            // The name in backticks, a backtick in it doubled.
+            const qsizetype open = line.indexOf(u'`');
+            qsizetype close = open + 1;
+            for (;; ++close) {
+                if (close >= line.size())
+                    return false;
+                if (line[close] != u'`')
+                    continue;
+                if (close + 1 < line.size() && line[close + 1] == u'`') {
+                    ++close;
+                    continue;
+                }
+                break;
+            }
+            strip << QStringLiteral("DROP KEY ") + line.mid(open, close - open + 1);
+        } else {
+            return false;
+        }
+        restore << QStringLiteral("ADD ") + line.trimmed();
+    }
+    const QString &options = lines.last();
+    if (options.contains(QLatin1String("ENGINE=Aria")) && !options.contains(QLatin1String("TRANSACTIONAL="))) {
+        strip << QStringLiteral("TRANSACTIONAL=0");
+        restore << QStringLiteral("TRANSACTIONAL=DEFAULT");
+    }
+    if (strip.isEmpty())
+        return false;
+    plan.strip = strip.join(QLatin1String(", "));
+    plan.restore = restore.join(QLatin1String(", "));
+    return true;
+}
+
+// A definition without its first line (the table's name) and its AUTO_INCREMENT counter, for comparing a
+// staging copy with its table.
+QString definitionBody(const QString &definition)
+{
+    static const QRegularExpression counter(QStringLiteral(" AUTO_INCREMENT=\\d+"));
+    const qsizetype nl = definition.indexOf(u'\n');
+    return nl < 0 ? QString() : definition.mid(nl).remove(counter);
+}
+
+// The staging copies of the tables of one connection, swapped in together. Rows go in statements of many
+// rows each, sent to the database thread without waiting, so that the next statement is built meanwhile;
+// before another one goes, the one before must have gone in.
 class Stager {
 public:
-    explicit Stager(Connection &c) : m_c(c) {}
+    explicit Stager(Connection &c) : m_c(c), m_sent(std::make_shared<Sent>()) {}
     ~Stager() { discard(); }
 
     bool columns(const QString &table, QSet<QString> &known)
@@ -60,32 +137,57 @@ public:
             known.insert(n.toLower());
         return true;
     }
-    // bulk: the staging table is filled alone, under its own write lock and without its other keys until
-    // finish; a caller that holds its own locks over the staging tables fills it as it is.
-    bool prepare(const QString &table, bool bulk = true)
+    // bulk: the staging table is filled alone, under its own write lock, so that the rows are committed once
+    // and not after every statement; a caller that holds its own locks over the staging tables fills it as it
+    // is. rows: the rows it is to get, -1 when not known.
+    bool prepare(const QString &table, bool bulk = true, qint64 rows = -1)
     {
-        if (!m_c.exec(QStringLiteral("DROP TABLE IF EXISTS ") + ident(stageName(table))))
+        const QString stage = ident(stageName(table));
+        if (!m_c.exec(QStringLiteral("DROP TABLE IF EXISTS ") + stage))
             return false;
-        if (!m_c.exec(QStringLiteral("CREATE TABLE ") + ident(stageName(table)) + QStringLiteral(" LIKE ") +
-                      ident(table)))
+        if (!m_c.exec(QStringLiteral("CREATE TABLE ") + stage + QStringLiteral(" LIKE ") + ident(table)))
             return false;
         m_staged << table;
         if (!bulk)
             return true;
-        // Filled without its other keys, which are built at the end in one sort, and under a write lock, so
-        // that the rows are committed once and not after every statement.
-        if (!m_c.exec(QStringLiteral("ALTER TABLE ") + ident(stageName(table)) + QStringLiteral(" DISABLE KEYS")) ||
-            !m_c.exec(QStringLiteral("LOCK TABLES ") + ident(stageName(table)) + QStringLiteral(" WRITE")))
+        // A large table is filled without its keys and outside the engine's log, and gets both back in one
+        // rebuild that sorts each key once, the unique ones too, which a fill would insert row by row. A
+        // small one is filled as it is: its first statement goes in that way already.
+        if (rows < 0 || rows >= kKeylessRows) {
+            QString definition;
+            KeylessPlan plan;
+            if (!definitionOf(table, definition))
+                return false;
+            if (keylessPlan(definition, plan)) {
+                if (!m_c.exec(QStringLiteral("ALTER TABLE ") + stage + u' ' + plan.strip))
+                    return false;
+                m_plans.insert(table, plan);
+            }
+        }
+        if (!m_c.exec(QStringLiteral("LOCK TABLES ") + stage + QStringLiteral(" WRITE")))
             return false;
         m_locked = true;
         return true;
     }
-    // After the last row of the table: the lock let go and the keys built.
+    // After the last row of the table: every row in, the lock let go, the keys and the log back.
     bool finish(const QString &table)
     {
-        if (!unlock())
+        if (!flush() || !unlock())
             return false;
-        return m_c.exec(QStringLiteral("ALTER TABLE ") + ident(stageName(table)) + QStringLiteral(" ENABLE KEYS"));
+        const auto plan = m_plans.constFind(table);
+        if (plan == m_plans.cend())
+            return true;
+        if (!m_c.exec(QStringLiteral("ALTER TABLE ") + ident(stageName(table)) + u' ' + plan->restore))
+            return false;
+        // Only the table's own definition is swapped in.
+        QString staged, own;
+        if (!definitionOf(stageName(table), staged) || !definitionOf(table, own))
+            return false;
+        if (definitionBody(staged) != definitionBody(own)) {
+            m_fault = QStringLiteral("the staging copy of ") + table + QStringLiteral(" differs from its definition");
+            return false;
+        }
+        return true;
     }
     bool unlock()
     {
@@ -101,16 +203,71 @@ public:
         m_batch.clear();
         m_rows = 0;
     }
-    // Adds one row of the current column list; sends the batch when it is full.
+    // Adds one row of the current column list; sends the statement when it is full.
     bool add(const QByteArray &tuple)
     {
         if (m_rows)
             m_batch.append(',');
         m_batch.append(tuple);
         ++m_rows;
-        return (m_batch.size() < kBatchBytes && m_rows < kBatchRows) || flush();
+        return (m_batch.size() < kBatchBytes && m_rows < kBatchRows) || send();
     }
-    bool flush()
+    // Sends the rows added so far and waits until every row sent is in.
+    bool flush() { return send() && settle(); }
+    qint64 count(const QString &table)
+    {
+        return settle() ? m_c.queryInt(QStringLiteral("SELECT COUNT(*) FROM ") + ident(stageName(table))) : -1;
+    }
+    // One RENAME TABLE swaps every staged table in; the old ones are dropped afterwards.
+    bool swap()
+    {
+        QStringList olds, pairs;
+        for (const QString &t : m_staged) {
+            olds << ident(oldName(t));
+            pairs << ident(t) + QStringLiteral(" TO ") + ident(oldName(t)) << ident(stageName(t)) +
+                         QStringLiteral(" TO ") + ident(t);
+        }
+        if (m_staged.isEmpty())
+            return true;
+        if (!settle() || !m_c.exec(QStringLiteral("DROP TABLE IF EXISTS ") + olds.join(u',')))
+            return false;
+        if (!m_c.exec(QStringLiteral("RENAME TABLE ") + pairs.join(u',')))
+            return false;
+        m_staged.clear();
+        m_c.exec(QStringLiteral("DROP TABLE IF EXISTS ") + olds.join(u','));
+        return true;
+    }
+    void discard()
+    {
+        if (m_staged.isEmpty() || !m_c.isOpen())
+            return;
+        settle();
+        unlock();
+        QStringList names;
+        for (const QString &t : m_staged)
+            names << ident(stageName(t));
+        m_c.exec(QStringLiteral("DROP TABLE IF EXISTS ") + names.join(u','));
+        m_staged.clear();
+    }
+    QString error() const { return m_fault.isEmpty() ? m_c.lastError() : m_fault; }
+
+private:
+    // What became of the statement sent last; written on the database thread, read after it.
+    struct Sent {
+        bool ok = true;
+        QString error;
+    };
+
+    bool definitionOf(const QString &table, QString &definition)
+    {
+        QStringList texts;
+        if (!m_c.queryColumn(QStringLiteral("SHOW CREATE TABLE ") + ident(table), texts, 1) || texts.isEmpty())
+            return false;
+        definition = texts.first();
+        return true;
+    }
+    // The statement of the rows added so far goes to the database thread once the one before it is in.
+    bool send()
     {
         if (!m_rows)
             return true;
@@ -124,49 +281,55 @@ public:
         sql.append(m_batch);
         m_batch.clear();
         m_rows = 0;
-        return m_c.execBytes(sql);
-    }
-    qint64 count(const QString &table) { return m_c.queryInt(QStringLiteral("SELECT COUNT(*) FROM ") + ident(stageName(table))); }
-    // One RENAME TABLE swaps every staged table in; the old ones are dropped afterwards.
-    bool swap()
-    {
-        QStringList olds, pairs;
-        for (const QString &t : m_staged) {
-            olds << ident(oldName(t));
-            pairs << ident(t) + QStringLiteral(" TO ") + ident(oldName(t)) << ident(stageName(t)) +
-                         QStringLiteral(" TO ") + ident(t);
+        if (!settle())
+            return false;
+        MYSQL *h = m_c.handle();
+        if (!h) {
+            m_fault = QStringLiteral("no connection");
+            return false;
         }
-        if (m_staged.isEmpty())
-            return true;
-        if (!m_c.exec(QStringLiteral("DROP TABLE IF EXISTS ") + olds.join(u',')))
-            return false;
-        if (!m_c.exec(QStringLiteral("RENAME TABLE ") + pairs.join(u',')))
-            return false;
-        m_staged.clear();
-        m_c.exec(QStringLiteral("DROP TABLE IF EXISTS ") + olds.join(u','));
+        auto run = [h, sent = m_sent, sql = std::move(sql)] {
+            if (mysql_real_query(h, sql.constData(), static_cast<unsigned long>(sql.size())) == 0) {
+                if (MYSQL_RES *res = mysql_store_result(h))
+                    mysql_free_result(res);
+                if (mysql_errno(h) == 0)
+                    return;
+            }
+            sent->ok = false;
+            sent->error = QString::fromUtf8(mysql_error(h));
+        };
+        if (DbThread::onDbThread()) {
+            run();
+            return settle();
+        }
+        m_inFlight = true;
+        DbThread::post(run);
         return true;
     }
-    void discard()
+    // Waits for the statement sent last; false, with the server's text, when a statement sent was refused.
+    bool settle()
     {
-        if (m_staged.isEmpty() || !m_c.isOpen())
-            return;
-        unlock();
-        QStringList names;
-        for (const QString &t : m_staged)
-            names << ident(stageName(t));
-        m_c.exec(QStringLiteral("DROP TABLE IF EXISTS ") + names.join(u','));
-        m_staged.clear();
+        if (m_inFlight) {
+            DbThread::call([] {});
+            m_inFlight = false;
+        }
+        if (m_sent->ok)
+            return true;
+        m_fault = m_sent->error;
+        return false;
     }
-    QString error() const { return m_c.lastError(); }
 
-private:
     Connection &m_c;
     QStringList m_staged;
+    QHash<QString, KeylessPlan> m_plans;
     bool m_locked = false;
     QString m_table;
     QStringList m_cols;
     QByteArray m_batch;
     int m_rows = 0;
+    std::shared_ptr<Sent> m_sent;
+    bool m_inFlight = false;
+    QString m_fault;
 };
 
 // A "select * from" of one table read in chunks on the database thread.
@@ -360,7 +523,7 @@ bool Connection::execBytes(const QByteArray &sql)
 
 bool Connection::exec(const QString &sql) { return execBytes(sql.toUtf8()); }
 
-bool Connection::queryColumn(const QString &sql, QStringList &out)
+bool Connection::queryColumn(const QString &sql, QStringList &out, int column)
 {
     out.clear();
     if (!m_h)
@@ -377,9 +540,15 @@ bool Connection::queryColumn(const QString &sql, QStringList &out)
             m_error = QString::fromUtf8(mysql_error(m_h));
             return;
         }
+        const unsigned c = unsigned(column);
+        if (c >= mysql_num_fields(res)) {
+            mysql_free_result(res);
+            m_error = QStringLiteral("no column ") + QString::number(column);
+            return;
+        }
         while (MYSQL_ROW r = mysql_fetch_row(res)) {
             const unsigned long *len = mysql_fetch_lengths(res);
-            out << (r[0] ? QString::fromUtf8(r[0], static_cast<qsizetype>(len[0])) : QString());
+            out << (r[c] ? QString::fromUtf8(r[c], static_cast<qsizetype>(len[c])) : QString());
         }
         mysql_free_result(res);
         ok = true;
@@ -518,6 +687,93 @@ Result exportArchive(Connection &source, const QString &path, const Progress &pr
     return r;
 }
 
+namespace {
+
+// One member unpacked and split into its statements, which point into its text.
+struct MemberText {
+    bool read = false, split = false;
+    QString error;
+    QByteArray utf8;
+    qint64 rows = 0;
+    std::vector<DbArchive::Statement> statements;
+};
+
+MemberText readMember(const ZipArchive &zip, const QString &member)
+{
+    MemberText m;
+    QByteArray raw;
+    if (!zip.read(member, raw)) {
+        m.error = zip.errorString();
+        return m;
+    }
+    m.read = true;
+    m.utf8 = DbArchive::memberUtf8(raw);
+    raw = QByteArray();
+    m.split = DbArchive::splitMember(m.utf8, m.rows, m.statements, true);
+    return m;
+}
+
+// The members unpacked and split in order on a thread of their own, ahead of their staging, while less than
+// kAheadBytes of text waits (and always the next one).
+class MemberQueue {
+public:
+    MemberQueue(const ZipArchive &zip, const QStringList &members)
+        : m_thread([this, &zip, members] { run(zip, members); })
+    {
+    }
+    ~MemberQueue()
+    {
+        {
+            std::lock_guard<std::mutex> l(m_mutex);
+            m_stop = true;
+        }
+        m_cv.notify_all();
+        m_thread.join();
+    }
+    MemberText take()
+    {
+        std::unique_lock<std::mutex> l(m_mutex);
+        m_cv.wait(l, [this] { return !m_ready.empty(); });
+        MemberText m = std::move(m_ready.front());
+        m_ready.pop_front();
+        m_bytes -= m.utf8.size();
+        m_cv.notify_all();
+        return m;
+    }
+
+private:
+    void run(const ZipArchive &zip, const QStringList &members)
+    {
+        for (const QString &member : members) {
+            {
+                std::unique_lock<std::mutex> l(m_mutex);
+                m_cv.wait(l, [this] { return m_stop || m_ready.empty() || m_bytes < kAheadBytes; });
+                if (m_stop)
+                    return;
+            }
+            MemberText m = readMember(zip, member);
+            const bool read = m.read;
+            {
+                std::lock_guard<std::mutex> l(m_mutex);
+                m_bytes += m.utf8.size();
+                m_ready.push_back(std::move(m));
+            }
+            m_cv.notify_all();
+            if (!read)
+                return;
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    std::deque<MemberText> m_ready;
+    qsizetype m_bytes = 0;
+    bool m_stop = false;
+    std::thread m_thread; // last: it starts once the rest is there
+};
+
+} // namespace
+
 bool readHeader(const QString &path, DbArchive::Header &header)
 {
     if (!QFileInfo(path).isFile())
@@ -546,33 +802,37 @@ Result importArchive(Connection &target, const QString &path,
         return fault(Error::Refused);
     if (progress.total)
         progress.total(header.recordCount);
-    Stager stager(target);
     const QStringList &tables = DbArchive::tables();
+    // From here on only the queue's thread reads the archive.
+    QStringList members;
+    for (const QString &t : tables)
+        members << DbArchive::memberName(t);
+    MemberQueue queue(zip, members);
+    Stager stager(target);
     qint64 records = 0;
     for (int i = 0; i < tables.size(); ++i) {
         const QString &t = tables[i];
         const QString member = DbArchive::memberName(t);
         if (progress.packing)
             progress.packing(i);
-        if (!zip.read(member, bytes))
-            return fault(Error::MissingMember, member, zip.errorString());
-        qint64 n = 0;
-        std::vector<DbArchive::Statement> statements;
-        if (!DbArchive::splitMember(DbArchive::memberUtf8(bytes), n, statements))
+        MemberText text = queue.take();
+        if (!text.read)
+            return fault(Error::MissingMember, member, text.error);
+        if (!text.split)
             return fault(Error::BadStatement, member, QString(), 1);
-        bytes = QByteArray();
+        const qint64 n = text.rows;
         if (progress.tableStart)
             progress.tableStart(i, n);
-        if (n > 0 && qint64(statements.size()) != n)
+        if (n > 0 && qint64(text.statements.size()) != n)
             return fault(Error::Truncated, member,
-                         QString::number(statements.size()) + QStringLiteral(" of ") + QString::number(n));
+                         QString::number(text.statements.size()) + QStringLiteral(" of ") + QString::number(n));
         QSet<QString> known;
-        if (!stager.columns(t, known) || !stager.prepare(t))
+        if (!stager.columns(t, known) || !stager.prepare(t, true, n))
             return fault(Error::Server, t, stager.error());
         DbArchive::RowParser parser(t, known);
         QByteArray tuple;
         qint64 done = 0;
-        for (const DbArchive::Statement &st : statements) {
+        for (const DbArchive::Statement &st : text.statements) {
             if (parser.parse(st.text, tuple) != DbArchive::RowError::None)
                 return fault(Error::BadStatement, member, QString(), st.line);
             if (parser.columnsChanged() || done == 0) {
@@ -585,7 +845,8 @@ Result importArchive(Connection &target, const QString &path,
             if (++done % kFetchRows == 0 && progress.rows)
                 progress.rows(i, done);
         }
-        if (!stager.flush() || !stager.finish(t))
+        text = MemberText();
+        if (!stager.finish(t))
             return fault(Error::Server, t, stager.error());
         if (progress.rows)
             progress.rows(i, done);
@@ -617,10 +878,11 @@ Result copyDatabase(Connection &source, Connection &target, const Progress &prog
     qint64 records = 0;
     for (int i = 0; i < tables.size(); ++i) {
         const QString &t = tables[i];
+        const qint64 expected = source.queryInt(DbArchive::countStatement(t));
         if (progress.tableStart)
-            progress.tableStart(i, source.queryInt(DbArchive::countStatement(t)));
+            progress.tableStart(i, expected);
         QSet<QString> known;
-        if (!stager.columns(t, known) || !stager.prepare(t))
+        if (!stager.columns(t, known) || !stager.prepare(t, true, expected))
             return fault(Error::Server, t, stager.error());
         TableReader reader(source, t);
         if (!reader.ok())

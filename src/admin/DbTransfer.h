@@ -42,8 +42,8 @@ public:
     qint64 queryInt(const QString &sql);
     // The first column of the first row; ok tells whether there was one.
     QString queryString(const QString &sql, bool *ok = nullptr);
-    // The first column of every row; false when the statement failed.
-    bool queryColumn(const QString &sql, QStringList &out);
+    // One column (the first by default) of every row; false when the statement failed.
+    bool queryColumn(const QString &sql, QStringList &out, int column = 0);
     QString lastError() const { return m_error; }
 
 private:

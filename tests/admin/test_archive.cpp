@@ -547,3 +547,69 @@ TEST_F(ArchiveTest, RowsWithChangingColumnListsLandWithTheirOwnValues)
     // The keys built after the fill answer as before.
     EXPECT_EQ(b.queryInt("select count(*) from task_alarms force index (primary) where objgr=0 and tskid='m3'"), 1);
 }
+
+// A table of many rows is staged without its keys and outside the engine's log, and swapped in only once its
+// keys are back: the rows, the definition (keys and engine options alike) and a sound check come back, from an
+// archive and from another database; a repeated key among them is refused with nothing changed.
+TEST_F(ArchiveTest, ALargeTableComesBackWithItsOwnDefinitionAndKeys)
+{
+    const QString digits = "(select 0 d union all select 1 union all select 2 union all select 3 union all select 4 "
+                           "union all select 5 union all select 6 union all select 7 union all select 8 union all "
+                           "select 9)";
+    ASSERT_TRUE(a.exec("insert into task_attributes (objgr,tskid,attrgroup,attrid,attrname,attrtypeid) select 0,"
+                       "lpad(n,20,'0'),n%3,'a',concat('value ',n),if(n%2,'T1',NULL) from (select "
+                       "u.d+10*t.d+100*h.d+1000*k.d+10000*m.d n from " +
+                       digits + " u," + digits + " t," + digits + " h," + digits + " k," + digits +
+                       " m) s where n<12000"))
+        << a.lastError().toStdString();
+    ASSERT_EQ(a.queryInt("select count(*) from task_attributes"), 12000);
+    auto definition = [](Connection &c) {
+        QStringList d;
+        c.queryColumn("SHOW CREATE TABLE task_attributes", d, 1);
+        return d.value(0);
+    };
+    auto sound = [](Connection &c) {
+        QStringList status;
+        c.queryColumn("CHECK TABLE task_attributes", status, 3);
+        return status.value(status.size() - 1);
+    };
+    ASSERT_TRUE(DbTransfer::exportArchive(a, file).ok());
+
+    // A repeated key: the server refuses it when the keys are rebuilt, before anything is swapped.
+    QByteArray attrs;
+    {
+        ZipArchive z;
+        ASSERT_TRUE(z.open(file, ZipArchive::ReadOnly));
+        ASSERT_TRUE(z.read("task_attributes.sql", attrs));
+    }
+    const QByteArray good = file.toUtf8() + ".good";
+    ASSERT_TRUE(QFile::copy(file, QString::fromUtf8(good)));
+    const qsizetype first = attrs.indexOf("\r\n") + 2;
+    const QByteArray row = attrs.mid(first, attrs.indexOf("\r\n", first) + 2 - first);
+    const QByteArray doubled = "12001\r\n" + attrs.mid(first) + row;
+    rewrite("task_attributes.sql", &doubled);
+    const auto before = snapshot(b);
+    const QString ownDefinition = definition(b);
+    const DbTransfer::Result refused = DbTransfer::importArchive(b, file, {});
+    EXPECT_EQ(refused.error, Error::Server) << refused.describe().toStdString();
+    EXPECT_EQ(refused.table, "task_attributes");
+    EXPECT_EQ(snapshot(b), before);
+    EXPECT_TRUE(leftovers(b).isEmpty());
+
+    QFile::remove(file);
+    ASSERT_TRUE(QFile::copy(QString::fromUtf8(good), file));
+    const DbTransfer::Result r = DbTransfer::importArchive(b, file, {});
+    ASSERT_TRUE(r.ok()) << r.describe().toStdString();
+    EXPECT_EQ(snapshot(b), snapshot(a));
+    EXPECT_EQ(definition(b), ownDefinition);
+    EXPECT_EQ(sound(b), "OK");
+    EXPECT_EQ(b.queryInt("select count(*) from task_attributes where objgr=0 and attrtypeid='T1'"), 6000);
+    EXPECT_TRUE(leftovers(b).isEmpty());
+
+    ASSERT_TRUE(b.exec("delete from task_attributes"));
+    const DbTransfer::Result copied = DbTransfer::copyDatabase(a, b);
+    ASSERT_TRUE(copied.ok()) << copied.describe().toStdString();
+    EXPECT_EQ(snapshot(b), snapshot(a));
+    EXPECT_EQ(definition(b), ownDefinition);
+    EXPECT_EQ(sound(b), "OK");
+}
