@@ -11,7 +11,11 @@ namespace ProgramRestart {
 
 namespace {
 std::function<bool(const QString &)> g_launcher;
+int g_waitBound = 30000;
 } // namespace
+
+void setWaitBound(int ms) { g_waitBound = ms; }
+int waitBound() { return g_waitBound; }
 
 void setLauncher(std::function<bool(const QString &)> launcher) { g_launcher = std::move(launcher); }
 
@@ -38,6 +42,8 @@ bool isRestartedCopy()
 
 bool waitForDataFolder(const QString &programDir, int timeoutMs)
 {
+    if (timeoutMs < 0)
+        timeoutMs = g_waitBound;
     QElapsedTimer waited;
     waited.start();
     for (;;) {

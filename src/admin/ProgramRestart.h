@@ -17,7 +17,11 @@ void setLauncher(std::function<bool(const QString &program)> launcher);
 // True in a copy that launch() started; the mark is removed, so that it does not pass on.
 bool isRestartedCopy();
 
-// Takes the data folder's lock, waiting up to timeoutMs while another copy holds it; true when taken.
-bool waitForDataFolder(const QString &programDir, int timeoutMs = 30000);
+// Takes the data folder's lock, waiting up to timeoutMs (-1: the bound set, 30 s unless set otherwise) while
+// another copy holds it; true when taken.
+bool waitForDataFolder(const QString &programDir, int timeoutMs = -1);
+// The bound of that wait; the program the tests run sets a shorter one.
+void setWaitBound(int ms);
+int waitBound();
 
 } // namespace ProgramRestart

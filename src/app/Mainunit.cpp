@@ -269,9 +269,11 @@ void TFormMain::startUp()
     TimerMainStep = 20000;
     WriteTrace(QStringLiteral("AppType...1 0"));
 
-    // A copy started by a restart waits until the copy that started it has let the data folder go.
-    if (ProgramRestart::isRestartedCopy())
-        ProgramRestart::waitForDataFolder(ProgramDir::path());
+    // A copy started by a restart waits until the copy that started it has let the data folder go; after the
+    // bound it goes on to the check of the folder below, which tells that the folder is in use and ends.
+    if (ProgramRestart::isRestartedCopy() && !ProgramRestart::waitForDataFolder(ProgramDir::path()))
+        WriteTrace(QStringLiteral("Restart: the copy before did not let the data folder go within %1 ms")
+                       .arg(ProgramRestart::waitBound()));
     InstanceMutex = std::make_unique<InstanceLock>();
     InstanceNo = InstanceMutex->acquire();
 

@@ -2,9 +2,11 @@
 // shipped one: with VANTREL_TEST_ANSWER_BOXES set, every box is answered by its first button and every other
 // dialog cancelled, each printed on standard error. A box asked again and again (a retry question) gets its
 // declining button from the fourth time on, so that no answer of this hook repeats a retry for ever.
+// VANTREL_TEST_RESTART_WAIT_MS sets the bound of a restarted copy's wait for the data folder.
 #include "TestAnswers.h"
 
 #include "MsgDlg.h"
+#include "ProgramRestart.h"
 
 #include <QDialog>
 #include <QHash>
@@ -29,6 +31,10 @@ int answer(const MsgDlg::Request &r, int timesAsked)
 
 void install()
 {
+    bool bounded = false;
+    const int bound = qEnvironmentVariableIntValue("VANTREL_TEST_RESTART_WAIT_MS", &bounded);
+    if (bounded && bound >= 0)
+        ProgramRestart::setWaitBound(bound);
     if (!qEnvironmentVariableIsSet("VANTREL_TEST_ANSWER_BOXES"))
         return;
     MsgDlg::setBoxResponder([](const MsgDlg::Request &r) {

@@ -359,8 +359,14 @@ TEST_F(DatabaseCommandsTest, ScriptRunsEveryLineForTheAdministratorOnly)
     EXPECT_EQ(w->QueryInt("select count(*) from task_alarms where tskid='s'"), 0);
     w->CurrentUID = 0;
     TestEnv::trace().clear();
+    const QStringList earlier = w->TraceLines->lines();
     trigger(w->dxBBRunSQLQueryFile);
     EXPECT_EQ(w->QueryInt("select count(*) from task_alarms where tskid='s'"), 2);
+    // The blank line goes to the server as it is, which refuses an empty statement: one trace entry, with no
+    // statement and the server's text, for it and none for the others.
+    const QStringList errors = w->TraceLines->lines().mid(earlier.size()).filter("DB Query error");
+    ASSERT_EQ(errors.size(), 1) << errors.join('\n').toStdString();
+    EXPECT_TRUE(errors.first().endsWith("DB Query error: \nQuery was empty")) << errors.first().toStdString();
 }
 
 TEST_F(DatabaseCommandsTest, ChangeOfUserAndOfDatabaseRestart)
@@ -375,6 +381,21 @@ TEST_F(DatabaseCommandsTest, ChangeOfUserAndOfDatabaseRestart)
     // A restart that cannot start the new copy keeps this one.
     ProgramRestart::setLauncher([](const QString &) { return false; });
     EXPECT_FALSE(trigger(w->N147));
+}
+
+// The database chosen is kept in the user's settings before the restart, so that the new copy opens it.
+TEST_F(DatabaseCommandsTest, AChangeOfDatabaseKeepsTheChoiceAndRestarts)
+{
+    const QString other = otherDatabase();
+    answerDialogs(QString(), {QString(), "root", QString(), other, 0});
+    EXPECT_TRUE(trigger(w->N150));
+    EXPECT_EQ(launches, 1);
+    EXPECT_EQ(w->DBName, other);
+    TFormMain next;
+    next.LoadUserINI();
+    EXPECT_EQ(next.DBName, other);
+    EXPECT_TRUE(next.HostName.isEmpty());
+    EXPECT_EQ(next.DBUser, "root");
 }
 
 TEST_F(DatabaseCommandsTest, FlashingStopsWhenTheProgramIsActivated)

@@ -544,6 +544,46 @@ TEST(ProgramProcess, ARestartedCopyWaitsUntilTheCopyBeforeItHasEnded)
     EXPECT_FALSE(QString::fromUtf8(next.readAllStandardError()).contains(run.dir.filePath("data")));
 }
 
+// The wait of a restarted copy is bounded: while the copy before it goes on running, the new one gives up once
+// the bound (shortened here) has passed, tells that the database is open in the other copy and ends with code 0,
+// the other one going on.
+TEST(ProgramProcess, ARestartedCopyGivesUpAfterTheBoundOfItsWaitAndSaysWhy)
+{
+    QTemporaryDir runtime;
+    ProgramRun run;
+    ASSERT_TRUE(run.prepare());
+    run.start(runtime.path());
+    ASSERT_TRUE(run.p.waitForFinished(60000));
+    ASSERT_TRUE(storeAdminLogin(run.dir.filePath("vantrel.ini")));
+    QFile::remove(run.dir.filePath("trace.log"));
+    run.start(runtime.path());
+    ASSERT_TRUE(run.waitFor("Work..."));
+
+    QProcess next;
+    QProcessEnvironment env = run.p.processEnvironment();
+    env.insert(QString::fromLatin1(ProgramRestart::kMark), "1");
+    env.insert("VANTREL_TEST_RESTART_WAIT_MS", "1500");
+    next.setProcessEnvironment(env);
+    QElapsedTimer waited;
+    waited.start();
+    next.start(run.exe(), {});
+    ASSERT_TRUE(next.waitForStarted(10000));
+    ASSERT_TRUE(next.waitForFinished(60000));
+    EXPECT_GE(waited.elapsed(), 1500);
+    EXPECT_EQ(next.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(next.exitCode(), 0);
+    const QString said = QString::fromUtf8(next.readAllStandardError());
+    EXPECT_TRUE(said.contains("box: ") && said.contains(run.dir.filePath("data"))) << said.toStdString();
+    EXPECT_TRUE(run.traced("Restart: the copy before did not let the data folder go within 1500 ms"))
+        << run.trace().join('\n').toStdString();
+    EXPECT_FALSE(run.trace().filter("Data folder in use by another copy").isEmpty());
+    EXPECT_EQ(run.p.state(), QProcess::Running);
+
+    ::kill(pid_t(run.p.processId()), SIGTERM);
+    ASSERT_TRUE(run.p.waitForFinished(30000));
+    EXPECT_EQ(run.p.exitCode(), 0);
+}
+
 // One data folder, one process: a second copy over it is told so at once and ends with code 0, the first one
 // going on. SIGTERM, SIGINT and SIGHUP end the program as Exit does (settings written, the server stopped, the
 // clean-stop mark left in the data folder); a run that was killed makes the next start check the tables, which
