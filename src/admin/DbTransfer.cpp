@@ -21,6 +21,8 @@ namespace {
 // Rows are sent in statements of about this size.
 constexpr qsizetype kBatchBytes = 1 << 20;
 constexpr int kBatchRows = 2000;
+// A staging copy of a table of at least this many rows is filled without its keys.
+constexpr qint64 kKeylessRows = 5000;
 // Rows fetched from a source between two progress reports.
 constexpr int kFetchRows = 2000;
 // An export writes its rows in pieces of about this size.
@@ -360,7 +362,7 @@ bool Connection::execBytes(const QByteArray &sql)
 
 bool Connection::exec(const QString &sql) { return execBytes(sql.toUtf8()); }
 
-bool Connection::queryColumn(const QString &sql, QStringList &out)
+bool Connection::queryColumn(const QString &sql, QStringList &out, int column)
 {
     out.clear();
     if (!m_h)
@@ -377,9 +379,15 @@ bool Connection::queryColumn(const QString &sql, QStringList &out)
             m_error = QString::fromUtf8(mysql_error(m_h));
             return;
         }
+        const unsigned c = static_cast<unsigned>(column);
+        if (c >= mysql_num_fields(res)) {
+            mysql_free_result(res);
+            m_error = QStringLiteral("no column ") + QString::number(column);
+            return;
+        }
         while (MYSQL_ROW r = mysql_fetch_row(res)) {
             const unsigned long *len = mysql_fetch_lengths(res);
-            out << (r[0] ? QString::fromUtf8(r[0], static_cast<qsizetype>(len[0])) : QString());
+            out << (r[c] ? QString::fromUtf8(r[c], static_cast<qsizetype>(len[c])) : QString());
         }
         mysql_free_result(res);
         ok = true;
@@ -662,13 +670,59 @@ Result copyDatabase(Connection &source, Connection &target, const Progress &prog
     return swapStaged(stager, records, progress, fail);
 }
 
+// The keys of a table as its SHOW CREATE TABLE gives them: the clauses that drop them from a copy and add
+// them again. Both empty when the table keeps its keys while it is filled (an auto-increment column needs its
+// key, and a key of another kind or a name that is not plain is left as it is).
+struct KeyClauses {
+    QString drop, add;
+};
+
+KeyClauses keyClauses(const QString &definition)
+{
+    KeyClauses k;
+    if (definition.contains(QLatin1String("AUTO_INCREMENT")))
+        return k;
+    QStringList drops, adds;
+    for (const QString &raw : definition.split(u'\n')) {
+        QString line = raw.trimmed();
+        if (line.endsWith(u','))
+            line.chop(1);
+        if (line.startsWith(QLatin1String("PRIMARY KEY ("))) {
+            drops << QStringLiteral("DROP PRIMARY KEY");
+        } else if (line.startsWith(QLatin1String("KEY `")) || line.startsWith(QLatin1String("UNIQUE KEY `"))) {
+            const qsizetype from = line.indexOf(u'`') + 1, to = line.indexOf(u'`', from);
+            if (to <= from || line.mid(to, 2) == QLatin1String("``"))
+                return {};
+            drops << QStringLiteral("DROP KEY ") + ident(line.mid(from, to - from));
+        } else {
+            continue;
+        }
+        adds << QStringLiteral("ADD ") + line;
+    }
+    k.drop = drops.join(u',');
+    k.add = adds.join(u',');
+    return k;
+}
+
 struct TableCopy::Impl {
     explicit Impl(Connection &c) : target(c), stager(c) {}
     Connection &target;
     Stager stager;
     QStringList tables;
     std::vector<QSet<QString>> known;
+    // Per table: the staging copy's definition as made, and its keys.
+    std::vector<QString> definitions;
+    std::vector<KeyClauses> keys;
     qint64 records = 0;
+
+    bool definition(const QString &table, QString &out)
+    {
+        QStringList col;
+        if (!target.queryColumn(QStringLiteral("SHOW CREATE TABLE ") + ident(table), col, 1) || col.size() != 1)
+            return false;
+        out = col.first();
+        return true;
+    }
 };
 
 TableCopy::TableCopy(Connection &target) : d(std::make_unique<Impl>(target)) {}
@@ -680,9 +734,16 @@ Result TableCopy::prepare(const QStringList &tables)
 {
     d->tables = tables;
     d->known.assign(size_t(tables.size()), {});
-    for (int i = 0; i < tables.size(); ++i)
-        if (!d->stager.columns(tables[i], d->known[size_t(i)]) || !d->stager.prepare(tables[i], false))
+    d->definitions.assign(size_t(tables.size()), {});
+    d->keys.assign(size_t(tables.size()), {});
+    for (int i = 0; i < tables.size(); ++i) {
+        const QString stage = stageName(tables[i]);
+        QString &def = d->definitions[size_t(i)];
+        if (!d->stager.columns(tables[i], d->known[size_t(i)]) || !d->stager.prepare(tables[i], false) ||
+            !d->definition(stage, def))
             return fault(Error::Server, tables[i], d->stager.error());
+        d->keys[size_t(i)] = keyClauses(def);
+    }
     return Result();
 }
 
@@ -697,8 +758,17 @@ Result TableCopy::fill(Connection &source, const Progress &progress, const FailH
     d->records = 0;
     for (int i = 0; i < d->tables.size(); ++i) {
         const QString &t = d->tables[i];
+        const QString stage = stageName(t);
+        const qint64 rows = source.queryInt(DbArchive::countStatement(t));
         if (progress.tableStart)
-            progress.tableStart(i, source.queryInt(DbArchive::countStatement(t)));
+            progress.tableStart(i, rows);
+        // Rows go in far faster without keys, each key then built in one sort instead of row by row; a small
+        // table is not worth the two rebuilds.
+        KeyClauses k = d->keys[size_t(i)];
+        if (rows < kKeylessRows)
+            k = {};
+        if (!k.drop.isEmpty() && !d->target.exec(QStringLiteral("ALTER TABLE ") + ident(stage) + u' ' + k.drop))
+            return fault(Error::Server, t, d->stager.error());
         TableReader reader(source, t);
         if (!reader.ok())
             return fault(Error::Server, t, reader.error());
@@ -726,6 +796,13 @@ Result TableCopy::fill(Connection &source, const Progress &progress, const FailH
         }
         if (!d->stager.flush())
             return fault(Error::Server, t, d->stager.error());
+        if (!k.add.isEmpty() && !d->target.exec(QStringLiteral("ALTER TABLE ") + ident(stage) + u' ' + k.add))
+            return fault(Error::Server, t, d->stager.error());
+        QString def;
+        if (!d->definition(stage, def))
+            return fault(Error::Server, t, d->stager.error());
+        if (def != d->definitions[size_t(i)])
+            return fault(Error::Server, t, QStringLiteral("the staged table's keys differ from the table's"));
         if (Result f = tableStaged(d->stager, t, done, fail); !f.ok())
             return f;
         d->records += done;

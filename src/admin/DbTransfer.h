@@ -42,8 +42,8 @@ public:
     qint64 queryInt(const QString &sql);
     // The first column of the first row; ok tells whether there was one.
     QString queryString(const QString &sql, bool *ok = nullptr);
-    // The first column of every row; false when the statement failed.
-    bool queryColumn(const QString &sql, QStringList &out);
+    // One column of every row; false when the statement failed.
+    bool queryColumn(const QString &sql, QStringList &out, int column = 0);
     QString lastError() const { return m_error; }
 
 private:
@@ -116,6 +116,8 @@ Result copyDatabase(Connection &source, Connection &target, const Progress &prog
 // locks while they are filled: prepare makes the staging copies (before the locks: a locked session cannot
 // create tables), fill stages every table from source and checks its row count, swap renames them in at once
 // (after the locks: a locked session cannot rename). The staging copies are dropped unless swapped in.
+// The staging copy of a large table is filled without its keys, which are then built in one sort; every staging
+// copy's definition is checked against the one it was made with before the swap.
 class TableCopy {
 public:
     explicit TableCopy(Connection &target);
