@@ -292,11 +292,13 @@ struct Run {
         sql.append(')');
         return sql;
     }
-    // One UPDATE of every column but the key and those in keep.
+    // One UPDATE of every column but the key and those in keep. The key of every merged table is its primary
+    // key: named, the row is found by it at once, where the server would weigh every other key of the table
+    // first (that costs more than the write itself).
     static QByteArray updateSql(const QString &table, const Columns &cols, const std::vector<QByteArray> &values,
                                 int keyCount, const QByteArray &keyCondition, const QSet<int> &keep = {})
     {
-        QByteArray sql = "update " + table.toUtf8() + " set ";
+        QByteArray sql = "update " + table.toUtf8() + " force index (primary) set ";
         bool first = true;
         for (int i = keyCount; i < cols.names.size(); ++i) {
             if (keep.contains(i))

@@ -150,23 +150,28 @@ public:
         m_staged << table;
         if (!bulk)
             return true;
-        // A large table is filled without its keys and outside the engine's log, and gets both back in one
-        // rebuild that sorts each key once, the unique ones too, which a fill would insert row by row. A
-        // small one is filled as it is: its first statement goes in that way already.
-        if (rows < 0 || rows >= kKeylessRows) {
-            QString definition;
-            KeylessPlan plan;
-            if (!definitionOf(table, definition))
-                return false;
-            if (keylessPlan(definition, plan)) {
-                if (!m_c.exec(QStringLiteral("ALTER TABLE ") + stage + u' ' + plan.strip))
-                    return false;
-                m_plans.insert(table, plan);
-            }
-        }
+        if ((rows < 0 || rows >= kKeylessRows) && !stripKeys(table))
+            return false;
         if (!m_c.exec(QStringLiteral("LOCK TABLES ") + stage + QStringLiteral(" WRITE")))
             return false;
         m_locked = true;
+        return true;
+    }
+    // A large table is filled without its keys and outside the engine's log, and gets both back in finish, in
+    // one rebuild that sorts each key once, the unique ones too, which a fill would insert row by row. A small
+    // one is filled as it is: its first statement goes in that way already.
+    static bool worthStripping(qint64 rows) { return rows >= kKeylessRows; }
+    bool stripKeys(const QString &table)
+    {
+        QString definition;
+        KeylessPlan plan;
+        if (!definitionOf(table, definition))
+            return false;
+        if (!keylessPlan(definition, plan))
+            return true;
+        if (!m_c.exec(QStringLiteral("ALTER TABLE ") + ident(stageName(table)) + u' ' + plan.strip))
+            return false;
+        m_plans.insert(table, plan);
         return true;
     }
     // After the last row of the table: every row in, the lock let go, the keys and the log back.
@@ -959,8 +964,11 @@ Result TableCopy::fill(Connection &source, const Progress &progress, const FailH
     d->records = 0;
     for (int i = 0; i < d->tables.size(); ++i) {
         const QString &t = d->tables[i];
+        const qint64 expected = source.queryInt(DbArchive::countStatement(t));
         if (progress.tableStart)
-            progress.tableStart(i, source.queryInt(DbArchive::countStatement(t)));
+            progress.tableStart(i, expected);
+        if (Stager::worthStripping(expected) && !d->stager.stripKeys(t))
+            return fault(Error::Server, t, d->stager.error());
         TableReader reader(source, t);
         if (!reader.ok())
             return fault(Error::Server, t, reader.error());
@@ -986,7 +994,7 @@ Result TableCopy::fill(Connection &source, const Progress &progress, const FailH
             if (progress.rows)
                 progress.rows(i, done);
         }
-        if (!d->stager.flush())
+        if (!d->stager.finish(t))
             return fault(Error::Server, t, d->stager.error());
         if (Result f = tableStaged(d->stager, t, done, fail); !f.ok())
             return f;

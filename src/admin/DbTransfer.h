@@ -116,6 +116,8 @@ Result copyDatabase(Connection &source, Connection &target, const Progress &prog
 // locks while they are filled: prepare makes the staging copies (before the locks: a locked session cannot
 // create tables), fill stages every table from source and checks its row count, swap renames them in at once
 // (after the locks: a locked session cannot rename). The staging copies are dropped unless swapped in.
+// The staging copy of a large table is filled without its keys, which are then built in one sort; its
+// definition is checked against the table's own before the swap.
 class TableCopy {
 public:
     explicit TableCopy(Connection &target);

@@ -359,6 +359,40 @@ TEST_F(SyncTest, FreshPathsFollowTheHighestSiblingAndNeverWrap)
     EXPECT_EQ(sync().error, DbSync::Error::Unplaced);
 }
 
+TEST_F(SyncTest, LargeTablesAreCopiedBackWholeWithTheirKeys)
+{
+    // Enough objects and notes on the master that their staging copies are filled without keys.
+    QStringList objects, notes;
+    for (int i = 0; i < 10000; ++i) {
+        const QString id = QString("L%1").arg(i, 5, 10, QChar('0'));
+        objects << QString("(0,'F1','%1','%2.','00001.00002.00001.','large %3','20240102000000',0,1,'.')")
+                       .arg(id)
+                       .arg(i + 10, 5, 10, QChar('0'))
+                       .arg(i);
+        notes << QString("(0,'%1','n','20240102000000')").arg(id);
+    }
+    exec(m, "insert into task_tasks (objgr,tfid,tskid,tskpath,tsktfpath,tskname,tsklastmodifyed,tskdeleted,tsklevel,"
+            "tskrootpath) values " + objects.join(','));
+    exec(m, "insert into task_notes (objgr,tskid,tsknotes,tsknotelastmodifyed) values " + notes.join(','));
+    exec(s, "update task_tasks set tskname='one slave',tsklastmodifyed='20240103000000' where tskid='T1'");
+    auto definition = [](Connection &c, const QString &table) {
+        QStringList col;
+        EXPECT_TRUE(c.queryColumn("SHOW CREATE TABLE " + table, col, 1));
+        return col.value(0);
+    };
+    const QString tasksBefore = definition(s, "task_tasks"), notesBefore = definition(s, "task_notes");
+    ASSERT_TRUE(tasksBefore.contains("KEY `idxtsktfpath`"));
+    const DbSync::Result r = sync();
+    ASSERT_TRUE(r.ok()) << r.describe().toStdString();
+    EXPECT_EQ(snapshot(s), snapshot(m));
+    EXPECT_EQ(rows(s, "select tskname from task_tasks where tskid='T1'"), QStringList{"one slave"});
+    EXPECT_EQ(definition(s, "task_tasks"), tasksBefore);
+    EXPECT_EQ(definition(s, "task_notes"), notesBefore);
+    EXPECT_TRUE(leftovers(s).isEmpty());
+    // The rebuilt keys answer: a duplicate key is refused.
+    EXPECT_FALSE(s.exec("insert into task_notes (objgr,tskid) values (0,'L00007')"));
+}
+
 TEST_F(SyncTest, OneDatabaseIsNeverSynchronisedWithItself)
 {
     Connection again;
