@@ -93,19 +93,16 @@ TChartForm::TChartForm(TFormMain *owner) : QDialog(owner), m_main(owner)
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setWindowTitle(lang(2588));
     ToolBar1 = Build::toolBar(this, "ToolBar1");
-    auto button = [&](QAction *&a, const char *name, int hint, const char *glyph, void (TChartForm::*fn)()) {
-        a = Build::action(this, name, nullptr, -1, glyph);
-        a->setToolTip(lang(hint));
-        a->setText(lang(hint));
-        ToolBar1->addAction(a);
-        connect(a, &QAction::triggered, this, [this, fn] { (this->*fn)(); });
-    };
-    button(ToolButton1, "ToolButton1", 2406, "process-stop", &TChartForm::ToolButton1Click);
+    ToolButton1 = Build::barButton(ToolBar1, this, "ToolButton1", lang(2406), "process-stop",
+                                   &TChartForm::ToolButton1Click);
     ToolBar1->addSeparator();
-    button(ToolButton3, "ToolButton3", 550, "document-properties", &TChartForm::ToolButton3Click);
-    button(ToolButton4, "ToolButton4", 2410, "document-print", &TChartForm::ToolButton4Click);
+    ToolButton3 = Build::barButton(ToolBar1, this, "ToolButton3", lang(550), "document-properties",
+                                   &TChartForm::ToolButton3Click);
+    ToolButton4 = Build::barButton(ToolBar1, this, "ToolButton4", lang(2410), "document-print",
+                                   &TChartForm::ToolButton4Click);
     ToolBar1->addSeparator();
-    button(ToolButton6, "ToolButton6", 2411, "document-save-as", &TChartForm::ToolButton6Click);
+    ToolButton6 = Build::barButton(ToolBar1, this, "ToolButton6", lang(2411), "document-save-as",
+                                   &TChartForm::ToolButton6Click);
 
     auto *chart = new QChart;
     chart->setBackgroundBrush(Qt::white);

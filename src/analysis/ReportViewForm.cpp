@@ -185,35 +185,44 @@ TReportViewForm::TReportViewForm(TFormMain *owner) : QDialog(owner), m_main(owne
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setWindowTitle(lang(1328));
     ToolBar1 = Build::toolBar(this, "ToolBar1");
-    auto button = [&](QAction *&a, const char *name, int hint, const char *glyph, void (TReportViewForm::*fn)()) {
-        a = Build::action(this, name, nullptr, -1, glyph);
-        a->setToolTip(lang(hint));
-        a->setText(lang(hint));
-        ToolBar1->addAction(a);
-        connect(a, &QAction::triggered, this, [this, fn] { (this->*fn)(); });
-    };
-    button(ToolButton1, "ToolButton1", 2406, "process-stop", &TReportViewForm::ToolButton1Click);
+    ToolButton1 = Build::barButton(ToolBar1, this, "ToolButton1", lang(2406), "process-stop",
+                                   &TReportViewForm::ToolButton1Click);
     ToolBar1->addSeparator();
-    button(tbFirstPage, "tbFirstPage", 2576, "go-first", &TReportViewForm::tbFirstPageClick);
-    button(tbPrevPage, "tbPrevPage", 2577, "go-previous", &TReportViewForm::tbPrevPageClick);
-    button(tbNextPage, "tbNextPage", 2578, "go-next", &TReportViewForm::tbNextPageClick);
-    button(tbLastPage, "tbLastPage", 2579, "go-last", &TReportViewForm::tbLastPageClick);
+    tbFirstPage = Build::barButton(ToolBar1, this, "tbFirstPage", lang(2576), "go-first",
+                                   &TReportViewForm::tbFirstPageClick);
+    tbPrevPage = Build::barButton(ToolBar1, this, "tbPrevPage", lang(2577), "go-previous",
+                                  &TReportViewForm::tbPrevPageClick);
+    tbNextPage = Build::barButton(ToolBar1, this, "tbNextPage", lang(2578), "go-next",
+                                  &TReportViewForm::tbNextPageClick);
+    tbLastPage = Build::barButton(ToolBar1, this, "tbLastPage", lang(2579), "go-last",
+                                  &TReportViewForm::tbLastPageClick);
     ToolBar1->addSeparator();
-    button(tbFitPage, "tbFitPage", 2580, "zoom-fit-best", &TReportViewForm::tbFitPageClick);
-    button(tbFitToWidthPage, "tbFitToWidthPage", 2581, "zoom-fit-width", &TReportViewForm::tbFitToWidthPageClick);
-    button(tbFitToHeightPage, "tbFitToHeightPage", 2582, "zoom-fit-height", &TReportViewForm::tbFitToHeightPageClick);
+    tbFitPage = Build::barButton(ToolBar1, this, "tbFitPage", lang(2580), "zoom-fit-best",
+                                 &TReportViewForm::tbFitPageClick);
+    tbFitToWidthPage = Build::barButton(ToolBar1, this, "tbFitToWidthPage", lang(2581), "zoom-fit-width",
+                                        &TReportViewForm::tbFitToWidthPageClick);
+    tbFitToHeightPage = Build::barButton(ToolBar1, this, "tbFitToHeightPage", lang(2582), "zoom-fit-height",
+                                         &TReportViewForm::tbFitToHeightPageClick);
     ToolBar1->addSeparator();
-    button(tbZoomPagePlus, "tbZoomPagePlus", 2583, "zoom-in", &TReportViewForm::tbZoomPagePlusClick);
-    button(tbZoomPage100, "tbZoomPage100", 2584, "zoom-original", &TReportViewForm::tbZoomPage100Click);
-    button(tbZoomPageMinus, "tbZoomPageMinus", 2585, "zoom-out", &TReportViewForm::tbZoomPageMinusClick);
+    tbZoomPagePlus = Build::barButton(ToolBar1, this, "tbZoomPagePlus", lang(2583), "zoom-in",
+                                      &TReportViewForm::tbZoomPagePlusClick);
+    tbZoomPage100 = Build::barButton(ToolBar1, this, "tbZoomPage100", lang(2584), "zoom-original",
+                                     &TReportViewForm::tbZoomPage100Click);
+    tbZoomPageMinus = Build::barButton(ToolBar1, this, "tbZoomPageMinus", lang(2585), "zoom-out",
+                                       &TReportViewForm::tbZoomPageMinusClick);
     ToolBar1->addSeparator();
-    button(tbSetupDiagram, "tbSetupDiagram", 2586, "configure", &TReportViewForm::tbSetupDiagramClick);
-    button(tbSetupPage, "tbSetupPage", 2409, "document-page-setup", &TReportViewForm::tbSetupPageClick);
-    button(tbSetupPrinter, "tbSetupPrinter", 550, "document-properties", &TReportViewForm::tbSetupPrinterClick);
+    tbSetupDiagram = Build::barButton(ToolBar1, this, "tbSetupDiagram", lang(2586), "configure",
+                                      &TReportViewForm::tbSetupDiagramClick);
+    tbSetupPage = Build::barButton(ToolBar1, this, "tbSetupPage", lang(2409), "document-page-setup",
+                                   &TReportViewForm::tbSetupPageClick);
+    tbSetupPrinter = Build::barButton(ToolBar1, this, "tbSetupPrinter", lang(550), "document-properties",
+                                      &TReportViewForm::tbSetupPrinterClick);
     ToolBar1->addSeparator();
-    button(tbPrintPage, "tbPrintPage", 2410, "document-print", &TReportViewForm::tbPrintPageClick);
+    tbPrintPage = Build::barButton(ToolBar1, this, "tbPrintPage", lang(2410), "document-print",
+                                   &TReportViewForm::tbPrintPageClick);
     ToolBar1->addSeparator();
-    button(tbSaveToImage, "tbSaveToImage", 2411, "document-save-as", &TReportViewForm::tbSaveToImageClick);
+    tbSaveToImage = Build::barButton(ToolBar1, this, "tbSaveToImage", lang(2411), "document-save-as",
+                                     &TReportViewForm::tbSaveToImageClick);
 
     ImageEnView = new TImageEnView(this);
     ImageEnView->setObjectName(QStringLiteral("ImageEnView"));

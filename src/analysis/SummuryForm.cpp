@@ -111,24 +111,24 @@ void TFormSummury::buildControls()
     ToolBar1 = Build::toolBar(this, "ToolBar1");
     ToolBar1->setFixedHeight(25);
     layout->addWidget(ToolBar1);
-    auto button = [&](QAction *&a, const char *name, int hint, const char *glyph, void (TFormSummury::*handler)()) {
-        a = Build::action(this, name, nullptr, -1, glyph);
-        a->setText(lang(hint));
-        a->setToolTip(lang(hint));
-        ToolBar1->addAction(a);
-        connect(a, &QAction::triggered, this, handler);
-    };
-    button(ToolButton1, "ToolButton1", kHintClose, "process-stop", &TFormSummury::ToolButton1Click);
+    ToolButton1 = Build::barButton(ToolBar1, this, "ToolButton1", lang(kHintClose), "process-stop",
+                                   &TFormSummury::ToolButton1Click);
     ToolBar1->addSeparator();
-    button(ToolButton10, "ToolButton10", kHintSettings, "document-properties", &TFormSummury::ToolButton10Click);
-    button(ToolButton4, "ToolButton4", kHintPageSetup, "document-page-setup", &TFormSummury::ToolButton4Click);
-    button(ToolButton5, "ToolButton5", kHintPrintSetup, "printer", &TFormSummury::ToolButton5Click);
+    ToolButton10 = Build::barButton(ToolBar1, this, "ToolButton10", lang(kHintSettings), "document-properties",
+                                    &TFormSummury::ToolButton10Click);
+    ToolButton4 = Build::barButton(ToolBar1, this, "ToolButton4", lang(kHintPageSetup), "document-page-setup",
+                                   &TFormSummury::ToolButton4Click);
+    ToolButton5 = Build::barButton(ToolBar1, this, "ToolButton5", lang(kHintPrintSetup), "printer",
+                                   &TFormSummury::ToolButton5Click);
     ToolBar1->addSeparator();
-    button(ToolButton2, "ToolButton2", kHintPrint, "document-print", &TFormSummury::ToolButton2Click);
+    ToolButton2 = Build::barButton(ToolBar1, this, "ToolButton2", lang(kHintPrint), "document-print",
+                                   &TFormSummury::ToolButton2Click);
     ToolBar1->addSeparator();
-    button(ToolButton8, "ToolButton8", kHintSave, "document-save-as", &TFormSummury::ToolButton8Click);
+    ToolButton8 = Build::barButton(ToolBar1, this, "ToolButton8", lang(kHintSave), "document-save-as",
+                                   &TFormSummury::ToolButton8Click);
     ToolBar1->addSeparator();
-    button(ToolButton11, "ToolButton11", kHintWallpaper, "preferences-desktop-wallpaper", &TFormSummury::ToolButton11Click);
+    ToolButton11 = Build::barButton(ToolBar1, this, "ToolButton11", lang(kHintWallpaper),
+                                    "preferences-desktop-wallpaper", &TFormSummury::ToolButton11Click);
 
     RzSplitter1 = new QSplitter(Qt::Horizontal, this);
     RzSplitter1->setObjectName(QStringLiteral("RzSplitter1"));

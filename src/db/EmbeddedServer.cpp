@@ -1,6 +1,7 @@
 #include "EmbeddedServer.h"
 
 #include "DbThread.h"
+#include "TableCheck.h"
 
 #include <QDir>
 #include <QFile>
@@ -131,6 +132,8 @@ bool beginStart(const QString &programDir, const QString &charset)
     const QString mark = data + u'/' + cleanStopMarkName();
     g_cleanStart = fresh || QFileInfo::exists(mark);
     QFile::remove(mark);
+    if (!g_cleanStart)
+        TableCheck::mendCutSwaps(data);
 
     // The argument texts live as long as the process.
     static std::vector<QByteArray> store;

@@ -5,7 +5,10 @@
 #include "QuietQuery.h"
 #include "SqlText.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QSet>
+#include <iterator>
 
 namespace TableCheck {
 
@@ -36,7 +39,77 @@ bool checkOne(DbSession &db, const QString &name)
     return QuietQuery::select(db.DBConnection, QStringLiteral("CHECK TABLE ") + name, &rows) && sound(rows);
 }
 
+// The files of an Aria table: its definition, data and index.
+const char *const kTableFiles[] = {".frm", ".MAD", ".MAI"};
+
+int filesOf(const QDir &d, const QString &table)
+{
+    int n = 0;
+    for (const char *ext : kTableFiles)
+        n += QFileInfo::exists(d.filePath(table + QLatin1String(ext))) ? 1 : 0;
+    return n;
+}
+
+// Moves the files of from that table lacks over to it.
+bool moveFiles(QDir &d, const QString &from, const QString &table)
+{
+    bool ok = true;
+    for (const char *ext : kTableFiles) {
+        const QString source = from + QLatin1String(ext), target = table + QLatin1String(ext);
+        if (QFileInfo::exists(d.filePath(source)) && !QFileInfo::exists(d.filePath(target)))
+            ok = d.rename(source, target) && ok;
+    }
+    return ok;
+}
+
+// A copy the server cannot see, having no definition, is removed with its files.
+void removeUndefined(QDir &d, const QString &table)
+{
+    if (QFileInfo::exists(d.filePath(table + QStringLiteral(".frm"))))
+        return;
+    for (const char *ext : kTableFiles)
+        d.remove(table + QLatin1String(ext));
+}
+
 } // namespace
+
+QStringList mendCutSwaps(const QString &dataFolder)
+{
+    QStringList mended;
+    const QString newSuffix = QLatin1String(kNewSuffix), oldSuffix = QLatin1String(kOldSuffix);
+    const int all = int(std::size(kTableFiles));
+    const QDir data(dataFolder);
+    for (const QString &database : data.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QDir d(data.filePath(database));
+        QSet<QString> tables;
+        for (const QString &file : d.entryList(QDir::Files)) {
+            const QString stem = QFileInfo(file).completeBaseName();
+            for (const QString &suffix : {newSuffix, oldSuffix})
+                if (stem.endsWith(suffix) && stem.size() > suffix.size())
+                    tables << stem.left(stem.size() - suffix.size());
+        }
+        for (const QString &table : std::as_const(tables)) {
+            const QString old = table + oldSuffix, fresh = table + newSuffix;
+            const int oldFiles = filesOf(d, old), ownFiles = filesOf(d, table);
+            QString from;
+            if (oldFiles > 0 && oldFiles < all)
+                from = old; // cut while the table was moved aside: it goes back
+            else if (oldFiles == all && ownFiles > 0 && ownFiles < all)
+                from = fresh; // cut while the new copy took the name: that move is finished
+            if (!from.isEmpty()) {
+                const bool ok = moveFiles(d, from, table) && filesOf(d, table) == all;
+                mended << database + u'.' + table;
+                DbHooks::trace(QStringLiteral("Table swap cut short ") + (ok ? QStringLiteral("mended: ")
+                                                                              : QStringLiteral("not mended: ")) +
+                               database + u'.' + table);
+            }
+            removeUndefined(d, fresh);
+            if (filesOf(d, table) == all)
+                removeUndefined(d, old);
+        }
+    }
+    return mended;
+}
 
 Result checkDatabase(DbSession &db, const QString &database)
 {

@@ -3,6 +3,7 @@
 #include "DbSession.h"
 #include "ImportParsers.h"
 #include "SqlText.h"
+#include "TableLock.h"
 #include "Tmysqlqueryunit.h"
 #include "TreePaths.h"
 
@@ -254,6 +255,8 @@ Summary importRows(DbSession &db, const OutlookCsv::Table &t, const Target &to, 
                    bool calendar, Build build)
 {
     Summary s;
+    // Under the lock the engine commits the rows once, when it ends, instead of once per statement.
+    TableLock lock(db, {QStringLiteral("task_tasks"), QStringLiteral("task_alarms")});
     TaskBatch batch(db, to, o, calendar, s);
     int ids = 0;
     for (const OutlookCsv::Row &row : t.rows) {

@@ -120,28 +120,21 @@ TFormHTMLReport::TFormHTMLReport(TFormMain *owner) : QDialog(owner)
     setWindowTitle(lang(2405));
 
     ToolBar1 = Build::toolBar(this, "ToolBar1");
-    // The commands in the glyph style of the main window's bars.
-    auto button = [&](QAction *&a, const char *name, int hint, const char *glyph, bool check = false) {
-        a = check ? Build::checkAction(this, name, nullptr, -1, glyph) : Build::action(this, name, nullptr, -1, glyph);
-        a->setToolTip(lang(hint));
-        a->setText(lang(hint));
-        ToolBar1->addAction(a);
-    };
-    button(ToolButton1, "ToolButton1", 2406, "process-stop");
+    ToolButton1 = Build::barButton(ToolBar1, this, "ToolButton1", lang(2406), "process-stop");
     ToolBar1->addSeparator();
-    button(ToolButton7, "ToolButton7", 2407, "document-edit", true);
+    ToolButton7 = Build::barButton(ToolBar1, this, "ToolButton7", lang(2407), "document-edit", nullptr, true);
     ToolBar1->addSeparator();
-    button(ToolButton5, "ToolButton5", 2408, "view-fullscreen");
+    ToolButton5 = Build::barButton(ToolBar1, this, "ToolButton5", lang(2408), "view-fullscreen");
     ToolBar1->addSeparator();
-    button(ToolButton4, "ToolButton4", 2409, "document-page-setup");
-    button(ToolButton2, "ToolButton2", 2410, "document-print");
+    ToolButton4 = Build::barButton(ToolBar1, this, "ToolButton4", lang(2409), "document-page-setup");
+    ToolButton2 = Build::barButton(ToolBar1, this, "ToolButton2", lang(2410), "document-print");
     ToolBar1->addSeparator();
-    button(ToolButton11, "ToolButton11", 2411, "document-save-as");
+    ToolButton11 = Build::barButton(ToolBar1, this, "ToolButton11", lang(2411), "document-save-as");
     ToolBar1->addSeparator();
-    button(ToolButton13, "ToolButton13", 2412, "web-browser");
-    button(ToolButton14, "ToolButton14", 2413, "go-jump");
-    button(ToolButton15, "ToolButton15", 2414, "text-x-generic");
-    button(ToolButton16, "ToolButton16", 2415, "view-grid");
+    ToolButton13 = Build::barButton(ToolBar1, this, "ToolButton13", lang(2412), "web-browser");
+    ToolButton14 = Build::barButton(ToolBar1, this, "ToolButton14", lang(2413), "go-jump");
+    ToolButton15 = Build::barButton(ToolBar1, this, "ToolButton15", lang(2414), "text-x-generic");
+    ToolButton16 = Build::barButton(ToolBar1, this, "ToolButton16", lang(2415), "view-grid");
 
     wbDocument = new QWebEngineView(this);
     wbDocument->setObjectName(QStringLiteral("wbDocument"));

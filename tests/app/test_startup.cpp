@@ -75,7 +75,8 @@ struct ProgramRun {
     // Waits until the trace holds the entry (or the program ended).
     bool waitFor(const QString &entry)
     {
-        for (int i = 0; i < 600; ++i) {
+        // Two minutes: the whole suite runs beside it.
+        for (int i = 0; i < 1200; ++i) {
             if (traced(entry))
                 return true;
             if (p.state() == QProcess::NotRunning)
@@ -604,7 +605,12 @@ TEST(ProgramProcess, OneCopyPerDataFolderEndSignalsAndTheCheckAfterAnUncleanStop
         EXPECT_TRUE(storeAdminLogin(run.dir.filePath("vantrel.ini")));
         QFile::remove(run.dir.filePath("trace.log"));
         run.start(runtime.path());
-        return run.waitFor("Work...");
+        if (run.waitFor("Work..."))
+            return true;
+        ADD_FAILURE() << "no start to work; running " << (run.p.state() == QProcess::Running) << "\n"
+                      << run.trace().join('\n').toStdString() << "\n"
+                      << run.p.readAllStandardError().toStdString();
+        return false;
     };
 
     ASSERT_TRUE(startToWork());

@@ -11,6 +11,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <type_traits>
 
 #include "BarManager.h"
 #include "Glyphs.h"
@@ -53,6 +54,20 @@ inline QMenu *menu(QWidget *owner, const char *name, TBarManager *bars = nullptr
     if (bars)
         bars->add(category, m->menuAction());
     return m;
+}
+
+// A command of a window's tool bar, its text also its hint, that runs handler of owner when given.
+template <class Owner>
+QAction *barButton(QToolBar *bar, Owner *owner, const char *name, const QString &hint, const char *icon,
+                   std::type_identity_t<void (Owner::*)()> handler = nullptr, bool checkable = false)
+{
+    QAction *a = checkable ? checkAction(owner, name, nullptr, -1, icon) : action(owner, name, nullptr, -1, icon);
+    a->setText(hint);
+    a->setToolTip(hint);
+    bar->addAction(a);
+    if (handler)
+        QObject::connect(a, &QAction::triggered, owner, [owner, handler] { (owner->*handler)(); });
+    return a;
 }
 
 inline QToolBar *toolBar(QWidget *parent, const char *name)

@@ -413,6 +413,7 @@ TEST(KillSafety, PackKilledAtRandomMomentsLosesNoRowAndDamagesNoTable)
     QRandomGenerator random(20240305);
     KillCounts n;
     int committed = -1, lost = 0, mismatched = 0;
+    QStringList seen;
     constexpr int kRounds = 14;
     for (int round = 0; round <= kRounds; ++round) {
         Helper h;
@@ -420,6 +421,9 @@ TEST(KillSafety, PackKilledAtRandomMomentsLosesNoRowAndDamagesNoTable)
         if (round > 0) {
             ASSERT_TRUE(h.waitFor("state", 60000)) << h.out.toStdString() << h.p.readAllStandardError().toStdString();
             n.damaged += h.value("check", "damaged");
+            for (const QString &line : QString::fromUtf8(h.out).split('\n'))
+                if (line.startsWith("damaged ") || line.startsWith("check "))
+                    seen << QString("round %1: %2").arg(round).arg(line);
             const int live = h.value("state", "live");
             lost += std::max(0, committed - live);
             if (h.value("state", "attrs") != live || h.value("state", "alarms") != live ||
@@ -438,8 +442,8 @@ TEST(KillSafety, PackKilledAtRandomMomentsLosesNoRowAndDamagesNoTable)
     }
     std::printf("pack: kills %d, damaged tables %d, rows lost %d, rows without their dependents %d\n", n.kills,
                 n.damaged, lost, mismatched);
-    EXPECT_EQ(n.damaged, 0);
-    EXPECT_EQ(lost, 0);
+    EXPECT_EQ(n.damaged, 0) << seen.join('\n').toStdString();
+    EXPECT_EQ(lost, 0) << seen.join('\n').toStdString();
     EXPECT_EQ(mismatched, 0);
     EXPECT_GT(committed, 0);
 }
