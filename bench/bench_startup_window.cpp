@@ -1,8 +1,9 @@
-// The program's start to its main window mapped on an X server, side by side with GNOME Planner's start to its
+// The program's start to its main window painted on an X server, side by side with GNOME Planner's start to its
 // window with a plan of 100 tasks, both in one run under a private Xvfb display: on an existing database and on
-// a fresh program folder. Each figure is one process start, from the start to the X server's map of the
-// program's main window (seen by a client of the display that watches the root window); the medians and the
-// ratios to Planner come from the interleaved repetitions.
+// a fresh program folder. Each figure is one process start, from the start to the first drawing into the
+// program's main window after the X server mapped it (seen by a client of the display that watches the root
+// window's children and their damage); the time to the map alone is the counter "mapped_ms". The medians and
+// the ratios to Planner come from the interleaved repetitions.
 #include "ProgramRun.h"
 #include "Ratio.h"
 #include "Scrambler.h"
@@ -17,7 +18,10 @@
 #include <QTemporaryDir>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xdamage.h>
 #include <benchmark/benchmark.h>
+#include <algorithm>
+#include <map>
 #include <poll.h>
 
 namespace {
@@ -75,14 +79,30 @@ bool isMainWindow(Display *d, Window w, const QByteArray &name)
     return cls.toLower().contains(name);
 }
 
-// Milliseconds from the start of program (with args, in dir) to the map of its main window; -1 after a minute.
-double startToWindow(const QString &program, const QStringList &args, const QString &dir, const QByteArray &name,
-                     const QProcessEnvironment &extra = {})
+// Windows of the started program may be gone before this client asks about them.
+int ignoreXError(Display *, XErrorEvent *) { return 0; }
+
+struct Shown {
+    double mapped = -1, painted = -1;
+};
+
+// Milliseconds from the start of program (with args, in dir) to the map of its main window and to the first
+// drawing into it; -1 each when that did not come within a minute.
+Shown startToWindow(const QString &program, const QStringList &args, const QString &dir, const QByteArray &name,
+                    const QProcessEnvironment &extra = {})
 {
+    Shown shown;
     Display *d = XOpenDisplay(g_display.toLatin1().constData());
     if (!d)
-        return -1;
-    XSelectInput(d, DefaultRootWindow(d), SubstructureNotifyMask);
+        return shown;
+    int damageEvent = 0, damageError = 0;
+    if (!XDamageQueryExtension(d, &damageEvent, &damageError)) {
+        XCloseDisplay(d);
+        return shown;
+    }
+    XErrorHandler previous = XSetErrorHandler(ignoreXError);
+    const Window root = DefaultRootWindow(d);
+    XSelectInput(d, root, SubstructureNotifyMask);
     XSync(d, True);
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -97,19 +117,31 @@ double startToWindow(const QString &program, const QStringList &args, const QStr
     p.setWorkingDirectory(dir);
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     p.setStandardOutputFile(QProcess::nullDevice());
+    // Every top-level window gets its damage watch as it is made, before it can be mapped and drawn.
+    std::map<Window, Damage> damages;
+    Window main = 0;
     QElapsedTimer t;
     t.start();
     p.start(program, args);
-    double ms = -1;
     pollfd fd{ConnectionNumber(d), POLLIN, 0};
-    while (ms < 0 && t.elapsed() < 60000 && p.state() != QProcess::NotRunning) {
-        while (ms < 0 && XPending(d)) {
+    while (shown.painted < 0 && t.elapsed() < 60000 && p.state() != QProcess::NotRunning) {
+        while (shown.painted < 0 && XPending(d)) {
             XEvent e;
             XNextEvent(d, &e);
-            if (e.type == MapNotify && isMainWindow(d, e.xmap.window, name))
-                ms = double(t.nsecsElapsed()) / 1e6;
+            if (e.type == CreateNotify && e.xcreatewindow.parent == root && !e.xcreatewindow.override_redirect) {
+                damages[e.xcreatewindow.window] = XDamageCreate(d, e.xcreatewindow.window, XDamageReportNonEmpty);
+            } else if (e.type == MapNotify && !main && damages.count(e.xmap.window) &&
+                       isMainWindow(d, e.xmap.window, name)) {
+                main = e.xmap.window;
+                shown.mapped = double(t.nsecsElapsed()) / 1e6;
+            } else if (e.type == damageEvent + XDamageNotify) {
+                const auto &de = reinterpret_cast<const XDamageNotifyEvent &>(e);
+                if (main && de.drawable == main)
+                    shown.painted = double(t.nsecsElapsed()) / 1e6;
+                XDamageSubtract(d, de.damage, None, None);
+            }
         }
-        if (ms < 0)
+        if (shown.painted < 0)
             poll(&fd, 1, 5);
     }
     p.terminate();
@@ -117,8 +149,12 @@ double startToWindow(const QString &program, const QStringList &args, const QStr
         p.kill();
         p.waitForFinished(5000);
     }
+    for (const auto &[w, damage] : damages)
+        XDamageDestroy(d, damage);
+    XSync(d, False);
+    XSetErrorHandler(previous);
     XCloseDisplay(d);
-    return ms;
+    return shown;
 }
 
 // The plan: 100 tasks of a day each, one after the other, on the default calendar.
@@ -154,6 +190,16 @@ QString planFile()
     return path;
 }
 
+// One start timed: the drawing into the main window as the iteration's time, its map as a counter.
+bool timeStart(benchmark::State &state, const Shown &shown)
+{
+    if (shown.painted < 0)
+        return false;
+    state.SetIterationTime(shown.painted / 1000.0);
+    state.counters["mapped_ms"] = shown.mapped;
+    return true;
+}
+
 void BM_PlannerStart100Tasks(benchmark::State &state)
 {
     const QString planner = QStandardPaths::findExecutable(QStringLiteral("planner"));
@@ -162,23 +208,35 @@ void BM_PlannerStart100Tasks(benchmark::State &state)
         state.SkipWithError("planner is not installed");
         return;
     }
-    for (auto _ : state) {
-        const double ms = startToWindow(planner, {plan}, QDir::tempPath(), "planner");
-        if (ms < 0) {
+    for (auto _ : state)
+        if (!timeStart(state, startToWindow(planner, {plan}, QDir::tempPath(), "planner"))) {
             state.SkipWithError("no Planner window");
             return;
         }
-        state.SetIterationTime(ms / 1000.0);
-    }
 }
 BENCHMARK(BM_PlannerStart100Tasks)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(9);
 
-// A program folder whose settings log the administrator in without the window.
+const QByteArray kSignatureKey = "DefaultUserSignature=";
+
+// Settings that log the administrator in without the window: the remembered password in the form of an older
+// settings file, which every start can read (no secret service runs under the bench, so a start drops it
+// after its login), over the settings lines given.
+bool writeSettings(const QString &dir, QStringList lines)
+{
+    lines.erase(std::remove_if(lines.begin(), lines.end(),
+                               [](const QString &l) {
+                                   return l.startsWith(QLatin1String("DefaultUserName=")) ||
+                                          l.startsWith(QLatin1String(kSignatureKey));
+                               }),
+                lines.end());
+    lines << QStringLiteral("DefaultUserName=admin") << QString::fromLatin1(kSignatureKey) + Scrambler::scramble("admin");
+    return Win1251::writeLines(dir + QStringLiteral("/vantrel.ini"), lines);
+}
+
+// A program folder that has not run yet.
 bool prepare(const QTemporaryDir &dir)
 {
-    return copyProgram(dir, QStringLiteral(VANTREL_BIN_DIR)) &&
-           Win1251::writeLines(dir.filePath("vantrel.ini"),
-                               {"DefaultUserName=admin", "DefaultUserSignature=" + Scrambler::scramble("admin")});
+    return copyProgram(dir, QStringLiteral(VANTREL_BIN_DIR)) && writeSettings(dir.path(), {});
 }
 
 QProcessEnvironment programEnv()
@@ -189,6 +247,11 @@ QProcessEnvironment programEnv()
     return env;
 }
 
+Shown startProgram(const QString &dir)
+{
+    return startToWindow(dir + QStringLiteral("/vantrel"), {}, dir, "vantrel", programEnv());
+}
+
 void BM_StartupFreshFolderToWindow(benchmark::State &state)
 {
     for (auto _ : state) {
@@ -197,39 +260,40 @@ void BM_StartupFreshFolderToWindow(benchmark::State &state)
             state.SkipWithError("program files missing");
             return;
         }
-        const double ms = startToWindow(dir.filePath("vantrel"), {}, dir.path(), "vantrel", programEnv());
-        if (ms < 0) {
+        if (!timeStart(state, startProgram(dir.path()))) {
             state.SkipWithError("no main window");
             return;
         }
-        state.SetIterationTime(ms / 1000.0);
     }
 }
 BENCHMARK(BM_StartupFreshFolderToWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(9);
 
-// Made once by a first start: the program's database of a new installation.
-QTemporaryDir *existingDatabase()
+// Made once by a first start: the program's database of a new installation, and the settings that start
+// wrote.
+struct Existing {
+    QTemporaryDir dir;
+    QStringList settings;
+};
+Existing *existingDatabase()
 {
-    static QTemporaryDir dir;
-    static const bool ready = prepare(dir) && startToWindow(dir.filePath("vantrel"), {}, dir.path(), "vantrel",
-                                                            programEnv()) >= 0;
-    return ready ? &dir : nullptr;
+    static Existing e;
+    static const bool ready = prepare(e.dir) && startProgram(e.dir.path()).painted >= 0 &&
+                              Win1251::readLines(e.dir.filePath("vantrel.ini"), e.settings);
+    return ready ? &e : nullptr;
 }
 
 void BM_StartupExistingDatabaseToWindow(benchmark::State &state)
 {
-    QTemporaryDir *dir = existingDatabase();
-    if (!dir) {
+    Existing *e = existingDatabase();
+    if (!e) {
         state.SkipWithError("could not prepare the database");
         return;
     }
     for (auto _ : state) {
-        const double ms = startToWindow(dir->filePath("vantrel"), {}, dir->path(), "vantrel", programEnv());
-        if (ms < 0) {
+        if (!writeSettings(e->dir.path(), e->settings) || !timeStart(state, startProgram(e->dir.path()))) {
             state.SkipWithError("no main window");
             return;
         }
-        state.SetIterationTime(ms / 1000.0);
     }
 }
 BENCHMARK(BM_StartupExistingDatabaseToWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(9);
@@ -247,9 +311,9 @@ int main(int argc, char **argv)
     int n = int(args.size()) - 1;
     benchmark::Initialize(&n, args.data());
     RatioReporter reporter({{"BM_StartupExistingDatabaseToWindow", "BM_PlannerStart100Tasks",
-                             "start to main window, existing database / Planner, 100 tasks (ms)"},
+                             "start to main window painted, existing database / Planner (ms)"},
                             {"BM_StartupFreshFolderToWindow", "BM_PlannerStart100Tasks",
-                             "start to main window, fresh folder / Planner, 100 tasks (ms)"}});
+                             "start to main window painted, fresh folder / Planner (ms)"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printRatios();
     benchmark::Shutdown();

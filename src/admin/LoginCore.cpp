@@ -64,10 +64,29 @@ bool sameStored(const std::vector<Candidate> &a, const std::vector<Candidate> &b
     return true;
 }
 
+// The answer of a check begun ahead: the matching row, and the hash that replaces its legacy plain password.
+struct Match {
+    int index = -1;
+    QString hash;
+};
+
+Match matchAndRehash(const std::vector<Candidate> &rows, const QString &password)
+{
+    Match m;
+    m.index = firstMatch(rows, password);
+    if (m.index >= 0 && !Passwords::isHash(rows[size_t(m.index)].stored))
+        m.hash = Passwords::hash(password);
+    return m;
+}
+
 struct Ahead {
     QString login, password;
     std::vector<Candidate> rows;
-    std::future<int> match;
+    std::future<Match> match;
+    // The administrator's token for his stored login and this password, made beside the check when a row of the
+    // login is his (it is kept only if that row matches).
+    QString tokenLogin;
+    std::shared_future<QString> token;
 };
 std::optional<Ahead> g_ahead;
 
@@ -75,14 +94,33 @@ std::optional<Ahead> g_ahead;
 
 void checkAhead(DbSession &db, const QString &login, const QString &password)
 {
-    g_ahead.reset();
     Ahead a;
-    if (!readCandidates(db, login, a.rows) || a.rows.empty())
+    const bool read = readCandidates(db, login, a.rows);
+    // A check already begun for the same login, password and stored rows goes on.
+    if (read && g_ahead && g_ahead->login == login && g_ahead->password == password && sameStored(g_ahead->rows, a.rows))
+        return;
+    g_ahead.reset();
+    if (!read || a.rows.empty())
         return;
     a.login = login;
     a.password = password;
-    a.match = std::async(std::launch::async, [rows = a.rows, password] { return firstMatch(rows, password); });
+    a.match = std::async(std::launch::async, [rows = a.rows, password] { return matchAndRehash(rows, password); });
+    for (const Candidate &c : a.rows)
+        if (c.uid == 0 && !c.null) {
+            a.tokenLogin = c.login;
+            a.token = std::async(std::launch::async, [login = c.login, password] {
+                          return Passwords::adminTokenDigest(login, password);
+                      }).share();
+            break;
+        }
     g_ahead = std::move(a);
+}
+
+QString adminTokenDigest(const QString &login, const QString &password)
+{
+    if (g_ahead && g_ahead->token.valid() && g_ahead->tokenLogin == login && g_ahead->password == password)
+        return g_ahead->token.get();
+    return Passwords::adminTokenDigest(login, password);
 }
 
 int findUser(DbSession &db, const QString &login, const QString &password)
@@ -93,24 +131,20 @@ int findUser(DbSession &db, const QString &login, const QString &password)
     g_ahead.reset();
     if (!read)
         return QueryFailed;
-    int match = -1;
-    if (ahead && ahead->login == login && ahead->password == password && sameStored(ahead->rows, rows))
-        match = ahead->match.get();
-    else
-        match = firstMatch(rows, password);
-    const int uid = match >= 0 ? rows[size_t(match)].uid : -1;
-    const QString stored = match >= 0 ? rows[size_t(match)].stored : QString();
-    const QString storedLogin = match >= 0 ? rows[size_t(match)].login : QString();
-    if (uid >= 0 && !Passwords::isHash(stored)) {
-        const QString h = Passwords::hash(password);
-        if (!h.isEmpty())
-            db.ExecSQL(SqlText::sql(u"UPDATE task_users SET upwd=%1, ulastmodifyed=%2 WHERE grid=0 AND uid=%3",
-                                    {h, QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss")), uid}));
-    }
+    const bool takeAhead =
+        ahead && ahead->login == login && ahead->password == password && sameStored(ahead->rows, rows);
+    const Match match = takeAhead ? ahead->match.get() : matchAndRehash(rows, password);
+    const int uid = match.index >= 0 ? rows[size_t(match.index)].uid : -1;
+    const QString storedLogin = match.index >= 0 ? rows[size_t(match.index)].login : QString();
+    if (uid >= 0 && !match.hash.isEmpty())
+        db.ExecSQL(SqlText::sql(u"UPDATE task_users SET upwd=%1, ulastmodifyed=%2 WHERE grid=0 AND uid=%3",
+                                {match.hash, QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss")), uid}));
     // The administrator's token follows his plain password, known only here, and his login as stored (the
     // typed one matches it whatever its letter case or trailing blanks).
     if (uid == 0) {
-        const QString token = Passwords::adminTokenDigest(storedLogin, password);
+        const QString token = takeAhead && ahead->token.valid() && ahead->tokenLogin == storedLogin
+                                  ? ahead->token.get()
+                                  : Passwords::adminTokenDigest(storedLogin, password);
         if (!token.isEmpty() &&
             db.QueryString(QStringLiteral("SELECT s1 FROM task_properties WHERE objgr=1000 AND objid=2")) != token)
             SchemaUpgrade::storeAdminToken(db, token);

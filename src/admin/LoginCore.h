@@ -16,8 +16,13 @@ constexpr int QueryFailed = -2;
 int findUser(DbSession &db, const QString &login, const QString &password);
 // Reads the rows of the login now and checks the password against them on a worker thread, while the caller
 // goes on; the next findUser with the same login and password takes that answer when the rows it reads then
-// hold the same stored values (else it checks again).
+// hold the same stored values (else it checks again). A check already begun for the same login, password and
+// rows is kept.
+// When a row of the login is the administrator's, his token (Passwords::adminTokenDigest of his stored login
+// and this password) is made beside it, and so is the hash of a matching legacy plain password.
 void checkAhead(DbSession &db, const QString &login, const QString &password);
+// Passwords::adminTokenDigest, taken from the check begun ahead when that made it for these two values.
+QString adminTokenDigest(const QString &login, const QString &password);
 // The user's display name (grid 0).
 QString userName(DbSession &db, int uid);
 

@@ -6,6 +6,7 @@
 #include <QProgressBar>
 
 #include "DbSession.h"
+#include "LoginCore.h"
 #include "MsgDlg.h"
 #include "NewDatabase.h"
 #include "Passwords.h"
@@ -54,8 +55,9 @@ void TFormMain::DBNormalize()
         setWindowTitle(caption);
         QApplication::setApplicationDisplayName(caption);
     };
+    // The token of a legacy plain password is the one the login check begun ahead may be making already.
     ctx.digest = [](const QString &login, const QString &stored) {
-        return Passwords::isHash(stored) ? QString() : Passwords::adminTokenDigest(login, stored);
+        return Passwords::isHash(stored) ? QString() : LoginCore::adminTokenDigest(login, stored);
     };
 
     const SchemaUpgrade::Identity id = SchemaUpgrade::normalize(*Session, settings, ctx);

@@ -164,6 +164,8 @@ bool start(const QString &programDir, const QString &charset)
 
 bool running() { return g_running; }
 
+bool queuedStartSucceeded() { return g_pendingRc == 0; }
+
 void stop()
 {
     settle();

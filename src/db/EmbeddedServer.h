@@ -14,6 +14,9 @@ bool start(const QString &programDir, const QString &charset);
 // is unusable (nothing is queued then).
 bool beginStart(const QString &programDir, const QString &charset);
 bool running();
+// For a job posted to the database thread after beginStart (it runs after the queued start): true when that
+// start succeeded.
+bool queuedStartSucceeded();
 
 // The data folder is opened by one process: a lock file in it, held from the first start on.
 enum class FolderLock { Taken, Busy, Failed };

@@ -120,3 +120,29 @@ TEST_F(LoginCoreTest, CheckBegunAheadIsTakenOnlyForTheSameRows)
     add(0, 7, "Second admin login", "admin", "other", 0);
     EXPECT_EQ(LoginCore::findUser(*s, "admin", "other"), 7);
 }
+
+// A check begun ahead makes, beside the match, the hash of a legacy plain password and the administrator's
+// token; the login writes them as the check at the login would, and a second check begun for the same rows
+// keeps the first.
+TEST_F(LoginCoreTest, CheckBegunAheadMakesTheHashAndTheToken)
+{
+    s->ExecSQL("CREATE TABLE task_properties (objgr int, objid int, s1 text, s2 text, s3 text)");
+    LoginCore::checkAhead(*s, "admin", "admin");
+    LoginCore::checkAhead(*s, "admin", "admin");
+    EXPECT_EQ(LoginCore::adminTokenDigest("admin", "admin"), Passwords::adminTokenDigest("admin", "admin"));
+    EXPECT_EQ(LoginCore::adminTokenDigest("admin", "other"), Passwords::adminTokenDigest("admin", "other"));
+    ASSERT_EQ(LoginCore::findUser(*s, "admin", "admin"), 0);
+    const QString stored = s->QueryString("SELECT upwd FROM task_users WHERE uid=0");
+    EXPECT_TRUE(Passwords::isHash(stored));
+    EXPECT_TRUE(Passwords::verify(stored, "admin"));
+    EXPECT_EQ(s->QueryString("SELECT s1 FROM task_properties WHERE objgr=1000 AND objid=2").toStdString(),
+              Passwords::adminTokenDigest("admin", "admin").toStdString());
+
+    // A wrong password begun ahead writes nothing.
+    s->ExecSQL("UPDATE task_users SET upwd='admin' WHERE uid=0");
+    s->ExecSQL("DELETE FROM task_properties");
+    LoginCore::checkAhead(*s, "admin", "wrong");
+    EXPECT_EQ(LoginCore::findUser(*s, "admin", "wrong"), -1);
+    EXPECT_EQ(s->QueryString("SELECT upwd FROM task_users WHERE uid=0"), "admin");
+    EXPECT_EQ(s->QueryInt("SELECT COUNT(*) FROM task_properties"), 0);
+}
