@@ -189,6 +189,10 @@ namespace {
 bool checkTablesAfterUncleanStop(TFormMain &w)
 {
     w.WriteTrace(QStringLiteral("Tables check after an unclean stop..."));
+    for (const QString &t : EmbeddedServer::splitTablesAtStart().mended)
+        w.WriteTrace(QStringLiteral("Table swap cut short, made whole: ") + t);
+    for (const QString &t : EmbeddedServer::splitTablesAtStart().failed)
+        w.WriteTrace(QStringLiteral("Table swap cut short, not made whole: ") + t);
     DbSession server;
     server.DBUser = QStringLiteral("root");
     server.DBName = QStringLiteral("mysql");

@@ -18,6 +18,7 @@ bool g_ended = false;
 bool g_pending = false; // a start is queued on the database thread
 bool g_cleanStart = true;
 bool g_withholdMark = false;
+TableCheck::SplitTables g_split; // what the start found of swaps cut short
 int g_lockFd = -1;
 QString g_lockedData; // the data folder whose lock this process holds
 int g_pendingRc = 1;    // its answer, written there
@@ -107,6 +108,8 @@ FolderLock lockDataFolder(const QString &programDir)
 
 bool lastStopWasClean() { return g_cleanStart; }
 
+const TableCheck::SplitTables &splitTablesAtStart() { return g_split; }
+
 void withholdCleanMark() { g_withholdMark = true; }
 
 bool beginStart(const QString &programDir, const QString &charset)
@@ -133,7 +136,7 @@ bool beginStart(const QString &programDir, const QString &charset)
     g_cleanStart = fresh || QFileInfo::exists(mark);
     QFile::remove(mark);
     if (!g_cleanStart)
-        TableCheck::mendCutSwaps(data);
+        g_split = TableCheck::mendCutSwaps(data);
 
     // The argument texts live as long as the process.
     static std::vector<QByteArray> store;
@@ -163,8 +166,6 @@ bool start(const QString &programDir, const QString &charset)
 }
 
 bool running() { return g_running; }
-
-bool queuedStartSucceeded() { return g_pendingRc == 0; }
 
 void stop()
 {

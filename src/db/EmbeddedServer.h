@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "TableCheck.h"
+
 namespace EmbeddedServer {
 
 // The start arguments for a program folder (ending in "/") and a character set.
@@ -14,9 +16,6 @@ bool start(const QString &programDir, const QString &charset);
 // is unusable (nothing is queued then).
 bool beginStart(const QString &programDir, const QString &charset);
 bool running();
-// For a job posted to the database thread after beginStart (it runs after the queued start): true when that
-// start succeeded.
-bool queuedStartSucceeded();
 
 // The data folder is opened by one process: a lock file in it, held from the first start on.
 enum class FolderLock { Taken, Busy, Failed };
@@ -29,6 +28,8 @@ QString cleanStopMarkName();
 // False when the server started over a data folder whose last run did not stop the server cleanly (the mark
 // that stop() writes was missing); a new data folder counts as clean.
 bool lastStopWasClean();
+// The tables the last start found split by a swap cut short, and mended before the server opened them.
+const TableCheck::SplitTables &splitTablesAtStart();
 // The stop of this run leaves no clean-stop mark (a damaged table was found): the next start checks again.
 void withholdCleanMark();
 // Stops the database thread, then the server. The server cannot start again in this process.

@@ -73,9 +73,9 @@ void removeUndefined(QDir &d, const QString &table)
 
 } // namespace
 
-QStringList mendCutSwaps(const QString &dataFolder)
+SplitTables mendCutSwaps(const QString &dataFolder)
 {
-    QStringList mended;
+    SplitTables split;
     const QString newSuffix = QLatin1String(kNewSuffix), oldSuffix = QLatin1String(kOldSuffix);
     const int all = int(std::size(kTableFiles));
     const QDir data(dataFolder);
@@ -98,17 +98,14 @@ QStringList mendCutSwaps(const QString &dataFolder)
                 from = fresh; // cut while the new copy took the name: that move is finished
             if (!from.isEmpty()) {
                 const bool ok = moveFiles(d, from, table) && filesOf(d, table) == all;
-                mended << database + u'.' + table;
-                DbHooks::trace(QStringLiteral("Table swap cut short ") + (ok ? QStringLiteral("mended: ")
-                                                                              : QStringLiteral("not mended: ")) +
-                               database + u'.' + table);
+                (ok ? split.mended : split.failed) << database + u'.' + table;
             }
             removeUndefined(d, fresh);
             if (filesOf(d, table) == all)
                 removeUndefined(d, old);
         }
     }
-    return mended;
+    return split;
 }
 
 Result checkDatabase(DbSession &db, const QString &database)

@@ -26,8 +26,12 @@ struct Result {
 // short by the end of the process leaves one table's files split between two names, which neither the server
 // nor REPAIR TABLE can open. Each such table is made whole again: the table moved aside goes back under its
 // name, or, when that move was done, the new copy's move in is finished. Files of a new or old copy that has no
-// definition left are removed. Answers the tables found split ("db.table"), each traced.
-QStringList mendCutSwaps(const QString &dataFolder);
+// definition left are removed.
+struct SplitTables {
+    QStringList mended; // "db.table" made whole again
+    QStringList failed; // found split and left so: a file could not be moved
+};
+SplitTables mendCutSwaps(const QString &dataFolder);
 // Over a connection to the server (any database selected). The databases of the server itself are skipped.
 Result checkAll(DbSession &db);
 // One database only.

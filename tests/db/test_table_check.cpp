@@ -35,8 +35,7 @@ TEST_P(CutSwapTest, TheTableIsWholeAgainAndTheCheckFindsNoDamage)
     for (const Move &m : GetParam().moves)
         ASSERT_TRUE(d.rename(m.from, m.to)) << m.from;
 
-    TestEnv::trace().clear();
-    const QStringList split = TableCheck::mendCutSwaps(TestEnv::programDir() + "data");
+    const TableCheck::SplitTables split = TableCheck::mendCutSwaps(TestEnv::programDir() + "data");
     ASSERT_TRUE(s->Exec("FLUSH TABLES"));
     const TableCheck::Result r = TableCheck::checkDatabase(*s, db);
 
@@ -46,11 +45,9 @@ TEST_P(CutSwapTest, TheTableIsWholeAgainAndTheCheckFindsNoDamage)
     EXPECT_EQ(s->QueryInt("SELECT count(*) FROM t WHERE v='c'"), 1); // its index answers
     const QStringList left = d.entryList({"t_pack*"}, QDir::Files);
     EXPECT_TRUE(left.isEmpty()) << left.join(',').toStdString();
-    if (GetParam().moves.size() > 1 || QString(GetParam().moves[0].to).startsWith("t_packold")) {
-        EXPECT_EQ(split, QStringList{db + ".t"});
-        EXPECT_FALSE(TestEnv::trace().filter("Table swap cut short mended: " + db + ".t").isEmpty())
-            << TestEnv::trace().join('\n').toStdString();
-    }
+    EXPECT_TRUE(split.failed.isEmpty());
+    if (GetParam().moves.size() > 1 || QString(GetParam().moves[0].to).startsWith("t_packold"))
+        EXPECT_EQ(split.mended, QStringList{db + ".t"});
 }
 
 INSTANTIATE_TEST_SUITE_P(
