@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <utility>
@@ -25,14 +26,18 @@ public:
             if (r.error_occurred || r.run_type != Run::RT_Iteration)
                 continue;
             m_samples[r.run_name.function_name].push_back(r.GetAdjustedRealTime());
+            if (r.run_name.time_type.rfind("process_time", 0) == 0)
+                m_cpuSamples[r.run_name.function_name].push_back(r.GetAdjustedCPUTime());
         }
     }
 
-    // The median of every repetition of a benchmark, in its own unit; negative when it did not run.
-    double median(const std::string &name) const
+    // The median of every repetition of a benchmark, in its own unit; negative when it did not run. With
+    // cpu, the median of the CPU time of every thread, of a benchmark that measures it.
+    double median(const std::string &name, bool cpu = false) const
     {
-        const auto it = m_samples.find(name);
-        if (it == m_samples.end() || it->second.empty())
+        const auto &samples = cpu ? m_cpuSamples : m_samples;
+        const auto it = samples.find(name);
+        if (it == samples.end() || it->second.empty())
             return -1;
         std::vector<double> v = it->second;
         std::sort(v.begin(), v.end());
@@ -49,13 +54,21 @@ public:
                 continue;
             std::printf("  %-58s %10.3f / %10.3f = %.2f x  (%zu and %zu repetitions)\n", p.label.c_str(), a, b, a / b,
                         m_samples.at(p.numerator).size(), m_samples.at(p.denominator).size());
+            // Beside it, where both sides measured it, the CPU of every thread, which the load of the machine
+            // inflates less than the real time.
+            const double ca = median(p.numerator, true), cb = median(p.denominator, true);
+            if (ca >= 0 && cb > 0)
+                std::printf("  %-58s %10.3f / %10.3f = %.2f x\n", "  the same, CPU of every thread", ca, cb, ca / cb);
         }
+        double load[3] = {0, 0, 0};
+        if (getloadavg(load, 3) > 0)
+            std::printf("  load average %.2f %.2f %.2f\n", load[0], load[1], load[2]);
         std::fflush(stdout);
     }
 
 private:
     std::vector<Pair> m_pairs;
-    std::map<std::string, std::vector<double>> m_samples;
+    std::map<std::string, std::vector<double>> m_samples, m_cpuSamples;
 };
 
 // argv with the interleaving of repetitions switched on, unless the caller chose.

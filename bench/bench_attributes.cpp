@@ -1,7 +1,8 @@
 // Attribute figures on the embedded server: the next value of a counter type with 200,000 live rows of that
 // type in the object group and of one with 2,000 rows among them; the suggestion lists of an open list with
-// 20,000 names in use and of a reference to a folder of 20,000 names; and the main attribute list of an object
-// with 500 attributes loaded by the main window (offscreen) from the loader's call to the list drawn.
+// 20,000 names in use (with the editor filled, beside the plain select of the values) and of a reference to a
+// folder of 20,000 names; and the main attribute list of an object with 500 attributes loaded by the main
+// window (offscreen) from the loader's call to the list drawn.
 #include "BenchWindow.h"
 #include "AppExit.h"
 #include "AttrListView.h"
@@ -15,9 +16,11 @@
 #include "MsgDlg.h"
 #include "ProgramDir.h"
 #include "SqlText.h"
+#include "Tmysqlqueryunit.h"
 
 #include <QApplication>
 #include <algorithm>
+#include <QComboBox>
 #include <QDialog>
 #include <QFile>
 #include <QLineEdit>
@@ -180,7 +183,53 @@ void BM_OpenListSuggestions20000(benchmark::State &state)
     }
     state.counters["names"] = double(items.size());
 }
-BENCHMARK(BM_OpenListSuggestions20000)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_OpenListSuggestions20000)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3)->MeasureProcessCPUTime();
+
+// The same items put into the editor's combo box, as the list's delegate makes it.
+void BM_OpenListEditor20000(benchmark::State &state)
+{
+    if (!setUp()) {
+        state.SkipWithError("no database");
+        return;
+    }
+    int count = 0;
+    for (auto _ : state) {
+        QStringList items{QStringLiteral("name 1"), QStringLiteral("first")};
+        AttrStore::appendNew(items, AttrStore::valuesInUse(*g_w->Session, 1, kOpenList), Qt::CaseInsensitive);
+        std::sort(items.begin(), items.end(),
+                  [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+        QComboBox c;
+        c.setEditable(true);
+        c.setInsertPolicy(QComboBox::NoInsert);
+        c.addItems(items);
+        count = c.count();
+    }
+    state.counters["names"] = count;
+}
+BENCHMARK(BM_OpenListEditor20000)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3)->MeasureProcessCPUTime();
+
+// The anchor: the plain select of the type's values, every row read.
+void BM_OpenListRawSelect20000(benchmark::State &state)
+{
+    if (!setUp()) {
+        state.SkipWithError("no database");
+        return;
+    }
+    int rows = 0;
+    for (auto _ : state) {
+        TMySQLQuery q(g_w->Session->DBConnection);
+        q.SQL << SqlText::sql(u"select attrname from task_attributes where objgr=1 and attrtypeid=%1 and attrdeleted=0",
+                              {kOpenList});
+        g_w->Session->OpenQuery(q);
+        rows = 0;
+        for (; !q.Eof; q.Next()) {
+            benchmark::DoNotOptimize(q.FieldByName("attrname").AsString());
+            ++rows;
+        }
+    }
+    state.counters["rows"] = rows;
+}
+BENCHMARK(BM_OpenListRawSelect20000)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3)->MeasureProcessCPUTime();
 
 // The names of a reference type's list: the objects of a folder of 40,000 holding 20,000 names.
 void BM_ReferenceNames20000(benchmark::State &state)
@@ -215,5 +264,9 @@ BENCHMARK(BM_LoadMainAttrList500)->Unit(benchmark::kMillisecond)->Iterations(20)
 
 int main(int argc, char **argv)
 {
-    return BenchWindow::run(argc, argv, true, [] { delete g_w; });
+    return BenchWindow::run(argc, argv, true, [] { delete g_w; },
+                            {{"BM_OpenListSuggestions20000", "BM_OpenListRawSelect20000",
+                              "open-list items / plain select of the values, 40,000 rows (ms)"},
+                             {"BM_OpenListEditor20000", "BM_OpenListRawSelect20000",
+                              "open-list editor filled / plain select of the values (ms)"}});
 }

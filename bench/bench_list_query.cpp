@@ -238,5 +238,9 @@ BENCHMARK(BM_StdFilterRawSelect)->Unit(benchmark::kMillisecond)->Iterations(10);
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    return BenchSchema::runOnEmbeddedServer(argc, argv, [] { delete g_db; });
+    return BenchSchema::runOnEmbeddedServer(
+        argc, argv, [] { delete g_db; },
+        {{"BM_FolderListBuiltAndRun", "BM_FolderRawSelect", "folder list statement / raw select, 10,000 rows (ms)"},
+         {"BM_UniversalSearchAllText", "BM_UniversalSearchRawSelect", "universal search / raw select (ms)"},
+         {"BM_StdFilterAllTextAndSubordinates", "BM_StdFilterRawSelect", "standard filter / raw select (ms)"}});
 }

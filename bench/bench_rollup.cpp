@@ -1,6 +1,7 @@
 // Roll-up figures on the embedded server over one database of some 122,000 tasks: the plan end rolled up
 // after an edit of one child under a parent of 10,000 and of 99,999 children (a full level), each beside one
-// aggregate of the same children; the subtree date shift of 2,000 and of 10,000 leaves with its roll-up.
+// aggregate of the same children; the subtree date shift of 2,000 and of 10,000 leaves with its roll-up,
+// beside one UPDATE of the 10,000 leaves' dates and against its aim of 2 s.
 #include "BenchSchema.h"
 #include "DateShift.h"
 #include "DbSession.h"
@@ -11,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
+#include <cstdio>
 
 namespace {
 DbSession *g_db;
@@ -102,11 +104,12 @@ void rollUpUnder(benchmark::State &state, int f)
 {
     if (!setUp())
         return state.SkipWithError("no database");
-    int k = 0;
+    // The edit alternates across repetitions too, so that every call has a change to roll up.
+    static int edits[3];
     for (auto _ : state) {
         state.PauseTiming();
         g_db->ExecSQL(SqlText::sql(u"update task_tasks set tskpdatee=%1 where objgr=0 and tfid=%2 and tskpath=%3",
-                                   {++k % 2 ? "2030-06-01" : "2030-03-05", folder(f), kEdited}));
+                                   {++edits[f] % 2 ? "2030-06-01" : "2030-03-05", folder(f), kEdited}));
         state.ResumeTiming();
         if (!RollUp::rollUpPDE(*g_db, settings(), folder(f), kEdited))
             return state.SkipWithError("nothing rolled up");
@@ -127,10 +130,11 @@ void BM_RollUpUnderParentOf10000(benchmark::State &state) { rollUpUnder(state, 1
 void BM_AggregateOf10000Children(benchmark::State &state) { aggregateUnder(state, 1); }
 void BM_RollUpUnderParentOf99999(benchmark::State &state) { rollUpUnder(state, 2); }
 void BM_AggregateOf99999Children(benchmark::State &state) { aggregateUnder(state, 2); }
-BENCHMARK(BM_RollUpUnderParentOf10000)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(5);
-BENCHMARK(BM_AggregateOf10000Children)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(5);
-BENCHMARK(BM_RollUpUnderParentOf99999)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(5);
-BENCHMARK(BM_AggregateOf99999Children)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(5);
+// The CPU column counts every thread of the process: the statements run on the database thread.
+BENCHMARK(BM_RollUpUnderParentOf10000)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(5)->MeasureProcessCPUTime();
+BENCHMARK(BM_AggregateOf10000Children)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(5)->MeasureProcessCPUTime();
+BENCHMARK(BM_RollUpUnderParentOf99999)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(5)->MeasureProcessCPUTime();
+BENCHMARK(BM_AggregateOf99999Children)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(5)->MeasureProcessCPUTime();
 
 // The shift by one working day forwards, then back, as the window runs it: the leaves, then one roll-up.
 void shiftOf(benchmark::State &state, int f, int leaves)
@@ -152,8 +156,21 @@ void shiftOf(benchmark::State &state, int f, int leaves)
 }
 void BM_ShiftSubtreeOf2000Leaves(benchmark::State &state) { shiftOf(state, 3, 2000); }
 void BM_ShiftSubtreeOf10000Leaves(benchmark::State &state) { shiftOf(state, 4, 10000); }
-BENCHMARK(BM_ShiftSubtreeOf2000Leaves)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(3);
-BENCHMARK(BM_ShiftSubtreeOf10000Leaves)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(3);
+// The anchor: one UPDATE of the same leaves' plan dates and stamps, a day forwards, then back.
+void BM_UpdateOf10000LeavesDates(benchmark::State &state)
+{
+    if (!setUp())
+        return state.SkipWithError("no database");
+    static int k = 0;
+    for (auto _ : state)
+        g_db->ExecSQL(SqlText::sql(u"update task_tasks set tskpdateb=tskpdateb + interval %1 day, tskpdatee=tskpdatee + "
+                                   u"interval %1 day, tsklastmodifyed=%2, tsklmuid=1 where objgr=0 and tfid=%3 and "
+                                   u"tskpath like %4 and tskhaschildren=0 and tskdeleted=0",
+                                   {++k % 2 ? 1 : -1, RollUp::stampNow(), folder(4), seg(1) + u'%'}));
+}
+BENCHMARK(BM_ShiftSubtreeOf2000Leaves)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(3)->MeasureProcessCPUTime();
+BENCHMARK(BM_ShiftSubtreeOf10000Leaves)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(3)->MeasureProcessCPUTime();
+BENCHMARK(BM_UpdateOf10000LeavesDates)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(3)->MeasureProcessCPUTime();
 
 } // namespace
 
@@ -172,9 +189,14 @@ int main(int argc, char **argv)
                             {"BM_RollUpUnderParentOf99999", "BM_AggregateOf99999Children",
                              "plan end roll-up / aggregate, 99,999 children (ms)"},
                             {"BM_ShiftSubtreeOf10000Leaves", "BM_ShiftSubtreeOf2000Leaves",
-                             "date shift 10,000 leaves / 2,000 leaves (ms)"}});
+                             "date shift 10,000 leaves / 2,000 leaves (ms)"},
+                            {"BM_ShiftSubtreeOf10000Leaves", "BM_UpdateOf10000LeavesDates",
+                             "date shift 10,000 leaves / one UPDATE of their dates (ms)"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printRatios();
+    if (const double ms = reporter.median("BM_ShiftSubtreeOf10000Leaves"); ms >= 0)
+        std::printf("  %-58s %10.3f / %10.3f = %.2f x the aim\n", "date shift 10,000 leaves / 2 s (ms)", ms, 2000.0,
+                    ms / 2000.0);
     benchmark::Shutdown();
     delete g_db;
     EmbeddedServer::stop();

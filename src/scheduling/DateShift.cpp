@@ -7,7 +7,10 @@
 #include "Tmysqlqueryunit.h"
 #include "WorkTime.h"
 
+#include <QHash>
 #include <QRegularExpression>
+#include <QSet>
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -86,18 +89,88 @@ bool dateSql(const QString &v)
     return re.match(v).hasMatch();
 }
 
-// Writes one change; false when its statement failed.
-bool apply(DbSession &db, int objgr, const QString &tfid, const Change &c, int uid, const QString &stamp)
+constexpr int kBatch = 400; // rows per written statement
+
+QString quotedList(const QStringList &values)
 {
-    if (c.alarm)
-        return dateSql(c.a) &&
-               db.Exec(sql(u"update task_alarms set tadate=%1, talastmodifyed=%2 where objgr=%3 and tskid=%4 and "
-                           u"grid=%5 and uid=%6 and taid=%7",
-                           {SqlText::raw(c.a), stamp, objgr, c.id, c.grid, c.uid, c.taid}));
-    return dateSql(c.a) && dateSql(c.b) &&
-           db.Exec(sql(u"update task_tasks set tskpdateb=%1, tskpdatee=%2, tsklastmodifyed=%3, tsklmuid=%4 "
-                       u"where objgr=%5 and tfid=%6 and tskid=%7",
-                       {SqlText::raw(c.a), SqlText::raw(c.b), stamp, uid, objgr, tfid, c.id}));
+    QStringList q;
+    q.reserve(values.size());
+    for (const QString &v : values)
+        q << SqlText::quoted(v);
+    return q.join(u',');
+}
+
+QString alarmKey(const Change &c)
+{
+    return c.id + u'/' + QString::number(c.grid) + u'/' + QString::number(c.uid) + u'/' + QString::number(c.taid);
+}
+
+// The statement that writes the changes of a run of leaves, or of a run of alarms (all of one kind).
+QString batchStatement(int objgr, const QString &tfid, const std::vector<const Change *> &run, int uid,
+                       const QString &stamp)
+{
+    if (run.front()->alarm) {
+        QString dates;
+        QStringList ids, keys;
+        for (const Change *c : run) {
+            dates += QStringLiteral(" when ") + SqlText::quoted(alarmKey(*c)) + QStringLiteral(" then ") + c->a;
+            if (!ids.contains(c->id))
+                ids << c->id;
+            keys << sql(u"(%1,%2,%3,%4)", {c->id, c->grid, c->uid, c->taid});
+        }
+        return sql(u"update task_alarms set tadate=case concat_ws('/', tskid, grid, uid, taid)%1 else tadate end, "
+                   u"talastmodifyed=%2 where objgr=%3 and tskid in (%4) and (tskid, grid, uid, taid) in (%5)",
+                   {SqlText::raw(dates), stamp, objgr, SqlText::raw(quotedList(ids)), SqlText::raw(keys.join(u','))});
+    }
+    QString begins, ends;
+    QStringList ids;
+    for (const Change *c : run) {
+        const QString id = SqlText::quoted(c->id);
+        begins += QStringLiteral(" when ") + id + QStringLiteral(" then ") + c->a;
+        ends += QStringLiteral(" when ") + id + QStringLiteral(" then ") + c->b;
+        ids << c->id;
+    }
+    return sql(u"update task_tasks set tskpdateb=case tskid%1 else tskpdateb end, tskpdatee=case tskid%2 else "
+               u"tskpdatee end, tsklastmodifyed=%3, tsklmuid=%4 where objgr=%5 and tfid=%6 and tskid in (%7)",
+               {SqlText::raw(begins), SqlText::raw(ends), stamp, uid, objgr, tfid, SqlText::raw(quotedList(ids))});
+}
+
+// Writes the changes of one kind a batch per statement; answers those written. The tables are not
+// transactional, so a batch refused midway may have written part of its rows: each of its changes is then
+// written again alone (the same values once more change nothing) and only those accepted count.
+std::vector<const Change *> writeBatches(DbSession &db, int objgr, const QString &tfid,
+                                         const std::vector<const Change *> &changes, int uid, const QString &stamp)
+{
+    std::vector<const Change *> written;
+    for (size_t i = 0; i < changes.size(); i += kBatch) {
+        const std::vector<const Change *> run(changes.begin() + i, changes.begin() + std::min(changes.size(), i + kBatch));
+        if (db.Exec(batchStatement(objgr, tfid, run, uid, stamp))) {
+            written.insert(written.end(), run.begin(), run.end());
+            continue;
+        }
+        for (const Change *c : run)
+            if (db.Exec(batchStatement(objgr, tfid, {c}, uid, stamp)))
+                written.push_back(c);
+    }
+    return written;
+}
+
+// Writes the changes: the leaves first, then the alarms of the leaves written. Answers the ids of the leaves
+// written; a leaf whose row was refused keeps its alarms where they are.
+QSet<QString> applyAll(DbSession &db, int objgr, const QString &tfid, const std::vector<Change> &changes, int uid,
+                       const QString &stamp)
+{
+    // Only the forms the shift writes go back into a statement.
+    std::vector<const Change *> leaves, alarms;
+    for (const Change &c : changes)
+        if (c.alarm ? dateSql(c.a) : dateSql(c.a) && dateSql(c.b))
+            (c.alarm ? alarms : leaves).push_back(&c);
+    QSet<QString> written;
+    for (const Change *c : writeBatches(db, objgr, tfid, leaves, uid, stamp))
+        written.insert(c->id);
+    std::erase_if(alarms, [&](const Change *c) { return !written.contains(c->id); });
+    writeBatches(db, objgr, tfid, alarms, uid, stamp);
+    return written;
 }
 
 bool dropJournal(DbSession &db, int objgr)
@@ -161,6 +234,25 @@ Result shiftSubtree(DbSession &db, const TWorkCalendar &cal, int objgr, const QS
                 leaves.push_back({q.FieldByName("tskid").AsString(), q.FieldByName("tskpdateb").AsString(),
                                   q.FieldByName("tskpdatee").AsString(), q.FieldByName("tskpath").AsString()});
         }
+        // The live alarms of the leaves, a batch of leaves per statement.
+        QHash<QString, std::vector<Alarm>> alarmsOf;
+        for (size_t i = 0; i < leaves.size(); i += kBatch) {
+            QStringList ids;
+            for (size_t k = i; k < std::min(leaves.size(), i + kBatch); ++k)
+                if (!leaves[k].begin.isEmpty())
+                    ids << leaves[k].id;
+            if (ids.isEmpty())
+                continue;
+            TMySQLQuery q(db.DBConnection);
+            q.SQL << sql(u"select tskid, grid, uid, taid, tadate from task_alarms where objgr=%1 and tskid in (%2) and "
+                         u"tadeleted=0 order by tskid, grid, uid, taid",
+                         {objgr, SqlText::raw(quotedList(ids))});
+            db.OpenQuery(q);
+            for (; !q.Eof; q.Next())
+                alarmsOf[q.FieldByName("tskid").AsString()].push_back(
+                    {q.FieldByName("grid").AsInteger(), q.FieldByName("uid").AsInteger(),
+                     q.FieldByName("taid").AsInteger(), q.FieldByName("tadate").AsString()});
+        }
         // Every new value is worked out before the first write; a refused step ends the list there.
         std::vector<Change> changes;
         std::vector<size_t> leafOf; // the leaf of each change
@@ -185,12 +277,8 @@ Result shiftSubtree(DbSession &db, const TWorkCalendar &cal, int objgr, const QS
             // Alarms keep their distance from the plan begin; without one there is nothing to measure it from.
             if (!b)
                 continue;
-            TMySQLQuery q(db.DBConnection);
-            q.SQL << sql(u"select grid, uid, taid, tadate from task_alarms where objgr=%1 and tskid=%2 and tadeleted=0",
-                         {objgr, leaf.id});
-            db.OpenQuery(q);
-            for (; !q.Eof; q.Next()) {
-                const std::optional<TDateTime> d = WorkTime::readSQLDate(q.FieldByName("tadate").AsString());
+            for (const Alarm &a : alarmsOf.value(leaf.id)) {
+                const std::optional<TDateTime> d = WorkTime::readSQLDate(a.date);
                 if (!d)
                     continue;
                 const TDateTime nd = moveByWorkDays(cal, *nb, WorkTime::countWorkDays(cal, *b, *d), &ok);
@@ -198,28 +286,18 @@ Result shiftSubtree(DbSession &db, const TWorkCalendar &cal, int objgr, const QS
                     result.refused = true;
                     break;
                 }
-                changes.push_back(Change{true, leaf.id, dateValue(nd), QString(), q.FieldByName("grid").AsInteger(),
-                                         q.FieldByName("uid").AsInteger(), q.FieldByName("taid").AsInteger()});
+                changes.push_back(Change{true, leaf.id, dateValue(nd), QString(), a.grid, a.uid, a.taid});
                 leafOf.push_back(li);
             }
         }
         if (changes.empty() || !writeJournal(db, objgr, tfid, uid, stamp, changes))
             return result;
-        // A leaf left as it was keeps its alarms where they are.
-        size_t skipLeaf = leaves.size();
-        for (size_t i = 0; i < changes.size(); ++i) {
-            if (leafOf[i] == skipLeaf)
-                continue;
-            const bool ok = apply(db, objgr, tfid, changes[i], uid, stamp);
-            if (!changes[i].alarm) {
-                if (!ok) {
-                    skipLeaf = leafOf[i];
-                    continue;
-                }
+        const QSet<QString> done = applyAll(db, objgr, tfid, changes, uid, stamp);
+        for (size_t i = 0; i < changes.size(); ++i)
+            if (!changes[i].alarm && done.contains(changes[i].id)) {
                 ++result.leaves;
                 written << leaves[leafOf[i]].path;
             }
-        }
         dropJournal(db, objgr);
     }
     // One roll-up for the whole shift, also of the leaves written before a refusal.
@@ -261,8 +339,7 @@ bool repairGroup(DbSession &db, int objgr, int *repaired)
     // A whole journal is written again (every value is the new one, so once more changes nothing); a journal
     // cut short before its last row had not changed a date yet.
     if (ready) {
-        for (const Change &c : changes)
-            apply(db, objgr, tfid, c, uid, stamp);
+        applyAll(db, objgr, tfid, changes, uid, stamp);
         DbHooks::trace(QStringLiteral("Date shift completed: group %1, %2 changes").arg(objgr).arg(changes.size()));
         if (repaired)
             ++*repaired;

@@ -217,12 +217,12 @@ bool startStatus(TStore &store, const TSettings &s, const QString &tfid, const Q
 
 using StoreRollUp = bool (*)(TStore &, const TSettings &, const QString &, const QString &);
 
-// One roll-up on rows of its own, written back at its end.
+// One roll-up on rows of its own, written back at its end; the children's aggregate holds the parts it reads.
 bool alone(DbSession &db, const TSettings &s, const QString &tfid, const QString &tskpath, StoreRollUp f,
-           bool withPriority = false)
+           unsigned parts, bool withPriority = false)
 {
     TStore store(db, s.objgr, withPriority);
-    store.useSummaries();
+    store.useSummaries(parts);
     const bool wrote = f(store, s, tfid, tskpath);
     if (wrote)
         store.flush(stampNow(), s.uid);
@@ -311,22 +311,22 @@ bool rollUpTskAncestors(TStore &st, const TSettings &s, const QString &tfid, con
     return wrote;
 }
 
-#define VANTREL_ALONE(name, ...)                                                                                       \
+#define VANTREL_ALONE(name, parts, ...)                                                                                \
     bool name(DbSession &db, const TSettings &s, const QString &tfid, const QString &p)                              \
     {                                                                                                                  \
-        return alone(db, s, tfid, p, static_cast<StoreRollUp>(name) __VA_OPT__(, ) __VA_ARGS__);                     \
+        return alone(db, s, tfid, p, static_cast<StoreRollUp>(name), parts __VA_OPT__(, ) __VA_ARGS__);               \
     }
-VANTREL_ALONE(rollUpPDB)
-VANTREL_ALONE(rollUpPDE)
-VANTREL_ALONE(rollUpFDB)
-VANTREL_ALONE(rollUpFDE)
-VANTREL_ALONE(rollUpPDuration)
-VANTREL_ALONE(rollUpFDuration)
-VANTREL_ALONE(rollUpPCost)
-VANTREL_ALONE(rollUpFCost)
-VANTREL_ALONE(rollUpPriority, s.priorityRollUp)
-VANTREL_ALONE(rollUpStartStatus)
-VANTREL_ALONE(rollUpTskAncestors, s.priorityRollUp)
+VANTREL_ALONE(rollUpPDB, TStore::sPlanBegin)
+VANTREL_ALONE(rollUpPDE, TStore::sPlanEnd)
+VANTREL_ALONE(rollUpFDB, TStore::sFactBegin)
+VANTREL_ALONE(rollUpFDE, TStore::sFactEnd)
+VANTREL_ALONE(rollUpPDuration, TStore::sPlanHours)
+VANTREL_ALONE(rollUpFDuration, TStore::sFactHours)
+VANTREL_ALONE(rollUpPCost, TStore::sPlanCost)
+VANTREL_ALONE(rollUpFCost, TStore::sFactCost)
+VANTREL_ALONE(rollUpPriority, TStore::sPriority, s.priorityRollUp)
+VANTREL_ALONE(rollUpStartStatus, 0u)
+VANTREL_ALONE(rollUpTskAncestors, TStore::sAllParts, s.priorityRollUp)
 #undef VANTREL_ALONE
 
 } // namespace RollUp

@@ -191,7 +191,7 @@ void TStore::ensureSubtree(const QString &tfid, const QString &path)
     const std::vector<TRow *> rows =
         read(sql(u"select %1 from task_tasks tt left join task_types ty on ty.objgr=0 and ty.typegroup=5 and "
                  u"ty.typeid=tt.tskresultid and ty.typedeleted=0 where tt.objgr=%2 and tt.tfid=%3 and tt.tskdeleted=0 and "
-                 u"tt.tskpath like %4 order by tt.tskpath",
+                 u"tt.tskpath like %4",
                  {SqlText::raw(columns()), m_objgr, tfid, path + u'%'}),
              false);
     for (const TRow *r : rows) {
@@ -300,11 +300,14 @@ void TSummary::add(const TRow &r)
         priority = r.prioritySort;
 }
 
-// One aggregate over the children of every ancestor that were not read as rows, by parent. A date pair's
-// best entry comes as the date followed by " " and the time, or by a mark that sorts it after (begins) or
-// before (ends) the entries of that date with a time.
+// One aggregate per ancestor over its children that were not read as rows, of the parts the walk reads. A
+// date pair's best entry comes as the date followed by " " and the time, or by a mark that sorts it after
+// (begins) or before (ends) the entries of that date with a time. Each ancestor's aggregate is a select of
+// its own over its own range of the path index, so none needs a grouping.
 void TStore::readSummaries(const QString &tfid, const QStringList &ancestors, const QStringList &onPath)
 {
+    if (!m_parts)
+        return;
     const auto in = [](std::initializer_list<const char *> ids) {
         QStringList q;
         for (const char *id : ids)
@@ -317,54 +320,82 @@ void TStore::readSummaries(const QString &tfid, const QStringList &ancestors, co
     const QString countedC = sql(u"tt.tskstatusid is not null and tt.tskstatusid<>%1 and tt.tskstatusid<>%2",
                                  {QString::fromLatin1(Ids::kGroupStatuses[0].postponed),
                                   QString::fromLatin1(Ids::kGroupStatuses[0].cancelled)});
+    // The columns asked for, each with where its value goes.
     QStringList parts;
+    std::vector<std::function<void(TSummary &, const TMySQLResult::Cell &)>> into;
+    const auto add = [&](const QString &column, std::function<void(TSummary &, const TMySQLResult::Cell &)> f) {
+        parts << column;
+        into.push_back(std::move(f));
+    };
+    const auto sumInto = [](double TSummary::*v) {
+        return [v](TSummary &sum, const TMySQLResult::Cell &c) { sum.*v = number(c).value_or(0); };
+    };
     for (int p = 0; p < TSummary::kPairs; ++p) {
+        if (!(m_parts & (sPlanBegin << p)))
+            continue;
         const QString d = QLatin1String(kDateNames[kPairDate[p]]), t = QLatin1String(kDateNames[kPairDate[p] + 1]);
-        parts << sql(u"sum(%1 and tt.%2 is null)", {SqlText::raw(countedC), SqlText::raw(d)});
-        parts << sql(u"%1(case when %2 and tt.%3 is not null then concat(tt.%3, ifnull(concat(' ', tt.%4), %5)) end)",
-                     {SqlText::raw(kPairBegin[p] ? QStringLiteral("min") : QStringLiteral("max")),
-                      SqlText::raw(countedC), SqlText::raw(d), SqlText::raw(t),
-                      kPairBegin[p] ? QStringLiteral("~") : QString()});
+        // The test of the date comes first: most rows have one, and the status tests are then skipped.
+        add(sql(u"sum(tt.%2 is null and %1)", {SqlText::raw(countedC), SqlText::raw(d)}),
+            [p](TSummary &sum, const TMySQLResult::Cell &c) { sum.withoutDate[p] = int(SqlValue::leadingInt(c.value)); });
+        add(sql(u"%1(case when tt.%3 is not null and %2 then concat(tt.%3, ifnull(concat(' ', tt.%4), %5)) end)",
+                {SqlText::raw(kPairBegin[p] ? QStringLiteral("min") : QStringLiteral("max")), SqlText::raw(countedC),
+                 SqlText::raw(d), SqlText::raw(t), kPairBegin[p] ? QStringLiteral("~") : QString()}),
+            [p](TSummary &sum, const TMySQLResult::Cell &c) {
+                const QString best = text(c);
+                sum.date[p] = best.left(10);
+                if (best.size() > 10 && best[10] == u' ')
+                    sum.time[p] = best.mid(11);
+            });
     }
-    for (const char *e : {"tt.tskpcost", "tt.tskfcost"})
-        parts << sql(u"sum(%1)", {SqlText::raw(QLatin1String(e))});
-    for (const char *e : {"tt.tskpcost", "tt.tskfcost", "tt.tskfduration*tt.tskfdurunitsmul"})
-        parts << sql(u"sum(case when %1 then %2 end)", {SqlText::raw(workingC), SqlText::raw(QLatin1String(e))});
-    for (const char *e : {"tt.tskpduration*tt.tskpdurunitsmul", "tt.tskpduration*tt.tskpdurunitsmul*ty.typedblkoef"})
-        parts << sql(u"sum(case when %1 and ty.typeid is not null then %2 end)",
-                     {SqlText::raw(workingC), SqlText::raw(QLatin1String(e))});
-    parts << (m_withPriority ? sql(u"min(case when %1 then (select min(tp.typesortorder) from task_types tp where "
-                                   u"tp.objgr=0 and tp.typeid=tt.tskpriorityid having min(tp.typesortorder)>=0) end)",
-                                   {SqlText::raw(activeC)})
-                             : QStringLiteral("NULL"));
-    QStringList ranges;
+    const auto working = [&](const char *e) {
+        return sql(u"sum(case when %1 then %2 end)", {SqlText::raw(workingC), SqlText::raw(QLatin1String(e))});
+    };
+    if (m_parts & sPlanCost) {
+        add(QStringLiteral("sum(tt.tskpcost)"), sumInto(&TSummary::pcostAll));
+        add(working("tt.tskpcost"), sumInto(&TSummary::pcost));
+    }
+    if (m_parts & sFactCost) {
+        add(QStringLiteral("sum(tt.tskfcost)"), sumInto(&TSummary::fcostAll));
+        add(working("tt.tskfcost"), sumInto(&TSummary::fcost));
+    }
+    if (m_parts & sFactHours)
+        add(working("tt.tskfduration*tt.tskfdurunitsmul"), sumInto(&TSummary::fh));
+    const bool results = m_parts & sPlanHours;
+    if (results)
+        for (const auto &[e, v] : {std::pair{"tt.tskpduration*tt.tskpdurunitsmul", &TSummary::ph},
+                                   std::pair{"tt.tskpduration*tt.tskpdurunitsmul*ty.typedblkoef", &TSummary::weighted}})
+            add(sql(u"sum(case when %1 and ty.typeid is not null then %2 end)",
+                    {SqlText::raw(workingC), SqlText::raw(QLatin1String(e))}),
+                sumInto(v));
+    if (m_parts & sPriority)
+        add(m_withPriority ? sql(u"min(case when %1 then (select min(tp.typesortorder) from task_types tp where "
+                                 u"tp.objgr=0 and tp.typeid=tt.tskpriorityid having min(tp.typesortorder)>=0) end)",
+                                 {SqlText::raw(activeC)})
+                           : QStringLiteral("NULL"),
+            [](TSummary &sum, const TMySQLResult::Cell &c) {
+                sum.priority = c.null ? -1 : int(SqlValue::leadingInt(c.value));
+            });
+    const QString from = results ? QStringLiteral("task_tasks tt left join task_types ty on ty.objgr=0 and "
+                                                  "ty.typegroup=5 and ty.typeid=tt.tskresultid and ty.typedeleted=0")
+                                 : QStringLiteral("task_tasks tt");
+    QStringList selects;
     for (const QString &a : ancestors)
-        ranges << sql(u"(tt.tsklevel=%1 and tt.tskpath like %2)", {int(a.size() / kSegment) + 1, a + u'%'});
+        selects << sql(u"select %1, %2 from %3 where tt.objgr=%4 and tt.tfid=%5 and tt.tskdeleted=0 and tt.tsklevel=%6 "
+                       u"and tt.tskpath like %7 and tt.tskpath not in (%8)",
+                       {a, SqlText::raw(parts.join(u", ")), SqlText::raw(from), m_objgr, tfid,
+                        int(a.size() / kSegment) + 1, a + u'%', SqlText::raw(quotedList(onPath))});
     TMySQLQuery q(m_db.DBConnection);
-    q.SQL << sql(u"select left(tt.tskpath, (tt.tsklevel-1)*6), %1 from task_tasks tt left join task_types ty on "
-                 u"ty.objgr=0 and ty.typegroup=5 and ty.typeid=tt.tskresultid and ty.typedeleted=0 where tt.objgr=%2 and "
-                 u"tt.tfid=%3 and tt.tskdeleted=0 and (%4) and tt.tskpath not in (%5) group by 1",
-                 {SqlText::raw(parts.join(u", ")), m_objgr, tfid, SqlText::raw(ranges.join(QStringLiteral(" or "))),
-                  SqlText::raw(quotedList(onPath))});
+    q.SQL << selects.join(QStringLiteral(" union all "));
     ++m_statements;
     m_db.OpenQuery(q);
     if (!q.Result)
         return;
     for (const auto &c : q.Result->rows) {
-        if (int(c.size()) < 1 + 2 * TSummary::kPairs + 8)
+        if (c.size() < 1 + into.size())
             break;
         TSummary &sum = m_base[tfid + u'/' + text(c[0])];
-        int i = 1;
-        for (int p = 0; p < TSummary::kPairs; ++p) {
-            sum.withoutDate[p] = int(SqlValue::leadingInt(c[i++].value));
-            const QString best = text(c[i++]);
-            sum.date[p] = best.left(10);
-            if (best.size() > 10 && best[10] == u' ')
-                sum.time[p] = best.mid(11);
-        }
-        for (double *v : {&sum.pcostAll, &sum.fcostAll, &sum.pcost, &sum.fcost, &sum.fh, &sum.ph, &sum.weighted})
-            *v = number(c[i++]).value_or(0);
-        sum.priority = c[i].null ? -1 : int(SqlValue::leadingInt(c[i].value));
+        for (size_t i = 0; i < into.size(); ++i)
+            into[i](sum, c[i + 1]);
     }
 }
 

@@ -96,8 +96,21 @@ public:
     // The family of the object at path (as ensureFamily) and every live row of its subtree, with the
     // children of each.
     void ensureSubtree(const QString &tfid, const QString &path);
-    // Reads families as summaries, for one walk that changes nothing but the ancestors it passes.
-    void useSummaries() { m_summaries = true; }
+    // Parts of a summary that the server aggregates.
+    enum TSummaryPart : unsigned {
+        sPlanBegin = 1u << 0, sPlanEnd = 1u << 1, sFactBegin = 1u << 2, sFactEnd = 1u << 3, // date pairs
+        sPlanCost = 1u << 4, sFactCost = 1u << 5, sFactHours = 1u << 6,
+        sPlanHours = 1u << 7, // plan hours and weighted hours
+        sPriority = 1u << 8,
+        sAllParts = (1u << 9) - 1,
+    };
+    // Reads families as summaries, for one walk that changes nothing but the ancestors it passes; only the
+    // parts named are aggregated (the others read as none).
+    void useSummaries(unsigned parts = sAllParts)
+    {
+        m_summaries = true;
+        m_parts = parts;
+    }
     // The children of the object at path as the roll-ups read them.
     TSummary summary(const QString &tfid, const QString &path);
     // The network reachable from a task through follower links and, from a task with subtasks, its direct
@@ -157,6 +170,7 @@ private:
     QStringList m_alarmsBoth, m_alarmsEnd;
     int m_statements = 0;
     bool m_summaries = false;
+    unsigned m_parts = sAllParts;
     QHash<QString, TSummary> m_base;             // tfid/path -> aggregate of the children not read as rows
     int m_stepBound = 200000;
     bool m_cutShort = false;

@@ -296,16 +296,22 @@ QString storedType(DbSession &db, int objgr, int attrgroup, const QString &tskid
 
 QStringList valuesInUse(DbSession &db, int objgr, const QString &typeId)
 {
+    // Each value once whatever its letter case, as the table's collation groups them; kept apart here, since a
+    // grouping of the text column makes the server build its temporary table on disk.
     std::vector<QStringList> r;
     selectRows(db,
-               sql(u"select attrname from task_attributes where objgr=%1 and attrtypeid=%2 and attrdeleted=0 group "
-                   u"by attrname",
+               sql(u"select attrname from task_attributes where objgr=%1 and attrtypeid=%2 and attrdeleted=0 and "
+                   u"attrname<>''",
                    {objgr, typeId}),
                &r);
     QStringList out;
+    QSet<QString> seen;
+    seen.reserve(qsizetype(r.size()));
     for (const QStringList &x : r)
-        if (!x[0].isEmpty())
+        if (!x[0].isEmpty() && !seen.contains(x[0].toCaseFolded())) {
+            seen.insert(x[0].toCaseFolded());
             out << x[0];
+        }
     return out;
 }
 

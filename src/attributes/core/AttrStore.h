@@ -85,7 +85,8 @@ QString storedValue(DbSession &db, int objgr, int attrgroup, const QString &tski
 QString storedType(DbSession &db, int objgr, int attrgroup, const QString &tskid, const QString &attrid);
 // Appends each value of more that list does not hold yet (letter case as cs says), in their order.
 void appendNew(QStringList &list, const QStringList &more, Qt::CaseSensitivity cs);
-// The values of the type in use in the object group, empty ones aside (the open list's extra items).
+// The values of the type in use in the object group, each once whatever its letter case, empty ones aside (the
+// open list's extra items), in the order read.
 QStringList valuesInUse(DbSession &db, int objgr, const QString &typeId);
 
 } // namespace AttrStore

@@ -59,9 +59,12 @@ QString pathPrefix(const QString &path)
 
 } // namespace
 
+// The tasks lead the join, so that the folder's rows are reached through the folder-path index and come in
+// its order; left to itself the server was seen to start from a catalog and the folder table and read every
+// task of every folder.
 QString selectHead(int g)
 {
-    return sql(u"select ttsk.tfid tfid, tskid, tskpath, tsktfpath, tsktypeid, tt.typename tttypename, "
+    return sql(u"select straight_join ttsk.tfid tfid, tskid, tskpath, tsktfpath, tsktypeid, tt.typename tttypename, "
                u"tt.typeiconc tticonc, tskpriorityid, tp.typename tptypename, tp.typeiconc tpiconc, tskstatusid, "
                u"ts.typename tstypename, ts.typeiconc tsiconc, tskname, tskcomment, tskresultid, "
                u"tr.typename trtypename, tr.typeiconc triconc, tskresult, tsknextactionid, ta.typename tatypename, "
