@@ -150,7 +150,7 @@ void BM_NextCounterValue200000(benchmark::State &state)
     if (next != QLatin1String("200000"))
         state.SkipWithError("wrong counter value");
 }
-BENCHMARK(BM_NextCounterValue200000)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_NextCounterValue200000)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(3);
 
 void BM_NextCounterValue2000Of202000(benchmark::State &state)
 {
@@ -164,7 +164,26 @@ void BM_NextCounterValue2000Of202000(benchmark::State &state)
     if (next != QLatin1String("2001"))
         state.SkipWithError("wrong counter value");
 }
-BENCHMARK(BM_NextCounterValue2000Of202000)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_NextCounterValue2000Of202000)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(3);
+
+// The anchor: every all-digit value of the type read and ordered, as the statement did before its index.
+void BM_CounterValuesFullRead200000(benchmark::State &state)
+{
+    if (!setUp()) {
+        state.SkipWithError("no database");
+        return;
+    }
+    QString top;
+    for (auto _ : state)
+        top = g_w->Session->QueryString(SqlText::sql(
+            u"select v from (select trim(leading '0' from attrname) as v from task_attributes where objgr=1 and "
+            u"attrdeleted=0 and attrtypeid=%1 and attrname regexp '^[0-9]+$') d order by length(v) desc, v desc "
+            u"limit 1",
+            {kCounter}));
+    if (top != QLatin1String("199999"))
+        state.SkipWithError("wrong greatest value");
+}
+BENCHMARK(BM_CounterValuesFullRead200000)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(3);
 
 // The items of an open list: the type's values in use added to its own items, each name once whatever its
 // letter case, then sorted, as the editor opens.
@@ -268,5 +287,9 @@ int main(int argc, char **argv)
                             {{"BM_OpenListSuggestions20000", "BM_OpenListRawSelect20000",
                               "open-list items / plain select of the values, 40,000 rows (ms)"},
                              {"BM_OpenListEditor20000", "BM_OpenListRawSelect20000",
-                              "open-list editor filled / plain select of the values (ms)"}});
+                              "open-list editor filled / plain select of the values (ms)"},
+                             {"BM_NextCounterValue200000", "BM_CounterValuesFullRead200000",
+                              "next counter value, 200,000 rows / every value read (ms)"},
+                             {"BM_NextCounterValue2000Of202000", "BM_CounterValuesFullRead200000",
+                              "next counter value, 2,000 of 202,000 rows / every value read (ms)"}});
 }

@@ -1,6 +1,8 @@
 #include "SchemaUpgrade.h"
 
 #include "DbSession.h"
+#include "NewDatabase.h"
+#include "QuietQuery.h"
 #include "RtfReader.h"
 #include "SqlText.h"
 #include "Tmysqlqueryunit.h"
@@ -735,11 +737,33 @@ void runFixups(DbSession &db)
     if (db.QueryInt(QStringLiteral("select count(*) from information_schema.statistics where table_schema=database() and "
                                    "table_name='task_tasks' and index_name='idxtsktfpath'")) == 0)
         db.ExecSQL(QStringLiteral("alter table task_tasks add index if not exists idxtsktfpath (objgr,tsktfpath,tskpath)"));
-    // The next counter value reads the live values of one attribute type by this index.
-    if (db.QueryInt(QStringLiteral("select count(*) from information_schema.statistics where table_schema=database() and "
-                                   "table_name='task_attributes' and index_name='idxattrtype'")) == 0)
-        db.ExecSQL(QStringLiteral("alter table task_attributes add index if not exists idxattrtype "
-                                  "(objgr,attrtypeid,attrdeleted)"));
+    // The next counter value reads the greatest all-digit value of a type from the top of this index: the key
+    // column orders the values by their number (its length without leading zeros, then its digits), hidden
+    // from SELECT * and computed from attrname, which stays as it is. It is the table's last column, also after
+    // the columns a later upgrade step adds.
+    if (db.QueryInt(QStringLiteral("select count(*) from information_schema.columns where table_schema=database() and "
+                                   "table_name='task_attributes' and column_name='attrcounterkey' and ordinal_position="
+                                   "(select max(ordinal_position) from information_schema.columns where "
+                                   "table_schema=database() and table_name='task_attributes')")) == 0)
+        db.ExecSQL(QStringLiteral(
+            "alter table task_attributes drop column if exists attrcounterkey, add column attrcounterkey varchar(40) "
+            "character set ascii collate ascii_bin "
+            "generated always as (if(attrname regexp '^[0-9]+$',concat(lpad(length(trim(leading '0' from attrname)),5,"
+            "'0'),left(trim(leading '0' from attrname),35)),NULL)) stored invisible, drop index if exists idxattrtype, "
+            "add index idxattrtype (objgr,attrtypeid,attrdeleted,attrcounterkey)"));
+    // Keys unpacked: the engine searches a page of packed keys from its start at every read and write of a key,
+    // where it halves a page of whole ones.
+    {
+        std::vector<QStringList> packed;
+        if (QuietQuery::select(db.DBConnection,
+                               QStringLiteral("select table_name from information_schema.tables where "
+                                              "table_schema=database() and engine='Aria' and "
+                                              "create_options not like '%pack_keys=0%'"),
+                               &packed))
+            for (const QStringList &row : packed)
+                if (NewDatabase::tableNames().contains(row.value(0)))
+                    db.ExecSQL(QStringLiteral("alter table ") + row.value(0) + QStringLiteral(" pack_keys=0"));
+    }
     for (int g = 0; g < 5; ++g)
         db.ExecSQL(sql(u"update task_folders set tfstatusid=%1 where objgr=%2 and tfstatusid is null",
                        {workingFolderStatus(g), g}));

@@ -113,6 +113,10 @@ TEST(DefaultAttributes, CounterIsTheNumericMaximumOfTheAllDigitValuesPlusOne)
         {{"007", "5"}, "8"},
         {{"99999999999", "9999999999"}, "100000000000"}, // past ten characters
         {{"12345678901234567890123", "x"}, "12345678901234567890124"},
+        // Past the 35 digits the index orders by: the whole texts decide.
+        {{"1234567890123456789012345678901234567899", "1234567890123456789012345678901234567890", "99"},
+         "1234567890123456789012345678901234567900"},
+        {{"00000000000000000000000000000000000000000000012", "11", "000"}, "13"},
     };
     for (const Case &c : cases) {
         auto db = typesDb();
@@ -122,6 +126,9 @@ TEST(DefaultAttributes, CounterIsTheNumericMaximumOfTheAllDigitValuesPlusOne)
                     counter, n);
         addAttr(*db, 1, "20261215000000000009", 0, "20261201000000000099", "500", counter, 99, 1); // deleted
         addAttr(*db, 2, "20261215000000000009", 0, "20261201000000000098", "600", counter, 98);    // other group
+        EXPECT_EQ(AttrStore::nextCounterValue(*db, 1, counter), c.next) << c.values.join(",").toStdString();
+        // A database whose upgrade could not add the key column reads the values themselves.
+        db->ExecSQL("alter table task_attributes drop index idxattrtype, drop column attrcounterkey");
         EXPECT_EQ(AttrStore::nextCounterValue(*db, 1, counter), c.next) << c.values.join(",").toStdString();
         // A non-numeric maximum never stops the other default attributes of the same call.
         EXPECT_EQ(AttrStore::addAllTypeAttrs(*db, 1, kTsk, kObjType, kNow, {}), 4);

@@ -4,6 +4,7 @@
 
 #include "DateTimePattern.h"
 #include "DbSession.h"
+#include "QuietQuery.h"
 #include "SqlText.h"
 #include "SqlValue.h"
 
@@ -111,11 +112,26 @@ QString makeAttrId(const QDateTime &now, int sortOrder)
 QString nextCounterValue(DbSession &db, int objgr, const QString &typeId)
 {
     // The greatest all-digit value: the longest text without leading zeros, then the greatest of that length.
-    const QString top = db.QueryString(
-        sql(u"select v from (select trim(leading '0' from attrname) as v from task_attributes where objgr=%1 and "
-            u"attrdeleted=0 and attrtypeid=%2 and attrname regexp '^[0-9]+$') d order by length(v) desc, v desc "
-            u"limit 1",
-            {objgr, typeId}));
+    // attrcounterkey holds that order (the length, then the first 35 digits), so its greatest key is read from
+    // the top of the type's index; the few rows of that key are told apart by their whole text.
+    std::vector<QStringList> rows;
+    QString top;
+    if (QuietQuery::select(
+            db.DBConnection,
+            sql(u"select trim(leading '0' from attrname) as v from task_attributes where objgr=%1 and attrtypeid=%2 "
+                u"and attrdeleted=0 and attrcounterkey=(select max(attrcounterkey) from task_attributes where "
+                u"objgr=%1 and attrtypeid=%2 and attrdeleted=0) order by length(v) desc, v desc limit 1",
+                {objgr, typeId}),
+            &rows)) {
+        top = rows.empty() ? QString() : rows.front().value(0);
+    } else {
+        // A database whose upgrade could not add the key column.
+        top = db.QueryString(
+            sql(u"select v from (select trim(leading '0' from attrname) as v from task_attributes where objgr=%1 and "
+                u"attrdeleted=0 and attrtypeid=%2 and attrname regexp '^[0-9]+$') d order by length(v) desc, v desc "
+                u"limit 1",
+                {objgr, typeId}));
+    }
     return incremented(top.isEmpty() ? QStringLiteral("0") : top);
 }
 

@@ -14,7 +14,7 @@ CREATE TABLE task_alarms (
   tadeleted int DEFAULT 0,
   taviewed int DEFAULT NULL,
   PRIMARY KEY (objgr,tskid,grid,uid,taid)
-) ENGINE=Aria DEFAULT CHARSET=utf8mb4;
+) ENGINE=Aria DEFAULT CHARSET=utf8mb4 PACK_KEYS=0;
 CREATE TABLE task_attributes (
   objgr int NOT NULL,
   tskid char(20) CHARACTER SET ascii NOT NULL,
@@ -26,9 +26,10 @@ CREATE TABLE task_attributes (
   attrdeleted int DEFAULT 0,
   attrsortorder int DEFAULT 0,
   attrcomment text,
+  attrcounterkey varchar(40) CHARACTER SET ascii COLLATE ascii_bin GENERATED ALWAYS AS (if(attrname regexp '^[0-9]+$',concat(lpad(length(trim(leading '0' from attrname)),5,'0'),left(trim(leading '0' from attrname),35)),NULL)) STORED INVISIBLE,
   PRIMARY KEY (objgr,tskid,attrgroup,attrid),
-  KEY idxattrtype (objgr,attrtypeid,attrdeleted)
-) ENGINE=Aria DEFAULT CHARSET=utf8mb4;
+  KEY idxattrtype (objgr,attrtypeid,attrdeleted,attrcounterkey)
+) ENGINE=Aria DEFAULT CHARSET=utf8mb4 PACK_KEYS=0;
 CREATE TABLE task_folders (
   objgr int NOT NULL,
   tfid char(20) CHARACTER SET ascii NOT NULL,
@@ -46,7 +47,7 @@ CREATE TABLE task_folders (
   tfstatusid char(20) CHARACTER SET ascii DEFAULT NULL,
   PRIMARY KEY (objgr,tfid),
   KEY idxtfstid (objgr,tfpath,tfdeleted,tfstatusid)
-) ENGINE=Aria DEFAULT CHARSET=utf8mb4;
+) ENGINE=Aria DEFAULT CHARSET=utf8mb4 PACK_KEYS=0;
 CREATE TABLE task_fupermission (
   objgr int NOT NULL,
   tfid char(20) CHARACTER SET ascii NOT NULL,
@@ -60,7 +61,7 @@ CREATE TABLE task_fupermission (
   fulastmodifyed char(14) CHARACTER SET ascii DEFAULT NULL,
   fudeleted int DEFAULT 0,
   PRIMARY KEY (objgr,tfid,grid,uid)
-) ENGINE=Aria DEFAULT CHARSET=utf8mb4;
+) ENGINE=Aria DEFAULT CHARSET=utf8mb4 PACK_KEYS=0;
 CREATE TABLE task_notes (
   objgr int NOT NULL,
   tskid char(20) CHARACTER SET ascii NOT NULL,
@@ -68,7 +69,7 @@ CREATE TABLE task_notes (
   tsknotelastmodifyed char(14) CHARACTER SET ascii DEFAULT NULL,
   tsknotetext text,
   PRIMARY KEY (objgr,tskid)
-) ENGINE=Aria DEFAULT CHARSET=utf8mb4;
+) ENGINE=Aria DEFAULT CHARSET=utf8mb4 PACK_KEYS=0;
 CREATE TABLE task_plink (
   objgr int NOT NULL,
   tfid char(20) CHARACTER SET ascii NOT NULL,
@@ -81,7 +82,7 @@ CREATE TABLE task_plink (
   plresultstatus char(20) CHARACTER SET ascii DEFAULT NULL,
   PRIMARY KEY (objgr,tfid,tskid,pobjgr,ptfid,ptskid),
   KEY idxbpl (pobjgr,ptfid,ptskid,objgr)
-) ENGINE=Aria DEFAULT CHARSET=utf8mb4;
+) ENGINE=Aria DEFAULT CHARSET=utf8mb4 PACK_KEYS=0;
 CREATE TABLE task_properties (
   objgr int NOT NULL,
   objid int NOT NULL,
@@ -89,7 +90,7 @@ CREATE TABLE task_properties (
   s2 text,
   s3 text,
   PRIMARY KEY (objgr,objid)
-) ENGINE=Aria DEFAULT CHARSET=utf8mb4;
+) ENGINE=Aria DEFAULT CHARSET=utf8mb4 PACK_KEYS=0;
 CREATE TABLE task_settings (
   objgr int NOT NULL,
   grid char(4) CHARACTER SET ascii NOT NULL,
@@ -159,7 +160,7 @@ CREATE TABLE task_settings (
   bTskTreeShowStatus5 int DEFAULT NULL,
   bTskTreeShowStatus6 int DEFAULT NULL,
   PRIMARY KEY (objgr,grid,userid)
-) ENGINE=Aria DEFAULT CHARSET=utf8mb4;
+) ENGINE=Aria DEFAULT CHARSET=utf8mb4 PACK_KEYS=0;
 CREATE TABLE task_settings_default (
   objgr int NOT NULL,
   grid char(4) CHARACTER SET ascii NOT NULL,
@@ -229,7 +230,7 @@ CREATE TABLE task_settings_default (
   bTskTreeShowStatus5 int DEFAULT NULL,
   bTskTreeShowStatus6 int DEFAULT NULL,
   PRIMARY KEY (objgr,grid,userid)
-) ENGINE=Aria DEFAULT CHARSET=utf8mb4;
+) ENGINE=Aria DEFAULT CHARSET=utf8mb4 PACK_KEYS=0;
 CREATE TABLE task_tasks (
   objgr int NOT NULL,
   tfid char(20) CHARACTER SET ascii NOT NULL,
@@ -273,7 +274,7 @@ CREATE TABLE task_tasks (
   KEY idxtskid (objgr,tskid),
   KEY idxtskpathlevel (objgr,tfid,tskpath,tsklevel,tskdeleted),
   KEY idxtsktfpath (objgr,tsktfpath,tskpath)
-) ENGINE=Aria DEFAULT CHARSET=utf8mb4;
+) ENGINE=Aria DEFAULT CHARSET=utf8mb4 PACK_KEYS=0;
 CREATE TABLE task_tupermission (
   objgr int NOT NULL,
   tfid char(20) CHARACTER SET ascii NOT NULL,
@@ -288,7 +289,7 @@ CREATE TABLE task_tupermission (
   tulastmodifyed char(14) CHARACTER SET ascii DEFAULT NULL,
   tudeleted int DEFAULT 0,
   PRIMARY KEY (objgr,tfid,tskid,grid,uid)
-) ENGINE=Aria DEFAULT CHARSET=utf8mb4;
+) ENGINE=Aria DEFAULT CHARSET=utf8mb4 PACK_KEYS=0;
 CREATE TABLE task_types (
   objgr int NOT NULL,
   typegroup int NOT NULL,
@@ -311,7 +312,7 @@ CREATE TABLE task_types (
   typevalrules text,
   typedblkoef double DEFAULT NULL,
   PRIMARY KEY (objgr,typegroup,typeid)
-) ENGINE=Aria DEFAULT CHARSET=utf8mb4;
+) ENGINE=Aria DEFAULT CHARSET=utf8mb4 PACK_KEYS=0;
 CREATE TABLE task_ulink (
   objgr int NOT NULL,
   tfid char(20) CHARACTER SET ascii NOT NULL,
@@ -321,7 +322,7 @@ CREATE TABLE task_ulink (
   ullastmodifyed char(14) CHARACTER SET ascii DEFAULT NULL,
   uldeleted int DEFAULT 0,
   PRIMARY KEY (objgr,tfid,tskid,grid,uid)
-) ENGINE=Aria DEFAULT CHARSET=utf8mb4;
+) ENGINE=Aria DEFAULT CHARSET=utf8mb4 PACK_KEYS=0;
 CREATE TABLE task_users (
   grid int NOT NULL,
   uid int NOT NULL,
@@ -331,7 +332,7 @@ CREATE TABLE task_users (
   ulastmodifyed char(14) CHARACTER SET ascii DEFAULT NULL,
   udeleted int DEFAULT 0,
   PRIMARY KEY (grid,uid)
-) ENGINE=Aria DEFAULT CHARSET=utf8mb4;
+) ENGINE=Aria DEFAULT CHARSET=utf8mb4 PACK_KEYS=0;
 -- seed rows
 -- database rows
 INSERT INTO task_properties (objgr,objid,s1,s2,s3) VALUES (1000,0,NULL,'','');

@@ -142,8 +142,12 @@ TEST_F(Upgrade, FromZeroNineReachesTheCurrentSchemaAndRowsInOneStart)
     EXPECT_EQ(old->QueryString("SELECT s2 FROM task_properties WHERE objgr=1000 AND objid=0"), id.DBUID);
     EXPECT_EQ(id.DBAdminToken, "digest(admin|admin)");
 
-    // The same tables, columns, types and indexes as a new database.
+    // The same tables, columns, types and indexes as a new database, and keys kept unpacked.
     EXPECT_EQ(shape(*old), shape(*fresh));
+    const QString packed = "SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA=DATABASE() AND "
+                           "CREATE_OPTIONS NOT LIKE '%pack_keys=0%' ORDER BY TABLE_NAME";
+    EXPECT_EQ(rows(*old, packed), rows(*fresh, packed));
+    EXPECT_EQ(rows(*fresh, packed), QStringList());
 
     // Rows the steps make, checked by id against the Parts' values.
     for (int g = 0; g < 5; ++g) {
