@@ -26,6 +26,15 @@ QString quoted(const QString &text)
     return u'\'' + escape(text) + u'\'';
 }
 
+QString quotedList(const QStringList &texts)
+{
+    QStringList q;
+    q.reserve(texts.size());
+    for (const QString &t : texts)
+        q << quoted(t);
+    return q.join(u',');
+}
+
 QString number(double v)
 {
     return QString::number(v, 'g', 15);

@@ -1,6 +1,7 @@
 #pragma once
 // Pieces of SQL statements made from values.
 #include <QString>
+#include <QStringList>
 #include <initializer_list>
 
 namespace SqlText {
@@ -9,6 +10,8 @@ namespace SqlText {
 QString escape(const QString &text);
 // The escaped text in single quotes.
 QString quoted(const QString &text);
+// The texts quoted and joined by commas, for an IN list.
+QString quotedList(const QStringList &texts);
 // A number with a point whatever the locale.
 QString number(double v);
 // True for a plain identifier: letters, digits, '_' and '$', at most 64 characters, not empty.

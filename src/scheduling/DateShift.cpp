@@ -33,7 +33,6 @@ QString dateValue(const std::optional<TDateTime> &d)
     return d ? SqlText::quoted(d->date().toString(QStringLiteral("yyyy-MM-dd"))) : QStringLiteral("NULL");
 }
 
-
 } // namespace
 
 TDateTime moveByWorkDays(const TWorkCalendar &cal, TDateTime d, int n, bool *ok)
@@ -91,15 +90,6 @@ bool dateSql(const QString &v)
 
 constexpr int kBatch = 400; // rows per written statement
 
-QString quotedList(const QStringList &values)
-{
-    QStringList q;
-    q.reserve(values.size());
-    for (const QString &v : values)
-        q << SqlText::quoted(v);
-    return q.join(u',');
-}
-
 QString alarmKey(const Change &c)
 {
     return c.id + u'/' + QString::number(c.grid) + u'/' + QString::number(c.uid) + u'/' + QString::number(c.taid);
@@ -120,7 +110,8 @@ QString batchStatement(int objgr, const QString &tfid, const std::vector<const C
         }
         return sql(u"update task_alarms set tadate=case concat_ws('/', tskid, grid, uid, taid)%1 else tadate end, "
                    u"talastmodifyed=%2 where objgr=%3 and tskid in (%4) and (tskid, grid, uid, taid) in (%5)",
-                   {SqlText::raw(dates), stamp, objgr, SqlText::raw(quotedList(ids)), SqlText::raw(keys.join(u','))});
+                   {SqlText::raw(dates), stamp, objgr, SqlText::raw(SqlText::quotedList(ids)),
+                    SqlText::raw(keys.join(u','))});
     }
     QString begins, ends;
     QStringList ids;
@@ -132,7 +123,8 @@ QString batchStatement(int objgr, const QString &tfid, const std::vector<const C
     }
     return sql(u"update task_tasks set tskpdateb=case tskid%1 else tskpdateb end, tskpdatee=case tskid%2 else "
                u"tskpdatee end, tsklastmodifyed=%3, tsklmuid=%4 where objgr=%5 and tfid=%6 and tskid in (%7)",
-               {SqlText::raw(begins), SqlText::raw(ends), stamp, uid, objgr, tfid, SqlText::raw(quotedList(ids))});
+               {SqlText::raw(begins), SqlText::raw(ends), stamp, uid, objgr, tfid,
+                SqlText::raw(SqlText::quotedList(ids))});
 }
 
 // Writes the changes of one kind a batch per statement; answers those written. The tables are not
@@ -246,7 +238,7 @@ Result shiftSubtree(DbSession &db, const TWorkCalendar &cal, int objgr, const QS
             TMySQLQuery q(db.DBConnection);
             q.SQL << sql(u"select tskid, grid, uid, taid, tadate from task_alarms where objgr=%1 and tskid in (%2) and "
                          u"tadeleted=0 order by tskid, grid, uid, taid",
-                         {objgr, SqlText::raw(quotedList(ids))});
+                         {objgr, SqlText::raw(SqlText::quotedList(ids))});
             db.OpenQuery(q);
             for (; !q.Eof; q.Next())
                 alarmsOf[q.FieldByName("tskid").AsString()].push_back(

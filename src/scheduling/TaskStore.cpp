@@ -31,15 +31,6 @@ QStringList ancestorsOf(const QString &path)
     return out;
 }
 
-QString quotedList(const QStringList &values)
-{
-    QStringList q;
-    q.reserve(values.size());
-    for (const QString &v : values)
-        q << SqlText::quoted(v);
-    return q.join(u',');
-}
-
 std::optional<double> number(const TMySQLResult::Cell &c)
 {
     if (c.null)
@@ -155,7 +146,7 @@ void TStore::ensureFamily(const QString &tfid, const QString &path)
         known = known && m_ownKnown.contains(tfid + u'/' + a) && m_childrenKnown.contains(tfid + u'/' + a);
     if (known)
         return;
-    const QString list = quotedList(ancestors);
+    const QString list = SqlText::quotedList(ancestors);
     if (m_summaries) {
         // The rows the walk passes: the ancestors and the object, each a child of the one above.
         QStringList onPath = ancestors;
@@ -163,7 +154,7 @@ void TStore::ensureFamily(const QString &tfid, const QString &path)
         read(sql(u"select %1 from task_tasks tt left join task_types ty on ty.objgr=0 and ty.typegroup=5 and "
                  u"ty.typeid=tt.tskresultid and ty.typedeleted=0 where tt.objgr=%2 and tt.tfid=%3 and tt.tskdeleted=0 and "
                  u"tt.tskpath in (%4)",
-                 {SqlText::raw(columns()), m_objgr, tfid, SqlText::raw(quotedList(onPath))}),
+                 {SqlText::raw(columns()), m_objgr, tfid, SqlText::raw(SqlText::quotedList(onPath))}),
              false);
         readSummaries(tfid, ancestors, onPath);
         for (const QString &a : ancestors) {
@@ -383,7 +374,7 @@ void TStore::readSummaries(const QString &tfid, const QStringList &ancestors, co
         selects << sql(u"select %1, %2 from %3 where tt.objgr=%4 and tt.tfid=%5 and tt.tskdeleted=0 and tt.tsklevel=%6 "
                        u"and tt.tskpath like %7 and tt.tskpath not in (%8)",
                        {a, SqlText::raw(parts.join(u", ")), SqlText::raw(from), m_objgr, tfid,
-                        int(a.size() / kSegment) + 1, a + u'%', SqlText::raw(quotedList(onPath))});
+                        int(a.size() / kSegment) + 1, a + u'%', SqlText::raw(SqlText::quotedList(onPath))});
     TMySQLQuery q(m_db.DBConnection);
     q.SQL << selects.join(QStringLiteral(" union all "));
     ++m_statements;
@@ -613,13 +604,13 @@ bool TStore::flush(const QString &stamp, int uid)
             m_db.ExecSQL(sql(u"update task_tasks set %1, tsklastmodifyed=%2, tsklmuid=%3 where objgr=%4 and tfid=%5 and "
                              u"tskdeleted=0 and tskid in (%6)",
                              {SqlText::raw(setParts(rows).join(u", ")), stamp, uid, m_objgr, it.key(),
-                              SqlText::raw(quotedList(idsOf(rows)))}));
+                              SqlText::raw(SqlText::quotedList(idsOf(rows)))}));
             wrote = true;
         });
     batches(moved, [&](const std::vector<TRow *> &rows) {
         ++m_statements;
         m_db.ExecSQL(sql(u"update task_tasks set %1 where objgr=0 and tskid in (%2)",
-                         {SqlText::raw(setParts(rows).join(u", ")), SqlText::raw(quotedList(idsOf(rows)))}));
+                         {SqlText::raw(setParts(rows).join(u", ")), SqlText::raw(SqlText::quotedList(idsOf(rows)))}));
         wrote = true;
     });
     for (int both = 1; both >= 0; --both) {
@@ -627,7 +618,7 @@ bool TStore::flush(const QString &stamp, int uid)
         for (qsizetype i = 0; i < ids.size(); i += kBatch) {
             ++m_statements;
             m_db.ExecSQL(sql(u"update task_alarms set tadeleted=1 where objgr=0 and tskid in (%1) and %2 and tadeleted=0",
-                             {SqlText::raw(quotedList(ids.mid(i, kBatch))),
+                             {SqlText::raw(SqlText::quotedList(ids.mid(i, kBatch))),
                               SqlText::raw(both ? QStringLiteral("(taevent=2 or taevent=1)") : QStringLiteral("taevent=2"))}));
         }
         ids.clear();

@@ -500,13 +500,10 @@ TEST(TestAnswersHook, OnlyInTheTestProgramAndNoEndlessRetry)
     EXPECT_EQ(TestAnswers::answer(ok, 10), MsgDlg::Ok);
 }
 
-// The copy a restart starts comes up beside the one that started it and waits, before it reads anything, until
-// that one has ended and let the data folder go; then it opens the folder as any start does and never tells
-// of a folder in use.
-TEST(ProgramProcess, ARestartedCopyWaitsUntilTheCopyBeforeItHasEnded)
+namespace {
+// A copy that made its folder on a first start and now runs again, logged in and at work.
+void runAtWork(ProgramRun &run, const QTemporaryDir &runtime)
 {
-    QTemporaryDir runtime;
-    ProgramRun run;
     ASSERT_TRUE(run.prepare());
     run.start(runtime.path());
     ASSERT_TRUE(run.p.waitForFinished(60000));
@@ -514,6 +511,17 @@ TEST(ProgramProcess, ARestartedCopyWaitsUntilTheCopyBeforeItHasEnded)
     QFile::remove(run.dir.filePath("trace.log"));
     run.start(runtime.path());
     ASSERT_TRUE(run.waitFor("Work..."));
+}
+} // namespace
+
+// The copy a restart starts comes up beside the one that started it and waits, before it reads anything, until
+// that one has ended and let the data folder go; then it opens the folder as any start does and never tells
+// of a folder in use.
+TEST(ProgramProcess, ARestartedCopyWaitsUntilTheCopyBeforeItHasEnded)
+{
+    QTemporaryDir runtime;
+    ProgramRun run;
+    ASSERT_NO_FATAL_FAILURE(runAtWork(run, runtime));
 
     QProcess next;
     QProcessEnvironment env = run.p.processEnvironment();
@@ -552,13 +560,7 @@ TEST(ProgramProcess, ARestartedCopyGivesUpAfterTheBoundOfItsWaitAndSaysWhy)
 {
     QTemporaryDir runtime;
     ProgramRun run;
-    ASSERT_TRUE(run.prepare());
-    run.start(runtime.path());
-    ASSERT_TRUE(run.p.waitForFinished(60000));
-    ASSERT_TRUE(storeAdminLogin(run.dir.filePath("vantrel.ini")));
-    QFile::remove(run.dir.filePath("trace.log"));
-    run.start(runtime.path());
-    ASSERT_TRUE(run.waitFor("Work..."));
+    ASSERT_NO_FATAL_FAILURE(runAtWork(run, runtime));
 
     QProcess next;
     QProcessEnvironment env = run.p.processEnvironment();
