@@ -150,7 +150,7 @@ public:
         m_staged << table;
         if (!bulk)
             return true;
-        if ((rows < 0 || rows >= kKeylessRows) && !stripKeys(table))
+        if ((rows < 0 || worthStripping(rows)) && !stripKeys(table))
             return false;
         if (!m_c.exec(QStringLiteral("LOCK TABLES ") + stage + QStringLiteral(" WRITE")))
             return false;

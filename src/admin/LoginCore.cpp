@@ -116,11 +116,19 @@ void checkAhead(DbSession &db, const QString &login, const QString &password)
     g_ahead = std::move(a);
 }
 
+namespace {
+// The token that a check begun ahead made for these two values, else one made now.
+QString tokenOf(const Ahead *ahead, const QString &login, const QString &password)
+{
+    if (ahead && ahead->token.valid() && ahead->tokenLogin == login && ahead->password == password)
+        return ahead->token.get();
+    return Passwords::adminTokenDigest(login, password);
+}
+} // namespace
+
 QString adminTokenDigest(const QString &login, const QString &password)
 {
-    if (g_ahead && g_ahead->token.valid() && g_ahead->tokenLogin == login && g_ahead->password == password)
-        return g_ahead->token.get();
-    return Passwords::adminTokenDigest(login, password);
+    return tokenOf(g_ahead ? &*g_ahead : nullptr, login, password);
 }
 
 int findUser(DbSession &db, const QString &login, const QString &password)
@@ -142,9 +150,7 @@ int findUser(DbSession &db, const QString &login, const QString &password)
     // The administrator's token follows his plain password, known only here, and his login as stored (the
     // typed one matches it whatever its letter case or trailing blanks).
     if (uid == 0) {
-        const QString token = takeAhead && ahead->token.valid() && ahead->tokenLogin == storedLogin
-                                  ? ahead->token.get()
-                                  : Passwords::adminTokenDigest(storedLogin, password);
+        const QString token = tokenOf(takeAhead ? &*ahead : nullptr, storedLogin, password);
         if (!token.isEmpty() &&
             db.QueryString(QStringLiteral("SELECT s1 FROM task_properties WHERE objgr=1000 AND objid=2")) != token)
             SchemaUpgrade::storeAdminToken(db, token);

@@ -323,11 +323,13 @@ QStringList valuesInUse(DbSession &db, int objgr, const QString &typeId)
     QStringList out;
     QSet<QString> seen;
     seen.reserve(qsizetype(r.size()));
-    for (const QStringList &x : r)
-        if (!x[0].isEmpty() && !seen.contains(x[0].toCaseFolded())) {
-            seen.insert(x[0].toCaseFolded());
+    for (const QStringList &x : r) {
+        const QString key = x[0].toCaseFolded();
+        if (!seen.contains(key)) {
+            seen.insert(key);
             out << x[0];
         }
+    }
     return out;
 }
 
