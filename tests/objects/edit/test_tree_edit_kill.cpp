@@ -386,6 +386,15 @@ struct Helper {
                         return part.mid(int(strlen(key)) + 1).toInt();
         return -1;
     }
+    // The check's lines, for a failure's message.
+    QStringList checkLines(int round) const
+    {
+        QStringList seen;
+        for (const QString &line : QString::fromUtf8(out).split('\n'))
+            if (line.startsWith("damaged ") || line.startsWith("check "))
+                seen << QString("round %1: %2").arg(round).arg(line);
+        return seen;
+    }
     int lastCommitted() const
     {
         const QStringList lines = QString::fromUtf8(out).split('\n');
@@ -421,9 +430,7 @@ TEST(KillSafety, PackKilledAtRandomMomentsLosesNoRowAndDamagesNoTable)
         if (round > 0) {
             ASSERT_TRUE(h.waitFor("state", 60000)) << h.out.toStdString() << h.p.readAllStandardError().toStdString();
             n.damaged += h.value("check", "damaged");
-            for (const QString &line : QString::fromUtf8(h.out).split('\n'))
-                if (line.startsWith("damaged ") || line.startsWith("check "))
-                    seen << QString("round %1: %2").arg(round).arg(line);
+            seen << h.checkLines(round);
             const int live = h.value("state", "live");
             lost += std::max(0, committed - live);
             if (h.value("state", "attrs") != live || h.value("state", "alarms") != live ||
@@ -463,12 +470,14 @@ TEST_P(TreeKill, KilledAtRandomMomentsLeavesEachOperationUndoneOrComplete)
     ASSERT_TRUE(programFolder(dir));
     QRandomGenerator random(7 + c.rounds);
     int kills = 0, damaged = 0, orphans = 0, half = 0, bare = 0, records = 0, inside = 0;
+    QStringList seen;
     for (int round = 0; round <= c.rounds; ++round) {
         Helper h;
         h.start(dir.path(), c.role, round, round == c.rounds);
         if (round > 0) {
             ASSERT_TRUE(h.waitFor("state", 60000)) << h.out.toStdString() << h.p.readAllStandardError().toStdString();
             damaged += h.value("check", "damaged");
+            seen << h.checkLines(round);
             orphans += h.value("state", "orphans");
             half += h.value("state", "half");
             bare += h.value("state", "bare");
@@ -488,7 +497,7 @@ TEST_P(TreeKill, KilledAtRandomMomentsLeavesEachOperationUndoneOrComplete)
     std::printf("%s: kills %d (%d during the operations), damaged tables %d, live dependents of deleted objects %d, "
                 "subtrees half done %d, live objects without their rows %d, records left %d\n",
                 c.role, kills, inside, damaged, orphans, half, bare, records);
-    EXPECT_EQ(damaged, 0);
+    EXPECT_EQ(damaged, 0) << seen.join('\n').toStdString();
     EXPECT_EQ(orphans, 0);
     EXPECT_EQ(half, 0);
     EXPECT_EQ(bare, 0);
