@@ -107,7 +107,9 @@ bool fillDatabase(DbSession &db, const Package &package)
         for (const QString &st : memberStatements(Win1251::decode(member)))
             ok = db.Exec(st) && ok;
     }
-    return ok;
+    // Rows put into an empty table many at a time are not in the engine's log one by one; until its next
+    // checkpoint a kill could lose or damage them at recovery. The new tables are written out now.
+    return db.Exec(QStringLiteral("FLUSH TABLES")) && ok;
 }
 
 namespace {

@@ -109,6 +109,10 @@ struct Rows {
     }
 };
 
+// The fixture's rows went into empty tables many at a time, which the engine does not log row by row: they are
+// written out before the kills start, so that what a kill can undo is the operation's work only.
+bool settled(DbSession &db) { return db.Exec("FLUSH TABLES"); }
+
 // Subtrees 1..count at level 1 of folder F, ten children a parent, every object named after its subtree.
 bool addSubtrees(DbSession &db)
 {
@@ -124,7 +128,7 @@ bool addSubtrees(DbSession &db)
             r.add(kFolderF, kF, id, paths[i], QString("S%1").arg(k), 10 * i + 1 < kSubtreeSize, false, prev);
         }
     }
-    return r.write(db);
+    return r.write(db) && settled(db);
 }
 
 // Folders 1..count beside F, each with a subfolder; half the objects of each in the folder, half in the subfolder.
@@ -148,7 +152,7 @@ bool addFolders(DbSession &db)
     }
     return db.Exec("insert into task_folders (objgr,tfid,tfpath,tftypeid,tfname,tflevel,tfdeleted,tflastmodifyed) "
                    "values " + folders.join(',')) &&
-           r.write(db);
+           r.write(db) && settled(db);
 }
 
 // What the start-up does after a run that did not stop: the check of every table, then the repairs.
@@ -284,6 +288,7 @@ TEST(KillHelper, Run)
         if (round() == 0)
             for (int b = 0; b < 20; ++b)
                 ASSERT_TRUE(addPackBatch(*s, 900 + b));
+        ASSERT_TRUE(settled(*s));
         say("ready");
         for (int batch = 0;; ++batch) {
             ASSERT_TRUE(addPackBatch(*s, batch));
