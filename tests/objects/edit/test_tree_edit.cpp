@@ -657,11 +657,6 @@ TEST_F(CopyRowsTest, EveryColumnOfTheCopiesIsWrittenAsBefore)
     ASSERT_TRUE(moveSubtree(*s, scope, f, "00002.", dst, "00005.", "00001.00002.00002.", tpChild, seq, kNow).complete);
     const QString golden = QStringLiteral(VANTREL_SOURCE_DIR "/tests/objects/edit/data/copy_rows.txt");
     const QStringList got = dump();
-    if (qEnvironmentVariableIsSet("VANTREL_WRITE_GOLDEN")) {
-        QFile w(golden);
-        ASSERT_TRUE(w.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        w.write((got.join('\n') + '\n').toUtf8());
-    }
     QFile file(golden);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QStringList want = QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
