@@ -61,7 +61,8 @@ private:
 // each source object in each copy. The copy's rows are written from them set-wise. Dropped on every way out.
 class Snapshot {
 public:
-    explicit Snapshot(DbSession &db) : m_db(db) {}
+    // Tables left by a copy whose drop failed on this connection go first.
+    explicit Snapshot(DbSession &db) : m_db(db) { drop(); }
     ~Snapshot()
     {
         try {
@@ -248,8 +249,9 @@ CopyResult copyLocked(DbSession &db, const TUserScope &scope, const QString &src
                    u"select ptskid, objgr, tfid, tskid, plresultstatus from task_plink where pobjgr=%1 and "
                    u"pldeleted=0 and ptskid in (%2)") &&
               keep(kAlarms, "vt_copy_alarms", AlarmRows::copySelectPattern());
-    const Rows::Table alarmDates = ok && kept[kAlarms] > 0 ? Rows::select(db, QStringLiteral("select tadate from vt_copy_alarms"), true)
-                                      : Rows::Table();
+    const Rows::Table alarmDates = ok && kept[kAlarms] > 0
+                                       ? Rows::select(db, QStringLiteral("select tadate from vt_copy_alarms"), true)
+                                       : Rows::Table();
     if (!ok || (kept[kAlarms] > 0 && !alarmDates.ok)) {
         r.refusal = kCopyFailed;
         return r;
@@ -382,12 +384,14 @@ CopyResult copyLocked(DbSession &db, const TUserScope &scope, const QString &src
             {kept[kNotes] > 0, sql(u"insert into task_notes (objgr,tskid,tsknotes,tsknotetext,tsknotelastmodifyed) "
                 u"select %1, m.newid, d.tsknotes, d.tsknotetext, %2 %3",
                 {objgr, st, raw(from("vt_copy_notes", "tskid"))})},
-            {kept[kAttrs] > 0, sql(u"insert into task_attributes (objgr,tskid,attrgroup,attrid,attrname,attrtypeid,attrlastmodifyed,"
+            {kept[kAttrs] > 0,
+             sql(u"insert into task_attributes (objgr,tskid,attrgroup,attrid,attrname,attrtypeid,attrlastmodifyed,"
                 u"attrdeleted,attrsortorder) select %1, m.newid, ifnull(d.attrgroup,0), ifnull(d.attrid,''), "
                 u"d.attrname, d.attrtypeid, %2, 0, ifnull(d.attrsortorder,0) %3",
                 {objgr, st, raw(from("vt_copy_attrs", "tskid"))})},
-            {kept[kRights] > 0, sql(u"insert into task_tupermission (objgr,tfid,tskid,grid,uid,bv,bc,bd,be,bp,tulastmodifyed,tudeleted) "
-                u"select %1, %2, m.newid, ifnull(d.grid,0), ifnull(d.uid,0), ifnull(d.bv,0), ifnull(d.bc,0), "
+            {kept[kRights] > 0,
+             sql(u"insert into task_tupermission (objgr,tfid,tskid,grid,uid,bv,bc,bd,be,bp,tulastmodifyed,"
+                u"tudeleted) select %1, %2, m.newid, ifnull(d.grid,0), ifnull(d.uid,0), ifnull(d.bv,0), ifnull(d.bc,0), "
                 u"ifnull(d.bd,0), ifnull(d.be,0), ifnull(d.bp,0), %3, 0 %4",
                 {objgr, dstTFID, st, raw(from("vt_copy_rights", "tskid"))})},
             {kept[kULinks] > 0, sql(u"insert into task_ulink (objgr,tfid,tskid,grid,uid,ullastmodifyed,uldeleted) "
@@ -396,8 +400,9 @@ CopyResult copyLocked(DbSession &db, const TUserScope &scope, const QString &src
             // Links: one between two source objects goes between their copies (i the inner one's copy); the rows
             // such a link gives between a copy and a source are written flagged. Links with outside objects are
             // duplicated live. Per copy: the links made, each followed by its flagged row, then those pointing.
-            {kept[kMade] + kept[kPointing] > 0, sql(u"insert into task_plink (objgr,tfid,tskid,pobjgr,ptfid,ptskid,pllastmodifyed,pldeleted,plresultstatus) "
-                u"select g, tf, id, pg, ptf, pid, %1, del, res from ("
+            {kept[kMade] + kept[kPointing] > 0,
+             sql(u"insert into task_plink (objgr,tfid,tskid,pobjgr,ptfid,ptskid,pllastmodifyed,pldeleted,"
+                u"plresultstatus) select g, tf, id, pg, ptf, pid, %1, del, res from ("
                 u"select m.c, 0 part, d.vt_n, 0 sub, %2 g, %3 tf, m.newid id, "
                 u"if(i.newid is null, ifnull(d.pobjgr,0), %2) pg, if(i.newid is null, ifnull(d.ptfid,''), %3) ptf, "
                 u"ifnull(i.newid, ifnull(d.ptskid,'')) pid, 0 del, d.plresultstatus res "
@@ -412,10 +417,12 @@ CopyResult copyLocked(DbSession &db, const TUserScope &scope, const QString &src
                 u"left join vt_copy_map i on i.c=m.c and i.srcid=d.tskid and ifnull(d.objgr,0)=%2"
                 u") l order by c, part, vt_n, sub",
                 {st, objgr, dstTFID})},
-            {kept[kAlarms] > 0, AlarmRows::copyInsertSelect(objgr, QStringLiteral("m.newid"), shiftedSql(QStringLiteral("a.tadate"), inLevel),
-                                        QStringLiteral("from vt_copy_alarms a join vt_copy_map m on m.srcid=a.tskid "
-                                                       "join vt_copy_tops k on k.c=m.c order by m.c, a.vt_n"),
-                                        st)}};
+            {kept[kAlarms] > 0,
+             AlarmRows::copyInsertSelect(objgr, QStringLiteral("m.newid"),
+                                         shiftedSql(QStringLiteral("a.tadate"), inLevel),
+                                         QStringLiteral("from vt_copy_alarms a join vt_copy_map m on m.srcid=a.tskid "
+                                                        "join vt_copy_tops k on k.c=m.c order by m.c, a.vt_n"),
+                                         st)}};
         for (const auto &[any, statement] : statements)
             if (any)
                 ok = db.Exec(statement) && ok;

@@ -665,6 +665,19 @@ TEST_F(CopyRowsTest, EveryColumnOfTheCopiesIsWrittenAsBefore)
         EXPECT_EQ(got[i], want[i]);
 }
 
+// Numbers are copied as stored: a cost that prints in 15 digits as another number keeps its last bits.
+TEST_F(CopyTest, NumbersKeepEveryBit)
+{
+    s->ExecSQL("update task_tasks set tskpcost=0.1e0+0.2e0, tskfduration=1e0/3e0 where tskid='" + a + "'");
+    int seq = 1;
+    const CopyResult r = copySubtree(*s, scope, f, "00001.00001.", dst, "00003.", "00001.00002.00002.", tpChild, 0, seq, kNow);
+    ASSERT_TRUE(r.complete);
+    EXPECT_EQ(s->QueryInt("select count(*) from task_tasks c join task_tasks o on o.tskid='" + a + "' where c.tskid='" +
+                          r.newId + "' and c.tskpcost=o.tskpcost and c.tskfduration=o.tskfduration and "
+                          "c.tskpcost<>0.3e0"),
+              1);
+}
+
 TEST_F(CopyTest, MoveCutShortByAFailingInsertKeepsTheSource)
 {
     ASSERT_TRUE(s->Exec("CREATE TRIGGER fail_copy BEFORE INSERT ON task_alarms FOR EACH ROW BEGIN "
