@@ -179,4 +179,14 @@ QString copyValues(int objgr, const QString &copyId, const SqlText::Arg &grid, c
                {objgr, copyId, grid, uid, taid, event, date, time, action, status, message, stamp});
 }
 
+QString copyInsertSelect(int objgr, const QString &newId, const QString &date, const QString &from,
+                         const QString &stamp)
+{
+    QString head = copyInsertHead();
+    head.chop(int(sizeof("values ")) - 1);
+    return head + sql(u"select %1, %2, ifnull(a.grid,0), ifnull(a.uid,0), ifnull(a.taid,0), ifnull(a.taevent,0), %3, "
+                      u"a.tatime, ifnull(a.taaction,0), ifnull(a.tastatus,0), a.tamsg, %4, 0 %5",
+                      {objgr, SqlText::raw(newId), SqlText::raw(date), stamp, SqlText::raw(from)});
+}
+
 } // namespace AlarmRows

@@ -80,5 +80,9 @@ QString copyValues(int objgr, const QString &copyId, const SqlText::Arg &grid, c
                    const SqlText::Arg &taid, const SqlText::Arg &event, const SqlText::Arg &date,
                    const SqlText::Arg &time, const SqlText::Arg &action, const SqlText::Arg &status,
                    const SqlText::Arg &message, const QString &stamp);
+// The same copy as one statement over rows of the select's columns: from (program-made) names them as alias a
+// and orders them, newId and date are the SQL of each copy's id and moment.
+QString copyInsertSelect(int objgr, const QString &newId, const QString &date, const QString &from,
+                         const QString &stamp);
 
 } // namespace AlarmRows

@@ -11,6 +11,9 @@
 #include <QHash>
 #include <QSet>
 
+#include <array>
+#include <utility>
+
 using SqlText::raw;
 using SqlText::sql;
 
@@ -53,21 +56,57 @@ private:
     bool m_ok = true;
 };
 
-// The dependents of every source object, read whole before the first write.
-struct Dependents {
-    bool ok = true;
-    Rows::Table notes, attrs, rights, ulinks, made, pointing, alarms;
+// The temporary tables of one copy on its connection: the source rows and their dependents as they were read
+// under the lock (dependents numbered in their order of reading), the copies' tops and shifts, and the new id of
+// each source object in each copy. The copy's rows are written from them set-wise. Dropped on every way out.
+class Snapshot {
+public:
+    // Tables left by a copy whose drop failed on this connection go first.
+    explicit Snapshot(DbSession &db) : m_db(db) { drop(); }
+    ~Snapshot()
+    {
+        try {
+            drop();
+        } catch (...) {
+            // A connection lost meanwhile took its temporary tables with it.
+        }
+    }
+    Snapshot(const Snapshot &) = delete;
+    Snapshot &operator=(const Snapshot &) = delete;
+    // The rows of select kept as table name, each row numbered (vt_n) in the select's order; rows receives
+    // their number.
+    bool keep(const char *name, const QString &select, long long *rows)
+    {
+        if (!m_db.Exec(QStringLiteral("create temporary table %1 (vt_n int not null auto_increment primary key) "
+                                      "engine=Aria ")
+                           .arg(QLatin1String(name)) +
+                       select))
+            return false;
+        *rows = m_db.AffectedRows();
+        return true;
+    }
+    bool make(const QString &create) { return m_db.Exec(create); }
+
+private:
+    void drop()
+    {
+        if (m_db.DBConnected)
+            m_db.Exec(QStringLiteral("drop temporary table if exists vt_copy_src, vt_copy_notes, vt_copy_attrs, "
+                                     "vt_copy_rights, vt_copy_ulinks, vt_copy_made, vt_copy_pointing, vt_copy_alarms, "
+                                     "vt_copy_tops, vt_copy_map"));
+    }
+    DbSession &m_db;
 };
 
-QString shifted(const Rows::Table &t, size_t r, int c, bool shift, int days)
+// A date column of the source moved by its copy's shift (k.shift), as a QDate moves it: NULL and dates of a
+// zero year, month or day stay as they are.
+QString shiftedSql(const QString &column, bool shift)
 {
-    if (t.isNull(r, c))
-        return QStringLiteral("NULL");
-    const QString v = t.rows[r][c];
     if (!shift)
-        return SqlText::quoted(v);
-    const QDate d = QDate::fromString(v.left(10), QStringLiteral("yyyy-MM-dd"));
-    return d.isValid() ? SqlText::quoted(d.addDays(days).toString(QStringLiteral("yyyy-MM-dd"))) : SqlText::quoted(v);
+        return column;
+    return QStringLiteral("if(%1 is null or year(%1)=0 or month(%1)=0 or dayofmonth(%1)=0, %1, %1 + interval k.shift "
+                          "day)")
+        .arg(column);
 }
 
 // Whether every date of column c, moved by days, stays within the years 1 to 9999.
@@ -107,16 +146,20 @@ CopyResult copyLocked(DbSession &db, const TUserScope &scope, const QString &src
         return r;
     }
 
-    // The source subtree, parents before children.
-    const Rows::Table src = Rows::select(
-        db,
-        sql(u"select tskid, tskpath, tsktypeid, tskpriorityid, tskstatusid, tskname, tskcomment, tskresultid, "
-            u"tskresult, tsknextactionid, tsknextaction, tskptimeb, tskftimeb, tskptimee, tskftimee, tskpdateb, "
-            u"tskfdateb, tskpdatee, tskfdatee, tskpduration, tskfduration, tskpcost, tskfcost, tskprotected, "
-            u"tskhaschildren, tskexpanded, tskpdurunitsid, tskpdurunitsmul, tskfdurunitsid, tskfdurunitsmul "
-            u"from task_tasks where objgr=%1 and tfid=%2 and tskdeleted=0 and tskpath like %3 order by tskpath",
-            {objgr, srcTFID, srcPath + QLatin1Char('%')}),
-        true);
+    // The source subtree, parents before children, kept for the writes; its ids, paths and dates read here.
+    Snapshot snap(db);
+    if (!db.Exec(sql(u"create temporary table vt_copy_src (primary key (tskid)) engine=Aria select tskid, tskpath, "
+                     u"tsktypeid, tskpriorityid, tskstatusid, tskname, tskcomment, tskresultid, tskresult, "
+                     u"tsknextactionid, tsknextaction, tskptimeb, tskftimeb, tskptimee, tskftimee, tskpdateb, tskfdateb, "
+                     u"tskpdatee, tskfdatee, tskpduration, tskfduration, tskpcost, tskfcost, tskprotected, "
+                     u"tskhaschildren, tskexpanded, tskpdurunitsid, tskpdurunitsmul, tskfdurunitsid, tskfdurunitsmul "
+                     u"from task_tasks where objgr=%1 and tfid=%2 and tskdeleted=0 and tskpath like %3 order by tskpath",
+                     {objgr, srcTFID, srcPath + QLatin1Char('%')})))
+        return r;
+    const Rows::Table src = Rows::select(db,
+                                         QStringLiteral("select tskid, tskpath, tskpdateb, tskfdateb, tskpdatee, "
+                                                        "tskfdatee from vt_copy_src order by tskpath"),
+                                         true);
     if (!src.ok || src.rows.empty())
         return r;
 
@@ -158,33 +201,58 @@ CopyResult copyLocked(DbSession &db, const TUserScope &scope, const QString &src
     QStringList srcIds;
     for (const QStringList &row : src.rows)
         srcIds << row[0];
-    const QStringList lists = inLists(srcIds, Rows::statementBudget(db));
-    Dependents d;
-    d.notes = Rows::selectIn(db,
-                             u"select tskid, tsknotes, tsknotetext from task_notes where objgr=%1 and tskid in (%2)",
-                             objgr, lists, d.ok);
-    d.attrs = Rows::selectIn(db,
-                     u"select tskid, attrgroup, attrid, attrname, attrtypeid, attrsortorder from task_attributes where "
-                     u"objgr=%1 and attrdeleted=0 and tskid in (%2) order by attrgroup, attrsortorder",
-                     objgr, lists, d.ok);
-    d.rights = Rows::selectIn(db,
-                      u"select tskid, grid, uid, bv, bc, bd, be, bp from task_tupermission where objgr=%1 and "
-                      u"tudeleted=0 and tskid in (%2) order by grid, uid",
-                      objgr, lists, d.ok);
-    d.ulinks = Rows::selectIn(db,
-                      u"select tskid, grid, uid from task_ulink where objgr=%1 and uldeleted=0 and tskid in (%2) "
-                      u"order by grid, uid",
-                      objgr, lists, d.ok);
-    d.made = Rows::selectIn(db,
-                    u"select tskid, pobjgr, ptfid, ptskid, plresultstatus from task_plink where objgr=%1 and "
-                    u"pldeleted=0 and tskid in (%2)",
-                    objgr, lists, d.ok);
-    d.pointing = Rows::selectIn(db,
-                        u"select ptskid, objgr, tfid, tskid, plresultstatus from task_plink where pobjgr=%1 and "
-                        u"pldeleted=0 and ptskid in (%2)",
-                        objgr, lists, d.ok);
-    d.alarms = Rows::selectIn(db, AlarmRows::copySelectPattern(), objgr, lists, d.ok);
-    if (!d.ok) {
+    // How many rows of each kind the copies take: a kind without any is not written.
+    enum Kind { kNotes, kAttrs, kRights, kULinks, kMade, kPointing, kAlarms, kKinds };
+    std::array<long long, kKinds> kept{};
+    // Which kinds there are, asked at once; only those are kept.
+    const Rows::Table any = Rows::select(
+        db,
+        sql(u"select exists(select 1 from task_notes where objgr=%1 and tskid in (%2)), "
+            u"exists(select 1 from task_attributes where objgr=%1 and attrdeleted=0 and tskid in (%2)), "
+            u"exists(select 1 from task_tupermission where objgr=%1 and tudeleted=0 and tskid in (%2)), "
+            u"exists(select 1 from task_ulink where objgr=%1 and uldeleted=0 and tskid in (%2)), "
+            u"exists(select 1 from task_alarms where objgr=%1 and tadeleted=0 and tskid in (%2)), "
+            u"exists(select 1 from task_plink where pldeleted=0 and (objgr=%1 and tskid in (%2) or pobjgr=%1 and "
+            u"ptskid in (%2)))",
+            {objgr, raw(QStringLiteral("select tskid from vt_copy_src"))}),
+        true);
+    if (!any.ok || any.rows.size() != 1 || any.rows[0].size() != 6) {
+        r.refusal = kCopyFailed;
+        return r;
+    }
+    // Links made and links pointing go in one statement that reads both.
+    const auto has = [&](Kind kind) {
+        const int column = kind == kMade || kind == kPointing ? 5 : kind == kAlarms ? 4 : int(kind);
+        return any.rows[0][column] == QLatin1String("1");
+    };
+    const auto keep = [&](Kind kind, const char *name, QStringView pattern) {
+        if (!has(kind))
+            return true;
+        return snap.keep(name, sql(pattern, {objgr, raw(QStringLiteral("select tskid from vt_copy_src"))}),
+                         &kept[kind]);
+    };
+    bool ok = keep(kNotes, "vt_copy_notes",
+                   u"select tskid, tsknotes, tsknotetext from task_notes where objgr=%1 and tskid in (%2)") &&
+              keep(kAttrs, "vt_copy_attrs",
+                   u"select tskid, attrgroup, attrid, attrname, attrtypeid, attrsortorder from task_attributes where "
+                   u"objgr=%1 and attrdeleted=0 and tskid in (%2) order by attrgroup, attrsortorder") &&
+              keep(kRights, "vt_copy_rights",
+                   u"select tskid, grid, uid, bv, bc, bd, be, bp from task_tupermission where objgr=%1 and "
+                   u"tudeleted=0 and tskid in (%2) order by grid, uid") &&
+              keep(kULinks, "vt_copy_ulinks",
+                   u"select tskid, grid, uid from task_ulink where objgr=%1 and uldeleted=0 and tskid in (%2) "
+                   u"order by grid, uid") &&
+              keep(kMade, "vt_copy_made",
+                   u"select tskid, pobjgr, ptfid, ptskid, plresultstatus from task_plink where objgr=%1 and "
+                   u"pldeleted=0 and tskid in (%2)") &&
+              keep(kPointing, "vt_copy_pointing",
+                   u"select ptskid, objgr, tfid, tskid, plresultstatus from task_plink where pobjgr=%1 and "
+                   u"pldeleted=0 and ptskid in (%2)") &&
+              keep(kAlarms, "vt_copy_alarms", AlarmRows::copySelectPattern());
+    const Rows::Table alarmDates = ok && kept[kAlarms] > 0
+                                       ? Rows::select(db, QStringLiteral("select tadate from vt_copy_alarms"), true)
+                                       : Rows::Table();
+    if (!ok || (kept[kAlarms] > 0 && !alarmDates.ok)) {
         r.refusal = kCopyFailed;
         return r;
     }
@@ -193,8 +261,8 @@ CopyResult copyLocked(DbSession &db, const TUserScope &scope, const QString &src
         const int shiftDays = shifts[c];
         if (shiftDays == 0)
             continue;
-        bool inRange = shiftStaysInRange(d.alarms, 5, shiftDays);
-        for (int col = 15; col <= 18 && inRange; ++col)
+        bool inRange = shiftStaysInRange(alarmDates, 0, shiftDays);
+        for (int col = 2; col <= 5 && inRange; ++col)
             inRange = shiftStaysInRange(src, col, shiftDays);
         if (!inRange) {
             r.refusal = kDateRange;
@@ -222,8 +290,8 @@ CopyResult copyLocked(DbSession &db, const TUserScope &scope, const QString &src
         for (const auto &copyOf : maps)
             ids << copyOf.values();
         const Rows::Table stored = Rows::selectIn(db, u"select tskid from task_tasks where objgr=%1 and tskid in (%2)", objgr,
-                                          inLists(ids, Rows::statementBudget(db)), d.ok);
-        if (!d.ok) {
+                                          inLists(ids, Rows::statementBudget(db)), ok);
+        if (!ok) {
             r.refusal = kCopyFailed;
             return r;
         }
@@ -240,6 +308,29 @@ CopyResult copyLocked(DbSession &db, const TUserScope &scope, const QString &src
             r.refusal = kCopyFailed;
             return r;
         }
+    }
+
+    // Each copy's top and shift, and each source object's id in each copy.
+    const int budget = Rows::statementBudget(db);
+    ok = snap.make(QStringLiteral("create temporary table vt_copy_tops (c int not null primary key, top varchar(180) "
+                                  "character set ascii not null, shift int not null) engine=MEMORY")) &&
+         snap.make(QStringLiteral("create temporary table vt_copy_map (n int not null, c int not null, srcid char(20) "
+                                  "character set ascii not null, newid char(20) character set ascii not null, primary key "
+                                  "(n) using btree, unique key (srcid, c) using btree) engine=MEMORY"));
+    if (ok) {
+        Inserts topRows(db, QStringLiteral("insert into vt_copy_tops (c, top, shift) values "), budget);
+        Inserts mapRows(db, QStringLiteral("insert into vt_copy_map (n, c, srcid, newid) values "), budget);
+        int n = 0;
+        for (size_t c = 0; c < maps.size(); ++c) {
+            topRows.add(sql(u"(%1,%2,%3)", {int(c), tops[int(c)], shifts[c]}));
+            for (const QString &id : srcIds)
+                mapRows.add(sql(u"(%1,%2,%3,%4)", {n++, int(c), id, maps[c].value(id)}));
+        }
+        ok = topRows.flush() && mapRows.flush();
+    }
+    if (!ok) {
+        r.refusal = kCopyFailed;
+        return r;
     }
 
     // The record before the first write; the copy's rows are written flagged and turn live at the end.
@@ -260,118 +351,81 @@ CopyResult copyLocked(DbSession &db, const TUserScope &scope, const QString &src
         return r;
     }
 
-    const int budget = Rows::statementBudget(db);
-    bool ok = true;
-    {
-        Inserts rows(db,
-                     QStringLiteral("insert into task_tasks (objgr,tfid,tskid,tskpath,tsktfpath,tsktypeid,tskpriorityid,"
-                                    "tskstatusid,tskname,tskcomment,tskresultid,tskresult,tsknextactionid,tsknextaction,"
-                                    "tskptimeb,tskftimeb,tskptimee,tskftimee,tskpdateb,tskfdateb,tskpdatee,tskfdatee,"
-                                    "tskpduration,tskfduration,tskpcost,tskfcost,tskprotected,tskhaschildren,"
-                                    "tskexpanded,tskdeleted,tsklastmodifyed,tsklevel,tskrootpath,tsklmuid,"
-                                    "tskpdurunitsid,tskpdurunitsmul,tskfdurunitsid,tskfdurunitsmul) values "),
-                     budget);
-        for (size_t c = 0; c < maps.size(); ++c) {
-            for (size_t i = 0; i < src.rows.size(); ++i) {
-                const auto &copyOf = maps[c];
-                const QString &top = tops[int(c)];
-                const int shiftDays = shifts[c];
-                const QStringList &s = src.rows[i];
-                const QString path = top + s[1].mid(srcPath.size());
-                auto text = [&](int col) { return SqlText::Arg(s[col]); }; // NULL becomes an empty text
-                rows.add(sql(u"(%1,%2,%3,%4,%5,%6,%7,%8,%9,%10,%11,%12,%13,%14,%15,%16,%17,%18,%19,%20,%21,%22,%23,%24,"
-                             u"%25,%26,%27,%28,%29,1,%30,%31,%32,%33,%34,%35,%36,%37)",
-                             {objgr, dstTFID, copyOf.value(s[0]), path, dstTFPath, text(2), text(3), text(4), text(5),
-                              text(6), text(7), text(8), text(9), text(10), Rows::value(src, i, 11),
-                              Rows::value(src, i, 12), Rows::value(src, i, 13), Rows::value(src, i, 14),
-                              raw(shifted(src, i, 15, inLevel, shiftDays)), raw(shifted(src, i, 16, inLevel, shiftDays)),
-                              raw(shifted(src, i, 17, inLevel, shiftDays)), raw(shifted(src, i, 18, inLevel, shiftDays)),
-                              Rows::number(src, i, 19, "0"), Rows::number(src, i, 20, "0"), Rows::number(src, i, 21, "0"),
-                              Rows::number(src, i, 22, "0"), Rows::number(src, i, 23, "0"), Rows::number(src, i, 24, "0"),
-                              Rows::number(src, i, 25, "0"), st, int(path.size()) / seg, TreePaths::rootPath(path),
-                              scope.currentUid, Rows::number(src, i, 26, "1"), Rows::number(src, i, 27, "1"),
-                              Rows::number(src, i, 28, "1"), Rows::number(src, i, 29, "1")}));
-            }
-        }
-        ok = rows.flush() && ok;
-    }
+    // The copies' rows, copy by copy in the order of the source's (the map's), flagged until every one is in.
+    const QString path = QStringLiteral("concat(k.top, substring(s.tskpath, %1))").arg(srcPath.size() + 1);
+    const auto shiftedCol = [&](const char *column) { return shiftedSql(QLatin1String(column), inLevel); };
+    ok = db.Exec(sql(u"insert into task_tasks (objgr,tfid,tskid,tskpath,tsktfpath,tsktypeid,tskpriorityid,tskstatusid,"
+                     u"tskname,tskcomment,tskresultid,tskresult,tsknextactionid,tsknextaction,tskptimeb,tskftimeb,"
+                     u"tskptimee,tskftimee,tskpdateb,tskfdateb,tskpdatee,tskfdatee,tskpduration,tskfduration,tskpcost,"
+                     u"tskfcost,tskprotected,tskhaschildren,tskexpanded,tskdeleted,tsklastmodifyed,tsklevel,tskrootpath,"
+                     u"tsklmuid,tskpdurunitsid,tskpdurunitsmul,tskfdurunitsid,tskfdurunitsmul) "
+                     u"select %1, %2, m.newid, %3, %4, ifnull(s.tsktypeid,''), ifnull(s.tskpriorityid,''), "
+                     u"ifnull(s.tskstatusid,''), ifnull(s.tskname,''), ifnull(s.tskcomment,''), ifnull(s.tskresultid,''), "
+                     u"ifnull(s.tskresult,''), ifnull(s.tsknextactionid,''), ifnull(s.tsknextaction,''), s.tskptimeb, "
+                     u"s.tskftimeb, s.tskptimee, s.tskftimee, %5, %6, %7, %8, ifnull(s.tskpduration,0), "
+                     u"ifnull(s.tskfduration,0), ifnull(s.tskpcost,0), ifnull(s.tskfcost,0), ifnull(s.tskprotected,0), "
+                     u"ifnull(s.tskhaschildren,0), ifnull(s.tskexpanded,0), 1, %9, char_length(%3) div %10, "
+                     u"concat('.', left(%3, greatest(0, char_length(%3) - %10))), %11, ifnull(s.tskpdurunitsid,1), "
+                     u"ifnull(s.tskpdurunitsmul,1), ifnull(s.tskfdurunitsid,1), ifnull(s.tskfdurunitsmul,1) "
+                     u"from vt_copy_map m straight_join vt_copy_src s on s.tskid=m.srcid straight_join vt_copy_tops k "
+                     u"on k.c=m.c order by m.n",
+                     {objgr, dstTFID, raw(path), dstTFPath, raw(shiftedCol("s.tskpdateb")),
+                      raw(shiftedCol("s.tskfdateb")), raw(shiftedCol("s.tskpdatee")), raw(shiftedCol("s.tskfdatee")),
+                      st, seg, scope.currentUid}));
     // Dependents go only with copies that were written.
-    const bool rowsOk = ok;
-    if (rowsOk) {
-        Inserts notes(db, QStringLiteral("insert into task_notes (objgr,tskid,tsknotes,tsknotetext,tsknotelastmodifyed) values "),
-                      budget);
-        Inserts attrs(db, QStringLiteral("insert into task_attributes (objgr,tskid,attrgroup,attrid,attrname,attrtypeid,"
-                                         "attrlastmodifyed,attrdeleted,attrsortorder) values "),
-                      budget);
-        Inserts rights(db, QStringLiteral("insert into task_tupermission (objgr,tfid,tskid,grid,uid,bv,bc,bd,be,bp,"
-                                          "tulastmodifyed,tudeleted) values "),
-                       budget);
-        Inserts ulinks(db, QStringLiteral("insert into task_ulink (objgr,tfid,tskid,grid,uid,ullastmodifyed,uldeleted) values "),
-                       budget);
-        Inserts links(db, QStringLiteral("insert into task_plink (objgr,tfid,tskid,pobjgr,ptfid,ptskid,pllastmodifyed,"
-                                         "pldeleted,plresultstatus) values "),
-                      budget);
-        Inserts alarms(db, AlarmRows::copyInsertHead(), budget);
-        auto link = [&](const SqlText::Arg &g, const QString &tf, const QString &id, const SqlText::Arg &pg,
-                        const QString &ptf, const QString &pid, int deleted, const SqlText::Arg &result) {
-            links.add(sql(u"(%1,%2,%3,%4,%5,%6,%7,%8,%9)", {g, tf, id, pg, ptf, pid, st, deleted, result}));
+    if (ok) {
+        // Each dependent kept as d, with its copy's id m.newid and shift k.shift, copy by copy in reading order.
+        const auto from = [](const char *table, const char *idColumn) {
+            return QStringLiteral("from %1 d join vt_copy_map m on m.srcid=d.%2 join vt_copy_tops k on k.c=m.c "
+                                  "order by m.c, d.vt_n")
+                .arg(QLatin1String(table), QLatin1String(idColumn));
         };
-        for (size_t c = 0; c < maps.size(); ++c) {
-            const auto &copyOf = maps[c];
-            const int shiftDays = shifts[c];
-            for (size_t i = 0; i < d.notes.rows.size(); ++i)
-                notes.add(sql(u"(%1,%2,%3,%4,%5)", {objgr, copyOf.value(d.notes.rows[i][0]), Rows::value(d.notes, i, 1),
-                                                     Rows::value(d.notes, i, 2), st}));
-            for (size_t i = 0; i < d.attrs.rows.size(); ++i) {
-                const QStringList &a = d.attrs.rows[i];
-                attrs.add(sql(u"(%1,%2,%3,%4,%5,%6,%7,0,%8)",
-                              {objgr, copyOf.value(a[0]), Rows::number(d.attrs, i, 1, "0"), a[2], Rows::value(d.attrs, i, 3),
-                               Rows::value(d.attrs, i, 4), st, Rows::number(d.attrs, i, 5, "0")}));
-            }
-            for (size_t i = 0; i < d.rights.rows.size(); ++i) {
-                const QStringList &a = d.rights.rows[i];
-                rights.add(sql(u"(%1,%2,%3,%4,%5,%6,%7,%8,%9,%10,%11,0)",
-                               {objgr, dstTFID, copyOf.value(a[0]), Rows::number(d.rights, i, 1, "0"),
-                                Rows::number(d.rights, i, 2, "0"), Rows::number(d.rights, i, 3, "0"),
-                                Rows::number(d.rights, i, 4, "0"), Rows::number(d.rights, i, 5, "0"),
-                                Rows::number(d.rights, i, 6, "0"), Rows::number(d.rights, i, 7, "0"), st}));
-            }
-            for (size_t i = 0; i < d.ulinks.rows.size(); ++i)
-                ulinks.add(sql(u"(%1,%2,%3,%4,%5,%6,0)",
-                               {objgr, dstTFID, copyOf.value(d.ulinks.rows[i][0]), Rows::number(d.ulinks, i, 1, "0"),
-                                Rows::number(d.ulinks, i, 2, "0"), st}));
-
-            // Links: one between two source objects goes between their copies; the rows such a link gives between
-            // a copy and a source are written flagged. Links with outside objects are duplicated live.
-            for (size_t i = 0; i < d.made.rows.size(); ++i) {
-                const QStringList &l = d.made.rows[i];
-                const QString copy = copyOf.value(l[0]);
-                const SqlText::Arg result = Rows::value(d.made, i, 4);
-                const bool inner = l[1].toInt() == objgr && copyOf.contains(l[3]);
-                if (inner) {
-                    link(objgr, dstTFID, copy, objgr, dstTFID, copyOf.value(l[3]), 0, result);
-                    link(objgr, dstTFID, copy, objgr, l[2], l[3], 1, result);
-                } else {
-                    link(objgr, dstTFID, copy, Rows::number(d.made, i, 1, "0"), l[2], l[3], 0, result);
-                }
-            }
-            for (size_t i = 0; i < d.pointing.rows.size(); ++i) {
-                const QStringList &l = d.pointing.rows[i];
-                const QString copy = copyOf.value(l[0]);
-                const SqlText::Arg result = Rows::value(d.pointing, i, 4);
-                const bool inner = l[1].toInt() == objgr && copyOf.contains(l[3]);
-                link(Rows::number(d.pointing, i, 1, "0"), l[2], l[3], objgr, dstTFID, copy, inner ? 1 : 0, result);
-            }
-            for (size_t i = 0; i < d.alarms.rows.size(); ++i)
-                alarms.add(AlarmRows::copyValues(
-                    objgr, copyOf.value(d.alarms.rows[i][0]), Rows::number(d.alarms, i, 1, "0"),
-                    Rows::number(d.alarms, i, 2, "0"), Rows::number(d.alarms, i, 3, "0"),
-                    Rows::number(d.alarms, i, 4, "0"), raw(shifted(d.alarms, i, 5, inLevel, shiftDays)),
-                    Rows::value(d.alarms, i, 6), Rows::number(d.alarms, i, 7, "0"), Rows::number(d.alarms, i, 8, "0"),
-                    Rows::value(d.alarms, i, 9), st));
-        }
-        for (Inserts *b : {&notes, &attrs, &rights, &ulinks, &links, &alarms})
-            ok = b->flush() && ok;
+        const std::pair<bool, QString> statements[]{
+            {kept[kNotes] > 0, sql(u"insert into task_notes (objgr,tskid,tsknotes,tsknotetext,tsknotelastmodifyed) "
+                u"select %1, m.newid, d.tsknotes, d.tsknotetext, %2 %3",
+                {objgr, st, raw(from("vt_copy_notes", "tskid"))})},
+            {kept[kAttrs] > 0,
+             sql(u"insert into task_attributes (objgr,tskid,attrgroup,attrid,attrname,attrtypeid,attrlastmodifyed,"
+                u"attrdeleted,attrsortorder) select %1, m.newid, ifnull(d.attrgroup,0), ifnull(d.attrid,''), "
+                u"d.attrname, d.attrtypeid, %2, 0, ifnull(d.attrsortorder,0) %3",
+                {objgr, st, raw(from("vt_copy_attrs", "tskid"))})},
+            {kept[kRights] > 0,
+             sql(u"insert into task_tupermission (objgr,tfid,tskid,grid,uid,bv,bc,bd,be,bp,tulastmodifyed,"
+                u"tudeleted) select %1, %2, m.newid, ifnull(d.grid,0), ifnull(d.uid,0), ifnull(d.bv,0), ifnull(d.bc,0), "
+                u"ifnull(d.bd,0), ifnull(d.be,0), ifnull(d.bp,0), %3, 0 %4",
+                {objgr, dstTFID, st, raw(from("vt_copy_rights", "tskid"))})},
+            {kept[kULinks] > 0, sql(u"insert into task_ulink (objgr,tfid,tskid,grid,uid,ullastmodifyed,uldeleted) "
+                u"select %1, %2, m.newid, ifnull(d.grid,0), ifnull(d.uid,0), %3, 0 %4",
+                {objgr, dstTFID, st, raw(from("vt_copy_ulinks", "tskid"))})},
+            // Links: one between two source objects goes between their copies (i the inner one's copy); the rows
+            // such a link gives between a copy and a source are written flagged. Links with outside objects are
+            // duplicated live. Per copy: the links made, each followed by its flagged row, then those pointing.
+            {kept[kMade] + kept[kPointing] > 0,
+             sql(u"insert into task_plink (objgr,tfid,tskid,pobjgr,ptfid,ptskid,pllastmodifyed,pldeleted,"
+                u"plresultstatus) select g, tf, id, pg, ptf, pid, %1, del, res from ("
+                u"select m.c, 0 part, d.vt_n, 0 sub, %2 g, %3 tf, m.newid id, "
+                u"if(i.newid is null, ifnull(d.pobjgr,0), %2) pg, if(i.newid is null, ifnull(d.ptfid,''), %3) ptf, "
+                u"ifnull(i.newid, ifnull(d.ptskid,'')) pid, 0 del, d.plresultstatus res "
+                u"from vt_copy_made d join vt_copy_map m on m.srcid=d.tskid "
+                u"left join vt_copy_map i on i.c=m.c and i.srcid=d.ptskid and ifnull(d.pobjgr,0)=%2 "
+                u"union all select m.c, 0, d.vt_n, 1, %2, %3, m.newid, %2, ifnull(d.ptfid,''), ifnull(d.ptskid,''), 1, "
+                u"d.plresultstatus from vt_copy_made d join vt_copy_map m on m.srcid=d.tskid "
+                u"join vt_copy_map i on i.c=m.c and i.srcid=d.ptskid where ifnull(d.pobjgr,0)=%2 "
+                u"union all select m.c, 1, d.vt_n, 0, ifnull(d.objgr,0), ifnull(d.tfid,''), ifnull(d.tskid,''), %2, %3, "
+                u"m.newid, if(i.newid is null, 0, 1), d.plresultstatus from vt_copy_pointing d "
+                u"join vt_copy_map m on m.srcid=d.ptskid "
+                u"left join vt_copy_map i on i.c=m.c and i.srcid=d.tskid and ifnull(d.objgr,0)=%2"
+                u") l order by c, part, vt_n, sub",
+                {st, objgr, dstTFID})},
+            {kept[kAlarms] > 0,
+             AlarmRows::copyInsertSelect(objgr, QStringLiteral("m.newid"),
+                                         shiftedSql(QStringLiteral("a.tadate"), inLevel),
+                                         QStringLiteral("from vt_copy_alarms a join vt_copy_map m on m.srcid=a.tskid "
+                                                        "join vt_copy_tops k on k.c=m.c order by m.c, a.vt_n"),
+                                         st)}};
+        for (const auto &[any, statement] : statements)
+            if (any)
+                ok = db.Exec(statement) && ok;
     }
     idSeq = seq;
     r.newId = maps.front().value(srcIds.front());

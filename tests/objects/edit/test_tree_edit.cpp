@@ -8,6 +8,9 @@
 #include "TreeEditLevel.h"
 #include "Tmysqlqueryunit.h"
 
+#include <QFile>
+#include <QHash>
+
 #include <gtest/gtest.h>
 
 using namespace TreeEdit;
@@ -578,6 +581,101 @@ TEST_F(CopyTest, NewIdsPassOverTheIdsOfStoredObjects)
               0);
     EXPECT_EQ(s->QueryString("select tsknotes from task_notes where tskid='" + r.newId + "'"), "{rtf}");
     EXPECT_EQ(s->QueryInt("select count(*) from task_notes where tsknotetext='kept'"), 100 * kSeconds);
+}
+
+// Every column of every row that copies, a series and a move write, against the rows the engine wrote when it
+// built each row's values itself (tests/objects/edit/data/copy_rows.txt). Ids read as the folder and path of
+// their object; NULLs as \N.
+class CopyRowsTest : public CopyTest {
+protected:
+    void SetUp() override
+    {
+        CopyTest::SetUp();
+        // NULL texts and numbers, times, every date, a protected object with its own units.
+        s->ExecSQL("update task_tasks set tsktypeid=NULL, tskname=NULL, tskpduration=NULL, tskfcost=2.5, "
+                   "tskprotected=1, tskexpanded=NULL, tskptimee='18:45:10', tskfdateb='2023-12-31', "
+                   "tskfdatee='2024-02-29', tskpdatee='2024-01-01', tskpdurunitsid=NULL, tskfdurunitsmul=1.25 where "
+                   "tskid='" + a1 + "'");
+        s->ExecSQL("update task_tasks set tskcomment='c\\nd', tskresultid='R', tskresult='r', tsknextaction='n', "
+                   "tskpcost=12.75 where tskid='" + a + "'");
+        s->ExecSQL("insert into task_attributes (objgr,tskid,attrgroup,attrid,attrname,attrtypeid,attrsortorder,"
+                   "attrdeleted) values (0,'" + a1 + "',2,'B',NULL,NULL,NULL,0),(0,'" + a1 + "',3,'C','x','T',4,0),"
+                   "(0,'" + a1 + "',4,'D','gone','T',5,1)");
+        s->ExecSQL("insert into task_alarms (objgr,tskid,grid,uid,taid,taevent,tadate,tatime,taaction,tastatus,tamsg,"
+                   "tadeleted) values (0,'" + a1 + "',0,3,2,1,'2024-02-28','07:00:00',2,1,NULL,0),(0,'" + a1 +
+                   "',0,3,3,2,NULL,NULL,0,0,'no date',0)");
+        s->ExecSQL("insert into task_tupermission (objgr,tfid,tskid,grid,uid,bv,bc,bd,be,bp,tudeleted) values "
+                   "(0,'" + f + "','" + a + "',1,0,0,1,1,0,1,0)");
+        s->ExecSQL("insert into task_plink (objgr,tfid,tskid,pobjgr,ptfid,ptskid,pldeleted,plresultstatus) values "
+                   "(0,'" + f + "','" + a1 + "',1,'C','CONTACT',0,3),(0,'" + f + "','" + a + "',0,'" + f + "','" + a1 +
+                   "',0,NULL)");
+        s->ExecSQL("insert into task_notes (objgr,tskid,tsknotes,tsknotetext) values (0,'" + a1 + "',NULL,'only text')");
+    }
+    // The rows of the tables a copy writes, ids as "folder:path", each table's rows sorted.
+    QStringList dump()
+    {
+        QHash<QString, QString> label{{f, "F"}, {dst, "D"}};
+        TMySQLQuery ids(s->DBConnection);
+        ids.SQL << "select tskid, tfid, tskpath from task_tasks";
+        s->OpenQuery(ids);
+        for (const auto &row : ids.Result->rows)
+            label.insert(QString::fromUtf8(row[0].value),
+                         label.value(QString::fromUtf8(row[1].value)) + ":" + QString::fromUtf8(row[2].value));
+        QStringList out;
+        for (const char *t : {"task_tasks", "task_notes", "task_attributes", "task_tupermission", "task_ulink",
+                              "task_plink", "task_alarms", "task_properties"}) {
+            TMySQLQuery q(s->DBConnection);
+            q.SQL << QString("select * from %1").arg(t);
+            s->OpenQuery(q);
+            QStringList rows;
+            for (const auto &row : q.Result ? q.Result->rows : decltype(q.Result->rows)()) {
+                QStringList cells;
+                for (size_t c = 0; c < row.size(); ++c) {
+                    const QString v = QString::fromUtf8(row[c].value);
+                    cells << q.FieldNames.value(qsizetype(c)) + "=" + (row[c].null ? "\\N" : label.value(v, v));
+                }
+                rows << QString(t) + " " + cells.join(' ').replace('\n', "\\n");
+            }
+            rows.sort();
+            out << rows;
+        }
+        return out;
+    }
+};
+
+TEST_F(CopyRowsTest, EveryColumnOfTheCopiesIsWrittenAsBefore)
+{
+    int seq = 1;
+    ASSERT_TRUE(replicateSubtree(*s, scope, f, "00001.00001.", kF, {1, -2, 40}, seq, kNow).complete);
+    ASSERT_TRUE(copySubtree(*s, scope, f, "00001.00001.", dst, "00003.", "00001.00002.00002.", tpChild, 0, seq, kNow)
+                    .complete);
+    ASSERT_TRUE(copySubtree(*s, scope, f, "00001.", dst, "00003.", "00001.00002.00002.", tpInLevel, 3, seq, kNow)
+                    .complete);
+    ASSERT_TRUE(copySubtree(*s, scope, f, "00001.00002.", dst, QString(), "00001.00002.00002.", tpFolderRoot, 0, seq,
+                            kNow)
+                    .complete);
+    ASSERT_TRUE(moveSubtree(*s, scope, f, "00002.", dst, "00005.", "00001.00002.00002.", tpChild, seq, kNow).complete);
+    const QString golden = QStringLiteral(VANTREL_SOURCE_DIR "/tests/objects/edit/data/copy_rows.txt");
+    const QStringList got = dump();
+    QFile file(golden);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList want = QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(got.size(), want.size());
+    for (qsizetype i = 0; i < got.size(); ++i)
+        EXPECT_EQ(got[i], want[i]);
+}
+
+// Numbers are copied as stored: a cost that prints in 15 digits as another number keeps its last bits.
+TEST_F(CopyTest, NumbersKeepEveryBit)
+{
+    s->ExecSQL("update task_tasks set tskpcost=0.1e0+0.2e0, tskfduration=1e0/3e0 where tskid='" + a + "'");
+    int seq = 1;
+    const CopyResult r = copySubtree(*s, scope, f, "00001.00001.", dst, "00003.", "00001.00002.00002.", tpChild, 0, seq, kNow);
+    ASSERT_TRUE(r.complete);
+    EXPECT_EQ(s->QueryInt("select count(*) from task_tasks c join task_tasks o on o.tskid='" + a + "' where c.tskid='" +
+                          r.newId + "' and c.tskpcost=o.tskpcost and c.tskfduration=o.tskfduration and "
+                          "c.tskpcost<>0.3e0"),
+              1);
 }
 
 TEST_F(CopyTest, MoveCutShortByAFailingInsertKeepsTheSource)

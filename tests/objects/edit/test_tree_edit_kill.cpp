@@ -171,8 +171,9 @@ void checkAndRepair(DbSession &server, const QString &dbName)
 
 int count(DbSession &db, const QString &sql) { return db.QueryInt(sql); }
 
-// Live dependents of flagged objects, subtrees neither whole nor gone, live objects without their own rows.
-void sayTreeState(DbSession &db, bool moved)
+// Live dependents of flagged objects, subtrees neither whole nor gone (replicated: a source with copies that are
+// not each whole), live objects without their own rows.
+void sayTreeState(DbSession &db, bool moved, bool replicated = false)
 {
     const QString flagged = "(select tskid from task_tasks where objgr=0 and tskdeleted=1)";
     const int orphans = count(db, "select count(*) from task_attributes where attrdeleted=0 and tskid in " + flagged) +
@@ -181,7 +182,8 @@ void sayTreeState(DbSession &db, bool moved)
     int half = 0;
     for (int k = 1; k <= kSubtrees; ++k) {
         const int live = count(db, QString("select count(*) from task_tasks where tskdeleted=0 and tskname='S%1'").arg(k));
-        if (moved ? live != kSubtreeSize : live != 0 && live != kSubtreeSize)
+        if (replicated ? live == 0 || live % kSubtreeSize != 0
+                       : moved ? live != kSubtreeSize : live != 0 && live != kSubtreeSize)
             ++half;
     }
     const int bare = count(db, "select count(*) from task_tasks t where tskdeleted=0 and not exists (select 1 from "
@@ -271,7 +273,7 @@ TEST(KillHelper, Run)
             else if (r == "folder")
                 sayFolderState(*s);
             else
-                sayTreeState(*s, r == "move");
+                sayTreeState(*s, r == "move", r == "replicate");
         }
         if (r != "pack")
             serverExec("DROP DATABASE IF EXISTS " + previous);
@@ -326,6 +328,9 @@ TEST(KillHelper, Run)
     for (int k = 1; k <= kSubtrees; ++k) {
         if (r == "delete")
             TreeEdit::deleteSubtree(*s, scope, kFolderF, seg(k), QDateTime::currentDateTime());
+        else if (r == "replicate")
+            TreeEdit::replicateSubtree(*s, scope, kFolderF, seg(k), kF, {1, 2, 3, 4, 5}, seq,
+                                       QDateTime::currentDateTime());
         else
             TreeEdit::moveSubtree(*s, scope, kFolderF, seg(k), kFolderG, QString(), kG, TreeEdit::tpFolderRoot, seq,
                                   QDateTime::currentDateTime());
@@ -511,6 +516,7 @@ TEST_P(TreeKill, KilledAtRandomMomentsLeavesEachOperationUndoneOrComplete)
 
 INSTANTIATE_TEST_SUITE_P(Operations, TreeKill,
                          ::testing::Values(TreeKillCase{"delete", 8, 600}, TreeKillCase{"move", 8, 900},
+                                           TreeKillCase{"replicate", 8, 900},
                                            TreeKillCase{"shift", 6, 900},
                                            TreeKillCase{"folder", 8, 400}),
                          [](const auto &info) { return std::string(info.param.role); });
