@@ -17,6 +17,7 @@
 #include "MsgDlg.h"
 #include "ProgramDir.h"
 #include "SqlText.h"
+#include "StartTimes.h"
 #include "SummuryForm.h"
 #include "TableCheck.h"
 #include "TipDialog.h"
@@ -51,9 +52,12 @@ TFormMain::TFormMain(QWidget *owner) : QMainWindow(owner)
     FormMain = this;
     setObjectName(QStringLiteral("FormMain"));
     try {
+        StartTimes::mark("window build begins");
         buildControls();
         buildStatusBar();
+        StartTimes::mark("window built");
         startUp();
+        StartTimes::mark("start-up sequence done");
         initShellState();
         initFolderCommands();
         initTreeEditCommands();
@@ -68,11 +72,14 @@ TFormMain::TFormMain(QWidget *owner) : QMainWindow(owner)
         initAdminCommands();
         initStatusAndDateEditors();
         initFilterCommands();
+        StartTimes::mark("commands connected");
         if (StartupComplete) {
             // Every handler is connected now: the first module opens once, as a click on its button would.
             activateInterface();
+            StartTimes::mark("first module open");
             // The analysis window is made now; with the desktop job on it draws the wallpaper once.
             SummuryForm(*this).RunCreationPass();
+            StartTimes::mark("analysis window made");
             // The timer and the tray's normal picture once the window's parts exist.
             ArmTimerMain();
             SetTrayIcon(true);
@@ -270,6 +277,7 @@ void TFormMain::startUp()
             a->setEnabled(false);
     LoadBarLayout();
     LoadHatchBitmaps();
+    StartTimes::mark("bars and bitmaps loaded");
     TimerMainStep = 20000;
     WriteTrace(QStringLiteral("AppType...1 0"));
 
@@ -288,6 +296,7 @@ void TFormMain::startUp()
     const bool systemIniRead = LoadSystemINI();
     LoadUserINI();
     LoadLangFile();
+    StartTimes::mark("settings and language read");
     if (LangLoaded == 0) {
         StartupFailed = true;
         AppExit::exit(0);
@@ -311,11 +320,13 @@ void TFormMain::startUp()
         AlarmSoundType = 0;
 
     PrepareStartControls();
+    StartTimes::mark("icons, type filters, sound, start controls");
     WriteTrace(QStringLiteral("FirstStartTest start..."));
     if (!startServer()) {
         StartupFailed = true;
         AppExit::exit(1);
     }
+    StartTimes::mark("server start waited for");
     m_cleanupHandle = AppExit::addCleanup([this] {
         m_cleanupHandle = 0;
         shutdownDatabase();
@@ -328,6 +339,7 @@ void TFormMain::startUp()
     Session = std::make_unique<DbSession>();
     SecondDB = std::make_unique<TMySQLDB>(HostName, DBUser, DBPwd, DBName);
     ensureFirstDatabase();
+    StartTimes::mark("program database ensured");
     if (ProgramFirstStart == 1 && !runFirstStart())
         return;
     WriteTrace(QStringLiteral("FirstStartTest end..."));
@@ -342,6 +354,7 @@ void TFormMain::startUp()
         ensureProgramDatabase();
     }
     WriteTrace(QStringLiteral("DBConnect end..."));
+    StartTimes::mark("connected");
     checkLoginAhead(*this);
     CheckDatabaseRows();
     if (CreateMyCNFFileNeed == 1) {
@@ -356,7 +369,9 @@ void TFormMain::startUp()
     for (auto &id : LastTskID)
         id.clear();
     LastCardPage.fill(0);
+    StartTimes::mark("user names, column order");
     DBNormalize();
+    StartTimes::mark("schema normalised");
     WriteTrace(QStringLiteral("DBNormalize done..."));
     LoadProgressValues();
     WriteTrace(QStringLiteral("ProgressValuesLoading done..."));
@@ -365,6 +380,7 @@ void TFormMain::startUp()
     RepairParkedFolders();
     RepairParkedObjects();
     RepairProjectStart();
+    StartTimes::mark("catalog caches, filters, styles, repairs");
     // The database commands wait for the login.
     for (QMenu *m : {MenuDatabaseManage, N6})
         if (m)
@@ -384,6 +400,7 @@ void TFormMain::startUp()
         WriteTrace(QStringLiteral("Done1..."));
         return;
     }
+    StartTimes::mark("logged in");
     WriteTrace(QStringLiteral("LoginDataAccept done..."));
     {
         // The database commands and the administrator settings belong to the administrator (uid 0).

@@ -1,6 +1,7 @@
 #include "EmbeddedServer.h"
 
 #include "DbThread.h"
+#include "StartTimes.h"
 #include "TableCheck.h"
 
 #include <QDir>
@@ -150,7 +151,9 @@ bool beginStart(const QString &programDir, const QString &charset)
         for (auto &b : store)
             argv.push_back(b.data());
         argv.push_back(nullptr);
+        StartTimes::mark("server start begins");
         g_pendingRc = mysql_server_init(static_cast<int>(store.size()), argv.data(), nullptr);
+        StartTimes::mark("server started");
         if (g_pendingRc == 0 && fresh)
             createSystemTables();
     });
