@@ -22,6 +22,7 @@
 #include "TableCheck.h"
 #include "TipDialog.h"
 #include "LoginAhead.h"
+#include "LoginCore.h"
 #include "TraceLog.h"
 #include "WindowHooks.h"
 
@@ -327,6 +328,8 @@ void TFormMain::startUp()
         AppExit::exit(1);
     }
     StartTimes::mark("server start waited for");
+    // A password check begun right after the server's start becomes the login's check begun ahead.
+    LoginCore::takeEarlyCheck();
     m_cleanupHandle = AppExit::addCleanup([this] {
         m_cleanupHandle = 0;
         shutdownDatabase();
