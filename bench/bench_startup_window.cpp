@@ -3,7 +3,8 @@
 // a fresh program folder. Each figure is one process start, from the start to the first drawing into the
 // program's main window after the X server mapped it (seen by a client of the display that watches the root
 // window's children and their damage); the time to the map alone is the counter "mapped_ms". The medians and
-// the ratios to Planner come from the interleaved repetitions.
+// the ratios to Planner come from the interleaved repetitions. After them, the median time of each phase of
+// the program's start (the marks it writes where VANTREL_TRACE names a file), from the same starts.
 #include "ProgramRun.h"
 #include "Ratio.h"
 #include "Scrambler.h"
@@ -23,6 +24,9 @@
 #include <algorithm>
 #include <map>
 #include <poll.h>
+#include <string>
+#include <time.h>
+#include <vector>
 
 namespace {
 
@@ -84,7 +88,15 @@ int ignoreXError(Display *, XErrorEvent *) { return 0; }
 
 struct Shown {
     double mapped = -1, painted = -1;
+    long long startedUs = 0; // CLOCK_MONOTONIC at the program's start, as the program's marks count
 };
+
+long long monotonicUs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<long long>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
+}
 
 // Milliseconds from the start of program (with args, in dir) to the map of its main window and to the first
 // drawing into it; -1 each when that did not come within a minute.
@@ -122,6 +134,7 @@ Shown startToWindow(const QString &program, const QStringList &args, const QStri
     Window main = 0;
     QElapsedTimer t;
     t.start();
+    shown.startedUs = monotonicUs();
     p.start(program, args);
     pollfd fd{ConnectionNumber(d), POLLIN, 0};
     while (shown.painted < 0 && t.elapsed() < 60000 && p.state() != QProcess::NotRunning) {
@@ -239,17 +252,87 @@ bool prepare(const QTemporaryDir &dir)
     return copyProgram(dir, QStringLiteral(VANTREL_BIN_DIR)) && writeSettings(dir.path(), {});
 }
 
+// The phases of the program's start, by benchmark: each mark's name in the order first seen, and its times
+// (milliseconds from the start) over the repetitions.
+struct Phases {
+    std::vector<std::string> order;
+    std::map<std::string, std::vector<double>> ms;
+    void add(const std::string &name, double v)
+    {
+        if (!ms.count(name))
+            order.push_back(name);
+        ms[name].push_back(v);
+    }
+};
+std::map<std::string, Phases> g_phases;
+
+QString marksFile()
+{
+    static QTemporaryDir dir;
+    return dir.filePath(QStringLiteral("marks.txt"));
+}
+
 QProcessEnvironment programEnv()
 {
     QProcessEnvironment env;
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.insert(QStringLiteral("VANTREL_TEST_ANSWER_BOXES"), QStringLiteral("1"));
+    env.insert(QStringLiteral("VANTREL_TRACE"), marksFile());
     return env;
 }
 
-Shown startProgram(const QString &dir)
+// The marks of one start, kept under the benchmark's name (none for the start that made the database).
+void keepMarks(const std::string &bench, const Shown &shown)
 {
-    return startToWindow(dir + QStringLiteral("/vantrel"), {}, dir, "vantrel", programEnv());
+    QFile f(marksFile());
+    if (bench.empty() || shown.painted < 0 || !f.open(QIODevice::ReadOnly))
+        return;
+    Phases &ph = g_phases[bench];
+    for (const QByteArray &line : f.readAll().split('\n')) {
+        const qsizetype blank = line.indexOf(' ');
+        if (blank <= 0)
+            continue;
+        bool ok = false;
+        const long long us = line.left(blank).toLongLong(&ok);
+        if (ok)
+            ph.add(line.mid(blank + 1).toStdString(), double(us - shown.startedUs) / 1000.0);
+    }
+    ph.add("(bench) main window mapped", shown.mapped);
+    ph.add("(bench) main window painted", shown.painted);
+}
+
+double medianOf(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n == 0 ? -1 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+void printPhases()
+{
+    for (const auto &[bench, ph] : g_phases) {
+        std::printf("\nPhases of the start, %s: median ms from the start, and the step from the line before\n",
+                    bench.c_str());
+        // In the order of their medians: marks of the database thread fall between those of the window's.
+        std::vector<std::pair<double, std::string>> rows;
+        for (const std::string &name : ph.order)
+            rows.push_back({medianOf(ph.ms.at(name)), name});
+        std::stable_sort(rows.begin(), rows.end());
+        double before = 0;
+        for (const auto &[ms, name] : rows) {
+            std::printf("  %9.1f  %+8.1f  %s (%zu)\n", ms, ms - before, name.c_str(), ph.ms.at(name).size());
+            before = ms;
+        }
+    }
+    std::fflush(stdout);
+}
+
+Shown startProgram(const QString &dir, const std::string &bench = std::string())
+{
+    QFile::remove(marksFile());
+    const Shown shown = startToWindow(dir + QStringLiteral("/vantrel"), {}, dir, "vantrel", programEnv());
+    keepMarks(bench, shown);
+    return shown;
 }
 
 void BM_StartupFreshFolderToWindow(benchmark::State &state)
@@ -260,7 +343,7 @@ void BM_StartupFreshFolderToWindow(benchmark::State &state)
             state.SkipWithError("program files missing");
             return;
         }
-        if (!timeStart(state, startProgram(dir.path()))) {
+        if (!timeStart(state, startProgram(dir.path(), "fresh folder"))) {
             state.SkipWithError("no main window");
             return;
         }
@@ -290,7 +373,7 @@ void BM_StartupExistingDatabaseToWindow(benchmark::State &state)
         return;
     }
     for (auto _ : state) {
-        if (!writeSettings(e->dir.path(), e->settings) || !timeStart(state, startProgram(e->dir.path()))) {
+        if (!writeSettings(e->dir.path(), e->settings) || !timeStart(state, startProgram(e->dir.path(), "existing database"))) {
             state.SkipWithError("no main window");
             return;
         }
@@ -316,6 +399,7 @@ int main(int argc, char **argv)
                              "start to main window painted, fresh folder / Planner (ms)"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printRatios();
+    printPhases();
     benchmark::Shutdown();
     stopXvfb();
     return 0;

@@ -1,11 +1,14 @@
 #include "LoginCore.h"
 
+#include "ClientConnect.h"
 #include "DbSession.h"
 #include "Passwords.h"
 #include "SchemaUpgrade.h"
 #include "SqlText.h"
+#include "StartTimes.h"
 
 #include <QDateTime>
+#include <mysql.h>
 #include <future>
 #include <optional>
 #include <vector>
@@ -21,12 +24,17 @@ struct Candidate {
     bool null = true;
 };
 
+QString candidatesSql(const QString &login)
+{
+    return SqlText::sql(u"SELECT uid, ulogin, upwd FROM task_users WHERE grid=0 AND udeleted=0 AND ulogin=%1 "
+                        u"ORDER BY uid",
+                        {login});
+}
+
 bool readCandidates(DbSession &db, const QString &login, std::vector<Candidate> &out)
 {
     TMySQLQuery &q = *db.Query4;
-    q.OpenSQL(SqlText::sql(u"SELECT uid, ulogin, upwd FROM task_users WHERE grid=0 AND udeleted=0 AND ulogin=%1 "
-                           u"ORDER BY uid",
-                           {login}));
+    q.OpenSQL(candidatesSql(login));
     if (!q.HasResult) {
         q.Close();
         return false;
@@ -79,6 +87,32 @@ Match matchAndRehash(const std::vector<Candidate> &rows, const QString &password
     return m;
 }
 
+// The same rows read on the calling thread over a plain connection handle; false when the statement failed.
+bool readCandidatesHere(MYSQL *h, const QString &login, std::vector<Candidate> &out)
+{
+    const QByteArray sql = candidatesSql(login).toUtf8();
+    if (mysql_real_query(h, sql.constData(), static_cast<unsigned long>(sql.size())) != 0)
+        return false;
+    MYSQL_RES *r = mysql_store_result(h);
+    if (!r || mysql_num_fields(r) != 3) {
+        if (r)
+            mysql_free_result(r);
+        return false;
+    }
+    out.clear();
+    while (MYSQL_ROW row = mysql_fetch_row(r)) {
+        const unsigned long *len = mysql_fetch_lengths(r);
+        Candidate c;
+        c.uid = row[0] ? QByteArray(row[0], qsizetype(len[0])).toInt() : 0;
+        c.login = row[1] ? QString::fromUtf8(row[1], qsizetype(len[1])) : QString();
+        c.null = row[2] == nullptr;
+        c.stored = row[2] ? QString::fromUtf8(row[2], qsizetype(len[2])) : QString();
+        out.push_back(c);
+    }
+    mysql_free_result(r);
+    return true;
+}
+
 struct Ahead {
     QString login, password;
     std::vector<Candidate> rows;
@@ -89,19 +123,12 @@ struct Ahead {
     std::shared_future<QString> token;
 };
 std::optional<Ahead> g_ahead;
+// A check begun on the database thread, until the window's thread takes it.
+std::optional<Ahead> g_early;
 
-} // namespace
-
-void checkAhead(DbSession &db, const QString &login, const QString &password)
+// The check of these rows, begun on worker threads.
+void begin(Ahead &a, const QString &login, const QString &password)
 {
-    Ahead a;
-    const bool read = readCandidates(db, login, a.rows);
-    // A check already begun for the same login, password and stored rows goes on.
-    if (read && g_ahead && g_ahead->login == login && g_ahead->password == password && sameStored(g_ahead->rows, a.rows))
-        return;
-    g_ahead.reset();
-    if (!read || a.rows.empty())
-        return;
     a.login = login;
     a.password = password;
     a.match = std::async(std::launch::async, [rows = a.rows, password] { return matchAndRehash(rows, password); });
@@ -113,7 +140,53 @@ void checkAhead(DbSession &db, const QString &login, const QString &password)
                       }).share();
             break;
         }
+}
+
+} // namespace
+
+bool checkAhead(DbSession &db, const QString &login, const QString &password)
+{
+    Ahead a;
+    const bool read = readCandidates(db, login, a.rows);
+    // A check already begun for the same login, password and stored rows goes on.
+    if (read && g_ahead && g_ahead->login == login && g_ahead->password == password && sameStored(g_ahead->rows, a.rows))
+        return true;
+    g_ahead.reset();
+    if (!read || a.rows.empty())
+        return false;
+    begin(a, login, password);
+    StartTimes::mark("password check begun");
     g_ahead = std::move(a);
+    return false;
+}
+
+void checkAheadEarly(const QString &dbName, const QString &dbUser, const QString &dbPassword, const QString &login,
+                     const QString &password)
+{
+    g_early.reset();
+    if (login.isEmpty() || password.isEmpty())
+        return;
+    MYSQL *h = ClientConnect::openHere(QString(), dbUser, dbPassword);
+    if (!h)
+        return;
+    Ahead a;
+    const QByteArray db = dbName.toUtf8();
+    const bool read = mysql_select_db(h, db.constData()) == 0 && readCandidatesHere(h, login, a.rows);
+    mysql_close(h);
+    if (!read || a.rows.empty())
+        return;
+    begin(a, login, password);
+    StartTimes::mark("password check begun after the server's start");
+    g_early = std::move(a);
+}
+
+bool takeEarlyCheck()
+{
+    if (!g_early)
+        return false;
+    g_ahead = std::move(g_early);
+    g_early.reset();
+    return true;
 }
 
 namespace {

@@ -17,10 +17,18 @@ int findUser(DbSession &db, const QString &login, const QString &password);
 // Reads the rows of the login now and checks the password against them on a worker thread, while the caller
 // goes on; the next findUser with the same login and password takes that answer when the rows it reads then
 // hold the same stored values (else it checks again). A check already begun for the same login, password and
-// rows is kept.
+// rows is kept: the answer is then true.
 // When a row of the login is the administrator's, his token (Passwords::adminTokenDigest of his stored login
 // and this password) is made beside it, and so is the hash of a matching legacy plain password.
-void checkAhead(DbSession &db, const QString &login, const QString &password);
+bool checkAhead(DbSession &db, const QString &login, const QString &password);
+// The check of checkAhead begun on the database thread itself, right after the embedded server's start:
+// the rows are read over a connection of its own to the embedded database dbName, which reports nothing
+// (a failure begins no check), so nothing of the window need exist yet. takeEarlyCheck, on the window's
+// thread once that job has ended, makes it the check begun ahead (true when there was one), which checkAhead
+// then keeps when the rows it reads are the same.
+void checkAheadEarly(const QString &dbName, const QString &dbUser, const QString &dbPassword, const QString &login,
+                     const QString &password);
+bool takeEarlyCheck();
 // Passwords::adminTokenDigest, taken from the check begun ahead when that made it for these two values.
 QString adminTokenDigest(const QString &login, const QString &password);
 // The user's display name (grid 0).

@@ -2,6 +2,7 @@
 
 #include "AppExit.h"
 
+#include <QOpenGLContext>
 #include <QSessionManager>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -10,8 +11,25 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+// Qt's own hold of the context that every context shares with; Qt WebEngine makes one at the application's
+// start unless one is set already.
+QT_BEGIN_NAMESPACE
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext *context);
+Q_GUI_EXPORT QOpenGLContext *qt_gl_global_share_context();
+QT_END_NAMESPACE
+
 namespace {
 std::function<void(const QString &)> g_trace;
+QOpenGLContext *g_deferredGl = nullptr; // set as the shared context, made only when first needed
+bool g_deferredGlTried = false;
+
+void dropDeferredGl()
+{
+    if (qt_gl_global_share_context() == g_deferredGl)
+        qt_gl_set_global_share_context(nullptr);
+    delete g_deferredGl;
+    g_deferredGl = nullptr;
+}
 std::function<void()> g_endRequest;
 int g_signalFds[2] = {-1, -1};
 
@@ -84,6 +102,25 @@ void TApplication::configureWebEngineSandbox(unsigned euid)
 {
     if (euid == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+}
+
+void TApplication::deferSharedGlContext()
+{
+    if (g_deferredGl || qt_gl_global_share_context())
+        return;
+    g_deferredGl = new QOpenGLContext;
+    qt_gl_set_global_share_context(g_deferredGl);
+    qAddPostRoutine(dropDeferredGl);
+}
+
+void TApplication::ensureSharedGlContext()
+{
+    if (!g_deferredGl || g_deferredGlTried || qt_gl_global_share_context() != g_deferredGl)
+        return;
+    g_deferredGlTried = true;
+    g_deferredGl->setScreen(QGuiApplication::primaryScreen());
+    g_deferredGl->setFormat(QSurfaceFormat::defaultFormat());
+    g_deferredGl->create();
 }
 
 bool TApplication::guarded(const std::function<bool()> &dispatch)

@@ -16,6 +16,11 @@ public:
     // Chromium refuses to run as root with its sandbox: Qt WebEngine's sandbox is switched off for a process
     // whose effective user is root (euid 0), and only there. Called before the application object exists.
     static void configureWebEngineSandbox(unsigned euid);
+    // The OpenGL context that the web views share with the application is made with the first web view
+    // (ensureSharedGlContext), not with the application: making it loads the OpenGL driver, which nothing
+    // else of the program uses. deferSharedGlContext is called before the application object exists.
+    static void deferSharedGlContext();
+    static void ensureSharedGlContext();
 
     // SIGTERM, SIGINT, SIGHUP and the desktop session's end become one request to end the program, handled
     // in the event loop by the function of setEndRequest (File -> Exit of the main window); without one the

@@ -40,16 +40,20 @@ TLoginFormInfo TFormMain::LoginFormInfo()
 namespace {
 const QString kSecretSignature = QStringLiteral("@secret:");
 
-// The password of the remembered login, as the automatic login reads it; empty when none is kept.
 QString rememberedPassword(const TFormMain &w)
 {
-    if (w.DefaultUserName.isEmpty() || w.DefaultUserSignature.isEmpty())
-        return QString();
-    if (!w.DefaultUserSignature.startsWith(kSecretSignature))
-        return TFormMain::UnscrambleText(w.DefaultUserSignature);
-    return SecretStore::lookup(w.DefaultUserSignature.mid(kSecretSignature.size())).value_or(QString());
+    return ::rememberedPassword(w.DefaultUserName, w.DefaultUserSignature);
 }
 } // namespace
+
+QString rememberedPassword(const QString &login, const QString &signature)
+{
+    if (login.isEmpty() || signature.isEmpty())
+        return QString();
+    if (!signature.startsWith(kSecretSignature))
+        return TFormMain::UnscrambleText(signature);
+    return SecretStore::lookup(signature.mid(kSecretSignature.size())).value_or(QString());
+}
 
 void checkLoginAhead(TFormMain &w)
 {

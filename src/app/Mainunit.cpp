@@ -17,10 +17,12 @@
 #include "MsgDlg.h"
 #include "ProgramDir.h"
 #include "SqlText.h"
+#include "StartTimes.h"
 #include "SummuryForm.h"
 #include "TableCheck.h"
 #include "TipDialog.h"
 #include "LoginAhead.h"
+#include "LoginCore.h"
 #include "TraceLog.h"
 #include "WindowHooks.h"
 
@@ -51,9 +53,12 @@ TFormMain::TFormMain(QWidget *owner) : QMainWindow(owner)
     FormMain = this;
     setObjectName(QStringLiteral("FormMain"));
     try {
+        StartTimes::mark("window build begins");
         buildControls();
         buildStatusBar();
+        StartTimes::mark("window built");
         startUp();
+        StartTimes::mark("start-up sequence done");
         initShellState();
         initFolderCommands();
         initTreeEditCommands();
@@ -68,11 +73,14 @@ TFormMain::TFormMain(QWidget *owner) : QMainWindow(owner)
         initAdminCommands();
         initStatusAndDateEditors();
         initFilterCommands();
+        StartTimes::mark("commands connected");
         if (StartupComplete) {
             // Every handler is connected now: the first module opens once, as a click on its button would.
             activateInterface();
+            StartTimes::mark("first module open");
             // The analysis window is made now; with the desktop job on it draws the wallpaper once.
             SummuryForm(*this).RunCreationPass();
+            StartTimes::mark("analysis window made");
             // The timer and the tray's normal picture once the window's parts exist.
             ArmTimerMain();
             SetTrayIcon(true);
@@ -270,6 +278,7 @@ void TFormMain::startUp()
             a->setEnabled(false);
     LoadBarLayout();
     LoadHatchBitmaps();
+    StartTimes::mark("bars and bitmaps loaded");
     TimerMainStep = 20000;
     WriteTrace(QStringLiteral("AppType...1 0"));
 
@@ -288,6 +297,7 @@ void TFormMain::startUp()
     const bool systemIniRead = LoadSystemINI();
     LoadUserINI();
     LoadLangFile();
+    StartTimes::mark("settings and language read");
     if (LangLoaded == 0) {
         StartupFailed = true;
         AppExit::exit(0);
@@ -311,11 +321,15 @@ void TFormMain::startUp()
         AlarmSoundType = 0;
 
     PrepareStartControls();
+    StartTimes::mark("icons, type filters, sound, start controls");
     WriteTrace(QStringLiteral("FirstStartTest start..."));
     if (!startServer()) {
         StartupFailed = true;
         AppExit::exit(1);
     }
+    StartTimes::mark("server start waited for");
+    // A password check begun right after the server's start becomes the login's check begun ahead.
+    LoginCore::takeEarlyCheck();
     m_cleanupHandle = AppExit::addCleanup([this] {
         m_cleanupHandle = 0;
         shutdownDatabase();
@@ -328,6 +342,7 @@ void TFormMain::startUp()
     Session = std::make_unique<DbSession>();
     SecondDB = std::make_unique<TMySQLDB>(HostName, DBUser, DBPwd, DBName);
     ensureFirstDatabase();
+    StartTimes::mark("program database ensured");
     if (ProgramFirstStart == 1 && !runFirstStart())
         return;
     WriteTrace(QStringLiteral("FirstStartTest end..."));
@@ -342,6 +357,7 @@ void TFormMain::startUp()
         ensureProgramDatabase();
     }
     WriteTrace(QStringLiteral("DBConnect end..."));
+    StartTimes::mark("connected");
     checkLoginAhead(*this);
     CheckDatabaseRows();
     if (CreateMyCNFFileNeed == 1) {
@@ -356,7 +372,9 @@ void TFormMain::startUp()
     for (auto &id : LastTskID)
         id.clear();
     LastCardPage.fill(0);
+    StartTimes::mark("user names, column order");
     DBNormalize();
+    StartTimes::mark("schema normalised");
     WriteTrace(QStringLiteral("DBNormalize done..."));
     LoadProgressValues();
     WriteTrace(QStringLiteral("ProgressValuesLoading done..."));
@@ -365,6 +383,7 @@ void TFormMain::startUp()
     RepairParkedFolders();
     RepairParkedObjects();
     RepairProjectStart();
+    StartTimes::mark("catalog caches, filters, styles, repairs");
     // The database commands wait for the login.
     for (QMenu *m : {MenuDatabaseManage, N6})
         if (m)
@@ -384,6 +403,7 @@ void TFormMain::startUp()
         WriteTrace(QStringLiteral("Done1..."));
         return;
     }
+    StartTimes::mark("logged in");
     WriteTrace(QStringLiteral("LoginDataAccept done..."));
     {
         // The database commands and the administrator settings belong to the administrator (uid 0).

@@ -5,15 +5,30 @@
 #include "MsgDlg.h"
 #include "ResourceCalendarForm.h"
 #include "StartAhead.h"
+#include "StartTimes.h"
 #ifdef VANTREL_TEST_HOOKS
 #include "TestAnswers.h"
 #endif
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <exception>
 #include <unistd.h>
 
 namespace {
+// Marks the main window's first paint for the start-up's times.
+class FirstPaintMark : public QObject {
+public:
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() == QEvent::Paint) {
+            StartTimes::mark("first paint");
+            o->removeEventFilter(this);
+        }
+        return false;
+    }
+};
+
 void showException(const QString &message)
 {
     MsgDlg::show(message, QGuiApplication::applicationDisplayName(), MsgDlg::Ok, MsgDlg::Error);
@@ -22,10 +37,12 @@ void showException(const QString &message)
 
 int main(int argc, char **argv)
 {
+    StartTimes::mark("main");
     TApplication::configureWebEngineSandbox(::geteuid());
     // The report window's web view shares the application's OpenGL contexts; this must be set before the
-    // application object exists.
+    // application object exists. The shared context itself is made with the first web view.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    TApplication::deferSharedGlContext();
     TApplication app(argc, argv);
 #ifdef VANTREL_TEST_HOOKS
     TestAnswers::install();
@@ -33,7 +50,9 @@ int main(int argc, char **argv)
     app.setApplicationName(QStringLiteral("VANTREL"));
     app.installEndRequests();
     AppExit::addCleanup([] { EmbeddedServer::stop(); });
+    StartTimes::mark("application made");
     StartAhead::beginServer();
+    StartTimes::mark("server start queued");
 
     // The work-calendar form first, the main window second. An error that escapes them or the message loop is
     // shown, and the program ends with code 0.
@@ -41,12 +60,19 @@ int main(int argc, char **argv)
     int rc = 0;
     try {
         ResourceCalendarForm = new TResourceCalendarForm();
+        StartTimes::mark("work-calendar form made");
         main = new TFormMain();
+        StartTimes::mark("window constructed");
         TApplication::setTrace([main](const QString &t) { main->WriteTrace(t); });
         TApplication::setEndRequest([main] { main->MenuExitClick(); });
         main->FormCreate();
+        StartTimes::mark("create handler done");
         if (!main->TerminateRequested) {
+            FirstPaintMark paintMark;
+            if (StartTimes::enabled())
+                main->installEventFilter(&paintMark);
             main->ShowAtStart();
+            StartTimes::mark("shown");
             rc = app.exec();
         }
     } catch (const std::exception &e) {

@@ -1,6 +1,7 @@
 #include "EmbeddedServer.h"
 
 #include "DbThread.h"
+#include "StartTimes.h"
 #include "TableCheck.h"
 
 #include <QDir>
@@ -78,8 +79,10 @@ QStringList arguments(const QString &programDir, const QString &charset)
     if (dir.size() <= kMaxFolderChars) {
         a << QStringLiteral("--basedir=") + dir << QStringLiteral("--datadir=") + dir + QStringLiteral("data/");
     }
+    // The key cache of MyISAM, an engine the program does not use, is zeroed whole at every start: 128 MB by
+    // default, while the window is being built.
     a << QStringLiteral("--character-set-server=") + charset << QStringLiteral("--skip-innodb")
-      << QStringLiteral("--default-storage-engine=Aria");
+      << QStringLiteral("--default-storage-engine=Aria") << QStringLiteral("--key-buffer-size=8M");
     return a;
 }
 
@@ -112,7 +115,7 @@ const TableCheck::SplitTables &splitTablesAtStart() { return g_split; }
 
 void withholdCleanMark() { g_withholdMark = true; }
 
-bool beginStart(const QString &programDir, const QString &charset)
+bool beginStart(const QString &programDir, const QString &charset, std::function<void()> afterCleanStart)
 {
     if (g_running || g_ended || g_pending)
         return g_pending;
@@ -145,14 +148,19 @@ bool beginStart(const QString &programDir, const QString &charset)
         store.push_back(a.toLocal8Bit());
     g_pending = true;
     g_pendingRc = 1;
-    DbThread::post([fresh] {
+    const bool checked = !fresh && g_cleanStart;
+    DbThread::post([fresh, checked, then = std::move(afterCleanStart)] {
         std::vector<char *> argv;
         for (auto &b : store)
             argv.push_back(b.data());
         argv.push_back(nullptr);
+        StartTimes::mark("server start begins");
         g_pendingRc = mysql_server_init(static_cast<int>(store.size()), argv.data(), nullptr);
+        StartTimes::mark("server started");
         if (g_pendingRc == 0 && fresh)
             createSystemTables();
+        if (g_pendingRc == 0 && checked && then)
+            then();
     });
     return true;
 }

@@ -1,5 +1,7 @@
 #include "HTMLReportForm.h"
 
+#include "Application.h"
+
 #include "BuildHelpers.h"
 #include "DbSession.h"
 #include "MainReportCapture.h"
@@ -136,6 +138,7 @@ TFormHTMLReport::TFormHTMLReport(TFormMain *owner) : QDialog(owner)
     ToolButton15 = Build::barButton(ToolBar1, this, "ToolButton15", lang(2414), "text-x-generic");
     ToolButton16 = Build::barButton(ToolBar1, this, "ToolButton16", lang(2415), "view-grid");
 
+    TApplication::ensureSharedGlContext();
     wbDocument = new QWebEngineView(this);
     wbDocument->setObjectName(QStringLiteral("wbDocument"));
     wbDocument->setPage(new ReportPage(reportProfile(this), wbDocument));

@@ -1,4 +1,5 @@
 #include "DbSession.h"
+#include "DbThread.h"
 #include "LoginCore.h"
 #include "Passwords.h"
 #include "SqlText.h"
@@ -119,6 +120,36 @@ TEST_F(LoginCoreTest, CheckBegunAheadIsTakenOnlyForTheSameRows)
     LoginCore::checkAhead(*s, "admin", "other");
     add(0, 7, "Second admin login", "admin", "other", 0);
     EXPECT_EQ(LoginCore::findUser(*s, "admin", "other"), 7);
+}
+
+// The check begun on the database thread right after the server's start reads the rows over its own
+// connection: the login keeps it for the same rows (quotes and backslashes in the login included) and checks
+// again when the stored password changed in between; a read that fails begins nothing and reports nothing.
+TEST_F(LoginCoreTest, CheckBegunAfterTheServersStartIsKeptOnlyForTheSameRows)
+{
+    auto early = [&](const QString &db, const QString &login, const QString &password) {
+        DbThread::call([&] { LoginCore::checkAheadEarly(db, "root", QString(), login, password); });
+        return LoginCore::takeEarlyCheck();
+    };
+    ASSERT_TRUE(early(s->DBName, "o'brien\\x", "pa'ss\\"));
+    EXPECT_TRUE(LoginCore::checkAhead(*s, "o'brien\\x", "pa'ss\\"));
+    EXPECT_EQ(LoginCore::findUser(*s, "o'brien\\x", "pa'ss\\"), 1);
+
+    ASSERT_TRUE(early(s->DBName, "hashed", "right"));
+    EXPECT_TRUE(LoginCore::checkAhead(*s, "hashed", "right"));
+    EXPECT_EQ(LoginCore::findUser(*s, "hashed", "right"), 4);
+
+    ASSERT_TRUE(early(s->DBName, "hashed", "right"));
+    s->ExecSQL("UPDATE task_users SET upwd='" + Passwords::hash("changed") + "' WHERE uid=4");
+    EXPECT_FALSE(LoginCore::checkAhead(*s, "hashed", "right"));
+    EXPECT_EQ(LoginCore::findUser(*s, "hashed", "right"), -1);
+
+    TestEnv::trace().clear();
+    EXPECT_FALSE(early("no_such_database_here", "admin", "admin"));
+    EXPECT_FALSE(early(s->DBName, "nobody", "admin"));
+    EXPECT_FALSE(early(s->DBName, "admin", QString()));
+    EXPECT_TRUE(TestEnv::trace().isEmpty()) << TestEnv::trace().join("\n").toStdString();
+    EXPECT_EQ(LoginCore::findUser(*s, "admin", "admin"), 0);
 }
 
 // A check begun ahead makes, beside the match, the hash of a legacy plain password and the administrator's

@@ -61,8 +61,18 @@ struct ProgramRun {
         env.insert("VANTREL_TEST_ANSWER_BOXES", "1");
         if (!runtimeDir.isEmpty())
             env.insert("XDG_RUNTIME_DIR", runtimeDir);
+        // The start-up's phase marks of this start only.
+        QFile::remove(marksFile());
+        env.insert("VANTREL_TRACE", marksFile());
         p.setProcessEnvironment(env);
         p.start(exe(), {});
+    }
+    QString marksFile() const { return dir.filePath("marks.txt"); }
+    // Whether the last start marked the phase.
+    bool marked(const QString &phase) const
+    {
+        QFile f(marksFile());
+        return f.open(QIODevice::ReadOnly) && QString::fromUtf8(f.readAll()).contains(" " + phase + "\n");
     }
     // The trace entries, each "<date> <time> <text>".
     QStringList trace() const
@@ -642,13 +652,19 @@ TEST(ProgramProcess, OneCopyPerDataFolderEndSignalsAndTheCheckAfterAnUncleanStop
         EXPECT_TRUE(QFileInfo::exists(mark)) << sig;
     }
 
-    // Killed: the next start checks the tables, finds them sound and goes on.
+    // Killed: the next start checks the tables, finds them sound and goes on. The remembered login's password
+    // check begins right after the server's start only after a clean stop: after another, nothing reads a
+    // table before the check.
+    const QString early = "password check begun after the server's start";
     ASSERT_TRUE(startToWork());
     EXPECT_FALSE(run.traced("Tables check after an unclean stop..."));
+    EXPECT_TRUE(run.marked(early));
     ::kill(pid_t(run.p.processId()), SIGKILL);
     ASSERT_TRUE(run.p.waitForFinished(30000));
     EXPECT_FALSE(QFileInfo::exists(mark));
     ASSERT_TRUE(startToWork());
+    EXPECT_FALSE(run.marked(early));
+    EXPECT_TRUE(run.marked("password check begun"));
     EXPECT_TRUE(run.traced("Tables checked: 0, repaired: 0, damaged beyond repair: 0") ||
                 !run.trace().filter(QRegularExpression("Tables checked: [1-9][0-9]*, repaired: 0, damaged beyond "
                                                        "repair: 0$"))

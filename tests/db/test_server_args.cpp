@@ -7,11 +7,11 @@ TEST(EmbeddedServer, StartArguments)
     const QStringList a = EmbeddedServer::arguments("D:\\Organiser\\", "utf8mb4");
     EXPECT_EQ(a, QStringList({"this_program", "--no-defaults", "--basedir=D:/Organiser/",
                               "--datadir=D:/Organiser/data/", "--character-set-server=utf8mb4", "--skip-innodb",
-                              "--default-storage-engine=Aria"}));
+                              "--default-storage-engine=Aria", "--key-buffer-size=8M"}));
     EXPECT_EQ(EmbeddedServer::arguments("/opt/v", "cp1251")[3], "--datadir=/opt/v/data/");
     // A folder too long for the old fixed buffers leaves both folder arguments out.
     const QStringList longer = EmbeddedServer::arguments("/" + QString(500, 'x') + "/", "utf8mb4");
-    EXPECT_EQ(longer.size(), 5);
+    EXPECT_EQ(longer.size(), 6);
     EXPECT_FALSE(longer.join(' ').contains("--basedir"));
 }
 

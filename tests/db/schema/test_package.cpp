@@ -189,6 +189,25 @@ TEST_F(PackageDatabase, MissingDatabaseIsMadeWithEveryTableAndSeedRow)
     EXPECT_EQ(s->QueryString("SELECT uname FROM task_users WHERE uid=0"), "kept");
 }
 
+// The rows go in under a write lock of the package's tables: afterwards the session that filled the database
+// reaches tables outside them again, and every row is there.
+TEST_F(PackageDatabase, FillingLetsGoOfItsTableLocks)
+{
+    {
+        TMySQLDB server(QString(), "root", QString(), QString());
+        ASSERT_TRUE(server.ConnectServer());
+        server.ExecSQL("CREATE DATABASE " + SqlText::identifier(name));
+    }
+    auto s = open();
+    ASSERT_TRUE(s);
+    ASSERT_TRUE(NewDatabase::fillDatabase(*s, package()));
+    EXPECT_TRUE(s->Exec("CREATE TABLE outside_the_package (a int) ENGINE=Aria"));
+    EXPECT_TRUE(s->Exec("INSERT INTO outside_the_package VALUES (1)"));
+    EXPECT_EQ(s->QueryInt("SELECT COUNT(*) FROM mysql.plugin"), 0);
+    EXPECT_EQ(s->QueryInt("SELECT COUNT(*) FROM task_types WHERE objgr=0 AND typegroup=5"), 102);
+    EXPECT_FALSE(TestEnv::trace().join("\n").contains("DB Query error")) << TestEnv::trace().join("\n").toStdString();
+}
+
 TEST_F(PackageDatabase, EmptyDatabaseIsFilledAndMissingPackageLeavesItEmptyWithATrace)
 {
     NewDatabase::Package none = package();
