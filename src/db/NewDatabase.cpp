@@ -3,6 +3,7 @@
 #include "DbSession.h"
 #include "Dbsqlwork2unit.h"
 #include "SqlText.h"
+#include "TableLock.h"
 #include "Win1251.h"
 #include "ZipArchive.h"
 
@@ -99,10 +100,7 @@ bool fillDatabase(DbSession &db, const Package &package)
     // The rows go in under one write lock of every table: the engine then makes its log durable once at the
     // unlock instead of once per row. A run cut short leaves the database half-made either way, which the
     // next start makes again (ensureDatabase).
-    QStringList locks;
-    for (const QString &table : tableNames())
-        locks << table + QStringLiteral(" WRITE");
-    const bool locked = db.Exec(QStringLiteral("LOCK TABLES ") + locks.join(QStringLiteral(", ")));
+    TableLock lock(db, tableNames());
     for (const QString &table : tableNames()) {
         QByteArray member;
         if (!dbz.read(table + QStringLiteral(".sql"), member)) {
@@ -114,8 +112,7 @@ bool fillDatabase(DbSession &db, const Package &package)
         for (const QString &st : memberStatements(Win1251::decode(member)))
             ok = db.Exec(st) && ok;
     }
-    if (locked)
-        ok = db.Exec(QStringLiteral("UNLOCK TABLES")) && ok;
+    lock.release();
     // Rows put into an empty table many at a time are not in the engine's log one by one; until its next
     // checkpoint a kill could lose or damage them at recovery. The new tables are written out now.
     return db.Exec(QStringLiteral("FLUSH TABLES")) && ok;
