@@ -11,6 +11,7 @@
 #include "SqlText.h"
 #include "TreeEdit.h"
 #include "TskPack.h"
+#include "TskRows.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -79,13 +80,62 @@ void BM_ReplicateDailyYearOf100(benchmark::State &state) { replicateYear(state, 
 BENCHMARK(BM_ReplicateDailyYearOf100OneByOne)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->MeasureProcessCPUTime();
 BENCHMARK(BM_ReplicateDailyYearOf100)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->MeasureProcessCPUTime();
 
-// The pack of 100,000 objects of which 20% are flagged, each with an attribute, a link and an alarm. With
-// optimise the flagged rows are deleted and the tables optimised as before (the anchor); otherwise each table
-// is rebuilt without them, as the pack does.
-void pack(benchmark::State &state, bool optimise)
+// The pack's first step as it was: the dependents of the flagged objects and folders flagged and the notes
+// of flagged objects deleted, statement by statement, the flagged ids read once per group.
+bool flagDependents(DbSession &db)
+{
+    bool ok = true;
+    for (int g = 0; g < TskPack::kGroups; ++g) {
+        const TreeEdit::Rows::Table flagged = TreeEdit::Rows::select(
+            db, SqlText::sql(u"select tskid from task_tasks where objgr=%1 and tskdeleted=1", {g}), true);
+        QStringList ids;
+        for (const QStringList &row : flagged.rows)
+            ids << row.value(0);
+        ok = flagged.ok && ok;
+        for (const char16_t *pattern :
+             {u"delete from task_notes where objgr=%1 and tskid in (%2)",
+              u"update task_attributes set attrdeleted=1 where objgr=%1 and attrdeleted=0 and tskid in (%2)",
+              u"update task_tupermission set tudeleted=1 where objgr=%1 and tudeleted=0 and tskid in (%2)",
+              u"update task_ulink set uldeleted=1 where objgr=%1 and uldeleted=0 and tskid in (%2)",
+              u"update task_plink set pldeleted=1 where objgr=%1 and pldeleted=0 and tskid in (%2)",
+              u"update task_plink set pldeleted=1 where pobjgr=%1 and pldeleted=0 and ptskid in (%2)",
+              u"update task_alarms set tadeleted=1 where objgr=%1 and tadeleted=0 and tskid in (%2)"})
+            for (const QString &list : TreeEdit::inLists(ids, TreeEdit::Rows::statementBudget(db)))
+                ok = db.Exec(SqlText::sql(pattern, {g, SqlText::raw(list)})) && ok;
+        ok = db.Exec(SqlText::sql(u"update task_fupermission set fudeleted=1 where objgr=%1 and fudeleted=0 and "
+                                  u"tfid in (select tfid from task_folders where objgr=%1 and tfdeleted=1)",
+                                  {g})) &&
+             ok;
+    }
+    return ok;
+}
+
+// The rebuild of one table as it was, after flagDependents: the rows not flagged copied into a new table with
+// its keys, which takes the old one's name.
+bool rebuildAsBefore(DbSession &db, const TskPack::Table &t)
+{
+    using SqlText::raw;
+    const QString name = QLatin1String(t.name), fresh = name + "_packnew", old = name + "_packold";
+    return db.Exec(SqlText::sql(u"DROP TABLE IF EXISTS %1, %2", {raw(fresh), raw(old)})) &&
+           db.Exec(SqlText::sql(u"CREATE TABLE %1 LIKE %2", {raw(fresh), raw(name)})) &&
+           db.Exec(SqlText::sql(u"INSERT INTO %1 SELECT * FROM %2 WHERE NOT (%3 <=> 1)",
+                                {raw(fresh), raw(name), raw(QLatin1String(t.deletedColumn))})) &&
+           db.Exec(SqlText::sql(u"FLUSH TABLES %1", {raw(fresh)})) &&
+           db.Exec(SqlText::sql(u"RENAME TABLE %1 TO %2, %3 TO %1", {raw(name), raw(old), raw(fresh)})) &&
+           db.Exec(SqlText::sql(u"DROP TABLE %1", {raw(old)}));
+}
+
+enum class PackWay { Optimize, RebuildAsBefore, Pack };
+
+// The pack of 100,000 objects of which 20% are flagged, each with an attribute, a link and an alarm: with
+// Optimize the dependents of the flagged rows are flagged, the flagged rows deleted and the tables optimised
+// (the first anchor); with RebuildAsBefore the dependents are flagged and each table rebuilt without its
+// flagged rows (the second anchor, the pack before); with Pack as the pack does now.
+void pack(benchmark::State &state, PackWay way)
 {
     DbSession s;
-    if (!freshDatabase(s, optimise ? "bench_pack_old" : "bench_pack")) {
+    const char *names[] = {"bench_pack_optimize", "bench_pack_before", "bench_pack"};
+    if (!freshDatabase(s, names[int(way)])) {
         state.SkipWithError("no database");
         return;
     }
@@ -107,26 +157,37 @@ void pack(benchmark::State &state, bool optimise)
         insertAll(s, "insert into task_plink (objgr,tfid,tskid,pobjgr,ptfid,ptskid,pldeleted) values ", links);
         insertAll(s, "insert into task_alarms (objgr,tskid,grid,uid,taid,tadeleted) values ", alarms);
         state.ResumeTiming();
-        if (TskPack::removeFlagged(s, nullptr) > 0) {
+        if (way != PackWay::Pack && !flagDependents(s)) {
             state.SkipWithError("pack statement failed");
             return;
         }
+        TskPack::Pass pass;
         for (const TskPack::Table &t : TskPack::kTables) {
-            if (optimise) {
-                s.ExecSQL(SqlText::sql(u"delete from %1 where %2=1",
-                                       {SqlText::raw(QLatin1String(t.name)), SqlText::raw(QLatin1String(t.deletedColumn))}));
-                s.ExecSQL(QString("OPTIMIZE TABLE %1").arg(t.name));
-            } else if (!TskPack::rebuildTable(s, t)) {
+            bool ok = true;
+            if (way == PackWay::Optimize) {
+                ok = s.Exec(SqlText::sql(u"delete from %1 where %2=1", {SqlText::raw(QLatin1String(t.name)),
+                                                                       SqlText::raw(QLatin1String(t.deletedColumn))})) &&
+                     s.Exec(QString("OPTIMIZE TABLE %1").arg(t.name));
+            } else {
+                ok = way == PackWay::RebuildAsBefore ? rebuildAsBefore(s, t) : pass.rebuild(s, t);
+            }
+            if (!ok) {
                 state.SkipWithError("rebuild failed");
                 return;
             }
         }
     }
+    // The rows left, the same whichever way: 80,000 in each of the four tables.
     state.counters["objects_left"] = double(s.QueryInt("select count(*) from task_tasks"));
+    state.counters["rows_left"] = double(s.QueryInt("select (select count(*) from task_attributes) + "
+                                                    "(select count(*) from task_plink) + "
+                                                    "(select count(*) from task_alarms)"));
 }
-void BM_PackOf100000With20PercentFlaggedOptimize(benchmark::State &state) { pack(state, true); }
-void BM_PackOf100000With20PercentFlagged(benchmark::State &state) { pack(state, false); }
+void BM_PackOf100000With20PercentFlaggedOptimize(benchmark::State &state) { pack(state, PackWay::Optimize); }
+void BM_PackOf100000With20PercentFlaggedBefore(benchmark::State &state) { pack(state, PackWay::RebuildAsBefore); }
+void BM_PackOf100000With20PercentFlagged(benchmark::State &state) { pack(state, PackWay::Pack); }
 BENCHMARK(BM_PackOf100000With20PercentFlaggedOptimize)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->MeasureProcessCPUTime();
+BENCHMARK(BM_PackOf100000With20PercentFlaggedBefore)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->MeasureProcessCPUTime();
 BENCHMARK(BM_PackOf100000With20PercentFlagged)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->MeasureProcessCPUTime();
 } // namespace
 
@@ -142,7 +203,9 @@ int main(int argc, char **argv)
     RatioReporter reporter({{"BM_ReplicateDailyYearOf100OneByOne", "BM_ReplicateDailyYearOf100",
                              "replication of a year, one copy at a time / in runs (ms)"},
                             {"BM_PackOf100000With20PercentFlaggedOptimize", "BM_PackOf100000With20PercentFlagged",
-                             "pack, delete and OPTIMIZE TABLE / rebuild and RENAME TABLE (ms)"}});
+                             "pack, delete and OPTIMIZE TABLE / rebuild and RENAME TABLE (ms)"},
+                            {"BM_PackOf100000With20PercentFlaggedBefore", "BM_PackOf100000With20PercentFlagged",
+                             "pack, dependents flagged then rebuilt / rows of flagged owners left out (ms)"}});
     double load[3] = {0, 0, 0};
     getloadavg(load, 3);
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -122,15 +122,14 @@ int TFormPleaseWait::PackDatabase()
         return -1;
     // The background pass works on the second connection, which the pack closes and opens again.
     w->WaitBackgroundPassIdle();
-    setSteps(TskPack::kRemoveSteps + int(TskPack::kTables.size()));
-    int failed = TskPack::removeFlagged(*db, [this] { step(); });
+    setSteps(int(TskPack::kTables.size()));
     w->PackWaitStep = [this] { step(); };
     const bool reopened = w->OptimizeTables();
     w->PackWaitStep = nullptr;
     hideNotice();
     if (!reopened)
         return -1;
-    return failed + w->PackFailedStatements;
+    return w->PackFailedStatements;
 }
 
 PleaseWait::PleaseWait(const QString &notice) : m_form(std::make_unique<TFormPleaseWait>(nullptr))

@@ -1,5 +1,5 @@
-// The main window's database pack: the dependents of flagged rows flagged behind the please-wait notice,
-// then each table rebuilt without its flagged rows, with the connection opened afresh after each.
+// The main window's database pack behind the please-wait notice: each table rebuilt without its flagged rows
+// and those of flagged objects and folders, with the connection opened afresh after each.
 #include "Mainunit.h"
 
 #include "DbSession.h"
@@ -45,8 +45,9 @@ void TFormMain::DatabasePackClick()
 bool TFormMain::OptimizeTables()
 {
     PackFailedStatements = 0;
+    TskPack::Pass pass;
     for (const TskPack::Table &t : TskPack::kTables) {
-        if (!Session || !TskPack::rebuildTable(*Session, t))
+        if (!Session || !pass.rebuild(*Session, t))
             ++PackFailedStatements;
         // No input reaches any window while the main connection is closed, but the box telling that it did
         // not open again takes its answer.

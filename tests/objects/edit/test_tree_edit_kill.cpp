@@ -237,7 +237,20 @@ void sayPackState(DbSession &db)
     const int attrs = count(db, "select count(*) from task_attributes where attrdeleted=0 and tskid in " + ofLive);
     const int alarms = count(db, "select count(*) from task_alarms where tadeleted=0 and tskid in " + ofLive);
     const int links = count(db, "select count(*) from task_plink where pldeleted=0 and tskid in " + ofLive);
-    say(QString("state live=%1 attrs=%2 alarms=%3 links=%4").arg(live).arg(attrs).arg(alarms).arg(links));
+    // Rows whose object is gone while the rest of its batch stays: the pack took the object before them. (A
+    // batch cut short by a kill leaves the rows of objects never written, with none of the batch's objects.)
+    int orphans = 0;
+    for (const char *table : {"task_attributes", "task_alarms", "task_plink"})
+        orphans += count(db, sql(u"select count(*) from %1 r where not exists (select 1 from task_tasks t where "
+                                 u"t.objgr=r.objgr and t.tskid=r.tskid) and exists (select 1 from task_tasks b "
+                                 u"where b.objgr=r.objgr and b.tskid like concat(left(r.tskid,18),'%'))",
+                                 {SqlText::raw(table)}));
+    say(QString("state live=%1 attrs=%2 alarms=%3 links=%4 orphans=%5")
+            .arg(live)
+            .arg(attrs)
+            .arg(alarms)
+            .arg(links)
+            .arg(orphans));
 }
 
 // A batch of objects committed before the pack: a hundred, every fifth flagged.
@@ -295,9 +308,9 @@ TEST(KillHelper, Run)
         for (int batch = 0;; ++batch) {
             ASSERT_TRUE(addPackBatch(*s, batch));
             say(QString("committed %1").arg(count(*s, "select count(*) from task_tasks where tskdeleted=0")));
-            TskPack::removeFlagged(*s, nullptr);
+            TskPack::Pass pass;
             for (const TskPack::Table &t : TskPack::kTables)
-                TskPack::rebuildTable(*s, t);
+                pass.rebuild(*s, t);
         }
     }
     if (r == "folder") {
@@ -431,7 +444,7 @@ TEST(KillSafety, PackKilledAtRandomMomentsLosesNoRowAndDamagesNoTable)
     ASSERT_TRUE(programFolder(dir));
     QRandomGenerator random(20240305);
     KillCounts n;
-    int committed = -1, lost = 0, mismatched = 0;
+    int committed = -1, lost = 0, mismatched = 0, orphans = 0;
     QStringList seen;
     constexpr int kRounds = 14;
     for (int round = 0; round <= kRounds; ++round) {
@@ -446,6 +459,7 @@ TEST(KillSafety, PackKilledAtRandomMomentsLosesNoRowAndDamagesNoTable)
             if (h.value("state", "attrs") != live || h.value("state", "alarms") != live ||
                 h.value("state", "links") != live)
                 ++mismatched;
+            orphans += h.value("state", "orphans");
         }
         if (round == kRounds) {
             ASSERT_TRUE(h.p.waitForFinished(60000));
@@ -457,11 +471,13 @@ TEST(KillSafety, PackKilledAtRandomMomentsLosesNoRowAndDamagesNoTable)
         ++n.kills;
         committed = std::max(committed, h.lastCommitted());
     }
-    std::printf("pack: kills %d, damaged tables %d, rows lost %d, rows without their dependents %d\n", n.kills,
-                n.damaged, lost, mismatched);
+    std::printf("pack: kills %d, damaged tables %d, rows lost %d, rows without their dependents %d, dependents "
+                "without their rows %d\n",
+                n.kills, n.damaged, lost, mismatched, orphans);
     EXPECT_EQ(n.damaged, 0) << seen.join('\n').toStdString();
     EXPECT_EQ(lost, 0) << seen.join('\n').toStdString();
     EXPECT_EQ(mismatched, 0);
+    EXPECT_EQ(orphans, 0);
     EXPECT_GT(committed, 0);
 }
 

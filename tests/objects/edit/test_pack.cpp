@@ -1,0 +1,207 @@
+// The database pack over the real server: which rows a pass keeps in each table, the tables' own definitions
+// after their rebuild, and a pass in which a table of an owner's rows cannot be rebuilt.
+#include "DbSession.h"
+#include "FolderFixture.h"
+#include "SqlText.h"
+#include "TableCheck.h"
+#include "TskPack.h"
+#include "Tmysqlqueryunit.h"
+
+#include <gtest/gtest.h>
+#include <map>
+
+namespace {
+
+using SqlText::raw;
+using SqlText::sql;
+
+// Objects and folders of groups 0, 1 and 5, live and flagged, with rows in every table of their rows.
+class PackTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        s = FolderFixture::newSchemaSession();
+        a = FolderFixture::addFolder(*s, 0, "00001.00002.00001.");
+        b = FolderFixture::addFolder(*s, 0, "00001.00002.00002.", 1);
+        c = FolderFixture::addFolder(*s, 1, "00001.00002.00003.", 1);
+        g5 = FolderFixture::addFolder(*s, 5, "00001.00002.00004.");
+        live = FolderFixture::addObject(*s, 0, a, "00001.");
+        gone = FolderFixture::addObject(*s, 0, a, "00002.", 1);
+        inGroup1 = FolderFixture::addObject(*s, 1, c, "00001.", 1);
+        inGroup5 = FolderFixture::addObject(*s, 5, g5, "00001.", 1);
+        for (const QString &statement : {
+                 sql(u"insert into task_alarms (objgr,tskid,grid,uid,taid,tadeleted) values (0,%1,0,1,1,0),"
+                     u"(0,%1,0,1,2,1),(0,%2,0,1,1,0),(1,%3,0,1,1,0),(0,%3,0,1,1,0),(5,%4,0,1,1,0)",
+                     {live, gone, inGroup1, inGroup5}),
+                 sql(u"insert into task_plink (objgr,tfid,tskid,pobjgr,ptfid,ptskid,pldeleted) values "
+                     u"(0,%1,%2,1,'X','Y',0),(0,%1,%3,1,'X','Y',0),(0,%1,%2,0,%1,%3,0),(2,'X','Z',0,%1,%3,0),"
+                     u"(0,%1,%2,5,%5,%4,0),(0,%1,%2,1,'X','W',1)",
+                     {a, live, gone, inGroup5, g5}),
+                 sql(u"insert into task_ulink (objgr,tfid,tskid,grid,uid,uldeleted) values (0,%1,%2,0,1,0),"
+                     u"(0,%1,%3,0,1,0)",
+                     {a, live, gone}),
+                 sql(u"insert into task_tupermission (objgr,tfid,tskid,grid,uid,tudeleted) values (0,%1,%2,0,1,0),"
+                     u"(0,%1,%3,0,1,0)",
+                     {a, live, gone}),
+                 sql(u"insert into task_fupermission (objgr,tfid,grid,uid,fudeleted) values (0,%1,0,1,0),"
+                     u"(0,%2,0,1,0),(1,%3,0,1,0),(0,%3,0,1,0)",
+                     {a, b, c}),
+                 sql(u"insert into task_attributes (objgr,tskid,attrgroup,attrid,attrdeleted) values "
+                     u"(0,%1,0,'A1',0),(0,%1,0,'A2',1),(0,%2,0,'A1',0),(5,%3,0,'A1',0)",
+                     {live, gone, inGroup5}),
+                 sql(u"insert into task_notes (objgr,tskid,tsknotes) values (0,%1,'n'),(0,%2,'n'),(5,%3,'n')",
+                     {live, gone, inGroup5}),
+                 QString("insert into task_users (grid,uid,udeleted) values (0,7,1),(0,8,0)"),
+                 QString("update task_types set typedeleted=1 where typeid='20040608232041750009'")})
+            ASSERT_TRUE(s->Exec(statement));
+    }
+    int count(const char *table, const QString &where)
+    {
+        return s->QueryInt(sql(u"select count(*) from %1 where %2", {raw(table), raw(where)}));
+    }
+    // Every table of the pack rebuilt in one pass; the tables whose rebuild failed.
+    QStringList pack()
+    {
+        TskPack::Pass pass;
+        QStringList failed;
+        for (const TskPack::Table &t : TskPack::kTables)
+            if (!pass.rebuild(*s, t))
+                failed << t.name;
+        return failed;
+    }
+    std::unique_ptr<DbSession> s;
+    QString a, b, c, g5, live, gone, inGroup1, inGroup5;
+};
+
+TEST_F(PackTest, KeepsTheRowsThatAreNotFlaggedAndBelongToNoFlaggedObjectOrFolder)
+{
+    struct Case {
+        const char *table;
+        QString where;
+        int left;
+    };
+    const Case cases[] = {
+        {"task_alarms", sql(u"objgr=0 and tskid=%1 and taid=1", {live}), 1},
+        {"task_alarms", sql(u"objgr=0 and tskid=%1 and taid=2", {live}), 0}, // flagged itself
+        {"task_alarms", sql(u"tskid=%1", {gone}), 0},
+        {"task_alarms", sql(u"objgr=1 and tskid=%1", {inGroup1}), 0},
+        // The same id in another group is another object, and group 5 is none of the pack's.
+        {"task_alarms", sql(u"objgr=0 and tskid=%1", {inGroup1}), 1},
+        {"task_alarms", sql(u"objgr=5 and tskid=%1", {inGroup5}), 1},
+        {"task_plink", sql(u"tskid=%1 and ptskid='Y'", {live}), 1},
+        {"task_plink", sql(u"tskid=%1 and ptskid='W'", {live}), 0},
+        {"task_plink", sql(u"tskid=%1 and ptskid='Y'", {gone}), 0},
+        {"task_plink", sql(u"ptskid=%1", {gone}), 0}, // links to a flagged object, from its group and another
+        {"task_plink", sql(u"ptskid=%1", {inGroup5}), 1},
+        {"task_ulink", sql(u"tskid=%1", {live}), 1},
+        {"task_ulink", sql(u"tskid=%1", {gone}), 0},
+        {"task_tupermission", sql(u"tskid=%1", {live}), 1},
+        {"task_tupermission", sql(u"tskid=%1", {gone}), 0},
+        {"task_fupermission", sql(u"tfid=%1", {a}), 1},
+        {"task_fupermission", sql(u"tfid=%1", {b}), 0},
+        {"task_fupermission", sql(u"objgr=1 and tfid=%1", {c}), 0},
+        {"task_fupermission", sql(u"objgr=0 and tfid=%1", {c}), 1},
+        {"task_attributes", sql(u"tskid=%1 and attrid='A1'", {live}), 1},
+        {"task_attributes", sql(u"tskid=%1 and attrid='A2'", {live}), 0},
+        {"task_attributes", sql(u"tskid=%1", {gone}), 0},
+        {"task_attributes", sql(u"tskid=%1", {inGroup5}), 1},
+        {"task_notes", sql(u"tskid=%1", {live}), 1},
+        {"task_notes", sql(u"tskid=%1", {gone}), 0},
+        {"task_notes", sql(u"tskid=%1", {inGroup5}), 1},
+        {"task_tasks", sql(u"tskid=%1", {live}), 1},
+        // A flagged row goes whatever its group.
+        {"task_tasks", sql(u"tskid in (%1,%2,%3)", {gone, inGroup1, inGroup5}), 0},
+        {"task_folders", sql(u"tfid in (%1,%2)", {a, g5}), 2},
+        {"task_folders", sql(u"tfid in (%1,%2)", {b, c}), 0},
+        {"task_users", "uid=8", 1},
+        {"task_users", "uid=7", 0},
+        {"task_types", "typeid='20040608232041750009'", 0},
+    };
+    const int types = count("task_types", "1");
+    EXPECT_EQ(pack(), QStringList());
+    for (const Case &k : cases)
+        EXPECT_EQ(count(k.table, k.where), k.left) << k.table << " " << k.where.toStdString();
+    EXPECT_EQ(count("task_types", "1"), types - 1);
+    // A second pass finds nothing more to take.
+    std::map<std::string, int> rows;
+    for (const TskPack::Table &t : TskPack::kTables)
+        rows[t.name] = count(t.name, "1");
+    EXPECT_EQ(pack(), QStringList());
+    for (const TskPack::Table &t : TskPack::kTables)
+        EXPECT_EQ(count(t.name, "1"), rows[t.name]) << t.name;
+}
+
+// The definition of a table as the server gives it, with its engine's options.
+QString definition(DbSession &db, const QString &table)
+{
+    TMySQLQuery q(db.DBConnection);
+    q.SQL << sql(u"SHOW CREATE TABLE %1", {raw(table)});
+    db.OpenQuery(q);
+    if (q.Eof)
+        return QString();
+    q.Field.Index = 1;
+    const QString text = q.Field.AsString();
+    return text + "\n" +
+           db.QueryString(sql(u"select concat_ws('|', engine, row_format, table_collation, create_options) from "
+                              u"information_schema.tables where table_schema=database() and table_name=%1",
+                              {table}));
+}
+
+TEST_F(PackTest, EveryTableKeepsItsOwnDefinitionAndNothingIsLeftBeside)
+{
+    std::map<std::string, QString> before;
+    for (const TskPack::Table &t : TskPack::kTables) {
+        before[t.name] = definition(*s, t.name);
+        ASSERT_TRUE(before[t.name].contains("KEY")) << t.name;
+        ASSERT_TRUE(before[t.name].contains("transactional=1")) << before[t.name].toStdString();
+    }
+    ASSERT_EQ(pack(), QStringList());
+    for (const TskPack::Table &t : TskPack::kTables)
+        EXPECT_EQ(definition(*s, t.name), before[t.name]) << t.name;
+    EXPECT_EQ(s->QueryInt(sql(u"select count(*) from information_schema.tables where table_schema=database() and "
+                              u"(table_name like %1 or table_name like %2)",
+                              {QString("%") + TableCheck::kNewSuffix, QString("%") + TableCheck::kOldSuffix})),
+              0);
+}
+
+// A table of an object's or a folder's rows that cannot be rebuilt (a view holds the name of its new copy):
+// the flagged owners stay, with their notes, until a pass rebuilds every table of their rows.
+struct StuckCase {
+    const char *name;
+    const char *stuck;   // the table that cannot be rebuilt
+    const char *owner;   // the table that must keep its flagged rows
+    const char *flagged; // their deleted-flag column
+};
+class PackStuckTest : public PackTest, public ::testing::WithParamInterface<StuckCase> {};
+
+TEST_P(PackStuckTest, TheFlaggedOwnersStayUntilEveryTableOfTheirRowsWasRebuilt)
+{
+    const StuckCase k = GetParam();
+    const QString view = QString(k.stuck) + TableCheck::kNewSuffix;
+    ASSERT_TRUE(s->Exec("create view " + view + " as select 1 as x"));
+    const int owners = count(k.owner, QString(k.flagged) + "=1");
+    const int notes = count("task_notes", "1");
+    ASSERT_GT(owners, 0);
+    EXPECT_EQ(pack(), QStringList({k.stuck, k.owner}));
+    EXPECT_EQ(count(k.owner, QString(k.flagged) + "=1"), owners);
+    if (QLatin1String(k.owner) == QLatin1String("task_tasks"))
+        EXPECT_EQ(count("task_notes", "1"), notes);
+    // The other tables are packed.
+    EXPECT_EQ(count("task_users", "udeleted=1"), 0);
+
+    ASSERT_TRUE(s->Exec("drop view " + view));
+    EXPECT_EQ(pack(), QStringList());
+    EXPECT_EQ(count(k.owner, QString(k.flagged) + "=1"), 0);
+    EXPECT_EQ(count("task_attributes", sql(u"tskid=%1", {gone})), 0);
+    EXPECT_EQ(count("task_notes", sql(u"tskid=%1", {gone})), 0);
+    EXPECT_EQ(count("task_fupermission", sql(u"tfid=%1", {b})), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tables, PackStuckTest,
+                         ::testing::Values(StuckCase{"ObjectRows", "task_attributes", "task_tasks", "tskdeleted"},
+                                           StuckCase{"LinksToObjects", "task_plink", "task_tasks", "tskdeleted"},
+                                           StuckCase{"FolderRights", "task_fupermission", "task_folders",
+                                                     "tfdeleted"}),
+                         [](const ::testing::TestParamInfo<StuckCase> &i) { return std::string(i.param.name); });
+
+} // namespace
