@@ -161,6 +161,10 @@ void rawSelect(benchmark::State &state, int f)
                                  : QStringLiteral("tsktfpath='") + folderPath(f) + u'\'';
     int rows = 0;
     for (auto _ : state) {
+        // From the same state as a fill: the rows of the list's last fill freed.
+        state.PauseTiming();
+        QApplication::processEvents();
+        state.ResumeTiming();
         TMySQLQuery q(g_w->Session->DBConnection);
         q.SQL << "select * from task_tasks where objgr=0 and " + where + " and tskdeleted=0";
         g_w->Session->OpenQuery(q);
