@@ -1,7 +1,8 @@
 // The object list filled by the main window, offscreen, in a 100,000-object database: a folder of 1,000 and
 // one of 10,000 objects, and the folder root with its subfolders (all 100,000), each from the call of
-// LoadTskList to the last visible row drawn, beside the plain select of the same rows; and collapsing and
-// expanding a parent of 1,000 rows.
+// LoadTskList to the last visible row drawn, beside the plain select of the same rows (real time and the CPU
+// of every thread: the statements run on the database thread); and collapsing and expanding a parent of 1,000
+// rows.
 #include "BenchWindow.h"
 #include "SqlText.h"
 #include "BenchSchema.h"
@@ -138,8 +139,14 @@ void loadList(benchmark::State &state, int f)
     }
     showFolder(f);
     int rows = 0;
-    for (auto _ : state)
+    for (auto _ : state) {
+        // What the event loop does after every fill in the program, before the next one can start: the
+        // rows and the result the last fill replaced are freed.
+        state.PauseTiming();
+        QApplication::processEvents();
+        state.ResumeTiming();
         rows = loadAndDraw();
+    }
     state.counters["rows"] = rows;
     showFolder(kBranchFolder);
 }
@@ -154,6 +161,10 @@ void rawSelect(benchmark::State &state, int f)
                                  : QStringLiteral("tsktfpath='") + folderPath(f) + u'\'';
     int rows = 0;
     for (auto _ : state) {
+        // From the same state as a fill: the rows of the list's last fill freed.
+        state.PauseTiming();
+        QApplication::processEvents();
+        state.ResumeTiming();
         TMySQLQuery q(g_w->Session->DBConnection);
         q.SQL << "select * from task_tasks where objgr=0 and " + where + " and tskdeleted=0";
         g_w->Session->OpenQuery(q);
@@ -168,12 +179,12 @@ void BM_LoadTskList10000(benchmark::State &state) { loadList(state, 2); }
 void BM_RawSelect10000(benchmark::State &state) { rawSelect(state, 2); }
 void BM_LoadTskList100000(benchmark::State &state) { loadList(state, 0); }
 void BM_RawSelect100000(benchmark::State &state) { rawSelect(state, 0); }
-BENCHMARK(BM_LoadTskList1000)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(5);
-BENCHMARK(BM_RawSelect1000)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(5);
-BENCHMARK(BM_LoadTskList10000)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(5);
-BENCHMARK(BM_RawSelect10000)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(5);
-BENCHMARK(BM_LoadTskList100000)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(5);
-BENCHMARK(BM_RawSelect100000)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(5);
+BENCHMARK(BM_LoadTskList1000)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(5);
+BENCHMARK(BM_RawSelect1000)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(5);
+BENCHMARK(BM_LoadTskList10000)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(5);
+BENCHMARK(BM_RawSelect10000)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(5);
+BENCHMARK(BM_LoadTskList100000)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(5);
+BENCHMARK(BM_RawSelect100000)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(5);
 
 // The list's own statement, built and run, without the fill.
 void BM_ListStatementOnly(benchmark::State &state)

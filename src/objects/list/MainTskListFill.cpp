@@ -10,6 +10,7 @@
 #include "LocaleProvider.h"
 #include "ResourceCalendarForm.h"
 #include "Tmysqlqueryunit.h"
+#include "TskListBuild.h"
 #include "TskListColumns.h"
 #include "TskListDelegate.h"
 #include "TskListFill.h"
@@ -69,7 +70,10 @@ void TFormMain::LoadTskList()
     TskListStamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"));
     if (CurrentTFID.isEmpty() || !Session)
         return;
-    const QString sql = BuildTskListSQL(QString(), false, false, QString());
+    TskListQuery::TArgs args;
+    args.namesInCode = true;
+    const TskListQuery::TBuild build = TskListBuild::build(*this, args);
+    const QString &sql = build.sql;
     if (sql.isEmpty())
         return;
     TMySQLQuery q(Session->DBConnection);
@@ -78,6 +82,13 @@ void TFormMain::LoadTskList()
     if (!q.HasResult) {
         TskListFilterFailed(QStringLiteral("the statement failed"));
         return;
+    }
+    // The lean form's names, read beside it: a catalog or folder edited since the last fill shows.
+    std::shared_ptr<TskListFill::TNames> names;
+    if (build.namesInCode) {
+        names = std::make_shared<TskListFill::TNames>();
+        if (q.Result && !TskListFill::readNames(*Session, CurrentObjectGR, q.FieldNames, *q.Result, *names))
+            return;
     }
 
     TskListFill::TInputs in;
@@ -100,7 +111,7 @@ void TFormMain::LoadTskList()
     };
     // The list keeps the result; a row's cells are made when the row is first drawn or read.
     auto source = std::make_shared<const TskListFill::TSource>(
-        q.FieldNames, std::shared_ptr<const TMySQLResult>(std::move(q.Result)), std::move(in));
+        q.FieldNames, std::shared_ptr<const TMySQLResult>(std::move(q.Result)), std::move(in), std::move(names));
     std::vector<std::unique_ptr<TTskListItem>> items;
     items.reserve(source->shown().size());
     for (const TskListFill::TSource::TShown &s : source->shown())
@@ -108,7 +119,7 @@ void TFormMain::LoadTskList()
     const int shown = int(items.size());
     ListViewTasks->setRows(std::move(items));
     if (RzStatusPane2)
-        RzStatusPane2->setText(QString::number(shown) + QStringLiteral(" / ") + QString::number(q.RecordCount));
+        RzStatusPane2->setText(QString::number(shown) + QStringLiteral(" / ") + QString::number(source->total()));
 
     if (CurrentObjectGR != 0 || shown == 0)
         return;

@@ -7,6 +7,7 @@
 #include "DbSession.h"
 #include "DurUnits.h"
 #include "MsgDlg.h"
+#include "TskListBuild.h"
 #include "TskListQuery.h"
 
 #include <QAction>
@@ -45,74 +46,78 @@ QDate dateOf(const TDateTime &d)
 QString TFormMain::BuildTskListSQL(const QString &changedSince, bool currentSubtreeOnly, bool useTypeCondition,
                                    const QString &typeCondition)
 {
+    return TskListBuild::build(*this, {changedSince, currentSubtreeOnly, useTypeCondition, typeCondition}).sql;
+}
+
+TskListQuery::TBuild TskListBuild::build(TFormMain &w, const TskListQuery::TArgs &args)
+{
     TskListQuery::TInputs in;
-    in.scope = CurrentScope();
-    in.tfid = CurrentTFID;
-    in.tfpath = CurrentTFPath;
+    in.scope = w.CurrentScope();
+    in.tfid = w.CurrentTFID;
+    in.tfpath = w.CurrentTFPath;
     in.today = QDate::currentDate();
-    in.workPeriod = TskTreeWorkPeriod;
-    in.periodBegin = dateOf(TskWorkPeriodBegin);
-    in.periodEnd = dateOf(TskWorkPeriodEnd);
-    in.showStatus = TskTreeShowStatus;
-    in.statusExecution = StatusExecutionID;
-    in.statusDone = StatusDoneID;
-    in.statusRemitted = StatusRemittedID;
-    in.statusCancelled = StatusCancelledID;
-    in.statusAutoBegin = StatusAutoBeginID;
-    in.statusHandBegin = StatusHandBeginID;
-    if (ToolButtonTskTypeFilter && ToolButtonTskTypeFilter->isEnabled())
-        in.typeFilterOn = tickedIds(findChild<QMenu *>(QStringLiteral("PopupMenuTypeFilter")),
-                                    findChild<QComboBox *>(QStringLiteral("cbeTskType")), in.typeIds);
-    in.showSubfolders = TskTreeShowSubfolders;
-    in.folderStatusFilterOn = tickedIds(pmTFStatusFilter, cbeTFStatus, in.folderStatusIds);
-    in.tskTFPath = CurrentTskTFPath;
-    in.tskPath = CurrentTskPath;
-    in.performerCurUser = PerformerFilterCurUser;
-    in.performerSubusers = PerformerFilterSubusers && !PerformerFilterCurUser;
-    in.folderFilterPressed = ToolButtonTFApplyFilter && ToolButtonTFApplyFilter->isChecked();
-    in.folderFilter = eTFFilter ? eTFFilter->toPlainText() : QString();
-    in.folderName = eTFName ? eTFName->text() : QString();
-    in.searchInFolder = dxBarButtonSearchSwichAllFolder && dxBarButtonSearchSwichAllFolder->isEnabled() &&
-                        dxBarButtonSearchSwichAllFolder->isChecked();
-    in.searchText = SearchText;
-    in.activeSearchText = ActiveSearchText;
-    in.textSearchType = TextSearchType;
-    if (dxBarComboFolderObjectsFilter && dxBarComboFolderObjectsFilter->isEnabled() &&
-        dxBarComboFolderObjectsFilter->combo() && dxBarComboFolderObjectsFilter->combo()->currentIndex() > 0) {
+    in.workPeriod = w.TskTreeWorkPeriod;
+    in.periodBegin = dateOf(w.TskWorkPeriodBegin);
+    in.periodEnd = dateOf(w.TskWorkPeriodEnd);
+    in.showStatus = w.TskTreeShowStatus;
+    in.statusExecution = w.StatusExecutionID;
+    in.statusDone = w.StatusDoneID;
+    in.statusRemitted = w.StatusRemittedID;
+    in.statusCancelled = w.StatusCancelledID;
+    in.statusAutoBegin = w.StatusAutoBeginID;
+    in.statusHandBegin = w.StatusHandBeginID;
+    if (w.ToolButtonTskTypeFilter && w.ToolButtonTskTypeFilter->isEnabled())
+        in.typeFilterOn = tickedIds(w.findChild<QMenu *>(QStringLiteral("PopupMenuTypeFilter")),
+                                    w.findChild<QComboBox *>(QStringLiteral("cbeTskType")), in.typeIds);
+    in.showSubfolders = w.TskTreeShowSubfolders;
+    in.folderStatusFilterOn = tickedIds(w.pmTFStatusFilter, w.cbeTFStatus, in.folderStatusIds);
+    in.tskTFPath = w.CurrentTskTFPath;
+    in.tskPath = w.CurrentTskPath;
+    in.performerCurUser = w.PerformerFilterCurUser;
+    in.performerSubusers = w.PerformerFilterSubusers && !w.PerformerFilterCurUser;
+    in.folderFilterPressed = w.ToolButtonTFApplyFilter && w.ToolButtonTFApplyFilter->isChecked();
+    in.folderFilter = w.eTFFilter ? w.eTFFilter->toPlainText() : QString();
+    in.folderName = w.eTFName ? w.eTFName->text() : QString();
+    in.searchInFolder = w.dxBarButtonSearchSwichAllFolder && w.dxBarButtonSearchSwichAllFolder->isEnabled() &&
+                        w.dxBarButtonSearchSwichAllFolder->isChecked();
+    in.searchText = w.SearchText;
+    in.activeSearchText = w.ActiveSearchText;
+    in.textSearchType = w.TextSearchType;
+    if (w.dxBarComboFolderObjectsFilter && w.dxBarComboFolderObjectsFilter->isEnabled() &&
+        w.dxBarComboFolderObjectsFilter->combo() && w.dxBarComboFolderObjectsFilter->combo()->currentIndex() > 0) {
         in.stdFilterOn = true;
-        in.stdFilterCondition = StdFilterCondition;
-        in.stdFilterName = dxBarComboFolderObjectsFilter->combo()->currentText();
+        in.stdFilterCondition = w.StdFilterCondition;
+        in.stdFilterName = w.dxBarComboFolderObjectsFilter->combo()->currentText();
     }
-    in.universalSearchMode = UniversalSearchMode;
-    in.universalSearchExpr = UniversalSearchExpr;
-    in.quickSearchScope = QuickSearchScope;
-    in.userTaskFolders = UserTaskFolders;
+    in.universalSearchMode = w.UniversalSearchMode;
+    in.universalSearchExpr = w.UniversalSearchExpr;
+    in.quickSearchScope = w.QuickSearchScope;
+    in.userTaskFolders = w.UserTaskFolders;
 
     TskListQuery::TServices services;
-    if (Session)
-        services = TskListQuery::sessionServices(*Session, CurrentObjectGR);
-    services.quotedList = [this](const QString &sql) { return QueryQuotedList(sql); };
-    services.idList = [this](const QString &table, const QString &condition) { return MakeTskIDInList(table, condition); };
-    services.searchWhere = [this](const QString &column) { return MakeTextSearchWhere(SearchText, column); };
+    if (w.Session)
+        services = TskListQuery::sessionServices(*w.Session, w.CurrentObjectGR);
+    services.quotedList = [&w](const QString &sql) { return w.QueryQuotedList(sql); };
+    services.idList = [&w](const QString &table, const QString &condition) { return w.MakeTskIDInList(table, condition); };
+    services.searchWhere = [&w](const QString &column) { return w.MakeTextSearchWhere(w.SearchText, column); };
 
-    const TskListQuery::TBuild b =
-        TskListQuery::build(in, {changedSince, currentSubtreeOnly, useTypeCondition, typeCondition}, services);
-    ActiveSearchText = b.activeSearchText;
-    TskListFilterSource = int(b.source);
-    TskListFilterName = b.sourceName;
+    const TskListQuery::TBuild b = TskListQuery::build(in, args, services);
+    w.ActiveSearchText = b.activeSearchText;
+    w.TskListFilterSource = int(b.source);
+    w.TskListFilterName = b.sourceName;
     switch (b.source) {
-    case TskListQuery::TSource::FolderFilter: TskListFilterText = CurrentTFID + u'|' + in.folderFilter; break;
-    case TskListQuery::TSource::StdFilter: TskListFilterText = in.stdFilterName + u'|' + in.stdFilterCondition; break;
-    case TskListQuery::TSource::UniversalSearch: TskListFilterText = UniversalSearchExpr; break;
-    case TskListQuery::TSource::None: TskListFilterText.clear(); break;
+    case TskListQuery::TSource::FolderFilter: w.TskListFilterText = w.CurrentTFID + u'|' + in.folderFilter; break;
+    case TskListQuery::TSource::StdFilter: w.TskListFilterText = in.stdFilterName + u'|' + in.stdFilterCondition; break;
+    case TskListQuery::TSource::UniversalSearch: w.TskListFilterText = w.UniversalSearchExpr; break;
+    case TskListQuery::TSource::None: w.TskListFilterText.clear(); break;
     }
     if (!b.refused.isEmpty()) {
         if (b.source == TskListQuery::TSource::None) // a caller's type condition or stamp
-            WriteTrace(QStringLiteral("Object list not built: ") + b.refused);
+            w.WriteTrace(QStringLiteral("Object list not built: ") + b.refused);
         else
-            TskListFilterFailed(b.refused);
+            w.TskListFilterFailed(b.refused);
     }
-    return b.sql;
+    return b;
 }
 
 void TFormMain::TskListFilterFailed(const QString &reason)

@@ -1,7 +1,11 @@
 #include "TskListFill.h"
 
+#include "DbSession.h"
+#include "SqlText.h"
 #include "SqlValue.h"
 #include "Tmysqlqueryunit.h"
+
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -17,20 +21,24 @@ enum Field {
     fTfid, fTskid, fPath, fTfpath, fTticonc, fPriority, fPriorityIcon, fStatusId, fStatus, fStatusIcon, fName,
     fComment, fResultName, fResultIcon, fResult, fActionName, fActionIcon, fAction, fPDateB, fPTimeB, fPDateE,
     fPTimeE, fFDateB, fFTimeB, fFDateE, fFTimeE, fPDuration, fFDuration, fPCost, fFCost, fHasChildren, fExpanded,
-    fLevel, fTfname, fTfIcon, fPUnit, fFUnit, fCount
+    fLevel, fTfname, fTfIcon, fPUnit, fFUnit, fTypeId, fPriorityId, fResultId, fActionId, fCount
 };
 const char *const kFieldNames[fCount] = {
     "tfid", "tskid", "tskpath", "tsktfpath", "tticonc", "tptypename", "tpiconc", "tskstatusid", "tstypename",
     "tsiconc", "tskname", "tskcomment", "trtypename", "triconc", "tskresult", "tatypename", "taiconc",
     "tsknextaction", "tskpdateb", "tskptimeb", "tskpdatee", "tskptimee", "tskfdateb", "tskftimeb", "tskfdatee",
     "tskftimee", "tskpduration", "tskfduration", "tskpcost", "tskfcost", "tskhaschildren", "tskexpanded",
-    "tsklevel", "tfname", "tfticonc", "tskpdurunitsid", "tskfdurunitsid"};
+    "tsklevel", "tfname", "tfticonc", "tskpdurunitsid", "tskfdurunitsid", "tsktypeid", "tskpriorityid",
+    "tskresultid", "tsknextactionid"};
 
 struct Reader {
     const std::vector<TMySQLResult::Cell> *row = nullptr;
     std::array<int, fCount> index{};
+    std::array<const TMySQLResult::Cell *, fCount> resolved{}; // the names of a lean result's row
     const TMySQLResult::Cell *cell(Field f) const
     {
+        if (const TMySQLResult::Cell *c = resolved[size_t(f)])
+            return c;
         const int i = index[size_t(f)];
         return i >= 0 && size_t(i) < row->size() ? &(*row)[size_t(i)] : nullptr;
     }
@@ -169,13 +177,123 @@ struct TSource::TData {
     Reader reader;
     std::vector<TShown> shown;
     TExtremes extremes;
+    int total = 0;
+    std::shared_ptr<const TNames> names;
+    // The last id looked up in each table, with its entry: the rows of a folder mostly share them.
+    struct Memo {
+        QByteArray id;
+        const TNames::TEntry *entry = nullptr;
+    };
+    mutable std::array<Memo, 7> memo;
+    // Points r's name fields to the entries of its row's ids; false when one of them does not resolve.
+    bool resolve(Reader &r) const;
 };
 
-TSource::TSource(const QStringList &fieldNames, std::shared_ptr<const TMySQLResult> result, TInputs in)
+bool TSource::TData::resolve(Reader &r) const
+{
+    auto find = [this](const QHash<QByteArray, TNames::TEntry> &table, const TMySQLResult::Cell *id, size_t slot)
+        -> const TNames::TEntry * {
+        if (!id || id->null)
+            return nullptr;
+        Memo &m = memo[slot];
+        if (m.entry && id->value == m.id)
+            return m.entry;
+        const auto it = table.constFind(id->value.toUpper());
+        if (it == table.cend())
+            return nullptr;
+        m.id = id->value;
+        m.entry = &it.value();
+        return m.entry;
+    };
+    const TNames &n = *names;
+    const TNames::TEntry *type = find(n.types[2], r.cell(fTypeId), 2);
+    const TNames::TEntry *priority = find(n.types[3], r.cell(fPriorityId), 3);
+    const TNames::TEntry *status = find(n.types[4], r.cell(fStatusId), 4);
+    const TNames::TEntry *result = find(n.types[5], r.cell(fResultId), 5);
+    const TNames::TEntry *action = find(n.types[6], r.cell(fActionId), 6);
+    const TNames::TEntry *folder = find(n.folders, r.cell(fTfid), 0);
+    if (!type || !priority || !status || !result || !action || !folder)
+        return false;
+    const TMySQLResult::Cell folderType{folder->typeId, false};
+    const TNames::TEntry *folderIcon = find(n.types[1], &folderType, 1);
+    if (!folderIcon)
+        return false;
+    auto &v = r.resolved;
+    v[fTticonc] = &type->icon;
+    v[fPriority] = &priority->name;
+    v[fPriorityIcon] = &priority->icon;
+    v[fStatus] = &status->name;
+    v[fStatusIcon] = &status->icon;
+    v[fResultName] = &result->name;
+    v[fResultIcon] = &result->icon;
+    v[fActionName] = &action->name;
+    v[fActionIcon] = &action->icon;
+    v[fTfname] = &folder->name;
+    v[fTfIcon] = &folderIcon->icon;
+    return true;
+}
+
+bool readNames(DbSession &db, int group, const QStringList &fieldNames, const TMySQLResult &result, TNames &names)
+{
+    if (!db.DBConnection)
+        return false;
+    auto rowsOf = [&db](const QString &statement, size_t columns, auto take) {
+        TMySQLQuery q(db.DBConnection);
+        q.SQL << statement;
+        db.OpenQuery(q);
+        if (!q.HasResult)
+            return false;
+        if (q.Result)
+            for (const auto &row : q.Result->rows)
+                if (row.size() >= columns)
+                    take(row);
+        return true;
+    };
+    const bool types = rowsOf(
+        SqlText::sql(u"select typegroup, typeid, typename, typeiconc from task_types where objgr=%1 and typegroup "
+                     u"between 1 and 6",
+                     {group}),
+        4, [&names](const std::vector<TMySQLResult::Cell> &row) {
+            const int g = SqlValue::leadingInt32(row[0].value);
+            if (g >= 1 && g <= 6 && !row[1].null)
+                names.types[size_t(g)].insert(row[1].value.toUpper(), {row[2], row[3], QByteArray()});
+        });
+    if (!types)
+        return false;
+    // The folders of the rows.
+    const int tfid = int(fieldNames.indexOf(QStringLiteral("tfid")));
+    QSet<QByteArray> seen;
+    QStringList ids;
+    const QByteArray *last = nullptr;
+    for (const auto &row : result.rows) {
+        if (tfid < 0 || tfid >= int(row.size()) || row[size_t(tfid)].null)
+            continue;
+        const QByteArray &id = row[size_t(tfid)].value;
+        if (last && *last == id)
+            continue;
+        last = &id;
+        if (!seen.contains(id)) {
+            seen.insert(id);
+            ids << QString::fromLatin1(id);
+        }
+    }
+    if (ids.isEmpty())
+        return true;
+    return rowsOf(SqlText::sql(u"select tfid, tfname, tftypeid from task_folders where objgr=%1 and tfid in (%2)",
+                               {group, SqlText::raw(SqlText::quotedList(ids))}),
+                  3, [&names](const std::vector<TMySQLResult::Cell> &row) {
+                      if (!row[0].null)
+                          names.folders.insert(row[0].value.toUpper(), {row[1], {}, row[2].null ? QByteArray() : row[2].value});
+                  });
+}
+
+TSource::TSource(const QStringList &fieldNames, std::shared_ptr<const TMySQLResult> result, TInputs in,
+                 std::shared_ptr<const TNames> names)
     : d(std::make_unique<TData>())
 {
     d->result = std::move(result);
     d->in = std::move(in);
+    d->names = std::move(names);
     Reader &r = d->reader;
     for (int f = 0; f < fCount; ++f)
         r.index[size_t(f)] = int(fieldNames.indexOf(QString::fromLatin1(kFieldNames[f])));
@@ -192,6 +310,9 @@ TSource::TSource(const QStringList &fieldNames, std::shared_ptr<const TMySQLResu
     };
     for (int i = 0; i < int(d->result->rows.size()); ++i) {
         r.row = &d->result->rows[size_t(i)];
+        if (d->names && !d->resolve(r))
+            continue;
+        ++d->total;
         const QByteArray path = r.bytes(fPath), tfid = r.bytes(fTfid);
         if (skipping) {
             if (path.startsWith(skipPath) && tfid == skipFolder)
@@ -225,7 +346,7 @@ TSource::~TSource() = default;
 
 const std::vector<TSource::TShown> &TSource::shown() const { return d->shown; }
 const TExtremes &TSource::extremes() const { return d->extremes; }
-int TSource::total() const { return d->result ? int(d->result->rows.size()) : 0; }
+int TSource::total() const { return d->total; }
 
 TRow TSource::row(int resultRow) const
 {
@@ -235,6 +356,8 @@ TRow TSource::row(int resultRow) const
         return item;
     Reader r = d->reader;
     r.row = &d->result->rows[size_t(resultRow)];
+    if (d->names && !d->resolve(r))
+        return item;
     const TInputs &in = d->in;
     QStringList &c = item.cells;
     c.reserve(kColumns);

@@ -12,9 +12,28 @@
 #include <memory>
 #include <vector>
 
-struct TMySQLResult;
+#include "Tmysqlqueryunit.h"
+
+#include <QHash>
+
+class DbSession;
 
 namespace TskListFill {
+
+// The names and icons the list shows for the ids of a lean result (TskListQuery::leanHead), read with it:
+// the catalog entries of the group by type group, and the folders of its rows. Ids match as the joins of
+// the full form match them (ASCII, any letter case).
+struct TNames {
+    struct TEntry {
+        TMySQLResult::Cell name, icon; // typename/typeiconc, or tfname for a folder
+        QByteArray typeId;             // a folder's tftypeid
+    };
+    std::array<QHash<QByteArray, TEntry>, 7> types; // by typegroup 1 (folder types) to 6, upper-case id
+    QHash<QByteArray, TEntry> folders;               // upper-case tfid
+};
+
+// The names of a lean result's rows (named columns) in group g; false when a select failed.
+bool readNames(DbSession &db, int group, const QStringList &fieldNames, const TMySQLResult &result, TNames &names);
 
 struct TInputs {
     int group = 0;                 // CurrentObjectGR
@@ -56,7 +75,10 @@ struct TResult {
 // parents are left out. A row's cells are made when asked for, so a list can make only the rows it draws.
 class TSource {
 public:
-    TSource(const QStringList &fieldNames, std::shared_ptr<const TMySQLResult> result, TInputs in);
+    // names: null for a result of the full form; else the rows of a lean result whose ids the names do not
+    // all resolve are left out, as the joins of the full form leave them out.
+    TSource(const QStringList &fieldNames, std::shared_ptr<const TMySQLResult> result, TInputs in,
+            std::shared_ptr<const TNames> names = nullptr);
     ~TSource();
     struct TShown {
         int row;    // in the result
@@ -64,7 +86,7 @@ public:
     };
     const std::vector<TShown> &shown() const;
     const TExtremes &extremes() const; // of the shown rows
-    int total() const;                 // rows of the result
+    int total() const;                 // rows of the result (of a lean one: those the names resolve)
     TRow row(int resultRow) const;
 
 private:

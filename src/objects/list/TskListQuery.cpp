@@ -87,6 +87,18 @@ QString statementTail()
     return QStringLiteral(" and tft.typegroup=1 order by tsktfpath, tskpath");
 }
 
+QString leanHead(int g)
+{
+    return sql(u"select ttsk.tfid tfid, tskid, tskpath, tsktfpath, tsktypeid, tskpriorityid, tskstatusid, tskname, "
+               u"tskcomment, tskresultid, tskresult, tsknextactionid, tsknextaction, tskpdateb, tskptimeb, tskfdateb, "
+               u"tskftimeb, tskpdatee, tskptimee, tskfdatee, tskftimee, tskpduration, tskfduration, tskpcost, tskfcost, "
+               u"tskprotected, tskhaschildren, tskexpanded, tsklastmodifyed, tskdeleted, tsklevel, tskpdurunitsid, "
+               u"tskpdurunitsmul, tskfdurunitsid, tskfdurunitsmul from task_tasks ttsk where ttsk.objgr=%1 ",
+               {g});
+}
+
+QString leanTail() { return QStringLiteral(" order by tsktfpath, tskpath"); }
+
 QString workPeriodClause(const TInputs &in)
 {
     QDate b, e;
@@ -254,12 +266,14 @@ TBuild build(const TInputs &in, const TArgs &args, const TServices &svc)
     }
     const QString p = w;
 
-    // 4: scope.
+    // 4: scope. joined: a condition names a column of the joined tables.
+    bool joined = false;
     if (args.currentSubtreeOnly) {
         w += sql(u" and tsktfpath=%1 and tskpath like %2", {in.tskTFPath, pathPrefix(in.tskPath)});
     } else if (in.showSubfolders == 1) {
         w += sql(u" and tsktfpath like %1", {pathPrefix(path)});
         if (in.folderStatusFilterOn && !in.folderStatusIds.isEmpty()) {
+            joined = true;
             QStringList terms;
             for (const QString &id : in.folderStatusIds)
                 terms << sql(u"tfstatusid=%1", {id});
@@ -283,6 +297,7 @@ TBuild build(const TInputs &in, const TArgs &args, const TServices &svc)
                                     [&] { return tokenList(current()); },
                                     [&] { return units().isEmpty() ? tokenList(QString()) : tokenList(subusers()); }};
     auto apply = [&](const QString &text, TSource source, const QString &name) -> std::optional<QString> {
+        joined = true;
         out.source = source;
         out.sourceName = name;
         QString x = FilterExpr::parenthesized(text);
@@ -391,7 +406,8 @@ TBuild build(const TInputs &in, const TArgs &args, const TServices &svc)
         w += QStringLiteral(" and tskdeleted=0");
     else
         w += sql(u" and tsklastmodifyed>=%1 and tsklmuid<>%2", {args.changedSince, in.scope.currentUid});
-    out.sql = selectHead(g) + w + statementTail();
+    out.namesInCode = args.namesInCode && !joined;
+    out.sql = out.namesInCode ? leanHead(g) + w + leanTail() : selectHead(g) + w + statementTail();
     return out;
 }
 

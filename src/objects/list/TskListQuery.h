@@ -79,6 +79,7 @@ struct TBuild {
     TSource source = TSource::None;    // the last expression applied
     QString sourceName;                // its folder or standard filter
     QString refused;                   // why an expression or type condition was refused (nothing is listed)
+    bool namesInCode = false;          // sql is the lean form (leanHead): the catalog names are not joined
 };
 
 struct TArgs {
@@ -86,6 +87,9 @@ struct TArgs {
     bool currentSubtreeOnly = false;
     bool useTypeCondition = false;
     QString typeCondition;
+    // The lean form where it lists the same rows: no expression and no folder-status filter, which may name
+    // the joined tables' columns. The caller then resolves the catalog and folder names of the rows itself.
+    bool namesInCode = false;
 };
 
 TBuild build(const TInputs &in, const TArgs &args, const TServices &services);
@@ -93,6 +97,9 @@ TBuild build(const TInputs &in, const TArgs &args, const TServices &services);
 // The select list with FROM and the fixed joins up to W, and the tail after it.
 QString selectHead(int group);
 QString statementTail();
+// The lean form: the tasks' own columns, the ids of the joined names among them; its tail.
+QString leanHead(int group);
+QString leanTail();
 
 // The bounds of the work period of in.workPeriod on in.today; false for none (mode 5 or another value).
 bool periodBounds(const TInputs &in, QDate &b, QDate &e);

@@ -16,6 +16,7 @@
 #include "TestEnv.h"
 #include "TskListColumns.h"
 #include "TskListFill.h"
+#include "Tmysqlqueryunit.h"
 
 #include <QAction>
 #include <QApplication>
@@ -185,6 +186,67 @@ TEST_F(ListFillTest, FolderRowsCellByCell)
     w->LoadTskList();
     EXPECT_EQ(list->topLevelItemCount(), 0);
     EXPECT_EQ(w->RzStatusPane2->text(), "");
+}
+
+// The list reads its catalog and folder names beside its rows at every fill: an edit made after a fill shows
+// at the next one, and a row the joined statement leaves out (an id without its entry of the right catalog, a
+// folder of no folder type) is left out of the rows and of the total, as the joined statement's count says.
+TEST_F(ListFillTest, NamesFollowEditsAndRowsWithoutTheirCatalogEntriesStayOut)
+{
+    const QString prio = QStringLiteral("20020707221114800004");
+    w->LoadTskList();
+    ASSERT_EQ(w->RzStatusPane2->text(), "4 / 5");
+    ASSERT_TRUE(db().Exec(sql(u"update task_types set typename='renamed status', typeiconc=7 where objgr=0 and typegroup=4 and typeid=%1", {kExec})));
+    ASSERT_TRUE(db().Exec(sql(u"update task_types set typename='renamed priority' where objgr=0 and typegroup=3 and typeid=%1", {prio})));
+    ASSERT_TRUE(db().Exec("update task_types set typename='75%' where objgr=0 and typegroup=5 and typeid='20020707232340300001'"));
+    ASSERT_TRUE(db().Exec(sql(u"update task_types set typeiconc=9 where objgr=0 and typegroup=2 and typeid=%1", {kTypeTask})));
+    ASSERT_TRUE(db().Exec(sql(u"update task_folders set tfname='g' where objgr=0 and tfid=%1", {kC})));
+    w->LoadTskList();
+    TTskListItem *r1 = row(id(1));
+    ASSERT_TRUE(r1);
+    EXPECT_EQ(r1->text(1 + tlcStatus), "renamed status");
+    EXPECT_EQ(r1->data(1 + tlcStatus, ItemData::ImageIndexRole).toInt(), 7);
+    EXPECT_EQ(r1->text(1 + tlcPriority), "renamed priority");
+    EXPECT_EQ(r1->text(1 + tlcResult), "75%: half");
+    EXPECT_EQ(r1->data(0, ItemData::ImageIndexRole).toInt(), 9);
+    EXPECT_EQ(r1->text(1 + tlcFolder), "2. g");
+    EXPECT_EQ(row(id(2))->text(1 + tlcStatus), name(kAutoBegin)); // only the edited entry changes
+
+    auto joinedCount = [&] {
+        TMySQLQuery q(db().DBConnection);
+        q.SQL << w->BuildTskListSQL(QString(), false, false, QString());
+        db().OpenQuery(q);
+        return q.RecordCount;
+    };
+    struct Case {
+        const char *what, *set, *restore;
+        bool listed;
+    };
+    const Case cases[] = {
+        {"a priority without its entry", "tskpriorityid='29990101000000000001'", "tskpriorityid='20020707221114800004'", false},
+        {"no next action", "tsknextactionid=NULL", "tsknextactionid='20020707233414110001'", false},
+        {"a result id of the status catalog", "tskresultid='20020707232105570001'", "tskresultid='20020707232340300001'", false},
+        {"no type", "tsktypeid=NULL", "tsktypeid='20020811140543850004'", false},
+        {"a folder id of another folder", "tfid='20261201000000000001'", "tfid='20261201000000000003'", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(db().Exec(QStringLiteral("update task_tasks set ") + QLatin1String(c.set) + sql(u" where objgr=0 and tskid=%1", {id(4)})));
+        w->LoadTskList();
+        EXPECT_EQ(row(id(4)) != nullptr, c.listed);
+        const int total = joinedCount();
+        EXPECT_EQ(total, c.listed ? 5 : 4);
+        EXPECT_EQ(w->RzStatusPane2->text(), QString::number(c.listed ? 4 : 3) + " / " + QString::number(total));
+        if (c.listed) // the row shows the folder its id names
+            EXPECT_TRUE(row(id(4))->text(1 + tlcFolder).endsWith(db().QueryString(sql(u"select tfname from task_folders where objgr=0 and tfid=%1", {kA}))));
+        ASSERT_TRUE(db().Exec(QStringLiteral("update task_tasks set ") + QLatin1String(c.restore) + sql(u" where objgr=0 and tskid=%1", {id(4)})));
+    }
+
+    // A folder whose type is no folder type: the joined statement lists none of its rows, nor does the list.
+    ASSERT_TRUE(db().Exec(sql(u"update task_folders set tftypeid=%1 where objgr=0 and tfid=%2", {kTypeTask, kC})));
+    w->LoadTskList();
+    EXPECT_EQ(joinedCount(), 0);
+    EXPECT_EQ(w->ListViewTasks->topLevelItemCount(), 0);
 }
 
 TEST_F(ListFillTest, ParentRowsShowDurationsInTheCalendarsParentUnit)

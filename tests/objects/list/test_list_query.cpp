@@ -262,6 +262,24 @@ TEST_F(ListQueryTest, StatementTailAndRowsForEveryFolderKindAndOption)
         EXPECT_EQ(b.sql.mid(Q::selectHead(0).size()), c.tail);
         EXPECT_TRUE(b.refused.isEmpty()) << b.refused.toStdString();
         EXPECT_EQ(rows(b.sql), c.names);
+        EXPECT_FALSE(b.namesInCode);
+
+        // The lean form, asked for: the same conditions over the tasks alone, unless an
+        // expression or the folder-status filter may name a joined table's column.
+        args.namesInCode = true;
+        const Q::TBuild lean = Q::build(in, args, services(in));
+        const bool joined = b.source != Q::TSource::None || c.tail.contains(QLatin1String("tfstatusid"));
+        EXPECT_EQ(lean.namesInCode, !joined);
+        if (joined) {
+            EXPECT_EQ(lean.sql, b.sql);
+            continue;
+        }
+        ASSERT_TRUE(lean.sql.startsWith(Q::leanHead(0))) << lean.sql.toStdString();
+        EXPECT_EQ(lean.sql.mid(Q::leanHead(0).size()), c.tail.chopped(kTail.size()) + Q::leanTail());
+        // It lists the rows that join no status too: the fill leaves them out as the joins do.
+        QStringList listed = rows(lean.sql);
+        listed.removeAll(QStringLiteral("no status row"));
+        EXPECT_EQ(listed, c.names);
     }
 }
 
