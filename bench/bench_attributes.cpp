@@ -1,8 +1,8 @@
 // Attribute figures on the embedded server: the next value of a counter type with 200,000 live rows of that
 // type in the object group and of one with 2,000 rows among them; the suggestion lists of an open list with
-// 20,000 names in use (with the editor filled, beside the plain select of the values) and of a reference to a
-// folder of 20,000 names; and the main attribute list of an object with 500 attributes loaded by the main
-// window (offscreen) from the loader's call to the list drawn.
+// 20,000 names in use (with the editor filled, beside the plain select of the values and the select of the one
+// column with its rows only walked) and of a reference to a folder of 20,000 names; and the main attribute list
+// of an object with 500 attributes loaded by the main window (offscreen) from the loader's call to the list drawn.
 #include "BenchWindow.h"
 #include "AppExit.h"
 #include "AttrListView.h"
@@ -19,7 +19,6 @@
 #include "Tmysqlqueryunit.h"
 
 #include <QApplication>
-#include <algorithm>
 #include <QComboBox>
 #include <QDialog>
 #include <QFile>
@@ -185,8 +184,8 @@ void BM_CounterValuesFullRead200000(benchmark::State &state)
 }
 BENCHMARK(BM_CounterValuesFullRead200000)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(3);
 
-// The items of an open list: the type's values in use added to its own items, each name once whatever its
-// letter case, then sorted, as the editor opens.
+// The items of an open list as the editor opens: its own items and the type's values in use, each name once
+// whatever its letter case, sorted.
 void BM_OpenListSuggestions20000(benchmark::State &state)
 {
     if (!setUp()) {
@@ -194,12 +193,8 @@ void BM_OpenListSuggestions20000(benchmark::State &state)
         return;
     }
     QStringList items;
-    for (auto _ : state) {
-        items = QStringList{QStringLiteral("name 1"), QStringLiteral("first")};
-        AttrStore::appendNew(items, AttrStore::valuesInUse(*g_w->Session, 1, kOpenList), Qt::CaseInsensitive);
-        std::sort(items.begin(), items.end(),
-                  [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
-    }
+    for (auto _ : state)
+        items = AttrStore::openListItems(*g_w->Session, 1, kOpenList, {QStringLiteral("name 1"), QStringLiteral("first")});
     state.counters["names"] = double(items.size());
 }
 BENCHMARK(BM_OpenListSuggestions20000)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3)->MeasureProcessCPUTime();
@@ -213,19 +208,35 @@ void BM_OpenListEditor20000(benchmark::State &state)
     }
     int count = 0;
     for (auto _ : state) {
-        QStringList items{QStringLiteral("name 1"), QStringLiteral("first")};
-        AttrStore::appendNew(items, AttrStore::valuesInUse(*g_w->Session, 1, kOpenList), Qt::CaseInsensitive);
-        std::sort(items.begin(), items.end(),
-                  [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+        const QStringList items =
+            AttrStore::openListItems(*g_w->Session, 1, kOpenList, {QStringLiteral("name 1"), QStringLiteral("first")});
         QComboBox c;
-        c.setEditable(true);
-        c.setInsertPolicy(QComboBox::NoInsert);
-        c.addItems(items);
+        TAttrItemDelegate::fillCombo(&c, items);
         count = c.count();
     }
     state.counters["names"] = count;
 }
 BENCHMARK(BM_OpenListEditor20000)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3)->MeasureProcessCPUTime();
+
+// The floor: the select of the one column the list needs, its rows only walked.
+void BM_OpenListColumnOnly20000(benchmark::State &state)
+{
+    if (!setUp()) {
+        state.SkipWithError("no database");
+        return;
+    }
+    int rows = 0;
+    for (auto _ : state) {
+        TMySQLQuery q(g_w->Session->DBConnection);
+        q.SQL << SqlText::sql(u"select attrname from task_attributes where objgr=1 and attrtypeid=%1 and attrdeleted=0 "
+                              u"and attrname<>''",
+                              {kOpenList});
+        g_w->Session->OpenQuery(q);
+        rows = q.RecordCount;
+    }
+    state.counters["rows"] = rows;
+}
+BENCHMARK(BM_OpenListColumnOnly20000)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3)->MeasureProcessCPUTime();
 
 // The anchor: the plain select of the type's values, every row read.
 void BM_OpenListRawSelect20000(benchmark::State &state)
@@ -288,6 +299,8 @@ int main(int argc, char **argv)
                               "open-list items / plain select of the values, 40,000 rows (ms)"},
                              {"BM_OpenListEditor20000", "BM_OpenListRawSelect20000",
                               "open-list editor filled / plain select of the values (ms)"},
+                             {"BM_OpenListSuggestions20000", "BM_OpenListColumnOnly20000",
+                              "open-list items / the one column selected, rows only walked (ms)"},
                              {"BM_NextCounterValue200000", "BM_CounterValuesFullRead200000",
                               "next counter value, 200,000 rows / every value read (ms)"},
                              {"BM_NextCounterValue2000Of202000", "BM_CounterValuesFullRead200000",

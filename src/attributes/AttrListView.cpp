@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QRegularExpressionValidator>
+#include <QStringListModel>
 
 namespace {
 constexpr int kRowIdRole = Qt::UserRole;
@@ -260,9 +261,7 @@ QWidget *TAttrItemDelegate::createEditor(QWidget *parent, const QStyleOptionView
     case TAttrEditSpec::Combo: {
         auto *c = new QComboBox(parent);
         c->setObjectName(QStringLiteral("AttributeComboBox"));
-        c->setEditable(true);
-        c->setInsertPolicy(QComboBox::NoInsert);
-        c->addItems(s.items);
+        fillCombo(c, s.items);
         connect(c, &QComboBox::activated, this, [this, c](int) { const_cast<TAttrItemDelegate *>(this)->commit(c); });
         w = c;
         break;
@@ -323,6 +322,14 @@ void TAttrItemDelegate::updateEditorGeometry(QWidget *editor, const QStyleOption
                                              const QModelIndex &) const
 {
     editor->setGeometry(option.rect);
+}
+
+void TAttrItemDelegate::fillCombo(QComboBox *combo, const QStringList &items)
+{
+    combo->setEditable(true);
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    // One model over the texts rather than an item object for each: a list of many thousand values opens at once.
+    combo->setModel(new QStringListModel(items, combo));
 }
 
 bool TAttrItemDelegate::committedText(const TAttrEditSpec &spec, QWidget *editor, QString *text)

@@ -9,6 +9,8 @@
 #include <functional>
 #include <vector>
 
+class QComboBox;
+
 class TImageList;
 
 struct TAttrListRow {
@@ -126,6 +128,8 @@ public:
     void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     // The text an editor commits, or nothing (a list without a matching item).
     static bool committedText(const TAttrEditSpec &spec, QWidget *editor, QString *text);
+    // The combo box of a list value: editable, adding nothing itself, its items over one list model.
+    static void fillCombo(QComboBox *combo, const QStringList &items);
 
 protected:
     bool eventFilter(QObject *object, QEvent *event) override;

@@ -509,10 +509,9 @@ void TFormMain::ListViewTskAttributes0Editing(TAttrListView *list, int row, bool
             spec.items = AttrTypeSettings::parseItemList(AttrEditValRowSrc);
             if (spec.openList) {
                 if (DbSession *db = LiveSession())
-                    AttrStore::appendNew(spec.items, valuesInUse(*db, CurrentObjectGR, SelAttrTypeID),
-                                         Qt::CaseInsensitive);
-                std::sort(spec.items.begin(), spec.items.end(),
-                          [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+                    spec.items = openListItems(*db, CurrentObjectGR, SelAttrTypeID, spec.items);
+                else
+                    sortWithoutCase(spec.items);
             }
         }
         allowEdit = true;

@@ -10,6 +10,9 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
+#include <utility>
+
 namespace LinkStore {
 
 using SqlText::raw;
@@ -17,7 +20,30 @@ using SqlText::sql;
 
 namespace {
 QString field(TMySQLQuery &q, const char *name) { return q.FieldByName(QLatin1String(name)).AsString(); }
+
 int intField(TMySQLQuery &q, const char *name) { return q.FieldByName(QLatin1String(name)).AsInteger(); }
+
+// Two cells of an ascii column as its collation (ascii_general_ci) orders them: letters without case, trailing
+// spaces not counted, NULL first.
+int compareAsciiCi(const TMySQLResult::Cell &a, const TMySQLResult::Cell &b)
+{
+    if (a.null || b.null)
+        return int(b.null) - int(a.null);
+    if (a.value == b.value)
+        return 0;
+    auto upper = [](char c) { return c >= 'a' && c <= 'z' ? int(c) - 32 : int(uchar(c)); };
+    const qsizetype n = std::min(a.value.size(), b.value.size());
+    for (qsizetype i = 0; i < n; ++i)
+        if (const int d = upper(a.value[i]) - upper(b.value[i]))
+            return d;
+    // The longer one against spaces.
+    const QByteArray &rest = a.value.size() > n ? a.value : b.value;
+    const int sign = a.value.size() > n ? 1 : -1;
+    for (qsizetype i = n; i < rest.size(); ++i)
+        if (const int d = upper(rest[i]) - ' ')
+            return sign * d;
+    return 0;
+}
 } // namespace
 
 QString typeCondition(const QStringList &typeIds)
@@ -139,12 +165,13 @@ TLinkWrite writeLink(DbSession &db, int objgr, const QString &tfid, const QStrin
 
 QString historyStatement(const THistoryQuery &q)
 {
-    // The link rows of the target (index idxbpl), then their objects by key; folders and catalog rows are read
-    // apart, once each, by historyRows.
+    // The link rows of the target (index idxbpl), then their objects by key, in the order the links are read:
+    // historyRows sorts them, since an ORDER BY on the joined objects' columns would put every row, text column
+    // and all, into a temporary table on disk. Folders and catalog rows are read apart, in one statement.
     return sql(u"select STRAIGHT_JOIN tpl.tfid,tpl.tskid,tskpath,tskname,tsktypeid,tskstatusid,tskpdateb,tskptimeb,"
-               u"tskpdatee,tskptimee from task_plink tpl, task_tasks ttsk where tpl.pobjgr=%1 and tpl.ptfid=%2 and "
-               u"tpl.ptskid=%3 and tpl.objgr=%4 and ttsk.objgr=tpl.objgr and ttsk.tfid=tpl.tfid and "
-               u"ttsk.tskid=tpl.tskid and pldeleted=0 and tskdeleted=0%5 %6 order by ttsk.tsktfpath, ttsk.tskpath",
+               u"tskpdatee,tskptimee,tsktfpath from task_plink tpl, task_tasks ttsk where tpl.pobjgr=%1 and "
+               u"tpl.ptfid=%2 and tpl.ptskid=%3 and tpl.objgr=%4 and ttsk.objgr=tpl.objgr and ttsk.tfid=tpl.tfid and "
+               u"ttsk.tskid=tpl.tskid and pldeleted=0 and tskdeleted=0%5 %6",
                {q.objgr, q.tfid, q.tskid, q.group, raw(q.typeCondition), raw(q.fragment)});
 }
 
@@ -168,22 +195,41 @@ QList<THistoryRow> historyRows(DbSession &db, const THistoryQuery &q)
     QList<THistoryRow> out;
     if (q.tskid.isEmpty())
         return out;
-    enum { cTfid, cTskid, cPath, cName, cType, cStatus, cPdateb, cPtimeb, cPdatee, cPtimee };
+    enum { cTfid, cTskid, cPath, cName, cType, cStatus, cPdateb, cPtimeb, cPdatee, cPtimee, cTfpath };
     TMySQLQuery r(db.DBConnection);
     r.SQL << historyStatement(q);
     db.OpenQuery(r);
     if (!r.Result)
         return out;
     const auto &rows = r.Result->rows;
+    if (rows.empty())
+        return out;
     auto text = [](const TMySQLResult::Cell &c) { return QString::fromUtf8(c.value); };
 
-    // The folders and the catalog rows the links name, each read once; a row that lacks one is left out, as
-    // the join of them left it out.
-    QSet<QByteArray> folderIds, typeIds[3]; // object types (group 2), statuses (4), folder types (1)
-    for (const auto &row : rows) {
-        folderIds.insert(row[cTfid].value);
-        typeIds[0].insert(row[cType].value);
-        typeIds[1].insert(row[cStatus].value);
+    // By the folder's path, then the object's own path, as the server orders these columns.
+    struct SortKey {
+        const TMySQLResult::Cell *folderPath, *path;
+        int row;
+    };
+    std::vector<SortKey> order;
+    order.reserve(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i)
+        order.push_back({&rows[i][cTfpath], &rows[i][cPath], int(i)});
+    std::stable_sort(order.begin(), order.end(), [](const SortKey &a, const SortKey &b) {
+        const int byFolder = compareAsciiCi(*a.folderPath, *b.folderPath);
+        return byFolder != 0 ? byFolder < 0 : compareAsciiCi(*a.path, *b.path) < 0;
+    });
+
+    // The folders with the icons of their types, and the object types and statuses the links name, each read
+    // once in one statement; a row that lacks one is left out, as the join of them left it out.
+    QSet<QByteArray> folderIds, typeIds[2]; // object types (group 2), statuses (4)
+    for (size_t i = 0; i < rows.size(); ++i) {
+        // Neighbouring rows mostly name the same ones.
+        const auto &row = rows[i];
+        const auto *before = i ? &rows[i - 1] : nullptr;
+        for (auto [column, set] : {std::pair{cTfid, &folderIds}, {cType, &typeIds[0]}, {cStatus, &typeIds[1]}})
+            if (!before || (*before)[column].value != row[column].value)
+                set->insert(row[column].value);
     }
     auto inList = [](const QSet<QByteArray> &ids) {
         QStringList l;
@@ -192,64 +238,66 @@ QList<THistoryRow> historyRows(DbSession &db, const THistoryQuery &q)
         return l.isEmpty() ? QStringLiteral("''") : l.join(u',');
     };
     struct Folder {
-        QString path, name;
-        QByteArray type;
+        QString cell; // outline number and name
+        int icon = 0;
     };
-    QHash<QByteArray, Folder> folders;
-    if (!folderIds.isEmpty()) {
-        TMySQLQuery f(db.DBConnection);
-        f.SQL << sql(u"select tfid, tfpath, tfname, tftypeid from task_folders where objgr=%1 and tfid in (%2)",
-                     {q.group, raw(inList(folderIds))});
-        db.OpenQuery(f);
-        for (; f.Result && !f.Eof; f.Next()) {
-            const auto &row = f.Result->rows[size_t(f.Row)];
-            if (row[3].null)
-                continue;
-            folders.insert(row[0].value, {text(row[1]), text(row[2]), row[3].value});
-            typeIds[2].insert(row[3].value);
-        }
-        f.Close();
-    }
     struct Type {
         int icon = 0;
         QString name;
     };
-    QHash<QByteArray, Type> types[3];
-    if (!rows.empty()) {
-        TMySQLQuery t(db.DBConnection);
-        t.SQL << sql(u"select typegroup, typeid, typeiconc, typename from task_types where objgr=%1 and "
-                     u"((typegroup=2 and typeid in (%2)) or (typegroup=4 and typeid in (%3)) or "
-                     u"(typegroup=1 and typeid in (%4)))",
-                     {q.group, raw(inList(typeIds[0])), raw(inList(typeIds[1])), raw(inList(typeIds[2]))});
-        db.OpenQuery(t);
-        for (; t.Result && !t.Eof; t.Next()) {
-            const auto &row = t.Result->rows[size_t(t.Row)];
+    QHash<QByteArray, Folder> folders;
+    QHash<QByteArray, Type> types[2];
+    {
+        TMySQLQuery c(db.DBConnection);
+        c.SQL << sql(u"select 1 as g, tf.tfid as id, tt.typeiconc as icon, tf.tfpath as path, tf.tfname as name "
+                     u"from task_folders tf, task_types tt where tf.objgr=%1 and tf.tfid in (%2) and "
+                     u"tt.objgr=tf.objgr and tt.typegroup=1 and tt.typeid=tf.tftypeid union all "
+                     u"select typegroup, typeid, typeiconc, '', typename from task_types where objgr=%1 and "
+                     u"((typegroup=2 and typeid in (%3)) or (typegroup=4 and typeid in (%4)))",
+                     {q.group, raw(inList(folderIds)), raw(inList(typeIds[0])), raw(inList(typeIds[1]))});
+        db.OpenQuery(c);
+        for (; c.Result && !c.Eof; c.Next()) {
+            const auto &row = c.Result->rows[size_t(c.Row)];
             const int g = row[0].value.toInt();
-            types[g == 2 ? 0 : g == 4 ? 1 : 2].insert(row[1].value, {row[2].value.toInt(), text(row[3])});
+            if (g == 1)
+                folders.insert(row[1].value, {TreePaths::toOutlineNumber(text(row[3]).mid(12)) + u' ' + text(row[4]),
+                                              row[2].value.toInt()});
+            else
+                types[g == 2 ? 0 : 1].insert(row[1].value, {row[2].value.toInt(), text(row[4])});
         }
-        t.Close();
+        c.Close();
     }
 
+    // Plan dates repeat across the rows: each date and time cell is made once.
+    QHash<QByteArray, QString> dateCells;
+    auto cachedDateCell = [&](const TMySQLResult::Cell &date, const TMySQLResult::Cell &time) {
+        QByteArray key = date.null ? QByteArrayLiteral("-") : date.value;
+        key += time.null ? QByteArrayLiteral("|-") : QByteArray('|' + time.value);
+        auto it = dateCells.constFind(key);
+        if (it == dateCells.cend())
+            it = dateCells.insert(key, dateCell(text(date), date.null, text(time), time.null));
+        return *it;
+    };
+
     out.reserve(qsizetype(rows.size()));
-    for (const auto &row : rows) {
+    for (const SortKey &k : order) {
+        const auto &row = rows[size_t(k.row)];
         const auto folder = folders.constFind(row[cTfid].value);
         const auto type = types[0].constFind(row[cType].value);
         const auto status = types[1].constFind(row[cStatus].value);
-        if (folder == folders.cend() || type == types[0].cend() || status == types[1].cend() || row[cType].null ||
-            row[cStatus].null)
+        if (folder == folders.cend() || type == types[0].cend() || status == types[1].cend() ||
+            row[cType].null || row[cStatus].null)
             continue;
-        const auto folderType = types[2].constFind(folder->type);
-        if (folderType == types[2].cend())
-            continue;
-        THistoryRow h;
-        h.key = text(row[cTfid]) + text(row[cTskid]);
-        h.cells[0] = TreePaths::toOutlineNumber(text(row[cPath])) + u' ' + text(row[cName]);
-        h.cells[1] = TreePaths::toOutlineNumber(folder->path.mid(12)) + u' ' + folder->name;
+        THistoryRow &h = out.emplaceBack();
+        h.key.reserve(row[cTfid].value.size() + row[cTskid].value.size());
+        h.key.append(QLatin1StringView(row[cTfid].value)).append(QLatin1StringView(row[cTskid].value)); // ascii ids
+        h.cells[0] = TreePaths::toOutlineNumber(text(row[cPath]));
+        h.cells[0].append(u' ').append(text(row[cName]));
+        h.cells[1] = folder->cell;
         h.cells[2] = status->name;
-        h.cells[3] = dateCell(text(row[cPdateb]), row[cPdateb].null, text(row[cPtimeb]), row[cPtimeb].null);
-        h.cells[4] = dateCell(text(row[cPdatee]), row[cPdatee].null, text(row[cPtimee]), row[cPtimee].null);
-        h.icons = {type->icon, folderType->icon, status->icon};
-        out << h;
+        h.cells[3] = cachedDateCell(row[cPdateb], row[cPtimeb]);
+        h.cells[4] = cachedDateCell(row[cPdatee], row[cPtimee]);
+        h.icons = {type->icon, folder->icon, status->icon};
     }
     r.Close();
     return out;

@@ -283,3 +283,47 @@ TEST(AppLaunch, AValueWithShellCharactersMakesOnlyItsOneArgument)
     EXPECT_FALSE(AppLaunch::start(AppLaunch::build("/nonexistent/program %s", "v"), &error));
     EXPECT_FALSE(error.isEmpty());
 }
+
+TEST(OpenListItems, OwnItemsThenEachValueInUseOnceWhateverItsLetterCaseSorted)
+{
+    auto db = ShellFixture::schemaSession();
+    const QString list = "20261216000000000041", other = "20261216000000000042";
+    int n = 0;
+    auto value = [&](const QString &text, const QString &type, int objgr = 1, int deleted = 0) {
+        addAttr(*db, objgr, QStringLiteral("2026121600000000%1").arg(++n, 4, 10, QLatin1Char('0')), 8,
+                QStringLiteral("2026121600000001%1").arg(n, 4, 10, QLatin1Char('0')), text, type, 0, deleted);
+    };
+    value("ALPHA", list);       // an own item in other letter case
+    value("gamma", list);
+    value("Gamma", list);       // the same value again
+    value("delta", list);
+    value("ёЛКА", list);        // an own item, Cyrillic
+    value(u8"\u212A", list);    // the Kelvin sign, folding to the own item "k"
+    value("Ярмарка", list);
+    value("", list);
+    value("deleted", list, 1, 1);
+    value("other group", list, 0);
+    value("other type", other);
+    const QStringList items = AttrStore::openListItems(*db, 1, list, {"Beta", "alpha", "Ёлка", "k"});
+    ASSERT_EQ(items.size(), 7) << items.join(u'|').toStdString();
+    EXPECT_EQ(items.mid(0, 3), QStringList({"alpha", "Beta", "delta"}));
+    EXPECT_EQ(items[3].toLower(), "gamma");
+    EXPECT_EQ(items.mid(4), QStringList({"k", "Ярмарка", "Ёлка"}));
+}
+
+TEST(OpenListItems, SortedInQStringsOrderWithoutLetterCaseTiesIncluded)
+{
+    // Texts that tie without letter case, prefixes, letters folding apart from their lower case, and texts
+    // beyond the basic plane (compared by QString itself).
+    const QStringList seeds = {"b", "B", "a", "AB c", "ab", "", "ß", u8"\u1E9E", u8"\u03A3", u8"\u03C3", u8"\u03C2",
+                               u8"\u0130", "i", "I", "Ёж", "ёж", "яр", u8"\U0001F600a", u8"\U0001F600B",
+                               u8"\U00010400", u8"\U00010428", "10", "9", "_x", "[x", "Zed", "zed"};
+    QStringList texts;
+    for (int i = 0; i < 400; ++i)
+        texts << seeds[(i * 7 + i / seeds.size()) % seeds.size()] + (i % 3 ? QString() : seeds[i % 5]);
+    QStringList expected = texts;
+    std::sort(expected.begin(), expected.end(),
+              [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    AttrStore::sortWithoutCase(texts);
+    EXPECT_EQ(texts, expected);
+}

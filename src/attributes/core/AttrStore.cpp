@@ -7,6 +7,10 @@
 #include "QuietQuery.h"
 #include "SqlText.h"
 #include "SqlValue.h"
+#include "Tmysqlqueryunit.h"
+
+#include <algorithm>
+#include <string_view>
 
 #include <QStringList>
 
@@ -310,41 +314,104 @@ QString storedType(DbSession &db, int objgr, int attrgroup, const QString &tskid
         sql(u"select attrtypeid from task_attributes where %1", {raw(rowWhere(objgr, attrgroup, tskid, attrid))}));
 }
 
-QStringList valuesInUse(DbSession &db, int objgr, const QString &typeId)
+namespace {
+
+// The key of a text for matching without letter case: its case folding in UTF-8, made byte by byte for an
+// ascii text (where only A-Z fold).
+QByteArray foldedKey(const QByteArray &utf8)
+{
+    bool upper = false;
+    for (const char c : utf8) {
+        if (uchar(c) >= 0x80)
+            return QString::fromUtf8(utf8).toCaseFolded().toUtf8();
+        upper = upper || (c >= 'A' && c <= 'Z');
+    }
+    if (!upper)
+        return utf8;
+    QByteArray key = utf8;
+    for (char &c : key)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c + 32);
+    return key;
+}
+
+} // namespace
+
+QStringList openListItems(DbSession &db, int objgr, const QString &typeId, const QStringList &ownItems)
 {
     // Each value once whatever its letter case, as the table's collation groups them; kept apart here, since a
     // grouping of the text column makes the server build its temporary table on disk.
-    std::vector<QStringList> r;
-    selectRows(db,
-               sql(u"select attrname from task_attributes where objgr=%1 and attrtypeid=%2 and attrdeleted=0 and "
-                   u"attrname<>''",
-                   {objgr, typeId}),
-               &r);
-    QStringList out;
-    QSet<QString> seen;
-    seen.reserve(qsizetype(r.size()));
-    for (const QStringList &x : r) {
-        const QString key = x[0].toCaseFolded();
-        if (!seen.contains(key)) {
-            seen.insert(key);
-            out << x[0];
-        }
+    QStringList items = ownItems;
+    TMySQLQuery q(db.DBConnection);
+    q.SQL << sql(u"select attrname from task_attributes where objgr=%1 and attrtypeid=%2 and attrdeleted=0 and "
+                 u"attrname<>''",
+                 {objgr, typeId});
+    db.OpenQuery(q);
+    if (q.Result) {
+        const auto &rows = q.Result->rows;
+        QSet<QByteArray> seen;
+        seen.reserve(ownItems.size() + qsizetype(rows.size()));
+        for (const QString &item : ownItems)
+            seen.insert(item.toCaseFolded().toUtf8());
+        for (const auto &row : rows)
+            if (!row[0].null) {
+                const auto size = seen.size();
+                seen.insert(foldedKey(row[0].value));
+                if (seen.size() != size)
+                    items << QString::fromUtf8(row[0].value);
+            }
+        q.Close();
     }
-    return out;
+    sortWithoutCase(items);
+    return items;
 }
 
-void appendNew(QStringList &list, const QStringList &more, Qt::CaseSensitivity cs)
+void sortWithoutCase(QStringList &texts)
 {
-    const auto key = [cs](const QString &v) { return cs == Qt::CaseInsensitive ? v.toCaseFolded() : v; };
-    QSet<QString> seen;
-    seen.reserve(list.size() + more.size());
-    for (const QString &v : list)
-        seen.insert(key(v));
-    for (const QString &v : more)
-        if (!seen.contains(key(v))) {
-            seen.insert(key(v));
-            list << v;
+    // QString folds each UTF-16 unit and compares the folded units, then the lengths: the folded texts are made
+    // once here and compared as units. A text holding a surrogate (or folding out of the basic plane) is
+    // compared by QString itself.
+    struct Key {
+        qsizetype at = 0, size = 0;
+        bool plain = true;
+    };
+    std::vector<char16_t> folded;
+    qsizetype units = 0;
+    for (const QString &t : texts)
+        units += t.size();
+    folded.reserve(size_t(units));
+    std::vector<Key> keys(size_t(texts.size()));
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        Key &k = keys[size_t(i)];
+        k.at = qsizetype(folded.size());
+        for (const QChar c : texts[i]) {
+            const char16_t u = c.unicode();
+            if (u < 0x80) {
+                folded.push_back(u >= u'A' && u <= u'Z' ? char16_t(u + 32) : u);
+                continue;
+            }
+            const char32_t f = QChar::toCaseFolded(char32_t(u));
+            if (c.isSurrogate() || f > 0xffff)
+                k.plain = false;
+            folded.push_back(char16_t(f));
         }
+        k.size = qsizetype(folded.size()) - k.at;
+    }
+    std::vector<int> order(size_t(texts.size()));
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = int(i);
+    std::sort(order.begin(), order.end(), [&](int a, int b) {
+        const Key &x = keys[size_t(a)], &y = keys[size_t(b)];
+        if (x.plain && y.plain)
+            return std::u16string_view(folded.data() + x.at, size_t(x.size)) <
+                   std::u16string_view(folded.data() + y.at, size_t(y.size));
+        return texts[a].compare(texts[b], Qt::CaseInsensitive) < 0;
+    });
+    QStringList sorted;
+    sorted.reserve(texts.size());
+    for (const int i : order)
+        sorted << std::move(texts[i]);
+    texts = std::move(sorted);
 }
 
 } // namespace AttrStore

@@ -83,10 +83,11 @@ bool swapOrder(DbSession &db, int objgr, int attrgroup, const QString &tskid, co
 // The stored value and type of a row (empty when missing).
 QString storedValue(DbSession &db, int objgr, int attrgroup, const QString &tskid, const QString &attrid);
 QString storedType(DbSession &db, int objgr, int attrgroup, const QString &tskid, const QString &attrid);
-// Appends each value of more that list does not hold yet (letter case as cs says), in their order.
-void appendNew(QStringList &list, const QStringList &more, Qt::CaseSensitivity cs);
-// The values of the type in use in the object group, each once whatever its letter case, empty ones aside (the
-// open list's extra items), in the order read.
-QStringList valuesInUse(DbSession &db, int objgr, const QString &typeId);
+// The items of an open list's editor: its own items, then each value of the type in use in the object group
+// that neither they nor an earlier value hold whatever the letter case (empty ones aside), all sorted as
+// QString compares without letter case.
+QStringList openListItems(DbSession &db, int objgr, const QString &typeId, const QStringList &ownItems);
+// Sorts the texts as QString::compare without letter case orders them, as std::sort with that comparison would.
+void sortWithoutCase(QStringList &texts);
 
 } // namespace AttrStore

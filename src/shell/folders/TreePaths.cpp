@@ -34,11 +34,11 @@ QString segment(int number) { return QStringLiteral("%1.").arg(number, 5, 10, QL
 
 int segmentNumber(const QString &path, int i)
 {
-    const QString digits = path.mid(kSegmentLength * i, 5);
+    const QStringView digits = QStringView(path).mid(kSegmentLength * i, 5);
     int n = 0;
     for (QChar c : digits) {
         if (c < u'0' || c > u'9')
-            throw EConvertError(("'" + digits + "' is not a valid integer value").toStdString());
+            throw EConvertError(("'" + digits.toString() + "' is not a valid integer value").toStdString());
         n = n * 10 + (c.unicode() - u'0');
     }
     if (digits.isEmpty())
@@ -54,13 +54,17 @@ QString toOutlineNumber(const QString &path) { return toPaddedOutlineNumber(path
 
 QString toPaddedOutlineNumber(const QString &path, int width)
 {
-    QString out;
     const int n = level(path);
+    QString out;
+    out.reserve(n * (qMax(width, 5) + 1));
     for (int i = 0; i < n; ++i) {
-        QString number = QString::number(segmentNumber(path, i));
-        if (width > 0 && number.size() < width)
-            number = QString(width - number.size(), u'0') + number;
-        out += number + u'.';
+        char digits[12];
+        int at = int(sizeof digits);
+        for (int number = segmentNumber(path, i); number > 0 || at == int(sizeof digits); number /= 10)
+            digits[--at] = char('0' + number % 10);
+        for (int zeros = width - (int(sizeof digits) - at); zeros > 0; --zeros)
+            out.append(u'0');
+        out.append(QLatin1StringView(digits + at, qsizetype(sizeof digits) - at)).append(u'.');
     }
     return out;
 }
