@@ -3,6 +3,8 @@
 // temporary program folder, an embedded server over it, every box answered Ok and, when asked, the login
 // dialog answered as the administrator (every other dialog is rejected).
 #include "AppExit.h"
+#include "DbSession.h"
+#include "Dbsqlwork2unit.h"
 #include "EmbeddedServer.h"
 #include "LocaleProvider.h"
 #include "MsgDlg.h"
@@ -60,6 +62,26 @@ inline int run(int &argc, char **argv, bool answerLogin, const std::function<voi
         beforeStop();
     EmbeddedServer::stop();
     return 0;
+}
+
+// A statement run once per iteration over db; with eachRow, every row is stepped through and given to it. The
+// rows of the last run go to the counter "rows".
+inline void timeSelect(benchmark::State &state, DbSession &db, const QString &sql,
+                       const std::function<void(TMySQLQuery &)> &eachRow = {})
+{
+    int rows = 0;
+    for (auto _ : state) {
+        TMySQLQuery q(db.DBConnection);
+        q.SQL << sql;
+        db.OpenQuery(q);
+        if (!eachRow) {
+            rows = q.RecordCount;
+            continue;
+        }
+        for (rows = 0; !q.Eof; q.Next(), ++rows)
+            eachRow(q);
+    }
+    state.counters["rows"] = rows;
 }
 
 } // namespace BenchWindow

@@ -218,23 +218,17 @@ void BM_OpenListEditor20000(benchmark::State &state)
 }
 BENCHMARK(BM_OpenListEditor20000)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3)->MeasureProcessCPUTime();
 
-// The floor: the select of the one column the list needs, its rows only walked.
+// The floor: the select of the one column the list needs, its rows fetched but not read.
 void BM_OpenListColumnOnly20000(benchmark::State &state)
 {
     if (!setUp()) {
         state.SkipWithError("no database");
         return;
     }
-    int rows = 0;
-    for (auto _ : state) {
-        TMySQLQuery q(g_w->Session->DBConnection);
-        q.SQL << SqlText::sql(u"select attrname from task_attributes where objgr=1 and attrtypeid=%1 and attrdeleted=0 "
-                              u"and attrname<>''",
-                              {kOpenList});
-        g_w->Session->OpenQuery(q);
-        rows = q.RecordCount;
-    }
-    state.counters["rows"] = rows;
+    BenchWindow::timeSelect(state, *g_w->Session,
+                            SqlText::sql(u"select attrname from task_attributes where objgr=1 and attrtypeid=%1 and "
+                                         u"attrdeleted=0 and attrname<>''",
+                                         {kOpenList}));
 }
 BENCHMARK(BM_OpenListColumnOnly20000)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3)->MeasureProcessCPUTime();
 
@@ -245,19 +239,10 @@ void BM_OpenListRawSelect20000(benchmark::State &state)
         state.SkipWithError("no database");
         return;
     }
-    int rows = 0;
-    for (auto _ : state) {
-        TMySQLQuery q(g_w->Session->DBConnection);
-        q.SQL << SqlText::sql(u"select attrname from task_attributes where objgr=1 and attrtypeid=%1 and attrdeleted=0",
-                              {kOpenList});
-        g_w->Session->OpenQuery(q);
-        rows = 0;
-        for (; !q.Eof; q.Next()) {
-            benchmark::DoNotOptimize(q.FieldByName("attrname").AsString());
-            ++rows;
-        }
-    }
-    state.counters["rows"] = rows;
+    BenchWindow::timeSelect(
+        state, *g_w->Session,
+        SqlText::sql(u"select attrname from task_attributes where objgr=1 and attrtypeid=%1 and attrdeleted=0", {kOpenList}),
+        [](TMySQLQuery &q) { benchmark::DoNotOptimize(q.FieldByName("attrname").AsString()); });
 }
 BENCHMARK(BM_OpenListRawSelect20000)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3)->MeasureProcessCPUTime();
 

@@ -144,15 +144,7 @@ void runStatement(benchmark::State &state, const QString &sql)
         state.SkipWithError("no database");
         return;
     }
-    int rows = 0;
-    for (auto _ : state) {
-        TMySQLQuery q(g_w->Session->DBConnection);
-        q.SQL << sql;
-        g_w->Session->OpenQuery(q);
-        for (rows = 0; !q.Eof; q.Next())
-            ++rows;
-    }
-    state.counters["rows"] = rows;
+    BenchWindow::timeSelect(state, *g_w->Session, sql, [](TMySQLQuery &) {});
 }
 // The rows of the tab as the loader reads them: the history statement with its folders and catalog rows.
 void BM_TasksHistoryStatement(benchmark::State &state)

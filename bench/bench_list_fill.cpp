@@ -193,14 +193,7 @@ void BM_ListStatementOnly(benchmark::State &state)
         state.SkipWithError("no database");
         return;
     }
-    int rows = 0;
-    for (auto _ : state) {
-        TMySQLQuery q(g_w->Session->DBConnection);
-        q.SQL << g_w->BuildTskListSQL(QString(), false, false, QString());
-        g_w->Session->OpenQuery(q);
-        rows = q.RecordCount;
-    }
-    state.counters["rows"] = rows;
+    BenchWindow::timeSelect(state, *g_w->Session, g_w->BuildTskListSQL(QString(), false, false, QString()));
 }
 BENCHMARK(BM_ListStatementOnly)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(3)->ReportAggregatesOnly(true);
 
