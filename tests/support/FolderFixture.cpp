@@ -30,6 +30,8 @@ QStringList column(DbSession &db, const QString &sql)
 }
 } // namespace
 
+bool settle(DbSession &db) { return db.Exec(QStringLiteral("FLUSH TABLES")); }
+
 bool loadSchema(DbSession &db)
 {
     QFile f(schemaFile());

@@ -11,6 +11,10 @@ namespace FolderFixture {
 
 // Runs db.sql of the new-database package on the session, statement by statement.
 bool loadSchema(DbSession &db);
+// Rows put into empty tables many at a time are not in the engine's log row by row, and a kill before its next
+// checkpoint can take them back at recovery: the kill tests write their fixtures out before the kills start, so
+// that what a kill can undo is the operation's own work.
+bool settle(DbSession &db);
 // A session on a new database with the schema loaded.
 std::unique_ptr<DbSession> newSchemaSession();
 

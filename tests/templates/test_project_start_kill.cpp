@@ -172,7 +172,7 @@ TEST(ProjectKillHelper, Run)
     serverExec("DROP DATABASE IF EXISTS " + name);
     serverExec("CREATE DATABASE " + name + " DEFAULT CHARACTER SET utf8mb4");
     auto s = open(name);
-    ASSERT_TRUE(s && FolderFixture::loadSchema(*s) && buildTemplate(*s));
+    ASSERT_TRUE(s && FolderFixture::loadSchema(*s) && buildTemplate(*s) && FolderFixture::settle(*s));
     ProjectStart::Request q;
     q.templateTfid = "TPL00000000000000001";
     q.templateTfpath = kTpl;

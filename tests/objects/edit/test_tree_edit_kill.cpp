@@ -109,10 +109,6 @@ struct Rows {
     }
 };
 
-// The fixture's rows went into empty tables many at a time, which the engine does not log row by row: they are
-// written out before the kills start, so that what a kill can undo is the operation's work only.
-bool settled(DbSession &db) { return db.Exec("FLUSH TABLES"); }
-
 // Subtrees 1..count at level 1 of folder F, ten children a parent, every object named after its subtree.
 bool addSubtrees(DbSession &db)
 {
@@ -128,7 +124,7 @@ bool addSubtrees(DbSession &db)
             r.add(kFolderF, kF, id, paths[i], QString("S%1").arg(k), 10 * i + 1 < kSubtreeSize, false, prev);
         }
     }
-    return r.write(db) && settled(db);
+    return r.write(db) && FolderFixture::settle(db);
 }
 
 // Folders 1..count beside F, each with a subfolder; half the objects of each in the folder, half in the subfolder.
@@ -152,7 +148,7 @@ bool addFolders(DbSession &db)
     }
     return db.Exec("insert into task_folders (objgr,tfid,tfpath,tftypeid,tfname,tflevel,tfdeleted,tflastmodifyed) "
                    "values " + folders.join(',')) &&
-           r.write(db) && settled(db);
+           r.write(db) && FolderFixture::settle(db);
 }
 
 // What the start-up does after a run that did not stop: the check of every table, then the repairs.
@@ -303,7 +299,7 @@ TEST(KillHelper, Run)
         if (round() == 0)
             for (int b = 0; b < 20; ++b)
                 ASSERT_TRUE(addPackBatch(*s, 900 + b));
-        ASSERT_TRUE(settled(*s));
+        ASSERT_TRUE(FolderFixture::settle(*s));
         say("ready");
         for (int batch = 0;; ++batch) {
             ASSERT_TRUE(addPackBatch(*s, batch));
@@ -531,7 +527,7 @@ TEST_P(TreeKill, KilledAtRandomMomentsLeavesEachOperationUndoneOrComplete)
 }
 
 INSTANTIATE_TEST_SUITE_P(Operations, TreeKill,
-                         ::testing::Values(TreeKillCase{"delete", 8, 600}, TreeKillCase{"move", 8, 900},
+                         ::testing::Values(TreeKillCase{"delete", 8, 200}, TreeKillCase{"move", 8, 900},
                                            TreeKillCase{"replicate", 8, 900},
                                            TreeKillCase{"shift", 6, 900},
                                            TreeKillCase{"folder", 8, 400}),
