@@ -522,6 +522,18 @@ void runAtWork(ProgramRun &run, const QTemporaryDir &runtime)
     run.start(runtime.path());
     ASSERT_TRUE(run.waitFor("Work..."));
 }
+
+// Starts, beside run, the copy a restart of it starts; extra adds to its environment.
+bool startRestartedCopy(QProcess &next, ProgramRun &run, const QList<std::pair<QString, QString>> &extra = {})
+{
+    QProcessEnvironment env = run.p.processEnvironment();
+    env.insert(QString::fromLatin1(ProgramRestart::kMark), "1");
+    for (const auto &[name, value] : extra)
+        env.insert(name, value);
+    next.setProcessEnvironment(env);
+    next.start(run.exe(), {});
+    return next.waitForStarted(10000);
+}
 } // namespace
 
 // The copy a restart starts comes up beside the one that started it and waits, before it reads anything, until
@@ -534,11 +546,7 @@ TEST(ProgramProcess, ARestartedCopyWaitsUntilTheCopyBeforeItHasEnded)
     ASSERT_NO_FATAL_FAILURE(runAtWork(run, runtime));
 
     QProcess next;
-    QProcessEnvironment env = run.p.processEnvironment();
-    env.insert(QString::fromLatin1(ProgramRestart::kMark), "1");
-    next.setProcessEnvironment(env);
-    next.start(run.exe(), {});
-    ASSERT_TRUE(next.waitForStarted(10000));
+    ASSERT_TRUE(startRestartedCopy(next, run));
     EXPECT_FALSE(next.waitForFinished(3000));
     EXPECT_EQ(run.p.state(), QProcess::Running);
     EXPECT_TRUE(run.traced("AppType...1 0")) << run.trace().join('\n').toStdString();
@@ -573,14 +581,9 @@ TEST(ProgramProcess, ARestartedCopyGivesUpAfterTheBoundOfItsWaitAndSaysWhy)
     ASSERT_NO_FATAL_FAILURE(runAtWork(run, runtime));
 
     QProcess next;
-    QProcessEnvironment env = run.p.processEnvironment();
-    env.insert(QString::fromLatin1(ProgramRestart::kMark), "1");
-    env.insert("VANTREL_TEST_RESTART_WAIT_MS", "1500");
-    next.setProcessEnvironment(env);
     QElapsedTimer waited;
     waited.start();
-    next.start(run.exe(), {});
-    ASSERT_TRUE(next.waitForStarted(10000));
+    ASSERT_TRUE(startRestartedCopy(next, run, {{"VANTREL_TEST_RESTART_WAIT_MS", "1500"}}));
     ASSERT_TRUE(next.waitForFinished(60000));
     EXPECT_GE(waited.elapsed(), 1500);
     EXPECT_EQ(next.exitStatus(), QProcess::NormalExit);

@@ -77,10 +77,8 @@ public:
     // their number.
     bool keep(const char *name, const QString &select, long long *rows)
     {
-        if (!m_db.Exec(QStringLiteral("create temporary table %1 (vt_n int not null auto_increment primary key) "
-                                      "engine=Aria ")
-                           .arg(QLatin1String(name)) +
-                       select))
+        if (!m_db.Exec(sql(u"create temporary table %1 (vt_n int not null auto_increment primary key) engine=Aria %2",
+                           {raw(QLatin1String(name)), raw(select)})))
             return false;
         *rows = m_db.AffectedRows();
         return true;
@@ -104,9 +102,8 @@ QString shiftedSql(const QString &column, bool shift)
 {
     if (!shift)
         return column;
-    return QStringLiteral("if(%1 is null or year(%1)=0 or month(%1)=0 or dayofmonth(%1)=0, %1, %1 + interval k.shift "
-                          "day)")
-        .arg(column);
+    return sql(u"if(%1 is null or year(%1)=0 or month(%1)=0 or dayofmonth(%1)=0, %1, %1 + interval k.shift day)",
+               {raw(column)});
 }
 
 // Whether every date of column c, moved by days, stays within the years 1 to 9999.
