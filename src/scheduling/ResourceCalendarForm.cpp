@@ -89,6 +89,12 @@ TResourceCalendarForm::TResourceCalendarForm(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("ResourceCalendarForm"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+}
+
+void TResourceCalendarForm::ensureControls()
+{
+    if (GroupBoxCalendar)
+        return;
     auto *top = new QVBoxLayout(this);
 
     GroupBoxCalendar = new QGroupBox(this);
@@ -191,6 +197,7 @@ TResourceCalendarForm::TResourceCalendarForm(QWidget *parent) : QDialog(parent)
 
 void TResourceCalendarForm::ApplyTexts(const std::function<QString(int)> &lang)
 {
+    ensureControls();
     Lang = lang;
     setWindowTitle(lang(1705));
     GroupBoxCalendar->setTitle(lang(1705));
@@ -241,6 +248,7 @@ void TResourceCalendarForm::SetRuleKind(int kind) { setItemIndex(rgRulesItems, k
 
 void TResourceCalendarForm::LoadCalendar(const QString &calendar)
 {
+    ensureControls();
     if (!calendar.isEmpty())
         CalendarText = calendar;
     ParseCalendar();
@@ -417,5 +425,6 @@ void TResourceCalendarForm::lvRulesResize()
 void TResourceCalendarForm::resizeEvent(QResizeEvent *e)
 {
     QDialog::resizeEvent(e);
-    lvRulesResize();
+    if (lvRules)
+        lvRulesResize();
 }

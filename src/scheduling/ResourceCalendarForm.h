@@ -1,6 +1,7 @@
 #pragma once
 // The work-calendar form: made first at start and kept to the end, it holds the parsed effective calendar
-// that every working-time computation reads, and is the dialog that edits a folder's calendar.
+// that every working-time computation reads, and is the dialog that edits a folder's calendar. The dialog's
+// controls are made by the first ApplyTexts or LoadCalendar; until then they are null.
 #include "WorkCalendar.h"
 
 #include <QDialog>
@@ -89,6 +90,7 @@ protected:
     void resizeEvent(QResizeEvent *e) override;
 
 private:
+    void ensureControls();
     static int itemIndex(const QButtonGroup *g);
     static void setItemIndex(QButtonGroup *g, int i);
 };

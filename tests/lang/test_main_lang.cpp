@@ -6,6 +6,7 @@
 #include "LangMap.h"
 #include "ListColumns.h"
 #include "Mainunit.h"
+#include "MsgDlg.h"
 #include "PageControl.h"
 #include "ProgramDir.h"
 #include "TestEnv.h"
@@ -218,7 +219,15 @@ TEST_F(MainLangTest, EveryControlOfTheTextMapCarriesItsText)
         EXPECT_EQ(w.ListViewTasks->headerItem()->text(1), ""); // a marker column: no text of its own
         EXPECT_EQ(w.ToolButtonTFAddFolder->toolTip(), lines[303]);
         EXPECT_EQ(w.LMDPanelFill20->text(), lines[356]);
-        EXPECT_EQ(w.DocumentSaveDialog->windowTitle(), lines[662]);
+        // The notes' save dialog is made at its first use, with the title of the language in force.
+        QString saveTitle;
+        MsgDlg::setDialogResponder([&](QDialog *d) {
+            saveTitle = d->windowTitle();
+            return int(QDialog::Rejected);
+        });
+        w.ToolButtonTskNotesSaveFileClick();
+        TestEnv::resetDialogs();
+        EXPECT_EQ(saveTitle, lines[662]);
         EXPECT_EQ(w.cbSearchQuery->toolTip(), lines[723] + ": " + lines[542]);
         ASSERT_EQ(w.lvTypeValuesList->topLevelItemCount(), 6);
         for (int i = 0; i < 6; ++i)

@@ -249,13 +249,6 @@ void TFormMain::buildCard()
         connect(RichEditTskNotes, &QWidget::customContextMenuRequested, this, [this](const QPoint &p) {
             PopupMenuTskNotes->popup(RichEditTskNotes->viewport()->mapToGlobal(p));
         });
-
-        DocumentOpenDialog = new QFileDialog(this);
-        DocumentOpenDialog->setObjectName(QStringLiteral("DocumentOpenDialog"));
-        DocumentOpenDialog->setAcceptMode(QFileDialog::AcceptOpen);
-        DocumentSaveDialog = new QFileDialog(this);
-        DocumentSaveDialog->setObjectName(QStringLiteral("DocumentSaveDialog"));
-        DocumentSaveDialog->setAcceptMode(QFileDialog::AcceptSave);
     }
 
     // Privileges of the users on the object.

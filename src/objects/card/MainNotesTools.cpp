@@ -136,9 +136,6 @@ void TFormMain::initNotesTools()
     ColorDialogBG = new QColorDialog(Qt::white, this);
     ColorDialogBG->setObjectName(QStringLiteral("ColorDialogBG"));
 
-    for (QFileDialog *d : {DocumentOpenDialog, DocumentSaveDialog})
-        d->setOption(QFileDialog::DontUseNativeDialog, true);
-
     ed->installEventFilter(new StyleKeys(this));
 
     auto on = [this](QAction *a, void (TFormMain::*f)()) { connect(a, &QAction::triggered, this, [this, f] { (this->*f)(); }); };
@@ -705,12 +702,28 @@ void TFormMain::ToolButtonTskNotesPrintClick()
 
 // ---- notes files ----
 
+namespace {
+// The notes' file dialogs, made at their first use; the title follows the language in force.
+QFileDialog *documentDialog(TFormMain &w, bool save)
+{
+    QFileDialog *&d = save ? w.DocumentSaveDialog : w.DocumentOpenDialog;
+    if (!d) {
+        d = new QFileDialog(&w);
+        d->setObjectName(save ? QStringLiteral("DocumentSaveDialog") : QStringLiteral("DocumentOpenDialog"));
+        d->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        d->setOption(QFileDialog::DontUseNativeDialog, true);
+    }
+    d->setWindowTitle(w.Lang(save ? 662 : 661));
+    d->setNameFilters({w.Lang(1426) + QStringLiteral(" (*.rtf *.RTF *.txt *.TXT)"), w.Lang(1427) + QStringLiteral(" (*)")});
+    return d;
+}
+} // namespace
+
 void TFormMain::ToolButtonTskNotesLoadFileClick()
 {
     if (!NotesEditAllowed())
         return;
-    QFileDialog *d = DocumentOpenDialog;
-    d->setNameFilters({Lang(1426) + QStringLiteral(" (*.rtf *.RTF *.txt *.TXT)"), Lang(1427) + QStringLiteral(" (*)")});
+    QFileDialog *d = documentDialog(*this, false);
     if (MsgDlg::execDialog(d) != QDialog::Accepted || d->selectedFiles().isEmpty())
         return;
     const QString path = d->selectedFiles().first();
@@ -741,8 +754,7 @@ void TFormMain::ToolButtonTskNotesLoadFileClick()
 
 void TFormMain::ToolButtonTskNotesSaveFileClick()
 {
-    QFileDialog *d = DocumentSaveDialog;
-    d->setNameFilters({Lang(1426) + QStringLiteral(" (*.rtf *.RTF *.txt *.TXT)"), Lang(1427) + QStringLiteral(" (*)")});
+    QFileDialog *d = documentDialog(*this, true);
     if (MsgDlg::execDialog(d) != QDialog::Accepted || d->selectedFiles().isEmpty())
         return;
     const QString path = d->selectedFiles().first();

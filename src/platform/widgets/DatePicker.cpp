@@ -13,9 +13,6 @@ TDatePicker::TDatePicker(Kind kind, QWidget *parent) : QDateTimeEdit(parent), m_
     setDateTimeRange(QDateTime(QDate(1899, 12, 30), QTime(0, 0)), QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59)));
     setCalendarPopup(kind == Date);
     setDisplayFormat(kind == Date ? LocaleProvider::shortDateFormat() : QStringLiteral("HH:mm"));
-    if (kind == Date)
-        if (QCalendarWidget *cal = calendarWidget())
-            cal->window()->installEventFilter(this);
     // A click on the text reaches the inner line edit, not the editor.
     if (QLineEdit *edit = lineEdit())
         edit->installEventFilter(this);
@@ -117,15 +114,28 @@ void TDatePicker::fixup(QString &input) const
         input = textFromDateTime(dateTime());
 }
 
+// The drop-down calendar is made when it is first asked for; the mouse and the keys that open it reach the
+// picker first, so it is watched before it can show.
+void TDatePicker::watchCalendar()
+{
+    if (m_kind != Date || m_calendarWatched)
+        return;
+    m_calendarWatched = true;
+    if (QCalendarWidget *cal = calendarWidget())
+        cal->window()->installEventFilter(this);
+}
+
 void TDatePicker::mousePressEvent(QMouseEvent *e)
 {
     Q_EMIT clicked();
+    watchCalendar();
     QDateTimeEdit::mousePressEvent(e);
 }
 
 void TDatePicker::keyPressEvent(QKeyEvent *e)
 {
     Q_EMIT keyDown(e->key(), e->modifiers());
+    watchCalendar();
     // A picker not set takes no typing; the key reached the handlers all the same.
     if (!isSet())
         return;

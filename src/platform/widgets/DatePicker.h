@@ -57,7 +57,9 @@ private:
     Kind m_kind;
     QString m_format = QStringLiteral("-");
     bool m_calendarOpen = false;
+    bool m_calendarWatched = false;
     bool m_stepping = false;
     QDateTime m_committed;
     void commitIfChanged();
+    void watchCalendar();
 };

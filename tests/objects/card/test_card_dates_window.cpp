@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QMenu>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -496,4 +497,32 @@ TEST(DatePicker, EmptyShowsADashAndKeepsItsValueAndRefusesDatesOutOfRange)
     key(&date, Qt::Key_Return);
     EXPECT_EQ(date.date(), QDate(2026, 4, 1));
     EXPECT_LE(changes, 1);
+}
+
+// The drop-down calendar, opened by a press on the picker's arrow, holds back the commit while it shows and
+// tells its close.
+TEST(DatePicker, TheDropDownCalendarTellsItsCloseAndCommitsItsChoiceThen)
+{
+    QWidget top;
+    TDatePicker date(TDatePicker::Date, &top);
+    date.setFormat(QString());
+    date.setDateQuietly(QDate(2026, 4, 1));
+    date.resize(160, date.sizeHint().height());
+    top.show();
+    int closed = 0, committed = 0;
+    QObject::connect(&date, &TDatePicker::closedUp, [&] { ++closed; });
+    QObject::connect(&date, &TDatePicker::committed, [&] { ++committed; });
+    const QPoint arrow(date.width() - 4, date.height() / 2);
+    QMouseEvent press(QEvent::MouseButtonPress, arrow, date.mapToGlobal(arrow), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(&date, &press);
+    ASSERT_NE(date.calendarWidget(), nullptr);
+    ASSERT_TRUE(date.calendarWidget()->window()->isVisible());
+    EXPECT_TRUE(date.calendarOpen());
+    date.setDate(QDate(2026, 4, 9));
+    EXPECT_EQ(committed, 0) << "nothing is committed while the calendar shows";
+    date.calendarWidget()->window()->hide();
+    EXPECT_FALSE(date.calendarOpen());
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(committed, 1);
 }
