@@ -7,6 +7,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QEvent>
 #include <QMenuBar>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -148,6 +149,44 @@ QString barSheet(int style)
 }
 } // namespace
 
+namespace {
+const char *const kPendingSheet = "pendingBarSheet";
+
+// A sheet restyles the bar and everything on it. A bar out of view (on a page not shown, in a window not
+// open) takes its sheet at its next show, before it is drawn.
+class SheetAtShow : public QObject {
+public:
+    explicit SheetAtShow(QObject *parent) : QObject(parent) { setObjectName(QStringLiteral("SheetAtShow")); }
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() == QEvent::Show) {
+            auto *w = static_cast<QWidget *>(o);
+            w->removeEventFilter(this);
+            const QVariant pending = w->property(kPendingSheet);
+            w->setProperty(kPendingSheet, QVariant());
+            if (pending.isValid() && w->styleSheet() != pending.toString())
+                w->setStyleSheet(pending.toString());
+        }
+        return false;
+    }
+};
+
+void setBarSheet(QWidget *window, QWidget *bar, const QString &sheet)
+{
+    if (!bar->isVisibleTo(window)) {
+        auto *filter = window->findChild<SheetAtShow *>(QStringLiteral("SheetAtShow"), Qt::FindDirectChildrenOnly);
+        if (!filter)
+            filter = new SheetAtShow(window);
+        bar->setProperty(kPendingSheet, sheet);
+        bar->installEventFilter(filter);
+        return;
+    }
+    bar->setProperty(kPendingSheet, QVariant());
+    if (bar->styleSheet() != sheet)
+        bar->setStyleSheet(sheet);
+}
+} // namespace
+
 void TFormMain::ApplyInterfaceStyle()
 {
     if (InterfaceStyleID < 0 || InterfaceStyleID > 2)
@@ -159,14 +198,10 @@ void TFormMain::ApplyInterfaceStyle()
         }
     const QString sheet = barSheet(InterfaceStyleID);
     // A sheet set again restyles the bar and all it holds; the start-up applies the style twice.
-    const auto set = [](QWidget *w, const QString &sheet) {
-        if (w->styleSheet() != sheet)
-            w->setStyleSheet(sheet);
-    };
     for (QToolBar *bar : findChildren<QToolBar *>())
-        set(bar, sheet);
+        setBarSheet(this, bar, sheet);
     for (QMenuBar *mb : findChildren<QMenuBar *>())
-        set(mb, InterfaceStyleID == 2 ? QStringLiteral("QMenuBar { background: #dbe8fb; }") : QString());
+        setBarSheet(this, mb, InterfaceStyleID == 2 ? QStringLiteral("QMenuBar { background: #dbe8fb; }") : QString());
 }
 
 void TFormMain::SelectInterfaceStyle(int style)

@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QMenu>
 #include <QSystemTrayIcon>
+#include <QToolBar>
 #include <QToolButton>
 #include <QFile>
 #include <QLabel>
@@ -402,6 +403,38 @@ TEST_F(ShellWindowTest, AppearanceDressesTheControls)
     EXPECT_EQ(w->FormObjFontBold[1], 1);
     if (w->btnSelectTask)
         EXPECT_TRUE(w->btnSelectTask->font().bold());
+}
+
+// A bar out of view takes the menu style at its show, in the style chosen last; a bar in view at once.
+TEST_F(ShellWindowTest, ABarOutOfViewTakesTheMenuStyleAtItsShow)
+{
+    w->show();
+    QToolBar *shown = nullptr, *hidden = nullptr;
+    for (QToolBar *bar : w->findChildren<QToolBar *>()) {
+        if (!shown && bar->isVisibleTo(w.get()))
+            shown = bar;
+        if (!hidden && !bar->isVisibleTo(w.get()) && bar->window() == w.get())
+            hidden = bar;
+    }
+    ASSERT_NE(shown, nullptr);
+    ASSERT_NE(hidden, nullptr);
+    w->dxBarButtonStyleXPClick();
+    EXPECT_EQ(shown->styleSheet(), "");
+    w->dxBarButtonStyleFlatClick();
+    const QString flat = shown->styleSheet();
+    EXPECT_TRUE(flat.contains("border: none")) << flat.toStdString();
+    w->dxBarButtonStyleOffice11Click();
+    const QString office = shown->styleSheet();
+    EXPECT_TRUE(office.contains("gradient")) << office.toStdString();
+    EXPECT_EQ(hidden->styleSheet(), "") << "not restyled while out of view";
+    // Its page shown: the bar carries the style chosen last.
+    for (QWidget *p = hidden; p && p != w.get(); p = p->parentWidget())
+        if (p->isHidden())
+            p->show();
+    EXPECT_TRUE(hidden->isVisible());
+    EXPECT_EQ(hidden->styleSheet(), office);
+    w->dxBarButtonStyleXPClick();
+    EXPECT_EQ(hidden->styleSheet(), "");
 }
 
 TEST_F(ShellWindowTest, MenuStyleButtonSavesAtOnce)
