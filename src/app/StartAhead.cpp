@@ -32,9 +32,10 @@ void beginServer()
     const bool firstStart = s.ProgramFirstStart == 1;
     const bool embedded = firstStart || s.HostName.isEmpty();
     const QString dbName = firstStart ? QStringLiteral("vantrelpe") : s.DBName;
-    // The remembered login's password check begins next, on the database thread, while the window is still
-    // being built; the login takes its answer when the rows are the same. A first start's wizard finds that
-    // database on the embedded server with no account.
+    // The remembered login's password check begins on the database thread, while the window is still being
+    // built: on a database that is there before the database is ensured, on one made now after it. The login
+    // takes its answer when the rows are the same. A first start's wizard finds that database on the embedded
+    // server with no account.
     std::function<void()> checkLogin;
     if (embedded)
         if (const QString password = rememberedPassword(s.DefaultUserName, s.DefaultUserSignature); !password.isEmpty())
@@ -45,9 +46,11 @@ void beginServer()
     std::function<void()> ahead;
     if (embedded)
         ahead = [db = dbName, user = s.DBUser, pwd = s.DBPwd, folder = ProgramDir::path(), then = std::move(checkLogin)] {
-            NewDatabase::ensureAhead(db, user, pwd, folder);
-            StartTimes::mark("program database ensured after the server's start");
             if (then)
+                then();
+            const NewDatabase::Outcome made = NewDatabase::ensureAhead(db, user, pwd, folder);
+            StartTimes::mark("program database ensured after the server's start");
+            if (then && (made == NewDatabase::Outcome::Created || made == NewDatabase::Outcome::Remade))
                 then();
         };
     EmbeddedServer::beginStart(ProgramDir::path(), s.DBCharset, std::move(ahead));

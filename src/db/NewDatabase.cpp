@@ -267,7 +267,7 @@ bool takeMadeFromPackage(const QString &dbName)
     return g_made.removeAll(dbName) > 0;
 }
 
-void ensureAhead(const QString &dbName, const QString &user, const QString &password, const QString &folder)
+Outcome ensureAhead(const QString &dbName, const QString &user, const QString &password, const QString &folder)
 {
     AheadRun run{dbName, user, password};
     const auto keep = [&run](const QString &text) { run.trace << text; };
@@ -279,8 +279,10 @@ void ensureAhead(const QString &dbName, const QString &user, const QString &pass
         const DbHooks::TraceHere here(keep);
         run.outcome = ensureDatabase(dbName, user, password, package);
     }
+    const Outcome outcome = run.outcome;
     const std::lock_guard<std::mutex> lock(g_aheadLock);
     g_ahead = std::move(run);
+    return outcome;
 }
 
 std::optional<Outcome> takeAhead(const QString &dbName, const QString &user, const QString &password,

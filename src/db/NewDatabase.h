@@ -61,8 +61,8 @@ Outcome ensureDatabase(const QString &dbName, const QString &user, const QString
 bool takeMadeFromPackage(const QString &dbName);
 
 // ensureDatabase run ahead of the start-up sequence (on the database thread while the window is built): its
-// outcome and trace entries are kept until takeAhead asks for the same database.
-void ensureAhead(const QString &dbName, const QString &user, const QString &password, const QString &folder);
+// outcome (also returned) and trace entries are kept until takeAhead asks for the same database.
+Outcome ensureAhead(const QString &dbName, const QString &user, const QString &password, const QString &folder);
 // The outcome of the run ahead when it was for these values; its trace entries go to trace. Once only.
 std::optional<Outcome> takeAhead(const QString &dbName, const QString &user, const QString &password,
                                  const std::function<void(const QString &)> &trace);
