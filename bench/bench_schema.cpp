@@ -69,10 +69,12 @@ void loadOldDatabase(DbSession &db)
 struct Run {
     QString ini = "1.2.7.32";
     int a = 1, b = 1;
+    bool madeFromPackage = false;
     SchemaUpgrade::Identity operator()(DbSession &db)
     {
         SchemaUpgrade::Settings s{&ini, &a, &b};
         SchemaUpgrade::Context c;
+        c.madeFromPackage = madeFromPackage;
         c.digest = [](const QString &login, const QString &stored) { return login + stored; };
         return SchemaUpgrade::normalize(db, s, c);
     }
@@ -140,8 +142,10 @@ void BM_FirstStartCheckOfANewDatabase(benchmark::State &state)
         db.DBName = name;
         db.DBUser = "root";
         db.Open();
+        Run run;
+        run.madeFromPackage = NewDatabase::takeMadeFromPackage(name); // as the start-up sequence does
         state.ResumeTiming();
-        benchmark::DoNotOptimize(Run()(db));
+        benchmark::DoNotOptimize(run(db));
         state.PauseTiming();
         dropDatabase(db);
         state.ResumeTiming();
@@ -149,7 +153,7 @@ void BM_FirstStartCheckOfANewDatabase(benchmark::State &state)
 }
 BENCHMARK(BM_FirstStartCheckOfANewDatabase)->Unit(benchmark::kMillisecond)->Iterations(10);
 
-// The part of that check that repairs what older versions left: nothing to do on a new database.
+// The repairs of what older versions left, which that check leaves out: nothing to do on a new database.
 void BM_StartupRepairsOfANewDatabase(benchmark::State &state)
 {
     for (auto _ : state) {
