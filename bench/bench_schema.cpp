@@ -1,5 +1,6 @@
-// Schema figures: the whole upgrade of a 0.9 database to the current version in one start, and the
-// start-up check (normalisation with no step to run) of a database that is already current.
+// Schema figures: the whole upgrade of a 0.9 database to the current version in one start, the start-up
+// check (normalisation with no step to run) of a database that is already current, and a first start's
+// steps: the database made from the package, then its first normalisation.
 #include "DbSession.h"
 #include "Dbsqlwork2unit.h"
 #include "EmbeddedServer.h"
@@ -68,10 +69,12 @@ void loadOldDatabase(DbSession &db)
 struct Run {
     QString ini = "1.2.7.32";
     int a = 1, b = 1;
+    bool madeFromPackage = false;
     SchemaUpgrade::Identity operator()(DbSession &db)
     {
         SchemaUpgrade::Settings s{&ini, &a, &b};
         SchemaUpgrade::Context c;
+        c.madeFromPackage = madeFromPackage;
         c.digest = [](const QString &login, const QString &stored) { return login + stored; };
         return SchemaUpgrade::normalize(db, s, c);
     }
@@ -106,6 +109,69 @@ void BM_StartupCheckOfCurrentDatabase(benchmark::State &state)
     dropDatabase(*db);
 }
 BENCHMARK(BM_StartupCheckOfCurrentDatabase)->Unit(benchmark::kMillisecond);
+
+NewDatabase::Package package()
+{
+    NewDatabase::Package p;
+    p.folder = QStringLiteral(VANTREL_BIN_DIR "/");
+    return p;
+}
+
+void BM_NewDatabaseMadeFromThePackage(benchmark::State &state)
+{
+    for (auto _ : state) {
+        const QString name = QStringLiteral("bench_%1").arg(++g_counter);
+        if (NewDatabase::ensureDatabase(name, "root", QString(), package()) != NewDatabase::Outcome::Created)
+            state.SkipWithError("the database was not made");
+        state.PauseTiming();
+        TMySQLDB server(QString(), "root", QString(), QString());
+        server.ConnectServer();
+        server.ExecSQL("DROP DATABASE IF EXISTS " + name);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_NewDatabaseMadeFromThePackage)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_FirstStartCheckOfANewDatabase(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString name = QStringLiteral("bench_%1").arg(++g_counter);
+        NewDatabase::ensureDatabase(name, "root", QString(), package());
+        DbSession db;
+        db.DBName = name;
+        db.DBUser = "root";
+        db.Open();
+        Run run;
+        run.madeFromPackage = NewDatabase::takeMadeFromPackage(name); // as the start-up sequence does
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(run(db));
+        state.PauseTiming();
+        dropDatabase(db);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_FirstStartCheckOfANewDatabase)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The repairs of what older versions left, which that check leaves out: nothing to do on a new database.
+void BM_StartupRepairsOfANewDatabase(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString name = QStringLiteral("bench_%1").arg(++g_counter);
+        NewDatabase::ensureDatabase(name, "root", QString(), package());
+        DbSession db;
+        db.DBName = name;
+        db.DBUser = "root";
+        db.Open();
+        state.ResumeTiming();
+        SchemaUpgrade::runFixups(db);
+        state.PauseTiming();
+        dropDatabase(db);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_StartupRepairsOfANewDatabase)->Unit(benchmark::kMillisecond)->Iterations(10);
 } // namespace
 
 int main(int argc, char **argv)

@@ -60,6 +60,7 @@ void TFormMain::DBNormalize()
         return Passwords::isHash(stored) ? QString() : LoginCore::adminTokenDigest(login, stored);
     };
 
+    ctx.madeFromPackage = HostName.isEmpty() && NewDatabase::takeMadeFromPackage(DBName);
     const SchemaUpgrade::Identity id = SchemaUpgrade::normalize(*Session, settings, ctx);
     FormTextProcess = nullptr;
     DBUID = id.DBUID;
@@ -75,7 +76,10 @@ void TFormMain::ensureProgramDatabase()
     NewDatabase::Package package;
     package.folder = ProgramDir::path();
     package.trace = [this](const QString &text) { WriteTrace(text); };
-    if (NewDatabase::ensureDatabase(DBName, DBUser, DBPwd, package) == NewDatabase::Outcome::Incomplete)
+    // Done already right after the server's start when it was for this database (StartAhead).
+    const std::optional<NewDatabase::Outcome> ahead = NewDatabase::takeAhead(DBName, DBUser, DBPwd, package.trace);
+    const NewDatabase::Outcome outcome = ahead ? *ahead : NewDatabase::ensureDatabase(DBName, DBUser, DBPwd, package);
+    if (outcome == NewDatabase::Outcome::Incomplete)
         MsgDlg::show(Lang(1370), Lang(1371), MsgDlg::Ok, MsgDlg::Error);
 }
 

@@ -343,8 +343,11 @@ void TFormMain::startUp()
     SecondDB = std::make_unique<TMySQLDB>(HostName, DBUser, DBPwd, DBName);
     ensureFirstDatabase();
     StartTimes::mark("program database ensured");
-    if (ProgramFirstStart == 1 && !runFirstStart())
-        return;
+    if (ProgramFirstStart == 1) {
+        if (!runFirstStart())
+            return;
+        StartTimes::mark("first start's wizard done");
+    }
     WriteTrace(QStringLiteral("FirstStartTest end..."));
     WriteTrace(QStringLiteral("DBConnect start..."));
     while (!DBConnect()) {

@@ -5,7 +5,9 @@
 #include "LangFile.h"
 #include "LoginAhead.h"
 #include "LoginCore.h"
+#include "NewDatabase.h"
 #include "ProgramDir.h"
+#include "StartTimes.h"
 #include "UserIni.h"
 #include "Win1251.h"
 
@@ -24,15 +26,34 @@ void beginServer()
         UserIni::parse(lines, s, [](const QString &) {});
     if (!QFileInfo(ProgramDir::file(LangFile::fileName(s.SystemLangID))).isFile())
         return;
-    // The remembered login's password check begins right after the server's start, on the database thread,
-    // while the window is still being built; the login takes its answer when the rows are the same.
+    // On the embedded server the program database is made from the package (when missing) right after the
+    // server's start, as the start-up sequence would (the database of a first start or that of the settings);
+    // the sequence takes the outcome when its values are the same.
+    const bool firstStart = s.ProgramFirstStart == 1;
+    const bool embedded = firstStart || s.HostName.isEmpty();
+    const QString dbName = firstStart ? QStringLiteral("vantrelpe") : s.DBName;
+    // The remembered login's password check begins on the database thread, while the window is still being
+    // built: on a database that is there before the database is ensured, on one made now after it. The login
+    // takes its answer when the rows are the same. A first start's wizard finds that database on the embedded
+    // server with no account.
     std::function<void()> checkLogin;
-    if (s.HostName.isEmpty() && s.ProgramFirstStart != 1)
+    if (embedded)
         if (const QString password = rememberedPassword(s.DefaultUserName, s.DefaultUserSignature); !password.isEmpty())
-            checkLogin = [db = s.DBName, user = s.DBUser, pwd = s.DBPwd, login = s.DefaultUserName, password] {
+            checkLogin = [db = dbName, user = firstStart ? QString() : s.DBUser, pwd = firstStart ? QString() : s.DBPwd,
+                          login = s.DefaultUserName, password] {
                 LoginCore::checkAheadEarly(db, user, pwd, login, password);
             };
-    EmbeddedServer::beginStart(ProgramDir::path(), s.DBCharset, std::move(checkLogin));
+    std::function<void()> ahead;
+    if (embedded)
+        ahead = [db = dbName, user = s.DBUser, pwd = s.DBPwd, folder = ProgramDir::path(), then = std::move(checkLogin)] {
+            if (then)
+                then();
+            const NewDatabase::Outcome made = NewDatabase::ensureAhead(db, user, pwd, folder);
+            StartTimes::mark("program database ensured after the server's start");
+            if (then && (made == NewDatabase::Outcome::Created || made == NewDatabase::Outcome::Remade))
+                then();
+        };
+    EmbeddedServer::beginStart(ProgramDir::path(), s.DBCharset, std::move(ahead));
 }
 
 } // namespace StartAhead

@@ -7,6 +7,19 @@ namespace DbHooks {
 
 void setTrace(std::function<void(const QString &)> fn);
 void trace(const QString &text);
+// While one lives, the trace entries of its thread go to its function instead (work that runs apart from the
+// window's thread, whose trace is not written from other threads).
+class TraceHere {
+public:
+    explicit TraceHere(std::function<void(const QString &)> fn);
+    ~TraceHere();
+    TraceHere(const TraceHere &) = delete;
+    TraceHere &operator=(const TraceHere &) = delete;
+
+private:
+    std::function<void(const QString &)> m_fn;
+    std::function<void(const QString &)> *m_before;
+};
 // The standard entry of a failed statement.
 void traceQueryError(const QString &sql, const QString &error);
 

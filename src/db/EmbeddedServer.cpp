@@ -148,8 +148,8 @@ bool beginStart(const QString &programDir, const QString &charset, std::function
         store.push_back(a.toLocal8Bit());
     g_pending = true;
     g_pendingRc = 1;
-    const bool checked = !fresh && g_cleanStart;
-    DbThread::post([fresh, checked, then = std::move(afterCleanStart)] {
+    const bool clean = g_cleanStart;
+    DbThread::post([fresh, clean, then = std::move(afterCleanStart)] {
         std::vector<char *> argv;
         for (auto &b : store)
             argv.push_back(b.data());
@@ -159,7 +159,7 @@ bool beginStart(const QString &programDir, const QString &charset, std::function
         StartTimes::mark("server started");
         if (g_pendingRc == 0 && fresh)
             createSystemTables();
-        if (g_pendingRc == 0 && checked && then)
+        if (g_pendingRc == 0 && clean && then)
             then();
     });
     return true;

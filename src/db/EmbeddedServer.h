@@ -14,8 +14,8 @@ QStringList arguments(const QString &programDir, const QString &charset);
 // beginStart it waits for that start and answers it, whatever the arguments.
 bool start(const QString &programDir, const QString &charset);
 // Queues the start on the database thread and returns at once; false when the folder or the character set
-// is unusable (nothing is queued then). afterCleanStart runs there next, when the server started over a data
-// folder that was there and whose last run stopped cleanly (its tables need no check first).
+// is unusable (nothing is queued then). afterCleanStart runs there next, when the server started over a new
+// data folder or one whose last run stopped cleanly (its tables need no check first).
 bool beginStart(const QString &programDir, const QString &charset, std::function<void()> afterCleanStart = {});
 bool running();
 

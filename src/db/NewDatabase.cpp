@@ -1,11 +1,14 @@
 #include "NewDatabase.h"
 
+#include "DbHooks.h"
 #include "DbSession.h"
 #include "Dbsqlwork2unit.h"
 #include "SqlText.h"
 #include "TableLock.h"
 #include "Win1251.h"
 #include "ZipArchive.h"
+
+#include <mutex>
 
 namespace NewDatabase {
 
@@ -19,6 +22,18 @@ QStringList splitAtLineEnds(const QString &text)
     if (nul >= 0)
         t.truncate(nul);
     return Win1251::splitLines(t);
+}
+
+// The databases that their last ensureDatabase in this process made from the package, until taken.
+std::mutex g_madeLock;
+QStringList g_made;
+
+void noteMade(const QString &dbName, bool made)
+{
+    const std::lock_guard<std::mutex> lock(g_madeLock);
+    g_made.removeAll(dbName);
+    if (made)
+        g_made << dbName;
 }
 
 void say(const Package &p, const QString &text)
@@ -152,6 +167,7 @@ Outcome ensureDatabase(const QString &dbName, const QString &user, const QString
     Missing scratch;
     Missing &lacks = missing ? *missing : scratch;
     lacks = Missing();
+    noteMade(dbName, false);
     TMySQLDB server(QString(), user, password, QString());
     if (!server.ConnectServer()) {
         say(package, QStringLiteral("New database: no connection to the embedded server: ") + server.LastError());
@@ -231,7 +247,60 @@ Outcome ensureDatabase(const QString &dbName, const QString &user, const QString
         return Outcome::Incomplete;
     }
     say(package, QStringLiteral("New database ") + dbName + QStringLiteral(" made from the package"));
+    noteMade(dbName, true);
     return remake ? Outcome::Remade : Outcome::Created;
+}
+
+namespace {
+struct AheadRun {
+    QString dbName, user, password;
+    Outcome outcome = Outcome::Failed;
+    QStringList trace;
+};
+std::mutex g_aheadLock;
+std::optional<AheadRun> g_ahead;
+} // namespace
+
+bool takeMadeFromPackage(const QString &dbName)
+{
+    const std::lock_guard<std::mutex> lock(g_madeLock);
+    return g_made.removeAll(dbName) > 0;
+}
+
+Outcome ensureAhead(const QString &dbName, const QString &user, const QString &password, const QString &folder)
+{
+    AheadRun run{dbName, user, password};
+    const auto keep = [&run](const QString &text) { run.trace << text; };
+    Package package;
+    package.folder = folder;
+    package.trace = keep;
+    {
+        // A failed statement's entry too waits for the start-up sequence.
+        const DbHooks::TraceHere here(keep);
+        run.outcome = ensureDatabase(dbName, user, password, package);
+    }
+    const Outcome outcome = run.outcome;
+    const std::lock_guard<std::mutex> lock(g_aheadLock);
+    g_ahead = std::move(run);
+    return outcome;
+}
+
+std::optional<Outcome> takeAhead(const QString &dbName, const QString &user, const QString &password,
+                                 const std::function<void(const QString &)> &trace)
+{
+    std::optional<AheadRun> run;
+    {
+        const std::lock_guard<std::mutex> lock(g_aheadLock);
+        run.swap(g_ahead);
+    }
+    if (!run)
+        return std::nullopt;
+    if (trace)
+        for (const QString &text : run->trace)
+            trace(text);
+    if (run->dbName != dbName || run->user != user || run->password != password)
+        return std::nullopt;
+    return run->outcome;
 }
 
 } // namespace NewDatabase

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 class DbSession;
 
@@ -54,6 +55,17 @@ bool fillDatabase(DbSession &db, const Package &package);
 // dropped again, so that the database is never left as if complete.
 Outcome ensureDatabase(const QString &dbName, const QString &user, const QString &password,
                        const Package &package, Missing *missing = nullptr);
+
+// Whether the last ensureDatabase of this database in this process made it from the package (Created or
+// Remade); once.
+bool takeMadeFromPackage(const QString &dbName);
+
+// ensureDatabase run ahead of the start-up sequence (on the database thread while the window is built): its
+// outcome (also returned) and trace entries are kept until takeAhead asks for the same database.
+Outcome ensureAhead(const QString &dbName, const QString &user, const QString &password, const QString &folder);
+// The outcome of the run ahead when it was for these values; its trace entries go to trace. Once only.
+std::optional<Outcome> takeAhead(const QString &dbName, const QString &user, const QString &password,
+                                 const std::function<void(const QString &)> &trace);
 
 // What the database of the open session lacks.
 Missing missingRows(DbSession &db);

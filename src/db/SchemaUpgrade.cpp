@@ -852,7 +852,8 @@ Identity normalize(DbSession &db, const Settings &settings, const Context &ctx)
         ctx.showTitle(id.DBTitle);
     id.DBAdminToken = adminToken(db, ctx);
 
-    runFixups(db);
+    if (!ctx.madeFromPackage)
+        runFixups(db);
     say(ctx, QStringLiteral("DBCorrect done..."));
     return id;
 }

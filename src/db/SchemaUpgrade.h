@@ -48,6 +48,9 @@ struct Context {
     std::function<QString(const QString &login, const QString &storedPassword)> digest;
     // The title written beside a new UID (quotes are removed).
     QString initialTitle;
+    // The database was just made from the package, which holds the current schema and rows that need no
+    // repair: the start-up repairs are left out.
+    bool madeFromPackage = false;
 };
 
 struct Identity {

@@ -231,6 +231,9 @@ TEST(ProgramProcess, FirstRunMakesItsDatabaseBesideItself)
     run.p.waitForFinished(20000);
     EXPECT_TRUE(QDir(run.dir.filePath("data/vantrelpe")).exists());
     EXPECT_TRUE(QFile::exists(run.dir.filePath("data/mysql/plugin.MAI")));
+    // Made once, on the database thread right after the server's start; its entry is in the program's trace.
+    EXPECT_TRUE(run.marked("program database ensured after the server's start"));
+    EXPECT_EQ(run.trace().filter(" New database vantrelpe made from the package").size(), 1) << run.trace().join('\n').toStdString();
 }
 
 TEST(Application, ExceptionInAHandlerIsTracedAndTheProgramGoesOn)

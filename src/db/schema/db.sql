@@ -337,6 +337,7 @@ CREATE TABLE task_users (
 -- database rows
 INSERT INTO task_properties (objgr,objid,s1,s2,s3) VALUES (1000,0,NULL,'','');
 INSERT INTO task_properties (objgr,objid,s1,s2,s3) VALUES (1000,1,'Версия 1.2.1102, Vantrel',NULL,NULL);
+INSERT INTO task_properties (objgr,objid,s1,s2,s3) VALUES (1000,2,'2ac9808b6dd7642c57b0926a32d9929d0a71abb3262d82f95cacfbd047e3b43e',NULL,NULL);
 -- administrator
 INSERT INTO task_users (grid,uid,uname,ulogin,upwd,ulastmodifyed,udeleted) VALUES (0,0,'Администратор','admin','admin','20051101000000',0);
 -- catalogs

@@ -1,8 +1,11 @@
 // The new-database package: statement grouping of its two readers, the ZIP layer, and a new database
 // made from the package on the embedded server.
 #include "QtPrint.h"
+#include "DbHooks.h"
+#include "DbThread.h"
 #include "Dbsqlwork2unit.h"
 #include "SchemaFixture.h"
+#include "SchemaUpgrade.h"
 #include "SqlText.h"
 #include "Win1251.h"
 #include "ZipArchive.h"
@@ -302,4 +305,90 @@ TEST_F(PackageDatabase, UnreadableTablesAreNotTakenForAnEmptyDatabase)
     EXPECT_EQ(s->QueryInt("SELECT COUNT(*) FROM task_tasks"), -1); // the server cannot read it
     EXPECT_EQ(NewDatabase::ensureDatabase(name, "root", QString(), package()), NewDatabase::Outcome::Damaged);
     EXPECT_EQ(s->QueryString("SELECT tfname FROM task_folders WHERE tfid='20990101000000000002'"), "mine");
+}
+
+// Made ahead on the database thread, the database's outcome and trace wait for the start-up sequence, which
+// takes them once and only for the same database; a failed statement there is traced for it, not at once.
+TEST_F(PackageDatabase, DatabaseMadeAheadIsTakenOnceForTheSameValues)
+{
+    QStringList got;
+    const auto keep = [&got](const QString &t) { got << t; };
+    DbThread::call([&] { NewDatabase::ensureAhead(name, "root", QString(), VANTREL_BIN_DIR "/"); });
+    EXPECT_TRUE(TestEnv::trace().isEmpty()) << TestEnv::trace().join("\n").toStdString();
+    EXPECT_EQ(NewDatabase::takeAhead(name, "root", QString(), keep), NewDatabase::Outcome::Created);
+    EXPECT_EQ(got, QStringList({"New database " + name + " made from the package"}));
+    EXPECT_EQ(NewDatabase::takeAhead(name, "root", QString(), keep), std::nullopt);
+    auto s = open();
+    ASSERT_TRUE(s);
+    EXPECT_FALSE(NewDatabase::missingRows(*s).any());
+
+    // For other values the sequence makes its own; the entries are written all the same.
+    QTemporaryDir empty;
+    got.clear();
+    DbThread::call([&] { NewDatabase::ensureAhead(name + "_x", "root", QString(), empty.path() + "/"); });
+    EXPECT_EQ(NewDatabase::takeAhead(name, "root", QString(), keep), std::nullopt);
+    EXPECT_TRUE(got.join("\n").contains(empty.path() + "/db.tsf")) << got.join("\n").toStdString();
+    s->ExecSQL("DROP DATABASE IF EXISTS " + SqlText::identifier(name + "_x"));
+
+    got.clear();
+    DbThread::call([&] {
+        const DbHooks::TraceHere here(keep);
+        EXPECT_FALSE(s->Exec("SELEC 1"));
+    });
+    EXPECT_EQ(got.size(), 1);
+    EXPECT_TRUE(TestEnv::trace().isEmpty());
+    EXPECT_FALSE(s->Exec("SELEC 2"));
+    EXPECT_EQ(got.size(), 1);
+    EXPECT_EQ(TestEnv::trace().size(), 1);
+}
+
+namespace {
+// Every table of the session's database as the server defines it, and every row of it (sorted), with the
+// database UID (made from the clock) left out.
+QStringList contents(DbSession &db)
+{
+    QStringList out;
+    for (const QString &t : NewDatabase::tableNames()) {
+        out << rows(db, "SHOW CREATE TABLE " + t);
+        QStringList r = rows(db, "SELECT * FROM " + t);
+        if (t == "task_properties")
+            for (QString &line : r)
+                if (line.startsWith("1000|0|"))
+                    line = line.section('|', 0, 2) + "|<uid>|" + line.section('|', 4);
+        r.sort();
+        out << r;
+    }
+    return out;
+}
+} // namespace
+
+// The first start's normalisation of a database just made from the package, which leaves the start-up
+// repairs out, leaves it exactly as a run of those repairs would, with its identity and the administrator's
+// token as the package gives it.
+TEST_F(PackageDatabase, NewDatabaseAfterItsFirstNormalisationNeedsNoRepair)
+{
+    ASSERT_EQ(NewDatabase::ensureDatabase(name, "root", QString(), package()), NewDatabase::Outcome::Created);
+    auto s = open();
+    ASSERT_TRUE(s);
+    const QString token = s->QueryString("SELECT s1 FROM task_properties WHERE objgr=1000 AND objid=2");
+    QString ini = "1.2.7.32";
+    int iconsMain = 1, iconsQBuilder = 1;
+    SchemaUpgrade::Context ctx;
+    ctx.digest = [](const QString &login, const QString &stored) { return "digest(" + login + "|" + stored + ")"; };
+    ctx.madeFromPackage = NewDatabase::takeMadeFromPackage(name);
+    EXPECT_TRUE(ctx.madeFromPackage);
+    EXPECT_FALSE(NewDatabase::takeMadeFromPackage(name)); // once
+    const SchemaUpgrade::Identity id = SchemaUpgrade::normalize(*s, {&ini, &iconsMain, &iconsQBuilder}, ctx);
+    EXPECT_EQ(id.DBVersion, SchemaUpgrade::currentVersion());
+    EXPECT_EQ(id.DBUID.size(), 14);
+    EXPECT_EQ(id.DBAdminToken, token);
+    EXPECT_EQ(s->QueryString("SELECT s2 FROM task_properties WHERE objgr=1000 AND objid=0"), id.DBUID);
+    const QStringList made = contents(*s);
+    ASSERT_GT(made.size(), 250);
+    SchemaUpgrade::runFixups(*s);
+    EXPECT_EQ(contents(*s), made);
+    // Found again, it is not taken for a new one.
+    ASSERT_EQ(NewDatabase::ensureDatabase(name, "root", QString(), package()), NewDatabase::Outcome::Existing);
+    EXPECT_FALSE(NewDatabase::takeMadeFromPackage(name));
+    EXPECT_FALSE(TestEnv::trace().join("\n").contains("DB Query error")) << TestEnv::trace().join("\n").toStdString();
 }

@@ -376,6 +376,11 @@ TEST_F(Upgrade, AdministratorTokenIsADigestAndEmptyWithoutTheAdministrator)
     auto db = packageDatabase();
     ASSERT_TRUE(db);
     Recorder r;
+    // A new database carries its token; one without the row gets it from the administrator's plain password.
+    const QString seeded = db->QueryString("SELECT s1 FROM task_properties WHERE objgr=1000 AND objid=2");
+    EXPECT_EQ(seeded.size(), 64);
+    EXPECT_EQ(r.run(*db).DBAdminToken, seeded);
+    db->ExecSQL("DELETE FROM task_properties WHERE objgr=1000 AND objid=2");
     EXPECT_EQ(r.run(*db).DBAdminToken, "digest(admin|admin)");
     // Kept: a later change of the stored password (its hash at the first login) leaves the token.
     db->ExecSQL("UPDATE task_users SET upwd='$argon2id$v=19$...' WHERE uid=0");
