@@ -72,7 +72,8 @@ bool sameStored(const std::vector<Candidate> &a, const std::vector<Candidate> &b
     return true;
 }
 
-// The answer of a check begun ahead: the matching row, and the hash that replaces its legacy plain password.
+// The answer of a check begun ahead: the matching row, and the new hash that replaces its stored value when
+// that is a legacy plain password or a hash weaker than a new one.
 struct Match {
     int index = -1;
     QString hash;
@@ -82,7 +83,7 @@ Match matchAndRehash(const std::vector<Candidate> &rows, const QString &password
 {
     Match m;
     m.index = firstMatch(rows, password);
-    if (m.index >= 0 && !Passwords::isHash(rows[size_t(m.index)].stored))
+    if (m.index >= 0 && Passwords::needsRehash(rows[size_t(m.index)].stored))
         m.hash = Passwords::hash(password);
     return m;
 }

@@ -11,15 +11,16 @@ constexpr int QueryFailed = -2;
 
 // The uid of the first live user of group 0 with this login whose password matches; -1 when none,
 // QueryFailed when the statement failed.
-// A matching legacy plain password is replaced by its hash; for the administrator (uid 0) the database's
-// administrator token is made from the login and password and kept.
+// A matching legacy plain password, or a hash weaker than a new one (Passwords::needsRehash), is replaced by a
+// new hash; for the administrator (uid 0) the database's administrator token is made from the login and password
+// and kept.
 int findUser(DbSession &db, const QString &login, const QString &password);
 // Reads the rows of the login now and checks the password against them on a worker thread, while the caller
 // goes on; the next findUser with the same login and password takes that answer when the rows it reads then
 // hold the same stored values (else it checks again). A check already begun for the same login, password and
 // rows is kept: the answer is then true.
 // When a row of the login is the administrator's, his token (Passwords::adminTokenDigest of his stored login
-// and this password) is made beside it, and so is the hash of a matching legacy plain password.
+// and this password) is made beside it, and so is the new hash of a matching password stored plain or weaker.
 bool checkAhead(DbSession &db, const QString &login, const QString &password);
 // The check of checkAhead begun on the database thread itself, right after the embedded server's start:
 // the rows are read over a connection of its own to the embedded database dbName, which reports nothing

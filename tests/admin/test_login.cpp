@@ -21,6 +21,48 @@ TEST(Passwords, HashVerifyAndLegacy)
     EXPECT_EQ(Passwords::digest("x").size(), 64);
 }
 
+// "пароль'\" hashed by libsodium's crypto_pwhash_str (argon2id, 2 passes, 64 MiB, one lane), as every stored
+// hash was written before.
+const QString kOneLaneHash = QStringLiteral(
+    "$argon2id$v=19$m=65536,t=2,p=1$fmt9bvTZIQtaIO5E0l21dA$yiua4Exg8gfckroVdkPG6mLZk3AC/ytvu9wPAAv7pP8");
+const QString kOneLanePassword = QString::fromUtf8("пароль'\\");
+
+// A new hash has four lanes of the same cost; every hash checks with the cost written in it, so the stored
+// one-lane hashes still verify and a hash whose cost was edited does not.
+TEST(Passwords, FourLaneHashesAndStoredOneLaneHashes)
+{
+    const QString h = Passwords::hash(kOneLanePassword);
+    EXPECT_TRUE(h.startsWith("$argon2id$v=19$m=65536,t=2,p=4$")) << h.toStdString();
+    EXPECT_TRUE(Passwords::verify(h, kOneLanePassword));
+    EXPECT_FALSE(Passwords::verify(h, QString::fromUtf8("пароль'")));
+    EXPECT_TRUE(Passwords::verify(kOneLaneHash, kOneLanePassword));
+    EXPECT_FALSE(Passwords::verify(kOneLaneHash, QString::fromUtf8("Пароль'\\")));
+    EXPECT_FALSE(Passwords::verify(QString(h).replace(",p=4$", ",p=1$"), kOneLanePassword));
+    EXPECT_FALSE(Passwords::verify(QString(kOneLaneHash).replace(",p=1$", ",p=4$"), kOneLanePassword));
+    EXPECT_FALSE(Passwords::verify("$argon2id$v=19$garbage", kOneLanePassword));
+    EXPECT_FALSE(Passwords::verify("$argon2id$v=19$m=65536,t=2,p=4$", ""));
+
+    const QString cur = Passwords::hash("x");
+    struct Case {
+        QString stored;
+        bool rehash;
+    } cases[] = {
+        {cur, false},
+        {kOneLaneHash, true},                                                          // fewer lanes
+        {"plain", true},                                                               // legacy plain text
+        {QString(cur).replace("m=65536,", "m=32768,"), true},                          // less memory
+        {QString(cur).replace(",t=2,", ",t=1,"), true},                                // fewer passes
+        {QString(cur).replace("$argon2id$", "$argon2i$"), true},                       // another variant
+        {QString(cur).replace("$v=19$", "$v=16$"), true},                              // an older version
+        {QString(cur).replace("$v=19$", "$"), true},                                   // no version: the oldest
+        {QString(cur).left(cur.lastIndexOf('$') + 11), true},                          // a short tag
+        {QString(cur).replace("m=65536,t=2,p=4", "m=131072,t=3,p=8"), false},          // stronger
+        {"$argon2id$v=19$garbage", true},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(Passwords::needsRehash(c.stored), c.rehash) << c.stored.toStdString();
+}
+
 class LoginCoreTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -34,6 +76,7 @@ protected:
         add(0, 2, "Gone", "gone", "gone", 1);
         add(1, 3, "Other group", "group", "group", 0);
         add(0, 4, "Hashed", "hashed", Passwords::hash("right"), 0);
+        add(0, 8, "One lane", "onelane", kOneLaneHash, 0);
     }
     void add(int grid, int uid, const QString &name, const QString &login, const QString &pwd, int deleted)
     {
@@ -61,6 +104,8 @@ TEST_F(LoginCoreTest, MatchesLiterallyAndRefusesTheRest)
         {"group", "group", -1},         // another user group
         {"hashed", "right", 4},
         {"hashed", "wrong", -1},
+        {"onelane", "пароль'\\", 8},        // a one-lane hash written by libsodium
+        {"onelane", "wrong", -1},
         {"", "", -1},
     };
     for (const Case &c : cases)
@@ -176,4 +221,36 @@ TEST_F(LoginCoreTest, CheckBegunAheadMakesTheHashAndTheToken)
     EXPECT_EQ(LoginCore::findUser(*s, "admin", "wrong"), -1);
     EXPECT_EQ(s->QueryString("SELECT upwd FROM task_users WHERE uid=0"), "admin");
     EXPECT_EQ(s->QueryInt("SELECT COUNT(*) FROM task_properties"), 0);
+}
+
+// A matching hash weaker than a new one is replaced by a new hash, with the row's stamp, at the login checked
+// there or ahead; the password still logs in, a wrong one changes nothing, and a current hash stays as it is.
+TEST_F(LoginCoreTest, WeakerHashReplacedAfterTheLogin)
+{
+    auto stored = [&](int uid) { return s->QueryString(SqlText::sql(u"SELECT upwd FROM task_users WHERE uid=%1", {uid})); };
+    auto stamp = [&](int uid) {
+        return s->QueryString(SqlText::sql(u"SELECT ulastmodifyed FROM task_users WHERE uid=%1", {uid}));
+    };
+    EXPECT_EQ(LoginCore::findUser(*s, "onelane", "wrong"), -1);
+    EXPECT_EQ(stored(8), kOneLaneHash);
+
+    for (const bool ahead : {false, true}) {
+        SCOPED_TRACE(ahead ? "checked ahead" : "checked at the login");
+        s->ExecSQL(SqlText::sql(u"UPDATE task_users SET upwd=%1, ulastmodifyed='20050101000000' WHERE uid=8",
+                                {kOneLaneHash}));
+        if (ahead)
+            LoginCore::checkAhead(*s, "onelane", kOneLanePassword);
+        ASSERT_EQ(LoginCore::findUser(*s, "onelane", kOneLanePassword), 8);
+        const QString now = stored(8);
+        EXPECT_TRUE(now.startsWith("$argon2id$v=19$m=65536,t=2,p=4$")) << now.toStdString();
+        EXPECT_FALSE(Passwords::needsRehash(now));
+        EXPECT_NE(stamp(8), "20050101000000");
+        EXPECT_EQ(LoginCore::findUser(*s, "onelane", kOneLanePassword), 8);
+        EXPECT_EQ(stored(8), now);
+    }
+
+    const QString current = stored(4);
+    EXPECT_EQ(LoginCore::findUser(*s, "hashed", "right"), 4);
+    EXPECT_EQ(stored(4), current);
+    EXPECT_EQ(stamp(4), "20050101000000");
 }
