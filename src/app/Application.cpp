@@ -119,7 +119,6 @@ void TApplication::ensureSharedGlContext()
         // Nothing was set before the application object (a test's process): the context is set now, as the
         // web engine sets it itself when the program links it.
         deferSharedGlContext();
-        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     }
     if (!g_deferredGl || g_deferredGlTried || qt_gl_global_share_context() != g_deferredGl)
         return;
