@@ -20,7 +20,6 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QUrl>
-#include <QWebEngineView>
 #include <benchmark/benchmark.h>
 
 namespace {

@@ -115,6 +115,11 @@ void TApplication::deferSharedGlContext()
 
 void TApplication::ensureSharedGlContext()
 {
+    if (!g_deferredGl && !qt_gl_global_share_context()) {
+        // Nothing was set before the application object (a test's process): the context is set now, as the
+        // web engine sets it itself when the program links it.
+        deferSharedGlContext();
+    }
     if (!g_deferredGl || g_deferredGlTried || qt_gl_global_share_context() != g_deferredGl)
         return;
     g_deferredGlTried = true;

@@ -18,7 +18,8 @@ public:
     static void configureWebEngineSandbox(unsigned euid);
     // The OpenGL context that the web views share with the application is made with the first web view
     // (ensureSharedGlContext), not with the application: making it loads the OpenGL driver, which nothing
-    // else of the program uses. deferSharedGlContext is called before the application object exists.
+    // else of the program uses. deferSharedGlContext is called before the application object exists; without
+    // it, ensureSharedGlContext sets one up itself.
     static void deferSharedGlContext();
     static void ensureSharedGlContext();
 

@@ -12,6 +12,8 @@
 #include "ReportEngine.h"
 #include "ReportGenerate.h"
 #include "ReportOutput.h"
+#include "ReportView.h"
+#include "ReportViewModule.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -27,12 +29,6 @@
 #include <QToolBar>
 #include <QUrl>
 #include <QVBoxLayout>
-#include <QWebEnginePage>
-#include <QWebEngineProfile>
-#include <QWebEngineScript>
-#include <QWebEngineSettings>
-#include <QWebEngineUrlRequestInterceptor>
-#include <QWebEngineView>
 #include <memory>
 #include <optional>
 
@@ -49,49 +45,6 @@ QString withPath(int line, const QString &path, const QString &reason = QString(
 }
 
 void tell(const QString &text) { MsgDlg::show(text, lang(268), MsgDlg::Ok, MsgDlg::Warning); }
-
-// Only local files are fetched: a report names its pictures and style sheet by file path.
-class LocalOnly : public QWebEngineUrlRequestInterceptor {
-public:
-    using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
-    void interceptRequest(QWebEngineUrlRequestInfo &info) override
-    {
-        const QString scheme = info.requestUrl().scheme();
-        if (scheme != QLatin1String("file") && scheme != QLatin1String("data") && scheme != QLatin1String("about"))
-            info.block(true);
-    }
-};
-
-// A page that navigates to local files only; links elsewhere lead nowhere.
-class ReportPage : public QWebEnginePage {
-public:
-    using QWebEnginePage::QWebEnginePage;
-
-protected:
-    bool acceptNavigationRequest(const QUrl &url, NavigationType, bool) override
-    {
-        return url.isLocalFile() || url.scheme() == QLatin1String("about");
-    }
-    QWebEnginePage *createWindow(WebWindowType) override { return nullptr; }
-};
-
-QWebEngineProfile *reportProfile(QObject *owner)
-{
-    // Off the record: nothing of the reports is kept in a cache or a cookie store.
-    auto *p = new QWebEngineProfile(owner);
-    p->setUrlRequestInterceptor(new LocalOnly(p));
-    p->setHttpCacheType(QWebEngineProfile::NoCache);
-    p->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
-    QWebEngineSettings *s = p->settings();
-    s->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
-    s->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
-    s->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, false);
-    s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
-    s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
-    s->setAttribute(QWebEngineSettings::PluginsEnabled, false);
-    s->setAttribute(QWebEngineSettings::AutoLoadIconsForPage, false);
-    return p;
-}
 
 // Waits on a local loop that takes no user input, at most ms; answers whether done() turned true.
 bool waitFor(const std::function<bool()> &done, int ms)
@@ -138,15 +91,6 @@ TFormHTMLReport::TFormHTMLReport(TFormMain *owner) : QDialog(owner)
     ToolButton15 = Build::barButton(ToolBar1, this, "ToolButton15", lang(2414), "text-x-generic");
     ToolButton16 = Build::barButton(ToolBar1, this, "ToolButton16", lang(2415), "view-grid");
 
-    TApplication::ensureSharedGlContext();
-    wbDocument = new QWebEngineView(this);
-    wbDocument->setObjectName(QStringLiteral("wbDocument"));
-    wbDocument->setPage(new ReportPage(reportProfile(this), wbDocument));
-    connect(wbDocument, &QWebEngineView::loadFinished, this, [this](bool ok) {
-        m_loading = false;
-        m_loadOk = ok;
-    });
-
     FilesSaveDialog = new QFileDialog(this);
     FilesSaveDialog->setObjectName(QStringLiteral("FilesSaveDialog"));
     FilesSaveDialog->setAcceptMode(QFileDialog::AcceptSave);
@@ -158,7 +102,7 @@ TFormHTMLReport::TFormHTMLReport(TFormMain *owner) : QDialog(owner)
     top->setContentsMargins(0, 0, 0, 0);
     top->setSpacing(0);
     top->addWidget(ToolBar1);
-    top->addWidget(wbDocument, 1);
+    top->addStretch(1); // the web view's place
 
     auto on = [this](QAction *a, void (TFormHTMLReport::*fn)()) {
         connect(a, &QAction::triggered, this, [this, fn] { (this->*fn)(); });
@@ -195,15 +139,44 @@ bool TFormHTMLReport::MakeReport(const QString &templatePath, bool publish)
     if (path.isEmpty())
         return false;
     RepOutputPath = path;
-    ShowFile(path);
+    return ShowFile(path);
+}
+
+bool TFormHTMLReport::ensureView()
+{
+    if (m_view)
+        return true;
+    TApplication::ensureSharedGlContext();
+    QString error;
+    m_view = ReportViewModule::make(this, error);
+    if (!m_view) {
+        if (FormMain)
+            FormMain->WriteTrace(QStringLiteral("Report: no web view: ") + ReportViewModule::fileName() +
+                                 QStringLiteral(": ") + error);
+        tell(withPath(2702, ReportViewModule::fileName(), error));
+        return false;
+    }
+    wbDocument = m_view->widget();
+    wbDocument->setObjectName(QStringLiteral("wbDocument"));
+    m_view->setLoadFinished([this](bool ok) {
+        m_loading = false;
+        m_loadOk = ok;
+    });
+    auto *top = static_cast<QVBoxLayout *>(layout());
+    delete top->takeAt(1); // the place held for it
+    top->addWidget(wbDocument, 1);
     return true;
 }
 
-void TFormHTMLReport::ShowFile(const QString &path)
+bool TFormHTMLReport::ShowFile(const QString &path)
 {
-    m_loading = true;
+    m_loading = false;
     m_loadOk = false;
-    wbDocument->load(QUrl::fromLocalFile(path));
+    if (!ensureView())
+        return false;
+    m_loading = true;
+    m_view->load(QUrl::fromLocalFile(path));
+    return true;
 }
 
 QString TFormHTMLReport::GenerateReport(const QString &templatePath)
@@ -272,6 +245,8 @@ bool TFormHTMLReport::WriteReportArchive(const QString &reportText, const QStrin
 
 bool TFormHTMLReport::WaitLoaded(int timeoutMs)
 {
+    if (!m_view)
+        return false;
     waitFor([this] { return !m_loading; }, timeoutMs);
     return !m_loading && m_loadOk;
 }
@@ -283,8 +258,10 @@ QVariant TFormHTMLReport::RunScript(const QString &script, int timeoutMs)
         bool done = false;
         QVariant value;
     };
+    if (!m_view)
+        return QVariant();
     auto answer = std::make_shared<Answer>();
-    wbDocument->page()->runJavaScript(script, QWebEngineScript::ApplicationWorld, [answer](const QVariant &v) {
+    m_view->runScript(script, [answer](const QVariant &v) {
         answer->value = v;
         answer->done = true;
     });
@@ -317,19 +294,17 @@ void TFormHTMLReport::ToolButton1Click() { done(QDialog::Accepted); }
 
 void TFormHTMLReport::ToolButton2Click()
 {
+    if (!m_view)
+        return;
     QPrinter &printer = FormMain->MainPrinter();
     QPrintDialog dlg(&printer, this);
     if (MsgDlg::execDialog(&dlg) != QDialog::Accepted)
         return;
-    bool finished = false, ok = false;
-    const QMetaObject::Connection c = connect(wbDocument, &QWebEngineView::printFinished, this, [&](bool success) {
-        finished = true;
-        ok = success;
-    });
-    wbDocument->print(&printer);
-    waitFor([&finished] { return finished; }, 120000);
-    disconnect(c);
-    if (!ok)
+    // The answer may come after the wait has given up: it lands in state the callback shares.
+    auto finished = std::make_shared<std::optional<bool>>();
+    m_view->print(&printer, [finished](bool success) { *finished = success; });
+    waitFor([finished] { return finished->has_value(); }, 120000);
+    if (!finished->value_or(false))
         tell(lang(2431));
 }
 
@@ -343,20 +318,19 @@ void TFormHTMLReport::ToolButton5Click()
 {
     QPrintPreviewDialog dlg(&FormMain->MainPrinter(), this);
     connect(&dlg, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter *printer) {
+        if (!m_view)
+            return;
         // The preview paints synchronously: wait for the view to finish its pages.
-        bool finished = false;
-        const QMetaObject::Connection c =
-            connect(wbDocument, &QWebEngineView::printFinished, this, [&finished](bool) { finished = true; });
-        wbDocument->print(printer);
-        waitFor([&finished] { return finished; }, 120000);
-        disconnect(c);
+        auto finished = std::make_shared<bool>(false);
+        m_view->print(printer, [finished](bool) { *finished = true; });
+        waitFor([finished] { return *finished; }, 120000);
     });
     MsgDlg::execDialog(&dlg);
 }
 
 void TFormHTMLReport::ToolButton7Click()
 {
-    if (RepOutputPath.isEmpty() || wbDocument->url().isEmpty())
+    if (RepOutputPath.isEmpty() || !m_view || m_view->url().isEmpty())
         return;
     if (ToolButton7->isChecked()) {
         RunScript(QStringLiteral("document.designMode = 'on'"));

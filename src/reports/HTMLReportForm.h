@@ -1,7 +1,7 @@
 #pragma once
 // The report window: makes a report from a template (or its published archive) and shows it in a web view with
 // print, preview, page setup, edit in place, save and open-in commands. Pages run without their scripts and
-// load local files only.
+// load local files only. The web view comes from the web view module, loaded when the first page is shown.
 #include <QDateTime>
 #include <QDialog>
 #include <functional>
@@ -10,9 +10,9 @@
 class QAction;
 class QFileDialog;
 class QToolBar;
-class QWebEngineView;
 class TFormMain;
 class TReportEngine;
+class TReportView;
 
 class TFormHTMLReport : public QDialog {
     Q_OBJECT
@@ -24,7 +24,8 @@ public:
     QAction *ToolButton1 = nullptr, *ToolButton7 = nullptr, *ToolButton5 = nullptr, *ToolButton4 = nullptr;
     QAction *ToolButton2 = nullptr, *ToolButton11 = nullptr, *ToolButton13 = nullptr, *ToolButton14 = nullptr;
     QAction *ToolButton15 = nullptr, *ToolButton16 = nullptr;
-    QWebEngineView *wbDocument = nullptr;
+    // The web view's widget; made with the first page shown.
+    QWidget *wbDocument = nullptr;
     QFileDialog *FilesSaveDialog = nullptr;
 
     bool RepPublish = false;
@@ -53,8 +54,9 @@ public:
     void ToolButton15Click();
     void ToolButton16Click();
 
-    // Shows the file in the view (the load runs on; WaitLoaded waits for it).
-    void ShowFile(const QString &path);
+    // Shows the file in the view (the load runs on; WaitLoaded waits for it); false when there is no view
+    // (reported).
+    bool ShowFile(const QString &path);
     // Waits (input held back) until the page being loaded has loaded; false when it failed or timed out.
     bool WaitLoaded(int timeoutMs = 30000);
     // The shown document as HTML (its doctype included); empty when the view answers nothing in time.
@@ -63,7 +65,9 @@ public:
     QVariant RunScript(const QString &script, int timeoutMs = 10000);
 
 private:
+    bool ensureView();
     bool saveDocumentTo(const QString &path);
     void openWith(const QString &program, const QStringList &args);
+    TReportView *m_view = nullptr; // owned through wbDocument
     bool m_loading = false, m_loadOk = false;
 };

@@ -1,13 +1,14 @@
 // The reports menu and the report window driven through the main window, with the message layer and the
 // dialogs answering: the menus of the group's report folder and usage file as the module switch builds them, a
 // report run from the menu and shown (scripts off, edited in place and saved), publishing, old reports, the style
-// list and the page margins.
+// list and the page margins; the web view module loaded on first use, and a module that will not load.
 #include "HTMLReportForm.h"
 #include "Mainunit.h"
 #include "PageSetupForm.h"
 #include "ProgramDir.h"
 #include "QtPrint.h"
 #include "ReportFixture.h"
+#include "ReportViewModule.h"
 #include "TestEnv.h"
 #include "TskListView.h"
 #include "ZipArchive.h"
@@ -23,9 +24,9 @@
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QMenu>
+#include <QProcess>
 #include <QPushButton>
 #include <QToolBar>
-#include <QWebEngineView>
 #include <gtest/gtest.h>
 
 namespace {
@@ -210,6 +211,60 @@ TEST_F(ReportsWindowTest, AMenuReportIsCountedMadeShownWithoutScriptsAndEditedIn
     EXPECT_TRUE(saved.contains("<p id=\"n\">\xC6\xF3\xEA &amp; &#363;</p>")) << saved.toStdString();
     EXPECT_TRUE(saved.contains("windows-1251"));
     EXPECT_FALSE(w->HTMLReportForm().ToolButton7->isChecked());
+}
+
+// The program starts without the web engine: its view comes from the module beside it.
+TEST(ReportViewModule, TheProgramLinksNoWebEngineAndTheModuleBesideItDoes)
+{
+    auto libs = [](const QString &file) {
+        QProcess ldd;
+        ldd.start("ldd", {file});
+        EXPECT_TRUE(ldd.waitForFinished(30000)) << file.toStdString();
+        return QString::fromLocal8Bit(ldd.readAllStandardOutput());
+    };
+    for (const char *program : {"/vantrel", "/vantrel_test"}) {
+        const QString out = libs(QStringLiteral(VANTREL_BIN_DIR) + program);
+        ASSERT_TRUE(out.contains("libQt6Widgets")) << out.toStdString();
+        for (const char *lib : {"libQt6WebEngine", "libQt6Quick", "libQt6Qml", "libQt6WebChannel", "libQt6Positioning"})
+            EXPECT_FALSE(out.contains(lib)) << program << " links " << lib;
+    }
+    EXPECT_EQ(QFileInfo(ReportViewModule::fileName()).path(), QStringLiteral(VANTREL_BIN_DIR));
+    EXPECT_TRUE(libs(ReportViewModule::fileName()).contains("libQt6WebEngineWidgets"));
+}
+
+// A module that is missing, is no library or has no entry: the report is made, the window says why it cannot
+// show it and stays closed, and the next run with the module in place shows it.
+TEST_F(ReportsWindowTest, AWebViewModuleThatWillNotLoadIsReportedAndTheWindowStaysClosed)
+{
+    chooseTask();
+    put(prog("not-a-library.so"), "text");
+    int windows = 0;
+    MsgDlg::setDialogResponder([&](QDialog *d) {
+        if (qobject_cast<TFormHTMLReport *>(d))
+            ++windows;
+        return int(QDialog::Accepted);
+    });
+    for (const QString &module : {prog("missing.so"), prog("not-a-library.so"), QStringLiteral("libz.so.1")}) {
+        SCOPED_TRACE(module.toStdString());
+        TestEnv::resetBoxes();
+        ReportViewModule::setFileName(module);
+        w->RunReportMenuItem(item(w->MenuRepList, "2. B"));
+        ReportViewModule::setFileName(QString());
+        ASSERT_EQ(shown().size(), 1);
+        EXPECT_TRUE(shown().first().startsWith("L2702\n")) << shown().first().toStdString();
+        EXPECT_TRUE(shown().first().endsWith("/L268"));
+        EXPECT_EQ(windows, 0);
+        EXPECT_EQ(w->HTMLReportForm().wbDocument, nullptr);
+        EXPECT_FALSE(w->HTMLReportForm().WaitLoaded(10));
+        EXPECT_TRUE(w->HTMLReportForm().RunScript("1").isNull());
+        EXPECT_FALSE(w->HTMLReportForm().RepOutputPath.isEmpty());
+    }
+    TestEnv::resetBoxes();
+    w->RunReportMenuItem(item(w->MenuRepList, "2. B"));
+    EXPECT_TRUE(shown().isEmpty()) << shown().join("\n").toStdString();
+    EXPECT_EQ(windows, 1);
+    ASSERT_NE(w->HTMLReportForm().wbDocument, nullptr);
+    EXPECT_EQ(w->HTMLReportForm().wbDocument->parent(), &w->HTMLReportForm());
 }
 
 TEST_F(ReportsWindowTest, TheShownReportPrintsPreviewsAndSetsUpThePageOnTheMainPrinter)

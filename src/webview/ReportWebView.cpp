@@ -1,0 +1,100 @@
+#include "ReportView.h"
+
+#include <QPrinter>
+#include <QQuickWindow>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineSettings>
+#include <QWebEngineUrlRequestInterceptor>
+#include <QWebEngineView>
+
+namespace {
+
+// Only local files are fetched: a report names its pictures and style sheet by file path.
+class LocalOnly : public QWebEngineUrlRequestInterceptor {
+public:
+    using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
+    void interceptRequest(QWebEngineUrlRequestInfo &info) override
+    {
+        const QString scheme = info.requestUrl().scheme();
+        if (scheme != QLatin1String("file") && scheme != QLatin1String("data") && scheme != QLatin1String("about"))
+            info.block(true);
+    }
+};
+
+// A page that navigates to local files only; links elsewhere lead nowhere.
+class ReportPage : public QWebEnginePage {
+public:
+    using QWebEnginePage::QWebEnginePage;
+
+protected:
+    bool acceptNavigationRequest(const QUrl &url, NavigationType, bool) override
+    {
+        return url.isLocalFile() || url.scheme() == QLatin1String("about");
+    }
+    QWebEnginePage *createWindow(WebWindowType) override { return nullptr; }
+};
+
+QWebEngineProfile *reportProfile()
+{
+    // Off the record: nothing of the reports is kept in a cache or a cookie store.
+    auto *p = new QWebEngineProfile;
+    p->setUrlRequestInterceptor(new LocalOnly(p));
+    p->setHttpCacheType(QWebEngineProfile::NoCache);
+    p->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+    QWebEngineSettings *s = p->settings();
+    s->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
+    s->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+    s->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, false);
+    s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+    s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
+    s->setAttribute(QWebEngineSettings::PluginsEnabled, false);
+    s->setAttribute(QWebEngineSettings::AutoLoadIconsForPage, false);
+    return p;
+}
+
+class ReportWebView : public QWebEngineView, public TReportView {
+public:
+    explicit ReportWebView(QWidget *parent) : QWebEngineView(parent)
+    {
+        // The profile must outlive the page: children go in the order they came, so it joins the view last.
+        QWebEngineProfile *profile = reportProfile();
+        setPage(new ReportPage(profile, this));
+        profile->setParent(this);
+        connect(this, &QWebEngineView::loadFinished, this, [this](bool ok) {
+            if (m_loadFinished)
+                m_loadFinished(ok);
+        });
+    }
+
+    QWidget *widget() override { return this; }
+    void setLoadFinished(std::function<void(bool)> fn) override { m_loadFinished = std::move(fn); }
+    void load(const QUrl &url) override { QWebEngineView::load(url); }
+    QUrl url() const override { return QWebEngineView::url(); }
+
+    void runScript(const QString &script, std::function<void(const QVariant &)> answer) override
+    {
+        page()->runJavaScript(script, QWebEngineScript::ApplicationWorld, std::move(answer));
+    }
+
+    void print(QPrinter *printer, std::function<void(bool)> done) override
+    {
+        connect(this, &QWebEngineView::printFinished, this, std::move(done), Qt::SingleShotConnection);
+        QWebEngineView::print(printer);
+    }
+
+private:
+    std::function<void(bool)> m_loadFinished;
+};
+
+} // namespace
+
+extern "C" Q_DECL_EXPORT TReportView *vantrelMakeReportView(QWidget *parent)
+{
+    // The engine renders through OpenGL; linked to a program it would choose so before the application object.
+    const QSGRendererInterface::GraphicsApi api = QQuickWindow::graphicsApi();
+    if (api != QSGRendererInterface::OpenGL && api != QSGRendererInterface::Vulkan)
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    return new ReportWebView(parent);
+}
