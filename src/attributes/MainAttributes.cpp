@@ -146,13 +146,25 @@ void TFormMain::initAttrCommands()
     }
     WindowHooks::install(this, AttributeMemo,
                          new TEventHook(AttributeMemo, [this](QEvent *e) { return AttributeMemoEvent(e); }));
-    OpenAttributesFileDialog = new QFileDialog(this);
-    OpenAttributesFileDialog->setObjectName(QStringLiteral("OpenAttributesFileDialog"));
-    OpenAttributesFileDialog->setFileMode(QFileDialog::ExistingFile);
-    OpenAttributesFileDialog->setAcceptMode(QFileDialog::AcceptOpen);
-    OpenAttributesFileDialog->setOption(QFileDialog::ReadOnly, true);
-    OpenAttributesFileDialog->setSizeGripEnabled(true);
 }
+
+namespace {
+// The dialog that picks a file for a value, made on its first use: a file dialog reads the last visited
+// folder and more as it is made.
+QFileDialog *attrFileDialog(TFormMain &w)
+{
+    if (!w.OpenAttributesFileDialog) {
+        auto *d = new QFileDialog(&w);
+        d->setObjectName(QStringLiteral("OpenAttributesFileDialog"));
+        d->setFileMode(QFileDialog::ExistingFile);
+        d->setAcceptMode(QFileDialog::AcceptOpen);
+        d->setOption(QFileDialog::ReadOnly, true);
+        d->setSizeGripEnabled(true);
+        w.OpenAttributesFileDialog = d;
+    }
+    return w.OpenAttributesFileDialog;
+}
+} // namespace
 
 // ---- default attributes of a type ----
 
@@ -565,8 +577,9 @@ void TFormMain::ChooseAttrFile()
     if (!l)
         return;
     const int row = l->selectedRow();
-    if (MsgDlg::execDialog(OpenAttributesFileDialog) == QDialog::Accepted) {
-        const QStringList files = OpenAttributesFileDialog->selectedFiles();
+    QFileDialog *d = attrFileDialog(*this);
+    if (MsgDlg::execDialog(d) == QDialog::Accepted) {
+        const QStringList files = d->selectedFiles();
         const QString name = files.isEmpty() ? QString() : files.first();
         if (!name.isEmpty() && row >= 0 && l->Edited)
             l->Edited(row, name);
@@ -693,9 +706,9 @@ void TFormMain::AttrPasteClick(int g, bool path)
         return;
     QString text;
     if (path) {
-        if (MsgDlg::execDialog(OpenAttributesFileDialog) == QDialog::Accepted &&
-            !OpenAttributesFileDialog->selectedFiles().isEmpty())
-            text = OpenAttributesFileDialog->selectedFiles().first();
+        QFileDialog *d = attrFileDialog(*this);
+        if (MsgDlg::execDialog(d) == QDialog::Accepted && !d->selectedFiles().isEmpty())
+            text = d->selectedFiles().first();
     } else {
         text = QGuiApplication::clipboard()->text();
     }

@@ -131,8 +131,6 @@ std::vector<TLangMapEntry> buildMap()
                  "PopMenuTskNotesLeftInc", "PopMenuTskNotesLeftDec", "PopMenuTskNotesRightInc",
                  "PopMenuTskNotesRightDec"});
     m.caps(831, {"PopMenuTskNotesInsertDateTime", "N40", "N44", "N46", "N62", "N63", "N64", "N65"});
-    m.add(661, QStringLiteral("DocumentOpenDialog"), P::Title);
-    m.add(662, QStringLiteral("DocumentSaveDialog"), P::Title);
     m.cap(382, "TabSheetTskUsers");
     m.hints(383, {"ToolButtonTskUsersAdd", "ToolButtonTskUsersDel"});
     m.col(385, "ListViewTskUsers", 0);

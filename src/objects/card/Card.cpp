@@ -5,7 +5,6 @@
 #include "DatePicker.h"
 
 #include <QComboBox>
-#include <QFileDialog>
 #include <QFontComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -249,13 +248,6 @@ void TFormMain::buildCard()
         connect(RichEditTskNotes, &QWidget::customContextMenuRequested, this, [this](const QPoint &p) {
             PopupMenuTskNotes->popup(RichEditTskNotes->viewport()->mapToGlobal(p));
         });
-
-        DocumentOpenDialog = new QFileDialog(this);
-        DocumentOpenDialog->setObjectName(QStringLiteral("DocumentOpenDialog"));
-        DocumentOpenDialog->setAcceptMode(QFileDialog::AcceptOpen);
-        DocumentSaveDialog = new QFileDialog(this);
-        DocumentSaveDialog->setObjectName(QStringLiteral("DocumentSaveDialog"));
-        DocumentSaveDialog->setAcceptMode(QFileDialog::AcceptSave);
     }
 
     // Privileges of the users on the object.
