@@ -50,7 +50,7 @@ void dress(QWidget *w, const TUserSettings &s, int slot, Dress kind, bool font =
 
 // The widgets of the names under root, each the one findChild finds, in one walk instead of one search a name.
 // findChild takes a direct child before any deeper object and an earlier child's branch before a later one's:
-// a place is ranked by its steps from the root, each step (not the last, index).
+// a place is ranked by its steps from the root, each step a pair (goes deeper, child index), compared in order.
 class NamedWidgets {
 public:
     explicit NamedWidgets(const QObject *root) { walk(root); }
