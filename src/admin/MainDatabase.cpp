@@ -11,6 +11,7 @@
 #include "PleaseWaitForm.h"
 #include "ProgramDir.h"
 #include "ProgramRestart.h"
+#include "ReportsOpenDialog.h"
 #include "SchemaUpgrade.h"
 #include "SelectDatabaseForm.h"
 #include "SqlText.h"
@@ -361,19 +362,14 @@ void TFormMain::dxBBRunSQLQueryFileClick()
 {
     if (!administrator(*this))
         return;
-    if (!OpenDialogReports) {
-        OpenDialogReports = new QFileDialog(this);
-        OpenDialogReports->setObjectName(QStringLiteral("OpenDialogReports"));
-        OpenDialogReports->setAcceptMode(QFileDialog::AcceptOpen);
-        OpenDialogReports->setFileMode(QFileDialog::ExistingFile);
-    }
-    OpenDialogReports->setNameFilter(Lang(2397));
-    OpenDialogReports->setDirectory(ProgramDir::path());
-    OpenDialogReports->selectFile(QString());
-    if (MsgDlg::execDialog(OpenDialogReports) != QDialog::Accepted || OpenDialogReports->selectedFiles().isEmpty())
+    QFileDialog &d = reportsOpenDialog(*this);
+    d.setNameFilter(Lang(2397));
+    d.setDirectory(ProgramDir::path());
+    d.selectFile(QString());
+    if (MsgDlg::execDialog(&d) != QDialog::Accepted || d.selectedFiles().isEmpty())
         return;
     QStringList lines;
-    if (!Win1251::readLines(OpenDialogReports->selectedFiles().first(), lines))
+    if (!Win1251::readLines(d.selectedFiles().first(), lines))
         return;
     for (const QString &line : lines)
         ExecSQL(line);

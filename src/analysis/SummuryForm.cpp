@@ -218,12 +218,6 @@ void TFormSummury::buildControls()
     connect(N4, &QAction::triggered, this, &TFormSummury::N4Click);
 
     m_saveFilter = lang(kSaveFilter);
-    SaveDialog = new QFileDialog(this);
-    SaveDialog->setObjectName(QStringLiteral("SaveDialog"));
-    SaveDialog->setAcceptMode(QFileDialog::AcceptSave);
-    SaveDialog->setFileMode(QFileDialog::AnyFile);
-    SaveDialog->setOption(QFileDialog::DontUseNativeDialog, true);
-
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(2500);
@@ -481,21 +475,35 @@ void TFormSummury::Timer1Timer()
 
 void TFormSummury::ToolButton2Click() { RenderPicture(1); }
 
+// A file dialog reads the last visited folder and more as it is made: this one comes with its first use.
+QFileDialog &TFormSummury::saveDialog()
+{
+    if (!SaveDialog) {
+        SaveDialog = new QFileDialog(this);
+        SaveDialog->setObjectName(QStringLiteral("SaveDialog"));
+        SaveDialog->setAcceptMode(QFileDialog::AcceptSave);
+        SaveDialog->setFileMode(QFileDialog::AnyFile);
+        SaveDialog->setOption(QFileDialog::DontUseNativeDialog, true);
+    }
+    return *SaveDialog;
+}
+
 void TFormSummury::ToolButton8Click()
 {
     QStringList filters;
     const QStringList parts = m_saveFilter.split(u'|');
     for (int i = 0; i + 1 < parts.size(); i += 2)
         filters << parts[i] + QStringLiteral(" (") + parts[i + 1] + u')';
-    SaveDialog->setNameFilters(filters);
-    SaveDialog->setDefaultSuffix(QString());
+    QFileDialog &d = saveDialog();
+    d.setNameFilters(filters);
+    d.setDefaultSuffix(QString());
     if (!filters.isEmpty())
-        SaveDialog->selectNameFilter(filters.first());
-    SaveDialog->selectFile(QString());
-    if (MsgDlg::execDialog(SaveDialog) != QDialog::Accepted || SaveDialog->selectedFiles().isEmpty())
+        d.selectNameFilter(filters.first());
+    d.selectFile(QString());
+    if (MsgDlg::execDialog(&d) != QDialog::Accepted || d.selectedFiles().isEmpty())
         return;
-    const int index = int(filters.indexOf(SaveDialog->selectedNameFilter())) + 1;
-    SaveFileName = AnalysisView::completeSaveName(SaveDialog->selectedFiles().first(), m_saveFilter, qMax(1, index));
+    const int index = int(filters.indexOf(d.selectedNameFilter())) + 1;
+    SaveFileName = AnalysisView::completeSaveName(d.selectedFiles().first(), m_saveFilter, qMax(1, index));
     SavePictureRequested = true;
     const int keep = PrintMode;
     PrintMode = 200;

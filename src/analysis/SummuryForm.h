@@ -43,7 +43,7 @@ public:
     TSummuryListView *ListViewTasks = nullptr;
     QMenu *pmReportSettings = nullptr;
     QAction *N1 = nullptr, *N3 = nullptr, *N4 = nullptr;
-    QFileDialog *SaveDialog = nullptr;
+    QFileDialog *SaveDialog = nullptr; // made at its first use
     QTimer *Timer1 = nullptr;
 
     // State of the analysis
@@ -122,6 +122,7 @@ public:
 private:
     QString lang(int n) const;
     void buildControls();
+    QFileDialog &saveDialog();
     void listFill(const QStringList &lines);
     bool printPicture(const AnalysisPicture::TInput &in, const std::vector<int> &heights,
                       const AnalysisPicture::TPage &page);

@@ -149,8 +149,9 @@ void TFormMain::initAttrCommands()
 }
 
 namespace {
-// The file chooser of path values, made at its first use.
-QFileDialog *attributesFileDialog(TFormMain &w)
+// The dialog that picks a file for a value, made on its first use: a file dialog reads the last visited
+// folder and more as it is made.
+QFileDialog *attrFileDialog(TFormMain &w)
 {
     if (!w.OpenAttributesFileDialog) {
         auto *d = new QFileDialog(&w);
@@ -576,7 +577,7 @@ void TFormMain::ChooseAttrFile()
     if (!l)
         return;
     const int row = l->selectedRow();
-    QFileDialog *d = attributesFileDialog(*this);
+    QFileDialog *d = attrFileDialog(*this);
     if (MsgDlg::execDialog(d) == QDialog::Accepted) {
         const QStringList files = d->selectedFiles();
         const QString name = files.isEmpty() ? QString() : files.first();
@@ -705,7 +706,7 @@ void TFormMain::AttrPasteClick(int g, bool path)
         return;
     QString text;
     if (path) {
-        QFileDialog *d = attributesFileDialog(*this);
+        QFileDialog *d = attrFileDialog(*this);
         if (MsgDlg::execDialog(d) == QDialog::Accepted && !d->selectedFiles().isEmpty())
             text = d->selectedFiles().first();
     } else {

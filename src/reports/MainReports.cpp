@@ -7,6 +7,7 @@
 #include "ImageList.h"
 #include "MsgDlg.h"
 #include "ReportRefusal.h"
+#include "ReportsOpenDialog.h"
 #include "ProgramDir.h"
 #include "ReportMenu.h"
 #include "ReportOutput.h"
@@ -69,12 +70,20 @@ void TFormMain::initReports()
             Build::dropDown(BarMainTools, m->menuAction(), m, QToolButton::InstantPopup);
         }
     }
-    OpenDialogReports = new QFileDialog(this);
-    OpenDialogReports->setObjectName(QStringLiteral("OpenDialogReports"));
-    OpenDialogReports->setAcceptMode(QFileDialog::AcceptOpen);
-    OpenDialogReports->setFileMode(QFileDialog::ExistingFile);
-    OpenDialogReports->setOption(QFileDialog::DontUseNativeDialog, true);
     initLinearDiagrams();
+}
+
+QFileDialog &reportsOpenDialog(TFormMain &w)
+{
+    if (!w.OpenDialogReports) {
+        auto *d = new QFileDialog(&w);
+        d->setObjectName(QStringLiteral("OpenDialogReports"));
+        d->setAcceptMode(QFileDialog::AcceptOpen);
+        d->setFileMode(QFileDialog::ExistingFile);
+        d->setOption(QFileDialog::DontUseNativeDialog, true);
+        w.OpenDialogReports = d;
+    }
+    return *w.OpenDialogReports;
 }
 
 TFormHTMLReport &TFormMain::HTMLReportForm()
@@ -253,9 +262,7 @@ void TFormMain::ToolButtonReportSelectClick()
 
     QString path = menuPath;
     if (!fromMenu) {
-        QFileDialog *d = OpenDialogReports;
-        if (!d)
-            return;
+        QFileDialog *d = &reportsOpenDialog(*this);
         d->setNameFilters({Lang(2416) + QStringLiteral(" (*.html)")});
         d->setDirectory(reportsFolder(CurrentObjectGR));
         d->selectFile(QString());
@@ -278,9 +285,7 @@ void TFormMain::MenuReportPublishPortalClick()
 
 void TFormMain::MenuOldReportOpenClick()
 {
-    QFileDialog *d = OpenDialogReports;
-    if (!d)
-        return;
+    QFileDialog *d = &reportsOpenDialog(*this);
     d->setNameFilters({Lang(2416) + QStringLiteral(" (*.html)")});
     d->setDirectory(ReportOutput::documentsFolder());
     d->selectFile(QString());

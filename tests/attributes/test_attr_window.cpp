@@ -378,12 +378,17 @@ TEST_F(AttrWindowTest, EachEditorStoresItsValueByKind)
         edit(row);
         EXPECT_FALSE(list()->isEditing());
     }
-    // A file path: the dialog's chosen file; a cancelled dialog writes nothing.
+    // A file path: the dialog's chosen file (an existing file, opened read-only); a cancelled dialog writes
+    // nothing.
     QTemporaryDir dir;
     const QString file = dir.path() + "/a b's.txt";
     QFile(file).open(QIODevice::WriteOnly);
     MsgDlg::setDialogResponder([&](QDialog *dlg) {
-        static_cast<QFileDialog *>(dlg)->selectFile(file);
+        auto *f = qobject_cast<QFileDialog *>(dlg);
+        EXPECT_EQ(f->fileMode(), QFileDialog::ExistingFile);
+        EXPECT_EQ(f->acceptMode(), QFileDialog::AcceptOpen);
+        EXPECT_TRUE(f->testOption(QFileDialog::ReadOnly));
+        f->selectFile(file);
         return int(QDialog::Accepted);
     });
     edit(11);

@@ -6,9 +6,9 @@
 #include "LangMap.h"
 #include "ListColumns.h"
 #include "Mainunit.h"
-#include "MsgDlg.h"
 #include "PageControl.h"
 #include "ProgramDir.h"
+#include "MsgDlg.h"
 #include "TestEnv.h"
 #include "TraceLog.h"
 #include "Win1251.h"
@@ -219,15 +219,17 @@ TEST_F(MainLangTest, EveryControlOfTheTextMapCarriesItsText)
         EXPECT_EQ(w.ListViewTasks->headerItem()->text(1), ""); // a marker column: no text of its own
         EXPECT_EQ(w.ToolButtonTFAddFolder->toolTip(), lines[303]);
         EXPECT_EQ(w.LMDPanelFill20->text(), lines[356]);
-        // The notes' save dialog is made at its first use, with the title of the language in force.
-        QString saveTitle;
+        // The notes' file dialogs are made at their first use, titled in the language of that moment.
+        QStringList titles;
         MsgDlg::setDialogResponder([&](QDialog *d) {
-            saveTitle = d->windowTitle();
+            titles << d->windowTitle();
             return int(QDialog::Rejected);
         });
         w.ToolButtonTskNotesSaveFileClick();
+        w.ToolButtonTskNotesSaveFileClick();
         TestEnv::resetDialogs();
-        EXPECT_EQ(saveTitle, lines[662]);
+        EXPECT_EQ(titles, QStringList({lines[662], lines[662]}));
+        ASSERT_NE(w.DocumentSaveDialog, nullptr);
         EXPECT_EQ(w.cbSearchQuery->toolTip(), lines[723] + ": " + lines[542]);
         ASSERT_EQ(w.lvTypeValuesList->topLevelItemCount(), 6);
         for (int i = 0; i < 6; ++i)

@@ -344,6 +344,8 @@ TEST_F(ReportsWindowTest, PublishingWritesTheArchiveAndACancelledPublishLeavesSh
             if (cancelTemplate)
                 return int(QDialog::Rejected);
             EXPECT_EQ(QDir(fd->directory()).absolutePath() + "/", prog("reports0/"));
+            EXPECT_EQ(fd->fileMode(), QFileDialog::ExistingFile);
+            EXPECT_TRUE(fd->testOption(QFileDialog::DontUseNativeDialog));
             fd->selectFile(prog("reports0/10. J.html"));
         } else {
             EXPECT_EQ(fd->selectedFiles().value(0).section('/', -1).left(8), "10. J_20");

@@ -5,7 +5,6 @@
 #include "DatePicker.h"
 
 #include <QComboBox>
-#include <QFileDialog>
 #include <QFontComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -39,6 +39,30 @@ namespace {
 // One step of the indent items: 20 points.
 constexpr double kIndentStep = 20 * 20 / 15.0;
 
+// The notes' dialogs are made at their first use: each reads the style's icons, a file dialog also the last
+// visited folder, as it is made. A file dialog's title follows the language at every use.
+QColorDialog *colorDialog(TFormMain &w, QColorDialog *&slot, const char *name, Qt::GlobalColor first)
+{
+    if (!slot) {
+        slot = new QColorDialog(first, &w);
+        slot->setObjectName(QLatin1String(name));
+    }
+    return slot;
+}
+
+QFileDialog *notesFileDialog(TFormMain &w, QFileDialog *&slot, const char *name, QFileDialog::AcceptMode mode,
+                             int titleLine)
+{
+    if (!slot) {
+        slot = new QFileDialog(&w);
+        slot->setObjectName(QLatin1String(name));
+        slot->setAcceptMode(mode);
+        slot->setOption(QFileDialog::DontUseNativeDialog, true);
+    }
+    slot->setWindowTitle(w.Lang(titleLine));
+    return slot;
+}
+
 struct SyncScope {
     bool &flag;
     explicit SyncScope(bool &f) : flag(f) { flag = true; }
@@ -131,11 +155,6 @@ void TFormMain::initNotesTools()
         QTimer::singleShot(0, PopupMenuBGColor, &QMenu::close);
         QTimer::singleShot(0, this, [this] { PopupMenuBGColorPopup(); });
     });
-    ColorDialogText = new QColorDialog(Qt::black, this);
-    ColorDialogText->setObjectName(QStringLiteral("ColorDialogText"));
-    ColorDialogBG = new QColorDialog(Qt::white, this);
-    ColorDialogBG->setObjectName(QStringLiteral("ColorDialogBG"));
-
     ed->installEventFilter(new StyleKeys(this));
 
     auto on = [this](QAction *a, void (TFormMain::*f)()) { connect(a, &QAction::triggered, this, [this, f] { (this->*f)(); }); };
@@ -433,10 +452,11 @@ void TFormMain::PopupMenuTextColorPopup()
 {
     if (!NotesEditAllowed())
         return;
-    ColorDialogText->setCurrentColor(TskNotesTextColor);
-    if (MsgDlg::execDialog(ColorDialogText) != QDialog::Accepted)
+    QColorDialog *d = colorDialog(*this, ColorDialogText, "ColorDialogText", Qt::black);
+    d->setCurrentColor(TskNotesTextColor);
+    if (MsgDlg::execDialog(d) != QDialog::Accepted)
         return;
-    TskNotesTextColor = ColorDialogText->currentColor();
+    TskNotesTextColor = d->currentColor();
     QTextCharFormat f;
     f.setForeground(TskNotesTextColor);
     mergeFormat(RichEditTskNotes, f);
@@ -448,10 +468,11 @@ void TFormMain::PopupMenuBGColorPopup()
 {
     if (!NotesEditAllowed())
         return;
-    ColorDialogBG->setCurrentColor(TskNotesBGColor);
-    if (MsgDlg::execDialog(ColorDialogBG) != QDialog::Accepted)
+    QColorDialog *d = colorDialog(*this, ColorDialogBG, "ColorDialogBG", Qt::white);
+    d->setCurrentColor(TskNotesBGColor);
+    if (MsgDlg::execDialog(d) != QDialog::Accepted)
         return;
-    TskNotesBGColor = ColorDialogBG->currentColor();
+    TskNotesBGColor = d->currentColor();
     QTextCharFormat f;
     f.setBackground(TskNotesBGColor);
     mergeFormat(RichEditTskNotes, f);
@@ -702,28 +723,12 @@ void TFormMain::ToolButtonTskNotesPrintClick()
 
 // ---- notes files ----
 
-namespace {
-// The notes' file dialogs, made at their first use; the title follows the language in force.
-QFileDialog *documentDialog(TFormMain &w, bool save)
-{
-    QFileDialog *&d = save ? w.DocumentSaveDialog : w.DocumentOpenDialog;
-    if (!d) {
-        d = new QFileDialog(&w);
-        d->setObjectName(save ? QStringLiteral("DocumentSaveDialog") : QStringLiteral("DocumentOpenDialog"));
-        d->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-        d->setOption(QFileDialog::DontUseNativeDialog, true);
-    }
-    d->setWindowTitle(w.Lang(save ? 662 : 661));
-    d->setNameFilters({w.Lang(1426) + QStringLiteral(" (*.rtf *.RTF *.txt *.TXT)"), w.Lang(1427) + QStringLiteral(" (*)")});
-    return d;
-}
-} // namespace
-
 void TFormMain::ToolButtonTskNotesLoadFileClick()
 {
     if (!NotesEditAllowed())
         return;
-    QFileDialog *d = documentDialog(*this, false);
+    QFileDialog *d = notesFileDialog(*this, DocumentOpenDialog, "DocumentOpenDialog", QFileDialog::AcceptOpen, 661);
+    d->setNameFilters({Lang(1426) + QStringLiteral(" (*.rtf *.RTF *.txt *.TXT)"), Lang(1427) + QStringLiteral(" (*)")});
     if (MsgDlg::execDialog(d) != QDialog::Accepted || d->selectedFiles().isEmpty())
         return;
     const QString path = d->selectedFiles().first();
@@ -754,7 +759,8 @@ void TFormMain::ToolButtonTskNotesLoadFileClick()
 
 void TFormMain::ToolButtonTskNotesSaveFileClick()
 {
-    QFileDialog *d = documentDialog(*this, true);
+    QFileDialog *d = notesFileDialog(*this, DocumentSaveDialog, "DocumentSaveDialog", QFileDialog::AcceptSave, 662);
+    d->setNameFilters({Lang(1426) + QStringLiteral(" (*.rtf *.RTF *.txt *.TXT)"), Lang(1427) + QStringLiteral(" (*)")});
     if (MsgDlg::execDialog(d) != QDialog::Accepted || d->selectedFiles().isEmpty())
         return;
     const QString path = d->selectedFiles().first();
