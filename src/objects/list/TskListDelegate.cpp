@@ -30,11 +30,6 @@ quint32 levelColor(int pathLength, bool *bold)
     }
 }
 
-int levelOf(const QModelIndex &index)
-{
-    return int(index.siblingAtColumn(1 + tlcPath).data(Qt::DisplayRole).toString().size() / 6);
-}
-
 } // namespace
 
 TTskListDelegate::TTskListDelegate(TFormMain *main, QObject *parent) : QStyledItemDelegate(parent), m_main(main) {}
@@ -53,8 +48,8 @@ void TTskListDelegate::initStyleOption(QStyleOptionViewItem *option, const QMode
         }
     }
     const int column = index.column();
-    const int level = levelOf(index);
     const int pathLength = int(index.siblingAtColumn(1 + tlcPath).data(Qt::DisplayRole).toString().size());
+    const int level = pathLength / 6;
     const TFormMain &w = *m_main;
     QFont font = option->font;
     quint32 colour = 0;
