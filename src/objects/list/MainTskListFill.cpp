@@ -18,12 +18,14 @@
 #include "TskListView.h"
 
 #include <QAction>
+#include <QPointer>
 #include <QComboBox>
 #include <QDateTime>
 #include <QDateTimeEdit>
 #include <QLabel>
 #include <QSplitter>
 #include <QTreeWidget>
+#include <array>
 
 using namespace TskListColumns;
 
@@ -33,12 +35,59 @@ constexpr int kAnalysisTexts = 1460;
 
 QDate dayOf(TDateTime d) { return d.Value == 0.0 ? TskListFill::zeroDate() : d.date(); }
 
-void enableNamed(QObject *owner, std::initializer_list<const char *> names, bool on)
-{
-    for (const char *n : names)
-        if (auto *a = owner->findChild<QAction *>(QLatin1String(n)))
-            a->setEnabled(on);
-}
+// The commands the fill enables, in one walk of the window's objects: the first five wait for a list of tasks
+// with rows, the last three for a strip row.
+constexpr int kTaskCommands = 5, kNamedCommands = 8;
+constexpr const char *kCommandNames[kNamedCommands] = {
+    "MenuExportDataTaskMSOutlook2002", "MenuExportDataTaskMSOutlook2002Calendar", "MenuGanttDiagrammReport1",
+    "MenuGanttDiagrammReport2", "MenuGanttDiagrammReport3", "pmDiagrammLinearGoto", "pmMenuDiagrammLinearGoto",
+    "MenuGanttDiagrammReport0"};
+
+// Found once for the window, on its first fill (every one of them is made with the window), and kept beside
+// its other objects.
+class NamedCommands : public QObject {
+public:
+    static const NamedCommands &of(QObject *owner)
+    {
+        for (QObject *child : owner->children())
+            if (auto *kept = dynamic_cast<const NamedCommands *>(child))
+                return *kept;
+        return *new NamedCommands(owner);
+    }
+
+    void enable(int from, int to, bool on) const
+    {
+        for (int i = from; i < to; ++i)
+            if (QAction *a = m_actions[size_t(i)])
+                a->setEnabled(on);
+    }
+
+private:
+    // The action of each name as findChild finds it; a name that more than one action holds is looked up so.
+    explicit NamedCommands(QObject *owner)
+    {
+        std::array<int, kNamedCommands> found{};
+        const auto walk = [&](const auto &self, const QObject *parent) -> void {
+            for (QObject *child : parent->children()) {
+                if (const QString name = child->objectName(); !name.isEmpty())
+                    for (int i = 0; i < kNamedCommands; ++i)
+                        if (name == QLatin1String(kCommandNames[i]))
+                            if (auto *a = qobject_cast<QAction *>(child)) {
+                                m_actions[size_t(i)] = a;
+                                ++found[size_t(i)];
+                            }
+                self(self, child);
+            }
+        };
+        walk(walk, owner);
+        for (int i = 0; i < kNamedCommands; ++i)
+            if (found[size_t(i)] > 1)
+                m_actions[size_t(i)] = owner->findChild<QAction *>(QLatin1String(kCommandNames[i]));
+        setParent(owner);
+    }
+
+    std::array<QPointer<QAction>, kNamedCommands> m_actions;
+};
 
 // Ends the list's update state on every path.
 struct ListUpdate {
@@ -52,17 +101,15 @@ struct ListUpdate {
 void TFormMain::LoadTskList()
 {
     const QDate today = QDate::currentDate();
-    enableNamed(this, {"pmDiagrammLinearGoto", "pmMenuDiagrammLinearGoto", "MenuGanttDiagrammReport0"}, false);
+    const NamedCommands &commands = NamedCommands::of(this);
+    commands.enable(kTaskCommands, kNamedCommands, false);
     if (RzStatusPane2)
         RzStatusPane2->setText(QString());
     CommitDurationCostEdit();
     if (lvGantt)
         lvGantt->ganttModel()->clearRows();
-    const std::initializer_list<const char *> taskCommands = {
-        "MenuExportDataTaskMSOutlook2002", "MenuExportDataTaskMSOutlook2002Calendar", "MenuGanttDiagrammReport1",
-        "MenuGanttDiagrammReport2", "MenuGanttDiagrammReport3"};
     if (CurrentObjectGR == 0)
-        enableNamed(this, taskCommands, false);
+        commands.enable(0, kTaskCommands, false);
     if (!ListViewTasks)
         return;
     ListUpdate update(ListViewTasks);
@@ -123,7 +170,7 @@ void TFormMain::LoadTskList()
 
     if (CurrentObjectGR != 0 || shown == 0)
         return;
-    enableNamed(this, taskCommands, true);
+    commands.enable(0, kTaskCommands, true);
     // The Gantt strip beside the list.
     if (!PanelTaskView || !Splitter1)
         return;

@@ -6,8 +6,10 @@
 #include "Mainunit.h"
 #include "TskListColumns.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPainter>
+#include <QTextLayout>
 #include <cmath>
 
 using namespace TskListColumns;
@@ -28,11 +30,6 @@ quint32 levelColor(int pathLength, bool *bold)
     }
 }
 
-int levelOf(const QModelIndex &index)
-{
-    return int(index.siblingAtColumn(1 + tlcPath).data(Qt::DisplayRole).toString().size() / 6);
-}
-
 } // namespace
 
 TTskListDelegate::TTskListDelegate(TFormMain *main, QObject *parent) : QStyledItemDelegate(parent), m_main(main) {}
@@ -51,8 +48,8 @@ void TTskListDelegate::initStyleOption(QStyleOptionViewItem *option, const QMode
         }
     }
     const int column = index.column();
-    const int level = levelOf(index);
     const int pathLength = int(index.siblingAtColumn(1 + tlcPath).data(Qt::DisplayRole).toString().size());
+    const int level = pathLength / 6;
     const TFormMain &w = *m_main;
     QFont font = option->font;
     quint32 colour = 0;
@@ -152,7 +149,7 @@ void TTskListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     if (column == 1 + tlcAnalysisText)
         return;
     if (column == 1 + tlcIndicator) {
-        QStyledItemDelegate::paint(painter, option, index); // selection and grid only: the cell's text is ""
+        drawCell(painter, option, index); // selection and grid only: the cell's text is ""
         if (m_main->AnalysisColumn == 1 + tlcIndicator) {
             painter->save();
             drawBar(*painter, index, 1 + m_main->AnalysisGroup1, option.rect, 0);
@@ -161,7 +158,99 @@ void TTskListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
         }
         return;
     }
-    QStyledItemDelegate::paint(painter, option, index);
+    drawCell(painter, option, index);
+}
+
+namespace {
+constexpr int kKeptTexts = 4096;
+}
+
+const TTskListDelegate::TText &TTskListDelegate::laidOut(const QString &text, const QStyleOptionViewItem &option,
+                                                         QSize size) const
+{
+    TTextKey key{text, option.font, size.width(), size.height(), int(option.displayAlignment),
+                 int(option.direction), int(option.textElideMode)};
+    if (auto it = m_texts.constFind(key); it != m_texts.constEnd())
+        return *it;
+    if (m_texts.size() >= kKeptTexts)
+        m_texts.clear();
+    TText out;
+    QTextOption textOption;
+    textOption.setWrapMode(QTextOption::ManualWrap);
+    textOption.setTextDirection(option.direction);
+    textOption.setAlignment(QStyle::visualAlignment(option.direction, option.displayAlignment));
+    // The text at the width of the rect: one line, or the style's path. A text of length variants
+    // (U+009C) is elided by variant: the style's path too.
+    QTextLayout probe(text, option.font);
+    probe.setTextOption(textOption);
+    probe.beginLayout();
+    QTextLine line = probe.createLine();
+    if (line.isValid()) {
+        line.setLineWidth(size.width());
+        line.setPosition(QPointF(0, 0));
+    }
+    const bool oneLine = line.isValid() && !probe.createLine().isValid() && !text.contains(QChar(0x9c));
+    probe.endLayout();
+    if (oneLine) {
+        const QRect placed = QStyle::alignedRect(Qt::LayoutDirectionAuto, option.displayAlignment,
+                                                 probe.boundingRect().size().toSize(), QRect(QPoint(0, 0), size));
+        out.top = placed.top();
+        const QString shown = line.naturalTextWidth() > size.width()
+                                  ? QFontMetrics(option.font).elidedText(text, option.textElideMode, size.width())
+                                  : text;
+        out.layout = std::make_shared<QTextLayout>(shown, option.font);
+        out.layout->setTextOption(textOption);
+        out.layout->setCacheEnabled(true);
+        out.layout->beginLayout();
+        qreal y = 0;
+        for (QTextLine l = out.layout->createLine(); l.isValid(); l = out.layout->createLine()) {
+            l.setLineWidth(size.width());
+            l.setPosition(QPointF(0, y));
+            y += l.height();
+        }
+        out.layout->endLayout();
+    }
+    return *m_texts.insert(key, std::move(out));
+}
+
+void TTskListDelegate::drawCell(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    const QWidget *widget = opt.widget;
+    const QStyle *style = widget ? widget->style() : QApplication::style();
+    // Wrapped, checked, focused and edited cells, and empty ones, as the style draws them.
+    const bool plain = !opt.text.isEmpty() &&
+                       !(opt.features & (QStyleOptionViewItem::WrapText | QStyleOptionViewItem::HasCheckIndicator)) &&
+                       !(opt.state & (QStyle::State_HasFocus | QStyle::State_Editing));
+    if (!plain) {
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+        return;
+    }
+    // The ground, selection and icon by the style, without the text; the text rect does not depend on it.
+    const QString text = opt.text;
+    opt.text.clear();
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+    const QRect textRect =
+        style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget).adjusted(margin, 0, -margin, 0);
+    const TText &laid = laidOut(text, opt, textRect.size());
+    if (!laid.layout) {
+        opt.text = text;
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+        return;
+    }
+    const std::shared_ptr<QTextLayout> layout = laid.layout; // the cache may be cleared while drawing
+    const qreal top = laid.top;
+    style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+    QPalette::ColorGroup group = opt.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+    if (group == QPalette::Normal && !(opt.state & QStyle::State_Active))
+        group = QPalette::Inactive;
+    painter->save();
+    painter->setClipRect(opt.rect, painter->hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+    painter->setPen(opt.palette.color(group, opt.state & QStyle::State_Selected ? QPalette::HighlightedText
+                                                                                 : QPalette::Text));
+    layout->draw(painter, QPointF(textRect.left(), textRect.top() + top));
+    painter->restore();
 }
 
 void TTskListDelegate::drawBar(QPainter &p, const QModelIndex &index, int first, const QRect &cell, int dy) const

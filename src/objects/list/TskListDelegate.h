@@ -1,7 +1,12 @@
 #pragma once
 // The drawing of the object list's cells: fonts and colours by tree level, the indent of the caption, the
 // images by number, and the two analysis bars in the indicator column.
+#include <QFont>
+#include <QHash>
 #include <QStyledItemDelegate>
+#include <memory>
+
+class QTextLayout;
 
 #include "TskListView.h"
 
@@ -26,5 +31,26 @@ protected:
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
 
 private:
+    // A cell as the style draws it; a plain one-line text is laid out once for its text, font, size and
+    // alignment and drawn from the kept layout.
+    void drawCell(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const;
+
+    struct TTextKey {
+        QString text;
+        QFont font;
+        int width, height, alignment, direction, elide;
+        bool operator==(const TTextKey &o) const = default;
+    };
+    friend size_t qHash(const TTextKey &k, size_t seed) noexcept
+    {
+        return qHashMulti(seed, k.text, k.font, k.width, k.height, k.alignment, k.direction, k.elide);
+    }
+    struct TText {
+        std::shared_ptr<QTextLayout> layout; // null: not one line, the style draws the cell
+        qreal top = 0;                       // from the top of the text rect
+    };
+    const TText &laidOut(const QString &text, const QStyleOptionViewItem &option, QSize size) const;
+
     TFormMain *m_main;
+    mutable QHash<TTextKey, TText> m_texts;
 };

@@ -68,7 +68,11 @@ QDate parseSqlDate(const QByteArray &t)
 {
     if (t.size() < 10)
         return zeroDate();
-    const QDate d(SqlValue::leadingInt32(t.left(4)), SqlValue::leadingInt32(t.mid(5, 2)), SqlValue::leadingInt32(t.mid(8, 2)));
+    // The parts read in place: no copy of each.
+    const auto part = [&t](int from, int length) {
+        return SqlValue::leadingInt32(QByteArray::fromRawData(t.constData() + from, length));
+    };
+    const QDate d(part(0, 4), part(5, 2), part(8, 2));
     return d.isValid() ? d : zeroDate();
 }
 
