@@ -1,7 +1,9 @@
 #include "LinkStore.h"
 
 #include "DateText.h"
+#include "DbHooks.h"
 #include "DbSession.h"
+#include "DbThread.h"
 #include "SqlText.h"
 #include "TableLock.h"
 #include "Tmysqlqueryunit.h"
@@ -10,7 +12,11 @@
 #include <QHash>
 #include <QSet>
 
+#include <mysql.h>
+
 #include <algorithm>
+#include <cstring>
+#include <memory>
 #include <utility>
 
 namespace LinkStore {
@@ -24,26 +30,58 @@ QString field(TMySQLQuery &q, const char *name) { return q.FieldByName(QLatin1St
 int intField(TMySQLQuery &q, const char *name) { return q.FieldByName(QLatin1String(name)).AsInteger(); }
 
 // Two cells of an ascii column as its collation (ascii_general_ci) orders them: letters without case, trailing
-// spaces not counted, NULL first.
-int compareAsciiCi(const TMySQLResult::Cell &a, const TMySQLResult::Cell &b)
+// spaces not counted, NULL (a null pointer) first.
+int compareAsciiCi(const char *a, size_t aSize, const char *b, size_t bSize)
 {
-    if (a.null || b.null)
-        return int(b.null) - int(a.null);
-    if (a.value == b.value)
+    if (!a || !b)
+        return int(!b) - int(!a);
+    if (aSize == bSize && std::memcmp(a, b, aSize) == 0)
         return 0;
     auto upper = [](char c) { return c >= 'a' && c <= 'z' ? int(c) - 32 : int(uchar(c)); };
-    const qsizetype n = std::min(a.value.size(), b.value.size());
-    for (qsizetype i = 0; i < n; ++i)
-        if (const int d = upper(a.value[i]) - upper(b.value[i]))
-            return d;
+    const size_t n = std::min(aSize, bSize);
+    for (size_t i = 0; i < n; ++i)
+        if (a[i] != b[i])
+            if (const int d = upper(a[i]) - upper(b[i]))
+                return d;
     // The longer one against spaces.
-    const QByteArray &rest = a.value.size() > n ? a.value : b.value;
-    const int sign = a.value.size() > n ? 1 : -1;
-    for (qsizetype i = n; i < rest.size(); ++i)
+    const char *rest = aSize > n ? a : b;
+    const size_t restSize = std::max(aSize, bSize);
+    const int sign = aSize > n ? 1 : -1;
+    for (size_t i = n; i < restSize; ++i)
         if (const int d = upper(rest[i]) - ' ')
             return sign * d;
     return 0;
 }
+
+// The outline number of a stored path ("00001.00012." gives "1.12."), a space and the name, in one string; false
+// when a segment is not a number.
+bool appendCaption(QString &out, QByteArrayView path, QByteArrayView name)
+{
+    out.reserve(path.size() + 1 + name.size());
+    for (qsizetype at = 0; at + TreePaths::kSegmentLength <= path.size(); at += TreePaths::kSegmentLength) {
+        int number = 0;
+        for (qsizetype i = at; i < at + 5; ++i) {
+            if (path[i] < '0' || path[i] > '9')
+                return false;
+            number = number * 10 + (path[i] - '0');
+        }
+        char digits[8];
+        int first = int(sizeof digits);
+        do
+            digits[--first] = char('0' + number % 10);
+        while ((number /= 10) > 0);
+        out.append(QLatin1StringView(digits + first, qsizetype(sizeof digits) - first)).append(u'.');
+    }
+    out.append(u' ');
+    if (std::all_of(name.begin(), name.end(), [](char c) { return uchar(c) < 0x80; }))
+        out.append(QLatin1StringView(name));
+    else
+        out.append(QString::fromUtf8(name));
+    return true;
+}
+
+// A stored result, freed on every way out.
+using Result = std::unique_ptr<MYSQL_RES, decltype(&mysql_free_result)>;
 } // namespace
 
 QString typeCondition(const QStringList &typeIds)
@@ -195,111 +233,155 @@ QList<THistoryRow> historyRows(DbSession &db, const THistoryQuery &q)
     QList<THistoryRow> out;
     if (q.tskid.isEmpty())
         return out;
-    enum { cTfid, cTskid, cPath, cName, cType, cStatus, cPdateb, cPtimeb, cPdatee, cPtimee, cTfpath };
-    TMySQLQuery r(db.DBConnection);
-    r.SQL << historyStatement(q);
-    db.OpenQuery(r);
-    if (!r.Result)
+    if (!db.DBConnected) {
+        DbHooks::lostConnection();
         return out;
-    const auto &rows = r.Result->rows;
-    if (rows.empty())
-        return out;
-    auto text = [](const TMySQLResult::Cell &c) { return QString::fromUtf8(c.value); };
-
-    // By the folder's path, then the object's own path, as the server orders these columns.
-    struct SortKey {
-        const TMySQLResult::Cell *folderPath, *path;
-        int row;
-    };
-    std::vector<SortKey> order;
-    order.reserve(rows.size());
-    for (size_t i = 0; i < rows.size(); ++i)
-        order.push_back({&rows[i][cTfpath], &rows[i][cPath], int(i)});
-    std::stable_sort(order.begin(), order.end(), [](const SortKey &a, const SortKey &b) {
-        const int byFolder = compareAsciiCi(*a.folderPath, *b.folderPath);
-        return byFolder != 0 ? byFolder < 0 : compareAsciiCi(*a.path, *b.path) < 0;
-    });
-
-    // The folders with the icons of their types, and the object types and statuses the links name, each read
-    // once in one statement; a row that lacks one is left out, as the join of them left it out.
-    QSet<QByteArray> folderIds, typeIds[2]; // object types (group 2), statuses (4)
-    for (size_t i = 0; i < rows.size(); ++i) {
-        // Neighbouring rows mostly name the same ones.
-        const auto &row = rows[i];
-        const auto *before = i ? &rows[i - 1] : nullptr;
-        for (auto [column, set] : {std::pair{cTfid, &folderIds}, {cType, &typeIds[0]}, {cStatus, &typeIds[1]}})
-            if (!before || (*before)[column].value != row[column].value)
-                set->insert(row[column].value);
     }
-    auto inList = [](const QSet<QByteArray> &ids) {
-        QStringList l;
-        for (const QByteArray &id : ids)
-            l << SqlText::quoted(QString::fromUtf8(id));
-        return l.isEmpty() ? QStringLiteral("''") : l.join(u',');
+    enum { cTfid, cTskid, cPath, cName, cType, cStatus, cPdateb, cPtimeb, cPdatee, cPtimee, cTfpath, cColumns };
+    struct Row {
+        MYSQL_ROW cells;
+        std::array<unsigned long, cColumns> len;
+        QByteArrayView at(int c) const { return {cells[c], qsizetype(len[size_t(c)])}; }
+        bool null(int c) const { return cells[c] == nullptr; }
     };
-    struct Folder {
-        QString cell; // outline number and name
-        int icon = 0;
-    };
-    struct Type {
-        int icon = 0;
-        QString name;
-    };
-    QHash<QByteArray, Folder> folders;
-    QHash<QByteArray, Type> types[2];
-    {
-        TMySQLQuery c(db.DBConnection);
-        c.SQL << sql(u"select 1 as g, tf.tfid as id, tt.typeiconc as icon, tf.tfpath as path, tf.tfname as name "
-                     u"from task_folders tf, task_types tt where tf.objgr=%1 and tf.tfid in (%2) and "
-                     u"tt.objgr=tf.objgr and tt.typegroup=1 and tt.typeid=tf.tftypeid union all "
-                     u"select typegroup, typeid, typeiconc, '', typename from task_types where objgr=%1 and "
-                     u"((typegroup=2 and typeid in (%3)) or (typegroup=4 and typeid in (%4)))",
-                     {q.group, raw(inList(folderIds)), raw(inList(typeIds[0])), raw(inList(typeIds[1]))});
-        db.OpenQuery(c);
-        for (; c.Result && !c.Eof; c.Next()) {
-            const auto &row = c.Result->rows[size_t(c.Row)];
-            const int g = row[0].value.toInt();
-            if (g == 1)
-                folders.insert(row[1].value, {TreePaths::toOutlineNumber(text(row[3]).mid(12)) + u' ' + text(row[4]),
-                                              row[2].value.toInt()});
-            else
-                types[g == 2 ? 0 : 1].insert(row[1].value, {row[2].value.toInt(), text(row[4])});
+    MYSQL *const connection = db.DBConnection;
+    const QString statement = historyStatement(q);
+    QString failedStatement, error;
+    // The rows are read where the client library keeps them, on the database thread, and each cell is made once
+    // from them, with no copy of every column between.
+    DbThread::call([&] {
+        // A select and its rows; null, with the statement and the error kept, when it failed.
+        auto select = [&](const QString &sqlText) {
+            const QByteArray s = sqlText.toUtf8();
+            Result res(nullptr, &mysql_free_result);
+            if (mysql_real_query(connection, s.constData(), static_cast<unsigned long>(s.size())) == 0)
+                res.reset(mysql_store_result(connection));
+            if (!res) {
+                failedStatement = sqlText;
+                error = QString::fromUtf8(mysql_error(connection));
+            }
+            return res;
+        };
+        const Result res = select(statement);
+        if (!res || mysql_num_fields(res.get()) != cColumns)
+            return;
+        std::vector<Row> rows;
+        rows.reserve(size_t(mysql_num_rows(res.get())));
+        while (MYSQL_ROW cells = mysql_fetch_row(res.get())) {
+            const unsigned long *len = mysql_fetch_lengths(res.get());
+            Row &r = rows.emplace_back();
+            r.cells = cells;
+            std::copy(len, len + cColumns, r.len.begin());
         }
-        c.Close();
-    }
 
-    // Plan dates repeat across the rows: each date and time cell is made once.
-    QHash<QByteArray, QString> dateCells;
-    auto cachedDateCell = [&](const TMySQLResult::Cell &date, const TMySQLResult::Cell &time) {
-        QByteArray key = date.null ? QByteArrayLiteral("-") : date.value;
-        key += time.null ? QByteArrayLiteral("|-") : QByteArray('|' + time.value);
-        auto it = dateCells.constFind(key);
-        if (it == dateCells.cend())
-            it = dateCells.insert(key, dateCell(text(date), date.null, text(time), time.null));
-        return *it;
-    };
+        // By the folder's path, then the object's own path, as the server orders these columns.
+        // The links are mostly read in that order already.
+        std::vector<int> order(rows.size());
+        for (size_t i = 0; i < rows.size(); ++i)
+            order[i] = int(i);
+        auto before = [&](int a, int b) {
+            const Row &x = rows[size_t(a)], &y = rows[size_t(b)];
+            const int byFolder = compareAsciiCi(x.cells[cTfpath], x.len[cTfpath], y.cells[cTfpath], y.len[cTfpath]);
+            return byFolder != 0 ? byFolder < 0
+                                 : compareAsciiCi(x.cells[cPath], x.len[cPath], y.cells[cPath], y.len[cPath]) < 0;
+        };
+        if (!std::is_sorted(order.begin(), order.end(), before))
+            std::stable_sort(order.begin(), order.end(), before);
 
-    out.reserve(qsizetype(rows.size()));
-    for (const SortKey &k : order) {
-        const auto &row = rows[size_t(k.row)];
-        const auto folder = folders.constFind(row[cTfid].value);
-        const auto type = types[0].constFind(row[cType].value);
-        const auto status = types[1].constFind(row[cStatus].value);
-        if (folder == folders.cend() || type == types[0].cend() || status == types[1].cend() ||
-            row[cType].null || row[cStatus].null)
-            continue;
-        THistoryRow &h = out.emplaceBack();
-        h.key.reserve(row[cTfid].value.size() + row[cTskid].value.size());
-        h.key.append(QLatin1StringView(row[cTfid].value)).append(QLatin1StringView(row[cTskid].value)); // ascii ids
-        h.cells[0] = TreePaths::toOutlineNumber(text(row[cPath]));
-        h.cells[0].append(u' ').append(text(row[cName]));
-        h.cells[1] = folder->cell;
-        h.cells[2] = status->name;
-        h.cells[3] = cachedDateCell(row[cPdateb], row[cPtimeb]);
-        h.cells[4] = cachedDateCell(row[cPdatee], row[cPtimee]);
-        h.icons = {type->icon, folder->icon, status->icon};
-    }
-    r.Close();
+        // The folders with the icons of their types, and the object types and statuses the links name, each read
+        // once in one statement; a row that lacks one is left out, as the join of them left it out.
+        QSet<QByteArray> folderIds, typeIds[2]; // object types (group 2), statuses (4)
+        for (size_t i = 0; i < rows.size(); ++i) {
+            // Neighbouring rows mostly name the same ones.
+            for (auto [column, set] : {std::pair{cTfid, &folderIds}, {cType, &typeIds[0]}, {cStatus, &typeIds[1]}})
+                if (!i || rows[i - 1].at(column) != rows[i].at(column))
+                    set->insert(rows[i].at(column).toByteArray());
+        }
+        auto inList = [](const QSet<QByteArray> &ids) {
+            QStringList l;
+            for (const QByteArray &id : ids)
+                l << SqlText::quoted(QString::fromUtf8(id));
+            return l.isEmpty() ? QStringLiteral("''") : l.join(u',');
+        };
+        struct Folder {
+            QString cell; // outline number and name
+            int icon = 0;
+        };
+        struct Type {
+            int icon = 0;
+            QString name;
+        };
+        QHash<QByteArray, Folder> folders;
+        QHash<QByteArray, Type> types[2];
+        if (const Result c = select(sql(u"select 1 as g, tf.tfid as id, tt.typeiconc as icon, tf.tfpath as path, "
+                                      u"tf.tfname as name from task_folders tf, task_types tt where tf.objgr=%1 and "
+                                      u"tf.tfid in (%2) and tt.objgr=tf.objgr and tt.typegroup=1 and "
+                                      u"tt.typeid=tf.tftypeid union all select typegroup, typeid, typeiconc, '', "
+                                      u"typename from task_types where objgr=%1 and ((typegroup=2 and typeid in (%3)) "
+                                      u"or (typegroup=4 and typeid in (%4)))",
+                                      {q.group, raw(inList(folderIds)), raw(inList(typeIds[0])),
+                                       raw(inList(typeIds[1]))}))) {
+            while (MYSQL_ROW row = mysql_fetch_row(c.get())) {
+                const unsigned long *len = mysql_fetch_lengths(c.get());
+                auto text = [&](int i) { return QString::fromUtf8(row[i], qsizetype(len[i])); };
+                const QByteArray id(row[1], qsizetype(len[1]));
+                const int icon = row[2] ? atoi(row[2]) : 0;
+                const int g = row[0] ? atoi(row[0]) : 0;
+                if (g == 1)
+                    folders.insert(id, {TreePaths::toOutlineNumber(text(3).mid(12)) + u' ' + text(4), icon});
+                else
+                    types[g == 2 ? 0 : 1].insert(id, {icon, text(4)});
+            }
+        }
+
+        // Plan dates repeat across the rows: each date and time cell is made once.
+        QHash<QByteArray, QString> dateCells;
+        auto cachedDateCell = [&](const Row &r, int date, int time) {
+            char key[64];
+            qsizetype n = 0;
+            for (int c : {date, time}) {
+                const QByteArrayView v = r.null(c) ? QByteArrayView("-") : r.at(c);
+                if (n + v.size() + 1 > qsizetype(sizeof key))
+                    return dateCell(QString::fromLatin1(r.at(date)), r.null(date), QString::fromLatin1(r.at(time)),
+                                    r.null(time));
+                std::copy(v.begin(), v.end(), key + n);
+                n += v.size();
+                key[n++] = '|';
+            }
+            auto it = dateCells.constFind(QByteArray::fromRawData(key, n));
+            if (it == dateCells.cend())
+                it = dateCells.insert(QByteArray(key, n),
+                                      dateCell(QString::fromLatin1(r.at(date)), r.null(date),
+                                               QString::fromLatin1(r.at(time)), r.null(time)));
+            return *it;
+        };
+
+        out.reserve(qsizetype(rows.size()));
+        for (const int i : order) {
+            const Row &r = rows[size_t(i)];
+            if (r.null(cType) || r.null(cStatus))
+                continue;
+            const auto folder = folders.constFind(QByteArray::fromRawData(r.cells[cTfid], qsizetype(r.len[cTfid])));
+            const auto type = types[0].constFind(QByteArray::fromRawData(r.cells[cType], qsizetype(r.len[cType])));
+            const auto status =
+                types[1].constFind(QByteArray::fromRawData(r.cells[cStatus], qsizetype(r.len[cStatus])));
+            if (folder == folders.cend() || type == types[0].cend() || status == types[1].cend())
+                continue;
+            THistoryRow &h = out.emplaceBack();
+            h.key.reserve(r.at(cTfid).size() + r.at(cTskid).size());
+            h.key.append(QLatin1StringView(r.at(cTfid))).append(QLatin1StringView(r.at(cTskid))); // ascii ids
+            if (!appendCaption(h.cells[0], r.at(cPath), r.at(cName))) // it throws, as every reader of paths
+                h.cells[0] = TreePaths::toOutlineNumber(QString::fromLatin1(r.at(cPath))) + u' ' +
+                             QString::fromUtf8(r.at(cName));
+            h.cells[1] = folder->cell;
+            h.cells[2] = status->name;
+            h.cells[3] = cachedDateCell(r, cPdateb, cPtimeb);
+            h.cells[4] = cachedDateCell(r, cPdatee, cPtimee);
+            h.icons = {type->icon, folder->icon, status->icon};
+        }
+    });
+    if (!failedStatement.isEmpty())
+        DbHooks::traceQueryError(failedStatement, error);
     return out;
 }
 

@@ -5,6 +5,7 @@
 #include "QtPrint.h"
 #include "ShellFixture.h"
 #include "SqlText.h"
+#include "TestEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -76,6 +77,57 @@ TEST(HistoryRows, ListedByFolderPathThenObjectPathWithTheirDateCells)
     const QString d1 = DateToDisplayText(TDateTime::fromDate(QDate(2026, 12, 1)));
     const QString d2 = DateToDisplayText(TDateTime::fromDate(QDate(2026, 12, 2)));
     EXPECT_EQ(begins, QStringList({d2 + ", 10:30", d1 + ", 10:30", d1, d1 + ", 10:30", "-, 09:00", "-", d1}));
+}
+
+// Names keep their letters beyond ascii; a row without its type or status, or naming a status the catalog lacks,
+// is left out; the filter's fragment restricts the rows; a statement the server refuses gives no rows and is traced.
+TEST(HistoryRows, NamesInAnyLettersRowsWithoutTheirCatalogRowsLeftOutAndAFailedStatementTraced)
+{
+    auto db = ShellFixture::schemaSession();
+    const QString folder = "20261216000000000001";
+    ShellFixture::addFolder(*db, 0, folder, "00001.00002.00001.");
+    ShellFixture::addFolder(*db, 1, kTargetFolder, "00001.00002.00001.");
+    struct Task {
+        QString path, name, type, status, dateb;
+    };
+    const Task tasks[] = {
+        {"00001.", "Задача «один»", kType, kStatus, "2026-12-01"},
+        {"00002.", "without a type", "", kStatus, "2026-12-01"},
+        {"00003.", "without a status", kType, "", "2026-12-01"},
+        {"00004.", "with a status the catalog lacks", kType, "20261216000000000097", "2026-12-01"},
+        {"00005.", "later", kType, kStatus, "2026-12-05"},
+    };
+    for (int i = 0; i < int(std::size(tasks)); ++i) {
+        const Task &t = tasks[i];
+        const QString id = QStringLiteral("2026121600000000%1").arg(i + 10, 4, 10, QLatin1Char('0'));
+        auto orNull = [](const QString &v) { return v.isEmpty() ? SqlText::raw("NULL") : SqlText::Arg(v); };
+        ASSERT_TRUE(db->Exec(sql(u"insert into task_tasks (objgr,tfid,tskid,tskpath,tsktfpath,tsktypeid,tskstatusid,"
+                                 u"tskname,tskpdateb,tskdeleted,tsklevel) values (0,%1,%2,%3,'00001.00002.00001.',%4,"
+                                 u"%5,%6,%7,0,1)",
+                                 {folder, id, t.path, orNull(t.type), orNull(t.status), t.name, t.dateb})));
+        ASSERT_TRUE(db->Exec(sql(u"insert into task_plink (objgr,tfid,tskid,pobjgr,ptfid,ptskid,pldeleted) values "
+                                 u"(0,%1,%2,1,%3,%4,0)",
+                                 {folder, id, kTargetFolder, kTarget})));
+    }
+    LinkStore::THistoryQuery q;
+    q.objgr = 1;
+    q.tfid = kTargetFolder;
+    q.tskid = kTarget;
+    auto names = [&] {
+        QStringList l;
+        for (const LinkStore::THistoryRow &r : LinkStore::historyRows(*db, q))
+            l << r.cells[0];
+        return l;
+    };
+    EXPECT_EQ(names(), QStringList({"1. Задача «один»", "5. later"}));
+    q.fragment = " and tskpdateb>'2026-12-02'";
+    EXPECT_EQ(names(), QStringList({"5. later"}));
+
+    TestEnv::trace().clear();
+    q.fragment = " and nosuchcolumn=1";
+    EXPECT_TRUE(names().isEmpty());
+    ASSERT_EQ(TestEnv::trace().size(), 1);
+    EXPECT_TRUE(TestEnv::trace()[0].contains("nosuchcolumn"));
 }
 
 } // namespace
