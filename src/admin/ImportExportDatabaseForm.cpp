@@ -1,4 +1,5 @@
 #include "ImportExportDatabaseForm.h"
+#include "LoginCore.h"
 
 #include "Mainunit.h"
 #include "MsgDlg.h"
@@ -404,6 +405,8 @@ bool TImportExportDatabaseForm::RunSynchronizeArchive()
     ArcDBUID = h.dbUid;
     ArcDBVersion = h.dbVersion;
     // Only an archive of this very database: its UID, version and administrator token.
+    if (FormMain->Session)
+        LoginCore::settleAdminToken(*FormMain->Session, FormMain->DBAdminToken, true);
     auto same = [](const DbArchive::Header &a) {
         return !a.dbUid.isEmpty() && a.dbUid == FormMain->DBUID && a.dbVersion == FormMain->DBVersion &&
                !a.adminToken.isEmpty() && a.adminToken == FormMain->DBAdminToken;

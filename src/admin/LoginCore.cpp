@@ -9,6 +9,7 @@
 
 #include <QDateTime>
 #include <mysql.h>
+#include <chrono>
 #include <future>
 #include <optional>
 #include <vector>
@@ -205,6 +206,45 @@ QString adminTokenDigest(const QString &login, const QString &password)
     return tokenOf(g_ahead ? &*g_ahead : nullptr, login, password);
 }
 
+namespace {
+// The administrator's token of a login whose check begun ahead had matched before his token was made: it is
+// compared with the stored one, and stored, once it is there.
+struct PendingToken {
+    const DbSession *db = nullptr;
+    QString dbName;
+    std::shared_future<QString> token;
+};
+std::optional<PendingToken> g_pendingToken;
+
+// Stores the token when it differs from the stored one; true when the stored token is this one now.
+bool keepToken(DbSession &db, const QString &token)
+{
+    if (token.isEmpty())
+        return false;
+    if (db.QueryString(QStringLiteral("SELECT s1 FROM task_properties WHERE objgr=1000 AND objid=2")) == token)
+        return true;
+    return SchemaUpgrade::storeAdminToken(db, token);
+}
+} // namespace
+
+bool settleAdminToken(DbSession &db, QString &token, bool wait)
+{
+    if (!g_pendingToken)
+        return true;
+    // A token of another database, or of a session since replaced, is dropped unread.
+    if (g_pendingToken->db != &db || g_pendingToken->dbName != db.DBName) {
+        g_pendingToken.reset();
+        return true;
+    }
+    if (!wait && g_pendingToken->token.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        return false;
+    const QString made = g_pendingToken->token.get();
+    g_pendingToken.reset();
+    if (keepToken(db, made))
+        token = made;
+    return true;
+}
+
 int findUser(DbSession &db, const QString &login, const QString &password)
 {
     std::vector<Candidate> rows;
@@ -223,11 +263,15 @@ int findUser(DbSession &db, const QString &login, const QString &password)
                                 {match.hash, QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss")), uid}));
     // The administrator's token follows his plain password, known only here, and his login as stored (the
     // typed one matches it whatever its letter case or trailing blanks).
+    // A token still being made on its worker is kept the moment it is there (settleAdminToken), so the login
+    // does not wait for it.
+    g_pendingToken.reset();
     if (uid == 0) {
-        const QString token = tokenOf(takeAhead ? &*ahead : nullptr, storedLogin, password);
-        if (!token.isEmpty() &&
-            db.QueryString(QStringLiteral("SELECT s1 FROM task_properties WHERE objgr=1000 AND objid=2")) != token)
-            SchemaUpgrade::storeAdminToken(db, token);
+        if (takeAhead && ahead->token.valid() && ahead->tokenLogin == storedLogin &&
+            ahead->token.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+            g_pendingToken = PendingToken{&db, db.DBName, ahead->token};
+        else
+            keepToken(db, tokenOf(takeAhead ? &*ahead : nullptr, storedLogin, password));
     }
     return uid;
 }

@@ -13,7 +13,7 @@ constexpr int QueryFailed = -2;
 // QueryFailed when the statement failed.
 // A matching legacy plain password, or a hash weaker than a new one (Passwords::needsRehash), is replaced by a
 // new hash; for the administrator (uid 0) the database's administrator token is made from the login and password
-// and kept.
+// and kept (see settleAdminToken for one still being made by a check begun ahead).
 int findUser(DbSession &db, const QString &login, const QString &password);
 // Reads the rows of the login now and checks the password against them on a worker thread, while the caller
 // goes on; the next findUser with the same login and password takes that answer when the rows it reads then
@@ -32,6 +32,11 @@ void checkAheadEarly(const QString &dbName, const QString &dbUser, const QString
 bool takeEarlyCheck();
 // Passwords::adminTokenDigest, taken from the check begun ahead when that made it for these two values.
 QString adminTokenDigest(const QString &login, const QString &password);
+// The administrator's token that findUser left to be kept when it is made (its login was matched by a check
+// begun ahead before the token was there): it is stored in db, when it differs from the stored one, and
+// written to token. Without wait, a token not made yet stays pending and the answer is false. A token of
+// another session or database is dropped. True when nothing is pending any more.
+bool settleAdminToken(DbSession &db, QString &token, bool wait);
 // The user's display name (grid 0).
 QString userName(DbSession &db, int uid);
 

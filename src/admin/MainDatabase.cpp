@@ -2,6 +2,7 @@
 // export, the change of user, one's own login and password, SQL scripts, the restart, and the task-bar
 // flashing with which long database jobs call the user back.
 #include "Mainunit.h"
+#include "LoginCore.h"
 
 #include "DbSession.h"
 #include "DbTransfer.h"
@@ -350,6 +351,8 @@ void TFormMain::N155Click()
     }
     // The administrator's token follows his login and password.
     if (CurrentUID == 0) {
+        // A token of the old password still being made must not land after the new one.
+        LoginCore::settleAdminToken(*Session, DBAdminToken, true);
         const QString token = Passwords::adminTokenDigest(login, password);
         if (!token.isEmpty() && SchemaUpgrade::storeAdminToken(*Session, token))
             DBAdminToken = token;

@@ -1,4 +1,5 @@
 #include "PleaseWaitForm.h"
+#include "LoginCore.h"
 
 #include "DbSession.h"
 #include "InputBlocker.h"
@@ -100,6 +101,8 @@ bool TFormPleaseWait::MakeSupportReport()
     in.os = SupportReport::osParams();
     if (w->TraceLines)
         in.traceLines = w->TraceLines->lines();
+    if (w->Session)
+        LoginCore::settleAdminToken(*w->Session, w->DBAdminToken, true);
     in.secrets << w->DBPwd << w->DBAdminToken << w->DefaultUserSignature;
     DbSession *db = w->LiveSession();
     const QStringList lines = SupportReport::lines(db ? db->DBConnection : nullptr, in);

@@ -1,4 +1,5 @@
 #include "SelectDatabaseForm.h"
+#include "LoginCore.h"
 
 #include "DbSession.h"
 #include "ImageList.h"
@@ -394,6 +395,8 @@ void TFormSelectConnectToDatabase::LoadDatabases()
         return;
     }
     const QString dbVersion = FormMain ? FormMain->DBVersion : QString();
+    if (FormMain && FormMain->Session)
+        LoginCore::settleAdminToken(*FormMain->Session, FormMain->DBAdminToken, true);
     for (const DbChooser::Database &d : LastListing.databases) {
         auto *item = new QTreeWidgetItem(lvDB);
         item->setText(ColTitle, d.caption());

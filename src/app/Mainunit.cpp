@@ -81,6 +81,16 @@ TFormMain::TFormMain(QWidget *owner) : QMainWindow(owner)
             // The analysis window is made now; with the desktop job on it draws the wallpaper once.
             SummuryForm(*this).RunCreationPass();
             StartTimes::mark("analysis window made");
+            // The administrator's token, when the login did not wait for it, is kept as soon as it is made.
+            if (!LoginCore::settleAdminToken(*Session, DBAdminToken, false)) {
+                auto *poll = new QTimer(this);
+                poll->setInterval(20);
+                connect(poll, &QTimer::timeout, this, [this, poll] {
+                    if (!Session || LoginCore::settleAdminToken(*Session, DBAdminToken, false))
+                        poll->deleteLater();
+                });
+                poll->start();
+            }
             // The timer and the tray's normal picture once the window's parts exist.
             ArmTimerMain();
             SetTrayIcon(true);

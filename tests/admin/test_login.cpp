@@ -197,6 +197,25 @@ TEST_F(LoginCoreTest, CheckBegunAfterTheServersStartIsKeptOnlyForTheSameRows)
     EXPECT_EQ(LoginCore::findUser(*s, "admin", "admin"), 0);
 }
 
+// The login of the administrator need not wait for his token: a stale stored token is replaced by the one of
+// this password, either at the login or when the token made ahead is settled, and the window's copy follows.
+TEST_F(LoginCoreTest, AdminTokenMadeAheadReplacesAStaleOneWhenSettled)
+{
+    s->ExecSQL("CREATE TABLE task_properties (objgr int, objid int, s1 text, s2 text, s3 text)");
+    s->ExecSQL("INSERT INTO task_properties (objgr,objid,s1) VALUES (1000,2,'stale')");
+    LoginCore::checkAhead(*s, "admin", "admin");
+    ASSERT_EQ(LoginCore::findUser(*s, "admin", "admin"), 0);
+    QString token = s->QueryString("SELECT s1 FROM task_properties WHERE objgr=1000 AND objid=2");
+    EXPECT_TRUE(LoginCore::settleAdminToken(*s, token, true));
+    const QString want = Passwords::adminTokenDigest("admin", "admin");
+    EXPECT_EQ(token.toStdString(), want.toStdString());
+    EXPECT_EQ(s->QueryString("SELECT s1 FROM task_properties WHERE objgr=1000 AND objid=2").toStdString(),
+              want.toStdString());
+    EXPECT_EQ(s->QueryInt("SELECT COUNT(*) FROM task_properties"), 1);
+    // Nothing is pending any more.
+    EXPECT_TRUE(LoginCore::settleAdminToken(*s, token, false));
+}
+
 // A check begun ahead makes, beside the match, the hash of a legacy plain password and the administrator's
 // token; the login writes them as the check at the login would, and a second check begun for the same rows
 // keeps the first.
