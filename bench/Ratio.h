@@ -45,6 +45,19 @@ public:
         return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
     }
 
+    // Runs the benchmarks with this reporter and prints the ratios; the one-minute load average before and
+    // after the run go to loadBefore and loadAfter.
+    void runAndPrint(double &loadBefore, double &loadAfter)
+    {
+        double load[3] = {0, 0, 0};
+        getloadavg(load, 3);
+        loadBefore = load[0];
+        benchmark::RunSpecifiedBenchmarks(this);
+        printRatios();
+        getloadavg(load, 3);
+        loadAfter = load[0];
+    }
+
     void printRatios() const
     {
         std::printf("\nMedians over the repetitions of this run:\n");

@@ -91,13 +91,9 @@ int main(int argc, char **argv)
                              "check of a one-lane hash / the same by libsodium (ms)"},
                             {"BM_AdminToken", "BM_VerifyFourLanes",
                              "administrator token / check of a four-lane hash (ms)"}});
-    double load[3] = {0, 0, 0};
-    getloadavg(load, 3);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatios();
-    double after[3] = {0, 0, 0};
-    getloadavg(after, 3);
-    std::printf("  load average (1 min) %.2f before, %.2f after, on %d processors\n", load[0], after[0],
+    double before = 0, after = 0;
+    reporter.runAndPrint(before, after);
+    std::printf("  load average (1 min) %.2f before, %.2f after, on %d processors\n", before, after,
                 QThread::idealThreadCount());
     benchmark::Shutdown();
     return 0;

@@ -206,19 +206,15 @@ int main(int argc, char **argv)
                              "pack, delete and OPTIMIZE TABLE / rebuild and RENAME TABLE (ms)"},
                             {"BM_PackOf100000With20PercentFlaggedBefore", "BM_PackOf100000With20PercentFlagged",
                              "pack, dependents flagged then rebuilt / rows of flagged owners left out (ms)"}});
-    double load[3] = {0, 0, 0};
-    getloadavg(load, 3);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatios();
     // Each figure against its aim of 3 s, with the machine's load around the run.
-    double after[3] = {0, 0, 0};
-    getloadavg(after, 3);
+    double before = 0, after = 0;
+    reporter.runAndPrint(before, after);
     for (const char *name : {"BM_ReplicateDailyYearOf100", "BM_PackOf100000With20PercentFlagged"}) {
         const double ms = reporter.median(name);
         if (ms >= 0)
             std::printf("  %-58s %10.3f / %10.3f = %.2f x the aim\n", name, ms, 3000.0, ms / 3000.0);
     }
-    std::printf("  load average (1 min) %.2f before, %.2f after, on %d processors\n", load[0], after[0],
+    std::printf("  load average (1 min) %.2f before, %.2f after, on %d processors\n", before, after,
                 QThread::idealThreadCount());
     benchmark::Shutdown();
     EmbeddedServer::stop();

@@ -132,22 +132,28 @@ void BM_NewDatabaseMadeFromThePackage(benchmark::State &state)
 }
 BENCHMARK(BM_NewDatabaseMadeFromThePackage)->Unit(benchmark::kMillisecond)->Iterations(10);
 
+// A database made from the package, opened.
+std::unique_ptr<DbSession> databaseFromThePackage()
+{
+    auto db = std::make_unique<DbSession>();
+    db->DBName = QStringLiteral("bench_%1").arg(++g_counter);
+    db->DBUser = "root";
+    NewDatabase::ensureDatabase(db->DBName, "root", QString(), package());
+    db->Open();
+    return db;
+}
+
 void BM_FirstStartCheckOfANewDatabase(benchmark::State &state)
 {
     for (auto _ : state) {
         state.PauseTiming();
-        const QString name = QStringLiteral("bench_%1").arg(++g_counter);
-        NewDatabase::ensureDatabase(name, "root", QString(), package());
-        DbSession db;
-        db.DBName = name;
-        db.DBUser = "root";
-        db.Open();
+        const auto db = databaseFromThePackage();
         Run run;
-        run.madeFromPackage = NewDatabase::takeMadeFromPackage(name); // as the start-up sequence does
+        run.madeFromPackage = NewDatabase::takeMadeFromPackage(db->DBName); // as the start-up sequence does
         state.ResumeTiming();
-        benchmark::DoNotOptimize(run(db));
+        benchmark::DoNotOptimize(run(*db));
         state.PauseTiming();
-        dropDatabase(db);
+        dropDatabase(*db);
         state.ResumeTiming();
     }
 }
@@ -158,16 +164,11 @@ void BM_StartupRepairsOfANewDatabase(benchmark::State &state)
 {
     for (auto _ : state) {
         state.PauseTiming();
-        const QString name = QStringLiteral("bench_%1").arg(++g_counter);
-        NewDatabase::ensureDatabase(name, "root", QString(), package());
-        DbSession db;
-        db.DBName = name;
-        db.DBUser = "root";
-        db.Open();
+        const auto db = databaseFromThePackage();
         state.ResumeTiming();
-        SchemaUpgrade::runFixups(db);
+        SchemaUpgrade::runFixups(*db);
         state.PauseTiming();
-        dropDatabase(db);
+        dropDatabase(*db);
         state.ResumeTiming();
     }
 }
