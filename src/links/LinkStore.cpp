@@ -53,33 +53,6 @@ int compareAsciiCi(const char *a, size_t aSize, const char *b, size_t bSize)
     return 0;
 }
 
-// The outline number of a stored path ("00001.00012." gives "1.12."), a space and the name, in one string; false
-// when a segment is not a number.
-bool appendCaption(QString &out, QByteArrayView path, QByteArrayView name)
-{
-    out.reserve(path.size() + 1 + name.size());
-    for (qsizetype at = 0; at + TreePaths::kSegmentLength <= path.size(); at += TreePaths::kSegmentLength) {
-        int number = 0;
-        for (qsizetype i = at; i < at + 5; ++i) {
-            if (path[i] < '0' || path[i] > '9')
-                return false;
-            number = number * 10 + (path[i] - '0');
-        }
-        char digits[8];
-        int first = int(sizeof digits);
-        do
-            digits[--first] = char('0' + number % 10);
-        while ((number /= 10) > 0);
-        out.append(QLatin1StringView(digits + first, qsizetype(sizeof digits) - first)).append(u'.');
-    }
-    out.append(u' ');
-    if (std::all_of(name.begin(), name.end(), [](char c) { return uchar(c) < 0x80; }))
-        out.append(QLatin1StringView(name));
-    else
-        out.append(QString::fromUtf8(name));
-    return true;
-}
-
 // A stored result, freed on every way out.
 using Result = std::unique_ptr<MYSQL_RES, decltype(&mysql_free_result)>;
 } // namespace
@@ -370,9 +343,7 @@ QList<THistoryRow> historyRows(DbSession &db, const THistoryQuery &q)
             THistoryRow &h = out.emplaceBack();
             h.key.reserve(r.at(cTfid).size() + r.at(cTskid).size());
             h.key.append(QLatin1StringView(r.at(cTfid))).append(QLatin1StringView(r.at(cTskid))); // ascii ids
-            if (!appendCaption(h.cells[0], r.at(cPath), r.at(cName))) // it throws, as every reader of paths
-                h.cells[0] = TreePaths::toOutlineNumber(QString::fromLatin1(r.at(cPath))) + u' ' +
-                             QString::fromUtf8(r.at(cName));
+            h.cells[0] = TreePaths::toOutlineNumber(QString::fromLatin1(r.at(cPath))) + u' ' + QString::fromUtf8(r.at(cName));
             h.cells[1] = folder->cell;
             h.cells[2] = status->name;
             h.cells[3] = cachedDateCell(r, cPdateb, cPtimeb);

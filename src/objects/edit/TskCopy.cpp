@@ -373,9 +373,8 @@ CopyResult copyLocked(DbSession &db, const TUserScope &scope, const QString &src
     if (ok) {
         // Each dependent kept as d, with its copy's id m.newid and shift k.shift, copy by copy in reading order.
         const auto from = [](const char *table, const char *idColumn) {
-            return QStringLiteral("from %1 d join vt_copy_map m on m.srcid=d.%2 join vt_copy_tops k on k.c=m.c "
-                                  "order by m.c, d.vt_n")
-                .arg(QLatin1String(table), QLatin1String(idColumn));
+            return sql(u"from %1 d join vt_copy_map m on m.srcid=d.%2 join vt_copy_tops k on k.c=m.c order by m.c, d.vt_n",
+                       {raw(QLatin1String(table)), raw(QLatin1String(idColumn))});
         };
         const std::pair<bool, QString> statements[]{
             {kept[kNotes] > 0, sql(u"insert into task_notes (objgr,tskid,tsknotes,tsknotetext,tsknotelastmodifyed) "

@@ -8,6 +8,7 @@
 #include "GanttStrip.h"
 #include "ItemData.h"
 #include "LocaleProvider.h"
+#include "NamedChildren.h"
 #include "ResourceCalendarForm.h"
 #include "Tmysqlqueryunit.h"
 #include "TskListBuild.h"
@@ -63,26 +64,11 @@ public:
     }
 
 private:
-    // The action of each name as findChild finds it; a name that more than one action holds is looked up so.
     explicit NamedCommands(QObject *owner)
     {
-        std::array<int, kNamedCommands> found{};
-        const auto walk = [&](const auto &self, const QObject *parent) -> void {
-            for (QObject *child : parent->children()) {
-                if (const QString name = child->objectName(); !name.isEmpty())
-                    for (int i = 0; i < kNamedCommands; ++i)
-                        if (name == QLatin1String(kCommandNames[i]))
-                            if (auto *a = qobject_cast<QAction *>(child)) {
-                                m_actions[size_t(i)] = a;
-                                ++found[size_t(i)];
-                            }
-                self(self, child);
-            }
-        };
-        walk(walk, owner);
+        const NamedChildren<QAction> named(owner);
         for (int i = 0; i < kNamedCommands; ++i)
-            if (found[size_t(i)] > 1)
-                m_actions[size_t(i)] = owner->findChild<QAction *>(QLatin1String(kCommandNames[i]));
+            m_actions[size_t(i)] = named(kCommandNames[i]);
         setParent(owner);
     }
 

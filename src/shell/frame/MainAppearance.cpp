@@ -4,16 +4,14 @@
 
 #include "AppearanceSlots.h"
 #include "ColorValue.h"
+#include "NamedChildren.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QEvent>
-#include <QHash>
 #include <QMenuBar>
 #include <QToolBar>
 #include <QTreeWidget>
-#include <utility>
-#include <vector>
 
 namespace {
 
@@ -49,41 +47,6 @@ void dress(QWidget *w, const TUserSettings &s, int slot, Dress kind, bool font =
     w->setPalette(p);
 }
 
-// The widgets of the names under root, each the one findChild finds, in one walk instead of one search a name.
-// findChild takes a direct child before any deeper object and an earlier child's branch before a later one's:
-// a place is ranked by its steps from the root, each step a pair (goes deeper, child index), compared in order.
-class NamedWidgets {
-public:
-    explicit NamedWidgets(const QObject *root) { walk(root); }
-    QWidget *operator()(const char *name) const { return m_found.value(QLatin1String(name)).w; }
-
-private:
-    struct Found {
-        QWidget *w = nullptr;
-        std::vector<std::pair<bool, int>> rank;
-    };
-    void walk(const QObject *parent)
-    {
-        const QObjectList &children = parent->children();
-        for (int i = 0; i < int(children.size()); ++i) {
-            QObject *c = children[i];
-            m_path.push_back({false, i});
-            if (c->isWidgetType() && !c->objectName().isEmpty()) {
-                Found &f = m_found[c->objectName()];
-                if (!f.w || m_path < f.rank) {
-                    f.w = static_cast<QWidget *>(c);
-                    f.rank = m_path;
-                }
-            }
-            m_path.back().first = true;
-            walk(c);
-            m_path.pop_back();
-        }
-    }
-    std::vector<std::pair<bool, int>> m_path;
-    QHash<QString, Found> m_found;
-};
-
 } // namespace
 
 void TFormMain::ApplySlotToPanel(QWidget *panel, int slot) { dress(panel, *this, slot, Dress::Panel); }
@@ -111,7 +74,7 @@ void TFormMain::ApplyAppearance()
         p.setColor(QPalette::Base, ColorValue::toQColor(ObjTreeBGColor));
         ListViewTasks->setPalette(p);
     }
-    const NamedWidgets named(this);
+    const NamedChildren<QWidget> named(this);
     using Applier = void (TFormMain::*)(QWidget *, int);
     auto each = [&](int slot, Applier apply, std::initializer_list<const char *> names) {
         for (const char *n : names)
