@@ -2,6 +2,7 @@
 
 #include "ClientConnect.h"
 #include "DbSession.h"
+#include "LoginRows.h"
 #include "Passwords.h"
 #include "SchemaUpgrade.h"
 #include "SqlText.h"
@@ -19,11 +20,7 @@ namespace LoginCore {
 namespace {
 
 // A stored password of a candidate row; null never matches.
-struct Candidate {
-    int uid = -1;
-    QString login, stored;
-    bool null = true;
-};
+using Candidate = LoginRows::Row;
 
 QString candidatesSql(const QString &login)
 {
@@ -65,12 +62,7 @@ int firstMatch(const std::vector<Candidate> &rows, const QString &password)
 
 bool sameStored(const std::vector<Candidate> &a, const std::vector<Candidate> &b)
 {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (a[i].uid != b[i].uid || a[i].null != b[i].null || a[i].stored != b[i].stored || a[i].login != b[i].login)
-            return false;
-    return true;
+    return LoginRows::same(a, b);
 }
 
 // The answer of a check begun ahead: the matching row, and the new hash that replaces its stored value when
@@ -118,31 +110,56 @@ bool readCandidatesHere(MYSQL *h, const QString &login, std::vector<Candidate> &
 struct Ahead {
     QString login, password;
     std::vector<Candidate> rows;
-    std::future<Match> match;
-    // The administrator's token for his stored login and this password, made beside the check when a row of the
-    // login is his (it is kept only if that row matches).
+    std::shared_future<Match> match;
+    // The administrator's token for his stored login and this password, made once the check has matched his row
+    // (empty when another row or none matched), so that it does not slow the check down.
     QString tokenLogin;
     std::shared_future<QString> token;
 };
 std::optional<Ahead> g_ahead;
 // A check begun on the database thread, until the window's thread takes it.
 std::optional<Ahead> g_early;
+// A check begun before the server's start from rows known then, until the rows read from the database keep it.
+std::optional<Ahead> g_before;
+// Checks begun ahead whose rows turned out to differ: they run to their end here, so that nobody waits for them.
+std::vector<Ahead> g_retired;
+
+void retire(std::optional<Ahead> &a)
+{
+    if (!a)
+        return;
+    std::erase_if(g_retired, [](const Ahead &r) {
+        return r.match.wait_for(std::chrono::seconds(0)) == std::future_status::ready &&
+               (!r.token.valid() || r.token.wait_for(std::chrono::seconds(0)) == std::future_status::ready);
+    });
+    g_retired.push_back(std::move(*a));
+    a.reset();
+}
 
 // The check of these rows, begun on worker threads.
 void begin(Ahead &a, const QString &login, const QString &password)
 {
     a.login = login;
     a.password = password;
-    a.match = std::async(std::launch::async, [rows = a.rows, password] { return matchAndRehash(rows, password); });
-    for (const Candidate &c : a.rows)
+    a.match = std::async(std::launch::async, [rows = a.rows, password] { return matchAndRehash(rows, password); }).share();
+    for (size_t i = 0; i < a.rows.size(); ++i) {
+        const Candidate &c = a.rows[i];
         if (c.uid == 0 && !c.null) {
             a.tokenLogin = c.login;
-            a.token = std::async(std::launch::async, [login = c.login, password] {
-                          return Passwords::adminTokenDigest(login, password);
+            a.token = std::async(std::launch::async, [match = a.match, index = int(i), login = c.login, password] {
+                          return match.get().index == index ? Passwords::adminTokenDigest(login, password) : QString();
                       }).share();
             break;
         }
+    }
 }
+
+// The rows that the last findUser read for its login, with the new hash it stored.
+struct LastRead {
+    QString login;
+    std::vector<Candidate> rows;
+};
+std::optional<LastRead> g_lastRead;
 
 } // namespace
 
@@ -175,20 +192,52 @@ void checkAheadEarly(const QString &dbName, const QString &dbUser, const QString
     const QByteArray db = dbName.toUtf8();
     const bool read = mysql_select_db(h, db.constData()) == 0 && readCandidatesHere(h, login, a.rows);
     mysql_close(h);
-    if (!read || a.rows.empty())
+    if (!read)
+        return;
+    // The check begun before the server's start goes on when the database holds the rows it was begun from.
+    if (g_before && g_before->login == login && g_before->password == password && sameStored(g_before->rows, a.rows)) {
+        g_early = std::move(g_before);
+        g_before.reset();
+        StartTimes::mark("password check begun before the server's start kept");
+        return;
+    }
+    retire(g_before);
+    if (a.rows.empty())
         return;
     begin(a, login, password);
     StartTimes::mark("password check begun after the server's start");
     g_early = std::move(a);
 }
 
+void checkAheadBefore(const std::vector<LoginRows::Row> &rows, const QString &login, const QString &password)
+{
+    retire(g_before);
+    if (login.isEmpty() || password.isEmpty() || rows.empty())
+        return;
+    Ahead a;
+    a.rows = rows;
+    begin(a, login, password);
+    StartTimes::mark("password check begun before the server's start");
+    g_before = std::move(a);
+}
+
 bool takeEarlyCheck()
 {
-    if (!g_early)
+    // A check begun before the server's start that no read of the rows has kept or dropped yet (the tables
+    // were checked first) is compared with the rows by the login as any other.
+    std::optional<Ahead> &taken = g_early ? g_early : g_before;
+    if (!taken)
         return false;
-    g_ahead = std::move(g_early);
-    g_early.reset();
+    g_ahead = std::move(taken);
+    taken.reset();
     return true;
+}
+
+bool keepRowsCache(const QString &file, const QString &dbName, const QString &login)
+{
+    if (!g_lastRead || g_lastRead->login != login || g_lastRead->rows.empty())
+        return false;
+    return LoginRows::writeCache(file, dbName, login, g_lastRead->rows);
 }
 
 namespace {
@@ -196,7 +245,8 @@ namespace {
 QString tokenOf(const Ahead *ahead, const QString &login, const QString &password)
 {
     if (ahead && ahead->token.valid() && ahead->tokenLogin == login && ahead->password == password)
-        return ahead->token.get();
+        if (QString made = ahead->token.get(); !made.isEmpty())
+            return made;
     return Passwords::adminTokenDigest(login, password);
 }
 } // namespace
@@ -251,6 +301,7 @@ int findUser(DbSession &db, const QString &login, const QString &password)
     const bool read = readCandidates(db, login, rows);
     std::optional<Ahead> ahead = std::move(g_ahead);
     g_ahead.reset();
+    g_lastRead.reset();
     if (!read)
         return QueryFailed;
     const bool takeAhead =
@@ -258,9 +309,11 @@ int findUser(DbSession &db, const QString &login, const QString &password)
     const Match match = takeAhead ? ahead->match.get() : matchAndRehash(rows, password);
     const int uid = match.index >= 0 ? rows[size_t(match.index)].uid : -1;
     const QString storedLogin = match.index >= 0 ? rows[size_t(match.index)].login : QString();
-    if (uid >= 0 && !match.hash.isEmpty())
-        db.ExecSQL(SqlText::sql(u"UPDATE task_users SET upwd=%1, ulastmodifyed=%2 WHERE grid=0 AND uid=%3",
-                                {match.hash, QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss")), uid}));
+    if (uid >= 0 && !match.hash.isEmpty() &&
+        db.Exec(SqlText::sql(u"UPDATE task_users SET upwd=%1, ulastmodifyed=%2 WHERE grid=0 AND uid=%3",
+                             {match.hash, QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss")), uid})))
+        rows[size_t(match.index)].stored = match.hash;
+    g_lastRead = LastRead{login, rows};
     // The administrator's token follows his plain password, known only here, and his login as stored (the
     // typed one matches it whatever its letter case or trailing blanks).
     // A token still being made on its worker is kept the moment it is there (settleAdminToken), so the login

@@ -1,6 +1,9 @@
 #pragma once
 // Finding the system user that a login and a password belong to.
+#include "LoginRows.h"
+
 #include <QString>
+#include <vector>
 
 class DbSession;
 
@@ -20,7 +23,8 @@ int findUser(DbSession &db, const QString &login, const QString &password);
 // hold the same stored values (else it checks again). A check already begun for the same login, password and
 // rows is kept: the answer is then true.
 // When a row of the login is the administrator's, his token (Passwords::adminTokenDigest of his stored login
-// and this password) is made beside it, and so is the new hash of a matching password stored plain or weaker.
+// and this password) is made once that row has matched, after the check, so that it takes no cores from it;
+// the new hash of a matching password stored plain or weaker is made within the check.
 bool checkAhead(DbSession &db, const QString &login, const QString &password);
 // The check of checkAhead begun on the database thread itself, right after the embedded server's start:
 // the rows are read over a connection of its own to the embedded database dbName, which reports nothing
@@ -30,6 +34,14 @@ bool checkAhead(DbSession &db, const QString &login, const QString &password);
 void checkAheadEarly(const QString &dbName, const QString &dbUser, const QString &dbPassword, const QString &login,
                      const QString &password);
 bool takeEarlyCheck();
+// The check of checkAhead begun before the server has started, from rows known then (those a new database gets
+// from the package, or the copy of the rows of the last login kept beside the embedded server's tables):
+// checkAheadEarly keeps it when the rows it reads are the same, else it begins its own. Whatever the rows
+// given, a login takes its answer only for the same rows read from the database.
+void checkAheadBefore(const std::vector<LoginRows::Row> &rows, const QString &login, const QString &password);
+// Writes the rows of the login that the last findUser read (as they stand after it, with a new hash it stored)
+// to the copy file of the embedded database dbName; false when there are none or the file was not written.
+bool keepRowsCache(const QString &file, const QString &dbName, const QString &login);
 // Passwords::adminTokenDigest, taken from the check begun ahead when that made it for these two values.
 QString adminTokenDigest(const QString &login, const QString &password);
 // The administrator's token that findUser left to be kept when it is made (its login was matched by a check

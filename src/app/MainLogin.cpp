@@ -8,7 +8,9 @@
 #include "LoginAhead.h"
 #include "LoginCore.h"
 #include "LoginForm.h"
+#include "LoginRows.h"
 #include "MsgDlg.h"
+#include "ProgramDir.h"
 #include "SecretStore.h"
 
 #include <QApplication>
@@ -99,12 +101,24 @@ bool TFormMain::LoginDataAccept()
         return false;
     };
 
+    // On the embedded server the stored rows of the remembered login are kept beside its tables, so that the
+    // next start can begin the check before the server is up; the copy is never one of a network database.
+    const QString rowsCache = HostName.isEmpty() ? LoginRows::cacheFile(ProgramDir::path()) : QString();
+    auto keepRows = [&](const QString &login, bool keep) {
+        if (rowsCache.isEmpty())
+            return;
+        if (!keep || !LoginCore::keepRowsCache(rowsCache, DBName, login))
+            LoginRows::dropCache(rowsCache);
+    };
+
     if (!DefaultUserName.isEmpty() && !DefaultUserSignature.isEmpty()) {
         const bool legacy = !DefaultUserSignature.startsWith(kSecretSignature);
         const QString password = rememberedPassword(*this);
         CurrentUID = password.isEmpty() ? -1 : LoginCore::findUser(*Session, DefaultUserName, password);
         if (CurrentUID == LoginCore::QueryFailed)
             return queryFailed();
+        if (!password.isEmpty())
+            keepRows(DefaultUserName, CurrentUID >= 0);
         if (CurrentUID >= 0) {
             // A signature of an older settings file can be turned back into the password: it moves into the
             // secret service, or is dropped where none runs.
@@ -137,6 +151,7 @@ bool TFormMain::LoginDataAccept()
         }
         showUser();
         const bool store = form->CheckBoxStore->isChecked();
+        keepRows(login, store && Win1251::canEncode(login));
         auto remember = [&] {
             ForgetPassword(DefaultUserSignature);
             DefaultUserSignature = RememberPassword(login, password);

@@ -5,6 +5,7 @@
 #include "LangFile.h"
 #include "LoginAhead.h"
 #include "LoginCore.h"
+#include "LoginRows.h"
 #include "NewDatabase.h"
 #include "ProgramDir.h"
 #include "StartTimes.h"
@@ -36,13 +37,21 @@ void beginServer()
     // built: on a database that is there before the database is ensured, on one made now after it. The login
     // takes its answer when the rows are the same. A first start's wizard finds that database on the embedded
     // server with no account.
+    // It begins even before the server's start from the rows that are known already: a new database's from the
+    // package, an existing one's from the copy the last login kept beside the tables.
     std::function<void()> checkLogin;
     if (embedded)
-        if (const QString password = rememberedPassword(s.DefaultUserName, s.DefaultUserSignature); !password.isEmpty())
+        if (const QString password = rememberedPassword(s.DefaultUserName, s.DefaultUserSignature); !password.isEmpty()) {
+            const std::optional<std::vector<LoginRows::Row>> known =
+                firstStart ? LoginRows::fromPackage(ProgramDir::path(), s.DefaultUserName)
+                           : LoginRows::readCache(LoginRows::cacheFile(ProgramDir::path()), dbName, s.DefaultUserName);
+            if (known)
+                LoginCore::checkAheadBefore(*known, s.DefaultUserName, password);
             checkLogin = [db = dbName, user = firstStart ? QString() : s.DBUser, pwd = firstStart ? QString() : s.DBPwd,
                           login = s.DefaultUserName, password] {
                 LoginCore::checkAheadEarly(db, user, pwd, login, password);
             };
+        }
     std::function<void()> ahead;
     if (embedded)
         ahead = [db = dbName, user = s.DBUser, pwd = s.DBPwd, folder = ProgramDir::path(), then = std::move(checkLogin)] {

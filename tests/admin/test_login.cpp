@@ -1,11 +1,17 @@
 #include "DbSession.h"
 #include "DbThread.h"
 #include "LoginCore.h"
+#include "LoginRows.h"
+#include "NewDatabase.h"
 #include "Passwords.h"
+#include "ProgramDir.h"
 #include "SqlText.h"
 #include "TestEnv.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 TEST(Passwords, HashVerifyAndLegacy)
 {
@@ -272,4 +278,148 @@ TEST_F(LoginCoreTest, WeakerHashReplacedAfterTheLogin)
     EXPECT_EQ(LoginCore::findUser(*s, "hashed", "right"), 4);
     EXPECT_EQ(stored(4), current);
     EXPECT_EQ(stamp(4), "20050101000000");
+}
+
+// The copy of a login's stored rows beside the embedded server's tables: read back as written, only for the
+// database and login it was written for, with owner-only access; anything else in its place gives no rows.
+TEST(LoginRows, CopyIsReadOnlyForItsDatabaseAndLogin)
+{
+    const QString file = TestEnv::programDir() + "rows-copy";
+    const std::vector<LoginRows::Row> rows = {{0, "admin ", kOneLaneHash, false},
+                                              {3, QString::fromUtf8("Ad min\nю"), QString(), true},
+                                              {7, "ADMIN", "plain 'x' \\ y", false}};
+    ASSERT_TRUE(LoginRows::writeCache(file, "db1", "admin", rows));
+    auto mode = [&] {
+        struct stat st {};
+        return ::stat(QFile::encodeName(file).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+    };
+    EXPECT_EQ(mode(), 0600);
+    // A copy that was there with a wider mode is replaced by one of owner-only access.
+    ::chmod(QFile::encodeName(file).constData(), 0644);
+    ASSERT_TRUE(LoginRows::writeCache(file, "db1", "admin", rows));
+    EXPECT_EQ(mode(), 0600);
+    const auto back = LoginRows::readCache(file, "db1", "admin");
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(LoginRows::same(*back, rows));
+    EXPECT_FALSE(LoginRows::readCache(file, "db2", "admin"));
+    EXPECT_FALSE(LoginRows::readCache(file, "db1", "Admin"));
+
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray text = f.readAll();
+    f.close();
+    for (const QByteArray &bad : {text.left(text.size() - 1), text.left(text.indexOf('\n', 30)), QByteArray(),
+                                  QByteArray(text).replace("vantrel login rows 1", "vantrel login rows 2"),
+                                  QByteArray(text).replace(" 0 ", " 2 "), text + "5 0 !! xx\n"}) {
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bad);
+        f.close();
+        EXPECT_FALSE(LoginRows::readCache(file, "db1", "admin")) << bad.toStdString();
+    }
+    LoginRows::dropCache(file);
+    EXPECT_FALSE(QFileInfo::exists(file));
+    EXPECT_FALSE(LoginRows::readCache(file, "db1", "admin"));
+    EXPECT_FALSE(LoginRows::writeCache(TestEnv::programDir() + "no/such/folder/rows", "db1", "admin", rows));
+}
+
+// The rows of a login in the package's users' member: group 0, not deleted, the login without letter case or
+// trailing blanks, by uid, values unquoted as the server reads them; a member it cannot read gives none. The
+// package's own rows are those of a database made from it, so a first start's check is kept.
+TEST(LoginRows, PackageRowsAreThoseOfTheDatabaseMadeFromIt)
+{
+    const QString member = QString::fromUtf8(
+        "4\r\n"
+        "insert into task_users (grid,uid,uname,ulogin,upwd,ulastmodifyed,udeleted) VALUES "
+        "(0,5,'Второй','ADMIN ','it''s \\\\ \\'x\\'','20051101000000',0),(0,2,'Gone','admin','g','20051101000000',1)\r\n"
+        "insert into task_users (grid,uid,uname,ulogin,upwd,ulastmodifyed,udeleted) VALUES "
+        "(1,3,'Other group','admin','o','20051101000000',0)\r\n"
+        "insert into task_users (grid,uid,uname,ulogin,upwd,ulastmodifyed,udeleted) VALUES "
+        "(0,0,'Администратор','admin',NULL,'20051101000000',0)");
+    const auto rows = LoginRows::fromMember(member, "admin");
+    ASSERT_TRUE(rows);
+    EXPECT_TRUE(LoginRows::same(*rows, {{0, "admin", QString(), true}, {5, "ADMIN ", "it's \\ 'x'", false}}));
+    for (const QString &bad : {QString("1\r\ninsert into task_users (grid,uid,ulogin,upwd,udeleted) VALUES (0,0,'admin','a)"),
+                               QString("1\r\ninsert into task_users (grid,uid,ulogin,upwd) VALUES (0,0,'admin','a')"),
+                               QString("1\r\ninsert into task_users (grid,uid,ulogin,upwd,udeleted) VALUES (0,0,'admin','a',0,1)"),
+                               QString("1\r\nupdate task_users set upwd='a'")})
+        EXPECT_FALSE(LoginRows::fromMember(bad, "admin")) << bad.toStdString();
+    EXPECT_FALSE(LoginRows::fromPackage(TestEnv::programDir() + "no-package", "admin"));
+
+    const auto fromPackage = LoginRows::fromPackage(ProgramDir::path(), "admin");
+    ASSERT_TRUE(fromPackage);
+    ASSERT_FALSE(fromPackage->empty());
+    NewDatabase::Package package;
+    package.folder = ProgramDir::path();
+    const QString name = TestEnv::newDatabase("pkgrows");
+    ASSERT_EQ(NewDatabase::ensureDatabase(name, "root", QString(), package), NewDatabase::Outcome::Created);
+    DbSession s;
+    s.DBName = name;
+    ASSERT_TRUE(s.Open());
+    std::vector<LoginRows::Row> made;
+    TMySQLQuery &q = *s.Query4;
+    q.OpenSQL("SELECT uid, ulogin, upwd FROM task_users WHERE grid=0 AND udeleted=0 AND ulogin='admin' ORDER BY uid");
+    for (; !q.Eof; q.Next()) {
+        LoginRows::Row r;
+        r.stored = q.FieldByName("upwd").AsString();
+        r.null = q.FieldByName("upwd").IsNull();
+        r.uid = q.FieldByName("uid").AsInteger();
+        r.login = q.FieldByName("ulogin").AsString();
+        made.push_back(r);
+    }
+    q.Close();
+    EXPECT_TRUE(LoginRows::same(*fromPackage, made));
+    s.ExecSQL("DROP DATABASE " + name);
+}
+
+// A check begun before the server's start from rows known then answers a login only when the database holds
+// the same rows: a wrong password, a stored hash changed since, another uid or another login in the known rows
+// each give the answer of the database's rows, whether the rows were read after the server's start or only by
+// the login (after a check of the tables). The rows of a login are copied for the next start as they stand
+// after it, with the new hash it stored.
+TEST_F(LoginCoreTest, CheckBegunBeforeTheServersStartIsTakenOnlyForTheSameRows)
+{
+    const QString forged = Passwords::hash("forged");
+    const QString right = s->QueryString("SELECT upwd FROM task_users WHERE uid=4");
+    struct Case {
+        const char *what;
+        std::vector<LoginRows::Row> known;
+        const char *password;
+        int uid;
+    } cases[] = {
+        {"the same rows", {{4, "hashed", right, false}}, "right", 4},
+        {"a wrong password", {{4, "hashed", right, false}}, "forged", -1},
+        {"a changed stored hash", {{4, "hashed", forged, false}}, "forged", -1},
+        {"another uid", {{0, "hashed", forged, false}}, "forged", -1},
+        {"another login", {{4, "Hashed", forged, false}}, "forged", -1},
+        {"another row beside", {{4, "hashed", right, false}, {9, "hashed", forged, false}}, "forged", -1},
+        {"the changed hash, right password", {{4, "hashed", forged, false}}, "right", 4},
+    };
+    for (const bool readAfterStart : {true, false})
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (readAfterStart ? ", rows read after the start" : ", rows read at the login"));
+            LoginCore::checkAheadBefore(c.known, "hashed", c.password);
+            if (readAfterStart)
+                DbThread::call([&] { LoginCore::checkAheadEarly(s->DBName, "root", QString(), "hashed", c.password); });
+            EXPECT_TRUE(LoginCore::takeEarlyCheck());
+            LoginCore::checkAhead(*s, "hashed", c.password);
+            EXPECT_EQ(LoginCore::findUser(*s, "hashed", c.password), c.uid);
+        }
+
+    // The legacy plain password of the administrator: the copy holds the hash that replaced it.
+    const QString file = TestEnv::programDir() + "rows-after-login";
+    LoginCore::checkAheadBefore({{0, "admin", "admin", false}}, "admin", "admin");
+    ASSERT_EQ(LoginCore::findUser(*s, "admin", "admin"), 0);
+    ASSERT_TRUE(LoginCore::keepRowsCache(file, s->DBName, "admin"));
+    EXPECT_FALSE(LoginCore::keepRowsCache(file, s->DBName, "hashed")); // not the login just read
+    const auto kept = LoginRows::readCache(file, s->DBName, "admin");
+    ASSERT_TRUE(kept);
+    ASSERT_EQ(kept->size(), 1u);
+    EXPECT_EQ((*kept)[0].stored, s->QueryString("SELECT upwd FROM task_users WHERE uid=0"));
+    EXPECT_TRUE(Passwords::isHash((*kept)[0].stored));
+    LoginCore::checkAheadBefore(*kept, "admin", "admin");
+    DbThread::call([&] { LoginCore::checkAheadEarly(s->DBName, "root", QString(), "admin", "admin"); });
+    EXPECT_TRUE(LoginCore::takeEarlyCheck());
+    EXPECT_TRUE(LoginCore::checkAhead(*s, "admin", "admin"));
+    EXPECT_EQ(LoginCore::findUser(*s, "admin", "admin"), 0);
+    LoginRows::dropCache(file);
 }

@@ -1,14 +1,17 @@
 // The login through the window: the typed login and password, refusals, cancelling, the stored choice.
 #include "DbSession.h"
+#include "LoginRows.h"
 #include "Mainunit.h"
 #include "MsgDlg.h"
 #include "Passwords.h"
+#include "ProgramDir.h"
 #include "SecretStore.h"
 #include "SqlText.h"
 #include "TestEnv.h"
 
 #include <QCheckBox>
 #include <QDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <deque>
@@ -57,6 +60,7 @@ protected:
         g_secrets.clear();
         g_keeps = true;
         SecretStore::setBackend(&kSecrets);
+        LoginRows::dropCache(LoginRows::cacheFile(ProgramDir::path()));
     }
     void TearDown() override
     {
@@ -254,4 +258,51 @@ TEST_F(LoginWindowTest, UnreadableUsersEndTheLogin)
     EXPECT_FALSE(w->LoginDataAccept());
     EXPECT_EQ(shown, 0);
     EXPECT_EQ(refusals(), QStringList({"L1850/L38"}));
+}
+
+// The stored rows of a remembered login are copied beside the embedded server's tables at its login, and only
+// there: a login to a network database writes none. A remembered password that fails drops the copy before the
+// login window opens, as does a login from the window without the stored choice; with it the copy is written.
+TEST_F(LoginWindowTest, RowsOfARememberedLoginAreCopiedOnlyForTheEmbeddedServer)
+{
+    const QString file = LoginRows::cacheFile(ProgramDir::path());
+    auto copied = [&] { return LoginRows::readCache(file, w->DBName, "admin"); };
+    auto remembered = [&] {
+        w->DefaultUserName = "admin";
+        w->DefaultUserSignature = TFormMain::ScrambleText("admin");
+    };
+    g_keeps = false;
+    remembered();
+    w->HostName = "127.0.0.1";
+    type({});
+    ASSERT_TRUE(w->LoginDataAccept());
+    EXPECT_EQ(w->CurrentUID, 0);
+    EXPECT_FALSE(QFileInfo::exists(file));
+
+    w->HostName.clear();
+    remembered();
+    ASSERT_TRUE(w->LoginDataAccept());
+    EXPECT_EQ(shown, 0);
+    const auto rows = copied();
+    ASSERT_TRUE(rows);
+    ASSERT_EQ(rows->size(), 1u);
+    EXPECT_EQ((*rows)[0].uid, 0);
+    EXPECT_EQ((*rows)[0].stored, w->QueryString("SELECT upwd FROM task_users WHERE uid=0"));
+
+    w->ExecSQL(SqlText::sql(u"UPDATE task_users SET upwd=%1 WHERE uid=0", {Passwords::hash("other")}));
+    remembered();
+    type({{"", "", false, false}});
+    EXPECT_FALSE(w->LoginDataAccept());
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(w->CurrentUID, 9999);
+    EXPECT_FALSE(QFileInfo::exists(file));
+
+    type({{"admin", "other", true}});
+    ASSERT_TRUE(w->LoginDataAccept());
+    EXPECT_EQ(w->CurrentUID, 0);
+    EXPECT_TRUE(copied());
+    type({{"admin", "other", false}});
+    w->DefaultUserSignature.clear();
+    ASSERT_TRUE(w->LoginDataAccept());
+    EXPECT_FALSE(QFileInfo::exists(file));
 }
