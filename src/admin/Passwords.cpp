@@ -6,6 +6,7 @@
 #include <sodium.h>
 
 #include <optional>
+#include <sys/mman.h>
 
 namespace {
 void ensureInit()
@@ -32,6 +33,7 @@ struct Phc {
     uint32_t version = ARGON2_VERSION_10;
     uint32_t memoryKiB = 0, passes = 0, lanes = 0;
     qsizetype saltBytes = 0, tagBytes = 0;
+    QByteArray saltField, tagField;
 };
 
 std::optional<argon2_type> typeOf(const QByteArray &name)
@@ -53,6 +55,70 @@ std::optional<uint32_t> number(const QByteArray &field, const char *key)
     bool ok = false;
     const uint32_t v = field.mid(prefix.size()).toUInt(&ok);
     return ok ? std::optional<uint32_t>(v) : std::nullopt;
+}
+
+// The blocks of a hash: in pages of 2 MiB where the system gives them. A check reads its blocks all over its
+// memory in an order of the password's, and every page is touched at once by each of the lanes' threads: with
+// small pages that is 16,384 faults per check, taken under the process's one memory lock that the rest of
+// the start-up needs as well, and a miss of the address cache at most reads.
+constexpr size_t kHugePage = size_t(2) << 20;
+
+size_t mappedBytes(size_t bytes)
+{
+    return (bytes + kHugePage - 1) / kHugePage * kHugePage;
+}
+
+int allocateBlocks(uint8_t **memory, size_t bytes)
+{
+    const size_t len = mappedBytes(bytes);
+    // Mapped one page longer, so that a 2 MiB boundary lies within, and trimmed to it.
+    void *raw = ::mmap(nullptr, len + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED)
+        return ARGON2_MEMORY_ALLOCATION_ERROR;
+    const uintptr_t start = reinterpret_cast<uintptr_t>(raw);
+    const uintptr_t aligned = (start + kHugePage - 1) & ~uintptr_t(kHugePage - 1);
+    if (aligned > start)
+        ::munmap(raw, aligned - start);
+    if (const size_t tail = kHugePage - (aligned - start); tail > 0)
+        ::munmap(reinterpret_cast<void *>(aligned + len), tail);
+    ::madvise(reinterpret_cast<void *>(aligned), len, MADV_HUGEPAGE);
+    *memory = reinterpret_cast<uint8_t *>(aligned);
+    return ARGON2_OK;
+}
+
+void freeBlocks(uint8_t *memory, size_t bytes)
+{
+    ::munmap(memory, mappedBytes(bytes));
+}
+
+// A context of the given cost over the blocks above; one thread per lane.
+argon2_context contextOf(const QByteArray &password, QByteArray &salt, QByteArray &out, const Phc &cost)
+{
+    argon2_context ctx{};
+    ctx.out = reinterpret_cast<uint8_t *>(out.data());
+    ctx.outlen = uint32_t(out.size());
+    ctx.pwd = reinterpret_cast<uint8_t *>(const_cast<char *>(password.constData()));
+    ctx.pwdlen = uint32_t(password.size());
+    ctx.salt = reinterpret_cast<uint8_t *>(salt.data());
+    ctx.saltlen = uint32_t(salt.size());
+    ctx.t_cost = cost.passes;
+    ctx.m_cost = cost.memoryKiB;
+    ctx.lanes = cost.lanes;
+    ctx.threads = cost.lanes;
+    ctx.version = cost.version;
+    ctx.allocate_cbk = allocateBlocks;
+    ctx.free_cbk = freeBlocks;
+    ctx.flags = ARGON2_DEFAULT_FLAGS;
+    return ctx;
+}
+
+// Unpadded base64 of a PHC string's field, decoded only when it is in its one canonical form.
+std::optional<QByteArray> unpadded64(const QByteArray &field)
+{
+    const auto r = QByteArray::fromBase64Encoding(field, QByteArray::AbortOnBase64DecodingErrors);
+    if (!r || r.decoded.toBase64(QByteArray::OmitTrailingEquals) != field)
+        return std::nullopt;
+    return *r;
 }
 
 std::optional<Phc> parse(const QByteArray &s)
@@ -87,6 +153,8 @@ std::optional<Phc> parse(const QByteArray &s)
     // Unpadded base64: four characters hold three bytes.
     phc.saltBytes = parts[next + 1].size() * 3 / 4;
     phc.tagBytes = parts[next + 2].size() * 3 / 4;
+    phc.saltField = parts[next + 1];
+    phc.tagField = parts[next + 2];
     return phc;
 }
 } // namespace
@@ -97,13 +165,19 @@ QString hash(const QString &password)
 {
     ensureInit();
     const QByteArray p = password.toUtf8();
-    unsigned char salt[kSaltBytes];
-    randombytes_buf(salt, sizeof salt);
-    char out[256];
-    if (argon2id_hash_encoded(kPasses, kMemoryKiB, kLanes, p.constData(), size_t(p.size()), salt, sizeof salt,
-                              kTagBytes, out, sizeof out) != ARGON2_OK)
+    QByteArray salt(kSaltBytes, '\0'), tag(kTagBytes, '\0');
+    randombytes_buf(salt.data(), size_t(salt.size()));
+    Phc cost;
+    cost.version = ARGON2_VERSION_13;
+    cost.memoryKiB = kMemoryKiB;
+    cost.passes = kPasses;
+    cost.lanes = kLanes;
+    argon2_context ctx = contextOf(p, salt, tag, cost);
+    if (argon2_ctx(&ctx, Argon2_id) != ARGON2_OK)
         return QString();
-    return QString::fromLatin1(out);
+    return QStringLiteral("$argon2id$v=19$m=%1,t=%2,p=%3$").arg(kMemoryKiB).arg(kPasses).arg(kLanes) +
+           QString::fromLatin1(salt.toBase64(QByteArray::OmitTrailingEquals) + '$' +
+                               tag.toBase64(QByteArray::OmitTrailingEquals));
 }
 
 bool isHash(const QString &stored)
@@ -119,8 +193,14 @@ bool verify(const QString &stored, const QString &password)
     const std::optional<Phc> phc = parse(s);
     if (!phc)
         return false;
+    std::optional<QByteArray> salt = unpadded64(phc->saltField);
+    const std::optional<QByteArray> tag = unpadded64(phc->tagField);
+    if (!salt || !tag || tag->isEmpty())
+        return false;
     const QByteArray p = password.toUtf8();
-    return argon2_verify(s.constData(), p.constData(), size_t(p.size()), phc->type) == ARGON2_OK;
+    QByteArray out(tag->size(), '\0');
+    argon2_context ctx = contextOf(p, *salt, out, *phc);
+    return argon2_verify_ctx(&ctx, tag->constData(), phc->type) == ARGON2_OK;
 }
 
 bool needsRehash(const QString &stored)
@@ -151,12 +231,18 @@ QString adminTokenDigest(const QString &login, const QString &password)
     crypto_generichash(salt, sizeof salt, reinterpret_cast<const unsigned char *>(saltSource.constData()),
                        static_cast<unsigned long long>(saltSource.size()), nullptr, 0);
     const QByteArray text = login.toUtf8() + '|' + password.toUtf8();
-    unsigned char out[32];
-    if (crypto_pwhash(out, sizeof out, text.constData(), static_cast<unsigned long long>(text.size()), salt,
-                      crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE,
-                      crypto_pwhash_ALG_ARGON2ID13) != 0)
+    // libsodium's crypto_pwhash of its interactive limits is argon2id, version 1.3, of one lane: the same run
+    // over the blocks above.
+    QByteArray saltBytes(reinterpret_cast<const char *>(salt), sizeof salt), out(32, '\0');
+    Phc cost;
+    cost.version = ARGON2_VERSION_13;
+    cost.memoryKiB = kMemoryKiB;
+    cost.passes = kPasses;
+    cost.lanes = 1;
+    argon2_context ctx = contextOf(text, saltBytes, out, cost);
+    if (argon2_ctx(&ctx, Argon2_id) != ARGON2_OK)
         return QString();
-    return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(out), sizeof out).toHex());
+    return QString::fromLatin1(out.toHex());
 }
 
 } // namespace Passwords

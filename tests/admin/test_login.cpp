@@ -10,7 +10,9 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <argon2.h>
 #include <gtest/gtest.h>
+#include <sodium.h>
 #include <sys/stat.h>
 
 TEST(Passwords, HashVerifyAndLegacy)
@@ -67,6 +69,51 @@ TEST(Passwords, FourLaneHashesAndStoredOneLaneHashes)
     };
     for (const Case &c : cases)
         EXPECT_EQ(Passwords::needsRehash(c.stored), c.rehash) << c.stored.toStdString();
+}
+
+// Hashes, checks and tokens are those of the reference implementations: a new hash checks with libargon2's
+// own verification and one of libargon2 with ours, a changed salt or tag does not; the administrator's token
+// is libsodium's crypto_pwhash (argon2id, one lane) of its salt and text, as every database holds it.
+TEST(Passwords, SameAsTheReferenceImplementations)
+{
+    const QByteArray pwd = QString::fromUtf8("пароль'\\ x").toUtf8();
+    const QString ours = Passwords::hash(QString::fromUtf8(pwd));
+    EXPECT_EQ(argon2_verify(ours.toLatin1().constData(), pwd.constData(), size_t(pwd.size()), Argon2_id), ARGON2_OK);
+    EXPECT_NE(argon2_verify(ours.toLatin1().constData(), "x", 1, Argon2_id), ARGON2_OK);
+    const unsigned char salt[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    char theirs[256];
+    ASSERT_EQ(argon2id_hash_encoded(2, 65536, 4, pwd.constData(), size_t(pwd.size()), salt, sizeof salt, 32, theirs,
+                                    sizeof theirs),
+              ARGON2_OK);
+    EXPECT_TRUE(Passwords::verify(QString::fromLatin1(theirs), QString::fromUtf8(pwd)));
+    EXPECT_FALSE(Passwords::verify(QString::fromLatin1(theirs), "x"));
+    const QString t = QString::fromLatin1(theirs);
+    const qsizetype tagAt = t.lastIndexOf('$') + 1, saltAt = t.lastIndexOf('$', tagAt - 2) + 1;
+    auto flipped = [&](qsizetype at) {
+        QString c = t;
+        c[at] = c[at] == u'A' ? u'B' : u'A';
+        return c;
+    };
+    EXPECT_FALSE(Passwords::verify(flipped(saltAt), QString::fromUtf8(pwd)));
+    EXPECT_FALSE(Passwords::verify(flipped(tagAt), QString::fromUtf8(pwd)));
+    EXPECT_FALSE(Passwords::verify(t.left(t.size() - 1) + "=", QString::fromUtf8(pwd))); // not canonical base64
+    EXPECT_FALSE(Passwords::verify(t.left(tagAt), QString::fromUtf8(pwd)));               // no tag
+
+    for (const auto &[login, password] : std::vector<std::pair<QString, QString>>{
+             {"admin", "admin"}, {QString::fromUtf8("Админ"), QString::fromUtf8("пароль")}, {"a|b", ""}}) {
+        const QByteArray saltSource = "vantrel administrator token|" + login.toUtf8();
+        unsigned char tokenSalt[crypto_pwhash_SALTBYTES];
+        crypto_generichash(tokenSalt, sizeof tokenSalt, reinterpret_cast<const unsigned char *>(saltSource.constData()),
+                           static_cast<unsigned long long>(saltSource.size()), nullptr, 0);
+        const QByteArray text = login.toUtf8() + '|' + password.toUtf8();
+        unsigned char out[32];
+        ASSERT_EQ(crypto_pwhash(out, sizeof out, text.constData(), static_cast<unsigned long long>(text.size()),
+                                tokenSalt, crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE,
+                                crypto_pwhash_ALG_ARGON2ID13),
+                  0);
+        EXPECT_EQ(Passwords::adminTokenDigest(login, password).toStdString(),
+                  QByteArray(reinterpret_cast<const char *>(out), sizeof out).toHex().toStdString());
+    }
 }
 
 class LoginCoreTest : public ::testing::Test {
