@@ -1,5 +1,6 @@
 // The check of a stored password at the login: a hash of one lane (as libsodium wrote every hash before)
-// against a new hash of four lanes of the same passes and memory, and the new hash that replaces a weaker one.
+// against a new hash of four lanes of the same passes and memory, and the new hash that replaces a weaker one;
+// each against libsodium's run of the same cost over memory of its own allocation.
 #include "Passwords.h"
 #include "Ratio.h"
 
@@ -60,11 +61,24 @@ void BM_HashFourLanes(benchmark::State &state)
         benchmark::DoNotOptimize(Passwords::hash(kPassword));
 }
 
-// The administrator token, made beside the check at his login (one lane, unchanged).
+// The administrator token, made after the check at his login (one lane, unchanged).
 void BM_AdminToken(benchmark::State &state)
 {
     for (auto _ : state)
         benchmark::DoNotOptimize(Passwords::adminTokenDigest(QStringLiteral("admin"), kPassword));
+}
+
+// The same value by libsodium's crypto_pwhash, as the token was made before.
+void BM_AdminTokenBySodium(benchmark::State &state)
+{
+    const QByteArray text = QByteArrayLiteral("admin|") + kPassword.toUtf8();
+    unsigned char salt[crypto_pwhash_SALTBYTES] = {};
+    unsigned char out[32];
+    for (auto _ : state)
+        if (crypto_pwhash(out, sizeof out, text.constData(), static_cast<unsigned long long>(text.size()), salt,
+                          crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE,
+                          crypto_pwhash_ALG_ARGON2ID13) != 0)
+            state.SkipWithError("no token");
 }
 
 #define PW_BENCH(f) \
@@ -74,6 +88,7 @@ PW_BENCH(BM_VerifyOneLane);
 PW_BENCH(BM_VerifyFourLanes);
 PW_BENCH(BM_HashFourLanes);
 PW_BENCH(BM_AdminToken);
+PW_BENCH(BM_AdminTokenBySodium);
 } // namespace
 
 int main(int argc, char **argv)
@@ -90,7 +105,8 @@ int main(int argc, char **argv)
                             {"BM_VerifyOneLane", "BM_VerifyOneLaneBySodium",
                              "check of a one-lane hash / the same by libsodium (ms)"},
                             {"BM_AdminToken", "BM_VerifyFourLanes",
-                             "administrator token / check of a four-lane hash (ms)"}});
+                             "administrator token / check of a four-lane hash (ms)"},
+                            {"BM_AdminToken", "BM_AdminTokenBySodium", "administrator token / the same by libsodium (ms)"}});
     double before = 0, after = 0;
     reporter.runAndPrint(before, after);
     std::printf("  load average (1 min) %.2f before, %.2f after, on %d processors\n", before, after,

@@ -29,8 +29,9 @@ bool checkAhead(DbSession &db, const QString &login, const QString &password);
 // The check of checkAhead begun on the database thread itself, right after the embedded server's start:
 // the rows are read over a connection of its own to the embedded database dbName, which reports nothing
 // (a failure begins no check), so nothing of the window need exist yet. takeEarlyCheck, on the window's
-// thread once that job has ended, makes it the check begun ahead (true when there was one), which checkAhead
-// then keeps when the rows it reads are the same.
+// thread once that job has ended, makes it the check begun ahead (true when there was one; else one begun by
+// checkAheadBefore that no read has kept or dropped), which checkAhead then keeps when the rows it reads are
+// the same.
 void checkAheadEarly(const QString &dbName, const QString &dbUser, const QString &dbPassword, const QString &login,
                      const QString &password);
 bool takeEarlyCheck();

@@ -1,5 +1,8 @@
 // The login through the window: the typed login and password, refusals, cancelling, the stored choice.
+#include "ClientConnect.h"
 #include "DbSession.h"
+#include "Dbsqlwork2unit.h"
+#include "LoginCore.h"
 #include "LoginRows.h"
 #include "Mainunit.h"
 #include "MsgDlg.h"
@@ -10,6 +13,7 @@
 #include "TestEnv.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QFileInfo>
 #include <QLabel>
@@ -305,4 +309,51 @@ TEST_F(LoginWindowTest, RowsOfARememberedLoginAreCopiedOnlyForTheEmbeddedServer)
     w->DefaultUserSignature.clear();
     ASSERT_TRUE(w->LoginDataAccept());
     EXPECT_FALSE(QFileInfo::exists(file));
+}
+
+// On a network database a check begun from known rows of the same database and login (as the start would
+// begin it from a copy, which it never reads for a network database) answers only for the rows the server
+// holds: a remembered password that does not match them opens the login window as before, and no copy is
+// written or dropped for that database.
+TEST_F(LoginWindowTest, NetworkDatabaseTakesNoAnswerOfRowsItDoesNotHold)
+{
+    const QString db = QString("vantrellogin%1").arg(QCoreApplication::applicationPid());
+    {
+        ClientConnect::setDefaultPort(TestEnv::networkPort());
+        TMySQLDB server("127.0.0.1", TestEnv::networkUser(), TestEnv::networkPassword(), QString());
+        if (!server.ConnectServer()) {
+            if (qEnvironmentVariableIsSet("VANTREL_TEST_NETWORK"))
+                FAIL() << "no network server on port " << TestEnv::networkPort();
+            GTEST_SKIP() << "no network server";
+        }
+        server.ExecSQL("DROP DATABASE IF EXISTS " + db);
+        server.ExecSQL("CREATE DATABASE " + db + " DEFAULT CHARACTER SET utf8mb4");
+    }
+    auto net = TestEnv::networkSession(db);
+    ASSERT_TRUE(net);
+    ASSERT_TRUE(net->Exec("CREATE TABLE task_users (grid int, uid int, uname varchar(255), ulogin varchar(255), "
+                          "upwd varchar(255), ulastmodifyed char(14), udeleted int DEFAULT 0)"));
+    ASSERT_TRUE(net->Exec(SqlText::sql(u"INSERT INTO task_users VALUES (0,4,'Net','net',%1,'20050101000000',0)",
+                                       {Passwords::hash("right")})));
+    w->Session = std::move(net);
+    w->HostName = "127.0.0.1";
+    w->DBName = db;
+    const QString file = LoginRows::cacheFile(ProgramDir::path());
+    const std::vector<LoginRows::Row> forged = {{4, "net", Passwords::hash("forged"), false}};
+    ASSERT_TRUE(LoginRows::writeCache(file, db, "net", forged));
+
+    g_keeps = false;
+    w->DefaultUserName = "net";
+    w->DefaultUserSignature = TFormMain::ScrambleText("forged");
+    LoginCore::checkAheadBefore(forged, "net", "forged");
+    EXPECT_TRUE(LoginCore::takeEarlyCheck());
+    type({{"net", "right"}});
+    ASSERT_TRUE(w->LoginDataAccept());
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(w->CurrentUID, 4);
+    const auto kept = LoginRows::readCache(file, db, "net");
+    ASSERT_TRUE(kept);
+    EXPECT_TRUE(LoginRows::same(*kept, forged));
+    LoginRows::dropCache(file);
+    w->Session->ExecSQL("DROP DATABASE " + db);
 }

@@ -659,18 +659,25 @@ TEST(ProgramProcess, OneCopyPerDataFolderEndSignalsAndTheCheckAfterAnUncleanStop
     }
 
     // Killed: the next start checks the tables, finds them sound and goes on. The remembered login's password
-    // check begins right after the server's start only after a clean stop: after another, nothing reads a
-    // table before the check.
-    const QString early = "password check begun after the server's start";
+    // check begins before the server's start from the copy of the rows its last login kept; the rows read right
+    // after the server's start keep it only after a clean stop: after another, nothing reads a table before
+    // the check, and the login compares the rows itself.
+    const QString before = "password check begun before the server's start";
+    const QString keptAfterStart = "password check begun before the server's start kept";
+    const QString afterStart = "password check begun after the server's start";
     ASSERT_TRUE(startToWork());
     EXPECT_FALSE(run.traced("Tables check after an unclean stop..."));
-    EXPECT_TRUE(run.marked(early));
+    EXPECT_TRUE(run.marked(before));
+    EXPECT_TRUE(run.marked(keptAfterStart));
+    EXPECT_FALSE(run.marked(afterStart));
     ::kill(pid_t(run.p.processId()), SIGKILL);
     ASSERT_TRUE(run.p.waitForFinished(30000));
     EXPECT_FALSE(QFileInfo::exists(mark));
     ASSERT_TRUE(startToWork());
-    EXPECT_FALSE(run.marked(early));
-    EXPECT_TRUE(run.marked("password check begun"));
+    EXPECT_TRUE(run.marked(before));
+    EXPECT_FALSE(run.marked(keptAfterStart));
+    EXPECT_FALSE(run.marked(afterStart));
+    EXPECT_FALSE(run.marked("password check begun")); // the login kept the one begun before the start
     EXPECT_TRUE(run.traced("Tables checked: 0, repaired: 0, damaged beyond repair: 0") ||
                 !run.trace().filter(QRegularExpression("Tables checked: [1-9][0-9]*, repaired: 0, damaged beyond "
                                                        "repair: 0$"))
