@@ -12,6 +12,7 @@
 
 #include <QEvent>
 #include <QGuiApplication>
+#include <clocale>
 #include <exception>
 #include <unistd.h>
 
@@ -39,6 +40,12 @@ int main(int argc, char **argv)
 {
     StartTimes::mark("main");
     TApplication::configureWebEngineSandbox(::geteuid());
+    // The server's start needs no application object: it runs on the database thread while the application
+    // and the window are made. The environment and the locale that the application object would set are set
+    // before that thread reads them.
+    std::setlocale(LC_ALL, "");
+    StartAhead::beginServer();
+    StartTimes::mark("server start queued");
     // The report window's web view shares the application's OpenGL contexts; this must be set before the
     // application object exists. The shared context itself is made with the first web view.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
@@ -51,8 +58,6 @@ int main(int argc, char **argv)
     app.installEndRequests();
     AppExit::addCleanup([] { EmbeddedServer::stop(); });
     StartTimes::mark("application made");
-    StartAhead::beginServer();
-    StartTimes::mark("server start queued");
 
     // The work-calendar form first, the main window second. An error that escapes them or the message loop is
     // shown, and the program ends with code 0.

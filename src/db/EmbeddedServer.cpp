@@ -79,10 +79,11 @@ QStringList arguments(const QString &programDir, const QString &charset)
     if (dir.size() <= kMaxFolderChars) {
         a << QStringLiteral("--basedir=") + dir << QStringLiteral("--datadir=") + dir + QStringLiteral("data/");
     }
-    // The key cache of MyISAM, an engine the program does not use, is zeroed whole at every start: 128 MB by
-    // default, while the window is being built.
+    // The key cache of MyISAM, an engine the program does not use, is set up whole at every start (128 MB by
+    // default): its block table is zeroed page by page on the path to the login (measured: 8M faults in 375
+    // pages more than 1M). A MyISAM table still works with a small one.
     a << QStringLiteral("--character-set-server=") + charset << QStringLiteral("--skip-innodb")
-      << QStringLiteral("--default-storage-engine=Aria") << QStringLiteral("--key-buffer-size=8M");
+      << QStringLiteral("--default-storage-engine=Aria") << QStringLiteral("--key-buffer-size=1M");
     return a;
 }
 

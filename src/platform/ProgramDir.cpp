@@ -1,7 +1,7 @@
 #include "ProgramDir.h"
 
-#include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 
 namespace {
 QString g_override;
@@ -13,6 +13,17 @@ QString withSlash(QString p)
         p += u'/';
     return p;
 }
+
+// The executable's folder as the kernel names it, resolved as QCoreApplication::applicationDirPath resolves
+// it, but readable before the application object exists (the server's start begins before it).
+QString executableFolder()
+{
+    static const QString folder = [] {
+        const QString exe = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+        return exe.isEmpty() ? QDir::currentPath() + u'/' : withSlash(QFileInfo(exe).path());
+    }();
+    return folder;
+}
 } // namespace
 
 namespace ProgramDir {
@@ -21,7 +32,7 @@ QString path()
 {
     if (!g_override.isEmpty())
         return g_override;
-    return withSlash(QCoreApplication::applicationDirPath());
+    return executableFolder();
 }
 
 QString file(const QString &relative)
