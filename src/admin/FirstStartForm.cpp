@@ -1,7 +1,11 @@
 #include "FirstStartForm.h"
 
 #include <QCoreApplication>
+#include <QLayout>
 #include <QListWidget>
+#include <QPixmap>
+#include <QPointer>
+#include <QWindow>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
@@ -18,6 +22,36 @@ TFirstStartForm::TFirstStartForm(QWidget *owner, const QString &caption) : QDial
     l->setContentsMargins(0, 0, 0, 0);
     l->addWidget(ListBox1);
     l->addWidget(StatusBar1);
+}
+
+namespace {
+// Not owned: a window never taken is left to the application's end.
+QPointer<TFirstStartForm> g_prepared;
+} // namespace
+
+void TFirstStartForm::prepare(const QString &caption)
+{
+    if (g_prepared)
+        return;
+    g_prepared = new TFirstStartForm(nullptr, caption);
+    g_prepared->ensurePolished();
+    if (QLayout *l = g_prepared->layout())
+        l->activate();
+    g_prepared->winId();
+    // The cursor's theme is read at a window's first cursor.
+    if (QWindow *w = g_prepared->windowHandle())
+        w->setCursor(g_prepared->cursor());
+    QPixmap scratch(g_prepared->size());
+    g_prepared->render(&scratch);
+}
+
+std::unique_ptr<TFirstStartForm> TFirstStartForm::take(const QString &caption)
+{
+    std::unique_ptr<TFirstStartForm> form(g_prepared.data());
+    g_prepared = nullptr;
+    if (form && form->windowTitle() == caption)
+        return form;
+    return std::make_unique<TFirstStartForm>(nullptr, caption);
 }
 
 void TFirstStartForm::AddLine(const QString &text) { ListBox1->addItem(text); }

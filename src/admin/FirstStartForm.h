@@ -1,6 +1,7 @@
 #pragma once
 // The first-start window: the log of the connection search.
 #include <QDialog>
+#include <memory>
 
 class QListWidget;
 class QStatusBar;
@@ -9,6 +10,12 @@ class TFirstStartForm : public QDialog {
     Q_OBJECT
 public:
     TFirstStartForm(QWidget *owner, const QString &caption);
+
+    // Builds the window ahead, hidden: its widgets laid out and styled, its native window made and drawn
+    // once off screen, so that its showing later costs the map and the drawing only. Nothing is seen.
+    static void prepare(const QString &caption);
+    // The window built ahead when it has this caption, else a new one; an unused one is dropped.
+    static std::unique_ptr<TFirstStartForm> take(const QString &caption);
 
     // The log: lines counted from 0.
     void AddLine(const QString &text);

@@ -220,7 +220,7 @@ bool TFormMain::TryConnection(const QString &host, const QString &database, cons
 
 bool TFormMain::FirstStartWizard()
 {
-    auto form = std::make_unique<TFirstStartForm>(nullptr, Lang(865));
+    auto form = TFirstStartForm::take(Lang(865));
     FirstStartLog = form.get();
     form->show();
     form->AddLine(Lang(866));

@@ -17,6 +17,7 @@
 #include "MsgDlg.h"
 #include "ProgramDir.h"
 #include "SqlText.h"
+#include "FirstStartForm.h"
 #include "StartTimes.h"
 #include "SummuryForm.h"
 #include "TableCheck.h"
@@ -333,6 +334,11 @@ void TFormMain::startUp()
     PrepareStartControls();
     StartTimes::mark("icons, type filters, sound, start controls");
     WriteTrace(QStringLiteral("FirstStartTest start..."));
+    // The wizard's window is built while the server starts and the database is made.
+    if (ProgramFirstStart == 1) {
+        TFirstStartForm::prepare(Lang(865));
+        StartTimes::mark("first start's window built ahead");
+    }
     if (!startServer()) {
         StartupFailed = true;
         AppExit::exit(1);

@@ -8,6 +8,7 @@
 #include "Win1251.h"
 #include "ZipArchive.h"
 
+#include <QRegularExpression>
 #include <mutex>
 
 namespace NewDatabase {
@@ -91,6 +92,61 @@ QStringList memberStatements(const QString &member, int *rowCount)
     return out;
 }
 
+namespace {
+
+// The length of "insert into <table> (<columns>) VALUES " when the statement is that followed by exactly one
+// parenthesised row (quotes and nested parentheses minded); 0 otherwise.
+qsizetype singleRowPrefix(const QString &st)
+{
+    static const QRegularExpression head(QStringLiteral("^insert into [A-Za-z0-9_]+ \\([A-Za-z0-9_,]+\\) VALUES "),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = head.match(st);
+    if (!m.hasMatch())
+        return 0;
+    const qsizetype start = m.capturedEnd();
+    if (start >= st.size() || st[start] != u'(')
+        return 0;
+    int depth = 0;
+    QChar quote;
+    for (qsizetype i = start; i < st.size(); ++i) {
+        const QChar c = st[i];
+        if (!quote.isNull()) {
+            if (c == u'\\')
+                ++i;
+            else if (c == quote)
+                quote = QChar();
+            continue;
+        }
+        if (c == u'\'' || c == u'"')
+            quote = c;
+        else if (c == u'(')
+            ++depth;
+        else if (c == u')' && --depth == 0)
+            return i == st.size() - 1 ? start : 0;
+    }
+    return 0;
+}
+
+} // namespace
+
+QStringList batchedInserts(const QStringList &statements, qsizetype maxChars)
+{
+    QStringList out;
+    QString prefix; // of the statement being extended; empty when the last one cannot take more rows
+    for (const QString &st : statements) {
+        const qsizetype n = singleRowPrefix(st);
+        if (n > 0 && !prefix.isEmpty() && QStringView(st).left(n) == prefix &&
+            out.last().size() + 1 + (st.size() - n) <= maxChars) {
+            out.last() += QLatin1Char(',');
+            out.last() += QStringView(st).mid(n);
+            continue;
+        }
+        out << st;
+        prefix = n > 0 ? st.left(n) : QString();
+    }
+    return out;
+}
+
 bool fillDatabase(DbSession &db, const Package &package)
 {
     bool ok = true;
@@ -124,7 +180,8 @@ bool fillDatabase(DbSession &db, const Package &package)
             ok = false;
             continue;
         }
-        for (const QString &st : memberStatements(Win1251::decode(member)))
+        // Many rows a statement: each statement costs far more than a row.
+        for (const QString &st : batchedInserts(memberStatements(Win1251::decode(member))))
             ok = db.Exec(st) && ok;
     }
     lock.release();

@@ -24,6 +24,11 @@ QStringList schemaStatements(const QByteArray &script);
 // Lines end at CR LF, CR or LF; a NUL byte ends the text. rowCount gets line 1 when given.
 QStringList memberStatements(const QString &member, int *rowCount = nullptr);
 
+// Consecutive statements "insert into <table> (<columns>) VALUES (<one row>)" of the same table and columns
+// joined into one statement of many rows, at most maxChars long; any other statement is kept as it is, in
+// its place. The same rows go in, in the same order, in fewer statements.
+QStringList batchedInserts(const QStringList &statements, qsizetype maxChars = 256 * 1024);
+
 enum class Outcome {
     Existing,  // the database was there with its tables, its version row and its administrator
     Created,   // made from the package, every statement succeeded

@@ -2,6 +2,7 @@
 // and the manual entry of an account on a network server.
 #include "DbSession.h"
 #include "Dbsqlwork2unit.h"
+#include "FirstStartForm.h"
 #include "Mainunit.h"
 #include "MsgDlg.h"
 #include "TestEnv.h"
@@ -51,6 +52,35 @@ TEST_F(WizardTest, NoToBothQuestionsGivesUpAndKeepsTheSettings)
     EXPECT_EQ(w->DBName, "keep");
     EXPECT_EQ(w->ProgramFirstStart, 1);
     EXPECT_EQ(w->FirstStartLog, nullptr);
+}
+
+// The window built ahead while the server starts is made whole but not shown; the wizard takes it only for its
+// own caption, and runs with it as with a new one.
+TEST_F(WizardTest, WindowBuiltAheadIsHiddenAndTakenOnceForItsCaption)
+{
+    TFirstStartForm::prepare("L865");
+    auto first = TFirstStartForm::take("L865");
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(first->testAttribute(Qt::WA_WState_Created));
+    EXPECT_FALSE(first->isVisible());
+    EXPECT_EQ(first->LineCount(), 0);
+    auto again = TFirstStartForm::take("L865");
+    EXPECT_NE(again.get(), first.get());
+    EXPECT_FALSE(again->testAttribute(Qt::WA_WState_Created)); // a new one
+    first.reset();
+
+    TFirstStartForm::prepare("another caption");
+    auto other = TFirstStartForm::take("L865");
+    EXPECT_EQ(other->windowTitle(), "L865");
+    EXPECT_FALSE(other->testAttribute(Qt::WA_WState_Created));
+    other.reset();
+
+    TFirstStartForm::prepare("L865");
+    answer({No, No, Ok, Ok});
+    EXPECT_FALSE(w->FirstStartWizard());
+    EXPECT_EQ(shown(), QStringList({"L864/L186", "L872/L866", "L873/L866", "L892/L866"}));
+    EXPECT_EQ(w->FirstStartLog, nullptr);
+    EXPECT_FALSE(TFirstStartForm::take("L865")->testAttribute(Qt::WA_WState_Created)); // the wizard took it
 }
 
 TEST_F(WizardTest, SearchAgainThenEachQuestionInTurn)

@@ -127,6 +127,36 @@ TEST(PackageFiles, HoldTheSchemaScriptAndAnArchiveOfTheSeed)
     EXPECT_EQ(h[1].toInt(), total);
 }
 
+TEST(PackageReaders, SingleRowInsertsOfOneTableAreJoinedInOrder)
+{
+    const QString a = "insert into t (a,b) VALUES ";
+    struct Case {
+        QStringList in;
+        qsizetype maxChars;
+        QStringList out;
+    } cases[] = {
+        {{a + "(1,'x')", a + "(2,'y')", a + "(3,NULL)"}, 1000, {a + "(1,'x'),(2,'y'),(3,NULL)"}},
+        // Another table or other columns start a statement of their own; the order stays.
+        {{a + "(1,2)", "insert into u (a,b) VALUES (3,4)", a + "(5,6)", "insert into t (b,a) VALUES (7,8)"},
+         1000,
+         {a + "(1,2)", "insert into u (a,b) VALUES (3,4)", a + "(5,6)", "insert into t (b,a) VALUES (7,8)"}},
+        // Quotes and parentheses inside values do not end the row.
+        {{a + "(1,'a), (b')", a + "(2,'it\\'s (')", a + "(3,\"q)\")"}, 1000,
+         {a + "(1,'a), (b'),(2,'it\\'s (')," + "(3,\"q)\")"}},
+        // Anything but exactly one row after the prefix is left alone, and the next row does not join it.
+        {{a + "(1,2),(3,4)", a + "(5,6)"}, 1000, {a + "(1,2),(3,4)", a + "(5,6)"}},
+        {{a + "(1,2) ON DUPLICATE KEY UPDATE b=VALUES(b)", a + "(5,6)"}, 1000,
+         {a + "(1,2) ON DUPLICATE KEY UPDATE b=VALUES(b)", a + "(5,6)"}},
+        {{a + "(1,'open", a + "(5,6)"}, 1000, {a + "(1,'open", a + "(5,6)"}},
+        {{"UPDATE t SET a=1", a + "(5,6)", a + "(7,8)"}, 1000, {"UPDATE t SET a=1", a + "(5,6),(7,8)"}},
+        // The length bound starts a new statement.
+        {{a + "(1,2)", a + "(3,4)", a + "(5,6)"}, a.size() + 11, {a + "(1,2),(3,4)", a + "(5,6)"}},
+        {{}, 1000, {}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(NewDatabase::batchedInserts(c.in, c.maxChars), c.out) << c.in.join(" | ").toStdString();
+}
+
 class PackageDatabase : public ::testing::Test {
 protected:
     void SetUp() override
@@ -227,33 +257,59 @@ TEST_F(PackageDatabase, EmptyDatabaseIsFilledAndMissingPackageLeavesItEmptyWithA
     EXPECT_EQ(s->QueryInt("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA=DATABASE()"), 14);
 }
 
-TEST_F(PackageDatabase, ArchiveWithoutATableMemberIsIncomplete)
+// An archive without a table member, or with a row the table refuses (a repeated key among rows that go in
+// together), makes no database that a later start would take for complete.
+TEST_F(PackageDatabase, ArchiveWithoutATableMemberOrWithARefusedRowIsIncomplete)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(QFile::copy(VANTREL_BIN_DIR "/db.tsf", dir.filePath("db.tsf")));
+    QByteArray users;
     {
-        ZipArchive src, dst;
+        ZipArchive src;
         ASSERT_TRUE(src.open(VANTREL_BIN_DIR "/db.dbz", ZipArchive::ReadOnly));
-        ASSERT_TRUE(dst.open(dir.filePath("db.dbz"), ZipArchive::Create));
-        for (const QString &m : src.members()) {
-            QByteArray data;
-            ASSERT_TRUE(src.read(m, data));
-            if (m != "task_users.sql") {
-                ASSERT_TRUE(dst.add(m, data));
-            }
-        }
-        ASSERT_TRUE(dst.close());
+        ASSERT_TRUE(src.read("task_users.sql", users));
     }
-    NewDatabase::Package p = package();
-    p.folder = dir.path() + "/";
-    EXPECT_EQ(NewDatabase::ensureDatabase(name, "root", QString(), p), NewDatabase::Outcome::Incomplete);
-    EXPECT_TRUE(TestEnv::trace().join("\n").contains("lacks task_users.sql"));
-    auto s = open();
-    ASSERT_TRUE(s);
-    // Not left as if complete: the tables the package made are gone, so the next start makes it again.
-    EXPECT_EQ(s->QueryInt("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA=DATABASE()"), 0);
-    EXPECT_EQ(NewDatabase::ensureDatabase(name, "root", QString(), package()), NewDatabase::Outcome::Created);
-    EXPECT_EQ(s->QueryString("SELECT ulogin FROM task_users WHERE grid=0 AND uid=0"), "admin");
+    const QList<QByteArray> lines = users.split('\n');
+    ASSERT_GE(lines.size(), 2);
+    // The administrator's row, then a first row of its own, then the administrator's again.
+    const QByteArray admin = lines[1].trimmed();
+    const QByteArray other = QByteArray(admin).replace("VALUES (0,0,", "VALUES (0,7,");
+    ASSERT_NE(other, admin);
+    const QByteArray repeated = "3\r\n" + admin + "\r\n" + other + "\r\n" + admin + "\r\n";
+    struct Case {
+        QByteArray usersMember; // empty: left out
+        const char *trace;
+    } cases[] = {{{}, "lacks task_users.sql"}, {repeated, "Duplicate entry"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.trace);
+        TestEnv::trace().clear();
+        QTemporaryDir dir;
+        ASSERT_TRUE(QFile::copy(VANTREL_BIN_DIR "/db.tsf", dir.filePath("db.tsf")));
+        {
+            ZipArchive src, dst;
+            ASSERT_TRUE(src.open(VANTREL_BIN_DIR "/db.dbz", ZipArchive::ReadOnly));
+            ASSERT_TRUE(dst.open(dir.filePath("db.dbz"), ZipArchive::Create));
+            for (const QString &m : src.members()) {
+                QByteArray data;
+                ASSERT_TRUE(src.read(m, data));
+                if (m == "task_users.sql")
+                    data = c.usersMember;
+                if (!data.isEmpty()) {
+                    ASSERT_TRUE(dst.add(m, data));
+                }
+            }
+            ASSERT_TRUE(dst.close());
+        }
+        NewDatabase::Package p = package();
+        p.folder = dir.path() + "/";
+        EXPECT_EQ(NewDatabase::ensureDatabase(name, "root", QString(), p), NewDatabase::Outcome::Incomplete);
+        EXPECT_TRUE(TestEnv::trace().join("\n").contains(c.trace)) << TestEnv::trace().join("\n").toStdString();
+        auto s = open();
+        ASSERT_TRUE(s);
+        // Not left as if complete: the tables the package made are gone, so the next start makes it again.
+        EXPECT_EQ(s->QueryInt("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA=DATABASE()"), 0);
+        EXPECT_EQ(NewDatabase::ensureDatabase(name, "root", QString(), package()), NewDatabase::Outcome::Created);
+        EXPECT_EQ(s->QueryString("SELECT ulogin FROM task_users WHERE grid=0 AND uid=0"), "admin");
+        s->ExecSQL("DROP DATABASE " + SqlText::identifier(name));
+    }
 }
 
 // A database left half-made by an earlier program (tables, no version row or administrator) is made again
