@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPainter>
+#include <QFontDatabase>
 #include <QRawFont>
 #include <QTextLayout>
 #include <cmath>
@@ -154,18 +155,28 @@ void TTskListDelegate::setTextColour(QPalette &palette, const QColor &colour) co
         m_palettes.emplace_back(colour, palette);
 }
 
-bool TTskListDelegate::drawsPlainText(const QFont &font) const
+const TTskListDelegate::TPlainChars &TTskListDelegate::plainChars(const QFont &font) const
 {
     if (const auto it = m_plainFonts.constFind(font); it != m_plainFonts.cend())
         return *it;
-    const QRawFont face = QRawFont::fromFont(font);
-    bool all = face.isValid();
-    for (char16_t c = 0x20; all && c < 0x7f; ++c)
-        all = face.supportsCharacter(QChar(c));
+    auto hasAscii = [](const QRawFont &face) {
+        bool all = face.isValid();
+        for (char16_t c = 0x20; all && c < 0x7f; ++c)
+            all = face.supportsCharacter(QChar(c));
+        return all;
+    };
+    TPlainChars out;
+    const QRawFont latin = QRawFont::fromFont(font);
+    out.ascii = hasAscii(latin);
+    const QRawFont cyrillic = QRawFont::fromFont(font, QFontDatabase::Cyrillic);
+    out.cyrillic = out.ascii && hasAscii(cyrillic) && cyrillic.ascent() == latin.ascent() &&
+                   cyrillic.descent() == latin.descent() && cyrillic.leading() == latin.leading();
+    if (out.cyrillic)
+        for (int c = 0; c < 256; ++c)
+            out.cyrillicChars[size_t(c)] = cyrillic.supportsCharacter(QChar(char16_t(0x400 + c)));
     if (m_plainFonts.size() >= 64)
         m_plainFonts.clear();
-    m_plainFonts.insert(font, all);
-    return all;
+    return *m_plainFonts.insert(font, out);
 }
 
 QSize TTskListDelegate::measured(const QStyleOptionViewItem &option, const QModelIndex &index) const
@@ -177,17 +188,19 @@ QSize TTskListDelegate::measured(const QStyleOptionViewItem &option, const QMode
     initStyleOption(&opt, index);
     const QWidget *widget = opt.widget;
     const QStyle *style = widget ? widget->style() : QApplication::style();
-    // Lines of printable ASCII characters (the view's line breaks between them): their height is the face's
-    // line height whatever the characters.
+    // Lines of characters the font's faces draw at one line height (the view's line breaks between them):
+    // their height is the faces' line height whatever the characters.
+    const TPlainChars &plain = plainChars(opt.font);
     int lines = 1;
     for (const QChar c : std::as_const(opt.text)) {
-        if (c == QChar::LineSeparator)
+        const char16_t u = c.unicode();
+        if (u == QChar::LineSeparator)
             ++lines;
-        else if (c.unicode() < 0x20 || c.unicode() >= 0x7f)
+        else if (!(u >= 0x20 && u < 0x7f ? plain.ascii
+                   : u >= 0x400 && u < 0x500 ? plain.cyrillic && plain.cyrillicChars[size_t(u - 0x400)]
+                                              : false))
             return style->sizeFromContents(QStyle::CT_ItemViewItem, &opt, QSize(), widget);
     }
-    if (!drawsPlainText(opt.font))
-        return style->sizeFromContents(QStyle::CT_ItemViewItem, &opt, QSize(), widget);
     const bool decorated = opt.features & QStyleOptionViewItem::HasDecoration;
     const THeightKey key{opt.font,
                          lines,

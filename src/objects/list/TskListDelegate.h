@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QHash>
 #include <QStyledItemDelegate>
+#include <bitset>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -69,7 +70,14 @@ private:
                           k.width, k.style);
     }
     QSize measured(const QStyleOptionViewItem &option, const QModelIndex &index) const;
-    bool drawsPlainText(const QFont &font) const; // the face itself has every printable ASCII character
+    // Which characters a font's own faces draw at one line height: printable ASCII when its Latin face has
+    // every one; the basic Cyrillic ones its Cyrillic face has, when that face has the Latin face's
+    // metrics and every printable ASCII character too (digits and signs beside Cyrillic are drawn by it).
+    struct TPlainChars {
+        bool ascii = false, cyrillic = false;
+        std::bitset<256> cyrillicChars; // U+0400 to U+04FF
+    };
+    const TPlainChars &plainChars(const QFont &font) const;
 
     // The palette of a cell: the view's with the text colour of the cell, kept by colour.
     void setTextColour(QPalette &palette, const QColor &colour) const;
@@ -77,7 +85,7 @@ private:
     TFormMain *m_main;
     mutable QHash<TTextKey, TText> m_texts;
     mutable QHash<THeightKey, QSize> m_heights;
-    mutable QHash<QFont, bool> m_plainFonts;
+    mutable QHash<QFont, TPlainChars> m_plainFonts;
     mutable QPalette m_paletteOf;                             // the palette the kept ones are made from
     mutable std::vector<std::pair<QColor, QPalette>> m_palettes;
     mutable QFont m_barFont;
