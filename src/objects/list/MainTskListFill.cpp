@@ -75,11 +75,13 @@ private:
     std::array<QPointer<QAction>, kNamedCommands> m_actions;
 };
 
-// Ends the list's update state on every path.
+// Holds the drawing of the list's rows until the fill ends, on every path. Only the rows' area: enabling a
+// widget's updates repaints it and every child, and the scroll bars and the header repaint by themselves
+// when the new rows change them.
 struct ListUpdate {
-    TTskListView *list;
-    explicit ListUpdate(TTskListView *l) : list(l) { list->setUpdatesEnabled(false); }
-    ~ListUpdate() { list->setUpdatesEnabled(true); }
+    QWidget *rows;
+    explicit ListUpdate(TTskListView *l) : rows(l->viewport()) { rows->setUpdatesEnabled(false); }
+    ~ListUpdate() { rows->setUpdatesEnabled(true); }
 };
 
 } // namespace

@@ -67,8 +67,7 @@ TskListQuery::TBuild TskListBuild::build(TFormMain &w, const TskListQuery::TArgs
     in.statusAutoBegin = w.StatusAutoBeginID;
     in.statusHandBegin = w.StatusHandBeginID;
     if (w.ToolButtonTskTypeFilter && w.ToolButtonTskTypeFilter->isEnabled())
-        in.typeFilterOn = tickedIds(w.findChild<QMenu *>(QStringLiteral("PopupMenuTypeFilter")),
-                                    w.findChild<QComboBox *>(QStringLiteral("cbeTskType")), in.typeIds);
+        in.typeFilterOn = tickedIds(w.PopupMenuTypeFilter, w.cbeTskType, in.typeIds);
     in.showSubfolders = w.TskTreeShowSubfolders;
     in.folderStatusFilterOn = tickedIds(w.pmTFStatusFilter, w.cbeTFStatus, in.folderStatusIds);
     in.tskTFPath = w.CurrentTskTFPath;

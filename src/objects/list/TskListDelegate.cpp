@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPainter>
+#include <QFontDatabase>
+#include <QRawFont>
 #include <QTextLayout>
 #include <cmath>
 
@@ -91,7 +93,7 @@ void TTskListDelegate::initStyleOption(QStyleOptionViewItem *option, const QMode
     option->font = font;
     option->fontMetrics = QFontMetrics(font);
     if (!(option->state & QStyle::State_Selected))
-        option->palette.setColor(QPalette::Text, ColorValue::toQColor(colour, option->palette));
+        setTextColour(option->palette, ColorValue::toQColor(colour, option->palette));
     if (column == 0) {
         const int indent = index.data(TskListRoles::IndentRole).toInt();
         if (indent > 0)
@@ -135,9 +137,93 @@ void TTskListDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, 
     model->setData(index, text, Qt::DisplayRole);
 }
 
+void TTskListDelegate::setTextColour(QPalette &palette, const QColor &colour) const
+{
+    if (!palette.isCopyOf(m_paletteOf)) {
+        m_paletteOf = palette;
+        m_palettes.clear();
+    }
+    for (const auto &[c, kept] : m_palettes)
+        if (c == colour) {
+            const QPalette::ColorGroup group = palette.currentColorGroup();
+            palette = kept;
+            palette.setCurrentColorGroup(group);
+            return;
+        }
+    palette.setColor(QPalette::Text, colour);
+    if (m_palettes.size() < 16)
+        m_palettes.emplace_back(colour, palette);
+}
+
+const TTskListDelegate::TPlainChars &TTskListDelegate::plainChars(const QFont &font) const
+{
+    if (const auto it = m_plainFonts.constFind(font); it != m_plainFonts.cend())
+        return *it;
+    auto hasAscii = [](const QRawFont &face) {
+        bool all = face.isValid();
+        for (char16_t c = 0x20; all && c < 0x7f; ++c)
+            all = face.supportsCharacter(QChar(c));
+        return all;
+    };
+    TPlainChars out;
+    const QRawFont latin = QRawFont::fromFont(font);
+    out.ascii = hasAscii(latin);
+    const QRawFont cyrillic = QRawFont::fromFont(font, QFontDatabase::Cyrillic);
+    out.cyrillic = out.ascii && hasAscii(cyrillic) && cyrillic.ascent() == latin.ascent() &&
+                   cyrillic.descent() == latin.descent() && cyrillic.leading() == latin.leading();
+    if (out.cyrillic)
+        for (int c = 0; c < 256; ++c)
+            out.cyrillicChars[size_t(c)] = cyrillic.supportsCharacter(QChar(char16_t(0x400 + c)));
+    if (m_plainFonts.size() >= 64)
+        m_plainFonts.clear();
+    return *m_plainFonts.insert(font, out);
+}
+
+QSize TTskListDelegate::measured(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const QVariant given = index.data(Qt::SizeHintRole);
+    if (given.isValid())
+        return qvariant_cast<QSize>(given);
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    const QWidget *widget = opt.widget;
+    const QStyle *style = widget ? widget->style() : QApplication::style();
+    // Lines of characters the font's faces draw at one line height (the view's line breaks between them):
+    // their height is the faces' line height whatever the characters.
+    const TPlainChars &plain = plainChars(opt.font);
+    int lines = 1;
+    for (const QChar c : std::as_const(opt.text)) {
+        const char16_t u = c.unicode();
+        if (u == QChar::LineSeparator)
+            ++lines;
+        else if (!(u >= 0x20 && u < 0x7f ? plain.ascii
+                   : u >= 0x400 && u < 0x500 ? plain.cyrillic && plain.cyrillicChars[size_t(u - 0x400)]
+                                              : false))
+            return style->sizeFromContents(QStyle::CT_ItemViewItem, &opt, QSize(), widget);
+    }
+    const bool decorated = opt.features & QStyleOptionViewItem::HasDecoration;
+    const THeightKey key{opt.font,
+                         lines,
+                         int(opt.features),
+                         decorated ? (opt.decorationSize.width() << 16) | (opt.decorationSize.height() & 0xffff) : -1,
+                         int(opt.decorationPosition),
+                         int(opt.displayAlignment),
+                         int(opt.direction),
+                         opt.rect.width(),
+                         style};
+    if (const auto it = m_heights.constFind(key); it != m_heights.cend())
+        return *it;
+    const QSize s = style->sizeFromContents(QStyle::CT_ItemViewItem, &opt, QSize(), widget);
+    if (m_heights.size() >= 1024)
+        m_heights.clear();
+    m_heights.insert(key, s);
+    return s;
+}
+
 QSize TTskListDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    QSize s = QStyledItemDelegate::sizeHint(option, index);
+    const auto *view = qobject_cast<const TTskListView *>(option.widget);
+    QSize s = view && view->measuringRows() ? measured(option, index) : QStyledItemDelegate::sizeHint(option, index);
     s.setHeight(std::max(s.height(), 18)); // two bars of 8 pixels
     return s;
 }
@@ -265,8 +351,15 @@ void TTskListDelegate::drawBar(QPainter &p, const QModelIndex &index, int first,
     p.setFont(font);
     const QFontMetrics fm(font);
     p.setPen(ColorValue::toQColor(textColor.toUInt()));
-    const int a = fm.horizontalAdvance(QStringLiteral("0000%")) + 1;
-    const int b = fm.horizontalAdvance(QStringLiteral("-0000") + m_main->Lang(1479));
+    // The widths of the widest texts, kept for the font and the days' unit.
+    const QString unit = m_main->Lang(1479);
+    if (!m_barWidths || font != m_barFont || unit != m_barUnit) {
+        m_barFont = font;
+        m_barUnit = unit;
+        m_barWidths = {fm.horizontalAdvance(QStringLiteral("0000%")) + 1,
+                       fm.horizontalAdvance(QStringLiteral("-0000") + unit)};
+    }
+    const int a = m_barWidths->first, b = m_barWidths->second;
     const int barW = W - a - b - 1;
     const QString left = field(afLeftText), right = field(afRightText);
     p.drawText(QRect(x0, y - 1 + dy, a, 10), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, left);

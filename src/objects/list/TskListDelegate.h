@@ -4,7 +4,11 @@
 #include <QFont>
 #include <QHash>
 #include <QStyledItemDelegate>
+#include <bitset>
 #include <memory>
+#include <optional>
+#include <vector>
+#include <utility>
 
 class QTextLayout;
 
@@ -51,6 +55,40 @@ private:
     };
     const TText &laidOut(const QString &text, const QStyleOptionViewItem &option, QSize size) const;
 
+    // The size of a cell while the view measures its rows, kept where only its height can count: the same
+    // font, item features and decoration, and texts of the same number of lines made of characters the
+    // font's own face draws.
+    struct THeightKey {
+        QFont font;
+        int lines, features, decoration, position, alignment, direction, width;
+        const QStyle *style;
+        bool operator==(const THeightKey &o) const = default;
+    };
+    friend size_t qHash(const THeightKey &k, size_t seed) noexcept
+    {
+        return qHashMulti(seed, k.font, k.lines, k.features, k.decoration, k.position, k.alignment, k.direction,
+                          k.width, k.style);
+    }
+    QSize measured(const QStyleOptionViewItem &option, const QModelIndex &index) const;
+    // Which characters a font's own faces draw at one line height: printable ASCII when its Latin face has
+    // every one; the basic Cyrillic ones its Cyrillic face has, when that face has the Latin face's
+    // metrics and every printable ASCII character too (digits and signs beside Cyrillic are drawn by it).
+    struct TPlainChars {
+        bool ascii = false, cyrillic = false;
+        std::bitset<256> cyrillicChars; // U+0400 to U+04FF
+    };
+    const TPlainChars &plainChars(const QFont &font) const;
+
+    // The palette of a cell: the view's with the text colour of the cell, kept by colour.
+    void setTextColour(QPalette &palette, const QColor &colour) const;
+
     TFormMain *m_main;
     mutable QHash<TTextKey, TText> m_texts;
+    mutable QHash<THeightKey, QSize> m_heights;
+    mutable QHash<QFont, TPlainChars> m_plainFonts;
+    mutable QPalette m_paletteOf;                             // the palette the kept ones are made from
+    mutable std::vector<std::pair<QColor, QPalette>> m_palettes;
+    mutable QFont m_barFont;
+    mutable QString m_barUnit;
+    mutable std::optional<std::pair<int, int>> m_barWidths; // of the percent and the days texts
 };

@@ -180,7 +180,8 @@ struct TSource::TData {
     TInputs in;
     Reader reader;
     std::vector<TShown> shown;
-    TExtremes extremes;
+    mutable TExtremes extremes;
+    mutable bool extremesMade = false;
     int total = 0;
     std::shared_ptr<const TNames> names;
     // The last id looked up in each table, with its entry: the rows of a folder mostly share them.
@@ -304,30 +305,50 @@ TSource::TSource(const QStringList &fieldNames, std::shared_ptr<const TMySQLResu
     if (!d->result)
         return;
     d->shown.reserve(d->result->rows.size());
+    static const QByteArray none;
+    auto bytesOf = [&r](Field f) -> const QByteArray & {
+        const TMySQLResult::Cell *c = r.cell(f);
+        return c && !c->null ? c->value : none;
+    };
     bool skipping = false;
-    QByteArray skipPath = "1", skipFolder = "1";
+    const QByteArray *skipPath = nullptr, *skipFolder = nullptr;
+    for (int i = 0; i < int(d->result->rows.size()); ++i) {
+        r.row = &d->result->rows[size_t(i)];
+        if (d->names && !d->resolve(r))
+            continue;
+        ++d->total;
+        const QByteArray &path = bytesOf(fPath), &tfid = bytesOf(fTfid);
+        if (skipping) {
+            if (path.startsWith(*skipPath) && tfid == *skipFolder)
+                continue;
+            skipping = false;
+        }
+        skipPath = &path;
+        skipFolder = &tfid;
+        if (SqlValue::leadingInt32(bytesOf(fHasChildren)) == 1 && SqlValue::leadingInt32(bytesOf(fExpanded)) != 1)
+            skipping = true;
+        d->shown.push_back({i, QString::fromUtf8(bytesOf(fTskid))});
+    }
+}
+
+TSource::~TSource() = default;
+
+const std::vector<TSource::TShown> &TSource::shown() const { return d->shown; }
+const TExtremes &TSource::extremes() const
+{
+    // Worked out when first asked for: only the Gantt strip reads them.
+    if (d->extremesMade)
+        return d->extremes;
+    d->extremesMade = true;
     TExtremes &ex = d->extremes;
     auto earlier = [](bool &seen, QDate &date, const QDate &v, bool later) {
         if (!seen || (later ? v > date : v < date))
             date = v;
         seen = true;
     };
-    for (int i = 0; i < int(d->result->rows.size()); ++i) {
-        r.row = &d->result->rows[size_t(i)];
-        if (d->names && !d->resolve(r))
-            continue;
-        ++d->total;
-        const QByteArray path = r.bytes(fPath), tfid = r.bytes(fTfid);
-        if (skipping) {
-            if (path.startsWith(skipPath) && tfid == skipFolder)
-                continue;
-            skipping = false;
-        }
-        skipPath = path;
-        skipFolder = tfid;
-        if (r.integer(fHasChildren) == 1 && r.integer(fExpanded) != 1)
-            skipping = true;
-        d->shown.push_back({i, r.text(fTskid)});
+    Reader r = d->reader;
+    for (const TShown &s : d->shown) {
+        r.row = &d->result->rows[size_t(s.row)];
         bool has[4];
         QDate value[4];
         for (int k = 0; k < 4; ++k) {
@@ -344,12 +365,8 @@ TSource::TSource(const QStringList &fieldNames, std::shared_ptr<const TMySQLResu
         if (has[3])
             earlier(ex.hasFactEnd, ex.factEnd, value[3], true);
     }
+    return ex;
 }
-
-TSource::~TSource() = default;
-
-const std::vector<TSource::TShown> &TSource::shown() const { return d->shown; }
-const TExtremes &TSource::extremes() const { return d->extremes; }
 int TSource::total() const { return d->total; }
 
 TRow TSource::row(int resultRow) const

@@ -419,3 +419,10 @@ TTskListItem *TTskListView::addTopLevelItem(const QStringList &cells)
 }
 
 void TTskListView::clear() { setRows({}); }
+
+void TTskListView::doItemsLayout()
+{
+    m_measuringRows = true;
+    QTreeView::doItemsLayout();
+    m_measuringRows = false;
+}

@@ -149,6 +149,9 @@ public:
     // Appends one row (cells from column 0) and answers it.
     TTskListItem *addTopLevelItem(const QStringList &cells = QStringList());
     void clear();
+    // True while the rows are laid out: the item heights are measured then, and nothing reads a width.
+    bool measuringRows() const { return m_measuringRows; }
+    void doItemsLayout() override;
 
 signals:
     void currentItemChanged(TTskListItem *current, TTskListItem *previous);
@@ -158,6 +161,7 @@ signals:
 private:
     TTskListModel *m_model;
     TTskListHeaderItem m_header;
+    bool m_measuringRows = false;
 };
 
 namespace ItemData {

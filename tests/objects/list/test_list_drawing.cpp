@@ -40,6 +40,18 @@ private:
     TFormMain *m_w;
 };
 
+// Every cell measured by the style, as a row's height is measured without kept heights.
+class TMeasuringDelegate : public TTskListDelegate {
+public:
+    using TTskListDelegate::TTskListDelegate;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QSize s = QStyledItemDelegate::sizeHint(option, index);
+        s.setHeight(std::max(s.height(), 18));
+        return s;
+    }
+};
+
 class ListDrawingTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -175,4 +187,56 @@ TEST_F(ListDrawingTest, CellsLookAsTheGenericItemDrawingDrawsThem)
     // A narrower caption: new elisions, the same texts.
     list->header()->resizeSection(0, 61);
     expectSameAsGeneric("narrow caption");
+}
+
+// The rows' height is the first row's tallest cell as the style measures it, through the kept heights as
+// without them, while the first row's texts, their lines and scripts, and the fonts change.
+TEST_F(ListDrawingTest, RowHeightIsTheFirstRowsTallestCellAsTheStyleMeasuresIt)
+{
+    auto *own = new TTskListDelegate(w.get(), list);
+    auto *measuring = new TMeasuringDelegate(w.get(), list);
+    auto height = [this](QAbstractItemDelegate *d) {
+        list->setItemDelegate(d);
+        list->doItemsLayout();
+        return list->visualItemRect(list->topLevelItem(0)).height();
+    };
+    TTskListItem *first = list->topLevelItem(0);
+    struct Case {
+        const char *what;
+        int customize, size;
+        QString caption, status;
+    };
+    const Case cases[] = {
+        {"one line", 0, 0, "1. Plan the move", "In execution"},
+        {"two lines", 0, 0, "1. Two\nlines", "In execution"},
+        {"one line again", 0, 0, "1. Plan", "Done"},
+        {"Cyrillic", 0, 0, "1. Пересчитать бюджет", "Выполнение"},
+        {"three lines, Cyrillic", 0, 0, "1. Раз\nдва\nтри", "In execution"},
+        {"Han script", 0, 0, "1. 漢字の見出し", "In execution"},
+        {"large level fonts", 1, 22, "1. Plan the move", "In execution"},
+        {"large fonts, two lines", 1, 22, "1. Two\nlines", "Выполнение\nи проверка"},
+        {"small fonts", 1, 6, "1. x", "-"},
+    };
+    int oneLine = 0, twoLines = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        w->ObjTreeCustomize = c.customize;
+        for (size_t k = 0; k < w->ObjTreeFontName.size(); ++k) {
+            w->ObjTreeFontName[k] = QStringLiteral("DejaVu Sans");
+            w->ObjTreeFontSize[k] = c.size;
+            w->ObjTreeFontBold[k] = w->ObjTreeFontItalic[k] = w->ObjTreeFontUnderline[k] = w->ObjTreeFontStrikeout[k] = 0;
+        }
+        first->setText(0, c.caption);
+        first->setText(1 + tlcStatus, c.status);
+        const int expected = height(measuring);
+        EXPECT_EQ(height(own), expected);
+        EXPECT_EQ(height(own), expected); // from the kept heights
+        if (c.what == std::string("one line"))
+            oneLine = expected;
+        if (c.what == std::string("two lines"))
+            twoLines = expected;
+    }
+    EXPECT_GT(twoLines, oneLine);
+    list->setItemDelegate(own);
+    delete measuring;
 }

@@ -542,6 +542,42 @@ TEST(TskListFill, GanttRangeByPeriod)
     EXPECT_EQ(e, QDate(2026, 12, 31));
 }
 
+// The rows a result shows and the date extremes of those rows only: a collapsed parent's child is left out
+// with its dates, unset dates count for nothing.
+TEST(TskListFill, ShownRowsAndTheirDateExtremes)
+{
+    const QStringList fields = {"tfid", "tskid", "tskpath", "tskhaschildren", "tskexpanded",
+                                "tskpdateb", "tskpdatee", "tskfdateb", "tskfdatee"};
+    auto cell = [](const char *v) { return v ? TMySQLResult::Cell{QByteArray(v), false} : TMySQLResult::Cell{}; };
+    auto result = std::make_shared<TMySQLResult>();
+    const std::vector<std::vector<const char *>> rows = {
+        {"F1", "A", "00001.", "1", "0", "2026-03-10", "2026-03-12", nullptr, nullptr},
+        {"F1", "B", "00001.00001.", "0", "0", "2026-01-01", "2026-12-31", "2025-01-01", "2027-01-01"},
+        {"F1", "C", "00002.", "0", "0", nullptr, "2026-03-11", "2026-02-01", "2026-02-03"},
+        {"F1", "D", "00003.", "1", "1", nullptr, nullptr, nullptr, nullptr},
+        {"F1", "E", "00003.00001.", "0", "0", "2026-03-09", nullptr, nullptr, "2026-02-02"},
+    };
+    for (const auto &r : rows) {
+        std::vector<TMySQLResult::Cell> cells;
+        for (const char *v : r)
+            cells.push_back(cell(v));
+        result->rows.push_back(std::move(cells));
+    }
+    const TskListFill::TSource source(fields, result, TskListFill::TInputs{});
+    QStringList shown;
+    for (const TskListFill::TSource::TShown &s : source.shown())
+        shown << s.id;
+    EXPECT_EQ(shown, QStringList({"A", "C", "D", "E"}));
+    EXPECT_EQ(source.total(), 5);
+    const TskListFill::TExtremes &ex = source.extremes();
+    EXPECT_TRUE(ex.hasPlanBegin && ex.hasPlanEnd && ex.hasFactBegin && ex.hasFactEnd);
+    EXPECT_EQ(ex.planBegin, QDate(2026, 3, 9));
+    EXPECT_EQ(ex.planEnd, QDate(2026, 3, 12));
+    EXPECT_EQ(ex.factBegin, QDate(2026, 2, 1));
+    EXPECT_EQ(ex.factEnd, QDate(2026, 2, 3));
+    EXPECT_EQ(&source.extremes(), &ex);
+}
+
 // ---- view options ----
 
 TEST_F(ListFillTest, EachToggleIsStoredAndReadBackByTheNextModuleSwitch)
