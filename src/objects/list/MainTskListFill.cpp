@@ -19,6 +19,7 @@
 #include "TskListView.h"
 
 #include <QAction>
+#include <QHash>
 #include <QPointer>
 #include <QComboBox>
 #include <QDateTime>
@@ -50,11 +51,11 @@ class NamedCommands : public QObject {
 public:
     static const NamedCommands &of(QObject *owner)
     {
-        for (QObject *child : owner->children())
-            if (auto *kept = dynamic_cast<const NamedCommands *>(child))
-                return *kept;
+        if (const NamedCommands *found = kept().value(owner))
+            return *found;
         return *new NamedCommands(owner);
     }
+    ~NamedCommands() override { kept().remove(m_owner); }
 
     void enable(int from, int to, bool on) const
     {
@@ -64,14 +65,23 @@ public:
     }
 
 private:
-    explicit NamedCommands(QObject *owner)
+    explicit NamedCommands(QObject *owner) : m_owner(owner)
     {
         const NamedChildren<QAction> named(owner);
         for (int i = 0; i < kNamedCommands; ++i)
             m_actions[size_t(i)] = named(kCommandNames[i]);
         setParent(owner);
+        kept().insert(owner, this);
     }
 
+    // By window, without a walk of its many children at every fill; a window's own is deleted with it (the
+    // table outlives every window).
+    static QHash<const QObject *, const NamedCommands *> &kept()
+    {
+        static auto *table = new QHash<const QObject *, const NamedCommands *>;
+        return *table;
+    }
+    const QObject *m_owner;
     std::array<QPointer<QAction>, kNamedCommands> m_actions;
 };
 
@@ -88,7 +98,8 @@ struct ListUpdate {
 
 void TFormMain::LoadTskList()
 {
-    const QDate today = QDate::currentDate();
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDate today = now.date();
     const NamedCommands &commands = NamedCommands::of(this);
     commands.enable(kTaskCommands, kNamedCommands, false);
     if (RzStatusPane2)
@@ -102,7 +113,7 @@ void TFormMain::LoadTskList()
         return;
     ListUpdate update(ListViewTasks);
     ListViewTasks->clear();
-    TskListStamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"));
+    TskListStamp = now.toString(QStringLiteral("yyyyMMddHHmmss"));
     if (CurrentTFID.isEmpty() || !Session)
         return;
     TskListQuery::TArgs args;
