@@ -237,6 +237,9 @@ bool keepRowsCache(const QString &file, const QString &dbName, const QString &lo
 {
     if (!g_lastRead || g_lastRead->login != login || g_lastRead->rows.empty())
         return false;
+    // A copy of the same rows stays as it is.
+    if (const auto kept = LoginRows::readCache(file, dbName, login); kept && LoginRows::same(*kept, g_lastRead->rows))
+        return true;
     return LoginRows::writeCache(file, dbName, login, g_lastRead->rows);
 }
 
