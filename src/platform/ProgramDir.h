@@ -1,6 +1,5 @@
 #pragma once
-// The program folder: the executable's folder, ending in "/" (the same as QCoreApplication::applicationDirPath,
-// also before the application object is made). Tests point it at a temporary folder.
+// The program folder: the executable's folder, ending in "/". Tests point it at a temporary folder.
 #include <QString>
 
 namespace ProgramDir {

@@ -485,3 +485,26 @@ TEST_F(Fixups, FaultyRowsAreRepaired)
     EXPECT_EQ(rows(*db, "SELECT objgr,tskid,tsknotelastmodifyed FROM task_notes ORDER BY tskid"),
               QStringList({"0|20070000000000000001|20041116143730", "0|20070000000000000002|20041116143730"}));
 }
+
+TEST_F(Fixups, CounterKeyColumnIsAddedOrMovedToTheEnd)
+{
+    const QString last = "SELECT column_name FROM information_schema.columns WHERE table_schema=DATABASE() AND "
+                         "table_name='task_attributes' ORDER BY ordinal_position DESC LIMIT 1";
+    ASSERT_EQ(db->QueryString(last), "attrcounterkey");
+    const std::vector<std::pair<const char *, QString>> cases = {
+        {"missing", "ALTER TABLE task_attributes DROP INDEX idxattrtype, DROP COLUMN attrcounterkey"},
+        {"not last", "ALTER TABLE task_attributes ADD COLUMN attrlater int DEFAULT NULL"},
+    };
+    for (const auto &[name, change] : cases) {
+        ASSERT_TRUE(db->Exec(change)) << name;
+        ASSERT_NE(db->QueryString(last), "attrcounterkey") << name;
+        SchemaUpgrade::runFixups(*db);
+        EXPECT_EQ(db->QueryString(last), "attrcounterkey") << name;
+        EXPECT_EQ(db->QueryInt("SELECT COUNT(*) FROM information_schema.statistics WHERE table_schema=DATABASE() AND "
+                               "table_name='task_attributes' AND index_name='idxattrtype' AND "
+                               "column_name='attrcounterkey'"),
+                  1)
+            << name;
+    }
+    EXPECT_TRUE(TestEnv::trace().isEmpty()) << TestEnv::trace().join("\n").toStdString();
+}
