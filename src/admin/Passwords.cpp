@@ -157,6 +157,18 @@ std::optional<Phc> parse(const QByteArray &s)
     phc.tagField = parts[next + 2];
     return phc;
 }
+
+// Argon2id, version 1.3, of the program's memory and passes over the given lanes; out is filled whole.
+bool runArgon2id(const QByteArray &password, QByteArray &salt, QByteArray &out, uint32_t lanes)
+{
+    Phc cost;
+    cost.version = ARGON2_VERSION_13;
+    cost.memoryKiB = kMemoryKiB;
+    cost.passes = kPasses;
+    cost.lanes = lanes;
+    argon2_context ctx = contextOf(password, salt, out, cost);
+    return argon2_ctx(&ctx, Argon2_id) == ARGON2_OK;
+}
 } // namespace
 
 namespace Passwords {
@@ -164,20 +176,15 @@ namespace Passwords {
 QString hash(const QString &password)
 {
     ensureInit();
-    const QByteArray p = password.toUtf8();
     QByteArray salt(kSaltBytes, '\0'), tag(kTagBytes, '\0');
     randombytes_buf(salt.data(), size_t(salt.size()));
-    Phc cost;
-    cost.version = ARGON2_VERSION_13;
-    cost.memoryKiB = kMemoryKiB;
-    cost.passes = kPasses;
-    cost.lanes = kLanes;
-    argon2_context ctx = contextOf(p, salt, tag, cost);
-    if (argon2_ctx(&ctx, Argon2_id) != ARGON2_OK)
+    if (!runArgon2id(password.toUtf8(), salt, tag, kLanes))
         return QString();
-    return QStringLiteral("$argon2id$v=19$m=%1,t=%2,p=%3$").arg(kMemoryKiB).arg(kPasses).arg(kLanes) +
-           QString::fromLatin1(salt.toBase64(QByteArray::OmitTrailingEquals) + '$' +
-                               tag.toBase64(QByteArray::OmitTrailingEquals));
+    const QByteArray encoded = "$argon2id$v=19$m=" + QByteArray::number(kMemoryKiB) + ",t=" +
+                               QByteArray::number(kPasses) + ",p=" + QByteArray::number(kLanes) + '$' +
+                               salt.toBase64(QByteArray::OmitTrailingEquals) + '$' +
+                               tag.toBase64(QByteArray::OmitTrailingEquals);
+    return QString::fromLatin1(encoded);
 }
 
 bool isHash(const QString &stored)
@@ -234,13 +241,7 @@ QString adminTokenDigest(const QString &login, const QString &password)
     // libsodium's crypto_pwhash of its interactive limits is argon2id, version 1.3, of one lane: the same run
     // over the blocks above.
     QByteArray saltBytes(reinterpret_cast<const char *>(salt), sizeof salt), out(32, '\0');
-    Phc cost;
-    cost.version = ARGON2_VERSION_13;
-    cost.memoryKiB = kMemoryKiB;
-    cost.passes = kPasses;
-    cost.lanes = 1;
-    argon2_context ctx = contextOf(text, saltBytes, out, cost);
-    if (argon2_ctx(&ctx, Argon2_id) != ARGON2_OK)
+    if (!runArgon2id(text, saltBytes, out, 1))
         return QString();
     return QString::fromLatin1(out.toHex());
 }
