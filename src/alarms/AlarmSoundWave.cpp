@@ -1,19 +1,15 @@
 #include "AlarmSoundWave.h"
 
-#include <QSoundEffect>
+#include "AlarmWave.h"
 
 void TWaveAlarmSound::play(bool loop)
 {
-    QSoundEffect *w = m_wave ? m_wave() : nullptr;
-    if (!w)
-        return;
-    w->stop();
-    w->setLoopCount(loop ? QSoundEffect::Infinite : 1);
-    w->play();
+    if (TAlarmWave *w = m_wave ? m_wave() : nullptr)
+        w->play(loop);
 }
 
 void TWaveAlarmSound::stop()
 {
-    if (QSoundEffect *w = m_wave ? m_wave() : nullptr)
+    if (TAlarmWave *w = m_wave ? m_wave() : nullptr)
         w->stop();
 }

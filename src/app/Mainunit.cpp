@@ -3,6 +3,7 @@
 #include "TskListView.h"
 
 #include "AlarmListView.h"
+#include "AlarmWave.h"
 #include "AppExit.h"
 #include "AttrListView.h"
 #include "BarLayout.h"
@@ -40,9 +41,7 @@
 #include <QLabel>
 #include <QImage>
 #include <QScreen>
-#include <QSoundEffect>
 #include <QFileInfo>
-#include <QUrl>
 #include <QStatusBar>
 #include <QStyledItemDelegate>
 #include <QTimer>
@@ -325,9 +324,9 @@ void TFormMain::startUp()
     LoadTFSFile();
     WriteTrace(QStringLiteral("SetLangString start..."));
     // The alarm sound beside the program; without it alarms are silent.
-    AlarmWave = new QSoundEffect(this);
+    AlarmWave = new TAlarmWave(this);
     if (const QString wav = ProgramDir::file(QStringLiteral("sound/alarm.wav")); QFileInfo::exists(wav))
-        AlarmWave->setSource(QUrl::fromLocalFile(wav));
+        AlarmWave->setSource(wav);
     else
         AlarmSoundType = 0;
 

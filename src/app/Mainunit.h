@@ -26,6 +26,7 @@
 
 class DbSession;
 class InstanceLock;
+class TAlarmWave;
 class TFirstStartForm;
 struct TLoginFormInfo;
 class TMySQLDB;
@@ -34,7 +35,6 @@ class TImageList;
 class TraceLog;
 class QSystemTrayIcon;
 class QLabel;
-class QSoundEffect;
 class TAlarmSignalSound;
 class TFormTicker;
 class QThread;
@@ -133,7 +133,7 @@ public:
     std::array<QPixmap, 20> HatchBitmaps;
     void LoadHatchBitmaps();
     TCalendarForm *TrayCalendarForm = nullptr;
-    QSoundEffect *AlarmWave = nullptr;
+    TAlarmWave *AlarmWave = nullptr;
     // How the alarm sound is played (over AlarmWave; tests put their own in).
     std::shared_ptr<TAlarmSignalSound> AlarmSignalSound;
     QThread *TicketShowThread = nullptr;

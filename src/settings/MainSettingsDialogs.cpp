@@ -23,9 +23,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QSoundEffect>
+#include "AlarmWave.h"
 #include <QTextEdit>
-#include <QUrl>
 #include <cstdio>
 
 namespace SettingsDialogLines {
@@ -164,8 +163,8 @@ void TFormMain::MenuPersonalSettingsClick()
     }
     if (QFileInfo(soundFile).isFile()) {
         if (!AlarmWave)
-            AlarmWave = new QSoundEffect(this);
-        AlarmWave->setSource(QUrl::fromLocalFile(soundFile));
+            AlarmWave = new TAlarmWave(this);
+        AlarmWave->setSource(soundFile);
     } else {
         soundType = 0;
     }
