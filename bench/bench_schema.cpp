@@ -173,6 +173,57 @@ void BM_StartupRepairsOfANewDatabase(benchmark::State &state)
     }
 }
 BENCHMARK(BM_StartupRepairsOfANewDatabase)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// A database made from the package with 100,000 tasks in 100 folders, a note to every fifth: nothing to repair.
+DbSession *largeDatabase()
+{
+    static std::unique_ptr<DbSession> db;
+    if (db)
+        return db.get();
+    db = databaseFromThePackage();
+    QStringList folders, tasks, notes;
+    for (int f = 0; f < 100; ++f)
+        folders << SqlText::sql(u"(0,%1,%2,3,0,1)", {QStringLiteral("BF%1").arg(f, 18, 10, QChar('0')),
+                                                     QStringLiteral("00001.00009.%1.").arg(f + 1, 5, 10, QChar('0'))});
+    db->ExecSQL("insert into task_folders (objgr,tfid,tfpath,tflevel,tfdeleted,tfstatusid) values " + folders.join(','));
+    for (int i = 0; i < 100000; ++i) {
+        const QString tskid = QStringLiteral("BT%1").arg(i, 18, 10, QChar('0'));
+        tasks << SqlText::sql(u"(0,%1,%2,%3,'20020707221114800004',1,1,1,1)",
+                              {QStringLiteral("BF%1").arg(i % 100, 18, 10, QChar('0')), tskid,
+                               QStringLiteral("%1.").arg(i / 100 + 1, 5, 10, QChar('0'))});
+        if (i % 5 == 0)
+            notes << SqlText::sql(u"(0,%1,'n','20050101000000')", {tskid});
+        if (tasks.size() == 1000) {
+            db->ExecSQL("insert into task_tasks (objgr,tfid,tskid,tskpath,tskpriorityid,tskpdurunitsid,tskfdurunitsid,"
+                        "tskpdurunitsmul,tskfdurunitsmul) values " + tasks.join(','));
+            tasks.clear();
+        }
+        if (notes.size() == 1000) {
+            db->ExecSQL("insert into task_notes (objgr,tskid,tsknotes,tsknotelastmodifyed) values " + notes.join(','));
+            notes.clear();
+        }
+    }
+    return db.get();
+}
+
+// The same repairs at every start of a database of 100,000 tasks and 20,000 notes, beside one read of every
+// task's key (the anchor: a pass over the table that any whole-table check costs at least).
+void BM_StartupRepairsOf100000Tasks(benchmark::State &state)
+{
+    DbSession *db = largeDatabase();
+    for (auto _ : state)
+        SchemaUpgrade::runFixups(*db);
+    state.counters["tasks"] = db->QueryInt("select count(*) from task_tasks");
+}
+BENCHMARK(BM_StartupRepairsOf100000Tasks)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_ReadOfEveryTaskKey(benchmark::State &state)
+{
+    DbSession *db = largeDatabase();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(db->QueryInt("select count(distinct tfid) from task_tasks ignore index (primary)"));
+}
+BENCHMARK(BM_ReadOfEveryTaskKey)->Unit(benchmark::kMillisecond)->Iterations(5);
 } // namespace
 
 int main(int argc, char **argv)

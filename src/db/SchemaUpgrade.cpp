@@ -767,8 +767,14 @@ void runFixups(DbSession &db)
     for (int g = 0; g < 5; ++g)
         db.ExecSQL(sql(u"update task_folders set tfstatusid=%1 where objgr=%2 and tfstatusid is null",
                        {workingFolderStatus(g), g}));
-    db.ExecSQL(QStringLiteral("update task_tasks set tskpdurunitsid=1,tskfdurunitsid=1,tskpdurunitsmul=1,"
-                              "tskfdurunitsmul=1 where tskpdurunitsid is null"));
+    // Objects without duration units get the first unit, and tasks with an empty priority the normal one, in one
+    // pass over the table (the units column is set last: the other columns are read before it changes).
+    db.ExecSQL(QStringLiteral("update task_tasks set tskfdurunitsid=if(tskpdurunitsid is null,1,tskfdurunitsid),"
+                              "tskpdurunitsmul=if(tskpdurunitsid is null,1,tskpdurunitsmul),"
+                              "tskfdurunitsmul=if(tskpdurunitsid is null,1,tskfdurunitsmul),"
+                              "tskpriorityid=if(objgr=0 and tskpriorityid='','20020707221114800004',tskpriorityid),"
+                              "tskpdurunitsid=ifnull(tskpdurunitsid,1) "
+                              "where tskpdurunitsid is null or (objgr=0 and tskpriorityid='')"));
     db.ExecSQL(QStringLiteral("update task_notes set tsknotelastmodifyed='20041116143730' where "
                               "tsknotelastmodifyed='' or tsknotelastmodifyed is null"));
 
@@ -794,8 +800,10 @@ void runFixups(DbSession &db)
 
     keys.clear();
     query->SQL.clear();
+    // The folders that objects name are few: each is looked up once, and only the objects of a missing one read.
     query->SQL << QStringLiteral(
-        "select objgr,tfid,tskid from task_tasks where tfid not in (select tfid from task_folders)");
+        "select t.objgr,t.tfid,t.tskid from (select distinct objgr,tfid from task_tasks) f join task_tasks t on "
+        "t.objgr=f.objgr and t.tfid=f.tfid where f.tfid not in (select tfid from task_folders)");
     db.OpenQuery(*query);
     for (; !query->Eof; query->Next())
         keys.push_back({query->FieldByName(QStringLiteral("objgr")).AsInteger(),
@@ -804,9 +812,6 @@ void runFixups(DbSession &db)
     query->Close();
     for (const Key &k : keys)
         db.ExecSQL(sql(u"delete from task_tasks where objgr=%1 and tfid=%2 and tskid=%3", {k.g, k.tfid, k.tskid}));
-
-    db.ExecSQL(QStringLiteral("update task_tasks set tskpriorityid='20020707221114800004' where objgr=0 and "
-                              "tskpriorityid=''"));
 }
 
 Identity normalize(DbSession &db, const Settings &settings, const Context &ctx)

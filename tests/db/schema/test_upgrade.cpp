@@ -486,6 +486,17 @@ TEST_F(Fixups, FaultyRowsAreRepaired)
               QStringList({"0|20070000000000000001|20041116143730", "0|20070000000000000002|20041116143730"}));
 }
 
+TEST_F(Fixups, FolderPathIndexOfTheObjectTableIsAdded)
+{
+    const QString count = "SELECT COUNT(*) FROM information_schema.statistics WHERE table_schema=DATABASE() AND "
+                          "table_name='task_tasks' AND index_name='idxtsktfpath'";
+    ASSERT_TRUE(db->Exec("ALTER TABLE task_tasks DROP INDEX idxtsktfpath"));
+    ASSERT_EQ(db->QueryInt(count), 0);
+    SchemaUpgrade::runFixups(*db);
+    EXPECT_EQ(db->QueryInt(count), 3);
+    EXPECT_TRUE(TestEnv::trace().isEmpty()) << TestEnv::trace().join("\n").toStdString();
+}
+
 TEST_F(Fixups, CounterKeyColumnIsAddedOrMovedToTheEnd)
 {
     const QString last = "SELECT column_name FROM information_schema.columns WHERE table_schema=DATABASE() AND "
