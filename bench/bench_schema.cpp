@@ -181,16 +181,16 @@ DbSession *largeDatabase()
     if (db)
         return db.get();
     db = databaseFromThePackage();
+    const auto digits = [](int n, int width) { return QString::number(n).rightJustified(width, u'0'); };
     QStringList folders, tasks, notes;
     for (int f = 0; f < 100; ++f)
-        folders << SqlText::sql(u"(0,%1,%2,3,0,1)", {QStringLiteral("BF%1").arg(f, 18, 10, QChar('0')),
-                                                     QStringLiteral("00001.00009.%1.").arg(f + 1, 5, 10, QChar('0'))});
+        folders << SqlText::sql(u"(0,%1,%2,3,0,1)",
+                                {"BF" + digits(f, 18), "00001.00009." + digits(f + 1, 5) + '.'});
     db->ExecSQL("insert into task_folders (objgr,tfid,tfpath,tflevel,tfdeleted,tfstatusid) values " + folders.join(','));
     for (int i = 0; i < 100000; ++i) {
-        const QString tskid = QStringLiteral("BT%1").arg(i, 18, 10, QChar('0'));
+        const QString tskid = "BT" + digits(i, 18);
         tasks << SqlText::sql(u"(0,%1,%2,%3,'20020707221114800004',1,1,1,1)",
-                              {QStringLiteral("BF%1").arg(i % 100, 18, 10, QChar('0')), tskid,
-                               QStringLiteral("%1.").arg(i / 100 + 1, 5, 10, QChar('0'))});
+                              {"BF" + digits(i % 100, 18), tskid, digits(i / 100 + 1, 5) + '.'});
         if (i % 5 == 0)
             notes << SqlText::sql(u"(0,%1,'n','20050101000000')", {tskid});
         if (tasks.size() == 1000) {
