@@ -6,6 +6,7 @@
 #include "ResourceCalendarForm.h"
 #include "StartAhead.h"
 #include "StartTimes.h"
+#include "WorkAhead.h"
 #ifdef VANTREL_TEST_HOOKS
 #include "TestAnswers.h"
 #endif
@@ -64,6 +65,9 @@ int main(int argc, char **argv)
     TFormMain *main = nullptr;
     int rc = 0;
     try {
+        // The sizes of the tool bars' and the frame's button icons: their SVG files are drawn on workers while the
+        // window is shown.
+        WorkAhead::setIconSizes({QSize(16, 16), QSize(20, 20)});
         ResourceCalendarForm = new TResourceCalendarForm();
         StartTimes::mark("work-calendar form made");
         main = new TFormMain();

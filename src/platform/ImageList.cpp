@@ -1,15 +1,24 @@
 #include "ImageList.h"
 
+#include "WorkAhead.h"
+
 #include <QFileInfo>
+#include <QHash>
 #include <QIconEngine>
 #include <QImageReader>
 #include <QPainter>
 
 namespace {
-// An icon whose file is read when the icon is first needed.
+// An icon whose file is read when the icon is first needed. While WorkAhead has sizes set, an SVG file is also
+// queued to be drawn at those sizes on a worker: a drawing the worker has ready is used at its first need;
+// anything else (not ready yet, another size) reads the file then, as without.
 class FileIconEngine : public QIconEngine {
 public:
-    FileIconEngine(const QString &path, const QString &name) : m_path(path), m_name(name) {}
+    FileIconEngine(const QString &path, const QString &name) : m_path(path), m_name(name)
+    {
+        if (const QList<QSize> sizes = WorkAhead::iconSizes(); !sizes.isEmpty() && isSvg())
+            m_ahead = WorkAhead::readIcon(path, sizes);
+    }
 
     void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
     {
@@ -17,14 +26,25 @@ public:
     }
     QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
     {
+        if (QPixmap made = drawnAhead(size, mode, state, 1.0); !made.isNull())
+            return made;
         return loaded().pixmap(size, mode, state);
     }
     QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state, qreal scale) override
     {
+        if (QPixmap made = drawnAhead(size * scale, mode, state, scale); !made.isNull())
+            return made;
         return loaded().pixmap(size, scale, mode, state);
     }
     QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override
     {
+        // An SVG drawn ahead knows its size without being read again.
+        if (!m_read && aheadSvg()) {
+            QSize s = m_ahead->defaultSize();
+            if (!s.isNull())
+                s.scale(size, Qt::KeepAspectRatio);
+            return s.isEmpty() ? QSize() : s;
+        }
         return loaded().actualSize(size, mode, state);
     }
     QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
@@ -39,25 +59,57 @@ public:
     {
         loaded().addFile(fileName, size, mode, state);
     }
-    bool isNull() override { return m_read ? m_icon.isNull() : false; }
+    bool isNull() override
+    {
+        if (m_read)
+            return m_icon.isNull();
+        return m_ahead && m_ahead->ready() && !m_ahead->valid();
+    }
     QString iconName() override { return m_name; }
     QString key() const override { return QStringLiteral("TImageList.file"); }
     QIconEngine *clone() const override
     {
-        auto *e = new FileIconEngine(m_path, m_name);
+        auto *e = new FileIconEngine(m_path, m_name, m_ahead);
         e->m_icon = m_icon;
         e->m_read = m_read;
+        e->m_drawn = m_drawn;
         return e;
     }
 
 private:
+    FileIconEngine(const QString &path, const QString &name, std::shared_ptr<const WorkAhead::IconFile> ahead)
+        : m_path(path), m_name(name), m_ahead(std::move(ahead))
+    {
+    }
+
+    bool isSvg() const { return m_path.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive); }
+    bool aheadSvg() const { return m_ahead && m_ahead->ready() && m_ahead->valid(); }
+
+    // The SVG's drawing of the given pixel size done ahead, in the mode the SVG icon engine gives it (Qt's style
+    // makes every mode but Normal from the normal picture); a null pixmap when there is none.
+    QPixmap drawnAhead(const QSize &pixels, QIcon::Mode mode, QIcon::State state, qreal scale)
+    {
+        if (m_read || !aheadSvg())
+            return QPixmap();
+        auto it = m_drawn.find(pixels);
+        if (it == m_drawn.end()) {
+            const QImage image = m_ahead->drawn(pixels);
+            if (image.isNull())
+                return QPixmap();
+            it = m_drawn.insert(pixels, {QIcon(QPixmap::fromImage(image)), image.size()});
+        }
+        QPixmap pm = it->icon.pixmap(it->size, 1.0, mode, state);
+        pm.setDevicePixelRatio(scale);
+        return pm;
+    }
+
     QIcon &loaded()
     {
         if (!m_read) {
             // An SVG stays scalable; other files give the pictures they hold.
-            m_icon = m_path.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive) ? QIcon(m_path)
-                                                                                 : TImageList::readIconFile(m_path);
+            m_icon = isSvg() ? QIcon(m_path) : TImageList::readIconFile(m_path);
             m_read = true;
+            m_drawn.clear();
         }
         return m_icon;
     }
@@ -66,6 +118,12 @@ private:
     QString m_name;
     QIcon m_icon;
     bool m_read = false;
+    std::shared_ptr<const WorkAhead::IconFile> m_ahead;
+    struct Drawn {
+        QIcon icon; // makes the modes from the normal picture
+        QSize size;
+    };
+    QHash<QSize, Drawn> m_drawn; // pictures drawn ahead, by the pixel size asked
 };
 } // namespace
 

@@ -4,6 +4,7 @@
 
 #include "ImageList.h"
 #include "TipDialog.h"
+#include "WorkAhead.h"
 
 #include <QAction>
 #include <QApplication>
@@ -58,10 +59,15 @@ void TFormMain::MinimizeToTray()
 
 void TFormMain::ShowAtStart()
 {
+    // Icons made from now on are read at their first use.
+    WorkAhead::setIconSizes({});
     if (MinimizeOnStart == 1 && TrayAvailable()) {
         MinimizeToTray();
         return;
     }
+    // The thread pool's threads are made for the first paint's parallel fills, and the tool buttons' icons are
+    // drawn on some of them while the window is shown.
+    WorkAhead::start();
     // Without a tray a window minimised before it was ever shown may have no button to come back from.
     WindowHidden = false;
     showMaximized();
