@@ -191,10 +191,14 @@ void TGanttModel::listChanged(const QModelIndex &topLeft, const QModelIndex &bot
 
 // ---- delegate ----
 
-TGanttDelegate::TGanttDelegate(QObject *parent) : QStyledItemDelegate(parent)
+TGanttDelegate::TGanttDelegate(QObject *parent) : QStyledItemDelegate(parent) {}
+
+const std::vector<QPixmap> &TGanttDelegate::images() const
 {
-    for (const QImage &image : Gantt::makeImages())
-        m_images.push_back(QPixmap::fromImage(image));
+    if (m_images.empty())
+        for (const QImage &image : Gantt::makeImages())
+            m_images.push_back(QPixmap::fromImage(image));
+    return m_images;
 }
 
 void TGanttDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
@@ -205,10 +209,11 @@ void TGanttDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option
     if (!v.isValid())
         return;
     const int n = v.toInt();
-    if (n < 0 || n >= int(m_images.size()))
+    const std::vector<QPixmap> &pictures = images();
+    if (n < 0 || n >= int(pictures.size()))
         return;
     const int top = option.rect.top() + (option.rect.height() - Gantt::kImageHeight) / 2;
-    painter->drawPixmap(option.rect.left(), top, m_images[size_t(n)]);
+    painter->drawPixmap(option.rect.left(), top, pictures[size_t(n)]);
 }
 
 QSize TGanttDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const

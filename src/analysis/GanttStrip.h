@@ -82,11 +82,13 @@ public:
     explicit TGanttDelegate(QObject *parent = nullptr);
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
-    const QPixmap &image(int n) const { return m_images[size_t(n)]; }
+    const QPixmap &image(int n) const { return images()[size_t(n)]; }
     int rowHeight = 18;
 
 private:
-    std::vector<QPixmap> m_images;
+    // The bar pictures, made when first drawn.
+    const std::vector<QPixmap> &images() const;
+    mutable std::vector<QPixmap> m_images;
 };
 
 class TGanttView : public QTableView {

@@ -3,6 +3,8 @@
 #include "Mainunit.h"
 
 #include "BuildHelpers.h"
+#include "PluginsAhead.h"
+#include "StyleIcons.h"
 
 #include <QHBoxLayout>
 #include <QSplitter>
@@ -66,6 +68,10 @@ QWidget *notebookPage(QStackedWidget *book, const char *name)
 
 void TFormMain::buildControls()
 {
+    // Before the first widget: Qt's widgets ask the style for standard icons as they are made, and the first
+    // picture read loads the image plugins.
+    StyleIcons::install();
+    new TPluginsAhead(this);
     dxBarManagerMain = new TBarManager(this);
     buildNavigator();
     buildMainMenu();
