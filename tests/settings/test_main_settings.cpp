@@ -500,9 +500,10 @@ TEST_F(MainSettingsTest, FilesReadAheadGiveTheWindowWhatItWouldReadItself)
              writeWorkplace(db, {"SystemLangID=1", "TimerNetworkUpdateInterval=oops", "FormTickerTopPosition=40"});
              put(prog("vantrel.adm"), record);
          }},
-        {"two lines without the ticker in Russian, short record",
+        {"a few lines without the ticker in Russian, every line end and none at the end, short record",
          [&] {
-             put(prog("vantrel.ini"), "DefaultUserName=admin\r\nDBName=" + db.toUtf8() + "\r\n");
+             put(prog("vantrel.ini"), "DefaultUserName=admin\rDBName=" + db.toUtf8() +
+                                          "\n\n;\r\n\r\nDBUser=\xc8\xe2\r\rExportPathAlign=2");
              put(prog("vantrel.adm"), record.left(AdminRecord::kSizeNoQuickSearch));
          }},
         {"no settings file, no record",
