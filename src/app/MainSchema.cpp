@@ -66,9 +66,8 @@ void TFormMain::DBNormalize()
     SchemaUpgrade::Identity id;
     // Run on the database thread right after the server's start, for this database and these settings: what
     // it told is told now, in its order.
-    std::optional<StartAhead::SchemaRun> ahead;
-    if (HostName.isEmpty())
-        ahead = StartAhead::takeSchema(DBName, DBUser, DBPwd, INIFileVersion, UseStdIconsMain, UseStdIconsQBuilder,
+    std::optional<StartAhead::SchemaRun> ahead =
+        StartAhead::takeSchema(HostName, DBName, DBUser, DBPwd, INIFileVersion, UseStdIconsMain, UseStdIconsQBuilder,
                                        ctx.madeFromPackage);
     if (ahead) {
         for (const StartAhead::SchemaRun::Event &e : ahead->events)

@@ -1,6 +1,11 @@
 #include "StartAhead.h"
 
 #include "AdminRecord.h"
+#include "CatalogTables.h"
+#include "DateShift.h"
+#include "FolderEdit.h"
+#include "ProjectStart.h"
+#include "TreeEdit.h"
 #include "DateText.h"
 #include "DbHooks.h"
 #include "DbSession.h"
@@ -221,6 +226,16 @@ constexpr int kNotesTextStep = 5;
 
 std::mutex g_schemaLock;
 std::optional<SchemaRun> g_schema;
+std::optional<FollowingRun> g_following;
+// What followed the run taken last, until the start-up sequence asks.
+std::optional<FollowingRun> g_resultsTaken, g_repairsTaken;
+
+// The statements of fn, with the entries they trace kept in trace.
+template <class F> auto tracedInto(QStringList &trace, F &&fn)
+{
+    const DbHooks::TraceHere here([&trace](const QString &t) { trace << t; });
+    return fn();
+}
 
 } // namespace
 
@@ -230,6 +245,7 @@ void normalizeAhead(const QString &dbName, const QString &dbUser, const QString 
     {
         const std::lock_guard lock(g_schemaLock);
         g_schema.reset();
+        g_following.reset();
     }
     SchemaRun run;
     run.dbName = dbName;
@@ -285,24 +301,55 @@ void normalizeAhead(const QString &dbName, const QString &dbUser, const QString 
     };
     ctx.madeFromPackage = madeFromPackage;
     run.identity = SchemaUpgrade::normalize(db, settings, ctx);
-    db.Close();
     StartTimes::mark("schema normalised ahead");
+    FollowingRun next;
+    next.results = tracedInto(next.resultsTrace, [&] { return CatalogTables::taskResults(db); });
+    next.resultsRead = true;
+    next.parkedFolders = tracedInto(next.foldersTrace, [&] { return FolderEdit::repairParkedFolders(db); });
+    next.parkedObjects = tracedInto(next.objectsTrace, [&] { return TreeEdit::repairParkedObjects(db); });
+    next.operations = tracedInto(next.operationsTrace, [&] {
+        return TreeEdit::repairInterruptedOperations(db) + DateShift::repairInterruptedShifts(db);
+    });
+    next.projectStart = tracedInto(next.projectTrace, [&] { return ProjectStart::repairInterrupted(db); });
+    db.Close();
+    StartTimes::mark("task results read and repairs done ahead");
     const std::lock_guard lock(g_schemaLock);
     g_schema = std::move(run);
+    g_following = std::move(next);
 }
 
-std::optional<SchemaRun> takeSchema(const QString &dbName, const QString &dbUser, const QString &dbPassword,
+std::optional<FollowingRun> takeTaskResults()
+{
+    const std::lock_guard lock(g_schemaLock);
+    std::optional<FollowingRun> f;
+    f.swap(g_resultsTaken);
+    return f;
+}
+
+std::optional<FollowingRun> takeRepairs()
+{
+    const std::lock_guard lock(g_schemaLock);
+    std::optional<FollowingRun> f;
+    f.swap(g_repairsTaken);
+    return f;
+}
+
+std::optional<SchemaRun> takeSchema(const QString &hostName, const QString &dbName, const QString &dbUser, const QString &dbPassword,
                                     const QString &iniVersion, int iconsMain, int iconsQBuilder, bool madeFromPackage)
 {
     std::optional<SchemaRun> run;
-    {
-        const std::lock_guard lock(g_schemaLock);
-        run.swap(g_schema);
-    }
-    if (!run || run->dbName != dbName || run->dbUser != dbUser || run->dbPassword != dbPassword ||
+    std::optional<FollowingRun> following;
+    const std::lock_guard lock(g_schemaLock);
+    run.swap(g_schema);
+    following.swap(g_following);
+    g_resultsTaken.reset();
+    g_repairsTaken.reset();
+    if (!run || !hostName.isEmpty() || run->dbName != dbName || run->dbUser != dbUser || run->dbPassword != dbPassword ||
         run->iniVersion != iniVersion || run->iconsMain != iconsMain || run->iconsQBuilder != iconsQBuilder ||
         run->madeFromPackage != madeFromPackage)
         return std::nullopt;
+    g_resultsTaken = following;
+    g_repairsTaken = std::move(following);
     return run;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Work of the start-up that can begin before the main window is built.
 #include "AdminSettings.h"
+#include "CatalogStore.h"
 #include "SchemaUpgrade.h"
 #include "UserSettings.h"
 
@@ -106,12 +107,27 @@ struct SchemaRun {
     bool tokenLeft = false;
     std::vector<Event> events;
 };
+// The start-up's reads and repairs that need only the database and follow the normalisation, run after it
+// ahead: the task results, then the repairs of parked folders, of parked objects and interrupted operations,
+// and of an interrupted project start, each with the entries its statements traced.
+struct FollowingRun {
+    bool resultsRead = false;
+    QList<TTypeEntry> results;
+    QStringList resultsTrace;
+    int parkedFolders = 0, parkedObjects = 0, operations = 0, projectStart = 0;
+    QStringList foldersTrace, objectsTrace, operationsTrace, projectTrace;
+};
 // Runs the normalisation now on the calling (database) thread; nothing when the connection does not open or
 // the database is old enough for an upgrade step that fills the notes text (that step shows its progress).
 void normalizeAhead(const QString &dbName, const QString &dbUser, const QString &dbPassword, const TUserSettings &s,
                     bool madeFromPackage);
-// The run ahead when it was for these values; once.
-std::optional<SchemaRun> takeSchema(const QString &dbName, const QString &dbUser, const QString &dbPassword,
+// The run ahead when it was for these values (on the embedded server); once. When it is taken, what followed it is kept for
+// takeTaskResults and takeRepairs.
+std::optional<SchemaRun> takeSchema(const QString &hostName, const QString &dbName, const QString &dbUser, const QString &dbPassword,
                                     const QString &iniVersion, int iconsMain, int iconsQBuilder, bool madeFromPackage);
+
+// What followed the normalisation taken last, once each.
+std::optional<FollowingRun> takeTaskResults();
+std::optional<FollowingRun> takeRepairs();
 
 } // namespace StartAhead

@@ -6,7 +6,9 @@
 #include "CatalogKey.h"
 #include "CatalogStore.h"
 #include "CatalogTables.h"
+#include "DbHooks.h"
 #include "DbSession.h"
+#include "StartAhead.h"
 #include "ImageList.h"
 #include "ItemData.h"
 
@@ -379,7 +381,15 @@ void TFormMain::LoadProgressValues()
 {
     if (!Session || !Session->DBConnected)
         return;
-    const QList<TTypeEntry> results = CatalogTables::taskResults(*Session);
+    // Read right after the normalisation run ahead, when the start-up took that run.
+    QList<TTypeEntry> results;
+    if (const std::optional<StartAhead::FollowingRun> ahead = StartAhead::takeTaskResults(); ahead && ahead->resultsRead) {
+        for (const QString &t : ahead->resultsTrace)
+            DbHooks::trace(t);
+        results = ahead->results;
+    } else {
+        results = CatalogTables::taskResults(*Session);
+    }
     if (results.isEmpty())
         return; // a failed read leaves the table as it was
     ProgressResultIDs = CatalogTables::progressTable(results);

@@ -167,6 +167,7 @@ Normalised normaliseIn(TFormMain &w, std::unique_ptr<DbSession> db, const QStrin
     TestEnv::resetBoxes();
     w.TraceLines->clear();
     w.DBNormalize();
+    w.LoadProgressValues();
     Normalised n;
     n.schema = shape(*w.Session);
     for (const QString &l : w.TraceLines->lines())
@@ -175,6 +176,7 @@ Normalised normaliseIn(TFormMain &w, std::unique_ptr<DbSession> db, const QStrin
         n.boxes << r.caption + ": " + r.text;
     n.identity = QStringList{w.DBVersion, w.DBUID, w.DBTitle, w.DBAdminToken, w.INIFileVersion,
                              QString::number(w.UseStdIconsMain), QString::number(w.UseStdIconsQBuilder), w.windowTitle()};
+    n.identity += QStringList(w.ProgressResultIDs.begin(), w.ProgressResultIDs.end());
     QStringList lines;
     if (Win1251::readLines(ProgramDir::file("vantrel.ini"), lines))
         n.settingsFile = lines.replaceInStrings(name, "<db>");
@@ -235,18 +237,24 @@ TEST(MainSchema, NormalisationAheadGivesWhatTheStartUpSequenceGives)
     auto old = SchemaFixture::oldDatabase(&oldName);
     ASSERT_TRUE(old);
     StartAhead::normalizeAhead(oldName, "root", QString(), w, false);
-    EXPECT_FALSE(StartAhead::takeSchema(oldName, "root", QString(), w.INIFileVersion, w.UseStdIconsMain,
+    EXPECT_FALSE(StartAhead::takeSchema(QString(), oldName, "root", QString(), w.INIFileVersion, w.UseStdIconsMain,
                                         w.UseStdIconsQBuilder, false));
     EXPECT_EQ(old->QueryString("SELECT s1 FROM task_properties WHERE objgr=1000 AND objid=1"), "Версия 0.9, Vantrel");
     auto current = SchemaFixture::packageDatabase(&name);
     ASSERT_TRUE(current);
     StartAhead::normalizeAhead(name, "root", QString(), w, false);
-    EXPECT_FALSE(StartAhead::takeSchema(name, "root", QString(), "1.2.7.0", w.UseStdIconsMain, w.UseStdIconsQBuilder,
+    EXPECT_FALSE(StartAhead::takeSchema(QString(), name, "root", QString(), "1.2.7.0", w.UseStdIconsMain, w.UseStdIconsQBuilder,
                                         false));
     StartAhead::normalizeAhead(name, "root", QString(), w, false);
-    EXPECT_FALSE(StartAhead::takeSchema(name, "root", QString(), w.INIFileVersion, w.UseStdIconsMain,
+    EXPECT_FALSE(StartAhead::takeSchema(QString(), name, "root", QString(), w.INIFileVersion, w.UseStdIconsMain,
                                         w.UseStdIconsQBuilder, true));
     StartAhead::normalizeAhead(name, "root", QString(), w, false);
-    EXPECT_TRUE(StartAhead::takeSchema(name, "root", QString(), w.INIFileVersion, w.UseStdIconsMain,
+    EXPECT_FALSE(StartAhead::takeSchema("127.0.0.1", name, "root", QString(), w.INIFileVersion, w.UseStdIconsMain,
+                                        w.UseStdIconsQBuilder, false));
+    EXPECT_FALSE(StartAhead::takeRepairs());
+    StartAhead::normalizeAhead(name, "root", QString(), w, false);
+    EXPECT_TRUE(StartAhead::takeSchema(QString(), name, "root", QString(), w.INIFileVersion, w.UseStdIconsMain,
                                        w.UseStdIconsQBuilder, false));
+    EXPECT_TRUE(StartAhead::takeRepairs());
+    EXPECT_FALSE(StartAhead::takeRepairs());
 }
