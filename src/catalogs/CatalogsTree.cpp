@@ -379,11 +379,12 @@ void TFormMain::LoadStatusListsByGroup()
 
 void TFormMain::LoadProgressValues()
 {
+    // Read right after the normalisation run ahead, when the start-up took that run; a later call reads anew.
+    const std::optional<StartAhead::FollowingRun> ahead = StartAhead::takeTaskResults();
     if (!Session || !Session->DBConnected)
         return;
-    // Read right after the normalisation run ahead, when the start-up took that run.
     QList<TTypeEntry> results;
-    if (const std::optional<StartAhead::FollowingRun> ahead = StartAhead::takeTaskResults(); ahead && ahead->resultsRead) {
+    if (ahead && ahead->resultsRead) {
         for (const QString &t : ahead->resultsTrace)
             DbHooks::trace(t);
         results = ahead->results;
