@@ -5,6 +5,7 @@
 
 #include <QProgressBar>
 
+#include "DbHooks.h"
 #include "DbSession.h"
 #include "LoginCore.h"
 #include "MsgDlg.h"
@@ -12,6 +13,7 @@
 #include "Passwords.h"
 #include "ProgramDir.h"
 #include "SchemaUpgrade.h"
+#include "StartAhead.h"
 
 #include <QApplication>
 
@@ -61,7 +63,46 @@ void TFormMain::DBNormalize()
     };
 
     ctx.madeFromPackage = HostName.isEmpty() && NewDatabase::takeMadeFromPackage(DBName);
-    const SchemaUpgrade::Identity id = SchemaUpgrade::normalize(*Session, settings, ctx);
+    SchemaUpgrade::Identity id;
+    // Run on the database thread right after the server's start, for this database and these settings: what
+    // it told is told now, in its order.
+    std::optional<StartAhead::SchemaRun> ahead =
+        StartAhead::takeSchema(HostName, DBName, DBUser, DBPwd, INIFileVersion, UseStdIconsMain, UseStdIconsQBuilder,
+                                       ctx.madeFromPackage);
+    if (ahead) {
+        for (const StartAhead::SchemaRun::Event &e : ahead->events)
+            switch (e.kind) {
+            case StartAhead::SchemaRun::Event::Trace:
+                ctx.trace(e.text);
+                break;
+            case StartAhead::SchemaRun::Event::DbTrace:
+                DbHooks::trace(e.text);
+                break;
+            case StartAhead::SchemaRun::Event::UpgradeStopped:
+                ctx.upgradeStopped(e.text, e.more);
+                break;
+            case StartAhead::SchemaRun::Event::SaveSettings:
+                INIFileVersion = e.iniVersion;
+                UseStdIconsMain = e.iconsMain;
+                UseStdIconsQBuilder = e.iconsQBuilder;
+                ctx.saveUserSettings();
+                break;
+            case StartAhead::SchemaRun::Event::IconsReset:
+                ctx.iconsResetNotice();
+                break;
+            case StartAhead::SchemaRun::Event::Title:
+                ctx.showTitle(e.text);
+                break;
+            }
+        INIFileVersion = ahead->iniVersionAfter;
+        UseStdIconsMain = ahead->iconsMainAfter;
+        UseStdIconsQBuilder = ahead->iconsQBuilderAfter;
+        id = ahead->identity;
+        if (ahead->tokenLeft)
+            id.DBAdminToken = SchemaUpgrade::adminToken(*Session, ctx);
+    } else {
+        id = SchemaUpgrade::normalize(*Session, settings, ctx);
+    }
     FormTextProcess = nullptr;
     DBUID = id.DBUID;
     DBTitle = id.DBTitle;

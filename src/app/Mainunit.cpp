@@ -19,6 +19,7 @@
 #include "ProgramDir.h"
 #include "SqlText.h"
 #include "FirstStartForm.h"
+#include "StartAhead.h"
 #include "StartTimes.h"
 #include "SummuryForm.h"
 #include "TableCheck.h"
@@ -398,9 +399,29 @@ void TFormMain::startUp()
     WriteTrace(QStringLiteral("ProgressValuesLoading done..."));
     LoadStandardFolderFilters();
     LoadReportStyleList();
-    RepairParkedFolders();
-    RepairParkedObjects();
-    RepairProjectStart();
+    // Run right after the normalisation ahead, when the start-up took that run: what they traced is traced now.
+    if (const std::optional<StartAhead::FollowingRun> ahead = StartAhead::takeRepairs()) {
+        auto traced = [](const QStringList &entries) {
+            for (const QString &t : entries)
+                DbHooks::trace(t);
+        };
+        traced(ahead->foldersTrace);
+        if (ahead->parkedFolders > 0)
+            WriteTrace(QStringLiteral("Folder moves and deletions repaired: %1").arg(ahead->parkedFolders));
+        traced(ahead->objectsTrace);
+        if (ahead->parkedObjects > 0)
+            WriteTrace(QStringLiteral("Object renumberings repaired: %1").arg(ahead->parkedObjects));
+        traced(ahead->operationsTrace);
+        if (ahead->operations > 0)
+            WriteTrace(QStringLiteral("Object operations repaired: %1").arg(ahead->operations));
+        traced(ahead->projectTrace);
+        if (ahead->projectStart < 0)
+            WriteTrace(QStringLiteral("Project start could not be repaired"));
+    } else {
+        RepairParkedFolders();
+        RepairParkedObjects();
+        RepairProjectStart();
+    }
     StartTimes::mark("catalog caches, filters, styles, repairs");
     // The database commands wait for the login.
     for (QMenu *m : {MenuDatabaseManage, N6})

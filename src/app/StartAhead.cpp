@@ -1,31 +1,366 @@
 #include "StartAhead.h"
 
+#include "AdminRecord.h"
+#include "CatalogTables.h"
+#include "DateShift.h"
+#include "FolderEdit.h"
+#include "ProjectStart.h"
+#include "TreeEdit.h"
 #include "DateText.h"
+#include "DbHooks.h"
+#include "DbSession.h"
 #include "EmbeddedServer.h"
 #include "LangFile.h"
 #include "LoginAhead.h"
 #include "LoginCore.h"
 #include "LoginRows.h"
 #include "NewDatabase.h"
+#include "Passwords.h"
 #include "ProgramDir.h"
 #include "StartTimes.h"
 #include "UserIni.h"
 #include "Win1251.h"
 
-#include <QFileInfo>
+#include <QFile>
+#include <future>
+#include <limits>
+#include <mutex>
+#include <sys/stat.h>
 
 namespace StartAhead {
 
+FileStamp stampOf(const QString &path)
+{
+    FileStamp s;
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return s;
+    s.exists = true;
+    s.regular = S_ISREG(st.st_mode);
+    s.device = quint64(st.st_dev);
+    s.inode = quint64(st.st_ino);
+    s.size = qint64(st.st_size);
+    s.modifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    s.changedNs = qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    return s;
+}
+
+namespace {
+
+// Win1251::readLines in one pass over the decoded text: lines end at CR, LF or CR LF, and a last line without
+// its end is kept unless it is empty.
+bool readLines(const QString &path, QStringList &lines)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QString text = Win1251::decode(f.readAll());
+    lines.clear();
+    const QChar *d = text.constData();
+    const qsizetype n = text.size();
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < n; ++i)
+        if (d[i] == u'\r' || d[i] == u'\n') {
+            lines << text.mid(from, i - from);
+            if (d[i] == u'\r' && i + 1 < n && d[i + 1] == u'\n')
+                ++i;
+            from = i + 1;
+        }
+    if (from < n)
+        lines << text.mid(from);
+    return true;
+}
+
+// The ticker's place before the reading, which no file writes in practice; a second reading with another tells
+// a file that does write it from one that does not.
+constexpr int kTickerUnset = std::numeric_limits<int>::min();
+constexpr int kTickerUnsetToo = std::numeric_limits<int>::min() + 1;
+
+TUserSettings parseOver(const QStringList &lines, const QString &programDir, TDateTime today, int ticker,
+                        QStringList *trace)
+{
+    TUserSettings s;
+    s.FormTickerLeftPosition = ticker;
+    s.FormTickerTopPosition = ticker;
+    UserIni::setDefaults(s, programDir, today);
+    UserIni::parse(lines, s, [trace](const QString &t) {
+        if (trace)
+            *trace << t;
+    });
+    return s;
+}
+
+} // namespace
+
+UserSettingsFile readUserSettings(const QString &programDir, TDateTime today)
+{
+    UserSettingsFile f;
+    f.programDir = programDir;
+    f.today = today;
+    f.path = ProgramDir::file(UserIni::fileName());
+    f.stamp = stampOf(f.path);
+    if (f.stamp.exists)
+        f.read = readLines(f.path, f.lines);
+    if (!f.read)
+        f.lines.clear();
+    f.values = parseOver(f.lines, programDir, today, kTickerUnset, &f.trace);
+    f.tickerLeftRead = f.values.FormTickerLeftPosition != kTickerUnset;
+    f.tickerTopRead = f.values.FormTickerTopPosition != kTickerUnset;
+    if (!f.tickerLeftRead || !f.tickerTopRead) {
+        const TUserSettings again = parseOver(f.lines, programDir, today, kTickerUnsetToo, nullptr);
+        f.tickerLeftRead = again.FormTickerLeftPosition != kTickerUnsetToo;
+        f.tickerTopRead = again.FormTickerTopPosition != kTickerUnsetToo;
+    }
+    f.stable = stampOf(f.path) == f.stamp;
+    return f;
+}
+
+AdminRecordFile readAdminRecord(const QString &path)
+{
+    AdminRecordFile f;
+    f.path = path;
+    f.stamp = stampOf(path);
+    f.loaded = AdminRecord::load(path, f.values, &f.error);
+    f.stable = stampOf(path) == f.stamp;
+    return f;
+}
+
+LanguageFile readLanguage(const QString &path)
+{
+    LanguageFile f;
+    f.path = path;
+    f.stamp = stampOf(path);
+    if (f.stamp.regular)
+        f.read = readLines(path, f.lines);
+    if (f.read)
+        f.programName = LangFile::prepare(f.lines);
+    else
+        f.lines.clear();
+    f.stable = stampOf(path) == f.stamp;
+    return f;
+}
+
+namespace {
+
+struct Files {
+    AdminRecordFile admin;
+    LanguageFile language;
+};
+
+std::mutex g_filesLock;
+std::optional<UserSettingsFile> g_settings;
+std::shared_future<Files> g_files;
+bool g_adminTaken = true, g_languageTaken = true;
+
+template <class T> std::optional<T> sameNow(const T &f)
+{
+    if (!f.stable || stampOf(f.path) != f.stamp)
+        return std::nullopt;
+    return f;
+}
+
+} // namespace
+
+void beginFiles(UserSettingsFile settings, const QString &adminPath, const QString &languagePath)
+{
+    const std::lock_guard lock(g_filesLock);
+    g_settings = std::move(settings);
+    g_files = std::async(std::launch::async, [adminPath, languagePath] {
+                  Files f;
+                  f.admin = readAdminRecord(adminPath);
+                  f.language = readLanguage(languagePath);
+                  StartTimes::mark("settings and language files read ahead");
+                  return f;
+              }).share();
+    g_adminTaken = g_languageTaken = false;
+}
+
+std::optional<UserSettingsFile> takeUserSettings(const QString &path, const QString &programDir, TDateTime today)
+{
+    std::optional<UserSettingsFile> f;
+    {
+        const std::lock_guard lock(g_filesLock);
+        f.swap(g_settings);
+    }
+    if (!f || f->path != path || f->programDir != programDir || f->today != today)
+        return std::nullopt;
+    return sameNow(*f);
+}
+
+std::optional<AdminRecordFile> takeAdminRecord(const QString &path)
+{
+    std::shared_future<Files> files;
+    {
+        const std::lock_guard lock(g_filesLock);
+        if (g_adminTaken)
+            return std::nullopt;
+        g_adminTaken = true;
+        files = g_files;
+    }
+    const AdminRecordFile &f = files.get().admin;
+    if (f.path != path)
+        return std::nullopt;
+    return sameNow(f);
+}
+
+std::optional<LanguageFile> takeLanguage(const QString &path)
+{
+    std::shared_future<Files> files;
+    {
+        const std::lock_guard lock(g_filesLock);
+        if (g_languageTaken)
+            return std::nullopt;
+        g_languageTaken = true;
+        files = g_files;
+    }
+    const LanguageFile &f = files.get().language;
+    if (f.path != path)
+        return std::nullopt;
+    return sameNow(f);
+}
+
+namespace {
+
+// The index of the upgrade step that fills the notes search text under a progress window.
+constexpr int kNotesTextStep = 5;
+
+std::mutex g_schemaLock;
+std::optional<SchemaRun> g_schema;
+std::optional<FollowingRun> g_following;
+// What followed the run taken last, until the start-up sequence asks.
+std::optional<FollowingRun> g_resultsTaken, g_repairsTaken;
+
+// The statements of fn, with the entries they trace kept in trace.
+template <class F> auto tracedInto(QStringList &trace, F &&fn)
+{
+    const DbHooks::TraceHere here([&trace](const QString &t) { trace << t; });
+    return fn();
+}
+
+} // namespace
+
+void normalizeAhead(const QString &dbName, const QString &dbUser, const QString &dbPassword, const TUserSettings &s,
+                    bool madeFromPackage)
+{
+    {
+        const std::lock_guard lock(g_schemaLock);
+        g_schema.reset();
+        g_following.reset();
+    }
+    SchemaRun run;
+    run.dbName = dbName;
+    run.dbUser = dbUser;
+    run.dbPassword = dbPassword;
+    run.iniVersion = run.iniVersionAfter = s.INIFileVersion;
+    run.iconsMain = run.iconsMainAfter = s.UseStdIconsMain;
+    run.iconsQBuilder = run.iconsQBuilderAfter = s.UseStdIconsQBuilder;
+    run.madeFromPackage = madeFromPackage;
+    auto keep = [&run](SchemaRun::Event::Kind kind, const QString &text = QString(), const QString &more = QString()) {
+        SchemaRun::Event e;
+        e.kind = kind;
+        e.text = text;
+        e.more = more;
+        e.iniVersion = run.iniVersionAfter;
+        e.iconsMain = run.iconsMainAfter;
+        e.iconsQBuilder = run.iconsQBuilderAfter;
+        run.events.push_back(std::move(e));
+    };
+    const DbHooks::TraceHere here([&keep](const QString &t) { keep(SchemaRun::Event::DbTrace, t); });
+    DbSession db;
+    db.DBName = dbName;
+    db.DBUser = dbUser;
+    db.DBPwd = dbPassword;
+    if (!db.Open())
+        return;
+    // The version row as the normalisation reads it first: an upgrade through the notes text is left to the
+    // start-up sequence, under its progress window.
+    const QString version = SchemaUpgrade::versionOf(
+        db.QueryString(QStringLiteral("select s1 from task_properties where objgr=1000 and objid=1")));
+    for (int i = 0; i <= kNotesTextStep; ++i)
+        if (version == SchemaUpgrade::stepFrom(i))
+            return;
+    run.events.clear(); // the read's own trace, if any, is not the normalisation's
+
+    SchemaUpgrade::Settings settings;
+    settings.INIFileVersion = &run.iniVersionAfter;
+    settings.UseStdIconsMain = &run.iconsMainAfter;
+    settings.UseStdIconsQBuilder = &run.iconsQBuilderAfter;
+    SchemaUpgrade::Context ctx;
+    ctx.trace = [&keep](const QString &t) { keep(SchemaRun::Event::Trace, t); };
+    ctx.saveUserSettings = [&keep] { keep(SchemaRun::Event::SaveSettings); };
+    ctx.iconsResetNotice = [&keep] { keep(SchemaRun::Event::IconsReset); };
+    ctx.upgradeStopped = [&keep](const QString &reached, const QString &target) {
+        keep(SchemaRun::Event::UpgradeStopped, reached, target);
+    };
+    ctx.showTitle = [&keep](const QString &title) { keep(SchemaRun::Event::Title, title); };
+    // The digest of a plain password is the login check's: left to the window's thread, which has it.
+    ctx.digest = [&run](const QString &, const QString &stored) {
+        if (!Passwords::isHash(stored))
+            run.tokenLeft = true;
+        return QString();
+    };
+    ctx.madeFromPackage = madeFromPackage;
+    run.identity = SchemaUpgrade::normalize(db, settings, ctx);
+    StartTimes::mark("schema normalised ahead");
+    FollowingRun next;
+    next.results = tracedInto(next.resultsTrace, [&] { return CatalogTables::taskResults(db); });
+    next.resultsRead = true;
+    next.parkedFolders = tracedInto(next.foldersTrace, [&] { return FolderEdit::repairParkedFolders(db); });
+    next.parkedObjects = tracedInto(next.objectsTrace, [&] { return TreeEdit::repairParkedObjects(db); });
+    next.operations = tracedInto(next.operationsTrace, [&] {
+        return TreeEdit::repairInterruptedOperations(db) + DateShift::repairInterruptedShifts(db);
+    });
+    next.projectStart = tracedInto(next.projectTrace, [&] { return ProjectStart::repairInterrupted(db); });
+    db.Close();
+    StartTimes::mark("task results read and repairs done ahead");
+    const std::lock_guard lock(g_schemaLock);
+    g_schema = std::move(run);
+    g_following = std::move(next);
+}
+
+std::optional<FollowingRun> takeTaskResults()
+{
+    const std::lock_guard lock(g_schemaLock);
+    std::optional<FollowingRun> f;
+    f.swap(g_resultsTaken);
+    return f;
+}
+
+std::optional<FollowingRun> takeRepairs()
+{
+    const std::lock_guard lock(g_schemaLock);
+    std::optional<FollowingRun> f;
+    f.swap(g_repairsTaken);
+    return f;
+}
+
+std::optional<SchemaRun> takeSchema(const QString &hostName, const QString &dbName, const QString &dbUser, const QString &dbPassword,
+                                    const QString &iniVersion, int iconsMain, int iconsQBuilder, bool madeFromPackage)
+{
+    std::optional<SchemaRun> run;
+    std::optional<FollowingRun> following;
+    const std::lock_guard lock(g_schemaLock);
+    run.swap(g_schema);
+    following.swap(g_following);
+    g_resultsTaken.reset();
+    g_repairsTaken.reset();
+    if (!run || !hostName.isEmpty() || run->dbName != dbName || run->dbUser != dbUser || run->dbPassword != dbPassword ||
+        run->iniVersion != iniVersion || run->iconsMain != iconsMain || run->iconsQBuilder != iconsQBuilder ||
+        run->madeFromPackage != madeFromPackage)
+        return std::nullopt;
+    g_resultsTaken = following;
+    g_repairsTaken = std::move(following);
+    return run;
+}
+
 void beginServer()
 {
-    // The same reading of the same file as the start-up sequence's, for the values needed here.
-    TUserSettings s;
-    UserIni::setDefaults(s, ProgramDir::path(), TDateTime::today());
-    QStringList lines;
-    const QString ini = ProgramDir::file(UserIni::fileName());
-    if (QFileInfo::exists(ini) && Win1251::readLines(ini, lines))
-        UserIni::parse(lines, s, [](const QString &) {});
-    if (!QFileInfo(ProgramDir::file(LangFile::fileName(s.SystemLangID))).isFile())
+    // The same reading of the same file as the start-up sequence's, kept for it.
+    UserSettingsFile read = readUserSettings(ProgramDir::path(), TDateTime::today());
+    const TUserSettings s = read.values;
+    const QString language = ProgramDir::file(LangFile::fileName(s.SystemLangID));
+    beginFiles(std::move(read), ProgramDir::file(AdminRecord::fileName()), language);
+    if (!stampOf(language).regular)
         return;
     // On the embedded server the program database is made from the package (when missing) right after the
     // server's start, as the start-up sequence would (the database of a first start or that of the settings);
@@ -53,14 +388,20 @@ void beginServer()
             };
         }
     std::function<void()> ahead;
+    // The database of the settings is normalised right after it is ensured; a first start's is chosen in its
+    // wizard first.
     if (embedded)
-        ahead = [db = dbName, user = s.DBUser, pwd = s.DBPwd, folder = ProgramDir::path(), then = std::move(checkLogin)] {
+        ahead = [db = dbName, user = s.DBUser, pwd = s.DBPwd, folder = ProgramDir::path(), then = std::move(checkLogin),
+                 firstStart, s] {
             if (then)
                 then();
             const NewDatabase::Outcome made = NewDatabase::ensureAhead(db, user, pwd, folder);
             StartTimes::mark("program database ensured after the server's start");
-            if (then && (made == NewDatabase::Outcome::Created || made == NewDatabase::Outcome::Remade))
+            const bool fromPackage = made == NewDatabase::Outcome::Created || made == NewDatabase::Outcome::Remade;
+            if (then && fromPackage)
                 then();
+            if (!firstStart && made != NewDatabase::Outcome::Incomplete && made != NewDatabase::Outcome::Failed)
+                normalizeAhead(db, user, pwd, s, fromPackage);
         };
     EmbeddedServer::beginStart(ProgramDir::path(), s.DBCharset, std::move(ahead));
 }

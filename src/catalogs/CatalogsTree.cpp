@@ -6,7 +6,9 @@
 #include "CatalogKey.h"
 #include "CatalogStore.h"
 #include "CatalogTables.h"
+#include "DbHooks.h"
 #include "DbSession.h"
+#include "StartAhead.h"
 #include "ImageList.h"
 #include "ItemData.h"
 
@@ -377,9 +379,18 @@ void TFormMain::LoadStatusListsByGroup()
 
 void TFormMain::LoadProgressValues()
 {
+    // Read right after the normalisation run ahead, when the start-up took that run; a later call reads anew.
+    const std::optional<StartAhead::FollowingRun> ahead = StartAhead::takeTaskResults();
     if (!Session || !Session->DBConnected)
         return;
-    const QList<TTypeEntry> results = CatalogTables::taskResults(*Session);
+    QList<TTypeEntry> results;
+    if (ahead && ahead->resultsRead) {
+        for (const QString &t : ahead->resultsTrace)
+            DbHooks::trace(t);
+        results = ahead->results;
+    } else {
+        results = CatalogTables::taskResults(*Session);
+    }
     if (results.isEmpty())
         return; // a failed read leaves the table as it was
     ProgressResultIDs = CatalogTables::progressTable(results);

@@ -7,6 +7,7 @@
 #include "AttrListView.h"
 #include "MsgDlg.h"
 #include "ProgramDir.h"
+#include "StartAhead.h"
 #include "Win1251.h"
 
 #include <QApplication>
@@ -54,10 +55,12 @@ void TFormMain::LoadLangFile()
     const QString name = LangFile::fileName(SystemLangID);
     const QString path = ProgramDir::file(name);
     QStringList lines;
-    const bool exists = QFileInfo(path).isFile();
+    // Read and prepared at the program's start already, when the file is the same now.
+    const std::optional<StartAhead::LanguageFile> ahead = StartAhead::takeLanguage(path);
+    const bool exists = ahead ? ahead->stamp.regular : QFileInfo(path).isFile();
     if (exists)
         WriteTrace(QStringLiteral("LangFile loaded..."));
-    if (!exists || !Win1251::readLines(path, lines)) {
+    if (!exists || !(ahead ? ahead->read : Win1251::readLines(path, lines))) {
         const bool russian = SystemLangID == 0;
         const QString text =
             russian ? QString::fromUtf8("Не найден языковой файл %1. Работа программы невозможна.").arg(path)
@@ -66,8 +69,8 @@ void TFormMain::LoadLangFile()
                      MsgDlg::Error);
         return;
     }
-    const QString programName = LangFile::prepare(lines);
-    LangStrings = lines;
+    const QString programName = ahead ? ahead->programName : LangFile::prepare(lines);
+    LangStrings = ahead ? ahead->lines : lines;
     LangLoaded = 1;
     QGuiApplication::setApplicationDisplayName(programName);
     useQtTranslations(SystemLangID != 1);

@@ -9,6 +9,7 @@
 #include "ProgramDir.h"
 #include "Scrambler.h"
 #include "SettingsBackup.h"
+#include "StartAhead.h"
 #include "TypeFilterFile.h"
 #include "UserIni.h"
 #include "Win1251.h"
@@ -61,8 +62,28 @@ QString pickFolder(const QString &caption, const QString &title)
 void TFormMain::LoadUserINI()
 {
     UserINILines.clear();
-    UserIni::setDefaults(*this, ProgramDir::path(), TDateTime::today());
     const QString path = ProgramDir::file(UserIni::fileName());
+    // Read at the program's start already, when the file is the same now.
+    if (std::optional<StartAhead::UserSettingsFile> ahead =
+            StartAhead::takeUserSettings(path, ProgramDir::path(), TDateTime::today())) {
+        const int left = FormTickerLeftPosition, top = FormTickerTopPosition;
+        static_cast<TUserSettings &>(*this) = ahead->values;
+        if (!ahead->tickerLeftRead)
+            FormTickerLeftPosition = left;
+        if (!ahead->tickerTopRead)
+            FormTickerTopPosition = top;
+        if (ahead->read) {
+            UserINILines = ahead->lines;
+            WriteTrace(QStringLiteral("UserINI loaded..."));
+            for (const QString &t : ahead->trace)
+                WriteTrace(t);
+        } else if (ahead->stamp.exists) {
+            WriteTrace(QStringLiteral("UserINI not read: ") + path);
+        }
+        ApplyUserINIToWindow();
+        return;
+    }
+    UserIni::setDefaults(*this, ProgramDir::path(), TDateTime::today());
     if (QFileInfo::exists(path)) {
         if (Win1251::readLines(path, UserINILines)) {
             WriteTrace(QStringLiteral("UserINI loaded..."));
@@ -127,14 +148,23 @@ bool TFormMain::LoadSystemINI()
     if (!QFileInfo::exists(path) && QFileInfo::exists(shipped) && QFile::copy(shipped, path))
         QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     QString error;
-    SystemINILoaded = AdminRecord::load(path, *this, &error);
+    qint64 size = -1;
+    // Read at the program's start already, when the file is the same now.
+    if (std::optional<StartAhead::AdminRecordFile> ahead = StartAhead::takeAdminRecord(path)) {
+        static_cast<TAdminSettings &>(*this) = ahead->values;
+        SystemINILoaded = ahead->loaded;
+        error = ahead->error;
+        size = ahead->stamp.size;
+    } else {
+        SystemINILoaded = AdminRecord::load(path, *this, &error);
+        size = QFileInfo(path).size();
+    }
     if (!SystemINILoaded) {
         SystemINIError = path + QStringLiteral(": ") + error;
         WriteTrace(QStringLiteral("SystemINI not loaded: ") + SystemINIError);
         return false;
     }
     SystemINIError.clear();
-    const qint64 size = QFileInfo(path).size();
     if (size < AdminRecord::kSizeNoQuickSearch)
         WriteTrace(QStringLiteral("SystemINI short record: %1 bytes").arg(size));
     WriteTrace(QStringLiteral("SystemINI loaded..."));

@@ -8,7 +8,10 @@
 #include "Passwords.h"
 #include "ProgramDir.h"
 #include "SchemaFixture.h"
+#include "StartAhead.h"
+#include "TraceLog.h"
 #include "TestEnv.h"
+#include "Win1251.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -118,4 +121,140 @@ TEST(MainSchema, NotesTextIsFilledUnderItsProgressWindow)
     EXPECT_EQ(watch.last, 6);
     EXPECT_EQ(w.FormTextProcess, nullptr);
     EXPECT_EQ(w.QueryString("SELECT tsknotetext FROM task_notes WHERE tskid='20051101001200000002'"), "note 2");
+}
+
+namespace {
+
+// Columns of every table in physical order and every index with its columns.
+QStringList shape(DbSession &db)
+{
+    return SchemaFixture::rows(db, "SELECT TABLE_NAME, ORDINAL_POSITION, COLUMN_NAME, COLUMN_TYPE, "
+                                   "IFNULL(CHARACTER_SET_NAME,''), IS_NULLABLE FROM information_schema.COLUMNS WHERE "
+                                   "TABLE_SCHEMA=DATABASE() ORDER BY TABLE_NAME, ORDINAL_POSITION") +
+           SchemaFixture::rows(db, "SELECT TABLE_NAME, INDEX_NAME, SEQ_IN_INDEX, COLUMN_NAME FROM "
+                                   "information_schema.STATISTICS WHERE TABLE_SCHEMA=DATABASE() ORDER BY TABLE_NAME, "
+                                   "INDEX_NAME, SEQ_IN_INDEX") +
+           SchemaFixture::rows(db, "SELECT objgr, objid, s1, s2, s3 FROM task_properties ORDER BY objgr, objid") +
+           SchemaFixture::rows(db, "SELECT objgr, typegroup, typeid, typename, typesortorder FROM task_types "
+                                   "ORDER BY objgr, typegroup, typeid");
+}
+
+// What the window's normalisation gave and told, with the database's name left out.
+struct Normalised {
+    QStringList schema, trace, boxes, settingsFile;
+    QStringList identity;
+    bool operator==(const Normalised &) const = default;
+};
+
+void PrintTo(const Normalised &n, std::ostream *os)
+{
+    *os << (n.identity + n.trace + n.boxes).join(" / ").toStdString();
+}
+
+Normalised normaliseIn(TFormMain &w, std::unique_ptr<DbSession> db, const QString &name, bool ahead,
+                       const QString &iniVersion, int icons)
+{
+    w.Session = std::move(db);
+    w.HostName.clear();
+    w.DBName = name;
+    w.DBUser = w.Session->DBUser;
+    w.DBPwd = w.Session->DBPwd;
+    w.INIFileVersion = iniVersion;
+    w.UseStdIconsMain = w.UseStdIconsQBuilder = icons;
+    if (ahead)
+        StartAhead::normalizeAhead(name, w.DBUser, w.DBPwd, w, false);
+    QFile::remove(ProgramDir::file("vantrel.ini"));
+    TestEnv::resetBoxes();
+    w.TraceLines->clear();
+    w.DBNormalize();
+    w.LoadProgressValues();
+    Normalised n;
+    n.schema = shape(*w.Session);
+    for (const QString &l : w.TraceLines->lines())
+        n.trace << l.section(u' ', 2).replace(name, "<db>");
+    for (const MsgDlg::Request &r : TestEnv::boxes().shown)
+        n.boxes << r.caption + ": " + r.text;
+    n.identity = QStringList{w.DBVersion, w.DBUID, w.DBTitle, w.DBAdminToken, w.INIFileVersion,
+                             QString::number(w.UseStdIconsMain), QString::number(w.UseStdIconsQBuilder), w.windowTitle()};
+    n.identity += QStringList(w.ProgressResultIDs.begin(), w.ProgressResultIDs.end());
+    QStringList lines;
+    if (Win1251::readLines(ProgramDir::file("vantrel.ini"), lines))
+        n.settingsFile = lines.replaceInStrings(name, "<db>");
+    return n;
+}
+
+} // namespace
+
+// The normalisation run on the database thread right after the server's start leaves the database, the settings
+// and the window as the one the start-up sequence runs after the connection, and tells the same in its place.
+TEST(MainSchema, NormalisationAheadGivesWhatTheStartUpSequenceGives)
+{
+    struct Case {
+        const char *name;
+        const char *iniVersion;
+        int icons;
+        std::function<void(DbSession &)> make;
+    };
+    const Case cases[] = {
+        {"an older version, icons reset by the settings' version, a title, the administrator's password plain",
+         "1.2.7.29", 0,
+         [](DbSession &db) {
+             db.ExecSQL("DELETE FROM task_types WHERE typegroup=11");
+             db.ExecSQL("ALTER TABLE task_folders DROP INDEX idxtfstid, DROP COLUMN tfstatusid");
+             db.ExecSQL("UPDATE task_properties SET s1='Версия 1.2.1008, Vantrel' WHERE objgr=1000 AND objid=1");
+             db.ExecSQL("UPDATE task_properties SET s2='20060101120000', s3='Офис' WHERE objgr=1000 AND objid=0");
+             db.ExecSQL("DELETE FROM task_properties WHERE objgr=1000 AND objid=2");
+             db.ExecSQL("UPDATE task_users SET upwd='admin' WHERE uid=0");
+             // Repairs of the start: a note without its object.
+             db.ExecSQL("INSERT INTO task_notes (objgr,tskid,tsknotes,tsknotelastmodifyed) VALUES "
+                        "(0,'20060101000000000099','x','')");
+         }},
+        {"a step that fails", "1.2.7.32", 1,
+         [](DbSession &db) {
+             db.ExecSQL("UPDATE task_properties SET s1='Версия 1.1.0305, Vantrel' WHERE objgr=1000 AND objid=1");
+             db.ExecSQL("RENAME TABLE task_plink TO task_plink_away");
+         }},
+    };
+    TFormMain w;
+    ASSERT_TRUE(w.DBConnected());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QString aheadName, plainName;
+        auto ahead = SchemaFixture::packageDatabase(&aheadName);
+        auto plain = SchemaFixture::packageDatabase(&plainName);
+        ASSERT_TRUE(ahead && plain);
+        c.make(*ahead);
+        c.make(*plain);
+        const Normalised a = normaliseIn(w, std::move(ahead), aheadName, true, c.iniVersion, c.icons);
+        const Normalised p = normaliseIn(w, std::move(plain), plainName, false, c.iniVersion, c.icons);
+        EXPECT_EQ(a, p);
+        EXPECT_TRUE(a.trace.contains("DBCorrect done..."));
+    }
+
+    // A database old enough for the notes text is left to the start-up sequence and its progress window; a run
+    // ahead is taken only for its own database and settings.
+    QString oldName, name;
+    auto old = SchemaFixture::oldDatabase(&oldName);
+    ASSERT_TRUE(old);
+    StartAhead::normalizeAhead(oldName, "root", QString(), w, false);
+    EXPECT_FALSE(StartAhead::takeSchema(QString(), oldName, "root", QString(), w.INIFileVersion, w.UseStdIconsMain,
+                                        w.UseStdIconsQBuilder, false));
+    EXPECT_EQ(old->QueryString("SELECT s1 FROM task_properties WHERE objgr=1000 AND objid=1"), "Версия 0.9, Vantrel");
+    auto current = SchemaFixture::packageDatabase(&name);
+    ASSERT_TRUE(current);
+    StartAhead::normalizeAhead(name, "root", QString(), w, false);
+    EXPECT_FALSE(StartAhead::takeSchema(QString(), name, "root", QString(), "1.2.7.0", w.UseStdIconsMain, w.UseStdIconsQBuilder,
+                                        false));
+    StartAhead::normalizeAhead(name, "root", QString(), w, false);
+    EXPECT_FALSE(StartAhead::takeSchema(QString(), name, "root", QString(), w.INIFileVersion, w.UseStdIconsMain,
+                                        w.UseStdIconsQBuilder, true));
+    StartAhead::normalizeAhead(name, "root", QString(), w, false);
+    EXPECT_FALSE(StartAhead::takeSchema("127.0.0.1", name, "root", QString(), w.INIFileVersion, w.UseStdIconsMain,
+                                        w.UseStdIconsQBuilder, false));
+    EXPECT_FALSE(StartAhead::takeRepairs());
+    StartAhead::normalizeAhead(name, "root", QString(), w, false);
+    EXPECT_TRUE(StartAhead::takeSchema(QString(), name, "root", QString(), w.INIFileVersion, w.UseStdIconsMain,
+                                       w.UseStdIconsQBuilder, false));
+    EXPECT_TRUE(StartAhead::takeRepairs());
+    EXPECT_FALSE(StartAhead::takeRepairs());
 }

@@ -4,6 +4,8 @@
 #include "MsgDlg.h"
 #include "ProgramDir.h"
 #include "Scrambler.h"
+#include "LangFile.h"
+#include "StartAhead.h"
 #include "TestEnv.h"
 #include "TraceLog.h"
 #include "UserIni.h"
@@ -13,6 +15,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QGuiApplication>
+#include <QSaveFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -403,4 +407,157 @@ TEST(MainSettings, CredentialsOutsideWindows1251SurviveTheFile)
     EXPECT_EQ(Scrambler::scramble(QString::fromUtf8("Пароль")).size(), 12);
     EXPECT_EQ(Scrambler::unscramble(Scrambler::scramble(QString::fromUtf8("Пароль"))), QString::fromUtf8("Пароль"));
     TestEnv::resetBoxes();
+}
+
+namespace {
+
+// What the window took from the three files: every setting, the record, the language lines and what it told.
+struct Taken {
+    QStringList settings, lines, trace, boxes;
+    QByteArray record;
+    bool recordLoaded = false;
+    QString recordError, displayName;
+    int langLoaded = 0;
+    bool operator==(const Taken &) const = default;
+};
+
+void PrintTo(const Taken &t, std::ostream *os)
+{
+    *os << (t.trace + t.boxes).join(" / ").toStdString() << " | " << t.lines.size() << " lines";
+}
+
+// The three files as LoadSystemINI, LoadUserINI and LoadLangFile take them, read ahead first when asked; between
+// the reading ahead and the window's, change may alter the files.
+Taken take(Window &w, bool ahead, const std::function<void()> &change = {})
+{
+    // The ticker's place as the start-up gives it from the screen.
+    w.FormTickerLeftPosition = 1234;
+    w.FormTickerTopPosition = 567;
+    TestEnv::resetBoxes();
+    w.TraceLines->clear();
+    if (ahead) {
+        StartAhead::UserSettingsFile read = StartAhead::readUserSettings(ProgramDir::path(), TDateTime::today());
+        const QString language = prog(LangFile::fileName(read.values.SystemLangID));
+        StartAhead::beginFiles(std::move(read), prog("vantrel.adm"), language);
+    }
+    if (change)
+        change();
+    w.LoadSystemINI();
+    w.LoadUserINI();
+    w.LoadLangFile();
+    Taken t;
+    t.settings = UserIni::build(w);
+    t.lines = w.LangStrings;
+    for (const QString &l : traceTexts(w))
+        t.trace << l.section(u' ', 2);
+    for (const MsgDlg::Request &r : TestEnv::boxes().shown)
+        t.boxes << r.caption + ": " + r.text;
+    t.record = AdminRecord::encode(w);
+    t.recordLoaded = w.SystemINILoaded;
+    t.recordError = w.SystemINIError;
+    t.displayName = QGuiApplication::applicationDisplayName();
+    t.langLoaded = w.LangLoaded;
+    return t;
+}
+
+// Writes through a temporary file and a rename, as the program writes its settings.
+void replace(const QString &path, const QByteArray &data)
+{
+    QSaveFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(data);
+    ASSERT_TRUE(f.commit());
+}
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+TEST_F(MainSettingsTest, FilesReadAheadGiveTheWindowWhatItWouldReadItself)
+{
+    const QString db = TestEnv::newDatabase();
+    writeWorkplace(db);
+    Window w;
+    ASSERT_TRUE(w.DBConnected());
+    const QByteArray rus = bytesOf(prog("vantrel.rus")), eng = bytesOf(prog("vantrel.eng"));
+    ASSERT_FALSE(rus.isEmpty());
+    ASSERT_FALSE(eng.isEmpty());
+    QByteArray record(AdminRecord::kSize, '\0');
+    record[0] = 1;
+    record[AdminRecord::kSize - 1] = 1;
+
+    struct Case {
+        const char *name;
+        std::function<void()> files;
+    };
+    const Case cases[] = {
+        {"workplace in English with a value that does not read, full record",
+         [&] {
+             writeWorkplace(db, {"SystemLangID=1", "TimerNetworkUpdateInterval=oops", "FormTickerTopPosition=40"});
+             put(prog("vantrel.adm"), record);
+         }},
+        {"a few lines without the ticker in Russian, every line end and none at the end, short record",
+         [&] {
+             put(prog("vantrel.ini"), "DefaultUserName=admin\rDBName=" + db.toUtf8() +
+                                          "\n\n;\r\n\r\nDBUser=\xc8\xe2\r\rExportPathAlign=2");
+             put(prog("vantrel.adm"), record.left(AdminRecord::kSizeNoQuickSearch));
+         }},
+        {"no settings file, no record",
+         [&] {
+             QFile::remove(prog("vantrel.ini"));
+             QFile::remove(prog("vantrel.adm"));
+         }},
+        {"record unreadable, language file missing",
+         [&] {
+             writeWorkplace(db);
+             QFile::remove(prog("vantrel.adm"));
+             QDir().mkdir(prog("vantrel.adm"));
+             QFile::remove(prog("vantrel.rus"));
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.files();
+        // What is taken ahead, then the same files read by the window alone.
+        const Taken ahead = take(w, true);
+        EXPECT_EQ(ahead, take(w, false));
+        QDir().rmdir(prog("vantrel.adm"));
+        put(prog("vantrel.rus"), rus);
+    }
+    {
+        const Taken plain = take(w, false);
+        EXPECT_EQ(plain.langLoaded, 1);
+        EXPECT_EQ(plain.displayName, w.LangStrings.value(LangFile::kProgramNameLine));
+    }
+
+    // Each file changed after the reading ahead began: the window reads it again.
+    writeWorkplace(db, {"SystemLangID=1"});
+    put(prog("vantrel.adm"), record);
+    const Taken changed = take(w, true, [&] {
+        // The same length through a rename, another length in place.
+        writeWorkplace(db, {"SystemLangID=1", "ExportPathAlign=4"});
+        QByteArray other = record;
+        other[1] = 1;
+        replace(prog("vantrel.adm"), other);
+        put(prog("vantrel.eng"), eng + "extra line\r\n");
+    });
+    EXPECT_EQ(changed, take(w, false));
+    EXPECT_EQ(w.ExportPathAlign, 4);
+    EXPECT_TRUE(w.SectionSwitches[1]);
+    EXPECT_EQ(w.LangStrings.last(), "extra line");
+    put(prog("vantrel.eng"), eng);
+
+    // Taken once: what was read ahead of a file goes to the first reading only, and not to another file's.
+    writeWorkplace(db);
+    StartAhead::beginFiles(StartAhead::readUserSettings(ProgramDir::path(), TDateTime::today()), prog("vantrel.adm"),
+                           prog("vantrel.rus"));
+    EXPECT_FALSE(StartAhead::takeLanguage(prog("vantrel.eng")));
+    EXPECT_FALSE(StartAhead::takeLanguage(prog("vantrel.rus")));
+    ASSERT_TRUE(StartAhead::takeAdminRecord(prog("vantrel.adm")));
+    EXPECT_FALSE(StartAhead::takeAdminRecord(prog("vantrel.adm")));
+    EXPECT_FALSE(StartAhead::takeUserSettings(prog("vantrel.ini"), ProgramDir::path(), TDateTime(TDateTime::today().Value + 1)));
 }
