@@ -28,8 +28,12 @@ QString longDateFormat() { return locale().dateFormat(QLocale::LongFormat); }
 QString timeFormat()
 {
     // The long time format without its time-zone field.
-    // Compiled once: each entry of the trace log formats its time.
-    static const QRegularExpression zone(QStringLiteral("\\s*\\(?t+\\)?"));
+    // Compiled once, before any thread uses it: each entry of the trace log formats its time.
+    static const QRegularExpression zone = [] {
+        QRegularExpression e(QStringLiteral("\\s*\\(?t+\\)?"));
+        e.optimize();
+        return e;
+    }();
     QString f = locale().timeFormat(QLocale::LongFormat);
     f.remove(zone);
     return f.trimmed();
