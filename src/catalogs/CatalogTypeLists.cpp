@@ -15,8 +15,10 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QIconEngine>
 #include <QMenu>
 #include <QPainter>
+#include <QPointer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -42,17 +44,75 @@ void fillCombo(QComboBox *combo, const QList<TTypeEntry> &entries, const TImageL
     combo->setCurrentIndex(-1);
 }
 
-// The glyph of a menu entry: the closed icon on the transparent colour.
+// The glyph of a menu entry: the closed icon on the transparent colour. It is drawn when a menu first shows it,
+// not when the module's menus are filled: the icon files of entries no one opens are not read.
+class MenuGlyphEngine : public QIconEngine {
+public:
+    MenuGlyphEngine(const TImageList *images, int icon) : m_images(images), m_icon(icon) {}
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        made().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return made().pixmap(size, mode, state);
+    }
+    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state, qreal scale) override
+    {
+        return made().pixmap(size, scale, mode, state);
+    }
+    QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return made().actualSize(size, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        return made().availableSizes(mode, state);
+    }
+    void addPixmap(const QPixmap &pixmap, QIcon::Mode mode, QIcon::State state) override
+    {
+        made().addPixmap(pixmap, mode, state);
+    }
+    void addFile(const QString &fileName, const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        made().addFile(fileName, size, mode, state);
+    }
+    bool isNull() override { return false; } // always a 16 x 16 picture, if only the transparent one
+    QString key() const override { return QStringLiteral("TImageList.menuGlyph"); }
+    QIconEngine *clone() const override
+    {
+        auto *e = new MenuGlyphEngine(m_images, m_icon);
+        e->m_made = m_made;
+        e->m_done = m_done;
+        return e;
+    }
+
+private:
+    QIcon &made()
+    {
+        if (!m_done) {
+            QPixmap p(16, 16);
+            p.fill(Qt::transparent);
+            if (m_images) {
+                QPainter painter(&p);
+                painter.drawPixmap(0, 0, m_images->pixmap(m_icon));
+            }
+            m_made = QIcon(p);
+            m_done = true;
+        }
+        return m_made;
+    }
+
+    QPointer<const TImageList> m_images;
+    int m_icon;
+    QIcon m_made;
+    bool m_done = false;
+};
+
 QIcon glyph(const TImageList *images, int icon)
 {
-    if (!images)
-        return QIcon();
-    QPixmap p(16, 16);
-    p.fill(Qt::transparent);
-    QPainter painter(&p);
-    painter.drawPixmap(0, 0, images->pixmap(icon));
-    painter.end();
-    return QIcon(p);
+    return images ? QIcon(new MenuGlyphEngine(images, icon)) : QIcon();
 }
 
 void clearMenu(QMenu *menu)

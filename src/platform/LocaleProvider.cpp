@@ -28,8 +28,14 @@ QString longDateFormat() { return locale().dateFormat(QLocale::LongFormat); }
 QString timeFormat()
 {
     // The long time format without its time-zone field.
+    // Compiled once, before any thread uses it: each entry of the trace log formats its time.
+    static const QRegularExpression zone = [] {
+        QRegularExpression e(QStringLiteral("\\s*\\(?t+\\)?"));
+        e.optimize();
+        return e;
+    }();
     QString f = locale().timeFormat(QLocale::LongFormat);
-    f.remove(QRegularExpression(QStringLiteral("\\s*\\(?t+\\)?")));
+    f.remove(zone);
     return f.trimmed();
 }
 QChar decimalSeparator() { return locale().decimalPoint().at(0); }

@@ -44,7 +44,7 @@ QString TFormMain::FolderStatusFilterCondition() const
             items << a;
     if (items.isEmpty() || items[0]->isChecked())
         return QString();
-    const auto *statuses = findChild<QComboBox *>(QStringLiteral("cbeTFStatus"));
+    const QComboBox *statuses = cbeTFStatus;
     QStringList ids;
     for (int i = 1; i < items.size(); ++i)
         if (items[i]->isChecked() && statuses && i - 1 < statuses->count())

@@ -212,7 +212,7 @@ void TFormMain::initFolderCommands()
     handle(ToolButtonTFDnFolder, &TFormMain::ToolButtonTFDnFolderClick);
     handle(ToolButtonTFStatusFilter, &TFormMain::ToolButtonTFStatusFilterClick);
     handle(dxBarButtonSearchSwichAllFolder, &TFormMain::dxBarButtonSearchSwichAllFolderClick);
-    handle(named<QAction>(this, "MenuTFMarkCurrentFolder"), &TFormMain::MenuTFMarkCurrentFolderClick);
+    handle(MenuTFMarkCurrentFolder, &TFormMain::MenuTFMarkCurrentFolderClick);
     handle(tbExpandCollapse, &TFormMain::tbExpandCollapseClick);
     handle(N117, &TFormMain::N106Click);
     handle(N118, &TFormMain::N107Click);
@@ -222,9 +222,9 @@ void TFormMain::initFolderCommands()
     handle(N124, &TFormMain::N112Click);
     handle(N126, &TFormMain::N113Click);
     handle(N127, &TFormMain::N114Click);
-    handle(named<QAction>(this, "N130"), &TFormMain::N130Click);
-    handle(named<QAction>(this, "N131"), &TFormMain::N131Click);
-    handle(named<QAction>(this, "N132"), &TFormMain::N132Click);
+    handle(N130, &TFormMain::N130Click);
+    handle(N131, &TFormMain::N131Click);
+    handle(N132, &TFormMain::N132Click);
     handle(ToolButtonFUPAdd, &TFormMain::ToolButtonFUPAddClick);
     handle(ToolButtonFUPDel, &TFormMain::ToolButtonFUPDelClick);
 
@@ -247,12 +247,11 @@ void TFormMain::initFolderCommands()
         connect(tree->itemDelegate(), &QAbstractItemDelegate::closeEditor, this, [this] { TFRenameNode = nullptr; });
         WindowHooks::install(this, tree, new FolderTreeKeys(this));
     }
-    if (auto *c = named<QComboBox>(this, "cbeTFType"))
+    if (QComboBox *c = cbeTFType)
         connect(c, &QComboBox::activated, this, [this] { cbeTFTypeSelect(); });
-    if (auto *c = named<QComboBox>(this, "cbeTFStatus"))
+    if (QComboBox *c = cbeTFStatus)
         connect(c, &QComboBox::activated, this, [this] { cbeTFStatusSelect(); });
-    auto onChange = [this](const char *name, void (TFormMain::*fn)()) {
-        QWidget *w = named<QWidget>(this, name);
+    auto onChange = [this](QWidget *w, void (TFormMain::*fn)()) {
         if (auto *e = qobject_cast<QLineEdit *>(w))
             connect(e, &QLineEdit::textChanged, this, [this, fn] { (this->*fn)(); });
         else if (auto *p = qobject_cast<QPlainTextEdit *>(w))
@@ -260,9 +259,9 @@ void TFormMain::initFolderCommands()
         else if (auto *t = qobject_cast<QTextEdit *>(w))
             connect(t, &QTextEdit::textChanged, this, [this, fn] { (this->*fn)(); });
     };
-    onChange("eTFName", &TFormMain::eTFNameChange);
-    onChange("eTFComment", &TFormMain::eTFCommentChange);
-    onChange("eTFFilter", &TFormMain::eTFFilterChange);
+    onChange(eTFName, &TFormMain::eTFNameChange);
+    onChange(eTFComment, &TFormMain::eTFCommentChange);
+    onChange(eTFFilter, &TFormMain::eTFFilterChange);
 
     if (LMDSpinEditExpandCollapse && LMDSpinEditExpandCollapse->spin())
         connect(LMDSpinEditExpandCollapse->spin(), &QSpinBox::valueChanged, this,
@@ -343,11 +342,11 @@ void TFormMain::EnableTFCommands(bool enable)
 
 void TFormMain::LoadTFProperties()
 {
-    auto *type = named<QComboBox>(this, "cbeTFType");
-    auto *status = named<QComboBox>(this, "cbeTFStatus");
-    QWidget *name = named<QWidget>(this, "eTFName");
-    QWidget *comment = named<QWidget>(this, "eTFComment");
-    QWidget *filter = named<QWidget>(this, "eTFFilter");
+    auto *type = cbeTFType;
+    auto *status = cbeTFStatus;
+    QWidget *name = eTFName;
+    QWidget *comment = eTFComment;
+    QWidget *filter = eTFFilter;
 
     if (TextSearchSwitchZone == 1) {
         if (dxBarButtonSearchSwichAllFolder)
@@ -457,7 +456,7 @@ static PanelWrite writePanelColumn(TFormMain &m, const QString &column, const QS
 
 void TFormMain::cbeTFTypeSelect()
 {
-    auto *type = named<QComboBox>(this, "cbeTFType");
+    auto *type = cbeTFType;
     if (writePanelColumn(*this, QStringLiteral("tftypeid"), comboData(type), true) != PanelWrite::Written)
         return;
     if (QTreeWidgetItem *node = TreeViewTaskFolders ? TreeViewTaskFolders->currentItem() : nullptr)
@@ -468,12 +467,12 @@ void TFormMain::cbeTFTypeSelect()
 void TFormMain::cbeTFStatusSelect()
 {
     // The tree is not reloaded: a folder that the status filter now leaves out stays until the next load.
-    writePanelColumn(*this, QStringLiteral("tfstatusid"), comboData(named<QComboBox>(this, "cbeTFStatus")), true);
+    writePanelColumn(*this, QStringLiteral("tfstatusid"), comboData(cbeTFStatus), true);
 }
 
 void TFormMain::eTFNameChange()
 {
-    QWidget *name = named<QWidget>(this, "eTFName");
+    QWidget *name = eTFName;
     const QString text = editorText(name);
     if (writePanelColumn(*this, QStringLiteral("tfname"), text, editorModified(name)) != PanelWrite::Written)
         return;
@@ -486,13 +485,13 @@ void TFormMain::eTFNameChange()
 
 void TFormMain::eTFCommentChange()
 {
-    QWidget *w = named<QWidget>(this, "eTFComment");
+    QWidget *w = eTFComment;
     writePanelColumn(*this, QStringLiteral("tfcomment"), editorText(w), editorModified(w));
 }
 
 void TFormMain::eTFFilterChange()
 {
-    QWidget *w = named<QWidget>(this, "eTFFilter");
+    QWidget *w = eTFFilter;
     writePanelColumn(*this, QStringLiteral("tffilter"), editorText(w), editorModified(w));
 }
 
@@ -529,7 +528,7 @@ void TFormMain::TreeViewTaskFoldersEdited(QTreeWidgetItem *node, const QString &
     }
     if (CurrentTFID.isEmpty() || !DBConnected())
         return;
-    setEditorText(named<QWidget>(this, "eTFName"), s);
+    setEditorText(eTFName, s);
     if (FolderEdit::setFolderColumn(*Session, CurrentObjectGR, CurrentTFID, QStringLiteral("tfname"), s,
                                     FolderEdit::stamp(QDateTime::currentDateTime())))
         ShowRenamedFolder(s);
@@ -557,7 +556,7 @@ void TFormMain::AddTFNode(const QString &id, bool asChild)
     if (!tree)
         return;
     QTreeWidgetItem *selected = nodeOf(tree, CurrentTFID);
-    auto *type = named<QComboBox>(this, "cbeTFType");
+    auto *type = cbeTFType;
     QTreeWidgetItem *parent = asChild ? selected : (selected ? selected->parent() : nullptr);
     QTreeWidgetItem *node = nullptr;
     {
@@ -581,8 +580,8 @@ void TFormMain::ToolButtonTFAddSubfolderClick()
 {
     if (!CheckRight(CurrentTFRights(), urCreate) || CurrentTFID.isEmpty() || !DBConnected())
         return;
-    const FolderEdit::NewFolder f{comboData(named<QComboBox>(this, "cbeTFType")),
-                                  comboData(named<QComboBox>(this, "cbeTFStatus")), Lang(167)};
+    const FolderEdit::NewFolder f{comboData(cbeTFType),
+                                  comboData(cbeTFStatus), Lang(167)};
     const FolderEdit::AddResult r =
         FolderEdit::addSubfolder(*Session, CurrentObjectGR, CurrentTFID, f, QDateTime::currentDateTime());
     if (r.outcome == FolderEdit::AddOutcome::Added) {
@@ -598,8 +597,8 @@ void TFormMain::ToolButtonTFAddFolderClick()
 {
     if (!CheckRight(CurrentTFRights(), urCreate) || CurrentTFID.isEmpty() || !DBConnected())
         return;
-    const FolderEdit::NewFolder f{comboData(named<QComboBox>(this, "cbeTFType")),
-                                  comboData(named<QComboBox>(this, "cbeTFStatus")), Lang(167)};
+    const FolderEdit::NewFolder f{comboData(cbeTFType),
+                                  comboData(cbeTFStatus), Lang(167)};
     const FolderEdit::AddResult r =
         FolderEdit::addFolderInLevel(*Session, CurrentObjectGR, CurrentTFID, f, QDateTime::currentDateTime());
     if (r.outcome == FolderEdit::AddOutcome::Added) {

@@ -13,6 +13,8 @@
 #include <QTimer>
 #include <QWindowStateChangeEvent>
 
+#include <utility>
+
 namespace {
 QTimer *newTimer(QObject *owner, const char *name, int interval)
 {
@@ -80,16 +82,19 @@ void TFormMain::initShellState()
         tips->Tips = lines.isEmpty() ? QStringList{Lang(0)} : lines;
     }
 
-    auto handle = [this](const char *name, void (TFormMain::*fn)()) {
-        if (auto *a = findChild<QAction *>(QLatin1String(name)))
+    auto handle = [this](QAction *a, void (TFormMain::*fn)()) {
+        if (a)
             connect(a, &QAction::triggered, this, [this, fn] { (this->*fn)(); });
     };
-    handle("MenuMinimize", &TFormMain::MenuMinimizeClick);
-    handle("dxBarButtonCustomize", &TFormMain::dxBarButtonCustomizeClick);
-    handle("MenuToolTips", &TFormMain::MenuToolTipsClick);
-    handle("dxBarButtonStyleFlat", &TFormMain::dxBarButtonStyleFlatClick);
-    handle("dxBarButtonStyleXP", &TFormMain::dxBarButtonStyleXPClick);
-    handle("dxBarButtonStyleOffice11", &TFormMain::dxBarButtonStyleOffice11Click);
+    handle(MenuMinimize, &TFormMain::MenuMinimizeClick);
+    handle(dxBarButtonCustomize, &TFormMain::dxBarButtonCustomizeClick);
+    handle(MenuToolTips, &TFormMain::MenuToolTipsClick);
+    handle(dxBarButtonStyleFlat, &TFormMain::dxBarButtonStyleFlatClick);
+    // The menu builds no buttons for the other two styles; were one given, it is among the window's own actions
+    // as the others are, so no search of the whole tree of controls is needed.
+    for (auto [name, fn] : {std::pair{"dxBarButtonStyleXP", &TFormMain::dxBarButtonStyleXPClick},
+                            std::pair{"dxBarButtonStyleOffice11", &TFormMain::dxBarButtonStyleOffice11Click}})
+        handle(findChild<QAction *>(QLatin1String(name), Qt::FindDirectChildrenOnly), fn);
 
     initModules();
     WindowHooks::install(this, this, new WindowStateFilter(this));

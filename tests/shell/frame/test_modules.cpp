@@ -1,6 +1,8 @@
 // Module switching: what an object module, the alarms page and the catalogs page reload and show.
 #include "AlarmListView.h"
+#include "ImageList.h"
 #include "DbSession.h"
+#include "FolderFixture.h"
 #include "ItemData.h"
 #include "Mainunit.h"
 #include "PageControl.h"
@@ -9,6 +11,12 @@
 #include "TestEnv.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
 #include <QFrame>
 #include <QLabel>
 #include <QMenu>
@@ -359,4 +367,70 @@ TEST_F(ModuleTest, OutsideTheTasksOnlyTheGanttSplitterIsLockedAndTheObjectListSt
         EXPECT_TRUE(w->ListViewTasks->isEnabled()) << g;
         EXPECT_EQ(w->Splitter1->handle(1)->isEnabled(), g == 0) << g;
     }
+}
+
+// The first opening of a module fills the tree, the folder's panel and its list from the remembered folder, and
+// the folder commands and editors answer at once, with no show and no event loop in between.
+TEST_F(ModuleTest, OpeningShowsTheRememberedFolderItsPanelAndListAndItsCommandsAnswerAtOnce)
+{
+    const QString sub = "20991231000000000021";
+    ShellFixture::addFolder(db(), 0, sub, "00001.00002.00001.");
+    const QStringList objects{FolderFixture::addObject(db(), 0, sub, "00002."),
+                              FolderFixture::addObject(db(), 0, sub, "00001."),
+                              FolderFixture::addObject(db(), 0, sub, "00003.")};
+    // With the catalog entries a list row joins.
+    ASSERT_TRUE(db().Exec("update task_tasks set tsktypeid=(select typeid from task_types where objgr=0 and typegroup=2 "
+                          "and typedeleted=0 order by typesortorder limit 1), tskpriorityid='20020707221114800004', "
+                          "tskstatusid='20020707232105570001', tskresultid='20020707232340300001', "
+                          "tsknextactionid='20020707233414110001', tskhaschildren=0, tsklmuid=0 where tfid='" + sub + "'"));
+    db().Exec("delete from task_settings where objgr=0");
+    db().Exec("update task_settings_default set aslastfolder='" + sub + "' where objgr=0");
+    w->btnSelectTaskClick();
+
+    // The tree: every live folder of the group once, the remembered one current under its parent.
+    QStringList shown;
+    for (QTreeWidgetItemIterator it(w->TreeViewTaskFolders); *it; ++it)
+        shown << ItemData::data(*it);
+    EXPECT_EQ(shown.size(), db().QueryInt("select count(*) from task_folders where objgr=0 and tfdeleted=0"));
+    QTreeWidgetItem *current = w->TreeViewTaskFolders->currentItem();
+    ASSERT_NE(current, nullptr);
+    EXPECT_EQ(ItemData::data(current), sub);
+    ASSERT_NE(current->parent(), nullptr);
+    EXPECT_EQ(ItemData::data(current->parent()), kTaskRoot);
+    // The panel shows that folder.
+    EXPECT_EQ(w->eTFName->text(), "f 00001.00002.00001.");
+    EXPECT_EQ(w->cbeTFType->currentData().toString(),
+              db().QueryString("select tftypeid from task_folders where objgr=0 and tfid='" + sub + "'"));
+    // The list: its objects in path order, the first one current.
+    ASSERT_EQ(w->ListViewTasks->topLevelItemCount(), 3);
+    const QStringList byPath{objects[1], objects[0], objects[2]};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(w->ListViewTasks->topLevelItem(i)->data(0, ItemData::DataRole).toString(), byPath[i]) << i;
+    EXPECT_EQ(w->CurrentTskID, objects[1]);
+
+    // A type's menu glyph is the closed icon on the transparent colour, drawn when the menu needs it.
+    const QList<QAction *> typeItems = w->PopupMenuTypeFilter->actions();
+    ASSERT_GE(typeItems.size(), 2);
+    const int icon = w->cbeTskType->itemData(0, ItemData::ImageIndexRole).toInt();
+    QImage want(16, 16, QImage::Format_ARGB32_Premultiplied);
+    want.fill(Qt::transparent);
+    {
+        QPainter p(&want);
+        p.drawPixmap(0, 0, w->usrImageList->pixmap(icon));
+    }
+    EXPECT_FALSE(typeItems[1]->icon().isNull());
+    EXPECT_EQ(typeItems[1]->icon().pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied), want);
+
+    // The folder commands and editors, right away.
+    w->MenuTFMarkCurrentFolder->trigger();
+    EXPECT_EQ(w->MarkedTasksFolderTFID, sub);
+    w->eTFName->setFocus();
+    w->eTFName->selectAll();
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, "R");
+    QApplication::sendEvent(w->eTFName, &press);
+    EXPECT_EQ(db().QueryString("select tfname from task_folders where objgr=0 and tfid='" + sub + "'"), "R");
+    EXPECT_EQ(current->text(0), "R");
+    w->eTFFilter->selectAll();
+    QApplication::sendEvent(w->eTFFilter, &press);
+    EXPECT_EQ(db().QueryString("select tffilter from task_folders where objgr=0 and tfid='" + sub + "'"), "R");
 }
