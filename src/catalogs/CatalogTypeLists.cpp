@@ -7,6 +7,7 @@
 #include "CatalogStore.h"
 #include "CatalogTables.h"
 #include "DbSession.h"
+#include "ForwardIconEngine.h"
 #include "HotKeys.h"
 #include "ImageList.h"
 #include "ItemData.h"
@@ -46,37 +47,13 @@ void fillCombo(QComboBox *combo, const QList<TTypeEntry> &entries, const TImageL
 
 // The glyph of a menu entry: the closed icon on the transparent colour. It is drawn when a menu first shows it,
 // not when the module's menus are filled: the icon files of entries no one opens are not read.
-class MenuGlyphEngine : public QIconEngine {
+class MenuGlyphEngine : public TForwardIconEngine {
 public:
     MenuGlyphEngine(const TImageList *images, int icon) : m_images(images), m_icon(icon) {}
 
-    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
-    {
-        made().paint(painter, rect, Qt::AlignCenter, mode, state);
-    }
-    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
-    {
-        return made().pixmap(size, mode, state);
-    }
     QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state, qreal scale) override
     {
         return made().pixmap(size, scale, mode, state);
-    }
-    QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override
-    {
-        return made().actualSize(size, mode, state);
-    }
-    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
-    {
-        return made().availableSizes(mode, state);
-    }
-    void addPixmap(const QPixmap &pixmap, QIcon::Mode mode, QIcon::State state) override
-    {
-        made().addPixmap(pixmap, mode, state);
-    }
-    void addFile(const QString &fileName, const QSize &size, QIcon::Mode mode, QIcon::State state) override
-    {
-        made().addFile(fileName, size, mode, state);
     }
     bool isNull() override { return false; } // always a 16 x 16 picture, if only the transparent one
     QString key() const override { return QStringLiteral("TImageList.menuGlyph"); }
@@ -89,6 +66,7 @@ public:
     }
 
 private:
+    QIcon &icon() override { return made(); }
     QIcon &made()
     {
         if (!m_done) {

@@ -1,5 +1,7 @@
 #include "ImageList.h"
 
+#include "ForwardIconEngine.h"
+
 #include "WorkAhead.h"
 
 #include <QFileInfo>
@@ -12,7 +14,7 @@ namespace {
 // An icon whose file is read when the icon is first needed. While WorkAhead has sizes set, an SVG file is also
 // queued to be drawn at those sizes on a worker: a drawing the worker has ready is used at its first need;
 // anything else (not ready yet, another size) reads the file then, as without.
-class FileIconEngine : public QIconEngine {
+class FileIconEngine : public TForwardIconEngine {
 public:
     FileIconEngine(const QString &path, const QString &name) : m_path(path), m_name(name)
     {
@@ -20,10 +22,6 @@ public:
             m_ahead = WorkAhead::readIcon(path, sizes);
     }
 
-    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
-    {
-        loaded().paint(painter, rect, Qt::AlignCenter, mode, state);
-    }
     QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
     {
         if (QPixmap made = drawnAhead(size, mode, state, 1.0); !made.isNull())
@@ -46,18 +44,6 @@ public:
             return s.isEmpty() ? QSize() : s;
         }
         return loaded().actualSize(size, mode, state);
-    }
-    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
-    {
-        return loaded().availableSizes(mode, state);
-    }
-    void addPixmap(const QPixmap &pixmap, QIcon::Mode mode, QIcon::State state) override
-    {
-        loaded().addPixmap(pixmap, mode, state);
-    }
-    void addFile(const QString &fileName, const QSize &size, QIcon::Mode mode, QIcon::State state) override
-    {
-        loaded().addFile(fileName, size, mode, state);
     }
     bool isNull() override
     {
@@ -103,6 +89,7 @@ private:
         return pm;
     }
 
+    QIcon &icon() override { return loaded(); }
     QIcon &loaded()
     {
         if (!m_read) {

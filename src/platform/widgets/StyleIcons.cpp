@@ -1,5 +1,7 @@
 #include "StyleIcons.h"
 
+#include "ForwardIconEngine.h"
+
 #include <QApplication>
 #include <QIconEngine>
 #include <QPainter>
@@ -10,7 +12,7 @@
 namespace {
 
 // A standard icon of a style, asked for from it the first time the icon is drawn, measured or tested.
-class DeferredStandardIcon : public QIconEngine {
+class DeferredStandardIcon : public TForwardIconEngine {
 public:
     DeferredStandardIcon(QStyle *style, QStyle::StandardPixmap which, const QStyleOption *option,
                          const QWidget *widget)
@@ -23,35 +25,11 @@ public:
         }
     }
 
-    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
-    {
-        icon().paint(painter, rect, Qt::AlignCenter, mode, state);
-    }
-    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
-    {
-        return icon().pixmap(size, mode, state);
-    }
     QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state, qreal scale) override
     {
         // The size comes in device pixels.
         const qreal s = scale > 0 ? scale : 1.0;
         return icon().pixmap(QSize(qRound(size.width() / s), qRound(size.height() / s)), s, mode, state);
-    }
-    QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override
-    {
-        return icon().actualSize(size, mode, state);
-    }
-    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
-    {
-        return icon().availableSizes(mode, state);
-    }
-    void addPixmap(const QPixmap &pixmap, QIcon::Mode mode, QIcon::State state) override
-    {
-        icon().addPixmap(pixmap, mode, state);
-    }
-    void addFile(const QString &fileName, const QSize &size, QIcon::Mode mode, QIcon::State state) override
-    {
-        icon().addFile(fileName, size, mode, state);
     }
     bool isNull() override { return icon().isNull(); }
     QString iconName() override { return icon().name(); }
@@ -59,7 +37,7 @@ public:
     QIconEngine *clone() const override { return new DeferredStandardIcon(*this); }
 
 private:
-    QIcon &icon()
+    QIcon &icon() override
     {
         if (!m_read) {
             m_read = true;
