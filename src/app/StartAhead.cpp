@@ -187,36 +187,33 @@ std::optional<UserSettingsFile> takeUserSettings(const QString &path, const QStr
     return sameNow(*f);
 }
 
-std::optional<AdminRecordFile> takeAdminRecord(const QString &path)
+namespace {
+// One of the files read ahead, once: when it is the file asked for and unchanged since its reading.
+template <class T> std::optional<T> takeFile(bool &taken, T Files::*file, const QString &path)
 {
     std::shared_future<Files> files;
     {
         const std::lock_guard lock(g_filesLock);
-        if (g_adminTaken)
+        if (taken)
             return std::nullopt;
-        g_adminTaken = true;
+        taken = true;
         files = g_files;
     }
-    const AdminRecordFile &f = files.get().admin;
+    const T &f = files.get().*file;
     if (f.path != path)
         return std::nullopt;
     return sameNow(f);
 }
+} // namespace
+
+std::optional<AdminRecordFile> takeAdminRecord(const QString &path)
+{
+    return takeFile(g_adminTaken, &Files::admin, path);
+}
 
 std::optional<LanguageFile> takeLanguage(const QString &path)
 {
-    std::shared_future<Files> files;
-    {
-        const std::lock_guard lock(g_filesLock);
-        if (g_languageTaken)
-            return std::nullopt;
-        g_languageTaken = true;
-        files = g_files;
-    }
-    const LanguageFile &f = files.get().language;
-    if (f.path != path)
-        return std::nullopt;
-    return sameNow(f);
+    return takeFile(g_languageTaken, &Files::language, path);
 }
 
 namespace {
