@@ -17,6 +17,7 @@
 #include "ItemData.h"
 #include "MsgDlg.h"
 #include "ProgramDir.h"
+#include "RepairTrace.h"
 #include "SqlText.h"
 #include "FirstStartForm.h"
 #include "StartAhead.h"
@@ -401,22 +402,17 @@ void TFormMain::startUp()
     LoadReportStyleList();
     // Run right after the normalisation ahead, when the start-up took that run: what they traced is traced now.
     if (const std::optional<StartAhead::FollowingRun> ahead = StartAhead::takeRepairs()) {
-        auto traced = [](const QStringList &entries) {
+        // Each repair's own trace, then its line, as the repair writes them when it runs here.
+        auto traced = [this](const QStringList &entries, const QString &line) {
             for (const QString &t : entries)
                 DbHooks::trace(t);
+            if (!line.isEmpty())
+                WriteTrace(line);
         };
-        traced(ahead->foldersTrace);
-        if (ahead->parkedFolders > 0)
-            WriteTrace(QStringLiteral("Folder moves and deletions repaired: %1").arg(ahead->parkedFolders));
-        traced(ahead->objectsTrace);
-        if (ahead->parkedObjects > 0)
-            WriteTrace(QStringLiteral("Object renumberings repaired: %1").arg(ahead->parkedObjects));
-        traced(ahead->operationsTrace);
-        if (ahead->operations > 0)
-            WriteTrace(QStringLiteral("Object operations repaired: %1").arg(ahead->operations));
-        traced(ahead->projectTrace);
-        if (ahead->projectStart < 0)
-            WriteTrace(QStringLiteral("Project start could not be repaired"));
+        traced(ahead->foldersTrace, RepairTrace::parkedFolders(ahead->parkedFolders));
+        traced(ahead->objectsTrace, RepairTrace::parkedObjects(ahead->parkedObjects));
+        traced(ahead->operationsTrace, RepairTrace::operations(ahead->operations));
+        traced(ahead->projectTrace, RepairTrace::projectStart(ahead->projectStart));
     } else {
         RepairParkedFolders();
         RepairParkedObjects();

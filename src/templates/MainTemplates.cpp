@@ -1,6 +1,7 @@
 // The project start command of the main window: the template chosen in its dialog, the project started by the
 // core, the tasks module reopened on the new folders, and a summary of what was copied.
 #include "Mainunit.h"
+#include "RepairTrace.h"
 
 #include "MsgDlg.h"
 #include "ProjectStart.h"
@@ -108,7 +109,7 @@ int TFormMain::RepairProjectStart()
     if (!db)
         return 0;
     const int n = ProjectStart::repairInterrupted(*db);
-    if (n < 0)
-        WriteTrace(QStringLiteral("Project start could not be repaired"));
+    if (const QString t = RepairTrace::projectStart(n); !t.isEmpty())
+        WriteTrace(t);
     return n;
 }

@@ -1,6 +1,7 @@
 // The main window's tree-editing commands over the core: ids and level gaps, adding, opening, deleting and
 // copying objects.
 #include "Mainunit.h"
+#include "RepairTrace.h"
 
 #include "TskListView.h"
 #include "DateShift.h"
@@ -68,11 +69,11 @@ int TFormMain::RepairParkedObjects()
     if (!db)
         return 0;
     const int n = TreeEdit::repairParkedObjects(*db);
-    if (n > 0)
-        WriteTrace(QStringLiteral("Object renumberings repaired: %1").arg(n));
+    if (const QString t = RepairTrace::parkedObjects(n); !t.isEmpty())
+        WriteTrace(t);
     const int ops = TreeEdit::repairInterruptedOperations(*db) + DateShift::repairInterruptedShifts(*db);
-    if (ops > 0)
-        WriteTrace(QStringLiteral("Object operations repaired: %1").arg(ops));
+    if (const QString t = RepairTrace::operations(ops); !t.isEmpty())
+        WriteTrace(t);
     return n + ops;
 }
 

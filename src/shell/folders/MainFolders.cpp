@@ -2,6 +2,7 @@
 // deleting and moving folders, the folder tree's keys, the folder quick search, the folder status and its
 // filter, the expand levels and the level menus.
 #include "Mainunit.h"
+#include "RepairTrace.h"
 
 #include "TskListView.h"
 #include "BarItems.h"
@@ -751,8 +752,8 @@ int TFormMain::RepairParkedFolders()
     if (!DBConnected())
         return 0;
     const int n = FolderEdit::repairParkedFolders(*Session);
-    if (n > 0)
-        WriteTrace(QStringLiteral("Folder moves and deletions repaired: %1").arg(n));
+    if (const QString t = RepairTrace::parkedFolders(n); !t.isEmpty())
+        WriteTrace(t);
     return n;
 }
 
