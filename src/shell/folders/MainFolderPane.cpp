@@ -57,7 +57,8 @@ protected:
     {
         QSplitter::resizeEvent(e);
         const QList<int> s = sizes();
-        if (s.size() != 2 || s[0] + s[1] <= 0)
+        // A folded property pane stays folded.
+        if (s.size() != 2 || s[0] + s[1] <= 0 || s[1] == 0)
             return;
         const int total = s[0] + s[1];
         const int wanted = m_dragged >= 0 ? m_dragged : needed();

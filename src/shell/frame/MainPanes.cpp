@@ -113,8 +113,8 @@ private:
 
 } // namespace
 
-QSplitter *TFormMain::FolderPaneSplitter() const { return findChild<QSplitter *>(QStringLiteral("RzSplitter2")); }
-QSplitter *TFormMain::CardPaneSplitter() const { return findChild<QSplitter *>(QStringLiteral("RzSplitter3")); }
+QSplitter *TFormMain::FolderPaneSplitter() const { return SplitterTF; }
+QSplitter *TFormMain::CardPaneSplitter() const { return SplitterBusiness; }
 
 void TFormMain::RzSplitter2HotSpotClick()
 {
@@ -157,14 +157,19 @@ void TFormMain::PanelTaskEditResize()
 
 void TFormMain::initPanes()
 {
+    // The hot spots fold the lower panes (the card's also the list above it): only a pane that may collapse
+    // keeps no height.
     if (QSplitter *s = FolderPaneSplitter(); s && s->count() >= 2) {
         s->setStretchFactor(0, 1);
         s->setStretchFactor(1, 0);
+        s->setCollapsible(1, true);
         WindowHooks::install(this, s->handle(1), new HotSpot(s, [this] { RzSplitter2HotSpotClick(); }));
     }
     if (QSplitter *s = CardPaneSplitter(); s && s->count() >= 2) {
         s->setStretchFactor(0, 1);
         s->setStretchFactor(1, 0);
+        s->setCollapsible(0, true);
+        s->setCollapsible(1, true);
         WindowHooks::install(this, s->handle(1), new HotSpot(s, [this] { RzSplitter3HotSpotClick(); }));
     }
     if (ListViewAlarms)

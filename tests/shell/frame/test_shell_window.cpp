@@ -24,6 +24,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QProgressBar>
+#include <QMouseEvent>
 #include <QSplitter>
 #include <QTimer>
 #include <QTreeWidget>
@@ -34,6 +35,7 @@
 #include <QFontMetrics>
 #include <gtest/gtest.h>
 #include <stdexcept>
+#include <tuple>
 
 namespace {
 class ShellWindowTest : public ::testing::Test {
@@ -453,25 +455,13 @@ TEST_F(ShellWindowTest, MenuStyleButtonSavesAtOnce)
 
 // ---- panes and the alarms list ----
 
-namespace {
-QSplitter *twoPanes(QWidget *owner, const char *name)
-{
-    auto *s = new QSplitter(Qt::Vertical, owner);
-    s->setObjectName(name);
-    s->addWidget(new QWidget);
-    s->addWidget(new QWidget);
-    s->resize(200, 400);
-    s->setSizes({300, 100});
-    return s;
-}
-} // namespace
-
 TEST_F(ShellWindowTest, CardPaneStoresItsFoldPerGroup)
 {
     DbSession &db = useSchema();
-    QSplitter *s = w->findChild<QSplitter *>("RzSplitter3");
-    if (!s)
-        s = twoPanes(w.get(), "RzSplitter3");
+    w->resize(800, 600);
+    w->show();
+    QSplitter *s = w->CardPaneSplitter();
+    ASSERT_EQ(s, w->SplitterBusiness);
     auto stored = [&db](int g) {
         return db.QueryInt(QString("select bTskShowProperties from task_settings where objgr=%1 and grid='0000' and userid='0000'").arg(g));
     };
@@ -491,13 +481,49 @@ TEST_F(ShellWindowTest, CardPaneStoresItsFoldPerGroup)
     EXPECT_EQ(stored(1), 7);
     EXPECT_EQ(stored(0), before0);
 
-    QSplitter *f = w->findChild<QSplitter *>("RzSplitter2");
-    if (!f)
-        f = twoPanes(w.get(), "RzSplitter2");
+    QSplitter *f = w->FolderPaneSplitter();
+    ASSERT_EQ(f, w->SplitterTF);
     f->setSizes({400, 0});
     w->RzSplitter2HotSpotClick();
     EXPECT_FALSE(w->TFShowProperties);
     EXPECT_EQ(db.QueryInt("select bTFShowProperties from task_settings where objgr=1 and grid='0000' and userid='0000'"), 0);
+}
+
+// The panes under the folder tree and the list fold from their buttons and by a double click on the handle
+// (their hot spot), and a folded pane stays folded when the window is resized.
+TEST_F(ShellWindowTest, PropertyPanesFoldAndUnfold)
+{
+    DbSession &db = useSchema();
+    w->CurrentObjectGR = 1;
+    w->resize(900, 700);
+    w->show();
+    QCoreApplication::processEvents();
+    auto lower = [](QSplitter *s) { return s->sizes().value(1); };
+    for (auto [s, shown, click] :
+         {std::tuple{w->SplitterTF, &w->TFShowProperties, &TFormMain::ToolButtonTFPropertiesClick},
+          std::tuple{w->SplitterBusiness, &w->TskShowProperties, &TFormMain::ToolButtonTskPropertiesClick}}) {
+        SCOPED_TRACE(s->objectName().toStdString());
+        *shown = true;
+        w->ApplyPropertyPanes();
+        ASSERT_GT(lower(s), 0);
+        (w.get()->*click)();
+        EXPECT_FALSE(*shown);
+        EXPECT_EQ(lower(s), 0);
+        w->resize(1000, 760);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(lower(s), 0);
+        (w.get()->*click)();
+        EXPECT_TRUE(*shown);
+        EXPECT_GT(lower(s), 0);
+
+        QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::LeftButton,
+                        Qt::NoModifier);
+        QCoreApplication::sendEvent(s->handle(1), &dbl);
+        EXPECT_EQ(lower(s), 0);
+        EXPECT_FALSE(*shown);
+    }
+    EXPECT_EQ(db.QueryInt("select bTFShowProperties from task_settings where objgr=1 and grid='0000' and userid='0000'"), 0);
+    EXPECT_EQ(db.QueryInt("select bTskShowProperties from task_settings where objgr=1 and grid='0000' and userid='0000'"), 0);
 }
 
 TEST_F(ShellWindowTest, DueAlarmSelectedForASecondIsMarkedSeen)
