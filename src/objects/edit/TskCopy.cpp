@@ -106,21 +106,52 @@ QString shiftedSql(const QString &column, bool shift)
                {raw(column)});
 }
 
-// Whether every date of column c, moved by days, stays within the years 1 to 9999.
-bool shiftStaysInRange(const Rows::Table &t, int c, int days)
-{
-    for (size_t r = 0; r < t.rows.size(); ++r) {
-        if (t.isNull(r, c))
-            continue;
-        const QDate d = QDate::fromString(t.rows[r][c].left(10), QStringLiteral("yyyy-MM-dd"));
-        if (!d.isValid())
-            continue;
-        const QDate m = d.addDays(days);
-        if (!m.isValid() || m.year() < 1 || m.year() > 9999)
-            return false;
+// The earliest and latest valid dates of some columns, as Julian days; a shift keeps every one of them within
+// the years 1 to 9999 when it keeps these two.
+class DateSpan {
+public:
+    void add(const Rows::Table &t, int c)
+    {
+        for (size_t r = 0; r < t.rows.size(); ++r) {
+            if (t.isNull(r, c))
+                continue;
+            const QDate d = QDate::fromString(t.rows[r][c].left(10), QStringLiteral("yyyy-MM-dd"));
+            if (!d.isValid())
+                continue;
+            const qint64 day = d.toJulianDay();
+            m_first = m_any ? std::min(m_first, day) : day;
+            m_last = m_any ? std::max(m_last, day) : day;
+            m_any = true;
+        }
     }
-    return true;
-}
+    bool staysInRange(int days) const
+    {
+        static const qint64 first = QDate(1, 1, 1).toJulianDay(), last = QDate(9999, 12, 31).toJulianDay();
+        return !m_any || (m_first + days >= first && m_last + days <= last);
+    }
+
+private:
+    bool m_any = false;
+    qint64 m_first = 0, m_last = 0;
+};
+
+// The ids makeTskId(counter) makes, the clock's part formatted again only when its millisecond changes.
+class IdClock {
+public:
+    QString make(int counter)
+    {
+        const qint64 ms = QDateTime::currentMSecsSinceEpoch();
+        if (m_head.isEmpty() || ms != m_ms) {
+            m_ms = ms;
+            m_head = makeTskId(QDateTime::fromMSecsSinceEpoch(ms), 0).chopped(4);
+        }
+        return m_head + (QStringLiteral("0000") + QString::number(counter)).right(4);
+    }
+
+private:
+    qint64 m_ms = 0;
+    QString m_head;
+};
 
 } // namespace
 
@@ -254,53 +285,66 @@ CopyResult copyLocked(DbSession &db, const TUserScope &scope, const QString &src
         return r;
     }
     // Every copy's dates, moved by its shift, must stay within the years 1 to 9999.
-    for (size_t c = 0; inLevel && c < shifts.size(); ++c) {
-        const int shiftDays = shifts[c];
-        if (shiftDays == 0)
-            continue;
-        bool inRange = shiftStaysInRange(alarmDates, 0, shiftDays);
-        for (int col = 2; col <= 5 && inRange; ++col)
-            inRange = shiftStaysInRange(src, col, shiftDays);
-        if (!inRange) {
-            r.refusal = kDateRange;
-            return r;
-        }
+    if (inLevel) {
+        DateSpan dates;
+        dates.add(alarmDates, 0);
+        for (int col = 2; col <= 5; ++col)
+            dates.add(src, col);
+        for (const int shiftDays : shifts)
+            if (!dates.staysInRange(shiftDays)) {
+                r.refusal = kDateRange;
+                return r;
+            }
     }
 
     // New ids, unique within the copy and among the group's stored objects: an id made again in the same
     // second (a second paste, a copy elsewhere) would share the other object's notes and attributes.
     std::vector<QHash<QString, QString>> maps(size_t(tops.size()));
     QSet<QString> made;
+    made.reserve(tops.size() * srcIds.size());
     int seq = inLevel ? idSeq : 1;
+    IdClock clock;
     const auto fresh = [&] {
-        QString n = makeTskId(seq++);
+        QString n = clock.make(seq++);
         while (made.contains(n))
-            n = makeTskId(seq++);
+            n = clock.make(seq++);
         made.insert(n);
         return n;
     };
-    for (auto &copyOf : maps)
+    for (auto &copyOf : maps) {
+        copyOf.reserve(srcIds.size());
         for (const QString &id : srcIds)
             copyOf.insert(id, fresh());
+    }
     for (int round = 0; round < kIdRounds; ++round) {
-        QStringList ids;
+        // The stored ids between the least and the greatest new one (ids made within the same seconds).
+        QString least, greatest;
         for (const auto &copyOf : maps)
-            ids << copyOf.values();
-        const Rows::Table stored = Rows::selectIn(db, u"select tskid from task_tasks where objgr=%1 and tskid in (%2)", objgr,
-                                          inLists(ids, Rows::statementBudget(db)), ok);
-        if (!ok) {
+            for (const QString &id : copyOf) {
+                if (least.isEmpty() || id < least)
+                    least = id;
+                if (greatest.isEmpty() || id > greatest)
+                    greatest = id;
+            }
+        const Rows::Table stored = Rows::select(
+            db, sql(u"select tskid from task_tasks where objgr=%1 and tskid between %2 and %3", {objgr, least, greatest}),
+            true);
+        if (!stored.ok) {
             r.refusal = kCopyFailed;
             return r;
         }
-        if (stored.rows.empty())
-            break;
         QSet<QString> taken;
         for (const QStringList &row : stored.rows)
             taken.insert(row[0]);
+        bool clash = false;
         for (auto &copyOf : maps)
             for (auto it = copyOf.begin(); it != copyOf.end(); ++it)
-                if (taken.contains(it.value()))
+                if (taken.contains(it.value())) {
                     it.value() = fresh();
+                    clash = true;
+                }
+        if (!clash)
+            break;
         if (round + 1 == kIdRounds) {
             r.refusal = kCopyFailed;
             return r;

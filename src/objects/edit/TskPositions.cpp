@@ -130,7 +130,10 @@ int nextLevelNumber(DbSession &db, int objgr, const QString &tfpath, const QStri
     bool ok = false;
     const QString maxPath = Rows::first(
         db,
-        sql(u"select max(tskpath) from task_tasks where objgr=%1 and tsklevel=%2 and tskpath like %3 and tsktfpath=%4",
+        // Read backwards along (objgr, tsktfpath, tskpath) up to the level's last object, where max() reads the
+        // whole folder.
+        sql(u"select tskpath from task_tasks where objgr=%1 and tsklevel=%2 and tskpath like %3 and tsktfpath=%4 "
+            u"order by tskpath desc limit 1",
             {objgr, level, parent + QLatin1Char('%'), tfpath}),
         &ok);
     if (!ok)
