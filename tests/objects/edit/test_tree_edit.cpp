@@ -665,6 +665,45 @@ TEST_F(CopyRowsTest, EveryColumnOfTheCopiesIsWrittenAsBefore)
         EXPECT_EQ(got[i], want[i]);
 }
 
+// A daily series written in runs, as the replicate command writes it, leaves every row and column that the
+// same copies made one at a time leave, and its ids end in the same counters.
+TEST_F(CopyRowsTest, ASeriesInRunsWritesTheRowsOfCopiesMadeOneAtATime)
+{
+    const std::vector<int> shifts{1, 2, 3, 4, 5, 8, 9, 10, 11, 12};
+    // The rows written, and "folder:path counter" of every object a copy made.
+    const auto written = [&] {
+        QStringList out = dump();
+        const QHash<QString, QString> label{{f, "F"}, {dst, "D"}};
+        for (const QString &row : column(*s, "select concat_ws(' ', tfid, tskpath, right(tskid, 4)) from task_tasks "
+                                             "where tskid not like 'T%' order by tfid, tskpath")) {
+            const QString folder = row.section(' ', 0, 0);
+            out << label.value(folder, folder) + ":" + row.section(' ', 1);
+        }
+        return out;
+    };
+    int seq = 1;
+    for (size_t at = 0; at < shifts.size(); at += 4) {
+        const std::vector<int> run(shifts.begin() + qsizetype(at),
+                                   shifts.begin() + qsizetype(std::min(shifts.size(), at + 4)));
+        ASSERT_TRUE(replicateSubtree(*s, scope, f, "00001.00001.", kF, run, seq, kNow).complete);
+    }
+    const int seqInRuns = seq;
+    const QStringList inRuns = written();
+
+    SetUp(); // the same rows in a database of their own
+    seq = 1;
+    for (const int n : shifts)
+        ASSERT_TRUE(copySubtree(*s, scope, f, "00001.00001.", f, "00001.00001.", kF, tpInLevel, n, seq, kNow).complete);
+    EXPECT_EQ(seq, seqInRuns);
+    const QStringList oneByOne = written();
+    // 10 copies of two objects, each with its dependents, and no id given twice.
+    EXPECT_EQ(s->QueryInt("select count(*) from task_tasks where tskid not like 'T%' and tskdeleted=0"), 20);
+    EXPECT_EQ(s->QueryInt("select count(distinct tskid) from task_tasks"), s->QueryInt("select count(*) from task_tasks"));
+    ASSERT_EQ(inRuns.size(), oneByOne.size());
+    for (qsizetype i = 0; i < inRuns.size(); ++i)
+        EXPECT_EQ(inRuns[i], oneByOne[i]);
+}
+
 // Numbers are copied as stored: a cost that prints in 15 digits as another number keeps its last bits.
 TEST_F(CopyTest, NumbersKeepEveryBit)
 {
