@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -353,11 +354,14 @@ CopyResult copyLocked(DbSession &db, const TUserScope &scope, const QString &src
 
     // Each copy's top and shift, and each source object's id in each copy.
     const int budget = Rows::statementBudget(db);
+    // The dependents find their objects' copies by (srcid, c): without any the map goes without that key.
+    const bool dependents = std::any_of(kept.begin(), kept.end(), [](long long n) { return n > 0; });
     ok = snap.make(QStringLiteral("create temporary table vt_copy_tops (c int not null primary key, top varchar(180) "
                                   "character set ascii not null, shift int not null) engine=MEMORY")) &&
-         snap.make(QStringLiteral("create temporary table vt_copy_map (n int not null, c int not null, srcid char(20) "
-                                  "character set ascii not null, newid char(20) character set ascii not null, primary key "
-                                  "(n) using btree, unique key (srcid, c) using btree) engine=MEMORY"));
+         snap.make(sql(u"create temporary table vt_copy_map (n int not null, c int not null, srcid char(20) character "
+                       u"set ascii not null, newid char(20) character set ascii not null, primary key (n) using btree%1) "
+                       u"engine=MEMORY",
+                       {raw(dependents ? QStringLiteral(", unique key (srcid, c) using btree") : QString())}));
     if (ok) {
         Inserts topRows(db, QStringLiteral("insert into vt_copy_tops (c, top, shift) values "), budget);
         Inserts mapRows(db, QStringLiteral("insert into vt_copy_map (n, c, srcid, newid) values "), budget);
