@@ -114,8 +114,8 @@ AddResult addObject(DbSession &db, const TUserScope &scope, const QString &tfid,
             db.ExecSQL(sql(u"update task_tasks set tskhaschildren=1, tskexpanded=1, tsklastmodifyed=%1, tsklmuid=%2 "
                            u"where objgr=%3 and tfid=%4 and tskpath=%5",
                            {st, scope.currentUid, objgr, tfid, refPath}));
-        // Ids carry the position number, so two objects made in one hundredth at the same number of two
-        // levels would share one: a taken id moves on by a millisecond.
+        // Ids carry the position number and only the last two digits of the milliseconds, so two objects made
+        // in one second at the same number of two levels can share one: a taken id moves on by a millisecond.
         QString id = makeTskId(now, number);
         for (int ms = 1; ms < 100 && idTaken(db, objgr, id); ++ms)
             id = makeTskId(now.addMSecs(ms), number);
