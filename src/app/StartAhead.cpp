@@ -47,30 +47,6 @@ FileStamp stampOf(const QString &path)
 
 namespace {
 
-// Win1251::readLines in one pass over the decoded text: lines end at CR, LF or CR LF, and a last line without
-// its end is kept unless it is empty.
-bool readLines(const QString &path, QStringList &lines)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    const QString text = Win1251::decode(f.readAll());
-    lines.clear();
-    const QChar *d = text.constData();
-    const qsizetype n = text.size();
-    qsizetype from = 0;
-    for (qsizetype i = 0; i < n; ++i)
-        if (d[i] == u'\r' || d[i] == u'\n') {
-            lines << text.mid(from, i - from);
-            if (d[i] == u'\r' && i + 1 < n && d[i + 1] == u'\n')
-                ++i;
-            from = i + 1;
-        }
-    if (from < n)
-        lines << text.mid(from);
-    return true;
-}
-
 // The ticker's place before the reading, which no file writes in practice; a second reading with another tells
 // a file that does write it from one that does not.
 constexpr int kTickerUnset = std::numeric_limits<int>::min();
@@ -100,7 +76,7 @@ UserSettingsFile readUserSettings(const QString &programDir, TDateTime today)
     f.path = ProgramDir::file(UserIni::fileName());
     f.stamp = stampOf(f.path);
     if (f.stamp.exists)
-        f.read = readLines(f.path, f.lines);
+        f.read = Win1251::readLines(f.path, f.lines);
     if (!f.read)
         f.lines.clear();
     f.values = parseOver(f.lines, programDir, today, kTickerUnset, &f.trace);
@@ -131,7 +107,7 @@ LanguageFile readLanguage(const QString &path)
     f.path = path;
     f.stamp = stampOf(path);
     if (f.stamp.regular)
-        f.read = readLines(path, f.lines);
+        f.read = Win1251::readLines(path, f.lines);
     if (f.read)
         f.programName = LangFile::prepare(f.lines);
     else

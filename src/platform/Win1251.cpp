@@ -65,21 +65,20 @@ bool canEncode(const QString &text)
 
 QStringList splitLines(const QString &text)
 {
+    // One pass over the text: each line is cut out whole, not built up character by character.
     QStringList lines;
-    QString cur;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c == u'\r' || c == u'\n') {
-            lines << cur;
-            cur.clear();
-            if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+    const QChar *d = text.constData();
+    const qsizetype n = text.size();
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < n; ++i)
+        if (d[i] == u'\r' || d[i] == u'\n') {
+            lines << text.mid(from, i - from);
+            if (d[i] == u'\r' && i + 1 < n && d[i + 1] == u'\n')
                 ++i;
-        } else {
-            cur += c;
+            from = i + 1;
         }
-    }
-    if (!cur.isEmpty())
-        lines << cur;
+    if (from < n)
+        lines << text.mid(from);
     return lines;
 }
 

@@ -42,8 +42,11 @@ void TFormMain::buildCard()
     PageControl1 = new TPageControl(SplitterBusiness);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     PageControl1->setUsesScrollButtons(true);
-    SplitterBusiness->setStretchFactor(0, 3);
-    SplitterBusiness->setStretchFactor(1, 2);
+    // The card keeps its height when the window is resized; its hot spot may fold either pane away.
+    SplitterBusiness->setStretchFactor(0, 1);
+    SplitterBusiness->setStretchFactor(1, 0);
+    SplitterBusiness->setCollapsible(0, true);
+    SplitterBusiness->setCollapsible(1, true);
 
     QWidget **pages[] = {&TabSheetTskProperties, &TabSheetTskPerformers, &TabSheetTskNotes, &TabSheetTskUsers,
                          &TabSheetTskAttributes0, &TabSheetTskAttributes1, &TabSheetTskAttributes2,

@@ -207,7 +207,9 @@ void TFormMain::buildFolderPane()
         ListViewTFPermission->header()->setStretchLastSection(true);
         c->addWidget(ListViewTFPermission);
     }
-    SplitterTF->setStretchFactor(0, 3);
-    SplitterTF->setStretchFactor(1, 1);
+    // The property pages keep their height when the window is resized; the hot spot folds them away.
+    SplitterTF->setStretchFactor(0, 1);
+    SplitterTF->setStretchFactor(1, 0);
+    SplitterTF->setCollapsible(1, true);
     lay->addWidget(SplitterTF, 1);
 }

@@ -157,21 +157,11 @@ void TFormMain::PanelTaskEditResize()
 
 void TFormMain::initPanes()
 {
-    // The hot spots fold the lower panes (the card's also the list above it): only a pane that may collapse
-    // keeps no height.
-    if (QSplitter *s = FolderPaneSplitter(); s && s->count() >= 2) {
-        s->setStretchFactor(0, 1);
-        s->setStretchFactor(1, 0);
-        s->setCollapsible(1, true);
+    // The splitters' panes, sizes and folding are set where they are built.
+    if (QSplitter *s = FolderPaneSplitter(); s && s->count() >= 2)
         WindowHooks::install(this, s->handle(1), new HotSpot(s, [this] { RzSplitter2HotSpotClick(); }));
-    }
-    if (QSplitter *s = CardPaneSplitter(); s && s->count() >= 2) {
-        s->setStretchFactor(0, 1);
-        s->setStretchFactor(1, 0);
-        s->setCollapsible(0, true);
-        s->setCollapsible(1, true);
+    if (QSplitter *s = CardPaneSplitter(); s && s->count() >= 2)
         WindowHooks::install(this, s->handle(1), new HotSpot(s, [this] { RzSplitter3HotSpotClick(); }));
-    }
     if (ListViewAlarms)
         ListViewAlarms->setItemDelegate(new AlarmsDelegate(this, ListViewAlarms));
     if (PanelTaskView && Splitter1 && Splitter1->count() >= 2) {
