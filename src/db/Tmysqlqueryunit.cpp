@@ -19,14 +19,16 @@ void TMySQLQuery::Open()
     RecordCount = 0;
     Row = -1;
     Result.reset();
+    Packed.reset();
     FieldNames.clear();
 
     const QByteArray sql = Text.toUtf8();
     bool failed = false;
     QString error;
     auto res = std::make_unique<TMySQLResult>();
+    std::unique_ptr<TMySQLPackedResult> packed;
     QStringList names;
-    int fieldCount = 0;
+    int fieldCount = 0, rowCount = 0;
     bool gotResult = false;
     DbThread::call([&] {
         if (!Connection || mysql_real_query(Connection, sql.constData(), static_cast<unsigned long>(sql.size())) != 0) {
@@ -42,18 +44,34 @@ void TMySQLQuery::Open()
         if (rows > 0) {
             const unsigned n = mysql_num_fields(r);
             fieldCount = static_cast<int>(n);
+            rowCount = static_cast<int>(rows);
             for (unsigned i = 0; i < n; ++i)
                 names << QString::fromUtf8(mysql_fetch_field_direct(r, i)->name).toLower();
-            res->rows.reserve(rows);
-            while (MYSQL_ROW row = mysql_fetch_row(r)) {
-                unsigned long *len = mysql_fetch_lengths(r);
-                std::vector<TMySQLResult::Cell> cells(n);
-                for (unsigned i = 0; i < n; ++i)
-                    if (row[i]) {
-                        cells[i].null = false;
-                        cells[i].value = QByteArray(row[i], static_cast<qsizetype>(len[i]));
-                    }
-                res->rows.push_back(std::move(cells));
+            if (PackRows) {
+                // Sized first, so that the block is allocated once.
+                qsizetype bytes = 0;
+                while (mysql_fetch_row(r)) {
+                    const unsigned long *len = mysql_fetch_lengths(r);
+                    for (unsigned i = 0; i < n; ++i)
+                        bytes += qsizetype(len[i]) + 1;
+                }
+                mysql_data_seek(r, 0);
+                packed = std::make_unique<TMySQLPackedResult>(fieldCount);
+                packed->reserve(rowCount, bytes);
+                while (MYSQL_ROW row = mysql_fetch_row(r))
+                    packed->appendRow(row, mysql_fetch_lengths(r));
+            } else {
+                res->rows.reserve(rows);
+                while (MYSQL_ROW row = mysql_fetch_row(r)) {
+                    unsigned long *len = mysql_fetch_lengths(r);
+                    std::vector<TMySQLResult::Cell> cells(n);
+                    for (unsigned i = 0; i < n; ++i)
+                        if (row[i]) {
+                            cells[i].null = false;
+                            cells[i].value = QByteArray(row[i], static_cast<qsizetype>(len[i]));
+                        }
+                    res->rows.push_back(std::move(cells));
+                }
             }
         }
         mysql_free_result(r);
@@ -65,11 +83,15 @@ void TMySQLQuery::Open()
     if (!gotResult)
         return;
     HasResult = true;
-    RecordCount = static_cast<int>(res->rows.size());
+    RecordCount = rowCount;
     if (RecordCount < 1)
         return;
     FieldCount = fieldCount;
     FieldNames = names;
+    if (packed) {
+        Packed = std::move(packed);
+        return;
+    }
     Result = std::move(res);
     Row = 0;
     Eof = false;
@@ -151,4 +173,47 @@ bool TMySQLQuery::TMySQLField::IsNull() const
 {
     const auto *c = cell();
     return c && c->null;
+}
+
+// ---- the packed result ----
+
+void TMySQLPackedResult::reserve(int rows, qsizetype bytes)
+{
+    m_bytes.reserve(size_t(bytes));
+    m_rowStarts.reserve(size_t(rows));
+    m_ends.reserve(size_t(rows) * size_t(m_columns));
+}
+
+void TMySQLPackedResult::appendRow(const char *const *cells, const unsigned long *lengths)
+{
+    const size_t start = m_bytes.size();
+    m_rowStarts.push_back(qsizetype(start));
+    for (int i = 0; i < m_columns; ++i) {
+        if (!cells[i]) {
+            m_ends.push_back(quint32(m_bytes.size() - start) | kNull);
+            continue;
+        }
+        m_bytes.insert(m_bytes.end(), cells[i], cells[i] + lengths[i]);
+        m_bytes.push_back('\0');
+        m_ends.push_back(quint32(m_bytes.size() - start));
+    }
+}
+
+bool TMySQLPackedResult::isNull(int row, int column) const
+{
+    if (row < 0 || row >= rowCount() || column < 0 || column >= m_columns)
+        return true;
+    return m_ends[size_t(row) * size_t(m_columns) + size_t(column)] & kNull;
+}
+
+QByteArray TMySQLPackedResult::value(int row, int column) const
+{
+    if (row < 0 || row >= rowCount() || column < 0 || column >= m_columns)
+        return QByteArray();
+    const size_t at = size_t(row) * size_t(m_columns) + size_t(column);
+    const quint32 end = m_ends[at];
+    if (end & kNull)
+        return QByteArray();
+    const quint32 begin = column == 0 ? 0 : m_ends[at - 1] & ~kNull;
+    return QByteArray::fromRawData(m_bytes.data() + m_rowStarts[size_t(row)] + begin, qsizetype(end - begin) - 1);
 }

@@ -18,6 +18,29 @@ struct TMySQLResult {
     std::vector<std::vector<Cell>> rows;
 };
 
+// A result kept in one block: the bytes of every cell back to back, each ended by a zero, and no allocation
+// per cell. For a large result that is kept, such as the object list's.
+class TMySQLPackedResult {
+public:
+    explicit TMySQLPackedResult(int columns = 0) : m_columns(columns) {}
+    int rowCount() const { return int(m_rowStarts.size()); }
+    int columnCount() const { return m_columns; }
+    bool isNull(int row, int column) const;
+    // The bytes of a cell, empty for NULL; they stay as long as the result, and no copy is made.
+    QByteArray value(int row, int column) const;
+
+    void reserve(int rows, qsizetype bytes);
+    // A row of columnCount() cells: a null pointer is NULL.
+    void appendRow(const char *const *cells, const unsigned long *lengths);
+
+private:
+    static constexpr quint32 kNull = 0x80000000u;
+    int m_columns;
+    std::vector<char> m_bytes;
+    std::vector<qsizetype> m_rowStarts; // of each row in m_bytes
+    std::vector<quint32> m_ends;        // each cell's end from its row's start, past its zero; kNull marks NULL
+};
+
 class TMySQLQuery {
 public:
     class TMySQLField {
@@ -40,6 +63,9 @@ public:
 
     MYSQL *Connection;
     std::unique_ptr<TMySQLResult> Result;
+    // Set before Open: the rows are kept in Packed instead of Result, and Next and the fields read nothing.
+    bool PackRows = false;
+    std::unique_ptr<TMySQLPackedResult> Packed;
     int FieldCount = 0;
     QStringList FieldNames;
     TMySQLField Field;

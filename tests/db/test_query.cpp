@@ -85,6 +85,41 @@ TEST_F(QueryTest, FailingAndEmptyStatements)
     EXPECT_EQ(TestEnv::trace().size(), 1);
 }
 
+// Rows kept packed read as the cells of the same statement: NULL apart from empty, zero bytes and long texts
+// kept whole, the cells of a NULL's neighbours in place; the cursor reads nothing.
+TEST_F(QueryTest, PackedRowsReadAsTheCellsOfTheSameStatement)
+{
+    s->ExecSQL("INSERT INTO t VALUES (4,'',concat('a',char(0),'b'),0),(5,repeat('ж',20),NULL,-0.25)");
+    const QString sql = "SELECT id, Name, v, f, NULL AS n FROM t ORDER BY id";
+    TMySQLQuery cells(s->DBConnection), packed(s->DBConnection);
+    cells.OpenSQL(sql);
+    packed.PackRows = true;
+    packed.OpenSQL(sql);
+    ASSERT_TRUE(cells.Result);
+    ASSERT_TRUE(packed.Packed);
+    EXPECT_FALSE(packed.Result);
+    EXPECT_TRUE(packed.Eof);
+    EXPECT_EQ(packed.RecordCount, 5);
+    EXPECT_EQ(packed.FieldNames, cells.FieldNames);
+    const TMySQLPackedResult &p = *packed.Packed;
+    ASSERT_EQ(p.rowCount(), 5);
+    ASSERT_EQ(p.columnCount(), 5);
+    for (int r = 0; r < 5; ++r)
+        for (int c = 0; c < 5; ++c) {
+            const TMySQLResult::Cell &cell = cells.Result->rows[size_t(r)][size_t(c)];
+            EXPECT_EQ(p.isNull(r, c), cell.null) << r << ',' << c;
+            EXPECT_EQ(p.value(r, c), cell.value) << r << ',' << c;
+            EXPECT_EQ(p.value(r, c).constData()[p.value(r, c).size()], '\0') << r << ',' << c;
+        }
+    EXPECT_EQ(p.value(3, 2), QByteArray("a\0b", 3));
+    EXPECT_TRUE(p.isNull(5, 0) && p.isNull(0, 5) && p.isNull(-1, 0));
+    EXPECT_TRUE(p.value(0, -1).isEmpty());
+
+    packed.OpenSQL("SELECT id FROM t WHERE id>100");
+    EXPECT_TRUE(packed.HasResult);
+    EXPECT_FALSE(packed.Packed);
+}
+
 TEST_F(QueryTest, NestedQueriesHoldResultsTogether)
 {
     TMySQLQuery &outer = *s->Query1;

@@ -124,6 +124,7 @@ void TFormMain::LoadTskList()
         return;
     TMySQLQuery q(Session->DBConnection);
     q.SQL << sql;
+    q.PackRows = true;     // the list keeps the result
     Session->OpenQuery(q); // a failure is traced with the statement and the server's text
     if (!q.HasResult) {
         TskListFilterFailed(QStringLiteral("the statement failed"));
@@ -133,7 +134,7 @@ void TFormMain::LoadTskList()
     std::shared_ptr<TskListFill::TNames> names;
     if (build.namesInCode) {
         names = std::make_shared<TskListFill::TNames>();
-        if (q.Result && !TskListFill::readNames(*Session, CurrentObjectGR, q.FieldNames, *q.Result, *names))
+        if (q.Packed && !TskListFill::readNames(*Session, CurrentObjectGR, q.FieldNames, *q.Packed, *names))
             return;
     }
 
@@ -157,7 +158,7 @@ void TFormMain::LoadTskList()
     };
     // The list keeps the result; a row's cells are made when the row is first drawn or read.
     auto source = std::make_shared<const TskListFill::TSource>(
-        q.FieldNames, std::shared_ptr<const TMySQLResult>(std::move(q.Result)), std::move(in), std::move(names));
+        q.FieldNames, std::shared_ptr<const TMySQLPackedResult>(std::move(q.Packed)), std::move(in), std::move(names));
     std::vector<std::unique_ptr<TTskListItem>> items;
     items.reserve(source->shown().size());
     for (const TskListFill::TSource::TShown &s : source->shown())

@@ -53,45 +53,37 @@ void TTskListDelegate::initStyleOption(QStyleOptionViewItem *option, const QMode
     const int pathLength = int(index.siblingAtColumn(1 + tlcPath).data(Qt::DisplayRole).toString().size());
     const int level = pathLength / 6;
     const TFormMain &w = *m_main;
-    QFont font = option->font;
+    TFontKey key;
     quint32 colour = 0;
+    auto take = [&](size_t slot) {
+        key.family = w.ObjTreeFontName[slot];
+        key.size = w.ObjTreeFontSize[slot];
+        key.bold = w.ObjTreeFontBold[slot] == 1;
+        key.italic = w.ObjTreeFontItalic[slot] == 1;
+        key.underline = w.ObjTreeFontUnderline[slot] == 1;
+        key.strikeOut = w.ObjTreeFontStrikeout[slot] == 1;
+        key.custom = true;
+    };
     if (column == 1 + tlcPath) {
         if (w.ObjTreeCustomize != 0) {
-            const size_t slot = size_t(level <= 10 ? std::max(level, 0) : 11);
-            font.setFamily(w.ObjTreeFontName[slot]);
-            if (w.ObjTreeFontSize[slot] > 0)
-                font.setPointSize(w.ObjTreeFontSize[slot]);
-            font.setBold(w.ObjTreeFontBold[slot] == 1);
-            font.setItalic(w.ObjTreeFontItalic[slot] == 1);
-            font.setUnderline(w.ObjTreeFontUnderline[slot] == 1);
-            font.setStrikeOut(w.ObjTreeFontStrikeout[slot] == 1);
-            colour = w.ObjTreeFontColor[slot];
+            take(size_t(level <= 10 ? std::max(level, 0) : 11));
+            colour = w.ObjTreeFontColor[size_t(level <= 10 ? std::max(level, 0) : 11)];
         } else {
-            bool bold = false;
-            colour = levelColor(pathLength, &bold);
-            font.setBold(bold);
+            colour = levelColor(pathLength, &key.bold);
+            key.boldOnly = true;
         }
     } else if (w.ObjTreeCustomize == 1) {
-        font.setFamily(w.ObjTreeFontName[0]);
-        if (w.ObjTreeFontSize[0] > 0)
-            font.setPointSize(w.ObjTreeFontSize[0]);
-        font.setBold(w.ObjTreeFontBold[0] == 1);
-        font.setItalic(w.ObjTreeFontItalic[0] == 1);
-        font.setUnderline(w.ObjTreeFontUnderline[0] == 1);
-        font.setStrikeOut(w.ObjTreeFontStrikeout[0] == 1);
+        take(0);
         colour = w.ObjTreeFontColor[w.ObjTreeItemsColorMask != 0 ? size_t(std::min(std::max(level, 0), 11)) : 0];
     } else {
         // The level colour of the row, no style flags (the customised-off rule of the path column).
-        font.setBold(false);
-        font.setItalic(false);
-        font.setUnderline(false);
-        font.setStrikeOut(false);
         colour = w.ObjTreeCustomize != 0 && level >= 0
                      ? w.ObjTreeFontColor[size_t(level <= 10 ? level : 11)]
                      : levelColor(pathLength, nullptr);
     }
-    option->font = font;
-    option->fontMetrics = QFontMetrics(font);
+    const TFont &font = fontOf(option->font, key);
+    option->font = font.font;
+    option->fontMetrics = font.metrics;
     if (!(option->state & QStyle::State_Selected))
         setTextColour(option->palette, ColorValue::toQColor(colour, option->palette));
     if (column == 0) {
@@ -135,6 +127,33 @@ void TTskListDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, 
     QString text = line->text();
     m_main->ListViewTasksEdited(item, text);
     model->setData(index, text, Qt::DisplayRole);
+}
+
+const TTskListDelegate::TFont &TTskListDelegate::fontOf(const QFont &base, const TFontKey &key) const
+{
+    if (!base.isCopyOf(m_fontBase) && base != m_fontBase) {
+        m_fontBase = base;
+        m_fonts.clear();
+    }
+    for (const auto &[k, f] : m_fonts)
+        if (k == key)
+            return f;
+    QFont font = base;
+    if (key.custom) {
+        font.setFamily(key.family);
+        if (key.size > 0)
+            font.setPointSize(key.size);
+    }
+    font.setBold(key.bold);
+    if (!key.boldOnly) {
+        font.setItalic(key.italic);
+        font.setUnderline(key.underline);
+        font.setStrikeOut(key.strikeOut);
+    }
+    if (m_fonts.size() >= 32)
+        m_fonts.clear();
+    m_fonts.emplace_back(key, TFont{font, QFontMetrics(font)});
+    return m_fonts.back().second;
 }
 
 void TTskListDelegate::setTextColour(QPalette &palette, const QColor &colour) const
@@ -346,19 +365,21 @@ void TTskListDelegate::drawBar(QPainter &p, const QModelIndex &index, int first,
     if (textColor.isEmpty())
         return;
     const int x0 = cell.left(), W = cell.width(), y = cell.top() + std::max(0, (cell.height() - 16) / 2);
-    QFont font = p.font();
-    font.setPixelSize(8);
-    p.setFont(font);
-    const QFontMetrics fm(font);
-    p.setPen(ColorValue::toQColor(textColor.toUInt()));
-    // The widths of the widest texts, kept for the font and the days' unit.
+    // The painter's font at 8 pixels, kept with its metrics while the painter's font stays, and the widths
+    // of the widest texts, kept for it and the days' unit.
     const QString unit = m_main->Lang(1479);
-    if (!m_barWidths || font != m_barFont || unit != m_barUnit) {
-        m_barFont = font;
+    if (!m_barWidths || p.font() != m_barFrom || unit != m_barUnit) {
+        m_barFrom = p.font();
+        m_barFont = m_barFrom;
+        m_barFont.setPixelSize(8);
+        m_barMetrics = QFontMetrics(m_barFont);
         m_barUnit = unit;
-        m_barWidths = {fm.horizontalAdvance(QStringLiteral("0000%")) + 1,
-                       fm.horizontalAdvance(QStringLiteral("-0000") + unit)};
+        m_barWidths = {m_barMetrics.horizontalAdvance(QStringLiteral("0000%")) + 1,
+                       m_barMetrics.horizontalAdvance(QStringLiteral("-0000") + unit)};
     }
+    p.setFont(m_barFont);
+    const QFontMetrics &fm = m_barMetrics;
+    p.setPen(ColorValue::toQColor(textColor.toUInt()));
     const int a = m_barWidths->first, b = m_barWidths->second;
     const int barW = W - a - b - 1;
     const QString left = field(afLeftText), right = field(afRightText);

@@ -2,6 +2,7 @@
 // The drawing of the object list's cells: fonts and colours by tree level, the indent of the caption, the
 // images by number, and the two analysis bars in the indicator column.
 #include <QFont>
+#include <QFontMetrics>
 #include <QHash>
 #include <QStyledItemDelegate>
 #include <bitset>
@@ -79,6 +80,20 @@ private:
     };
     const TPlainChars &plainChars(const QFont &font) const;
 
+    // A cell's font: the view's with the family and size of a customised level (custom), and its weight and,
+    // unless boldOnly, the other style flags; kept, so that each is resolved to its font engine once.
+    struct TFontKey {
+        QString family;
+        int size = 0;
+        bool custom = false, boldOnly = false, bold = false, italic = false, underline = false, strikeOut = false;
+        bool operator==(const TFontKey &o) const = default;
+    };
+    struct TFont {
+        QFont font;
+        QFontMetrics metrics;
+    };
+    const TFont &fontOf(const QFont &base, const TFontKey &key) const;
+
     // The palette of a cell: the view's with the text colour of the cell, kept by colour.
     void setTextColour(QPalette &palette, const QColor &colour) const;
 
@@ -86,9 +101,12 @@ private:
     mutable QHash<TTextKey, TText> m_texts;
     mutable QHash<THeightKey, QSize> m_heights;
     mutable QHash<QFont, TPlainChars> m_plainFonts;
+    mutable QFont m_fontBase; // the view's font the kept ones are made from
+    mutable std::vector<std::pair<TFontKey, TFont>> m_fonts;
     mutable QPalette m_paletteOf;                             // the palette the kept ones are made from
     mutable std::vector<std::pair<QColor, QPalette>> m_palettes;
-    mutable QFont m_barFont;
+    mutable QFont m_barFrom, m_barFont; // the painter's font and the bars' font made from it
+    mutable QFontMetrics m_barMetrics{QFont()};
     mutable QString m_barUnit;
     mutable std::optional<std::pair<int, int>> m_barWidths; // of the percent and the days texts
 };

@@ -31,26 +31,24 @@ const char *const kFieldNames[fCount] = {
     "tsklevel", "tfname", "tfticonc", "tskpdurunitsid", "tskfdurunitsid", "tsktypeid", "tskpriorityid",
     "tskresultid", "tsknextactionid"};
 
+// The fields of one row of the kept result, and the names a lean result's row resolves to. The bytes stay
+// as long as the result and the names.
 struct Reader {
-    const std::vector<TMySQLResult::Cell> *row = nullptr;
+    const TMySQLPackedResult *result = nullptr;
+    int row = -1;
     std::array<int, fCount> index{};
     std::array<const TMySQLResult::Cell *, fCount> resolved{}; // the names of a lean result's row
-    const TMySQLResult::Cell *cell(Field f) const
-    {
-        if (const TMySQLResult::Cell *c = resolved[size_t(f)])
-            return c;
-        const int i = index[size_t(f)];
-        return i >= 0 && size_t(i) < row->size() ? &(*row)[size_t(i)] : nullptr;
-    }
     bool isNull(Field f) const
     {
-        const TMySQLResult::Cell *c = cell(f);
-        return !c || c->null;
+        if (const TMySQLResult::Cell *c = resolved[size_t(f)])
+            return c->null;
+        return result->isNull(row, index[size_t(f)]);
     }
     QByteArray bytes(Field f) const
     {
-        const TMySQLResult::Cell *c = cell(f);
-        return c && !c->null ? c->value : QByteArray();
+        if (const TMySQLResult::Cell *c = resolved[size_t(f)])
+            return c->null ? QByteArray() : c->value;
+        return result->value(row, index[size_t(f)]);
     }
     QString text(Field f) const { return QString::fromUtf8(bytes(f)); }
     int integer(Field f) const { return SqlValue::leadingInt32(bytes(f)); }
@@ -176,7 +174,7 @@ const DateCol kDates[4] = {{fPDateB, fPTimeB}, {fPDateE, fPTimeE}, {fFDateB, fFT
 } // namespace
 
 struct TSource::TData {
-    std::shared_ptr<const TMySQLResult> result;
+    std::shared_ptr<const TMySQLPackedResult> result;
     TInputs in;
     Reader reader;
     std::vector<TShown> shown;
@@ -196,31 +194,33 @@ struct TSource::TData {
 
 bool TSource::TData::resolve(Reader &r) const
 {
-    auto find = [this](const QHash<QByteArray, TNames::TEntry> &table, const TMySQLResult::Cell *id, size_t slot)
-        -> const TNames::TEntry * {
-        if (!id || id->null)
+    auto find = [this](const QHash<QByteArray, TNames::TEntry> &table, bool null, const QByteArray &id,
+                       size_t slot) -> const TNames::TEntry * {
+        if (null)
             return nullptr;
         Memo &m = memo[slot];
-        if (m.entry && id->value == m.id)
+        if (m.entry && id == m.id)
             return m.entry;
-        const auto it = table.constFind(id->value.toUpper());
+        const auto it = table.constFind(id.toUpper());
         if (it == table.cend())
             return nullptr;
-        m.id = id->value;
+        m.id = QByteArray(id.constData(), id.size()); // a copy: id may be the result's own bytes
         m.entry = &it.value();
         return m.entry;
     };
+    auto field = [&](const QHash<QByteArray, TNames::TEntry> &table, Field f, size_t slot) {
+        return find(table, r.isNull(f), r.bytes(f), slot);
+    };
     const TNames &n = *names;
-    const TNames::TEntry *type = find(n.types[2], r.cell(fTypeId), 2);
-    const TNames::TEntry *priority = find(n.types[3], r.cell(fPriorityId), 3);
-    const TNames::TEntry *status = find(n.types[4], r.cell(fStatusId), 4);
-    const TNames::TEntry *result = find(n.types[5], r.cell(fResultId), 5);
-    const TNames::TEntry *action = find(n.types[6], r.cell(fActionId), 6);
-    const TNames::TEntry *folder = find(n.folders, r.cell(fTfid), 0);
+    const TNames::TEntry *type = field(n.types[2], fTypeId, 2);
+    const TNames::TEntry *priority = field(n.types[3], fPriorityId, 3);
+    const TNames::TEntry *status = field(n.types[4], fStatusId, 4);
+    const TNames::TEntry *result = field(n.types[5], fResultId, 5);
+    const TNames::TEntry *action = field(n.types[6], fActionId, 6);
+    const TNames::TEntry *folder = field(n.folders, fTfid, 0);
     if (!type || !priority || !status || !result || !action || !folder)
         return false;
-    const TMySQLResult::Cell folderType{folder->typeId, false};
-    const TNames::TEntry *folderIcon = find(n.types[1], &folderType, 1);
+    const TNames::TEntry *folderIcon = find(n.types[1], false, folder->typeId, 1);
     if (!folderIcon)
         return false;
     auto &v = r.resolved;
@@ -238,61 +238,57 @@ bool TSource::TData::resolve(Reader &r) const
     return true;
 }
 
-bool readNames(DbSession &db, int group, const QStringList &fieldNames, const TMySQLResult &result, TNames &names)
+bool readNames(DbSession &db, int group, const QStringList &fieldNames, const TMySQLPackedResult &result,
+               TNames &names)
 {
     if (!db.DBConnection)
         return false;
-    auto rowsOf = [&db](const QString &statement, size_t columns, auto take) {
-        TMySQLQuery q(db.DBConnection);
-        q.SQL << statement;
-        db.OpenQuery(q);
-        if (!q.HasResult)
-            return false;
-        if (q.Result)
-            for (const auto &row : q.Result->rows)
-                if (row.size() >= columns)
-                    take(row);
-        return true;
-    };
-    const bool types = rowsOf(
-        SqlText::sql(u"select typegroup, typeid, typename, typeiconc from task_types where objgr=%1 and typegroup "
-                     u"between 1 and 6",
-                     {group}),
-        4, [&names](const std::vector<TMySQLResult::Cell> &row) {
-            const int g = SqlValue::leadingInt32(row[0].value);
-            if (g >= 1 && g <= 6 && !row[1].null)
-                names.types[size_t(g)].insert(row[1].value.toUpper(), {row[2], row[3], QByteArray()});
-        });
-    if (!types)
-        return false;
-    // The folders of the rows.
+    // The folders of the rows; mostly runs of one folder.
     const int tfid = int(fieldNames.indexOf(QStringLiteral("tfid")));
     QSet<QByteArray> seen;
     QStringList ids;
-    const QByteArray *last = nullptr;
-    for (const auto &row : result.rows) {
-        if (tfid < 0 || tfid >= int(row.size()) || row[size_t(tfid)].null)
+    QByteArray last;
+    for (int row = 0; row < result.rowCount(); ++row) {
+        if (result.isNull(row, tfid))
             continue;
-        const QByteArray &id = row[size_t(tfid)].value;
-        if (last && *last == id)
+        const QByteArray id = result.value(row, tfid);
+        if (!last.isNull() && last == id)
             continue;
-        last = &id;
+        last = id;
         if (!seen.contains(id)) {
-            seen.insert(id);
+            seen.insert(QByteArray(id.constData(), id.size()));
             ids << QString::fromLatin1(id);
         }
     }
-    if (ids.isEmpty())
+    // The catalog entries of the group (typegroup 1 to 6) and the folders, in one statement: a folder's row
+    // has typegroup 0.
+    QString statement = SqlText::sql(u"select typegroup, typeid, typename, typeiconc, null from task_types where "
+                                     u"objgr=%1 and typegroup between 1 and 6",
+                                     {group});
+    if (!ids.isEmpty())
+        statement += SqlText::sql(u" union all select 0, tfid, tfname, 0, tftypeid from task_folders where objgr=%1 "
+                                  u"and tfid in (%2)",
+                                  {group, SqlText::raw(SqlText::quotedList(ids))});
+    TMySQLQuery q(db.DBConnection);
+    q.SQL << statement;
+    db.OpenQuery(q);
+    if (!q.HasResult)
+        return false;
+    if (!q.Result)
         return true;
-    return rowsOf(SqlText::sql(u"select tfid, tfname, tftypeid from task_folders where objgr=%1 and tfid in (%2)",
-                               {group, SqlText::raw(SqlText::quotedList(ids))}),
-                  3, [&names](const std::vector<TMySQLResult::Cell> &row) {
-                      if (!row[0].null)
-                          names.folders.insert(row[0].value.toUpper(), {row[1], {}, row[2].null ? QByteArray() : row[2].value});
-                  });
+    for (const auto &row : q.Result->rows) {
+        if (row.size() < 5 || row[1].null)
+            continue;
+        const int g = SqlValue::leadingInt32(row[0].value);
+        if (g == 0)
+            names.folders.insert(row[1].value.toUpper(), {row[2], {}, row[4].null ? QByteArray() : row[4].value});
+        else if (g >= 1 && g <= 6)
+            names.types[size_t(g)].insert(row[1].value.toUpper(), {row[2], row[3], QByteArray()});
+    }
+    return true;
 }
 
-TSource::TSource(const QStringList &fieldNames, std::shared_ptr<const TMySQLResult> result, TInputs in,
+TSource::TSource(const QStringList &fieldNames, std::shared_ptr<const TMySQLPackedResult> result, TInputs in,
                  std::shared_ptr<const TNames> names)
     : d(std::make_unique<TData>())
 {
@@ -304,30 +300,27 @@ TSource::TSource(const QStringList &fieldNames, std::shared_ptr<const TMySQLResu
         r.index[size_t(f)] = int(fieldNames.indexOf(QString::fromLatin1(kFieldNames[f])));
     if (!d->result)
         return;
-    d->shown.reserve(d->result->rows.size());
-    static const QByteArray none;
-    auto bytesOf = [&r](Field f) -> const QByteArray & {
-        const TMySQLResult::Cell *c = r.cell(f);
-        return c && !c->null ? c->value : none;
-    };
+    r.result = d->result.get();
+    const int rows = d->result->rowCount();
+    d->shown.reserve(size_t(rows));
     bool skipping = false;
-    const QByteArray *skipPath = nullptr, *skipFolder = nullptr;
-    for (int i = 0; i < int(d->result->rows.size()); ++i) {
-        r.row = &d->result->rows[size_t(i)];
+    QByteArray skipPath, skipFolder;
+    for (int i = 0; i < rows; ++i) {
+        r.row = i;
         if (d->names && !d->resolve(r))
             continue;
         ++d->total;
-        const QByteArray &path = bytesOf(fPath), &tfid = bytesOf(fTfid);
+        const QByteArray path = r.bytes(fPath), tfid = r.bytes(fTfid);
         if (skipping) {
-            if (path.startsWith(*skipPath) && tfid == *skipFolder)
+            if (path.startsWith(skipPath) && tfid == skipFolder)
                 continue;
             skipping = false;
         }
-        skipPath = &path;
-        skipFolder = &tfid;
-        if (SqlValue::leadingInt32(bytesOf(fHasChildren)) == 1 && SqlValue::leadingInt32(bytesOf(fExpanded)) != 1)
+        skipPath = path;
+        skipFolder = tfid;
+        if (r.integer(fHasChildren) == 1 && r.integer(fExpanded) != 1)
             skipping = true;
-        d->shown.push_back({i, QString::fromUtf8(bytesOf(fTskid))});
+        d->shown.push_back({i, r.text(fTskid)});
     }
 }
 
@@ -348,7 +341,7 @@ const TExtremes &TSource::extremes() const
     };
     Reader r = d->reader;
     for (const TShown &s : d->shown) {
-        r.row = &d->result->rows[size_t(s.row)];
+        r.row = s.row;
         bool has[4];
         QDate value[4];
         for (int k = 0; k < 4; ++k) {
@@ -373,10 +366,10 @@ TRow TSource::row(int resultRow) const
 {
     TRow item;
     item.images.fill(-1);
-    if (!d->result || resultRow < 0 || resultRow >= int(d->result->rows.size()))
+    if (!d->result || resultRow < 0 || resultRow >= d->result->rowCount())
         return item;
     Reader r = d->reader;
-    r.row = &d->result->rows[size_t(resultRow)];
+    r.row = resultRow;
     if (d->names && !d->resolve(r))
         return item;
     const TInputs &in = d->in;
@@ -479,19 +472,6 @@ TRow TSource::row(int resultRow) const
         };
     writeAnalysis(c, DeadlineAnalysis::analyse(a, in.texts), in.group);
     return item;
-}
-
-TResult fill(const QStringList &fieldNames, const TMySQLResult &result, const TInputs &in)
-{
-    // The caller keeps the result: a non-owning handle.
-    const TSource source(fieldNames, std::shared_ptr<const TMySQLResult>(&result, [](const TMySQLResult *) {}), in);
-    TResult out;
-    out.total = source.total();
-    out.extremes = source.extremes();
-    out.rows.reserve(source.shown().size());
-    for (const TSource::TShown &s : source.shown())
-        out.rows.push_back(source.row(s.row));
-    return out;
 }
 
 } // namespace TskListFill

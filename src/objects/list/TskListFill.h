@@ -32,8 +32,9 @@ struct TNames {
     QHash<QByteArray, TEntry> folders;               // upper-case tfid
 };
 
-// The names of a lean result's rows (named columns) in group g; false when a select failed.
-bool readNames(DbSession &db, int group, const QStringList &fieldNames, const TMySQLResult &result, TNames &names);
+// The names of a lean result's rows (named columns) in group g; false when the select failed.
+bool readNames(DbSession &db, int group, const QStringList &fieldNames, const TMySQLPackedResult &result,
+               TNames &names);
 
 struct TInputs {
     int group = 0;                 // CurrentObjectGR
@@ -65,19 +66,13 @@ struct TExtremes {
     QDate planBegin, planEnd, factBegin, factEnd; // earliest begins, latest ends
 };
 
-struct TResult {
-    std::vector<TRow> rows;
-    int total = 0;
-    TExtremes extremes;
-};
-
 // A stored result of the list statement (named columns) with the rows it shows: those under collapsed
 // parents are left out. A row's cells are made when asked for, so a list can make only the rows it draws.
 class TSource {
 public:
     // names: null for a result of the full form; else the rows of a lean result whose ids the names do not
     // all resolve are left out, as the joins of the full form leave them out.
-    TSource(const QStringList &fieldNames, std::shared_ptr<const TMySQLResult> result, TInputs in,
+    TSource(const QStringList &fieldNames, std::shared_ptr<const TMySQLPackedResult> result, TInputs in,
             std::shared_ptr<const TNames> names = nullptr);
     ~TSource();
     struct TShown {
@@ -93,9 +88,6 @@ private:
     struct TData;
     std::unique_ptr<TData> d;
 };
-
-// The rows of a stored result of the list statement (named columns), in result order.
-TResult fill(const QStringList &fieldNames, const TMySQLResult &result, const TInputs &in);
 
 // The date range of the Gantt strip: the work period when one is given (usePeriod), else the shown rows'
 // extremes by the diagram type (1 plan, 2 fact, otherwise both) widened by a day on each side; then whole

@@ -92,8 +92,8 @@ QString leanHead(int g)
     return sql(u"select ttsk.tfid tfid, tskid, tskpath, tsktfpath, tsktypeid, tskpriorityid, tskstatusid, tskname, "
                u"tskcomment, tskresultid, tskresult, tsknextactionid, tsknextaction, tskpdateb, tskptimeb, tskfdateb, "
                u"tskftimeb, tskpdatee, tskptimee, tskfdatee, tskftimee, tskpduration, tskfduration, tskpcost, tskfcost, "
-               u"tskprotected, tskhaschildren, tskexpanded, tsklastmodifyed, tskdeleted, tsklevel, tskpdurunitsid, "
-               u"tskpdurunitsmul, tskfdurunitsid, tskfdurunitsmul from task_tasks ttsk where ttsk.objgr=%1 ",
+               u"tskhaschildren, tskexpanded, tsklevel, tskpdurunitsid, tskfdurunitsid from task_tasks ttsk "
+               u"where ttsk.objgr=%1 ",
                {g});
 }
 

@@ -97,7 +97,7 @@ TBuild build(const TInputs &in, const TArgs &args, const TServices &services);
 // The select list with FROM and the fixed joins up to W, and the tail after it.
 QString selectHead(int group);
 QString statementTail();
-// The lean form: the tasks' own columns, the ids of the joined names among them; its tail.
+// The lean form: the tasks' own columns that the list reads, the ids of the joined names among them; its tail.
 QString leanHead(int group);
 QString leanTail();
 

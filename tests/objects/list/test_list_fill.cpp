@@ -548,8 +548,7 @@ TEST(TskListFill, ShownRowsAndTheirDateExtremes)
 {
     const QStringList fields = {"tfid", "tskid", "tskpath", "tskhaschildren", "tskexpanded",
                                 "tskpdateb", "tskpdatee", "tskfdateb", "tskfdatee"};
-    auto cell = [](const char *v) { return v ? TMySQLResult::Cell{QByteArray(v), false} : TMySQLResult::Cell{}; };
-    auto result = std::make_shared<TMySQLResult>();
+    auto result = std::make_shared<TMySQLPackedResult>(int(fields.size()));
     const std::vector<std::vector<const char *>> rows = {
         {"F1", "A", "00001.", "1", "0", "2026-03-10", "2026-03-12", nullptr, nullptr},
         {"F1", "B", "00001.00001.", "0", "0", "2026-01-01", "2026-12-31", "2025-01-01", "2027-01-01"},
@@ -558,10 +557,10 @@ TEST(TskListFill, ShownRowsAndTheirDateExtremes)
         {"F1", "E", "00003.00001.", "0", "0", "2026-03-09", nullptr, nullptr, "2026-02-02"},
     };
     for (const auto &r : rows) {
-        std::vector<TMySQLResult::Cell> cells;
+        std::vector<unsigned long> lengths;
         for (const char *v : r)
-            cells.push_back(cell(v));
-        result->rows.push_back(std::move(cells));
+            lengths.push_back(v ? qstrlen(v) : 0);
+        result->appendRow(r.data(), lengths.data());
     }
     const TskListFill::TSource source(fields, result, TskListFill::TInputs{});
     QStringList shown;
