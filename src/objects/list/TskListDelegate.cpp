@@ -365,27 +365,28 @@ void TTskListDelegate::drawBar(QPainter &p, const QModelIndex &index, int first,
     if (textColor.isEmpty())
         return;
     const int x0 = cell.left(), W = cell.width(), y = cell.top() + std::max(0, (cell.height() - 16) / 2);
-    // The painter's font at 8 pixels, kept with its metrics while the painter's font stays, and the widths
+    // The painter's font at 8 pixels, kept while the painter's font stays, and the widths
     // of the widest texts, kept for it and the days' unit.
     const QString unit = m_main->Lang(1479);
     if (!m_barWidths || p.font() != m_barFrom || unit != m_barUnit) {
         m_barFrom = p.font();
         m_barFont = m_barFrom;
         m_barFont.setPixelSize(8);
-        m_barMetrics = QFontMetrics(m_barFont);
+        const QFontMetrics fm(m_barFont);
         m_barUnit = unit;
-        m_barWidths = {m_barMetrics.horizontalAdvance(QStringLiteral("0000%")) + 1,
-                       m_barMetrics.horizontalAdvance(QStringLiteral("-0000") + unit)};
+        m_barWidths = {fm.horizontalAdvance(QStringLiteral("0000%")) + 1,
+                       fm.horizontalAdvance(QStringLiteral("-0000") + unit)};
     }
     p.setFont(m_barFont);
-    const QFontMetrics &fm = m_barMetrics;
     p.setPen(ColorValue::toQColor(textColor.toUInt()));
     const int a = m_barWidths->first, b = m_barWidths->second;
     const int barW = W - a - b - 1;
-    const QString left = field(afLeftText), right = field(afRightText);
-    p.drawText(QRect(x0, y - 1 + dy, a, 10), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, left);
-    const int rw = fm.horizontalAdvance(right);
-    p.drawText(QRect(x0 + W - rw - 4, y - 1 + dy, rw + 4, 10), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, right);
+    const TBarText &left = barText(m_barFont, field(afLeftText));
+    if (left.layout)
+        left.layout->draw(&p, QPointF(x0, y - 1 + dy));
+    const TBarText &right = barText(m_barFont, field(afRightText));
+    if (right.layout)
+        right.layout->draw(&p, QPointF(x0 + W - right.advance - 4, y - 1 + dy));
     if (barW < 4)
         return;
     // Frame, white ground, then the hatched fill (right and bottom edges exclusive, as the rectangles say).
@@ -403,6 +404,35 @@ void TTskListDelegate::drawBar(QPainter &p, const QModelIndex &index, int first,
                    p.brush());
         p.setBrush(Qt::NoBrush);
     }
+}
+
+const TTskListDelegate::TBarText &TTskListDelegate::barText(const QFont &f, const QString &text) const
+{
+    if (f != m_barTextsFont) {
+        m_barTextsFont = f;
+        m_barTexts.clear();
+    }
+    if (const auto it = m_barTexts.constFind(text); it != m_barTexts.cend())
+        return *it;
+    if (m_barTexts.size() >= 1024)
+        m_barTexts.clear();
+    TBarText out;
+    out.advance = QFontMetrics(f).horizontalAdvance(text);
+    if (!text.isEmpty()) {
+        // One line of unbounded width at the top left, as drawText lays out a text that it does not wrap.
+        out.layout = std::make_shared<QTextLayout>(text, f);
+        QTextOption option;
+        option.setWrapMode(QTextOption::ManualWrap);
+        option.setTextDirection(Qt::LeftToRight);
+        out.layout->setTextOption(option);
+        out.layout->setCacheEnabled(true);
+        out.layout->beginLayout();
+        QTextLine line = out.layout->createLine();
+        line.setLineWidth(0x01000000);
+        line.setPosition(QPointF(0, 0));
+        out.layout->endLayout();
+    }
+    return *m_barTexts.insert(text, std::move(out));
 }
 
 // The hatch bitmap of the brush's colour for row offset y: silver grey, yellow, money green, red, sky blue.

@@ -35,6 +35,15 @@ public:
 protected:
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
 
+    // A bar's text in font f, laid out as QPainter::drawText lays out a left- and top-aligned line that it
+    // does not wrap, and kept; drawn at the rect's top left. Its advance is the font metrics' (null layout:
+    // an empty text).
+    struct TBarText {
+        std::shared_ptr<QTextLayout> layout;
+        int advance = 0;
+    };
+    const TBarText &barText(const QFont &f, const QString &text) const;
+
 private:
     // A cell as the style draws it; a plain one-line text is laid out once for its text, font, size and
     // alignment and drawn from the kept layout.
@@ -106,7 +115,8 @@ private:
     mutable QPalette m_paletteOf;                             // the palette the kept ones are made from
     mutable std::vector<std::pair<QColor, QPalette>> m_palettes;
     mutable QFont m_barFrom, m_barFont; // the painter's font and the bars' font made from it
-    mutable QFontMetrics m_barMetrics{QFont()};
+    mutable QFont m_barTextsFont;
+    mutable QHash<QString, TBarText> m_barTexts;
     mutable QString m_barUnit;
     mutable std::optional<std::pair<int, int>> m_barWidths; // of the percent and the days texts
 };

@@ -13,6 +13,7 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QPainter>
+#include <QTextLayout>
 #include <gtest/gtest.h>
 
 using namespace TskListColumns;
@@ -239,4 +240,51 @@ TEST_F(ListDrawingTest, RowHeightIsTheFirstRowsTallestCellAsTheStyleMeasuresIt)
     EXPECT_GT(twoLines, oneLine);
     list->setItemDelegate(own);
     delete measuring;
+}
+
+namespace {
+class TBarTextDelegate : public TTskListDelegate {
+public:
+    using TTskListDelegate::TTskListDelegate;
+    using TTskListDelegate::barText;
+};
+} // namespace
+
+// A bar's text from its kept layout looks as QPainter::drawText draws it left- and top-aligned at the same
+// corner, in the bars' small fonts and the list's own, for the texts the analysis writes; its advance is the
+// metrics' one.
+TEST_F(ListDrawingTest, BarTextsLookAsDrawTextDrawsThem)
+{
+    TBarTextDelegate d(w.get(), list);
+    QFont small = list->font();
+    small.setPixelSize(8);
+    QFont serif(QStringLiteral("DejaVu Serif"));
+    serif.setPixelSize(8);
+    const QStringList texts = {"40%", "100%", "-3 d", "-1234 дн.", "0%", "12,5 h", "Ж"};
+    for (const QFont &f : {small, serif, list->font()})
+        for (int pass = 0; pass < 2; ++pass) // the second from the kept layouts
+            for (const QString &text : texts) {
+                SCOPED_TRACE(text.toStdString() + " " + f.toString().toStdString());
+                auto image = [] {
+                    QImage i(60, 24, QImage::Format_ARGB32);
+                    i.fill(Qt::white);
+                    return i;
+                };
+                QImage expected = image(), drawn = image();
+                {
+                    QPainter p(&expected);
+                    p.setFont(f);
+                    p.drawText(QRect(3, 5, 20, 10), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, text);
+                }
+                const auto &bar = d.barText(f, text);
+                ASSERT_TRUE(bar.layout);
+                {
+                    QPainter p(&drawn);
+                    p.setFont(f);
+                    bar.layout->draw(&p, QPointF(3, 5));
+                }
+                EXPECT_TRUE(drawn == expected);
+                EXPECT_EQ(bar.advance, QFontMetrics(f).horizontalAdvance(text));
+            }
+    EXPECT_FALSE(d.barText(small, QString()).layout);
 }
