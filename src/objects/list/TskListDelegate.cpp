@@ -365,12 +365,13 @@ void TTskListDelegate::drawBar(QPainter &p, const QModelIndex &index, int first,
     if (textColor.isEmpty())
         return;
     const int x0 = cell.left(), W = cell.width(), y = cell.top() + std::max(0, (cell.height() - 16) / 2);
-    // The painter's font at 8 pixels, kept while the painter's font stays, and the widths
-    // of the widest texts, kept for it and the days' unit.
+    // The painter's font at 8 pixels, kept while the painter's font stays (the second bar of a cell finds
+    // the first one's), and the widths of the widest texts, kept for it and the days' unit.
     const QString unit = m_main->Lang(1479);
-    if (!m_barWidths || p.font() != m_barFrom || unit != m_barUnit) {
-        m_barFrom = p.font();
-        m_barFont = m_barFrom;
+    const QFont &from = p.font();
+    if (!m_barWidths || (from != m_barFrom && from != m_barFont) || unit != m_barUnit) {
+        m_barFrom = from;
+        m_barFont = from;
         m_barFont.setPixelSize(8);
         const QFontMetrics fm(m_barFont);
         m_barUnit = unit;
