@@ -6,6 +6,9 @@
 
 #include <mysql.h>
 
+#include <algorithm>
+#include <cstring>
+
 TMySQLQuery::TMySQLQuery(MYSQL *connection) : Connection(connection), Field(this) {}
 
 void TMySQLQuery::Open()
@@ -179,24 +182,45 @@ bool TMySQLQuery::TMySQLField::IsNull() const
 
 void TMySQLPackedResult::reserve(int rows, qsizetype bytes)
 {
-    m_bytes.reserve(size_t(bytes));
+    grow(size_t(bytes));
     m_rowStarts.reserve(size_t(rows));
     m_ends.reserve(size_t(rows) * size_t(m_columns));
 }
 
+void TMySQLPackedResult::grow(size_t bytes)
+{
+    if (bytes <= m_capacity)
+        return;
+    // Not zeroed: every byte up to m_used is written before it is read.
+    std::unique_ptr<char[]> bigger(new char[bytes]);
+    if (m_used)
+        std::memcpy(bigger.get(), m_bytes.get(), m_used);
+    m_bytes = std::move(bigger);
+    m_capacity = bytes;
+}
+
 void TMySQLPackedResult::appendRow(const char *const *cells, const unsigned long *lengths)
 {
-    const size_t start = m_bytes.size();
-    m_rowStarts.push_back(qsizetype(start));
+    size_t row = 0;
+    for (int i = 0; i < m_columns; ++i)
+        if (cells[i])
+            row += lengths[i] + 1;
+    if (m_used + row > m_capacity)
+        grow(std::max(m_used + row, 2 * m_capacity));
+    m_rowStarts.push_back(qsizetype(m_used));
+    char *const start = m_bytes.get() + m_used;
+    char *at = start;
     for (int i = 0; i < m_columns; ++i) {
         if (!cells[i]) {
-            m_ends.push_back(quint32(m_bytes.size() - start) | kNull);
+            m_ends.push_back(quint32(at - start) | kNull);
             continue;
         }
-        m_bytes.insert(m_bytes.end(), cells[i], cells[i] + lengths[i]);
-        m_bytes.push_back('\0');
-        m_ends.push_back(quint32(m_bytes.size() - start));
+        std::memcpy(at, cells[i], lengths[i]);
+        at += lengths[i];
+        *at++ = '\0';
+        m_ends.push_back(quint32(at - start));
     }
+    m_used += row;
 }
 
 bool TMySQLPackedResult::isNull(int row, int column) const
@@ -215,5 +239,5 @@ QByteArray TMySQLPackedResult::value(int row, int column) const
     if (end & kNull)
         return QByteArray();
     const quint32 begin = column == 0 ? 0 : m_ends[at - 1] & ~kNull;
-    return QByteArray::fromRawData(m_bytes.data() + m_rowStarts[size_t(row)] + begin, qsizetype(end - begin) - 1);
+    return QByteArray::fromRawData(m_bytes.get() + m_rowStarts[size_t(row)] + begin, qsizetype(end - begin) - 1);
 }

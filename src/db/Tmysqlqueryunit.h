@@ -30,13 +30,16 @@ public:
     QByteArray value(int row, int column) const;
 
     void reserve(int rows, qsizetype bytes);
-    // A row of columnCount() cells: a null pointer is NULL.
+    // A row of columnCount() cells: a null pointer is NULL. The bytes may move: values are read once the rows
+    // are in.
     void appendRow(const char *const *cells, const unsigned long *lengths);
 
 private:
     static constexpr quint32 kNull = 0x80000000u;
     int m_columns;
-    std::vector<char> m_bytes;
+    void grow(size_t bytes);
+    std::unique_ptr<char[]> m_bytes; // the first m_used of m_capacity hold the rows
+    size_t m_used = 0, m_capacity = 0;
     std::vector<qsizetype> m_rowStarts; // of each row in m_bytes
     std::vector<quint32> m_ends;        // each cell's end from its row's start, past its zero; kNull marks NULL
 };
