@@ -2,7 +2,7 @@
 // one of 10,000 objects, and the folder root with its subfolders (all 100,000), each from the call of
 // LoadTskList to the last visible row drawn, beside the plain select of the same rows (real time and the CPU
 // of every thread: the statements run on the database thread); and collapsing and expanding a parent of 1,000
-// rows.
+// rows; and the heap the kept result of 100,000 rows holds, packed and as cells.
 #include "BenchWindow.h"
 #include "SqlText.h"
 #include "BenchSchema.h"
@@ -23,6 +23,9 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <malloc.h>
+#include "TskListBuild.h"
+#include "TskListQuery.h"
 #include "TskListView.h"
 #include <benchmark/benchmark.h>
 
@@ -196,6 +199,40 @@ void BM_ListStatementOnly(benchmark::State &state)
     BenchWindow::timeSelect(state, *g_w->Session, g_w->BuildTskListSQL(QString(), false, false, QString()));
 }
 BENCHMARK(BM_ListStatementOnly)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(3)->ReportAggregatesOnly(true);
+
+// The heap the list's result of all 100,000 rows holds while the list keeps it: packed (as the list keeps it,
+// arg 1) and as cells (arg 0).
+void BM_ListResultHeld(benchmark::State &state)
+{
+    if (!setUp()) {
+        state.SkipWithError("no database");
+        return;
+    }
+    showFolder(0);
+    TskListQuery::TArgs args;
+    args.namesInCode = true;
+    const QString sql = TskListBuild::build(*g_w, args).sql;
+    auto heap = [] {
+        const struct mallinfo2 m = mallinfo2();
+        return double(m.uordblks + m.hblkhd);
+    };
+    double held = 0;
+    int rows = 0;
+    for (auto _ : state) {
+        QApplication::processEvents();
+        const double before = heap();
+        TMySQLQuery q(g_w->Session->DBConnection);
+        q.SQL << sql;
+        q.PackRows = state.range(0) == 1;
+        g_w->Session->OpenQuery(q);
+        held = heap() - before;
+        rows = q.RecordCount;
+    }
+    state.counters["held_MB"] = held / 1e6;
+    state.counters["rows"] = rows;
+    showFolder(kBranchFolder);
+}
+BENCHMARK(BM_ListResultHeld)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // One click on the parent's mark: tskexpanded written, the list rebuilt, the parent selected and drawn.
 void toggleBranch()

@@ -5,6 +5,7 @@
 #include "DatePicker.h"
 #include "DateText.h"
 #include "DbSession.h"
+#include "DbThread.h"
 #include "GanttStrip.h"
 #include "ItemData.h"
 #include "LocaleProvider.h"
@@ -124,19 +125,25 @@ void TFormMain::LoadTskList()
         return;
     TMySQLQuery q(Session->DBConnection);
     q.SQL << sql;
-    q.PackRows = true;     // the list keeps the result
-    Session->OpenQuery(q); // a failure is traced with the statement and the server's text
+    q.PackRows = true; // the list keeps the result
+    // The lean form's names, read beside it: a catalog or folder edited since the last fill shows. Both in
+    // one job of the database thread, without a wake-up of either side between them.
+    std::shared_ptr<TskListFill::TNames> names;
+    bool named = true;
+    DbThread::call([&] {
+        Session->OpenQuery(q); // a failure is traced with the statement and the server's text
+        if (q.HasResult && build.namesInCode) {
+            names = std::make_shared<TskListFill::TNames>();
+            if (q.Packed)
+                named = TskListFill::readNames(*Session, CurrentObjectGR, q.FieldNames, *q.Packed, *names);
+        }
+    });
     if (!q.HasResult) {
         TskListFilterFailed(QStringLiteral("the statement failed"));
         return;
     }
-    // The lean form's names, read beside it: a catalog or folder edited since the last fill shows.
-    std::shared_ptr<TskListFill::TNames> names;
-    if (build.namesInCode) {
-        names = std::make_shared<TskListFill::TNames>();
-        if (q.Packed && !TskListFill::readNames(*Session, CurrentObjectGR, q.FieldNames, *q.Packed, *names))
-            return;
-    }
+    if (!named)
+        return;
 
     TskListFill::TInputs in;
     in.group = CurrentObjectGR;
