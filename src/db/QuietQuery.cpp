@@ -75,18 +75,7 @@ bool store(MYSQL *connection, const QString &sql, TMySQLResult &result, QString 
             return;
         }
         ok = true;
-        const unsigned n = mysql_num_fields(res);
-        result.rows.reserve(mysql_num_rows(res));
-        while (MYSQL_ROW row = mysql_fetch_row(res)) {
-            unsigned long *len = mysql_fetch_lengths(res);
-            std::vector<TMySQLResult::Cell> cells(n);
-            for (unsigned i = 0; i < n; ++i)
-                if (row[i]) {
-                    cells[i].null = false;
-                    cells[i].value = QByteArray(row[i], static_cast<qsizetype>(len[i]));
-                }
-            result.rows.push_back(std::move(cells));
-        }
+        result.appendRows(res);
         mysql_free_result(res);
     });
     if (noResultSet)

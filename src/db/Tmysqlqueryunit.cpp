@@ -64,17 +64,7 @@ void TMySQLQuery::Open()
                 while (MYSQL_ROW row = mysql_fetch_row(r))
                     packed->appendRow(row, mysql_fetch_lengths(r));
             } else {
-                res->rows.reserve(rows);
-                while (MYSQL_ROW row = mysql_fetch_row(r)) {
-                    unsigned long *len = mysql_fetch_lengths(r);
-                    std::vector<TMySQLResult::Cell> cells(n);
-                    for (unsigned i = 0; i < n; ++i)
-                        if (row[i]) {
-                            cells[i].null = false;
-                            cells[i].value = QByteArray(row[i], static_cast<qsizetype>(len[i]));
-                        }
-                    res->rows.push_back(std::move(cells));
-                }
+                res->appendRows(r);
             }
         }
         mysql_free_result(r);
@@ -176,6 +166,22 @@ bool TMySQLQuery::TMySQLField::IsNull() const
 {
     const auto *c = cell();
     return c && c->null;
+}
+
+void TMySQLResult::appendRows(MYSQL_RES *stored)
+{
+    const unsigned n = mysql_num_fields(stored);
+    rows.reserve(rows.size() + mysql_num_rows(stored));
+    while (MYSQL_ROW row = mysql_fetch_row(stored)) {
+        const unsigned long *len = mysql_fetch_lengths(stored);
+        std::vector<Cell> cells(n);
+        for (unsigned i = 0; i < n; ++i)
+            if (row[i]) {
+                cells[i].null = false;
+                cells[i].value = QByteArray(row[i], static_cast<qsizetype>(len[i]));
+            }
+        rows.push_back(std::move(cells));
+    }
 }
 
 // ---- the packed result ----

@@ -10,12 +10,17 @@
 struct st_mysql;
 typedef struct st_mysql MYSQL;
 
+struct st_mysql_res;
+
 struct TMySQLResult {
     struct Cell {
         QByteArray value;
         bool null = true;
     };
     std::vector<std::vector<Cell>> rows;
+
+    // Every row of a stored result, appended as cells; on the database thread.
+    void appendRows(st_mysql_res *stored);
 };
 
 // A result kept in one block: the bytes of every cell back to back, each ended by a zero, and no allocation
