@@ -14,6 +14,7 @@
 #include "Win1251.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QEvent>
 #include <QFile>
 #include <QProgressBar>
@@ -161,6 +162,9 @@ Normalised normaliseIn(TFormMain &w, std::unique_ptr<DbSession> db, const QStrin
     w.DBPwd = w.Session->DBPwd;
     w.INIFileVersion = iniVersion;
     w.UseStdIconsMain = w.UseStdIconsQBuilder = icons;
+    // A database without an id gets one from the clock, in the second each run takes.
+    const QString stamp = QStringLiteral("yyyyMMddhhmmss");
+    const QString before = QDateTime::currentDateTime().toString(stamp);
     if (ahead)
         StartAhead::normalizeAhead(name, w.DBUser, w.DBPwd, w, false);
     QFile::remove(ProgramDir::file("vantrel.ini"));
@@ -174,7 +178,9 @@ Normalised normaliseIn(TFormMain &w, std::unique_ptr<DbSession> db, const QStrin
         n.trace << l.section(u' ', 2).replace(name, "<db>");
     for (const MsgDlg::Request &r : TestEnv::boxes().shown)
         n.boxes << r.caption + ": " + r.text;
-    n.identity = QStringList{w.DBVersion, w.DBUID, w.DBTitle, w.DBAdminToken, w.INIFileVersion,
+    const QString after = QDateTime::currentDateTime().toString(stamp);
+    const bool madeNow = w.DBUID.size() == stamp.size() && w.DBUID >= before && w.DBUID <= after;
+    n.identity = QStringList{w.DBVersion, madeNow ? QStringLiteral("<made by the run>") : w.DBUID, w.DBTitle, w.DBAdminToken, w.INIFileVersion,
                              QString::number(w.UseStdIconsMain), QString::number(w.UseStdIconsQBuilder), w.windowTitle()};
     n.identity += QStringList(w.ProgressResultIDs.begin(), w.ProgressResultIDs.end());
     QStringList lines;
