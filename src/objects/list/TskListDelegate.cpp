@@ -66,8 +66,9 @@ void TTskListDelegate::initStyleOption(QStyleOptionViewItem *option, const QMode
     };
     if (column == 1 + tlcPath) {
         if (w.ObjTreeCustomize != 0) {
-            take(size_t(level <= 10 ? std::max(level, 0) : 11));
-            colour = w.ObjTreeFontColor[size_t(level <= 10 ? std::max(level, 0) : 11)];
+            const size_t slot = size_t(level <= 10 ? std::max(level, 0) : 11);
+            take(slot);
+            colour = w.ObjTreeFontColor[slot];
         } else {
             colour = levelColor(pathLength, &key.bold);
             key.boldOnly = true;

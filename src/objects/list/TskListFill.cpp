@@ -256,7 +256,7 @@ bool readNames(DbSession &db, int group, const QStringList &fieldNames, const TM
             continue;
         last = id;
         if (!seen.contains(id)) {
-            seen.insert(QByteArray(id.constData(), id.size()));
+            seen.insert(id);
             ids << QString::fromLatin1(id);
         }
     }
