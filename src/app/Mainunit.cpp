@@ -521,15 +521,14 @@ void TFormMain::FormShow()
         return;
     }
     // The tip comes once the window has been painted: a modal box inside the show event would hold the
-    // window's first paint until it closes.
-    QTimer::singleShot(0, this, [this, tips] {
+    // window's first paint until it closes, and one built before that paint delays it.
+    afterFirstPaint([this, tips] {
         if (!isVisible())
             return;
         // Not over another window that is already asking the user something.
         for (QWidget *other : QApplication::topLevelWidgets())
             if (other != this && other != tips && other->isVisible() && qobject_cast<QDialog *>(other))
                 return;
-        repaint();
         tips->ShowAtStart = ShowToolTipsOnStart == 1;
         tips->Execute();
         ShowToolTipsOnStart = tips->ShowAtStart ? 1 : 0;
@@ -541,6 +540,26 @@ void TFormMain::showEvent(QShowEvent *e)
 {
     QMainWindow::showEvent(e);
     FormShow();
+}
+
+void TFormMain::afterFirstPaint(std::function<void()> f)
+{
+    if (m_painted)
+        QTimer::singleShot(0, this, std::move(f));
+    else
+        m_afterFirstPaint = std::move(f);
+}
+
+bool TFormMain::event(QEvent *e)
+{
+    // The window's own paint comes first in a paint of the whole window; what waits for it runs after the
+    // paint has been sent to the screen.
+    if (e->type() == QEvent::Paint && !m_painted) {
+        m_painted = true;
+        if (m_afterFirstPaint)
+            QTimer::singleShot(0, this, std::exchange(m_afterFirstPaint, nullptr));
+    }
+    return QMainWindow::event(e);
 }
 
 void TFormMain::MenuExitClick()

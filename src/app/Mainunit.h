@@ -1544,8 +1544,13 @@ protected:
     void closeEvent(QCloseEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
     void showEvent(QShowEvent *e) override;
+    bool event(QEvent *e) override;
 
 private:
+    // Run once the window has been painted for the first time (at once when it has been).
+    void afterFirstPaint(std::function<void()> f);
+    bool m_painted = false;
+    std::function<void()> m_afterFirstPaint;
     void buildStatusBar();
     void startUp();
     // The end of the start-up, once every handler is connected: the first module, the sections, the tray.

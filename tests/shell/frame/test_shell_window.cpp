@@ -190,19 +190,30 @@ TEST_F(ShellWindowTest, TipsCommandStoresTheSwitchAndSaves)
     EXPECT_FALSE(iniText().isEmpty());
 }
 
-// The tip of the day at start comes once the main window is shown and back in the event loop: run from inside
-// the show event it kept the window from being painted until the tip was closed.
+// The tip of the day at start comes once the main window is shown and painted: run from inside the show event
+// it kept the window from being painted until the tip was closed, and built before the paint it delayed it.
 TEST_F(ShellWindowTest, TipAtStartComesOverTheShownWindow)
 {
     w->ShowToolTipsOnStart = 1;
     w->FirstShowPending = true;
-    int tips = 0;
+    int tips = 0, paints = 0, paintsBeforeTip = 0;
     bool showReturned = false, afterShow = false, visible = false;
+    struct PaintCount : QObject {
+        int &n;
+        explicit PaintCount(int &count) : n(count) {}
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            n += e->type() == QEvent::Paint;
+            return false;
+        }
+    } paintCount(paints);
+    w->installEventFilter(&paintCount);
     MsgDlg::setDialogResponder([&](QDialog *d) {
         if (qobject_cast<TTipDialog *>(d)) {
             ++tips;
             afterShow = showReturned;
             visible = w->isVisible();
+            paintsBeforeTip = paints;
         }
         return 0;
     });
@@ -211,9 +222,11 @@ TEST_F(ShellWindowTest, TipAtStartComesOverTheShownWindow)
     for (int i = 0; i < 50 && tips == 0; ++i)
         QApplication::processEvents(QEventLoop::AllEvents, 20);
     TestEnv::resetDialogs();
+    w->removeEventFilter(&paintCount);
     EXPECT_EQ(tips, 1);
     EXPECT_TRUE(afterShow);
     EXPECT_TRUE(visible);
+    EXPECT_GE(paintsBeforeTip, 1);
     // Shown once per run.
     w->hide();
     w->show();
