@@ -29,6 +29,7 @@
 #include "LoginCore.h"
 #include "TraceLog.h"
 #include "WindowHooks.h"
+#include "X11Connection.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -552,10 +553,11 @@ void TFormMain::afterFirstPaint(std::function<void()> f)
 
 bool TFormMain::event(QEvent *e)
 {
-    // The window's own paint comes first in a paint of the whole window; what waits for it runs after the
-    // paint has been sent to the screen.
+    // The window's own paint comes first in a paint of the whole window, once its backing store is made: the
+    // X server is sent that store's requests now, and what waits for the paint runs after it has been shown.
     if (e->type() == QEvent::Paint && !m_painted) {
         m_painted = true;
+        X11Connection::flushToolkit();
         if (m_afterFirstPaint)
             QTimer::singleShot(0, this, std::exchange(m_afterFirstPaint, nullptr));
     }

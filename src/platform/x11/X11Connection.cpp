@@ -1,8 +1,10 @@
 #include "X11Connection.h"
 
+#include <QGuiApplication>
 #include <QList>
 
 #include <X11/Xlib.h>
+#include <xcb/xcb.h>
 
 namespace {
 QList<X11Connection *> g_open;
@@ -76,4 +78,15 @@ bool X11Connection::sync()
     const bool ok = m_errors == 0 && !m_dead;
     m_errors = 0;
     return ok;
+}
+
+void X11Connection::flushToolkit()
+{
+    // Other platforms may answer for the interface too (the offscreen one does, with no connection).
+    auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
+    if (!app || QGuiApplication::platformName() != QLatin1String("xcb"))
+        return;
+    if (auto *x11 = app->nativeInterface<QNativeInterface::QX11Application>())
+        if (xcb_connection_t *c = x11->connection())
+            xcb_flush(c);
 }

@@ -24,6 +24,11 @@ public:
     // last call.
     bool sync();
 
+    // Sends what the toolkit's own connection has queued, without waiting for any answer; nothing on another
+    // platform. At the start of a window's first paint this lets the server make the window's new backing
+    // pixmap (7.7 MB at 1600 x 1200, cleared page by page) while the window is painted, instead of after it.
+    static void flushToolkit();
+
 private:
     explicit X11Connection(_XDisplay *display);
     friend struct X11ConnectionAccess;
