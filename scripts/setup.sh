@@ -9,7 +9,7 @@ pkgs=(
   qt6-charts-dev qt6-multimedia-dev qt6-webengine-dev qt6-image-formats-plugins
   qt6-svg-dev libqt6svg6 qt6-translations-l10n qt6-qpa-plugins
   libzip-dev zlib1g-dev libpng-dev libjpeg-dev libsodium-dev libargon2-dev libsecret-1-dev
-  libx11-dev libxcb1-dev libxcb-keysyms1-dev libxtst-dev libx11-xcb-dev libxdamage-dev
+  libx11-dev libxcb1-dev libxcb-keysyms1-dev libxtst-dev libx11-xcb-dev libxdamage-dev libfontconfig-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils fonts-dejavu-core
   adwaita-icon-theme tango-icon-theme librsvg2-bin

@@ -40,6 +40,7 @@ void showException(const QString &message)
 int main(int argc, char **argv)
 {
     StartTimes::mark("main");
+    WorkAhead::loadFontConfig();
     TApplication::configureWebEngineSandbox(::geteuid());
     // The server's start needs no application object: it runs on the database thread while the application
     // and the window are made. The environment and the locale that the application object would set are set

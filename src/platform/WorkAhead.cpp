@@ -12,8 +12,17 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <thread>
+
+#include <fontconfig/fontconfig.h>
 
 namespace WorkAhead {
+
+void loadFontConfig()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { std::thread([] { FcInit(); }).detach(); });
+}
 
 QImage IconFile::drawn(const QSize &pixels) const
 {

@@ -13,6 +13,10 @@
 
 namespace WorkAhead {
 
+// Loads the font configuration (its files and the font caches) on a thread of its own, while the main thread
+// makes the application object: the window's first text would load it otherwise. Once, early in main.
+void loadFontConfig();
+
 // Makes every thread of the global thread pool at once (the raster engine's parallel fills start them at the
 // first paint otherwise), from a task of the pool, so that the caller makes one thread at most; a few of them
 // then read the icons queued so far. Once per process; icons queued later are read as they come.
