@@ -5,11 +5,44 @@
 
 #include <QByteArray>
 
+#include <dlfcn.h>
+
 namespace SecretStore {
 
 namespace {
 
 const Backend *g_backend = nullptr;
+
+// The library is loaded at the first call that reaches the service, not with the program: it brings a dozen
+// libraries of its own that a start without a session bus never uses.
+struct Api {
+    decltype(&secret_password_store_sync) store = nullptr;
+    decltype(&secret_password_lookup_sync) lookup = nullptr;
+    decltype(&secret_password_clear_sync) clear = nullptr;
+    decltype(&secret_password_free) freePassword = nullptr;
+    decltype(&g_error_free) freeError = nullptr;
+};
+
+// Null when the library or one of its functions is missing: then nothing is kept, as without a service.
+const Api *api()
+{
+    static const Api loaded = [] {
+        Api a;
+        // Never closed: the library's own threads and types stay registered to the process's end.
+        void *lib = dlopen("libsecret-1.so.0", RTLD_NOW | RTLD_LOCAL);
+        if (!lib)
+            return a;
+        a.store = reinterpret_cast<decltype(a.store)>(dlsym(lib, "secret_password_store_sync"));
+        a.lookup = reinterpret_cast<decltype(a.lookup)>(dlsym(lib, "secret_password_lookup_sync"));
+        a.clear = reinterpret_cast<decltype(a.clear)>(dlsym(lib, "secret_password_clear_sync"));
+        a.freePassword = reinterpret_cast<decltype(a.freePassword)>(dlsym(lib, "secret_password_free"));
+        a.freeError = reinterpret_cast<decltype(a.freeError)>(dlsym(lib, "g_error_free"));
+        if (!a.store || !a.lookup || !a.clear || !a.freePassword || !a.freeError)
+            a = Api();
+        return a;
+    }();
+    return loaded.store ? &loaded : nullptr;
+}
 
 const SecretSchema *schema()
 {
@@ -27,6 +60,8 @@ const SecretSchema *schema()
 
 void setBackend(const Backend *backend) { g_backend = backend; }
 
+bool libraryPresent() { return api() != nullptr; }
+
 bool available()
 {
     if (g_backend)
@@ -38,14 +73,15 @@ bool store(const QString &key, const QString &label, const QString &password)
 {
     if (g_backend)
         return g_backend->store(key, password);
-    if (!available())
+    const Api *secret = available() ? api() : nullptr;
+    if (!secret)
         return false;
     GError *error = nullptr;
     const QByteArray k = key.toUtf8(), l = label.toUtf8(), p = password.toUtf8();
-    const gboolean ok = secret_password_store_sync(schema(), SECRET_COLLECTION_DEFAULT, l.constData(), p.constData(),
-                                                   nullptr, &error, "vantrel-key", k.constData(), nullptr);
+    const gboolean ok = secret->store(schema(), SECRET_COLLECTION_DEFAULT, l.constData(), p.constData(), nullptr,
+                                      &error, "vantrel-key", k.constData(), nullptr);
     if (error)
-        g_error_free(error);
+        secret->freeError(error);
     return ok;
 }
 
@@ -53,17 +89,18 @@ std::optional<QString> lookup(const QString &key)
 {
     if (g_backend)
         return g_backend->lookup(key);
-    if (!available())
+    const Api *secret = available() ? api() : nullptr;
+    if (!secret)
         return std::nullopt;
     GError *error = nullptr;
     const QByteArray k = key.toUtf8();
-    gchar *found = secret_password_lookup_sync(schema(), nullptr, &error, "vantrel-key", k.constData(), nullptr);
+    gchar *found = secret->lookup(schema(), nullptr, &error, "vantrel-key", k.constData(), nullptr);
     if (error)
-        g_error_free(error);
+        secret->freeError(error);
     if (!found)
         return std::nullopt;
     const QString out = QString::fromUtf8(found);
-    secret_password_free(found);
+    secret->freePassword(found);
     return out;
 }
 
@@ -73,13 +110,14 @@ void clear(const QString &key)
         g_backend->clear(key);
         return;
     }
-    if (!available())
+    const Api *secret = available() ? api() : nullptr;
+    if (!secret)
         return;
     GError *error = nullptr;
     const QByteArray k = key.toUtf8();
-    secret_password_clear_sync(schema(), nullptr, &error, "vantrel-key", k.constData(), nullptr);
+    secret->clear(schema(), nullptr, &error, "vantrel-key", k.constData(), nullptr);
     if (error)
-        g_error_free(error);
+        secret->freeError(error);
 }
 
 } // namespace SecretStore

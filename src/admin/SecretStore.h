@@ -13,6 +13,8 @@ bool store(const QString &key, const QString &label, const QString &password);
 // The password kept under key; empty when there is none or no service.
 std::optional<QString> lookup(const QString &key);
 void clear(const QString &key);
+// Whether the service's library and every function used of it load (they are loaded at the first call).
+bool libraryPresent();
 
 // Tests replace the service by a map of their own; null restores it.
 struct Backend {

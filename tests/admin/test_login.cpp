@@ -5,6 +5,7 @@
 #include "NewDatabase.h"
 #include "Passwords.h"
 #include "ProgramDir.h"
+#include "SecretStore.h"
 #include "SqlText.h"
 #include "TestEnv.h"
 
@@ -14,6 +15,20 @@
 #include <gtest/gtest.h>
 #include <sodium.h>
 #include <sys/stat.h>
+
+// The service's library is loaded by name at the first call; without a session bus nothing is kept or found.
+TEST(SecretStore, LibraryLoadsAndNothingIsKeptWithoutABus)
+{
+    EXPECT_TRUE(SecretStore::libraryPresent());
+    const QByteArray bus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    EXPECT_FALSE(SecretStore::available());
+    EXPECT_FALSE(SecretStore::store(QStringLiteral("k"), QStringLiteral("label"), QStringLiteral("secret")));
+    EXPECT_FALSE(SecretStore::lookup(QStringLiteral("k")).has_value());
+    SecretStore::clear(QStringLiteral("k"));
+    if (!bus.isEmpty())
+        qputenv("DBUS_SESSION_BUS_ADDRESS", bus);
+}
 
 TEST(Passwords, HashVerifyAndLegacy)
 {
