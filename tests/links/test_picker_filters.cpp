@@ -186,6 +186,8 @@ protected:
     {
         TestEnv::resetBoxes();
         TestEnv::resetDialogs();
+        // The window reads its filters from the settings file, which a window of an earlier test may have saved.
+        QFile::remove(ProgramDir::file(QStringLiteral("vantrel.ini")));
         w = std::make_unique<TFormMain>();
         w->Session = ListFixture::session();
         w->LangStrings = TestEnv::numberedTexts();
