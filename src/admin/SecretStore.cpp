@@ -44,6 +44,9 @@ const Api *api()
     return loaded.store ? &loaded : nullptr;
 }
 
+// The library's functions when a session bus is there to reach the service.
+const Api *service() { return available() ? api() : nullptr; }
+
 const SecretSchema *schema()
 {
     static const SecretSchema s = [] {
@@ -73,7 +76,7 @@ bool store(const QString &key, const QString &label, const QString &password)
 {
     if (g_backend)
         return g_backend->store(key, password);
-    const Api *secret = available() ? api() : nullptr;
+    const Api *secret = service();
     if (!secret)
         return false;
     GError *error = nullptr;
@@ -89,7 +92,7 @@ std::optional<QString> lookup(const QString &key)
 {
     if (g_backend)
         return g_backend->lookup(key);
-    const Api *secret = available() ? api() : nullptr;
+    const Api *secret = service();
     if (!secret)
         return std::nullopt;
     GError *error = nullptr;
@@ -110,7 +113,7 @@ void clear(const QString &key)
         g_backend->clear(key);
         return;
     }
-    const Api *secret = available() ? api() : nullptr;
+    const Api *secret = service();
     if (!secret)
         return;
     GError *error = nullptr;

@@ -557,6 +557,7 @@ bool TFormMain::event(QEvent *e)
     // X server is sent that store's requests now, and what waits for the paint runs after it has been shown.
     if (e->type() == QEvent::Paint && !m_painted) {
         m_painted = true;
+        StartTimes::mark("first paint");
         X11Connection::flushToolkit();
         if (m_afterFirstPaint)
             QTimer::singleShot(0, this, std::exchange(m_afterFirstPaint, nullptr));

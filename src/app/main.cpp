@@ -11,26 +11,12 @@
 #include "TestAnswers.h"
 #endif
 
-#include <QEvent>
 #include <QGuiApplication>
 #include <clocale>
 #include <exception>
 #include <unistd.h>
 
 namespace {
-// Marks the main window's first paint for the start-up's times.
-class FirstPaintMark : public QObject {
-public:
-    bool eventFilter(QObject *o, QEvent *e) override
-    {
-        if (e->type() == QEvent::Paint) {
-            StartTimes::mark("first paint");
-            o->removeEventFilter(this);
-        }
-        return false;
-    }
-};
-
 void showException(const QString &message)
 {
     MsgDlg::show(message, QGuiApplication::applicationDisplayName(), MsgDlg::Ok, MsgDlg::Error);
@@ -78,9 +64,6 @@ int main(int argc, char **argv)
         main->FormCreate();
         StartTimes::mark("create handler done");
         if (!main->TerminateRequested) {
-            FirstPaintMark paintMark;
-            if (StartTimes::enabled())
-                main->installEventFilter(&paintMark);
             main->ShowAtStart();
             StartTimes::mark("shown");
             rc = app.exec();
