@@ -41,6 +41,7 @@
 #include <QTreeWidget>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QStandardItemModel>
 #include <QLabel>
 #include <QImage>
 #include <QScreen>
@@ -592,12 +593,18 @@ void TFormMain::PrepareStartControls()
 {
     // One icon item per picture of the user image list, captioned with its number.
     for (QComboBox *c : {ComboBoxExTypeIconC, ComboBoxExTypeIconO}) {
-        if (!c)
+        // The combo's own model, a QStandardItemModel.
+        auto *model = c ? qobject_cast<QStandardItemModel *>(c->model()) : nullptr;
+        if (!model)
             continue;
         const QSignalBlocker block(c);
         c->clear();
+        // All rows in one insertion: added one by one, each row relaid the combo and its view.
+        QList<QStandardItem *> rows;
+        rows.reserve(usrImageList->count());
         for (int i = 0; i < usrImageList->count(); ++i)
-            c->addItem(usrImageList->icon(i), QString::number(i));
+            rows << new QStandardItem(usrImageList->icon(i), QString::number(i));
+        model->invisibleRootItem()->appendRows(rows);
     }
     // The three lists of the alarms page.
     if (TreeViewAlarms) {

@@ -12,8 +12,10 @@
 #endif
 
 #include <QGuiApplication>
+#include <QThread>
 #include <clocale>
 #include <exception>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -30,10 +32,16 @@ int main(int argc, char **argv)
     TApplication::configureWebEngineSandbox(::geteuid());
     // The server's start needs no application object: it runs on the database thread while the application
     // and the window are made. The environment and the locale that the application object would set are set
-    // before that thread reads them.
+    // before that thread reads them. The settings it starts from are read, and the start queued, on a thread of
+    // their own while the application object is made; the windows that take what was read come after the join.
     std::setlocale(LC_ALL, "");
-    StartAhead::beginServer();
-    StartTimes::mark("server start queued");
+    // This thread is the toolkit's main thread: the first thread that asks for its own thread object becomes it,
+    // and the one below makes objects of the toolkit too.
+    QThread::currentThread();
+    std::jthread serverAhead([] {
+        StartAhead::beginServer();
+        StartTimes::mark("server start queued");
+    });
     // The report window's web view shares the application's OpenGL contexts; this must be set before the
     // application object exists. The shared context itself is made with the first web view.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
@@ -46,6 +54,7 @@ int main(int argc, char **argv)
     app.installEndRequests();
     AppExit::addCleanup([] { EmbeddedServer::stop(); });
     StartTimes::mark("application made");
+    serverAhead.join();
 
     // The work-calendar form first, the main window second. An error that escapes them or the message loop is
     // shown, and the program ends with code 0.

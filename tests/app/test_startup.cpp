@@ -29,6 +29,7 @@
 #include <QDialog>
 #include <QMessageBox>
 #include <QAction>
+#include <QComboBox>
 #include <gtest/gtest.h>
 
 namespace {
@@ -147,6 +148,17 @@ TEST_F(StartupTest, FreshFolderOpensOnTheEmbeddedDatabase)
     EXPECT_EQ(w.QueryInt("SELECT 1"), 1);
     EXPECT_EQ(w.QueryString("SELECT DATABASE()"), "vantrelpe");
     EXPECT_GE(w.InstanceNo, 0);
+    // One icon item per picture of the user image list, captioned with its number; the first is chosen.
+    ASSERT_GT(w.usrImageList->count(), 150);
+    for (QComboBox *c : {w.ComboBoxExTypeIconC, w.ComboBoxExTypeIconO}) {
+        ASSERT_EQ(c->count(), w.usrImageList->count());
+        EXPECT_EQ(c->currentIndex(), 0);
+        EXPECT_EQ(c->currentText(), "0");
+        for (int i : {1, 99, int(w.usrImageList->count()) - 1}) {
+            EXPECT_EQ(c->itemText(i), QString::number(i));
+            EXPECT_EQ(c->itemIcon(i).pixmap(16, 16).toImage(), w.usrImageList->icon(i).pixmap(16, 16).toImage());
+        }
+    }
     const QStringList lines = traceFile();
     ASSERT_FALSE(lines.isEmpty());
     EXPECT_TRUE(lines.first().endsWith(" Application start..."));
