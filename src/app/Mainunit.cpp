@@ -605,6 +605,7 @@ void TFormMain::PrepareStartControls()
         for (int i = 0; i < usrImageList->count(); ++i)
             rows << new QStandardItem(usrImageList->icon(i), QString::number(i));
         model->invisibleRootItem()->appendRows(rows);
+        c->setMinimumContentsLength(int(QString::number(qMax(0, int(usrImageList->count()) - 1)).size()));
     }
     // The three lists of the alarms page.
     if (TreeViewAlarms) {

@@ -116,6 +116,9 @@ void TFormMain::buildCatalogsPage()
         c->setEditable(true);
         c->setInsertPolicy(QComboBox::NoInsert);
         c->setMaxVisibleItems(20);
+        // Wide enough for the longest number and the picture: sized by its contents, the combo would measure
+        // the caption of every row each time its layout asks.
+        c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     }
     EditExecPath = new QLineEdit(TabSheetTypeProperties);
     EditExecPath->setObjectName(QStringLiteral("EditExecPath"));

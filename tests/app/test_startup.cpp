@@ -158,6 +158,10 @@ TEST_F(StartupTest, FreshFolderOpensOnTheEmbeddedDatabase)
             EXPECT_EQ(c->itemText(i), QString::number(i));
             EXPECT_EQ(c->itemIcon(i).pixmap(16, 16).toImage(), w.usrImageList->icon(i).pixmap(16, 16).toImage());
         }
+        // Wide enough for the picture and the longest number beside it.
+        const QString last = QString::number(c->count() - 1);
+        EXPECT_GE(c->sizeHint().width(), c->iconSize().width() + c->fontMetrics().horizontalAdvance(last));
+        EXPECT_GE(c->minimumSizeHint().width(), c->iconSize().width() + c->fontMetrics().horizontalAdvance(last));
     }
     const QStringList lines = traceFile();
     ASSERT_FALSE(lines.isEmpty());
