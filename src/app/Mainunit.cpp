@@ -82,9 +82,12 @@ TFormMain::TFormMain(QWidget *owner) : QMainWindow(owner)
             // Every handler is connected now: the first module opens once, as a click on its button would.
             activateInterface();
             StartTimes::mark("first module open");
-            // The analysis window is made now; with the desktop job on it draws the wallpaper once.
-            SummuryForm(*this).RunCreationPass();
-            StartTimes::mark("analysis window made");
+            // The analysis window is made once the window has been painted; with the desktop job on it draws the
+            // wallpaper once.
+            afterFirstPaint([this] {
+                SummuryForm(*this).RunCreationPass();
+                StartTimes::mark("analysis window made");
+            });
             // The administrator's token, when the login did not wait for it, is kept as soon as it is made.
             if (!LoginCore::settleAdminToken(*Session, DBAdminToken, false)) {
                 auto *poll = new QTimer(this);
@@ -548,8 +551,19 @@ void TFormMain::afterFirstPaint(std::function<void()> f)
 {
     if (m_painted)
         QTimer::singleShot(0, this, std::move(f));
-    else
+    else if (!m_afterFirstPaint)
         m_afterFirstPaint = std::move(f);
+    else
+        m_afterFirstPaint = [first = std::move(m_afterFirstPaint), then = std::move(f)] {
+            first();
+            then();
+        };
+}
+
+void TFormMain::releaseFirstPaintWaiters()
+{
+    if (m_afterFirstPaint)
+        QTimer::singleShot(0, this, std::exchange(m_afterFirstPaint, nullptr));
 }
 
 bool TFormMain::event(QEvent *e)
@@ -560,8 +574,7 @@ bool TFormMain::event(QEvent *e)
         m_painted = true;
         StartTimes::mark("first paint");
         X11Connection::flushToolkit();
-        if (m_afterFirstPaint)
-            QTimer::singleShot(0, this, std::exchange(m_afterFirstPaint, nullptr));
+        releaseFirstPaintWaiters();
     }
     return QMainWindow::event(e);
 }

@@ -1547,8 +1547,10 @@ protected:
     bool event(QEvent *e) override;
 
 private:
-    // Run once the window has been painted for the first time (at once when it has been).
+    // Run once the window has been painted for the first time (at once when it has been), in the order given;
+    // released without the paint when the start leaves the window hidden.
     void afterFirstPaint(std::function<void()> f);
+    void releaseFirstPaintWaiters();
     bool m_painted = false;
     std::function<void()> m_afterFirstPaint;
     void buildStatusBar();

@@ -13,6 +13,7 @@
 #include "ZipArchive.h"
 #include "TestEnv.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <csignal>
@@ -430,6 +431,47 @@ TEST_F(StartupTest, FirstModuleOpensOnceWithItsFolderHandlersConnected)
     EXPECT_EQ(w.QueryInt(count), before + 1);
     w.ToolButtonTFDelFolder->trigger(); // the new folder goes again (its question answered Yes)
     EXPECT_EQ(w.QueryInt(count), before);
+}
+
+// The analysis window is made once the main window has been painted, not before; a start that leaves the
+// window in the tray makes it without a paint.
+TEST_F(StartupTest, AnalysisWindowIsMadeAfterTheFirstPaintOrInTheTray)
+{
+    for (const bool tray : {false, true}) {
+        SCOPED_TRACE(tray ? "in the tray" : "shown");
+        TFormMain w;
+        w.FormCreate();
+        w.ShowToolTipsOnStart = 0;
+        w.TrayAvailability = tray ? 1 : 0;
+        w.MinimizeOnStart = tray ? 1 : 0;
+        auto analysis = [&w] { return w.findChild<QDialog *>("FormSummury", Qt::FindDirectChildrenOnly); };
+        int paints = 0, paintsBeforeAnalysis = -1;
+        struct PaintCount : QObject {
+            int &n;
+            explicit PaintCount(int &count) : n(count) {}
+            bool eventFilter(QObject *, QEvent *e) override
+            {
+                n += e->type() == QEvent::Paint;
+                return false;
+            }
+        } paintCount(paints);
+        w.installEventFilter(&paintCount);
+        EXPECT_EQ(analysis(), nullptr);
+        w.ShowAtStart();
+        EXPECT_EQ(analysis(), nullptr);
+        for (int i = 0; i < 100 && !analysis(); ++i) {
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+            if (analysis())
+                paintsBeforeAnalysis = paints;
+        }
+        w.removeEventFilter(&paintCount);
+        ASSERT_NE(analysis(), nullptr);
+        EXPECT_EQ(w.isVisible(), !tray);
+        if (tray)
+            EXPECT_EQ(paintsBeforeAnalysis, 0);
+        else
+            EXPECT_GE(paintsBeforeAnalysis, 1);
+    }
 }
 
 // A program database left without its administrator and version row by a package that failed half-way is

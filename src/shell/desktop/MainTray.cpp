@@ -63,6 +63,8 @@ void TFormMain::ShowAtStart()
     WorkAhead::setIconSizes({});
     if (MinimizeOnStart == 1 && TrayAvailable()) {
         MinimizeToTray();
+        // No paint comes while the window stays in the tray: what waits for it runs now.
+        releaseFirstPaintWaiters();
         return;
     }
     // The thread pool's threads are made for the first paint's parallel fills, and the tool buttons' icons are
