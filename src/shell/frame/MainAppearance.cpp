@@ -3,6 +3,7 @@
 #include "TskListView.h"
 
 #include "AppearanceSlots.h"
+#include "BarLook.h"
 #include "ColorValue.h"
 #include "NamedChildren.h"
 
@@ -133,59 +134,6 @@ void TFormMain::ApplyAppearance()
 
 namespace {
 const char *const kStyleButtons[3] = {"dxBarButtonStyleFlat", "dxBarButtonStyleXP", "dxBarButtonStyleOffice11"};
-
-// The look of the bars for a style: flat bars without frames, the standard look, or the blue bands of the
-// Office 2003 look.
-QString barSheet(int style)
-{
-    switch (style) {
-    case 0:
-        return QStringLiteral("QToolBar { border: none; }");
-    case 2:
-        return QStringLiteral("QToolBar { border: none; background: qlineargradient(x1:0, y1:0, x2:0, y2:1, "
-                              "stop:0 #e3efff, stop:1 #afd2ff); }");
-    default:
-        return QString();
-    }
-}
-} // namespace
-
-namespace {
-const char *const kPendingSheet = "pendingBarSheet";
-
-// A sheet restyles the bar and everything on it. A bar out of view (on a page not shown, in a window not
-// open) takes its sheet at its next show, before it is drawn.
-class SheetAtShow : public QObject {
-public:
-    explicit SheetAtShow(QObject *parent) : QObject(parent) { setObjectName(QStringLiteral("SheetAtShow")); }
-    bool eventFilter(QObject *o, QEvent *e) override
-    {
-        if (e->type() == QEvent::Show) {
-            auto *w = static_cast<QWidget *>(o);
-            w->removeEventFilter(this);
-            const QVariant pending = w->property(kPendingSheet);
-            w->setProperty(kPendingSheet, QVariant());
-            if (pending.isValid() && w->styleSheet() != pending.toString())
-                w->setStyleSheet(pending.toString());
-        }
-        return false;
-    }
-};
-
-void setBarSheet(QWidget *window, QWidget *bar, const QString &sheet)
-{
-    if (!bar->isVisibleTo(window)) {
-        auto *filter = window->findChild<SheetAtShow *>(QStringLiteral("SheetAtShow"), Qt::FindDirectChildrenOnly);
-        if (!filter)
-            filter = new SheetAtShow(window);
-        bar->setProperty(kPendingSheet, sheet);
-        bar->installEventFilter(filter);
-        return;
-    }
-    bar->setProperty(kPendingSheet, QVariant());
-    if (bar->styleSheet() != sheet)
-        bar->setStyleSheet(sheet);
-}
 } // namespace
 
 void TFormMain::ApplyInterfaceStyle()
@@ -197,12 +145,12 @@ void TFormMain::ApplyInterfaceStyle()
             b->setCheckable(true);
             b->setChecked(i == InterfaceStyleID);
         }
-    const QString sheet = barSheet(InterfaceStyleID);
-    // A sheet set again restyles the bar and all it holds; the start-up applies the style twice.
+    // Flat bars without frames, the standard look, or the blue bands of the Office 2003 look; the menu bars take
+    // the bands' colour only.
     for (QToolBar *bar : findChildren<QToolBar *>())
-        setBarSheet(this, bar, sheet);
+        BarLook::apply(bar, InterfaceStyleID);
     for (QMenuBar *mb : findChildren<QMenuBar *>())
-        setBarSheet(this, mb, InterfaceStyleID == 2 ? QStringLiteral("QMenuBar { background: #dbe8fb; }") : QString());
+        BarLook::apply(mb, InterfaceStyleID == 2 ? BarLook::Office : BarLook::Standard);
 }
 
 void TFormMain::SelectInterfaceStyle(int style)

@@ -33,6 +33,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QFontMetrics>
+#include <QPainter>
+#include <QStyleOption>
+#include <QMenuBar>
+#include <QImage>
 #include <gtest/gtest.h>
 #include <stdexcept>
 #include <tuple>
@@ -420,8 +424,10 @@ TEST_F(ShellWindowTest, AppearanceDressesTheControls)
         EXPECT_TRUE(w->btnSelectTask->font().bold());
 }
 
-// A bar out of view takes the menu style at its show, in the style chosen last; a bar in view at once.
-TEST_F(ShellWindowTest, ABarOutOfViewTakesTheMenuStyleAtItsShow)
+// The menu style's look on every bar at once, in view or not: flat bars draw no panel and have no frame, the
+// standard bars are the application's, and the Office bars are blue bands; menu bars take the band colour in the
+// Office style only.
+TEST_F(ShellWindowTest, EveryBarTakesTheMenuStyleAtOnce)
 {
     w->show();
     QToolBar *shown = nullptr, *hidden = nullptr;
@@ -433,23 +439,56 @@ TEST_F(ShellWindowTest, ABarOutOfViewTakesTheMenuStyleAtItsShow)
     }
     ASSERT_NE(shown, nullptr);
     ASSERT_NE(hidden, nullptr);
-    w->dxBarButtonStyleXPClick();
-    EXPECT_EQ(shown->styleSheet(), "");
+    QMenuBar *menuBar = w->findChild<QMenuBar *>();
+    ASSERT_NE(menuBar, nullptr);
+    const QRgb blank = qRgb(255, 0, 255);
+    // A gradient's first and last rows lie within a step of its end colours.
+    auto near = [](QRgb a, QRgb b) {
+        return std::abs(qRed(a) - qRed(b)) <= 4 && std::abs(qGreen(a) - qGreen(b)) <= 4 &&
+               std::abs(qBlue(a) - qBlue(b)) <= 4;
+    };
+    // The top and bottom rows of the bar's panel as its style draws it over a blank picture.
+    auto panel = [&](QWidget *bar) {
+        QImage img(40, 20, QImage::Format_RGB32);
+        img.fill(blank);
+        QPainter p(&img);
+        if (qobject_cast<QMenuBar *>(bar)) {
+            QStyleOptionMenuItem o;
+            o.initFrom(bar);
+            o.rect = img.rect();
+            o.menuItemType = QStyleOptionMenuItem::EmptyArea;
+            bar->style()->drawControl(QStyle::CE_MenuBarEmptyArea, &o, &p, bar);
+        } else {
+            QStyleOptionToolBar o;
+            o.initFrom(bar);
+            o.rect = img.rect();
+            bar->style()->drawControl(QStyle::CE_ToolBar, &o, &p, bar);
+        }
+        p.end();
+        return std::pair{img.pixel(20, 0), img.pixel(20, 19)};
+    };
+    for (QToolBar *bar : {shown, hidden}) {
+        SCOPED_TRACE(bar == shown ? "bar in view" : "bar out of view");
+        w->dxBarButtonStyleXPClick();
+        EXPECT_EQ(bar->style(), QApplication::style());
+        w->dxBarButtonStyleFlatClick();
+        EXPECT_NE(bar->style(), QApplication::style());
+        EXPECT_EQ(bar->style()->pixelMetric(QStyle::PM_ToolBarFrameWidth, nullptr, bar), 0);
+        EXPECT_EQ(panel(bar), std::pair(blank, blank));
+        // The buttons on the bar keep the application's style.
+        for (QWidget *b : bar->findChildren<QToolButton *>())
+            EXPECT_EQ(b->style(), QApplication::style());
+        w->dxBarButtonStyleOffice11Click();
+        EXPECT_EQ(bar->style()->pixelMetric(QStyle::PM_ToolBarFrameWidth, nullptr, bar), 0);
+        const auto [top, bottom] = panel(bar);
+        EXPECT_TRUE(near(top, qRgb(0xe3, 0xef, 0xff))) << std::hex << top;
+        EXPECT_TRUE(near(bottom, qRgb(0xaf, 0xd2, 0xff))) << std::hex << bottom;
+    }
+    EXPECT_EQ(panel(menuBar), std::pair(qRgb(0xdb, 0xe8, 0xfb), qRgb(0xdb, 0xe8, 0xfb)));
     w->dxBarButtonStyleFlatClick();
-    const QString flat = shown->styleSheet();
-    EXPECT_TRUE(flat.contains("border: none")) << flat.toStdString();
-    w->dxBarButtonStyleOffice11Click();
-    const QString office = shown->styleSheet();
-    EXPECT_TRUE(office.contains("gradient")) << office.toStdString();
-    EXPECT_EQ(hidden->styleSheet(), "") << "not restyled while out of view";
-    // Its page shown: the bar carries the style chosen last.
-    for (QWidget *p = hidden; p && p != w.get(); p = p->parentWidget())
-        if (p->isHidden())
-            p->show();
-    EXPECT_TRUE(hidden->isVisible());
-    EXPECT_EQ(hidden->styleSheet(), office);
+    EXPECT_EQ(menuBar->style(), QApplication::style());
     w->dxBarButtonStyleXPClick();
-    EXPECT_EQ(hidden->styleSheet(), "");
+    EXPECT_EQ(hidden->style(), QApplication::style());
 }
 
 TEST_F(ShellWindowTest, MenuStyleButtonSavesAtOnce)
@@ -739,4 +778,3 @@ TEST(WorkProcessForm, ProgressReportShowsStepsAndGoes)
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(findForm());
 }
-
