@@ -12,6 +12,7 @@
 #include "Win1251.h"
 #include "ZipArchive.h"
 #include "TestEnv.h"
+#include "PaintCount.h"
 
 #include <QApplication>
 #include <QDir>
@@ -446,15 +447,7 @@ TEST_F(StartupTest, AnalysisWindowIsMadeAfterTheFirstPaintOrInTheTray)
         w.MinimizeOnStart = tray ? 1 : 0;
         auto analysis = [&w] { return w.findChild<QDialog *>("FormSummury", Qt::FindDirectChildrenOnly); };
         int paints = 0, paintsBeforeAnalysis = -1;
-        struct PaintCount : QObject {
-            int &n;
-            explicit PaintCount(int &count) : n(count) {}
-            bool eventFilter(QObject *, QEvent *e) override
-            {
-                n += e->type() == QEvent::Paint;
-                return false;
-            }
-        } paintCount(paints);
+        PaintCount paintCount(paints);
         w.installEventFilter(&paintCount);
         EXPECT_EQ(analysis(), nullptr);
         w.ShowAtStart();

@@ -11,6 +11,7 @@
 #include "ProgramDir.h"
 #include "ShellFixture.h"
 #include "TestEnv.h"
+#include "PaintCount.h"
 #include "TimerPauseGuard.h"
 #include "TipDialog.h"
 
@@ -202,15 +203,7 @@ TEST_F(ShellWindowTest, TipAtStartComesOverTheShownWindow)
     w->FirstShowPending = true;
     int tips = 0, paints = 0, paintsBeforeTip = 0;
     bool showReturned = false, afterShow = false, visible = false;
-    struct PaintCount : QObject {
-        int &n;
-        explicit PaintCount(int &count) : n(count) {}
-        bool eventFilter(QObject *, QEvent *e) override
-        {
-            n += e->type() == QEvent::Paint;
-            return false;
-        }
-    } paintCount(paints);
+    PaintCount paintCount(paints);
     w->installEventFilter(&paintCount);
     MsgDlg::setDialogResponder([&](QDialog *d) {
         if (qobject_cast<TTipDialog *>(d)) {
