@@ -12,6 +12,7 @@
 #include "Dbsqlwork2unit.h"
 #include "EmbeddedServer.h"
 #include "ImageList.h"
+#include "ImportRecord.h"
 #include "InstanceLock.h"
 #include "ProgramRestart.h"
 #include "ItemData.h"
@@ -422,6 +423,9 @@ void TFormMain::startUp()
         RepairParkedFolders();
         RepairParkedObjects();
         RepairProjectStart();
+        if (DbSession *db = LiveSession())
+            if (const QString t = RepairTrace::operations(ImportRecord::repairInterrupted(*db)); !t.isEmpty())
+                WriteTrace(t);
     }
     StartTimes::mark("catalog caches, filters, styles, repairs");
     // The database commands wait for the login.

@@ -2,8 +2,12 @@
 
 #include "DbSession.h"
 #include "ImportIds.h"
+#include "ImportRecord.h"
+#include "ImportText.h"
+#include "TableLock.h"
 #include "TreePaths.h"
 
+#include <QHash>
 #include <QSet>
 
 namespace ClassifierImport {
@@ -124,37 +128,69 @@ Plan read(const QStringList &lines)
 Summary write(DbSession &db, const Plan &plan, const OutlookImport::Target &to, const OutlookImport::Options &o)
 {
     Summary s;
+    const size_t count = plan.entries.size();
+    if (count == 0)
+        return s;
     std::vector<QString> ids;
-    ids.reserve(plan.entries.size());
+    ids.reserve(count);
     QSet<QString> taken;
     int n = 1;
-    for (size_t k = 0; k < plan.entries.size(); ++k)
+    for (size_t k = 0; k < count; ++k)
         ids.push_back(ImportIds::unique(o.makeId(n++), taken));
-    // Parents are marked once each, after every row is in, whatever order the file gives.
-    QSet<QString> marked;
-    std::vector<std::pair<QString, QString>> marks;
-    for (size_t k = 0; k < plan.entries.size(); ++k) {
+
+    // The rows' values before the lock. A parent is marked by the first of its children in the file, taking
+    // that child's stamp; it is written marked, and turns live with its children.
+    const ImportText::Column nameColumn = ImportText::column(db, QStringLiteral("task_tasks"), QStringLiteral("tskname"));
+    const ImportText::Column commentColumn =
+        ImportText::column(db, QStringLiteral("task_tasks"), QStringLiteral("tskcomment"));
+    std::vector<OutlookImport::TaskValues> values(count);
+    std::vector<QString> stamps(count);
+    std::vector<char> marked(count, 0);
+    QHash<QString, size_t> rowOfPath;
+    for (size_t k = 0; k < count; ++k) {
         const Entry &e = plan.entries[k];
-        const QString stamp = o.now().toString(QStringLiteral("yyyyMMddHHmmss"));
-        OutlookImport::TaskValues v;
+        rowOfPath.insert(e.path, k);
+        stamps[k] = o.now().toString(QStringLiteral("yyyyMMddHHmmss"));
+        OutlookImport::TaskValues &v = values[k];
         v.name = e.name;
         v.comment = e.comment;
+        s.textsCut += int(ImportText::fit(v.name, nameColumn)) + int(ImportText::fit(v.comment, commentColumn));
         v.priority = to.defaults[2];
         v.status = to.defaults[3];
         v.result = to.defaults[4];
-        if (!OutlookImport::insertTask(db, to, ids[k], e.path, v, stamp)) {
-            ++s.failed;
-            continue;
-        }
-        ++s.written;
-        const QString parent = TreePaths::parentPath(e.path);
-        if (!parent.isEmpty() && !marked.contains(parent)) {
-            marked.insert(parent);
-            marks.emplace_back(parent, stamp);
-        }
     }
-    for (const auto &[parent, stamp] : marks)
-        OutlookImport::markParent(db, to, parent, stamp);
+    for (size_t k = 0; k < count; ++k) {
+        const auto parent = rowOfPath.constFind(TreePaths::parentPath(plan.entries[k].path));
+        if (parent == rowOfPath.constEnd() || marked[*parent])
+            continue;
+        marked[*parent] = 1;
+        stamps[*parent] = qMax(stamps[*parent], stamps[k]);
+    }
+
+    const ImportRecord::Kind &kind = ImportRecord::classifierImport();
+    TableLock lock(db, ImportRecord::tables(kind));
+    ImportRecord::Run run(db, kind, to, stamps.front());
+    if (!lock || !run.begin()) {
+        s.notWritten = true;
+        return s;
+    }
+    ImportRecord::Inserts rows(db, ImportRecord::kTaskInsert, ImportRecord::storedTasks(db, to.objgr, to.tfid));
+    for (size_t k = 0; k < count; ++k)
+        rows.add(ids[k], ImportRecord::taskTuple(to, ids[k], plan.entries[k].path, values[k], stamps[k], marked[k] != 0));
+    rows.flush();
+    s.written = rows.written();
+    s.failed = int(rows.failed().size());
+    switch (run.end()) {
+    case ImportRecord::Run::End::Finished:
+        break;
+    case ImportRecord::Run::End::Undone:
+        s.written = 0;
+        s.notWritten = true;
+        break;
+    case ImportRecord::Run::End::Left:
+        s.leftForRepair = true;
+        break;
+    }
     return s;
 }
 

@@ -37,9 +37,14 @@ Plan read(const QStringList &lines);
 struct Summary {
     int written = 0;
     int failed = 0;
+    int textsCut = 0;           // names and comments cut to their column's length
+    bool notWritten = false;    // the tables could not be locked or the run recorded: nothing was written
+    bool leftForRepair = false; // the rows could not all turn live now: the repair at the next start does it
 };
 
-// Writes the entries into the target folder, in the target's object group.
+// Writes the entries into the target folder, in the target's object group, a folder of the import's own: one
+// locked, recorded run whose rows turn live together at its end; a run cut short is undone by flagging the
+// folder.
 Summary write(DbSession &db, const Plan &plan, const OutlookImport::Target &to, const OutlookImport::Options &o);
 
 } // namespace ClassifierImport

@@ -41,6 +41,10 @@ constexpr int kLangObjectsWritten = 2935;
 constexpr int kLangRepeatedCodes = 2936;
 constexpr int kLangBadCodes = 2937;
 constexpr int kLangClassifierFilter = 2938;
+constexpr int kLangTextsCut = 2703;
+constexpr int kLangOutOfRange = 2704;
+constexpr int kLangLeftForRepair = 2705;
+constexpr int kLangNotWritten = 2706;
 
 const QString kProjectFilter = QStringLiteral("MS Project 2002 (*.csv)");
 
@@ -57,6 +61,15 @@ bool readFile(TFormMain &w, const QString &file, QStringList &lines)
     MsgDlg::show(OutlookWords::fill(w.Lang(kLangReadFailed), {{QStringLiteral("%file%"), file}}), w.Lang(kLangWrongFile),
                  MsgDlg::Ok, MsgDlg::Error);
     return false;
+}
+
+// How a recorded run ended when it did not end whole.
+void endNotes(TFormMain &w, bool notWritten, bool leftForRepair, QStringList &summary)
+{
+    if (notWritten)
+        summary << w.Lang(kLangNotWritten);
+    if (leftForRepair)
+        summary << w.Lang(kLangLeftForRepair);
 }
 
 void refuse(TFormMain &w, const QString &text) { MsgDlg::show(text, w.Lang(kLangWrongFile), MsgDlg::Ok, MsgDlg::Error); }
@@ -118,10 +131,12 @@ void TFormMain::MenuImportDataMSProject2002Click()
                         counted(*this, kLangTasksWritten, s.written), counted(*this, kLangLinksWritten, s.links)};
     const std::pair<int, int> counts[] = {{kLangNoOutlineNumber, s.noSubject}, {kLangBadDates, s.badDates},
                                           {kLangReferencesNotTaken, s.referencesNotTaken},
+                                          {kLangOutOfRange, s.outOfRange}, {kLangTextsCut, s.textsCut},
                                           {kLangRowsFailed, s.failed}, {kLangLinksFailed, s.linksFailed}};
     for (const auto &[line, n] : counts)
         if (n > 0)
             summary << counted(*this, line, n);
+    endNotes(*this, s.notWritten, s.leftForRepair, summary);
     ShowExchangeSummary(summary);
 }
 
@@ -153,9 +168,10 @@ void TFormMain::MenuImportDataClassificatorClick()
     QStringList summary{QFileInfo(file).fileName(), counted(*this, kLangRowsRead, plan.linesRead),
                         counted(*this, kLangObjectsWritten, s.written)};
     const std::pair<int, int> counts[] = {{kLangRepeatedCodes, plan.duplicates}, {kLangBadCodes, plan.badCodes},
-                                          {kLangRowsFailed, s.failed}};
+                                          {kLangTextsCut, s.textsCut}, {kLangRowsFailed, s.failed}};
     for (const auto &[line, n] : counts)
         if (n > 0)
             summary << counted(*this, line, n);
+    endNotes(*this, s.notWritten, s.leftForRepair, summary);
     ShowExchangeSummary(summary);
 }

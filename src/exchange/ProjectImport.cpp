@@ -3,9 +3,13 @@
 #include "DbSession.h"
 #include "ImportIds.h"
 #include "ImportParsers.h"
+#include "ImportRecord.h"
+#include "ImportText.h"
 #include "SqlText.h"
+#include "TableLock.h"
 #include "TreePaths.h"
 
+#include <QHash>
 #include <QSet>
 #include <algorithm>
 #include <climits>
@@ -73,21 +77,45 @@ QStringList splitRow(const QString &line, bool *ok)
     if (ok)
         *ok = true;
     while (i < s.size()) {
-        if (s[i] == u'"') {
-            const qsizetype end = s.indexOf(QStringLiteral("\";"), i + 1);
-            if (end < 0) {
-                if (ok)
-                    *ok = false;
-                fields << s.mid(i + 1, s.size() - i - 2);
-                break;
-            }
-            fields << s.mid(i + 1, end - i - 1).replace(QStringLiteral("\"\""), QStringLiteral("\""));
-            i = end + 2;
-        } else {
+        if (s[i] != u'"') {
             const qsizetype end = s.indexOf(u';', i);
             fields << s.mid(i, end - i);
             i = end + 1;
+            continue;
         }
+        // A quoted field: a doubled quote stands for one; it ends at a single quote followed by ';'. A single
+        // quote before anything else is kept as it stands.
+        QString value;
+        qsizetype j = i + 1;
+        bool closed = false;
+        while (j < s.size()) {
+            const qsizetype q = s.indexOf(u'"', j);
+            if (q < 0) {
+                value += QStringView(s).mid(j);
+                break;
+            }
+            value += QStringView(s).mid(j, q - j);
+            if (q + 1 < s.size() && s[q + 1] == u'"') {
+                value += u'"';
+                j = q + 2;
+            } else if (q + 1 < s.size() && s[q + 1] == u';') {
+                closed = true;
+                j = q + 2;
+                break;
+            } else {
+                value += u'"';
+                j = q + 1;
+            }
+        }
+        if (!closed) {
+            if (ok)
+                *ok = false;
+            value.chop(1); // the ';' appended above
+            fields << value;
+            break;
+        }
+        fields << value;
+        i = j;
     }
     return fields;
 }
@@ -170,7 +198,11 @@ Plan read(const QStringList &lines, const QString &columnNames, const QString &l
                 continue;
             }
             long long named = 0;
-            if (!wholeNumber(ref.left(digits), named) || named < 1 || named > p.dataLines || named == line)
+            if (!wholeNumber(ref.left(digits), named) || named < 1 || named > p.dataLines) {
+                ++p.outOfRange;
+                continue;
+            }
+            if (named == line)
                 return refuse(Refusal::Predecessor, line + 1, ref);
             if (std::find(row.predecessors.begin(), row.predecessors.end(), int(named)) == row.predecessors.end())
                 row.predecessors.push_back(int(named));
@@ -220,6 +252,9 @@ Summary write(DbSession &db, const Plan &plan, const OutlookImport::Target &to, 
     s.rowsRead = plan.dataLines;
     s.noSubject = plan.noOutlineNumber;
     s.referencesNotTaken = plan.otherReferences;
+    s.outOfRange = plan.outOfRange;
+    if (plan.rows.empty())
+        return s;
     // Every row's id first: a predecessor may name a later row.
     std::vector<QString> idOfLine(size_t(plan.dataLines) + 1);
     QSet<QString> taken;
@@ -227,15 +262,24 @@ Summary write(DbSession &db, const Plan &plan, const OutlookImport::Target &to, 
     for (const Row &row : plan.rows)
         idOfLine[size_t(row.line)] = ImportIds::unique(o.makeId(n++), taken);
 
-    // Parents are marked once each, after every row is in, whatever order the file gives.
-    QSet<QString> marked;
-    std::vector<std::pair<QString, QString>> marks;
-    for (const Row &row : plan.rows) {
-        const QString stamp = o.now().toString(QStringLiteral("yyyyMMddHHmmss"));
-        const QString &id = idOfLine[size_t(row.line)];
-        OutlookImport::TaskValues v;
+    // The rows' values before the lock. A parent is marked by the first of its children in the file, taking
+    // that child's stamp; it is written marked, and turns live with its children.
+    const ImportText::Column nameColumn = ImportText::column(db, QStringLiteral("task_tasks"), QStringLiteral("tskname"));
+    const ImportText::Column notesColumn =
+        ImportText::column(db, QStringLiteral("task_tasks"), QStringLiteral("tskcomment"));
+    const size_t count = plan.rows.size();
+    std::vector<OutlookImport::TaskValues> values(count);
+    std::vector<QString> stamps(count);
+    std::vector<char> marked(count, 0);
+    QHash<QString, size_t> rowOfPath;
+    for (size_t k = 0; k < count; ++k) {
+        const Row &row = plan.rows[k];
+        rowOfPath.insert(row.path, k);
+        stamps[k] = o.now().toString(QStringLiteral("yyyyMMddHHmmss"));
+        OutlookImport::TaskValues &v = values[k];
         v.name = row.values[pcName];
         v.comment = row.values[pcNotes];
+        s.textsCut += int(ImportText::fit(v.name, nameColumn)) + int(ImportText::fit(v.comment, notesColumn));
         v.priority = to.defaults[2];
         if (!row.values[pcPriority].isEmpty())
             v.priority = priorityOf(o.catalogs.priorityIds, to.defaults[2], row.values[pcPriority].trimmed().toLongLong(),
@@ -248,32 +292,81 @@ Summary write(DbSession &db, const Plan &plan, const OutlookImport::Target &to, 
         v.pdatee = dateArg(row.values[pcFinish], s);
         v.pduration = ImportParsers::textToNumber(row.values[pcDuration], o.decimalSeparator);
         v.pcost = ImportParsers::textToNumber(row.values[pcCost], o.decimalSeparator);
-        if (!OutlookImport::insertTask(db, to, id, row.path, v, stamp)) {
-            ++s.failed;
+    }
+    for (size_t k = 0; k < count; ++k) {
+        const auto parent = rowOfPath.constFind(TreePaths::parentPath(plan.rows[k].path));
+        if (parent == rowOfPath.constEnd() || marked[*parent])
             continue;
-        }
-        ++s.written;
-        const QString parent = TreePaths::parentPath(row.path);
-        if (!parent.isEmpty() && !marked.contains(parent)) {
-            marked.insert(parent);
-            marks.emplace_back(parent, stamp);
-        }
-        for (int named : row.predecessors) {
+        marked[*parent] = 1;
+        stamps[*parent] = qMax(stamps[*parent], stamps[k]);
+    }
+
+    const ImportRecord::Kind &kind = ImportRecord::projectImport();
+    TableLock lock(db, ImportRecord::tables(kind));
+    ImportRecord::Run run(db, kind, to, stamps.front());
+    if (!lock || !run.begin()) {
+        s.notWritten = true;
+        return s;
+    }
+    ImportRecord::Inserts tasks(db, ImportRecord::kTaskInsert, ImportRecord::storedTasks(db, to.objgr, to.tfid));
+    for (size_t k = 0; k < count; ++k) {
+        const QString &id = idOfLine[size_t(plan.rows[k].line)];
+        tasks.add(id, ImportRecord::taskTuple(to, id, plan.rows[k].path, values[k], stamps[k], marked[k] != 0));
+    }
+    tasks.flush();
+    s.written = tasks.written();
+    s.failed = int(tasks.failed().size());
+
+    // The links of the rows written to rows written.
+    const QString tfid = to.tfid;
+    ImportRecord::Inserts links(
+        db,
+        QStringLiteral("insert into task_plink (objgr,tfid,tskid,pobjgr,ptfid,ptskid,pllastmodifyed,pldeleted,"
+                       "plresultstatus) values "),
+        [&db, tfid](const QStringList &keys) {
+            QStringList ids;
+            for (const QString &k : keys)
+                ids << k.left(k.indexOf(u'/'));
+            QSet<QString> in;
+            for (const QString &pair :
+                 ImportRecord::column(db, sql(u"select concat(tskid,'/',ptskid) from task_plink where objgr=0 and "
+                                              u"tfid=%1 and tskid in (%2)",
+                                              {tfid, SqlText::raw(SqlText::quotedList(ids))})))
+                in.insert(pair);
+            return in;
+        });
+    for (size_t k = 0; k < count; ++k) {
+        const QString &id = idOfLine[size_t(plan.rows[k].line)];
+        if (tasks.failed().contains(id))
+            continue;
+        for (int named : plan.rows[k].predecessors) {
             const QString &pid = idOfLine[size_t(named)];
             if (pid.isEmpty()) {
                 ++s.referencesNotTaken;
                 continue;
             }
-            if (db.Exec(sql(u"insert into task_plink (objgr,tfid,tskid,pobjgr,ptfid,ptskid,pllastmodifyed,pldeleted,"
-                            u"plresultstatus) values (0,%1,%2,0,%1,%3,%4,0,NULL)",
-                            {to.tfid, id, pid, stamp})))
-                ++s.links;
-            else
+            if (tasks.failed().contains(pid)) {
                 ++s.linksFailed;
+                continue;
+            }
+            links.add(id + u'/' + pid, sql(u"(0,%1,%2,0,%1,%3,%4,1,NULL)", {to.tfid, id, pid, stamps[k]}));
         }
     }
-    for (const auto &[parent, stamp] : marks)
-        OutlookImport::markParent(db, to, parent, stamp);
+    links.flush();
+    s.links = links.written();
+    s.linksFailed += int(links.failed().size());
+
+    switch (run.end()) {
+    case ImportRecord::Run::End::Finished:
+        break;
+    case ImportRecord::Run::End::Undone:
+        s.written = s.links = 0;
+        s.notWritten = true;
+        break;
+    case ImportRecord::Run::End::Left:
+        s.leftForRepair = true;
+        break;
+    }
     return s;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // New tasks from an MS Project 2002 CSV file: the whole file is checked first (outline numbers, levels,
 // priorities, predecessor references), then one task per row is written at the path of its outline number,
-// with its status, result and priority, and its plain predecessors as links.
+// with its status, result and priority, and its plain predecessors as links: one locked, recorded run whose
+// rows turn live together at its end.
 #include "OutlookImport.h"
 
 #include <QString>
@@ -32,7 +33,7 @@ enum class Refusal {
     Level,          // not a whole number equal to the outline number's depth
     Duplicate,      // the outline number stands on an earlier row too
     Priority,       // not a whole number
-    Predecessor,    // a plain predecessor naming no other row of the file
+    Predecessor,    // a plain predecessor naming its own row
     Empty,          // no row with an outline number
 };
 
@@ -52,6 +53,7 @@ struct Plan {
     int dataLines = 0;       // lines after the header
     int noOutlineNumber = 0; // rows dropped for an empty outline number
     int otherReferences = 0; // references of another link type or form
+    int outOfRange = 0;      // plain references to row 0 or past the last row: no link
     int lowestPriority = 999999999, highestPriority = -1;
 };
 
@@ -65,6 +67,10 @@ struct Summary : OutlookImport::Summary {
     int links = 0;
     int linksFailed = 0;
     int referencesNotTaken = 0; // other link types or forms, and rows dropped for no outline number
+    int outOfRange = 0;
+    int textsCut = 0;           // names and notes cut to their column's length
+    bool notWritten = false;    // the tables could not be locked or the run recorded: nothing was written
+    bool leftForRepair = false; // the rows could not all turn live now: the repair at the next start does it
 };
 
 // The priority entry of a value: the file's highest number gives the first entry, its lowest the last.
@@ -74,7 +80,8 @@ QString priorityOf(const QStringList &priorityIds, const QString &fallback, long
 OutlookImport::StatusResult statusOfPercent(const OutlookWords::Catalogs &c, const QString &defaultStatus,
                                             const QString &defaultResult, const QString &cell);
 
-// Writes the rows of a checked plan into the target folder (tasks, group 0).
+// Writes the rows of a checked plan into the target folder (tasks, group 0), a folder of the import's own: a
+// run cut short is undone by flagging it.
 Summary write(DbSession &db, const Plan &plan, const OutlookImport::Target &to, const OutlookImport::Options &o);
 
 } // namespace ProjectImport

@@ -141,7 +141,7 @@ TEST_F(ImportsWindow, ProjectFileBecomesATaskTreeWithLinks)
                      "Sketch;2;1.1;05.03.2006;;50%;500;;;;8;0",
                      ";;;;",
                      "Review;2;1.2;bad date;;0%;0;\"2;5\";;;;",
-                     "Build;1;2;;;;;\"3;4SS\";;;-15;"});
+                     "Build;1;2;;;;;\"3;4SS;0;6\";;;-15;"});
     run(w->MenuImportDataMSProject2002, path);
 
     ASSERT_NE(w->CurrentTFID, folder);
@@ -165,7 +165,8 @@ TEST_F(ImportsWindow, ProjectFileBecomesATaskTreeWithLinks)
               QStringList({"Review>Sketch|NULL", "Review>Build|NULL"}));
     const QString summary = shown();
     for (const char *line : {"Plan.csv", "Rows read: 5", "Tasks written: 4", "Predecessor links written: 2",
-                             "Rows without an outline number, skipped: 1", "left empty: 1", "not taken: 2"})
+                             "Rows without an outline number, skipped: 1", "left empty: 1", "not taken: 2",
+                             "Predecessor references to row 0 or past the last row, no link made: 2"})
         EXPECT_TRUE(summary.contains(QString::fromUtf8(line))) << line << "\n" << summary.toStdString();
     ASSERT_GT(w->ListViewTasks->topLevelItemCount(), 0);
     EXPECT_EQ(w->ListViewTasks->currentItem(), w->ListViewTasks->topLevelItem(0));
@@ -185,7 +186,7 @@ TEST_F(ImportsWindow, RefusedProjectFilesWriteNothing)
         {{header}, "Required columns: Outline Number; Outline Level; Name."},
         {{"Outline Number;Name", "1;A"}, "Required columns:"},
         {{header, "1;1;A", "1.1;1;B"}, "Line 3: the outline level \"1\""},
-        {{header, "1;1;A", "2;1;B;\"7\""}, "Line 3: the predecessor \"7\""},
+        {{header, "1;1;A", "2;1;B;\"2\""}, "Line 3: the predecessor \"2\""},
         {{header, "1;1;A", "2;1;\"B;"}, "begins on line 3 is never closed"},
         {{header, ";;", ""}, "no row to import"},
     };

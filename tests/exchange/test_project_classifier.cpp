@@ -68,8 +68,7 @@ TEST(ProjectFile, MalformedFilesAreRefusedWithTheirLine)
         {{"1;1;A", "2;1;B", "1;1;C"}, Refusal::Duplicate, 4, "1"},
         {{"1;1;A;;high"}, Refusal::Priority, 2, "high"},
         {{"1;1;A;;5.5"}, Refusal::Priority, 2, "5.5"},
-        {{"1;1;A;\"3\"", "2;1;B"}, Refusal::Predecessor, 2, "3"},
-        {{"1;1;A;0"}, Refusal::Predecessor, 2, "0"},
+        {{"1;1;A;\"1\"", "2;1;B"}, Refusal::Predecessor, 2, "1"},
         {{"1;1;A", "2;1;B;\"2FS\""}, Refusal::Predecessor, 3, "2FS"},
         {{"1;1;A", "2;1;\"open;1"}, Refusal::UnclosedQuote, 3, ""},
     };
@@ -118,6 +117,17 @@ TEST(ProjectFile, PredecessorsNameTheFileRowsAndSkipOtherLinkTypes)
     EXPECT_EQ(p.rows[2].path, "00002.00001.");
     EXPECT_EQ(p.rows[2].predecessors, std::vector<int>({2})) << "names the dropped row; no task answers it";
     EXPECT_EQ(p.rows[3].predecessors, std::vector<int>({4}));
+    EXPECT_EQ(p.outOfRange, 0);
+}
+
+TEST(ProjectFile, ReferencesToRowZeroOrPastTheLastMakeNoLinkAndTheFileIsRead)
+{
+    const ProjectImport::Plan p = plan({"1;1;A;\"0;3;99999999999;2\"", "2;1;B;00"});
+    ASSERT_EQ(p.refusal, Refusal::None);
+    ASSERT_EQ(p.rows.size(), 2u);
+    EXPECT_EQ(p.rows[0].predecessors, std::vector<int>({2}));
+    EXPECT_TRUE(p.rows[1].predecessors.empty());
+    EXPECT_EQ(p.outOfRange, 4) << "0, 3 past the last of two rows, a number no int holds, 00";
 }
 
 TEST(ProjectFile, HugeRowsAreReadWhole)
