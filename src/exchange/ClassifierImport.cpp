@@ -176,7 +176,7 @@ Summary write(DbSession &db, const Plan &plan, const OutlookImport::Target &to, 
     }
     ImportRecord::Inserts rows(db, ImportRecord::kTaskInsert, ImportRecord::storedTasks(db, to.objgr, to.tfid));
     for (size_t k = 0; k < count; ++k)
-        rows.add(ids[k], ImportRecord::taskTuple(to, ids[k], plan.entries[k].path, values[k], stamps[k], marked[k] != 0));
+        rows.add(ImportRecord::taskKey(ids[k], plan.entries[k].path), ImportRecord::taskTuple(to, ids[k], plan.entries[k].path, values[k], stamps[k], marked[k] != 0));
     rows.flush();
     s.written = rows.written();
     s.failed = int(rows.failed().size());

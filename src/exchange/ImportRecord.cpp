@@ -220,15 +220,21 @@ void Inserts::flush()
     m_size = 0;
 }
 
+QString taskKey(const QString &id, const QString &path) { return id + u'/' + path; }
+
 Inserts::Stored storedTasks(DbSession &db, int objgr, const QString &tfid)
 {
-    return [&db, objgr, tfid](const QStringList &ids) {
+    return [&db, objgr, tfid](const QStringList &keys) {
+        QStringList ids;
+        for (const QString &k : keys)
+            ids << k.left(k.indexOf(u'/'));
         QSet<QString> in;
         for (qsizetype i = 0; i < ids.size(); i += kIdsPerRead)
-            for (const QString &id : column(db, sql(u"select tskid from task_tasks where objgr=%1 and tfid=%2 and "
-                                                    u"tskid in (%3)",
-                                                    {objgr, tfid, raw(SqlText::quotedList(ids.mid(i, kIdsPerRead)))})))
-                in.insert(id);
+            for (const QString &key :
+                 column(db, sql(u"select concat(tskid, '/', tskpath) from task_tasks where objgr=%1 and tfid=%2 and "
+                                u"tskid in (%3)",
+                                {objgr, tfid, raw(SqlText::quotedList(ids.mid(i, kIdsPerRead)))})))
+                in.insert(key);
         return in;
     };
 }

@@ -102,7 +102,9 @@ private:
     QSet<QString> m_failed;
 };
 
-// The keys of Inserts for task rows: which of the ids the folder holds.
+// The key of a task row for Inserts: its id and path (an id made twice by a broken counter is not the row).
+QString taskKey(const QString &id, const QString &path);
+// Which of the task keys the folder holds.
 Inserts::Stored storedTasks(DbSession &db, int objgr, const QString &tfid);
 // The first cells of a read, one per row.
 QStringList column(DbSession &db, const QString &statement);

@@ -311,11 +311,15 @@ Summary write(DbSession &db, const Plan &plan, const OutlookImport::Target &to, 
     ImportRecord::Inserts tasks(db, ImportRecord::kTaskInsert, ImportRecord::storedTasks(db, to.objgr, to.tfid));
     for (size_t k = 0; k < count; ++k) {
         const QString &id = idOfLine[size_t(plan.rows[k].line)];
-        tasks.add(id, ImportRecord::taskTuple(to, id, plan.rows[k].path, values[k], stamps[k], marked[k] != 0));
+        tasks.add(ImportRecord::taskKey(id, plan.rows[k].path),
+                  ImportRecord::taskTuple(to, id, plan.rows[k].path, values[k], stamps[k], marked[k] != 0));
     }
     tasks.flush();
     s.written = tasks.written();
     s.failed = int(tasks.failed().size());
+    std::vector<char> failedLine(idOfLine.size(), 0);
+    for (const Row &row : plan.rows)
+        failedLine[size_t(row.line)] = tasks.failed().contains(ImportRecord::taskKey(idOfLine[size_t(row.line)], row.path));
 
     // The links of the rows written to rows written.
     const QString tfid = to.tfid;
@@ -337,15 +341,17 @@ Summary write(DbSession &db, const Plan &plan, const OutlookImport::Target &to, 
         });
     for (size_t k = 0; k < count; ++k) {
         const QString &id = idOfLine[size_t(plan.rows[k].line)];
-        if (tasks.failed().contains(id))
+        if (failedLine[size_t(plan.rows[k].line)]) {
+            s.linksFailed += int(plan.rows[k].predecessors.size());
             continue;
+        }
         for (int named : plan.rows[k].predecessors) {
             const QString &pid = idOfLine[size_t(named)];
             if (pid.isEmpty()) {
                 ++s.referencesNotTaken;
                 continue;
             }
-            if (tasks.failed().contains(pid)) {
+            if (failedLine[size_t(named)]) {
                 ++s.linksFailed;
                 continue;
             }

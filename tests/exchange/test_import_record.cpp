@@ -77,6 +77,27 @@ TEST_F(ImportRuns, ProjectRunLeavesLiveTasksMarkedParentsAndLinksWithoutARecord)
     EXPECT_EQ(records(), 0);
 }
 
+// A row the folder refuses (its id repeats an earlier row's) is counted alone, with its links; the rows sent with
+// it in one statement are kept.
+TEST_F(ImportRuns, RefusedRowIsCountedAloneWithItsLinks)
+{
+    const OutlookImport::Target to = target(0, "00001.00002.00008.");
+    const ProjectImport::Plan plan = ProjectImport::read(
+        {"Outline Number;Outline Level;Name;Predecessors", "1;1;A", "2;1;B;1", "3;1;C;2", "4;1;D;2"}, kNames, kLinkCode);
+    OutlookImport::Options o = options();
+    o.makeId = [](int n) { return QStringLiteral("D%1").arg(n == 3 ? 1 : n, 19, 10, QLatin1Char('0')); };
+    const ProjectImport::Summary s = ProjectImport::write(*db, plan, to, o);
+    EXPECT_EQ(s.written, 3);
+    EXPECT_EQ(s.failed, 1);
+    EXPECT_EQ(s.links, 2);
+    EXPECT_EQ(s.linksFailed, 1);
+    EXPECT_EQ(column(sql(u"select group_concat(tskname order by tskpath) from task_tasks where tfid=%1 and tskdeleted=0",
+                         {to.tfid})),
+              QStringList{"A,B,D"});
+    EXPECT_EQ(count(sql(u"select count(*) from task_plink where tfid=%1 and pldeleted=0", {to.tfid})), 2);
+    EXPECT_EQ(records(), 0);
+}
+
 // Each import with a name one character over its column and a comment of two-byte letters one byte over: both
 // stored cut at a whole character and counted; texts that just fit stay whole.
 TEST_F(ImportRuns, TextsOverTheirColumnAreStoredCutAndCounted)
