@@ -83,15 +83,19 @@ void TFormMain::MenuTskProjectStartClick()
     q.templateTfpath = templates[row].tfpath;
     q.name = d.Edit1->text();
 
-    ProjectStart::TRun run(*db, CurrentScope(), q, QDateTime::currentDateTime());
-    if (run.Begin() && CreateProjectFolder(run)) {
-        for (int k = 0; k < run.templateObjects(); ++k)
-            CopyTemplateSubtree(run, k);
-        if (CopyTemplateFolders(run))
-            CopyTemplateTasks(run);
-        run.Finish();
+    ProjectStart::Result r;
+    {
+        // The tables stay locked for the run alone, not while the module is opened again.
+        ProjectStart::TRun run(*db, CurrentScope(), q, QDateTime::currentDateTime());
+        if (run.Begin() && CreateProjectFolder(run)) {
+            for (int k = 0; k < run.templateObjects(); ++k)
+                CopyTemplateSubtree(run, k);
+            if (CopyTemplateFolders(run))
+                CopyTemplateTasks(run);
+            run.Finish();
+        }
+        r = run.result();
     }
-    const ProjectStart::Result &r = run.result();
     if (r.written)
         TskIDSeq = r.nextId;
     if (!r.written) {

@@ -627,7 +627,7 @@ private:
 QStringList tablesOfRun()
 {
     QStringList t = TreeEdit::Op::kTables;
-    t << QStringLiteral("task_folders");
+    t << QStringLiteral("task_folders") << QStringLiteral("task_fupermission"); // rights are read under the lock
     for (const QString &d : ObjectDependents::tables())
         if (!t.contains(d))
             t << d;

@@ -40,10 +40,8 @@ protected:
     {
         ASSERT_TRUE(s->Exec(QString("insert into task_fupermission (objgr,tfid,grid,uid,bv,bc,bd,be,bp,fudeleted) "
                                     "values (%1,'%2',0,7,%3,%4,0,0,0,0)")
-                                .arg(objgr)
-                                .arg(tfid)
-                                .arg(view)
-                                .arg(create)));
+                                .arg(QString::number(objgr), QString::fromLatin1(tfid), QString::number(view),
+                                     QString::number(create))));
     }
     // Short names of the copies: the fixture's id and "'".
     QMap<QString, QString> copies(const Result &r)
