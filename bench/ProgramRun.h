@@ -9,7 +9,7 @@
 inline bool copyProgram(const QTemporaryDir &dir, const QString &binDir)
 {
     // The program with the tests' answering hook, under the shipped program's name.
-    if (!QFile::copy(binDir + QStringLiteral("/vantrel_test"), dir.filePath(QStringLiteral("vantrel"))))
+    if (!QFile::copy(QStringLiteral(VANTREL_TEST_PROGRAM), dir.filePath(QStringLiteral("vantrel"))))
         return false;
     for (const char *f : {"vantrel.eng", "vantrel.rus", "vantrel.adm.default", "db.tsf", "db.dbz"})
         if (!QFile::copy(binDir + QLatin1Char('/') + QLatin1String(f), dir.filePath(QLatin1String(f))))

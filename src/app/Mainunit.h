@@ -63,6 +63,9 @@ struct Catalogs;
 namespace OutlookCsv {
 struct Table;
 }
+namespace ProjectStart {
+class TRun;
+}
 namespace OutlookImport {
 struct Target;
 struct Options;
@@ -1157,6 +1160,11 @@ public:
     void initTemplateCommands();
     void MenuTskProjectStartClick();
     void ShowProjectStartMessage(int text, int caption);
+    // The steps of one project start, in the order the command runs them; each false after a failed step.
+    bool CreateProjectFolder(ProjectStart::TRun &run);
+    bool CopyTemplateSubtree(ProjectStart::TRun &run, int k);
+    bool CopyTemplateFolders(ProjectStart::TRun &run);
+    bool CopyTemplateTasks(ProjectStart::TRun &run);
     // Start-up: finishes or undoes a project start that was cut short; answers how many (-1 failed).
     int RepairProjectStart();
 

@@ -66,7 +66,7 @@ void TFormMain::MenuTskProjectStartClick()
     TFormSelectProject &d = *FormSelectProject;
     d.Reset();
     bool ok = false;
-    const QList<ProjectStart::Template> templates = ProjectStart::listTemplates(*db, &ok);
+    const QList<ProjectStart::Template> templates = ProjectStart::listTemplates(*db, CurrentScope(), &ok);
     for (const ProjectStart::Template &t : templates)
         d.ListBox1->addItem(t.name);
     if (templates.isEmpty()) {
@@ -83,7 +83,19 @@ void TFormMain::MenuTskProjectStartClick()
     q.templateTfpath = templates[row].tfpath;
     q.name = d.Edit1->text();
 
-    const ProjectStart::Result r = ProjectStart::start(*db, CurrentScope(), q, QDateTime::currentDateTime());
+    ProjectStart::Result r;
+    {
+        // The tables stay locked for the run alone, not while the module is opened again.
+        ProjectStart::TRun run(*db, CurrentScope(), q, QDateTime::currentDateTime());
+        if (run.Begin() && CreateProjectFolder(run)) {
+            for (int k = 0; k < run.templateObjects(); ++k)
+                CopyTemplateSubtree(run, k);
+            if (CopyTemplateFolders(run))
+                CopyTemplateTasks(run);
+            run.Finish();
+        }
+        r = run.result();
+    }
     if (r.written)
         TskIDSeq = r.nextId;
     if (!r.written) {
@@ -102,6 +114,14 @@ void TFormMain::MenuTskProjectStartClick()
     MsgDlg::show(summary.join(u'\n'), Lang(ProjectStart::kNoTemplates.caption), MsgDlg::Ok,
                  r.complete ? MsgDlg::Information : MsgDlg::Warning);
 }
+
+bool TFormMain::CreateProjectFolder(ProjectStart::TRun &run) { return run.CreateProjectFolder(); }
+
+bool TFormMain::CopyTemplateSubtree(ProjectStart::TRun &run, int k) { return run.CopyTemplateSubtree(k); }
+
+bool TFormMain::CopyTemplateFolders(ProjectStart::TRun &run) { return run.CopyTemplateFolders(); }
+
+bool TFormMain::CopyTemplateTasks(ProjectStart::TRun &run) { return run.CopyTemplateTasks(); }
 
 int TFormMain::RepairProjectStart()
 {

@@ -13,6 +13,7 @@
 #include "TreePaths.h"
 #include "TskOperation.h"
 #include "TskRows.h"
+#include "UserRights.h"
 
 #include <QSet>
 #include <algorithm>
@@ -176,6 +177,7 @@ struct ObjectCopy {
     const Table *src = nullptr;
     size_t row = 0;
     QString oldId, newId, tfid, tfpath, path, parentOld;
+    int subtree = -1; // the template object whose subtree it is; -1 for a task
     bool written = false;
 };
 
@@ -197,7 +199,17 @@ struct Plan {
     int nextTaskId = 1;
 };
 
-Message readTemplate(DbSession &db, const Request &q, const QDateTime &now, Plan &p)
+// The current user's rights on a folder of the group.
+int folderRights(DbSession &db, const TUserScope &scope, int objgr, const QString &tfpath)
+{
+    if (scope.currentUid == 0)
+        return UserRights::All;
+    TUserScope s = scope;
+    s.objgr = objgr;
+    return UserRights::currentUserFolderRights(db, s, tfpath);
+}
+
+Message readTemplate(DbSession &db, const TUserScope &scope, const Request &q, const QDateTime &now, Plan &p)
 {
     bool ok = false;
     const Table dest = TreeEdit::Rows::select(
@@ -223,6 +235,8 @@ Message readTemplate(DbSession &db, const Request &q, const QDateTime &now, Plan
     if (p.folders.rows.empty() || p.folders.rows[0].value(0) != q.templateTfid ||
         p.folders.rows[0].value(1) != q.templateTfpath)
         return kGone;
+    if (!(folderRights(db, scope, 0, q.templateTfpath) & UserRights::View))
+        return kNoTemplateRight;
 
     // The new top folder at the end of the destination's subfolders.
     const int top = nextFolderNumber(db, 0, p.destPath);
@@ -298,6 +312,8 @@ Message readTemplate(DbSession &db, const Request &q, const QDateTime &now, Plan
         if (parentLive == 0 || p.dataParentPath.size() <= kSeg ||
             p.dataParentPath.size() + kSeg > TreePaths::kMaxFolderPathLength)
             return kNoDataFolder;
+        if (!(folderRights(db, scope, 2, p.dataParentPath) & UserRights::Create))
+            return kNoDataFolderRight;
         const int n = nextFolderNumber(db, 2, p.dataParentPath);
         if (n < 0)
             return kFailed;
@@ -342,6 +358,7 @@ Message planObjects(Plan &p)
             const QStringList &r = t.rows[i];
             ObjectCopy c;
             c.objgr = 2;
+            c.subtree = int(k);
             c.src = &t;
             c.row = i;
             c.oldId = r[cId];
@@ -610,7 +627,7 @@ private:
 QStringList tablesOfRun()
 {
     QStringList t = TreeEdit::Op::kTables;
-    t << QStringLiteral("task_folders");
+    t << QStringLiteral("task_folders") << QStringLiteral("task_fupermission"); // rights are read under the lock
     for (const QString &d : ObjectDependents::tables())
         if (!t.contains(d))
             t << d;
@@ -633,134 +650,9 @@ int repairLocked(DbSession &db)
     return Record::drop(db) ? 1 : -1;
 }
 
-Result run(DbSession &db, const TUserScope &scope, const Request &q, const QDateTime &now)
-{
-    Result res;
-    const QString st = TreeEdit::stamp(now);
-    // A run cut short by another copy of the program is finished first.
-    if (repairLocked(db) < 0) {
-        res.refusal = kFailed;
-        return res;
-    }
-    Plan p;
-    p.stamp = st;
-    res.refusal = readTemplate(db, q, now, p);
-    if (!res.refusal.shown())
-        res.refusal = planObjects(p);
-    if (res.refusal.shown())
-        return res;
-    Dependents tasks, objects;
-    {
-        QStringList taskIds, objectIds;
-        for (const ObjectCopy &c : p.objects)
-            (c.objgr == 0 ? taskIds : objectIds) << c.oldId;
-        if (!readDependents(db, 0, taskIds, tasks) || !readDependents(db, 2, objectIds, objects) || !makeIds(db, p)) {
-            res.refusal = kFailed;
-            return res;
-        }
-    }
-
-    // The record before the first write; the copies are written flagged and turn live at the end.
-    Record::Fields rec;
-    rec.stamp = st;
-    rec.destTfid = q.destTfid;
-    rec.topTfid = p.folderCopies.front().newId;
-    rec.topPath = p.topPath;
-    rec.dataTfid = p.dataId;
-    if (!Record::write(db, rec)) {
-        res.refusal = kFailed;
-        return res;
-    }
-    const auto abandon = [&] {
-        if (Record::undo(db, rec))
-            Record::drop(db);
-        res.refusal = kFailed;
-        return res;
-    };
-
-    // Folders: the project data folder, then the template tree; the copy of the template folder takes the
-    // project's name and type. A folder whose insert failed takes its subfolders and their tasks with it.
-    if (!p.dataId.isEmpty() &&
-        !db.Exec(folderValues(2, p.dataId, p.dataPath, SqlText::Arg(BuiltinIds::kProjectDataFolderType), q.name,
-                              "-", 0, 1, st)))
-        return abandon();
-    QSet<QString> folderFailed;
-    for (size_t i = 0; i < p.folderCopies.size(); ++i) {
-        FolderCopy &f = p.folderCopies[i];
-        if (folderFailed.contains(f.parentOld)) {
-            folderFailed.insert(f.oldId);
-            ++res.failed;
-            continue;
-        }
-        const Table &t = p.folders;
-        const bool top = i == 0;
-        const QString type = q.projectType.isEmpty() ? p.destType : q.projectType;
-        f.written = db.Exec(folderValues(0, f.newId, f.path, top ? SqlText::Arg(type) : text(t, f.row, 2),
-                                         top ? SqlText::Arg(q.name) : named(t, f.row, 3, q.name), text(t, f.row, 4),
-                                         number(t, f.row, 5), number(t, f.row, 6), st));
-        if (!f.written) {
-            if (top)
-                return abandon();
-            folderFailed.insert(f.oldId);
-            ++res.failed;
-            continue;
-        }
-        ++res.folders;
-        res.copies.insert(QStringLiteral("F:") + f.oldId, f.newId);
-    }
-
-    // Objects, then tasks: a row whose insert failed takes its subtree with it.
-    QSet<QString> failed;
-    for (ObjectCopy &c : p.objects) {
-        const QString k = key(c.objgr, c.oldId);
-        if (!c.parentOld.isEmpty() && failed.contains(key(c.objgr, c.parentOld))) {
-            failed.insert(k);
-            ++res.failed;
-            continue;
-        }
-        if (c.objgr == 0 && folderFailed.contains(c.src->rows[c.row][cTfid])) {
-            failed.insert(k);
-            ++res.failed;
-            continue;
-        }
-        c.written = insertObject(db, scope, c, q.name, st);
-        if (!c.written) {
-            failed.insert(k);
-            ++res.failed;
-            continue;
-        }
-        ++(c.objgr == 0 ? res.tasks : res.objects);
-        res.copies.insert(k, c.newId);
-    }
-
-    // Dependent rows of the copies written.
-    Writer w(db, p, st);
-    w.write(2, objects);
-    w.write(0, tasks);
-    res.dependentsFailed = !w.flush();
-
-    res.written = true;
-    res.topFolderId = rec.topTfid;
-    res.topFolderPath = p.topPath;
-    res.dataFolderId = p.dataId;
-    res.dataFolderPath = p.dataPath;
-    res.nextId = p.nextTaskId;
-    if (!Record::markLive(db, rec)) {
-        res = Result();
-        return abandon();
-    }
-    // From here on the repair completes the run when a step fails.
-    if (!Record::finish(db, rec) || !Record::drop(db)) {
-        res.refusal = kNotFinished;
-        return res;
-    }
-    res.complete = res.failed == 0 && !res.dependentsFailed;
-    return res;
-}
-
 } // namespace
 
-QList<Template> listTemplates(DbSession &db, bool *ok)
+QList<Template> listTemplates(DbSession &db, const TUserScope &scope, bool *ok)
 {
     const Table t = TreeEdit::Rows::select(
         db,
@@ -772,19 +664,222 @@ QList<Template> listTemplates(DbSession &db, bool *ok)
         *ok = t.ok;
     QList<Template> out;
     for (const QStringList &r : t.rows)
-        out.append({r.value(0), r.value(1), r.value(2)});
+        if (folderRights(db, scope, 0, r.value(1)) & UserRights::View)
+            out.append({r.value(0), r.value(1), r.value(2)});
     return out;
 }
 
+struct TRun::State {
+    State(DbSession &d, const TUserScope &s, const Request &r, const QDateTime &n)
+        : db(d), scope(s), q(r), now(n), lock(d, tablesOfRun())
+    {
+    }
+    DbSession &db;
+    const TUserScope scope;
+    const Request q;
+    const QDateTime now;
+    TableLock lock;
+    Plan p;
+    Dependents tasks, objects;
+    Record::Fields rec;
+    Result res;
+    QSet<QString> folderFailed, failed;
+    bool begun = false;
+    bool broken = false; // abandoned: the record undone, nothing more is written
+
+    bool abandon()
+    {
+        if (Record::undo(db, rec))
+            Record::drop(db);
+        res = Result();
+        res.refusal = kFailed;
+        broken = true;
+        return false;
+    }
+    bool live() const { return begun && !broken; }
+    // Inserts the copy of one object or task; a row whose parent or folder failed stays out with it.
+    void copy(ObjectCopy &c)
+    {
+        const QString k = key(c.objgr, c.oldId);
+        if ((!c.parentOld.isEmpty() && failed.contains(key(c.objgr, c.parentOld))) ||
+            (c.objgr == 0 && folderFailed.contains(c.src->rows[c.row][cTfid]))) {
+            failed.insert(k);
+            ++res.failed;
+            return;
+        }
+        c.written = insertObject(db, scope, c, q.name, p.stamp);
+        if (!c.written) {
+            failed.insert(k);
+            ++res.failed;
+            return;
+        }
+        ++(c.objgr == 0 ? res.tasks : res.objects);
+        res.copies.insert(k, c.newId);
+    }
+};
+
+TRun::TRun(DbSession &db, const TUserScope &scope, const Request &request, const QDateTime &now)
+    : d(std::make_unique<State>(db, scope, request, now))
+{
+}
+
+TRun::~TRun() = default;
+
+bool TRun::Begin()
+{
+    State &s = *d;
+    if (!s.lock) {
+        s.res.refusal = kLocked;
+        return false;
+    }
+    // A run cut short by another copy of the program is finished first.
+    if (repairLocked(s.db) < 0) {
+        s.res.refusal = kFailed;
+        return false;
+    }
+    Plan &p = s.p;
+    p.stamp = TreeEdit::stamp(s.now);
+    s.res.refusal = readTemplate(s.db, s.scope, s.q, s.now, p);
+    if (!s.res.refusal.shown())
+        s.res.refusal = planObjects(p);
+    if (s.res.refusal.shown())
+        return false;
+    QStringList taskIds, objectIds;
+    for (const ObjectCopy &c : p.objects)
+        (c.objgr == 0 ? taskIds : objectIds) << c.oldId;
+    if (!readDependents(s.db, 0, taskIds, s.tasks) || !readDependents(s.db, 2, objectIds, s.objects) ||
+        !makeIds(s.db, p)) {
+        s.res.refusal = kFailed;
+        return false;
+    }
+    // The record before the first write; the copies are written flagged and turn live at the end.
+    s.rec.stamp = p.stamp;
+    s.rec.destTfid = s.q.destTfid;
+    s.rec.topTfid = p.folderCopies.front().newId;
+    s.rec.topPath = p.topPath;
+    s.rec.dataTfid = p.dataId;
+    if (!Record::write(s.db, s.rec)) {
+        s.res.refusal = kFailed;
+        return false;
+    }
+    s.begun = true;
+    return true;
+}
+
+int TRun::templateObjects() const { return int(d->p.subtrees.size()); }
+
+bool TRun::CreateProjectFolder()
+{
+    State &s = *d;
+    if (!s.live())
+        return false;
+    if (s.p.dataId.isEmpty())
+        return true; // no template object: no project data folder
+    if (!s.db.Exec(folderValues(2, s.p.dataId, s.p.dataPath, SqlText::Arg(BuiltinIds::kProjectDataFolderType),
+                                s.q.name, "-", 0, 1, s.p.stamp)))
+        return s.abandon();
+    return true;
+}
+
+bool TRun::CopyTemplateSubtree(int k)
+{
+    State &s = *d;
+    if (!s.live())
+        return false;
+    for (ObjectCopy &c : s.p.objects)
+        if (c.objgr == 2 && c.subtree == k)
+            s.copy(c);
+    return true;
+}
+
+bool TRun::CopyTemplateFolders()
+{
+    State &s = *d;
+    if (!s.live())
+        return false;
+    // The copy of the template folder takes the project's name and type. A folder whose insert failed takes its
+    // subfolders and their tasks with it.
+    const Table &t = s.p.folders;
+    for (size_t i = 0; i < s.p.folderCopies.size(); ++i) {
+        FolderCopy &f = s.p.folderCopies[i];
+        if (s.folderFailed.contains(f.parentOld)) {
+            s.folderFailed.insert(f.oldId);
+            ++s.res.failed;
+            continue;
+        }
+        const bool top = i == 0;
+        const QString type = s.q.projectType.isEmpty() ? s.p.destType : s.q.projectType;
+        f.written = s.db.Exec(folderValues(0, f.newId, f.path, top ? SqlText::Arg(type) : text(t, f.row, 2),
+                                           top ? SqlText::Arg(s.q.name) : named(t, f.row, 3, s.q.name),
+                                           text(t, f.row, 4), number(t, f.row, 5), number(t, f.row, 6), s.p.stamp));
+        if (!f.written) {
+            if (top)
+                return s.abandon();
+            s.folderFailed.insert(f.oldId);
+            ++s.res.failed;
+            continue;
+        }
+        ++s.res.folders;
+        s.res.copies.insert(QStringLiteral("F:") + f.oldId, f.newId);
+    }
+    return true;
+}
+
+bool TRun::CopyTemplateTasks()
+{
+    State &s = *d;
+    if (!s.live())
+        return false;
+    for (ObjectCopy &c : s.p.objects)
+        if (c.objgr == 0)
+            s.copy(c);
+    // The dependent rows of every copy, once all rows are in: links go between the copies.
+    Writer w(s.db, s.p, s.p.stamp);
+    w.write(2, s.objects);
+    w.write(0, s.tasks);
+    s.res.dependentsFailed = !w.flush();
+    return true;
+}
+
+const Result &TRun::Finish()
+{
+    State &s = *d;
+    if (!s.live())
+        return s.res;
+    Result &res = s.res;
+    res.written = true;
+    res.topFolderId = s.rec.topTfid;
+    res.topFolderPath = s.p.topPath;
+    res.dataFolderId = s.p.dataId;
+    res.dataFolderPath = s.p.dataPath;
+    res.nextId = s.p.nextTaskId;
+    if (!Record::markLive(s.db, s.rec)) {
+        s.abandon();
+        return res;
+    }
+    // From here on the repair completes the run when a step fails.
+    if (!Record::finish(s.db, s.rec) || !Record::drop(s.db)) {
+        res.refusal = kNotFinished;
+        return res;
+    }
+    res.complete = res.failed == 0 && !res.dependentsFailed;
+    return res;
+}
+
+const Result &TRun::result() const { return d->res; }
+
 Result start(DbSession &db, const TUserScope &scope, const Request &request, const QDateTime &now)
 {
-    TableLock lock(db, tablesOfRun());
-    if (!lock) {
-        Result r;
-        r.refusal = kLocked;
-        return r;
+    TRun run(db, scope, request, now);
+    if (run.Begin()) {
+        run.CreateProjectFolder();
+        for (int k = 0; k < run.templateObjects(); ++k)
+            run.CopyTemplateSubtree(k);
+        run.CopyTemplateFolders();
+        run.CopyTemplateTasks();
+        run.Finish();
     }
-    return run(db, scope, request, now);
+    return run.result();
 }
 
 int repairInterrupted(DbSession &db)

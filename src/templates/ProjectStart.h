@@ -13,6 +13,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <memory>
 
 class DbSession;
 
@@ -33,13 +34,15 @@ inline constexpr Message kFailed{2811, 2806};          // nothing was written
 inline constexpr Message kGone{2812, 2806};            // the template or the destination is gone
 inline constexpr Message kNoDataFolder{2819, 2806};    // no project data folder can be made for the objects
 inline constexpr Message kNotFinished{2818, 2806};     // left to the repair at the next start
+inline constexpr Message kNoDataFolderRight{2786, 2806}; // the user may not add the project data folder
+inline constexpr Message kNoTemplateRight{163, 164};   // the user may not view the template
 
 // A project template folder.
 struct Template {
     QString tfid, tfpath, name;
 };
-// The template folders of the tasks group, by name; ok false when the read failed.
-QList<Template> listTemplates(DbSession &db, bool *ok = nullptr);
+// The template folders of the tasks group that the scope's user may view, by name; ok false when the read failed.
+QList<Template> listTemplates(DbSession &db, const TUserScope &scope, bool *ok = nullptr);
 
 struct Request {
     QString templateTfid, templateTfpath;
@@ -62,7 +65,35 @@ struct Result {
     QHash<QString, QString> copies;
 };
 
-// Starts the project; scope gives the current user (objgr is not read).
+// One project start, step by step in the order below, under the tables' write locks held from construction to
+// destruction. A step after a failed one writes nothing.
+class TRun {
+public:
+    TRun(DbSession &db, const TUserScope &scope, const Request &request, const QDateTime &now);
+    ~TRun();
+    // Reads the template, checks every path and right, and writes the record; false: nothing was written and
+    // result().refusal says why.
+    bool Begin();
+    // The number of template object subtrees to copy.
+    int templateObjects() const;
+    // The project data folder of the objects group, when the template has template objects.
+    bool CreateProjectFolder();
+    // The subtree of template object k into the project data folder.
+    bool CopyTemplateSubtree(int k);
+    // The template's folder tree under the destination; its top copy takes the project's name and type.
+    bool CopyTemplateFolders();
+    // The template's tasks into the copied folders, then the dependent rows of every copy.
+    bool CopyTemplateTasks();
+    // Turns the copies live and drops the record.
+    const Result &Finish();
+    const Result &result() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> d;
+};
+
+// Starts the project in one run of the steps above; scope gives the current user (objgr is not read).
 Result start(DbSession &db, const TUserScope &scope, const Request &request, const QDateTime &now);
 
 // Finishes a run cut short when its copies had turned live, else undoes it (its rows stay flagged and their

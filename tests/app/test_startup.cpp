@@ -50,7 +50,7 @@ struct ProgramRun {
     QString exe() const { return dir.filePath("vantrel"); }
     bool prepare()
     {
-        const QString bin = QFileInfo(TestEnv::programExecutable()).path() + "/";
+        const QString bin = QStringLiteral(VANTREL_BIN_DIR "/");
         return dir.isValid() && QFile::copy(TestEnv::programExecutable(), exe()) &&
                QFile::copy(bin + "vantrel.rus", dir.filePath("vantrel.rus")) &&
                QFile::copy(bin + "vantrel.eng", dir.filePath("vantrel.eng")) &&
@@ -348,7 +348,7 @@ TEST(ProgramProcess, ErrorEscapingTheStartUpIsShownAndEndsWithZero)
     ASSERT_TRUE(run.prepare());
     {
         ZipArchive src, dst;
-        ASSERT_TRUE(src.open(QFileInfo(TestEnv::programExecutable()).path() + "/db.dbz", ZipArchive::ReadOnly));
+        ASSERT_TRUE(src.open(QStringLiteral(VANTREL_BIN_DIR "/db.dbz"), ZipArchive::ReadOnly));
         const QString changed = run.dir.filePath("db.dbz");
         ASSERT_TRUE(QFile::remove(changed));
         ASSERT_TRUE(dst.open(changed, ZipArchive::Create));
@@ -545,6 +545,18 @@ TEST(Application, WebEngineSandboxIsOffOnlyForRoot)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", kept);
 }
 
+// The program folder holds what a user runs: the program and its modules, no test or bench program.
+TEST(ProgramFolder, HoldsNoTestOrBenchProgram)
+{
+    QStringList programs;
+    for (const QFileInfo &f : QDir(QStringLiteral(VANTREL_BIN_DIR)).entryInfoList(QDir::Files | QDir::Executable))
+        if (!f.fileName().endsWith(QLatin1String(".so")))
+            programs << f.fileName();
+    EXPECT_EQ(programs, QStringList{QStringLiteral("vantrel")});
+    for (const char *data : {"vantrel.eng", "vantrel.rus", "vantrel.adm.default", "db.tsf", "db.dbz"})
+        EXPECT_TRUE(QFileInfo::exists(QStringLiteral(VANTREL_BIN_DIR "/") + QLatin1String(data))) << data;
+}
+
 // The answering hook lives only in the program the tests run, and a question asked again and again gets its
 // declining answer, so that no retry runs for ever under it.
 TEST(TestAnswersHook, OnlyInTheTestProgramAndNoEndlessRetry)
@@ -554,7 +566,7 @@ TEST(TestAnswersHook, OnlyInTheTestProgramAndNoEndlessRetry)
         return f.open(QIODevice::ReadOnly) && f.readAll().contains("VANTREL_TEST_ANSWER_BOXES");
     };
     EXPECT_FALSE(holds(VANTREL_BIN_DIR "/vantrel"));
-    EXPECT_TRUE(holds(VANTREL_BIN_DIR "/vantrel_test"));
+    EXPECT_TRUE(holds(VANTREL_TEST_BIN_DIR "/vantrel_test"));
 
     const MsgDlg::Request retry{"Cannot connect", "Database connection", MsgDlg::Yes | MsgDlg::No, MsgDlg::Question};
     for (int time = 1; time <= TestAnswers::kRepeatsAnswered; ++time)

@@ -810,7 +810,7 @@ TEST(CatalogsPagePictures, DISABLED_BothLanguages)
     for (int lang : {0, 1}) {
         const QString name = lang == 1 ? "vantrel.eng" : "vantrel.rus";
         QFile::remove(ProgramDir::file(name));
-        ASSERT_TRUE(QFile::copy(TestEnv::programExecutable().section('/', 0, -2) + "/" + name, ProgramDir::file(name)));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(VANTREL_BIN_DIR "/") + name, ProgramDir::file(name)));
         auto w = newWindow(ShellFixture::schemaSession());
         w->SystemLangID = lang;
         w->LoadLangFile();

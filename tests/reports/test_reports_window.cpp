@@ -222,14 +222,14 @@ TEST(ReportViewModule, TheProgramLinksNoWebEngineAndTheModuleBesideItDoes)
         EXPECT_TRUE(ldd.waitForFinished(30000)) << file.toStdString();
         return QString::fromLocal8Bit(ldd.readAllStandardOutput());
     };
-    for (const char *program : {"/vantrel", "/vantrel_test"}) {
-        const QString out = libs(QStringLiteral(VANTREL_BIN_DIR) + program);
+    for (const char *program : {VANTREL_BIN_DIR "/vantrel", VANTREL_TEST_BIN_DIR "/vantrel_test"}) {
+        const QString out = libs(QString::fromUtf8(program));
         ASSERT_TRUE(out.contains("libQt6Widgets")) << out.toStdString();
         for (const char *lib : {"libQt6WebEngine", "libQt6Quick", "libQt6Qml", "libQt6WebChannel", "libQt6Positioning"})
             EXPECT_FALSE(out.contains(lib)) << program << " links " << lib;
     }
-    EXPECT_EQ(QFileInfo(ReportViewModule::fileName()).path(), QStringLiteral(VANTREL_BIN_DIR));
-    EXPECT_TRUE(libs(ReportViewModule::fileName()).contains("libQt6WebEngineWidgets"));
+    EXPECT_EQ(QFileInfo(ReportViewModule::fileName()).path(), QCoreApplication::applicationDirPath());
+    EXPECT_TRUE(libs(QStringLiteral(VANTREL_BIN_DIR "/vantrel_webview.so")).contains("libQt6WebEngineWidgets"));
 }
 
 // A module that is missing, is no library or has no entry: the report is made, the window says why it cannot

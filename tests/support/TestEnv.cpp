@@ -164,7 +164,7 @@ QStringList &trace() { return g_trace; }
 
 QString programExecutable()
 {
-    return QStringLiteral(VANTREL_BIN_DIR "/vantrel_test");
+    return QStringLiteral(VANTREL_TEST_BIN_DIR "/vantrel_test");
 }
 
 } // namespace TestEnv

@@ -41,7 +41,7 @@ QStringList &trace();
 // Language texts that name their own line: "L0", "L1", ... for every line the program reads.
 QStringList numberedTexts();
 
-// The program's executable, beside which the build puts its data files.
+// The program with the tests' answering hook; the data files it needs are in VANTREL_BIN_DIR.
 QString programExecutable();
 
 } // namespace TestEnv

@@ -26,6 +26,9 @@ protected:
         s = FolderFixture::newSchemaSession();
         build(*s);
         scope.currentUid = 7;
+        // User 7 may view the template and add beside the template objects.
+        grant(0, "FTPL0000000000000000", 1, 0);
+        grant(2, "OBJF0000000000000000", 1, 1);
         q.templateTfid = "FTPL0000000000000000";
         q.templateTfpath = kTplPath;
         q.name = "Proj";
@@ -33,6 +36,13 @@ protected:
         q.destTfpath = kDestPath;
     }
     Result start() { return ProjectStart::start(*s, scope, q, kNow); }
+    void grant(int objgr, const char *tfid, int view, int create)
+    {
+        ASSERT_TRUE(s->Exec(QString("insert into task_fupermission (objgr,tfid,grid,uid,bv,bc,bd,be,bp,fudeleted) "
+                                    "values (%1,'%2',0,7,%3,%4,0,0,0,0)")
+                                .arg(QString::number(objgr), QString::fromLatin1(tfid), QString::number(view),
+                                     QString::number(create))));
+    }
     // Short names of the copies: the fixture's id and "'".
     QMap<QString, QString> copies(const Result &r)
     {
@@ -263,7 +273,12 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"DestinationGone", "update task_folders set tfdeleted=1 where tfid='DEST0000000000000000'",
                     ProjectStart::kGone.text},
         RefusalCase{"ObjectsFolderGone", "update task_folders set tfdeleted=1 where tfid='OBJF0000000000000000'",
-                    ProjectStart::kNoDataFolder.text}),
+                    ProjectStart::kNoDataFolder.text},
+        RefusalCase{"NoRightToViewTheTemplate", "update task_fupermission set bv=0 where tfid='FTPL0000000000000000'",
+                    ProjectStart::kNoTemplateRight.text},
+        RefusalCase{"NoRightToAddTheDataFolder",
+                    "update task_fupermission set bc=0 where tfid='OBJF0000000000000000'",
+                    ProjectStart::kNoDataFolderRight.text}),
     [](const ::testing::TestParamInfo<RefusalCase> &i) { return std::string(i.param.name); });
 
 // ---- failures midway ----
@@ -357,13 +372,23 @@ TEST_F(ProjectStartTest, TemplatesAreListedByName)
     folder(*s, 0, "FTPL2000000000000000", "00001.00002.00004.", "Another", BuiltinIds::kTemplateFolderType);
     folder(*s, 0, "FTPL3000000000000000", "00001.00002.00005.", "Another", BuiltinIds::kTemplateFolderType);
     folder(*s, 0, "FTPL4000000000000000", "00001.00002.00006.", "Gone", BuiltinIds::kTemplateFolderType, 1);
-    QStringList got;
-    for (const ProjectStart::Template &t : ProjectStart::listTemplates(*s))
-        got << t.name + " " + t.tfpath;
-    got.sort(); // equal names in either order
-    EXPECT_EQ(got, QStringList({"Another 00001.00002.00004.", "Another 00001.00002.00005.",
-                                "Template %s " + kTplPath}));
-    EXPECT_EQ(ProjectStart::listTemplates(*s).last().tfid, "FTPL0000000000000000");
+    const auto listed = [&] {
+        QStringList got;
+        for (const ProjectStart::Template &t : ProjectStart::listTemplates(*s, scope))
+            got << t.name + " " + t.tfpath;
+        got.sort(); // equal names in either order
+        return got;
+    };
+    // User 7 sees only the template he may view; the administrator sees every live one.
+    EXPECT_EQ(listed(), QStringList({"Template %s " + kTplPath}));
+    grant(0, "FTPL3000000000000000", 0, 1);
+    EXPECT_EQ(listed(), QStringList({"Template %s " + kTplPath}));
+    grant(0, "FTPL2000000000000000", 1, 0);
+    EXPECT_EQ(listed(), QStringList({"Another 00001.00002.00004.", "Template %s " + kTplPath}));
+    scope.currentUid = 0;
+    EXPECT_EQ(listed(), QStringList({"Another 00001.00002.00004.", "Another 00001.00002.00005.",
+                                     "Template %s " + kTplPath}));
+    EXPECT_EQ(ProjectStart::listTemplates(*s, scope).last().tfid, "FTPL0000000000000000");
 }
 
 } // namespace
