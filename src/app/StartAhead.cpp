@@ -4,6 +4,7 @@
 #include "CatalogTables.h"
 #include "DateShift.h"
 #include "FolderEdit.h"
+#include "OutlookUpdate.h"
 #include "ProjectStart.h"
 #include "TreeEdit.h"
 #include "DateText.h"
@@ -281,7 +282,8 @@ void normalizeAhead(const QString &dbName, const QString &dbUser, const QString 
     next.parkedFolders = tracedInto(next.foldersTrace, [&] { return FolderEdit::repairParkedFolders(db); });
     next.parkedObjects = tracedInto(next.objectsTrace, [&] { return TreeEdit::repairParkedObjects(db); });
     next.operations = tracedInto(next.operationsTrace, [&] {
-        return TreeEdit::repairInterruptedOperations(db) + DateShift::repairInterruptedShifts(db);
+        return TreeEdit::repairInterruptedOperations(db) + DateShift::repairInterruptedShifts(db) +
+               std::max(0, OutlookUpdate::repairInterrupted(db));
     });
     next.projectStart = tracedInto(next.projectTrace, [&] { return ProjectStart::repairInterrupted(db); });
     db.Close();
