@@ -64,7 +64,7 @@ bool build(DbSession &s)
     for (int i = 1; i <= kTasks; ++i)
         rows << sql(u"(0,%1,%2,%3,%4,%5,%6,'','R',0,0,1,1,'20050101000000',0,1,'.')",
                     {kTfid, QStringLiteral("T%1").arg(i, 19, 10, QLatin1Char('0')), TreePaths::segment(i), kTfPath,
-                     QLatin1String(BuiltinIds::kStatusAutoBegin), QStringLiteral("task %1").arg(i)});
+                     QString::fromLatin1(BuiltinIds::kStatusAutoBegin), QStringLiteral("task %1").arg(i)});
     for (qsizetype i = 0; i < rows.size(); i += 500)
         if (!s.Exec("insert into task_tasks (objgr,tfid,tskid,tskpath,tsktfpath,tskstatusid,tskname,tskcomment,"
                     "tskresultid,tskpcost,tskfcost,tskpdurunitsmul,tskfdurunitsmul,tsklastmodifyed,tskdeleted,tsklevel,"
@@ -110,7 +110,7 @@ void sayState(DbSession &db)
                                     {kTfid, kNewRows}));
     const int records = count(db, "select count(*) from task_properties where objgr=1000 and objid>=600000 and "
                                   "objid<610000");
-    say(QString("state states=%1 half=%2 whole=%3 records=%4").arg(states).arg(half).arg(whole).arg(records));
+    say(QString("state kinds=%1 half=%2 whole=%3 records=%4").arg(states).arg(half).arg(whole).arg(records));
 }
 
 TEST(OutlookKillHelper, Run)
@@ -232,7 +232,7 @@ TEST(OutlookKillSafety, KilledAtRandomMomentsLeavesEachRunBeforeOrAfter)
         if (round > 0) {
             ASSERT_TRUE(h.waitFor("state")) << h.out.toStdString() << h.p.readAllStandardError().toStdString();
             damaged += h.value("check", "damaged");
-            mixed += h.value("state", "states") > 1;
+            mixed += h.value("state", "kinds") > 1;
             half += h.value("state", "half");
             const int whole = h.value("state", "whole");
             runs += whole;

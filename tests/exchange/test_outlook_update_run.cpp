@@ -143,9 +143,9 @@ protected:
         return t;
     }
     OutlookUpdate::Summary run(const OutlookCsv::Table &t, const OutlookImport::Target &at,
-                               const OutlookUpdate::CutAt &cut = {}, const OutlookImport::Options &o = options())
+                               const OutlookUpdate::CutAt &cut = {})
     {
-        return OutlookUpdate::update(*db, t, at, o, [](const QString &, const QString &) {
+        return OutlookUpdate::update(*db, t, at, options(), [](const QString &, const QString &) {
             return OutlookUpdate::Answer::YesToAll;
         }, cut);
     }
@@ -231,9 +231,10 @@ TEST_F(OutlookUpdateRun, TasksOfFoldersWithoutTheEditRightAreLeftAndCounted)
     QStringList want = clients;
     const QStringList now = tasksOf(folder);
     ASSERT_EQ(now.size(), want.size());
-    for (int i = 0; i < now.size(); ++i)
+    for (int i = 0; i < now.size(); ++i) {
         if (i != 1)
             EXPECT_EQ(now[i], want[i]) << "task " << i + 1 << " of the folder without the right";
+    }
     EXPECT_NE(now[1], want[1]) << "the task with a row of its own";
     EXPECT_TRUE(now[1].contains("from Outlook"));
     EXPECT_NE(tasksOf(other).value(0), others.value(0));
