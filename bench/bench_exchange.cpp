@@ -322,8 +322,11 @@ void prepare(const benchmark::State &)
 EXCHANGE_BENCH(BM_OutlookExport10k);
 EXCHANGE_BENCH(BM_OutlookImport10k);
 EXCHANGE_BENCH(BM_OutlookUpdate10kMatched);
-EXCHANGE_BENCH(BM_OutlookUpdate10kChanged);
-EXCHANGE_BENCH(BM_PlainSqlUpdate10k);
+// Each repetition reported, for the ratio of the pair.
+#define EXCHANGE_PAIR_BENCH(fn) \
+    BENCHMARK(fn)->Setup(prepare)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)
+EXCHANGE_PAIR_BENCH(BM_OutlookUpdate10kChanged);
+EXCHANGE_PAIR_BENCH(BM_PlainSqlUpdate10k);
 EXCHANGE_BENCH(BM_ProjectRead10k);
 EXCHANGE_BENCH(BM_ProjectImport10k5kLinks);
 EXCHANGE_BENCH(BM_ClassifierRead20kLines);

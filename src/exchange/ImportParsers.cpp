@@ -15,10 +15,9 @@ struct DateLayout {
     QChar separator = u'.';
 };
 
-DateLayout shortDateLayout()
+DateLayout layoutOf(const QString &f)
 {
     DateLayout l;
-    const QString f = LocaleProvider::shortDateFormat();
     int n = 0;
     bool separatorSeen = false;
     for (int i = 0; i < f.size(); ++i) {
@@ -34,6 +33,19 @@ DateLayout shortDateLayout()
         }
     }
     return l;
+}
+
+// The layout of the current short date format, worked out once for each format met.
+DateLayout shortDateLayout()
+{
+    thread_local QString format;
+    thread_local DateLayout layout;
+    const QString f = LocaleProvider::shortDateFormat();
+    if (f != format || format.isEmpty()) {
+        layout = layoutOf(f);
+        format = f;
+    }
+    return layout;
 }
 
 bool allDigits(const QString &s)
@@ -54,7 +66,7 @@ std::optional<QDate> shortDate(const QString &text)
     const QStringList parts = text.trimmed().split(l.separator);
     if (parts.size() != 2 && parts.size() != 3)
         return std::nullopt;
-    int day = 0, month = 0, year = QDate::currentDate().year();
+    int day = 0, month = 0, year = 0;
     int k = 0;
     for (char field : l.order) {
         if (field == 'y' && parts.size() == 2)
@@ -70,6 +82,8 @@ std::optional<QDate> shortDate(const QString &text)
             year = parts[k].size() <= 2 ? 2000 + v : v;
         ++k;
     }
+    if (parts.size() == 2)
+        year = QDate::currentDate().year();
     const QDate d(year, month, day);
     if (!d.isValid())
         return std::nullopt;

@@ -56,22 +56,52 @@ const QStringList kColumns{QStringLiteral("tskpriorityid"),  QStringLiteral("tsk
 
 // The record of a run: task_properties objgr 1000; objid kRecordId holds s1 the phase ("U0" changing, "U1" all
 // written) and s2 the new folder, stamp, user and number of pieces; the pieces from kRecordId + 1 hold the old
-// rows, one line each, cut anywhere (every field is ASCII).
+// rows, one line each, cut anywhere but inside a character (a piece of 20,000 stays within its text column).
 constexpr int kRecordId = 600000;
-constexpr int kMaxPieces = 9999;
-constexpr int kPieceChars = 60000;
+constexpr int kMaxPieces = 99999;
+constexpr int kPieceChars = 20000;
 const QStringList kTables{QStringLiteral("task_tasks"), QStringLiteral("task_alarms"), QStringLiteral("task_properties")};
 
-// A stored value in the record: "-" for NULL, else "=" and its UTF-8 bytes in base64.
+// A stored value in the record: "\\N" for NULL, else the text with its backslashes, tabs and line breaks
+// written as backslash pairs.
 QString encode(bool null, const QString &v)
 {
-    return null ? QStringLiteral("-") : QLatin1Char('=') + QString::fromLatin1(v.toUtf8().toBase64());
+    if (null)
+        return QStringLiteral("\\N");
+    QString out;
+    out.reserve(v.size());
+    for (QChar c : v) {
+        switch (c.unicode()) {
+        case u'\\': out += QLatin1String("\\\\"); break;
+        case u'\t': out += QLatin1String("\\t"); break;
+        case u'\n': out += QLatin1String("\\n"); break;
+        case u'\r': out += QLatin1String("\\r"); break;
+        default: out += c;
+        }
+    }
+    return out;
 }
+// The text of a field of the record (empty for NULL).
+QString plain(const QString &f)
+{
+    if (f == QLatin1String("\\N"))
+        return QString();
+    QString out;
+    out.reserve(f.size());
+    for (qsizetype i = 0; i < f.size(); ++i) {
+        if (f[i] != u'\\' || i + 1 == f.size()) {
+            out += f[i];
+            continue;
+        }
+        const QChar n = f[++i];
+        out += n == u't' ? QChar(u'\t') : n == u'n' ? QChar(u'\n') : n == u'r' ? QChar(u'\r') : n;
+    }
+    return out;
+}
+// The value of a field of the record as a statement's value.
 SqlText::Arg decode(const QString &f)
 {
-    if (!f.startsWith(u'='))
-        return raw(QStringLiteral("NULL"));
-    return SqlText::Arg(QString::fromUtf8(QByteArray::fromBase64(f.mid(1).toLatin1())));
+    return f == QLatin1String("\\N") ? raw(QStringLiteral("NULL")) : SqlText::Arg(plain(f));
 }
 
 // A task as it is stored: its keys, its values of kColumns (empty with null set for NULL).
@@ -160,8 +190,13 @@ bool writeRecord(DbSession &db, Header &h, const QString &lines)
     if (!dropRecord(db))
         return false;
     QStringList tuples;
-    for (qsizetype i = 0; i < lines.size(); i += kPieceChars)
-        tuples << sql(u"(1000,%1,'outlook',%2,NULL)", {kRecordId + 1 + int(tuples.size()), lines.mid(i, kPieceChars)});
+    for (qsizetype i = 0; i < lines.size();) {
+        qsizetype n = qMin<qsizetype>(kPieceChars, lines.size() - i);
+        if (i + n < lines.size() && lines[i + n - 1].isHighSurrogate())
+            --n;
+        tuples << sql(u"(1000,%1,'outlook',%2,NULL)", {kRecordId + 1 + int(tuples.size()), lines.mid(i, n)});
+        i += n;
+    }
     if (tuples.size() > kMaxPieces)
         return false;
     h.pieces = int(tuples.size());
@@ -243,9 +278,7 @@ int repairLocked(DbSession &db)
         const QSet<QString> there(present.begin(), present.end());
         QStringList kept;
         for (const QString &l : lines.split(u'\n', Qt::SkipEmptyParts)) {
-            const QString key = QString::fromUtf8(QByteArray::fromBase64(l.section(u'\t', 0, 0).mid(1).toLatin1())) +
-                                u'/' +
-                                QString::fromUtf8(QByteArray::fromBase64(l.section(u'\t', 1, 1).mid(1).toLatin1()));
+            const QString key = plain(l.section(u'\t', 0, 0)) + u'/' + plain(l.section(u'\t', 1, 1));
             if (there.contains(key))
                 kept << tupleOfLine(l);
         }
@@ -316,6 +349,7 @@ struct EditRights {
 struct Match {
     QString tskid, tfid, tskpath;
     bool deleted = false;
+    Stored stored; // the values of kColumns, which the record keeps
     QString priority, status, result, name, comment, pdateb, pdatee;
     double pduration = 0, fduration = 0, pcost = 0, fcost = 0;
 };
@@ -329,11 +363,9 @@ QHash<QString, Match> findTasks(DbSession &db, const QHash<QString, QStringList>
         const QStringList &paths = it.value();
         for (qsizetype i = 0; i < paths.size(); i += 500) {
             TMySQLQuery q(db.DBConnection);
-            q.SQL << sql(u"select tskid, tfid, tskpath, tskdeleted, tskpriorityid, tskstatusid, tskresultid, tskname, "
-                         u"tskcomment, ifnull(tskpdateb,''), ifnull(tskpdatee,''), tskpduration, tskfduration, "
-                         u"tskpcost, tskfcost from task_tasks where objgr=0 and tsktfpath=%1 and tskpath in (%2) and "
-                         u"tskdeleted in (0,1) order by tskdeleted",
-                         {it.key(), raw(SqlText::quotedList(paths.mid(i, 500)))});
+            q.SQL << sql(u"select tskid, tfid, tskpath, tskdeleted, %1 from task_tasks where objgr=0 and tsktfpath=%2 "
+                         u"and tskpath in (%3) and tskdeleted in (0,1) order by tskdeleted",
+                         {raw(kColumns.join(u',')), it.key(), raw(SqlText::quotedList(paths.mid(i, 500)))});
             db.OpenQuery(q);
             const auto cell = [&](int c) -> TMySQLQuery::TMySQLField & {
                 q.Field.Index = c;
@@ -348,17 +380,24 @@ QHash<QString, Match> findTasks(DbSession &db, const QHash<QString, QStringList>
                 m.tfid = cell(1).AsString();
                 m.tskpath = cell(2).AsString();
                 m.deleted = cell(3).AsInteger() != 0;
-                m.priority = cell(4).AsString();
-                m.status = cell(5).AsString();
-                m.result = cell(6).AsString();
-                m.name = cell(7).AsString();
-                m.comment = cell(8).AsString();
-                m.pdateb = cell(9).AsString();
-                m.pdatee = cell(10).AsString();
-                m.pduration = cell(11).AsFloat();
-                m.fduration = cell(12).AsFloat();
-                m.pcost = cell(13).AsFloat();
-                m.fcost = cell(14).AsFloat();
+                m.stored.tfid = m.tfid;
+                m.stored.tskid = m.tskid;
+                for (int c = 0; c < kColumns.size(); ++c) {
+                    m.stored.null.push_back(cell(4 + c).IsNull());
+                    m.stored.values << cell(4 + c).AsString();
+                }
+                const QStringList &v = m.stored.values;
+                m.priority = v[0];
+                m.status = v[1];
+                m.result = v[2];
+                m.name = v[3];
+                m.comment = v[4];
+                m.pdateb = v[5];
+                m.pdatee = v[6];
+                m.pduration = v[7].toDouble();
+                m.fduration = v[8].toDouble();
+                m.pcost = v[9].toDouble();
+                m.fcost = v[10].toDouble();
                 out.insert(key, m);
             }
         }
@@ -485,7 +524,8 @@ Summary update(DbSession &db, const OutlookCsv::Table &t, const OutlookImport::T
 
     // Every decision, and every question, before the run writes.
     const QString stamp = o.now().toString(QStringLiteral("yyyyMMddHHmmss"));
-    QStringList ids, tuples;
+    QStringList tuples;
+    std::vector<const Match *> changed; // the task of each tuple
     QHash<QString, qsizetype> changeAt; // tfid "/" tskid -> its tuple
     std::vector<OutlookImport::NewRow> newRows;
     bool yesToAll = false, noToAll = false;
@@ -569,7 +609,7 @@ Summary update(DbSession &db, const OutlookCsv::Table &t, const OutlookImport::T
         }
         changeAt.insert(key, tuples.size());
         tuples << tuple;
-        ids << now.tskid;
+        changed.push_back(&now);
     }
     if (tuples.isEmpty() && newRows.empty())
         return s;
@@ -581,21 +621,49 @@ Summary update(DbSession &db, const OutlookCsv::Table &t, const OutlookImport::T
         s.locked = false;
         return s;
     }
-    bool read = false;
-    const QHash<QString, Stored> stored = readStored(db, ids, &read);
+    // The rows as they stand now: a task whose stamp moved since it was read is read again for the record.
+    bool read = true;
+    QHash<QString, QString> stamps; // tfid "/" tskid -> tsklastmodifyed
+    {
+        QHash<QString, QStringList> idsByFolder;
+        for (const Match *m : changed)
+            idsByFolder[m->tfid] << m->tskid;
+        for (auto it = idsByFolder.cbegin(); read && it != idsByFolder.cend(); ++it)
+            for (qsizetype i = 0; read && i < it->size(); i += 1000) {
+                TMySQLQuery q(db.DBConnection);
+                q.SQL << sql(u"select tskid, tsklastmodifyed from task_tasks where objgr=0 and tfid=%1 and "
+                             u"tskdeleted=0 and tskid in (%2)",
+                             {it.key(), raw(SqlText::quotedList(it->mid(i, 1000)))});
+                read = db.OpenQuery(q);
+                for (; !q.Eof; q.Next()) {
+                    q.Field.Index = 0;
+                    const QString id = q.Field.AsString();
+                    q.Field.Index = 1;
+                    stamps.insert(it.key() + u'/' + id, q.Field.AsString());
+                }
+            }
+    }
+    const int kStamp = int(kColumns.indexOf(QStringLiteral("tsklastmodifyed")));
+    QStringList moved;
+    for (const Match *m : changed)
+        if (const auto st = stamps.constFind(m->tfid + u'/' + m->tskid);
+            st != stamps.constEnd() && *st != m->stored.values[kStamp])
+            moved << m->tskid;
+    const QHash<QString, Stored> reread = moved.isEmpty() ? QHash<QString, Stored>() : readStored(db, moved, &read);
     QString lines;
     QStringList live;
-    for (auto it = changeAt.constBegin(); read && it != changeAt.constEnd(); ++it) {
-        const auto st = stored.constFind(it.key());
-        if (st == stored.constEnd()) {
+    for (qsizetype k = 0; read && k < qsizetype(changed.size()); ++k) {
+        const QString key = changed[size_t(k)]->tfid + u'/' + changed[size_t(k)]->tskid;
+        if (!stamps.contains(key)) {
             ++s.failed; // gone since it was read
             continue;
         }
-        QStringList f{encode(false, st->tfid), encode(false, st->tskid)};
+        const Stored &st = reread.contains(key) ? reread[key] : changed[size_t(k)]->stored;
+        QStringList f{encode(false, st.tfid), encode(false, st.tskid)};
         for (int c = 0; c < kColumns.size(); ++c)
-            f << encode(st->null[size_t(c)], st->values[c]);
+            f << encode(st.null[size_t(c)], st.values[c]);
         lines += f.join(u'\t') + u'\n';
-        live << tuples[*it];
+        live << tuples[k];
     }
     Header h{QStringLiteral("U0"), newTasks.tfid, stamp, newTasks.uid, 0};
     if (!read || !writeRecord(db, h, lines)) {
