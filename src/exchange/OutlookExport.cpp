@@ -128,7 +128,11 @@ QString folderText(const QString &tfpath, const QString &tfname)
 
 QString fileDateFormat()
 {
+    // Worked out once for each short date format met.
+    thread_local QString format, made;
     const QString f = LocaleProvider::shortDateFormat();
+    if (f == format && !made.isEmpty())
+        return made;
     QString out;
     bool quoted = false;
     for (qsizetype i = 0; i < f.size();) {
@@ -142,6 +146,8 @@ QString fileDateFormat()
             ++i;
         out += QLatin1String("yyyy");
     }
+    format = f;
+    made = out;
     return out;
 }
 
