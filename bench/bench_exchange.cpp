@@ -1,6 +1,7 @@
 // Exchange file figures on the embedded server: an MS Outlook 2002 tasks file of a 10,000-task folder (half of
 // them with a reminder: a begin date and time) written, read into a new folder, and taken back by the update
-// with every row matched and nothing to ask; an MS Project 2002 CSV file of 10,000 rows and 5,000 predecessor links checked and written; a classifier text
+// with every row matched and nothing to ask, and with every row matched and changed (beside the same rows set by
+// plain SQL); an MS Project 2002 CSV file of 10,000 rows and 5,000 predecessor links checked and written; a classifier text
 // file of 20,000 lines read and written. Reading alone is measured beside each whole import.
 #include "BenchSchema.h"
 #include "BuiltinIds.h"
@@ -32,7 +33,10 @@ int g_folder = 0;
 
 QString num(int n, int width) { return QString::number(n).rightJustified(width, u'0'); }
 
-bool fill(DbSession &db)
+// The folder the update changes, apart from the one the other figures read.
+const QString kChangedFolder = "F0000000000000000002", kChangedFolderPath = "00001.00002.00002.";
+
+bool fill(DbSession &db, const QString &kFolder = ::kFolder, const QString &kFolderPath = ::kFolderPath)
 {
     if (!db.Exec("insert into task_folders (objgr,tfid,tfpath,tftypeid,tfname,tfcomment,tffilter,tfprotected,"
                  "tfexpanded,tflastmodifyed,tfdeleted,tflevel) values (0,'" + kFolder + "','" + kFolderPath +
@@ -91,7 +95,7 @@ OutlookImport::Target newTarget()
     return t;
 }
 
-QStringList exportLines()
+QStringList exportLines(const QString &kFolder = ::kFolder)
 {
     OutlookExport::Options o;
     o.words = OutlookWords::Words::fromLines(g_lang);
@@ -236,12 +240,79 @@ void BM_ClassifierImport20kLines(benchmark::State &state)
     }
 }
 
+// The file of the changed folder with every row in progress and costs of its own, so that every one of its
+// 10,000 tasks (in auto start) is matched and changed without a question.
+OutlookCsv::Table changingFile(int costs)
+{
+    OutlookCsv::Table t = OutlookCsv::read(exportLines(kChangedFolder), g_lang.value(1242));
+    const QString inProgress = OutlookWords::Words::fromLines(g_lang).inProgress;
+    for (OutlookCsv::Row &r : t.rows) {
+        r.values[19] = inProgress;
+        r.values[20] = QString::number(costs) + "/1";
+    }
+    return t;
+}
+
+const QString kBackToAutoBegin = "update task_tasks set tskstatusid='" + kAutoBegin + "' where objgr=0 and tfid='" +
+                                 kChangedFolder + "'";
+
+void BM_OutlookUpdate10kChanged(benchmark::State &state)
+{
+    int costs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const OutlookCsv::Table t = changingFile(++costs);
+        g_db->Exec(kBackToAutoBegin);
+        state.ResumeTiming();
+        const OutlookUpdate::Summary s = OutlookUpdate::update(*g_db, t, newTarget(), importOptions(),
+                                                               [](const QString &, const QString &) {
+                                                                   return OutlookUpdate::Answer::No;
+                                                               });
+        if (s.updated != kTasks)
+            state.SkipWithError("rows not updated");
+    }
+}
+
+// The anchor: the same columns of the same 10,000 rows set by hand-made statements, 500 rows each, under one
+// lock of the table.
+void BM_PlainSqlUpdate10k(benchmark::State &state)
+{
+    int costs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QStringList tuples;
+        ++costs;
+        for (int i = 1; i <= kTasks; ++i)
+            tuples << "(0,'" + kChangedFolder + "','T" + num(i, 19) + "','" + kPriority + "','S','" + kResult +
+                          "','task " + QString::number(i) + "','','2026-12-01','2026-12-20',1,0," +
+                          QString::number(costs) + ",1,1,1,1,1,'20260101000000',0)";
+        state.ResumeTiming();
+        g_db->Exec("lock tables task_tasks write");
+        for (qsizetype i = 0; i < tuples.size(); i += 500)
+            g_db->Exec("insert into task_tasks (objgr,tfid,tskid,tskpriorityid,tskstatusid,tskresultid,tskname,"
+                       "tskcomment,tskpdateb,tskpdatee,tskpduration,tskfduration,tskpcost,tskfcost,tskpdurunitsid,"
+                       "tskpdurunitsmul,tskfdurunitsid,tskfdurunitsmul,tsklastmodifyed,tsklmuid) values " +
+                       tuples.mid(i, 500).join(u',') +
+                       " on duplicate key update tskpriorityid=values(tskpriorityid),tskstatusid=values(tskstatusid),"
+                       "tskresultid=values(tskresultid),tskname=values(tskname),tskcomment=values(tskcomment),"
+                       "tskpdateb=values(tskpdateb),tskpdatee=values(tskpdatee),tskpduration=values(tskpduration),"
+                       "tskfduration=values(tskfduration),tskpcost=values(tskpcost),tskfcost=values(tskfcost),"
+                       "tskpdurunitsid=values(tskpdurunitsid),tskpdurunitsmul=values(tskpdurunitsmul),"
+                       "tskfdurunitsid=values(tskfdurunitsid),tskfdurunitsmul=values(tskfdurunitsmul),"
+                       "tsklastmodifyed=values(tsklastmodifyed),tsklmuid=values(tsklmuid)");
+        g_db->Exec("unlock tables");
+        state.PauseTiming();
+        g_db->Exec(kBackToAutoBegin);
+        state.ResumeTiming();
+    }
+}
+
 void prepare(const benchmark::State &)
 {
     if (g_db)
         return;
     g_db = BenchSchema::newDatabase("bench_exchange");
-    if (!g_db || !BenchSchema::load(*g_db) || !fill(*g_db))
+    if (!g_db || !BenchSchema::load(*g_db) || !fill(*g_db) || !fill(*g_db, kChangedFolder, kChangedFolderPath))
         g_db.reset();
 }
 
@@ -251,6 +322,11 @@ void prepare(const benchmark::State &)
 EXCHANGE_BENCH(BM_OutlookExport10k);
 EXCHANGE_BENCH(BM_OutlookImport10k);
 EXCHANGE_BENCH(BM_OutlookUpdate10kMatched);
+// Each repetition reported, for the ratio of the pair.
+#define EXCHANGE_PAIR_BENCH(fn) \
+    BENCHMARK(fn)->Setup(prepare)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)
+EXCHANGE_PAIR_BENCH(BM_OutlookUpdate10kChanged);
+EXCHANGE_PAIR_BENCH(BM_PlainSqlUpdate10k);
 EXCHANGE_BENCH(BM_ProjectRead10k);
 EXCHANGE_BENCH(BM_ProjectImport10k5kLinks);
 EXCHANGE_BENCH(BM_ClassifierRead20kLines);
@@ -264,5 +340,7 @@ int main(int argc, char **argv)
     LocaleProvider::setLocale(QLocale(QLocale::Russian, QLocale::Russia));
     if (!Win1251::readLines(QStringLiteral(VANTREL_BIN_DIR "/vantrel.eng"), g_lang))
         return 1;
-    return BenchSchema::runOnEmbeddedServer(argc, argv, [] { g_db.reset(); });
+    return BenchSchema::runOnEmbeddedServer(argc, argv, [] { g_db.reset(); },
+                                            {{"BM_OutlookUpdate10kChanged", "BM_PlainSqlUpdate10k",
+                                              "update of 10,000 changed tasks / the same rows by plain SQL"}});
 }

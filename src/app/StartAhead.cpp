@@ -5,6 +5,7 @@
 #include "DateShift.h"
 #include "FolderEdit.h"
 #include "ImportRecord.h"
+#include "OutlookUpdate.h"
 #include "ProjectStart.h"
 #include "TreeEdit.h"
 #include "DateText.h"
@@ -283,7 +284,7 @@ void normalizeAhead(const QString &dbName, const QString &dbUser, const QString 
     next.parkedObjects = tracedInto(next.objectsTrace, [&] { return TreeEdit::repairParkedObjects(db); });
     next.operations = tracedInto(next.operationsTrace, [&] {
         return TreeEdit::repairInterruptedOperations(db) + DateShift::repairInterruptedShifts(db) +
-               ImportRecord::repairInterrupted(db);
+               ImportRecord::repairInterrupted(db) + std::max(0, OutlookUpdate::repairInterrupted(db));
     });
     next.projectStart = tracedInto(next.projectTrace, [&] { return ProjectStart::repairInterrupted(db); });
     db.Close();

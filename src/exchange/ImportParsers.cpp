@@ -15,10 +15,9 @@ struct DateLayout {
     QChar separator = u'.';
 };
 
-DateLayout shortDateLayout()
+DateLayout layoutOf(const QString &f)
 {
     DateLayout l;
-    const QString f = LocaleProvider::shortDateFormat();
     int n = 0;
     bool separatorSeen = false;
     for (int i = 0; i < f.size(); ++i) {
@@ -34,6 +33,19 @@ DateLayout shortDateLayout()
         }
     }
     return l;
+}
+
+// The layout of the current short date format, worked out once for each format met.
+DateLayout shortDateLayout()
+{
+    thread_local QString format;
+    thread_local DateLayout layout;
+    const QString f = LocaleProvider::shortDateFormat();
+    if (f != format || format.isEmpty()) {
+        layout = layoutOf(f);
+        format = f;
+    }
+    return layout;
 }
 
 bool allDigits(const QString &s)
@@ -54,7 +66,7 @@ std::optional<QDate> shortDate(const QString &text)
     const QStringList parts = text.trimmed().split(l.separator);
     if (parts.size() != 2 && parts.size() != 3)
         return std::nullopt;
-    int day = 0, month = 0, year = QDate::currentDate().year();
+    int day = 0, month = 0, year = 0;
     int k = 0;
     for (char field : l.order) {
         if (field == 'y' && parts.size() == 2)
@@ -70,10 +82,116 @@ std::optional<QDate> shortDate(const QString &text)
             year = parts[k].size() <= 2 ? 2000 + v : v;
         ++k;
     }
+    if (parts.size() == 2)
+        year = QDate::currentDate().year();
     const QDate d(year, month, day);
     if (!d.isValid())
         return std::nullopt;
     return d;
+}
+
+// The text read by the short date format itself, as the locale writes it: numbers for the day, month and year
+// fields (a year of one or two digits in this century), the locale's month names (in either case) for a
+// month written as a name, a weekday name passed over; a blank matches a run of blanks, other characters
+// themselves, and a blank may end the date (a time follows).
+std::optional<QDate> byFormat(const QString &text, const QString &format)
+{
+    const QLocale &loc = LocaleProvider::locale();
+    const QString t = text.trimmed();
+    qsizetype i = 0;
+    int day = 0, month = 0, year = QDate::currentDate().year();
+    const auto literal = [&](QChar c) {
+        if (c.isSpace()) {
+            if (i >= t.size() || !t[i].isSpace())
+                return false;
+            while (i < t.size() && t[i].isSpace())
+                ++i;
+            return true;
+        }
+        if (i >= t.size() || t[i] != c)
+            return false;
+        ++i;
+        return true;
+    };
+    for (qsizetype f = 0; f < format.size();) {
+        const QChar c = format[f];
+        if (c == u'\'') {
+            qsizetype end = format.indexOf(u'\'', f + 1);
+            if (end < 0)
+                end = format.size();
+            const QString quoted = end == f + 1 ? QStringLiteral("'") : format.mid(f + 1, end - f - 1);
+            for (QChar q : quoted)
+                if (!literal(q))
+                    return std::nullopt;
+            f = end + 1;
+            continue;
+        }
+        if (c != u'd' && c != u'M' && c != u'y') {
+            if (!literal(c))
+                return std::nullopt;
+            ++f;
+            continue;
+        }
+        qsizetype n = 1;
+        while (f + n < format.size() && format[f + n] == c)
+            ++n;
+        f += n;
+        if (c == u'd' && n >= 3) {
+            while (i < t.size() && (t[i].isLetter() || t[i] == u'.'))
+                ++i;
+            continue;
+        }
+        if (c == u'M' && n >= 3) {
+            qsizetype best = 0;
+            for (int m = 1; m <= 12; ++m)
+                for (const QString &name : {loc.monthName(m, QLocale::LongFormat), loc.monthName(m, QLocale::ShortFormat),
+                                            loc.standaloneMonthName(m, QLocale::LongFormat),
+                                            loc.standaloneMonthName(m, QLocale::ShortFormat)})
+                    if (name.size() > best && QStringView(t).mid(i).startsWith(name, Qt::CaseInsensitive)) {
+                        best = name.size();
+                        month = m;
+                    }
+            if (best == 0)
+                return std::nullopt;
+            i += best;
+            continue;
+        }
+        qsizetype digits = 0;
+        while (i + digits < t.size() && digits < 4 && t[i + digits] >= u'0' && t[i + digits] <= u'9')
+            ++digits;
+        if (digits == 0)
+            return std::nullopt;
+        const int v = t.mid(i, digits).toInt();
+        i += digits;
+        if (c == u'd')
+            day = v;
+        else if (c == u'M')
+            month = v;
+        else
+            year = digits <= 2 ? 2000 + v : v;
+    }
+    if (i < t.size() && !t[i].isSpace())
+        return std::nullopt;
+    const QDate d(year, month, day);
+    if (!d.isValid())
+        return std::nullopt;
+    return d;
+}
+
+// The month a word names: the locale's month names, short before long, then the English ones that the C
+// locale writes; 0 for none. Compared exactly.
+int monthOfWord(const QString &w)
+{
+    for (int m = 1; m <= 12; ++m)
+        if (w == LocaleProvider::monthName(m, true) || w == LocaleProvider::monthName(m, false) ||
+            w == LocaleProvider::locale().monthName(m, QLocale::ShortFormat) ||
+            w == LocaleProvider::locale().monthName(m, QLocale::LongFormat))
+            return m;
+    const QLocale c = QLocale::c();
+    for (int m = 1; m <= 12; ++m)
+        if (w == c.monthName(m, QLocale::ShortFormat) || w == c.monthName(m, QLocale::LongFormat))
+            return m;
+    return 0;
 }
 
 int wordNumber(const QString &w)
@@ -109,12 +227,17 @@ std::optional<QDate> readDate(const QString &text)
 {
     if (auto d = shortDate(text))
         return d;
+    if (text.isEmpty())
+        return std::nullopt;
+    if (auto d = byFormat(text, LocaleProvider::shortDateFormat()))
+        return d;
     QString t = text;
     const int year = t.indexOf(QStringLiteral("г."));
     if (year >= 0)
         t.remove(year, 2);
     const QChar sep = shortDateLayout().separator;
-    const int at = t.indexOf(sep);
+    // A form whose fields stand between blanks (the C locale's "17 Dec 2026") is read as words.
+    const int at = sep.isSpace() ? -1 : int(t.indexOf(sep));
     if (at >= 0) {
         int from = t.lastIndexOf(u' ', at);
         from = from < 0 ? 0 : from + 1;
@@ -134,13 +257,8 @@ std::optional<QDate> readDate(const QString &text)
                 day = v;
             else if (y == 0)
                 y = v;
-        } else {
-            for (int m = 1; m <= 12; ++m) {
-                if (w == LocaleProvider::monthName(m, true) || w == LocaleProvider::monthName(m, false)) {
-                    month = m;
-                    break;
-                }
-            }
+        } else if (const int m = monthOfWord(w)) {
+            month = m;
         }
     }
     if (day <= 0 || month == 0)

@@ -13,8 +13,10 @@ namespace ImportParsers {
 // Never negative.
 double textToNumber(const QString &text, QChar decimalSeparator);
 
-// The date a cell names: the short date form of the whole text, else the word around the first date
-// separator, else day, month name and year among blank-separated words. Nothing when none of these reads.
+// The date a cell names: the short date form of the whole text (its numbers, or the form as the locale writes
+// it, month names included), else the word around the first date separator, else day, month name (the
+// locale's, or the English ones the C locale writes) and year among blank-separated words. Nothing when none
+// of these reads.
 std::optional<QDate> readDate(const QString &text);
 // readDate at 00:00, or the current moment when the text names no date.
 QDateTime textToDate(const QString &text, const QDateTime &now);

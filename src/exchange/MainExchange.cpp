@@ -2,7 +2,9 @@
 // list and read into new folders, and the cell parsers the imports and the attribute editors share.
 #include "Mainunit.h"
 
+#include "FolderEdit.h"
 #include "ImportIds.h"
+#include "ItemData.h"
 #include "ImportParsers.h"
 #include "LocaleProvider.h"
 #include "MsgDlg.h"
@@ -58,6 +60,9 @@ constexpr int kLangKeptByStatus = 2920;
 constexpr int kLangDeclined = 2921;
 constexpr int kLangDeletedSkipped = 2922;
 constexpr int kLangCancelled = 2923;
+constexpr int kLangTextsCut = 2715;
+constexpr int kLangNoEditRight = 2716;
+constexpr int kLangUpdateLocked = 2717;
 
 const QString kTasksFilter = QStringLiteral("MS Outlook 2002 Tasks (*.csv)");
 const QString kCalendarFilter = QStringLiteral("MS Outlook 2002 Calendar (*.csv)");
@@ -153,6 +158,22 @@ namespace {
 
 QString counted(TFormMain &w, int line, int n) { return OutlookWords::fill(w.Lang(line), {{QStringLiteral("%n%"), QString::number(n)}}); }
 
+void dropImportFolder(TFormMain &w, const QString &tfid)
+{
+    // The folder was made for this import alone and holds nothing: it goes, and its parent is current again.
+    if (tfid.isEmpty() || tfid != w.CurrentTFID ||
+        FolderEdit::deleteFolder(*w.Session, w.CurrentScope(), tfid, 0, [](int) { return true; },
+                                 QDateTime::currentDateTime()) != FolderEdit::DeleteOutcome::Deleted)
+        return;
+    QTreeWidgetItem *node = w.TreeViewTaskFolders ? w.TreeViewTaskFolders->currentItem() : nullptr;
+    QTreeWidgetItem *parent = node ? node->parent() : nullptr;
+    if (node && ItemData::data(node) == tfid)
+        delete node;
+    if (parent)
+        w.TreeViewTaskFolders->setCurrentItem(parent);
+    w.TreeViewTaskFoldersChange(w.TreeViewTaskFolders ? w.TreeViewTaskFolders->currentItem() : nullptr);
+}
+
 } // namespace
 
 void TFormMain::ExportOutlookFile(bool calendar)
@@ -163,9 +184,7 @@ void TFormMain::ExportOutlookFile(bool calendar)
     if (auto *e = findChild<QLineEdit *>(QStringLiteral("eTFName")))
         folderName = e->text();
     const QString proposed =
-        OutlookWords::fill(Lang(calendar ? kLangCalendarFileName : kLangTasksFileName),
-                           {{QStringLiteral("%Folder%"), folderName}, {QStringLiteral("%TimeStamp%"), stamp}}) +
-        QStringLiteral(".csv");
+        OutlookExport::proposedFileName(Lang(calendar ? kLangCalendarFileName : kLangTasksFileName), folderName, stamp);
     const QString file = ChooseExchangeFile(true, calendar ? kCalendarFilter : kTasksFilter, proposed);
     if (file.isEmpty() || CurrentTFID.isEmpty() || !DBConnected())
         return;
@@ -251,7 +270,7 @@ void TFormMain::FinishImport(const QString &file, const OutlookImport::Summary &
     summary << more << counted(*this, kLangTasksWritten, s.written) << counted(*this, kLangAlarmsWritten, s.alarms);
     const std::pair<int, int> counts[] = {{kLangNoSubject, s.noSubject}, {kLangBadDates, s.badDates},
                                           {kLangBadTimes, s.badTimes}, {kLangRemindersDropped, s.remindersDropped},
-                                          {kLangRowsFailed, s.failed}};
+                                          {kLangRowsFailed, s.failed}, {kLangTextsCut, s.textsCut}};
     for (const auto &[line, n] : counts)
         if (n > 0)
             summary << counted(*this, line, n);
@@ -290,6 +309,8 @@ void TFormMain::ImportOutlookFile(bool calendar)
     const OutlookImport::Options o = ImportOptions();
     const OutlookImport::Summary s = calendar ? OutlookImport::importCalendar(*Session, table, to, o)
                                               : OutlookImport::importTasks(*Session, table, to, o);
+    if (s.written == 0)
+        dropImportFolder(*this, to.tfid);
     FinishImport(file, s, {});
 }
 
@@ -330,9 +351,13 @@ void TFormMain::MenuSynhronizeMSOutlook2002Click()
         }
     };
     const OutlookUpdate::Summary s = OutlookUpdate::update(*Session, table, to, ImportOptions(), ask);
-    QStringList more{counted(*this, kLangUpdated, s.updated)};
+    QStringList more;
+    if (!s.locked)
+        more << Lang(kLangUpdateLocked);
+    more << counted(*this, kLangUpdated, s.updated);
     const std::pair<int, int> counts[] = {{kLangUnchanged, s.unchanged}, {kLangKeptByStatus, s.keptByStatus},
-                                          {kLangDeclined, s.declined}, {kLangDeletedSkipped, s.deletedSkipped}};
+                                          {kLangDeclined, s.declined}, {kLangDeletedSkipped, s.deletedSkipped},
+                                          {kLangNoEditRight, s.noEditRight}};
     for (const auto &[line, n] : counts)
         if (n > 0)
             more << counted(*this, line, n);

@@ -126,14 +126,39 @@ QString folderText(const QString &tfpath, const QString &tfname)
     return outline(tfpath.mid(TreePaths::ordinaryRootPath().size()), 0) + u' ' + tfname;
 }
 
+QString fileDateFormat()
+{
+    // Worked out once for each short date format met.
+    thread_local QString format, made;
+    const QString f = LocaleProvider::shortDateFormat();
+    if (f == format && !made.isEmpty())
+        return made;
+    QString out;
+    bool quoted = false;
+    for (qsizetype i = 0; i < f.size();) {
+        if (f[i] == u'\'')
+            quoted = !quoted;
+        if (quoted || f[i] != u'y') {
+            out += f[i++];
+            continue;
+        }
+        while (i < f.size() && f[i] == u'y')
+            ++i;
+        out += QLatin1String("yyyy");
+    }
+    format = f;
+    made = out;
+    return out;
+}
+
 QString shortDate(const QString &stored)
 {
     if (stored.size() != 10)
         return QString();
-    if (stored == QLatin1String("0000-00-00"))
-        return LocaleProvider::formatShortDate(QDate(1899, 12, 30));
-    const QDate d(stored.mid(0, 4).toInt(), stored.mid(5, 2).toInt(), stored.mid(8, 2).toInt());
-    return d.isValid() ? LocaleProvider::formatShortDate(d) : QString();
+    QDate d(1899, 12, 30);
+    if (stored != QLatin1String("0000-00-00"))
+        d = QDate(stored.mid(0, 4).toInt(), stored.mid(5, 2).toInt(), stored.mid(8, 2).toInt());
+    return d.isValid() ? LocaleProvider::locale().toString(d, fileDateFormat()) : QString();
 }
 
 QString shortTime(const QString &stored)
@@ -332,6 +357,15 @@ int unencodableCharacters(const QStringList &lines)
             if (ch.unicode() >= 0x80 && !Win1251::canEncode(QString(ch)))
                 ++n;
     return n;
+}
+
+QString proposedFileName(const QString &line, const QString &folderName, const QString &stamp)
+{
+    QString name = OutlookWords::fill(line, {{QStringLiteral("%Folder%"), folderName}, {QStringLiteral("%TimeStamp%"), stamp}});
+    name.replace(u'/', u'_').replace(u'\\', u'_');
+    while (name.contains(QLatin1String("..")))
+        name.replace(QLatin1String(".."), QLatin1String("_"));
+    return name + QStringLiteral(".csv");
 }
 
 } // namespace OutlookExport

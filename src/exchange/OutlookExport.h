@@ -32,7 +32,10 @@ QString subject(const QString &tskpath, const QString &name, const QString &tfpa
 // The folder number and name: "3. Clients" (" Clients" for the top ordinary folder).
 QString folderText(const QString &tfpath, const QString &tfname);
 
-// A stored date ("yyyy-mm-dd") in the short date form; "" for an empty value.
+// The short date format of the locale with its year in four digits, so that a date read back stays in its
+// century.
+QString fileDateFormat();
+// A stored date ("yyyy-mm-dd") in that form; "" for an empty value.
 QString shortDate(const QString &stored);
 // A stored time ("hh:mm:ss") as hours and minutes with the locale's separator and ":00" seconds.
 QString shortTime(const QString &stored);
@@ -66,6 +69,11 @@ QString linksText(DbSession &db, const QString &tfid, const QString &tskid);
 // The same for many tasks (folder, object) in a few statements, by "<tfid>/<tskid>"; tasks without links are
 // not in it.
 QHash<QString, QString> linksTexts(DbSession &db, const std::vector<std::pair<QString, QString>> &tasks);
+
+// The file name the save dialog proposes: the language line with "%Folder%" and "%TimeStamp%" filled, and
+// ".csv". A folder name is the user's text: no "/", no backslash and no ".." are left in the name, so it stays a name
+// in the dialog's folder.
+QString proposedFileName(const QString &line, const QString &folderName, const QString &stamp);
 
 // Characters of the lines that Windows-1251 cannot hold.
 int unencodableCharacters(const QStringList &lines);

@@ -122,15 +122,15 @@ Reminder reminderOf(const OutlookCsv::Row &row, const Options &o, bool calendar,
 // statement the rows it stored are kept and the others are sent one by one, each refused one counted.
 class TaskBatch {
 public:
-    TaskBatch(DbSession &db, const Target &to, const Options &o, bool calendar, Summary &s)
-        : m_db(db), m_to(to), m_o(o), m_calendar(calendar), m_s(s), m_budget(qMax(1, o.batchRows))
+    TaskBatch(DbSession &db, const Target &to, const Options &o, bool calendar, const TextLimits &limits, Summary &s)
+        : m_db(db), m_to(to), m_o(o), m_calendar(calendar), m_limits(limits), m_s(s), m_budget(qMax(1, o.batchRows))
     {
     }
     // Rows written or waiting to be sent.
     int rows() const { return m_s.written + int(m_rows.size()); }
     void add(const OutlookCsv::Row &row, const QString &id, const TaskValues &v, const QString &stamp)
     {
-        m_rows.push_back({&row, id, v, stamp, {}});
+        m_rows.push_back({&row, id, v, stamp, {}, 0, {}});
         if (int(m_rows.size()) >= m_budget)
             flush();
     }
@@ -174,6 +174,7 @@ private:
         QString stamp;
         Reminder reminder;
         int taid = 0;
+        QString message;
     };
 
     template <class Rows> static QString idList(const Rows &rows)
@@ -219,7 +220,10 @@ private:
         QStringList tuples;
         for (Pending *p : rows) {
             p->taid = last.contains(p->id) ? last[p->id] + 1 : 0;
-            tuples << alarmTuple(m_to, p->id, p->taid, p->reminder.date, p->reminder.time, p->v.name, p->stamp);
+            // The message is the task's name, already counted when it was cut for the task.
+            p->message = p->v.name;
+            ColumnCut::cut(p->message, m_limits.alarmMessage);
+            tuples << alarmTuple(m_to, p->id, p->taid, p->reminder.date, p->reminder.time, p->message, p->stamp);
         }
         if (m_db.Exec(kAlarmInsert + tuples.join(u','))) {
             m_s.alarms += int(rows.size());
@@ -236,7 +240,7 @@ private:
                           d.FieldByName(QStringLiteral("taid")).AsString());
         for (const Pending *p : rows)
             if (stored.contains(p->id + u'/' + QString::number(p->taid)) ||
-                insertAlarm(m_db, m_to, p->id, p->reminder.date, p->reminder.time, p->v.name, p->stamp))
+                insertAlarm(m_db, m_to, p->id, p->reminder.date, p->reminder.time, p->message, p->stamp))
                 ++m_s.alarms;
     }
 
@@ -244,6 +248,7 @@ private:
     const Target &m_to;
     const Options &m_o;
     bool m_calendar;
+    const TextLimits &m_limits;
     Summary &m_s;
     int m_budget;
     std::vector<Pending> m_rows;
@@ -255,9 +260,10 @@ Summary importRows(DbSession &db, const OutlookCsv::Table &t, const Target &to, 
                    bool calendar, Build build)
 {
     Summary s;
+    const TextLimits limits = TextLimits::read(db);
     // Under the lock the engine commits the rows once, when it ends, instead of once per statement.
     TableLock lock(db, {QStringLiteral("task_tasks"), QStringLiteral("task_alarms")});
-    TaskBatch batch(db, to, o, calendar, s);
+    TaskBatch batch(db, to, o, calendar, limits, s);
     int ids = 0;
     for (const OutlookCsv::Row &row : t.rows) {
         const QString name = at(row, subject);
@@ -276,6 +282,7 @@ Summary importRows(DbSession &db, const OutlookCsv::Table &t, const Target &to, 
         }
         TaskValues v = build(row, s);
         v.name = name;
+        cutTexts(v, limits, s);
         // Ids are asked for in turn and never again for the same number, also after a refused row.
         batch.add(row, o.makeId(++ids), v, o.now().toString(QStringLiteral("yyyyMMddHHmmss")));
     }
@@ -290,6 +297,30 @@ QString comment(const QString &notes)
 }
 
 } // namespace
+
+TextLimits TextLimits::read(DbSession &db)
+{
+    const ColumnCut::Columns tasks = ColumnCut::Columns::read(db, QStringLiteral("task_tasks"));
+    TextLimits l;
+    l.name = tasks.of(QStringLiteral("tskname"));
+    l.comment = tasks.of(QStringLiteral("tskcomment"));
+    l.alarmMessage = ColumnCut::Columns::read(db, QStringLiteral("task_alarms")).of(QStringLiteral("tamsg"));
+    return l;
+}
+
+void cutTexts(TaskValues &v, const TextLimits &l, Summary &s)
+{
+    s.textsCut += int(ColumnCut::cut(v.name, l.name)) + int(ColumnCut::cut(v.comment, l.comment));
+}
+
+void writeRows(DbSession &db, const Target &to, const Options &o, bool calendar, const std::vector<NewRow> &rows,
+               const TextLimits &limits, Summary &s)
+{
+    TaskBatch batch(db, to, o, calendar, limits, s);
+    for (const NewRow &r : rows)
+        batch.add(*r.row, r.id, r.v, r.stamp);
+    batch.flush();
+}
 
 bool insertTask(DbSession &db, const Target &to, const QString &id, const QString &path, const TaskValues &v,
                 const QString &stamp)

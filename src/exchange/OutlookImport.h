@@ -1,6 +1,7 @@
 #pragma once
 // New tasks from MS Outlook 2002 tasks and calendar files: one task at the first level of the import's folder
 // per row with a subject, and an alarm for a row whose reminder is on.
+#include "ColumnCut.h"
 #include "OutlookCsv.h"
 #include "OutlookWords.h"
 #include "SqlText.h"
@@ -42,7 +43,15 @@ struct Summary {
     int alarms = 0;
     int remindersDropped = 0; // reminders on without a readable date or time
     int failed = 0;        // rows whose task could not be written
+    int textsCut = 0;      // texts longer than their column, stored cut to its length
     bool stoppedAtLimit = false;
+};
+
+
+// The lengths of the text columns a new or updated task takes from a file.
+struct TextLimits {
+    ColumnCut::Limit name, comment, alarmMessage;
+    static TextLimits read(DbSession &db);
 };
 
 // The status and result of a completion percentage and a status word.
@@ -62,6 +71,9 @@ struct TaskValues {
     SqlText::Arg fdatee = SqlText::raw(QStringLiteral("NULL"));
     double pduration = 0, fduration = 0, pcost = 0;
 };
+// Cuts the name and comment to their columns, counting each text cut.
+void cutTexts(TaskValues &v, const TextLimits &l, Summary &s);
+
 // One task_tasks row of the target folder at path, its level that of the path.
 bool insertTask(DbSession &db, const Target &to, const QString &id, const QString &path, const TaskValues &v,
                 const QString &stamp);
@@ -73,6 +85,18 @@ TaskValues tasksFileValues(const OutlookCsv::Row &row, const Target &to, const O
 // row could not be written.
 bool writeTask(DbSession &db, const Target &to, const Options &o, const OutlookCsv::Row &row, int n,
                const TaskValues &v, bool calendar, Summary &s);
+
+// A row of a file that becomes a new task.
+struct NewRow {
+    const OutlookCsv::Row *row = nullptr;
+    QString id;
+    TaskValues v;
+    QString stamp;
+};
+// Writes the rows as the next first-level tasks of the target folder (numbered after the s.written before
+// them), with their alarms, a batch per statement. The caller holds the locks of task_tasks and task_alarms.
+void writeRows(DbSession &db, const Target &to, const Options &o, bool calendar, const std::vector<NewRow> &rows,
+               const TextLimits &limits, Summary &s);
 
 // Writes the rows of a tasks file (columns by the names of line 1242) into the target folder.
 Summary importTasks(DbSession &db, const OutlookCsv::Table &t, const Target &to, const Options &o);

@@ -1,16 +1,21 @@
 #include "OutlookUpdate.h"
 
+#include "DbHooks.h"
 #include "DbSession.h"
 #include "ImportParsers.h"
 #include "OutlookExport.h"
 #include "SqlText.h"
+#include "TableLock.h"
 #include "Tmysqlqueryunit.h"
 #include "TreePaths.h"
 
+#include <QHash>
+#include <QSet>
 #include <cmath>
 
 namespace OutlookUpdate {
 
+using SqlText::raw;
 using SqlText::sql;
 
 namespace {
@@ -38,40 +43,388 @@ QString dateOf(const SqlText::Arg &a)
     return p == QLatin1String("NULL") ? QString() : p.mid(1, p.size() - 2);
 }
 
+// The columns an update sets, as the record keeps their old values.
+const QStringList kColumns{QStringLiteral("tskpriorityid"),  QStringLiteral("tskstatusid"),
+                           QStringLiteral("tskresultid"),    QStringLiteral("tskname"),
+                           QStringLiteral("tskcomment"),     QStringLiteral("tskpdateb"),
+                           QStringLiteral("tskpdatee"),      QStringLiteral("tskpduration"),
+                           QStringLiteral("tskfduration"),   QStringLiteral("tskpcost"),
+                           QStringLiteral("tskfcost"),       QStringLiteral("tskpdurunitsid"),
+                           QStringLiteral("tskpdurunitsmul"), QStringLiteral("tskfdurunitsid"),
+                           QStringLiteral("tskfdurunitsmul"), QStringLiteral("tsklastmodifyed"),
+                           QStringLiteral("tsklmuid")};
+
+// The record of a run: task_properties objgr 1000; objid kRecordId holds s1 the phase ("U0" changing, "U1" all
+// written) and s2 the new folder, stamp, user and number of pieces; the pieces from kRecordId + 1 hold the old
+// rows, one line each, cut anywhere but inside a character (a piece of 20,000 stays within its text column).
+constexpr int kRecordId = 600000;
+constexpr int kMaxPieces = 99999;
+constexpr int kPieceChars = 20000;
+const QStringList kTables{QStringLiteral("task_tasks"), QStringLiteral("task_alarms"), QStringLiteral("task_properties")};
+
+// A stored value in the record: "\\N" for NULL, else the text with its backslashes, tabs and line breaks
+// written as backslash pairs.
+QString encode(bool null, const QString &v)
+{
+    if (null)
+        return QStringLiteral("\\N");
+    QString out;
+    out.reserve(v.size());
+    for (QChar c : v) {
+        switch (c.unicode()) {
+        case u'\\': out += QLatin1String("\\\\"); break;
+        case u'\t': out += QLatin1String("\\t"); break;
+        case u'\n': out += QLatin1String("\\n"); break;
+        case u'\r': out += QLatin1String("\\r"); break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+// The text of a field of the record (empty for NULL).
+QString plain(const QString &f)
+{
+    if (f == QLatin1String("\\N"))
+        return QString();
+    QString out;
+    out.reserve(f.size());
+    for (qsizetype i = 0; i < f.size(); ++i) {
+        if (f[i] != u'\\' || i + 1 == f.size()) {
+            out += f[i];
+            continue;
+        }
+        const QChar n = f[++i];
+        out += n == u't' ? QChar(u'\t') : n == u'n' ? QChar(u'\n') : n == u'r' ? QChar(u'\r') : n;
+    }
+    return out;
+}
+// The value of a field of the record as a statement's value.
+SqlText::Arg decode(const QString &f)
+{
+    return f == QLatin1String("\\N") ? raw(QStringLiteral("NULL")) : SqlText::Arg(plain(f));
+}
+
+// A task as it is stored: its keys, its values of kColumns (empty with null set for NULL).
 struct Stored {
-    bool found = false;
+    QString tfid, tskid;
+    QStringList values;
+    std::vector<bool> null;
+    QString value(int c) const { return values.value(c); }
+};
+
+// The live tasks of objgr 0 by id, a batch of ids per statement.
+QHash<QString, Stored> readStored(DbSession &db, const QStringList &ids, bool *ok)
+{
+    QHash<QString, Stored> out;
+    *ok = true;
+    for (qsizetype i = 0; i < ids.size(); i += 500) {
+        TMySQLQuery q(db.DBConnection);
+        q.SQL << sql(u"select tfid, tskid, %1 from task_tasks where objgr=0 and tskdeleted=0 and tskid in (%2)",
+                     {raw(kColumns.join(u',')), raw(SqlText::quotedList(ids.mid(i, 500)))});
+        if (!db.OpenQuery(q)) {
+            *ok = false;
+            return out;
+        }
+        for (; !q.Eof; q.Next()) {
+            Stored st;
+            q.Field.Index = 0;
+            st.tfid = q.Field.AsString();
+            q.Field.Index = 1;
+            st.tskid = q.Field.AsString();
+            for (int c = 0; c < kColumns.size(); ++c) {
+                q.Field.Index = c + 2;
+                st.null.push_back(q.Field.IsNull());
+                st.values << q.Field.AsString();
+            }
+            out.insert(st.tfid + u'/' + st.tskid, st);
+        }
+    }
+    return out;
+}
+
+// Rows of task_tasks rewritten in place, a batch per statement: each tuple is (0, tfid, tskid, the values of
+// kColumns). Only rows read live under the same lock are given, so no tuple makes a new row. A refused batch
+// is sent again row by row (the same values once more change nothing); answers the rows written.
+int rewrite(DbSession &db, const QStringList &tuples, int batch, const std::function<bool()> &afterBatch = {})
+{
+    QStringList sets;
+    for (const QString &c : kColumns)
+        sets << c + QStringLiteral("=values(") + c + u')';
+    const QString head = QStringLiteral("insert into task_tasks (objgr,tfid,tskid,") + kColumns.join(u',') +
+                         QStringLiteral(") values ");
+    const QString tail = QStringLiteral(" on duplicate key update ") + sets.join(u',');
+    int written = 0;
+    for (qsizetype i = 0; i < tuples.size(); i += batch) {
+        const QStringList run = tuples.mid(i, batch);
+        if (db.Exec(head + run.join(u',') + tail)) {
+            written += int(run.size());
+        } else {
+            for (const QString &t : run)
+                written += int(db.Exec(head + t + tail));
+        }
+        if (afterBatch && afterBatch())
+            return -1;
+    }
+    return written;
+}
+
+bool dropRecord(DbSession &db)
+{
+    return db.Exec(sql(u"delete from task_properties where objgr=1000 and objid between %1 and %2",
+                       {kRecordId, kRecordId + kMaxPieces}));
+}
+
+struct Header {
+    QString phase, tfid, stamp;
+    int uid = 0, pieces = 0;
+};
+
+QString headerFields(const Header &h)
+{
+    return QStringList{h.tfid, h.stamp, QString::number(h.uid), QString::number(h.pieces)}.join(u'|');
+}
+
+// The pieces first, then the header that makes the record whole.
+bool writeRecord(DbSession &db, Header &h, const QString &lines)
+{
+    if (!dropRecord(db))
+        return false;
+    QStringList tuples;
+    for (qsizetype i = 0; i < lines.size();) {
+        qsizetype n = qMin<qsizetype>(kPieceChars, lines.size() - i);
+        if (i + n < lines.size() && lines[i + n - 1].isHighSurrogate())
+            --n;
+        tuples << sql(u"(1000,%1,'outlook',%2,NULL)", {kRecordId + 1 + int(tuples.size()), lines.mid(i, n)});
+        i += n;
+    }
+    if (tuples.size() > kMaxPieces)
+        return false;
+    h.pieces = int(tuples.size());
+    for (qsizetype i = 0; i < tuples.size(); i += 10)
+        if (!db.Exec(QStringLiteral("insert into task_properties (objgr,objid,s1,s2,s3) values ") +
+                     tuples.mid(i, 10).join(u',')))
+            return false;
+    return db.Exec(sql(u"insert into task_properties (objgr,objid,s1,s2,s3) values (1000,%1,%2,%3,NULL)",
+                       {kRecordId, h.phase, headerFields(h)}));
+}
+
+// The tuple of the old values of a stored task, from a line of the record.
+QString tupleOfLine(const QString &line)
+{
+    const QStringList f = line.split(u'\t');
+    if (f.size() != kColumns.size() + 2)
+        return QString();
+    QStringList pieces{QStringLiteral("0")};
+    for (const QString &x : f)
+        pieces << decode(x).piece();
+    return u'(' + pieces.join(u',') + u')';
+}
+
+// Undoes or completes the record, if any; the caller holds kTables.
+int repairLocked(DbSession &db)
+{
+    TMySQLQuery q(db.DBConnection);
+    q.SQL << sql(u"select objid, s1, s2 from task_properties where objgr=1000 and objid between %1 and %2 order by objid",
+                 {kRecordId, kRecordId + kMaxPieces});
+    if (!db.OpenQuery(q))
+        return -1;
+    Header h;
+    bool found = false, headed = false;
+    QString lines;
+    for (; !q.Eof; q.Next()) {
+        found = true;
+        q.Field.Index = 0;
+        const int k = q.Field.AsInteger() - kRecordId;
+        q.Field.Index = 2;
+        const QString s2 = q.Field.AsString();
+        if (k == 0) {
+            headed = true;
+            q.Field.Index = 1;
+            h.phase = q.Field.AsString();
+            const QStringList f = s2.split(u'|');
+            h.tfid = f.value(0);
+            h.stamp = f.value(1);
+            h.uid = f.value(2).toInt();
+            h.pieces = f.value(3).toInt();
+        } else {
+            lines += s2;
+        }
+    }
+    q.Close();
+    if (!found)
+        return 0;
+    // Without its header the record was cut short before the first change.
+    if (headed && h.phase == QLatin1String("U0")) {
+        QStringList tuples, ids;
+        for (const QString &l : lines.split(u'\n', Qt::SkipEmptyParts)) {
+            const QString t = tupleOfLine(l);
+            if (t.isEmpty())
+                return -1;
+            tuples << t;
+            ids << decode(l.section(u'\t', 1, 1)).piece();
+        }
+        // Only rows still there are given back their values.
+        QStringList present;
+        for (qsizetype i = 0; i < ids.size(); i += 500) {
+            TMySQLQuery p(db.DBConnection);
+            p.SQL << sql(u"select concat(tfid, '/', tskid) from task_tasks where objgr=0 and tskid in (%1)",
+                         {raw(ids.mid(i, 500).join(u','))});
+            if (!db.OpenQuery(p))
+                return -1;
+            p.Field.Index = 0;
+            for (; !p.Eof; p.Next())
+                present << p.Field.AsString();
+        }
+        const QSet<QString> there(present.begin(), present.end());
+        QStringList kept;
+        for (const QString &l : lines.split(u'\n', Qt::SkipEmptyParts)) {
+            const QString key = plain(l.section(u'\t', 0, 0)) + u'/' + plain(l.section(u'\t', 1, 1));
+            if (there.contains(key))
+                kept << tupleOfLine(l);
+        }
+        if (rewrite(db, kept, 500) != kept.size())
+            return -1;
+        // The run's new tasks, made in its own new folder with its stamp, go with their alarms.
+        if (!h.tfid.isEmpty() && !h.stamp.isEmpty()) {
+            const QString mine = sql(u"objgr=0 and tfid=%1 and tsklastmodifyed=%2", {h.tfid, h.stamp});
+            if (!db.Exec(sql(u"delete from task_alarms where objgr=0 and talastmodifyed=%1 and tskid in "
+                             u"(select tskid from task_tasks where %2)",
+                             {h.stamp, raw(mine)})) ||
+                !db.Exec(QStringLiteral("delete from task_tasks where ") + mine))
+                return -1;
+        }
+        DbHooks::trace(QStringLiteral("Update from an MS Outlook tasks file undone: %1 tasks given back their values")
+                           .arg(kept.size()));
+    } else if (headed) {
+        DbHooks::trace(QStringLiteral("Update from an MS Outlook tasks file completed"));
+    }
+    if (!dropRecord(db))
+        return -1;
+    return headed ? 1 : 0;
+}
+
+// The current user's edit right on the folders and objects of the tasks group: rows that grant it on a live
+// folder (inherited by everything under it) or on an object (inherited by the objects under it).
+struct EditRights {
+    QSet<QString> folders; // tfpath
+    QSet<QString> objects; // tfid "/" tskpath
+    bool read(DbSession &db, int grid, int uid)
+    {
+        TMySQLQuery f(db.DBConnection);
+        f.SQL << sql(u"select tf.tfpath from task_folders tf, task_fupermission fu where tf.objgr=0 and fu.objgr=0 and "
+                     u"tf.tfid=fu.tfid and tf.tfdeleted=0 and fu.fudeleted=0 and fu.grid=%1 and fu.uid=%2 and fu.be=1",
+                     {grid, uid});
+        if (!db.OpenQuery(f))
+            return false;
+        f.Field.Index = 0;
+        for (; !f.Eof; f.Next())
+            folders.insert(f.Field.AsString());
+        TMySQLQuery o(db.DBConnection);
+        o.SQL << sql(u"select concat(t.tfid, '/', t.tskpath) from task_tasks t, task_tupermission tu where t.objgr=0 and "
+                     u"tu.objgr=0 and t.tfid=tu.tfid and t.tskid=tu.tskid and tu.tudeleted=0 and tu.grid=%1 and "
+                     u"tu.uid=%2 and tu.be=1",
+                     {grid, uid});
+        if (!db.OpenQuery(o))
+            return false;
+        o.Field.Index = 0;
+        for (; !o.Eof; o.Next())
+            objects.insert(o.Field.AsString());
+        return true;
+    }
+    bool allows(const QString &tfid, const QString &tfpath, const QString &tskpath) const
+    {
+        for (qsizetype n = TreePaths::kSegmentLength; n <= tfpath.size(); n += TreePaths::kSegmentLength)
+            if (folders.contains(tfpath.left(n)))
+                return true;
+        if (objects.isEmpty())
+            return false;
+        for (qsizetype n = TreePaths::kSegmentLength; n <= tskpath.size(); n += TreePaths::kSegmentLength)
+            if (objects.contains(tfid + u'/' + tskpath.left(n)))
+                return true;
+        return false;
+    }
+};
+
+// A matched task as the look-up finds it.
+struct Match {
+    QString tskid, tfid, tskpath;
+    bool deleted = false;
+    Stored stored; // the values of kColumns, which the record keeps
     QString priority, status, result, name, comment, pdateb, pdatee;
     double pduration = 0, fduration = 0, pcost = 0, fcost = 0;
 };
 
-Stored readTask(DbSession &db, const QString &tskid, const QString &tfid)
+// The tasks of objgr 0 at (folder path, task path), live ones before deleted ones; a batch of paths of one
+// folder per statement.
+QHash<QString, Match> findTasks(DbSession &db, const QHash<QString, QStringList> &pathsByFolder)
 {
-    Stored s;
-    TMySQLQuery q(db.DBConnection);
-    q.SQL << sql(u"select tskpriorityid, tskstatusid, tskresultid, tskname, tskcomment, ifnull(tskpdateb,''), "
-                 u"ifnull(tskpdatee,''), tskpduration, tskfduration, tskpcost, tskfcost from task_tasks "
-                 u"where objgr=0 and tskid=%1 and tfid=%2 and tskdeleted=0",
-                 {tskid, tfid});
-    db.OpenQuery(q);
-    if (q.Eof)
-        return s;
-    s.found = true;
-    const auto cell = [&](int i) -> TMySQLQuery::TMySQLField & {
-        q.Field.Index = i;
-        return q.Field;
-    };
-    s.priority = cell(0).AsString();
-    s.status = cell(1).AsString();
-    s.result = cell(2).AsString();
-    s.name = cell(3).AsString();
-    s.comment = cell(4).AsString();
-    s.pdateb = cell(5).AsString();
-    s.pdatee = cell(6).AsString();
-    s.pduration = cell(7).AsFloat();
-    s.fduration = cell(8).AsFloat();
-    s.pcost = cell(9).AsFloat();
-    s.fcost = cell(10).AsFloat();
-    return s;
+    QHash<QString, Match> out;
+    for (auto it = pathsByFolder.begin(); it != pathsByFolder.end(); ++it) {
+        const QStringList &paths = it.value();
+        for (qsizetype i = 0; i < paths.size(); i += 500) {
+            TMySQLQuery q(db.DBConnection);
+            q.SQL << sql(u"select tskid, tfid, tskpath, tskdeleted, %1 from task_tasks where objgr=0 and tsktfpath=%2 "
+                         u"and tskpath in (%3) and tskdeleted in (0,1) order by tskdeleted",
+                         {raw(kColumns.join(u',')), it.key(), raw(SqlText::quotedList(paths.mid(i, 500)))});
+            db.OpenQuery(q);
+            const auto cell = [&](int c) -> TMySQLQuery::TMySQLField & {
+                q.Field.Index = c;
+                return q.Field;
+            };
+            for (; !q.Eof; q.Next()) {
+                const QString key = it.key() + u'|' + cell(2).AsString();
+                if (out.contains(key))
+                    continue; // a live task is read first and wins
+                Match m;
+                m.tskid = cell(0).AsString();
+                m.tfid = cell(1).AsString();
+                m.tskpath = cell(2).AsString();
+                m.deleted = cell(3).AsInteger() != 0;
+                m.stored.tfid = m.tfid;
+                m.stored.tskid = m.tskid;
+                for (int c = 0; c < kColumns.size(); ++c) {
+                    m.stored.null.push_back(cell(4 + c).IsNull());
+                    m.stored.values << cell(4 + c).AsString();
+                }
+                const QStringList &v = m.stored.values;
+                m.priority = v[0];
+                m.status = v[1];
+                m.result = v[2];
+                m.name = v[3];
+                m.comment = v[4];
+                m.pdateb = v[5];
+                m.pdatee = v[6];
+                m.pduration = v[7].toDouble();
+                m.fduration = v[8].toDouble();
+                m.pcost = v[9].toDouble();
+                m.fcost = v[10].toDouble();
+                out.insert(key, m);
+            }
+        }
+    }
+    return out;
+}
+
+// The live folders of objgr 0 by path: id and name.
+QHash<QString, std::pair<QString, QString>> findFolders(DbSession &db, const QStringList &paths)
+{
+    QHash<QString, std::pair<QString, QString>> out;
+    for (qsizetype i = 0; i < paths.size(); i += 500) {
+        TMySQLQuery q(db.DBConnection);
+        q.SQL << sql(u"select tfpath, tfid, tfname from task_folders where objgr=0 and tfdeleted=0 and tfpath in (%1)",
+                     {raw(SqlText::quotedList(paths.mid(i, 500)))});
+        db.OpenQuery(q);
+        for (; !q.Eof; q.Next()) {
+            q.Field.Index = 0;
+            const QString path = q.Field.AsString();
+            q.Field.Index = 1;
+            const QString id = q.Field.AsString();
+            q.Field.Index = 2;
+            if (!out.contains(path))
+                out.insert(path, {id, q.Field.AsString()});
+        }
+    }
+    return out;
 }
 
 } // namespace
@@ -133,59 +486,80 @@ int taskRank(const OutlookWords::Catalogs &c, const QString &status)
 }
 
 Summary update(DbSession &db, const OutlookCsv::Table &t, const OutlookImport::Target &newTasks,
-               const OutlookImport::Options &o, const Ask &ask)
+               const OutlookImport::Options &o, const Ask &ask, const CutAt &cutAt)
 {
     Summary s;
-    int n = 1;
-    bool yesToAll = false, noToAll = false;
+    const OutlookImport::TextLimits limits = OutlookImport::TextLimits::read(db);
+    // The rows' values and the paths their subjects name, all before the first look-up.
+    struct Work {
+        const OutlookCsv::Row *row;
+        OutlookImport::TaskValues v;
+        Subject parts;
+        QString tfpath, path;
+        int rowsRead = 0, noSubject = 0; // the counts up to this row
+    };
+    std::vector<Work> work;
+    QHash<QString, QStringList> pathsByFolder;
     for (const OutlookCsv::Row &row : t.rows) {
-        const QString subject = row.values.value(ocSubject);
-        if (!subject.isEmpty() && n > OutlookImport::kMaxRows) {
-            s.stoppedAtLimit = true;
-            break;
-        }
+        const int readBefore = s.rowsRead, noSubjectBefore = s.noSubject;
         ++s.rowsRead;
-        if (subject.isEmpty()) {
+        if (row.values.value(ocSubject).isEmpty()) {
             ++s.noSubject;
             continue;
         }
-        OutlookImport::TaskValues v = OutlookImport::tasksFileValues(row, newTasks, o, s);
-        const Subject parts = splitSubject(subject);
-        QString tskid, tfid, tfname;
-        if (parts.ok) {
-            const QString path = TreePaths::fromOutlineNumber(parts.taskNumber);
-            const QString tfpath = TreePaths::ordinaryRootPath() + TreePaths::fromOutlineNumber(parts.folderNumber);
-            tskid = db.QueryString(sql(u"select tskid from task_tasks where objgr=0 and tskpath=%1 and tsktfpath=%2 "
-                                       u"and tskdeleted=0",
-                                       {path, tfpath}));
-            if (tskid.isEmpty() &&
-                !db.QueryString(sql(u"select tskid from task_tasks where objgr=0 and tskpath=%1 and tsktfpath=%2 "
-                                    u"and tskdeleted=1",
-                                    {path, tfpath}))
-                     .isEmpty()) {
-                ++s.deletedSkipped;
-                continue;
-            }
-            if (!tskid.isEmpty()) {
-                tfid = db.QueryString(sql(u"select tfid from task_folders where objgr=0 and tfpath=%1 and tfdeleted=0",
-                                          {tfpath}));
-                tfname = db.QueryString(sql(u"select tfname from task_folders where objgr=0 and tfid=%1", {tfid}));
-            }
+        Work w{&row, OutlookImport::tasksFileValues(row, newTasks, o, s), splitSubject(row.values.value(ocSubject)),
+               QString(), QString(), readBefore, noSubjectBefore};
+        if (w.parts.ok) {
+            w.path = TreePaths::fromOutlineNumber(w.parts.taskNumber);
+            w.tfpath = TreePaths::ordinaryRootPath() + TreePaths::fromOutlineNumber(w.parts.folderNumber);
+            pathsByFolder[w.tfpath] << w.path;
         }
-        if (tskid.isEmpty()) {
-            v.name = subject;
-            if (OutlookImport::writeTask(db, newTasks, o, row, n, v, false, s))
-                ++n;
+        work.push_back(std::move(w));
+    }
+    const QHash<QString, Match> tasks = findTasks(db, pathsByFolder);
+    const QHash<QString, std::pair<QString, QString>> folders = findFolders(db, pathsByFolder.keys());
+    EditRights rights;
+    if (!rights.read(db, newTasks.grid, newTasks.uid))
+        rights = EditRights(); // unread rights grant nothing
+
+    // Every decision, and every question, before the run writes.
+    const QString stamp = o.now().toString(QStringLiteral("yyyyMMddHHmmss"));
+    QStringList tuples;
+    std::vector<const Match *> changed; // the task of each tuple
+    QHash<QString, qsizetype> changeAt; // tfid "/" tskid -> its tuple
+    std::vector<OutlookImport::NewRow> newRows;
+    bool yesToAll = false, noToAll = false;
+    for (Work &w : work) {
+        const QString subject = w.row->values.value(ocSubject);
+        const auto found = w.parts.ok ? tasks.constFind(w.tfpath + u'|' + w.path) : tasks.constEnd();
+        if (found != tasks.constEnd() && found->deleted) {
+            ++s.deletedSkipped;
             continue;
         }
-        v.name = parts.name;
-        const Stored now = readTask(db, tskid, tfid);
-        if (!now.found) {
+        if (found == tasks.constEnd()) {
+            if (int(newRows.size()) >= OutlookImport::kMaxRows) {
+                s.stoppedAtLimit = true;
+                s.rowsRead = w.rowsRead;
+                s.noSubject = w.noSubject;
+                break;
+            }
+            w.v.name = subject;
+            OutlookImport::cutTexts(w.v, limits, s);
+            newRows.push_back({w.row, o.makeId(int(newRows.size()) + 1), w.v, stamp});
+            continue;
+        }
+        const Match &now = *found;
+        OutlookImport::TaskValues &v = w.v;
+        v.name = w.parts.name;
+        // Compared as they would be stored.
+        OutlookImport::cutTexts(v, limits, s);
+        const auto folder = folders.value(w.tfpath);
+        if (folder.first.isEmpty() || folder.first != now.tfid) {
             ++s.failed;
             continue;
         }
         // Costs: plan and fact around "/"; without one the task keeps its own.
-        const QString costs = row.values.value(ocCosts);
+        const QString costs = w.row->values.value(ocCosts);
         const int slash = int(costs.indexOf(u'/'));
         const bool hasCosts = slash >= 0;
         const double pcost = hasCosts ? ImportParsers::textToNumber(costs.left(slash).trimmed(), o.decimalSeparator) : now.pcost;
@@ -204,8 +578,12 @@ Summary update(DbSession &db, const OutlookCsv::Table &t, const OutlookImport::T
             ++s.unchanged;
             continue;
         }
+        if (!rights.allows(now.tfid, w.tfpath, now.tskpath)) {
+            ++s.noEditRight;
+            continue;
+        }
         // The row's side wins by its status; at equal ranks, or when the names disagree, the user decides.
-        const bool namesAgree = v.name == now.name && parts.folderName == tfname;
+        const bool namesAgree = v.name == now.name && w.parts.folderName == folder.second;
         if (tr == rr || !namesAgree) {
             Answer a = yesToAll ? Answer::Yes : noToAll ? Answer::No : ask(v.name, now.name);
             if (a == Answer::Cancel) {
@@ -221,20 +599,104 @@ Summary update(DbSession &db, const OutlookCsv::Table &t, const OutlookImport::T
                 continue;
             }
         }
-        const QString stamp = o.now().toString(QStringLiteral("yyyyMMddHHmmss"));
-        const bool ok = db.Exec(sql(u"update task_tasks set tskpriorityid=%1, tskstatusid=%2, tskresultid=%3, "
-                                    u"tskname=%4, tskcomment=%5, tskpdateb=%6, tskpdatee=%7, tskpduration=%8, "
-                                    u"tskfduration=%9, tskpcost=%10, tskfcost=%11, tskpdurunitsid=1, tskpdurunitsmul=1, "
-                                    u"tskfdurunitsid=1, tskfdurunitsmul=1, tsklastmodifyed=%12, tsklmuid=%13 "
-                                    u"where objgr=0 and tskid=%14 and tfid=%15 and tskdeleted=0",
-                                    {v.priority, v.status, v.result, v.name, v.comment, v.pdateb, v.pdatee, v.pduration,
-                                     v.fduration, pcost, fcost, stamp, newTasks.uid, tskid, tfid}));
-        if (ok && db.AffectedRows() > 0)
-            ++s.updated;
-        else
-            ++s.failed;
+        const QString tuple = sql(u"(0,%1,%2,%3,%4,%5,%6,%7,%8,%9,%10,%11,%12,%13,1,1,1,1,%14,%15)",
+                                  {now.tfid, now.tskid, v.priority, v.status, v.result, v.name, v.comment, v.pdateb,
+                                   v.pdatee, v.pduration, v.fduration, pcost, fcost, stamp, newTasks.uid});
+        const QString key = now.tfid + u'/' + now.tskid;
+        if (const auto at = changeAt.constFind(key); at != changeAt.constEnd()) {
+            tuples[*at] = tuple; // a later row naming the same task wins, as it did when each row was written at once
+            continue;
+        }
+        changeAt.insert(key, tuples.size());
+        tuples << tuple;
+        changed.push_back(&now);
     }
+    if (tuples.isEmpty() && newRows.empty())
+        return s;
+
+    // One locked run: a run of another copy cut short is repaired first; then the record of the old rows, the
+    // changes, the new tasks, and the record's end.
+    TableLock lock(db, kTables);
+    if (!lock || repairLocked(db) < 0) {
+        s.locked = false;
+        return s;
+    }
+    // The rows as they stand now: a task whose stamp moved since it was read is read again for the record.
+    bool read = true;
+    QHash<QString, QString> stamps; // tfid "/" tskid -> tsklastmodifyed
+    {
+        QHash<QString, QStringList> idsByFolder;
+        for (const Match *m : changed)
+            idsByFolder[m->tfid] << m->tskid;
+        for (auto it = idsByFolder.cbegin(); read && it != idsByFolder.cend(); ++it)
+            for (qsizetype i = 0; read && i < it->size(); i += 1000) {
+                TMySQLQuery q(db.DBConnection);
+                q.SQL << sql(u"select tskid, tsklastmodifyed from task_tasks where objgr=0 and tfid=%1 and "
+                             u"tskdeleted=0 and tskid in (%2)",
+                             {it.key(), raw(SqlText::quotedList(it->mid(i, 1000)))});
+                read = db.OpenQuery(q);
+                for (; !q.Eof; q.Next()) {
+                    q.Field.Index = 0;
+                    const QString id = q.Field.AsString();
+                    q.Field.Index = 1;
+                    stamps.insert(it.key() + u'/' + id, q.Field.AsString());
+                }
+            }
+    }
+    const int kStamp = int(kColumns.indexOf(QStringLiteral("tsklastmodifyed")));
+    QStringList moved;
+    for (const Match *m : changed)
+        if (const auto st = stamps.constFind(m->tfid + u'/' + m->tskid);
+            st != stamps.constEnd() && *st != m->stored.values[kStamp])
+            moved << m->tskid;
+    const QHash<QString, Stored> reread = moved.isEmpty() ? QHash<QString, Stored>() : readStored(db, moved, &read);
+    QString lines;
+    QStringList live;
+    for (qsizetype k = 0; read && k < qsizetype(changed.size()); ++k) {
+        const QString key = changed[size_t(k)]->tfid + u'/' + changed[size_t(k)]->tskid;
+        if (!stamps.contains(key)) {
+            ++s.failed; // gone since it was read
+            continue;
+        }
+        const Stored &st = reread.contains(key) ? reread[key] : changed[size_t(k)]->stored;
+        QStringList f{encode(false, st.tfid), encode(false, st.tskid)};
+        for (int c = 0; c < kColumns.size(); ++c)
+            f << encode(st.null[size_t(c)], st.values[c]);
+        lines += f.join(u'\t') + u'\n';
+        live << tuples[k];
+    }
+    Header h{QStringLiteral("U0"), newTasks.tfid, stamp, newTasks.uid, 0};
+    if (!read || !writeRecord(db, h, lines)) {
+        dropRecord(db);
+        s.failed += int(tuples.size() + newRows.size());
+        return s;
+    }
+    const auto cut = [&](Step step) { return cutAt && cutAt(step); };
+    if (cut(Step::RecordWritten))
+        return s;
+    const int written = rewrite(db, live, qMax(1, o.batchRows), [&] { return cut(Step::BatchWritten); });
+    if (written < 0)
+        return s;
+    s.updated = written;
+    s.failed += int(live.size()) - written;
+    if (cut(Step::TasksWritten))
+        return s;
+    OutlookImport::writeRows(db, newTasks, o, false, newRows, limits, s);
+    if (cut(Step::NewRowsWritten))
+        return s;
+    db.Exec(sql(u"update task_properties set s1='U1' where objgr=1000 and objid=%1", {kRecordId}));
+    if (cut(Step::MarkedDone))
+        return s;
+    dropRecord(db);
     return s;
+}
+
+int repairInterrupted(DbSession &db)
+{
+    TableLock lock(db, kTables);
+    if (!lock)
+        return -1;
+    return repairLocked(db);
 }
 
 } // namespace OutlookUpdate

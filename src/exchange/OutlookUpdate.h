@@ -27,6 +27,8 @@ using Ask = std::function<Answer(const QString &rowName, const QString &taskName
 
 struct Summary : OutlookImport::Summary {
     int updated = 0;
+    int noEditRight = 0;   // tasks it would change in folders where the user lacks the edit right
+    bool locked = true;    // false: the tables could not be locked and nothing was written
     int unchanged = 0;     // matched rows whose values equal the task's
     int keptByStatus = 0;  // matched rows whose status ranks below the task's
     int declined = 0;      // rows the user chose not to take
@@ -34,8 +36,20 @@ struct Summary : OutlookImport::Summary {
     bool cancelled = false;
 };
 
+// The moments of a run at which a test can cut it short, as a kill would (the tables stay as they are then).
+enum class Step { RecordWritten, BatchWritten, TasksWritten, NewRowsWritten, MarkedDone };
+using CutAt = std::function<bool(Step)>;
+
 // Walks the rows of a tasks file: updates matched tasks, writes the others into newTasks (numbered from 1).
+// Every decision (and question) comes first; then one locked run writes its record with the old values of the
+// tasks it changes, the changes a batch of rows per statement, the new tasks, and drops the record. newTasks.uid
+// and grid name the user whose edit right each changed task's folder must grant.
 Summary update(DbSession &db, const OutlookCsv::Table &t, const OutlookImport::Target &newTasks,
-               const OutlookImport::Options &o, const Ask &ask);
+               const OutlookImport::Options &o, const Ask &ask, const CutAt &cutAt = {});
+
+// The record of a run cut short: a run that had written all it changes is completed (the record dropped), any
+// other is undone (the tasks get their old values back, its new tasks and their alarms are removed). 1 when a
+// record was repaired, 0 without one, -1 when it could not be repaired or the tables not locked.
+int repairInterrupted(DbSession &db);
 
 } // namespace OutlookUpdate

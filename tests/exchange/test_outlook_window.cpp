@@ -266,6 +266,19 @@ TEST_F(OutlookWindow, RefusedFilesMakeNoFolder)
     }
 }
 
+// A file whose rows give no task leaves no folder behind: the folder made for it goes, its parent is current.
+TEST_F(OutlookWindow, AnImportThatWritesNothingLeavesNoFolder)
+{
+    const int folders = w->QueryInt("select count(*) from task_folders where objgr=0 and tfdeleted=0");
+    const QString path = dir.filePath("Empty.csv");
+    writeFile(path, {header(1242), ",\"05.03.2006\",,,,,,,,,,,,,,,,,,,,"});
+    run(w->MenuImportDataMSOutlook2002, path);
+    EXPECT_EQ(w->QueryInt("select count(*) from task_folders where objgr=0 and tfdeleted=0"), folders);
+    EXPECT_EQ(w->CurrentTFID, folder);
+    EXPECT_EQ(w->TreeViewTaskFolders->currentItem()->text(0), "Clients");
+    EXPECT_TRUE(texts().join('\n').contains("Tasks written: 0")) << texts().join('\n').toStdString();
+}
+
 TEST_F(OutlookWindow, CalendarRoundTripKeepsNamesDatesTimesAndReminders)
 {
     task("00001.", "Meet", QStringLiteral("tskpdateb='2006-03-05', tskptimeb='09:30:00', tskpdatee='2006-03-05', "

@@ -9,6 +9,7 @@
 #include "FolderEdit.h"
 #include "ItemData.h"
 #include "MsgDlg.h"
+#include "OutlookUpdate.h"
 #include "TableLock.h"
 #include "TimerPauseGuard.h"
 #include "TreeEdit.h"
@@ -71,7 +72,8 @@ int TFormMain::RepairParkedObjects()
     const int n = TreeEdit::repairParkedObjects(*db);
     if (const QString t = RepairTrace::parkedObjects(n); !t.isEmpty())
         WriteTrace(t);
-    const int ops = TreeEdit::repairInterruptedOperations(*db) + DateShift::repairInterruptedShifts(*db);
+    const int ops = TreeEdit::repairInterruptedOperations(*db) + DateShift::repairInterruptedShifts(*db) +
+                    std::max(0, OutlookUpdate::repairInterrupted(*db));
     if (const QString t = RepairTrace::operations(ops); !t.isEmpty())
         WriteTrace(t);
     return n + ops;
