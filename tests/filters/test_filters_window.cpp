@@ -570,8 +570,8 @@ TEST_F(FiltersWindowTest, ManageDialogEditsTheFileOnOkOnlyAndCancelLeavesItByteF
         f->lvFilters->topLevelItem(2)->setText(0, "Th\nree");
         EXPECT_EQ(f->Filters[2], "Three|0|8|tsklevel=3");
         EXPECT_EQ(f->lvFilters->topLevelItem(2)->text(0), "Three");
-        ASSERT_EQ(TestEnv::boxes().shown.size(), 2);
-        EXPECT_NE(TestEnv::boxes().shown[0].text, TestEnv::boxes().shown[1].text);
+        EXPECT_EQ(TestEnv::boxes().shown.size(), 2);
+        EXPECT_NE(TestEnv::boxes().shown.value(0).text, TestEnv::boxes().shown.value(1).text);
         TestEnv::boxes().shown.clear();
         // Delete "Three": No keeps it, Yes deletes it and selects the row that took its place.
         TestEnv::boxes().answers = {MsgDlg::No, MsgDlg::Yes};
