@@ -12,6 +12,8 @@
 #include <mutex>
 #include <mysql.h>
 #include <thread>
+#include <vector>
+#include <algorithm>
 
 namespace StatementLimit {
 
@@ -41,12 +43,61 @@ unsigned lastErrno(MYSQL *connection)
 }
 
 struct TWatch::TState {
-    std::mutex mutex;
-    std::condition_variable wake;
+    unsigned long id = 0;
+    std::chrono::steady_clock::time_point deadline;
     bool done = false;
     bool fired = false;
-    std::thread thread;
 };
+
+namespace {
+
+// One thread watches every running statement: it sleeps until the earliest deadline and stops what is still
+// running then. It lives to the end of the process and calls the client library only to stop a statement.
+struct TWatcher {
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::vector<std::shared_ptr<TWatch::TState>> watched;
+
+    static TWatcher &instance()
+    {
+        static TWatcher *w = [] {
+            auto *made = new TWatcher;
+            std::thread([made] { made->run(); }).detach();
+            return made;
+        }();
+        return *w;
+    }
+
+    void run()
+    {
+        std::unique_lock lock(mutex);
+        while (true) {
+            if (watched.empty()) {
+                wake.wait(lock);
+                continue;
+            }
+            auto first = std::min_element(watched.begin(), watched.end(),
+                                          [](const auto &a, const auto &b) { return a->deadline < b->deadline; });
+            const auto state = *first;
+            if (wake.wait_until(lock, state->deadline) != std::cv_status::timeout)
+                continue;
+            if (state->done || std::chrono::steady_clock::now() < state->deadline)
+                continue;
+            // Still running: stopped from a connection of this thread's own, the lock held so that the
+            // statement's end waits for the KILL.
+            watched.erase(std::find(watched.begin(), watched.end(), state));
+            mysql_thread_init();
+            if (MYSQL *k = ClientConnect::openHere(QString(), QStringLiteral("root"), QString())) {
+                const QByteArray kill = "KILL QUERY " + QByteArray::number(qulonglong(state->id));
+                state->fired = mysql_query(k, kill.constData()) == 0;
+                mysql_close(k);
+            }
+            mysql_thread_end();
+        }
+    }
+};
+
+} // namespace
 
 TWatch::TWatch(MYSQL *connection, bool embedded) : m_state(std::make_shared<TState>())
 {
@@ -65,38 +116,37 @@ TWatch::TWatch(MYSQL *connection, bool embedded) : m_state(std::make_shared<TSta
     });
     if (id == 0)
         return;
-    const auto limit = std::chrono::duration<double>(seconds());
-    m_state->thread = std::thread([state = m_state, id, limit] {
-        std::unique_lock lock(state->mutex);
-        if (state->wake.wait_for(lock, limit, [&] { return state->done; }))
-            return;
-        // Still running: stopped from a connection of this thread's own, the lock held so that the
-        // statement's end waits for the KILL.
-        mysql_thread_init();
-        if (MYSQL *k = ClientConnect::openHere(QString(), QStringLiteral("root"), QString())) {
-            const QByteArray kill = "KILL QUERY " + QByteArray::number(qulonglong(id));
-            state->fired = mysql_query(k, kill.constData()) == 0;
-            mysql_close(k);
-        }
-        mysql_thread_end();
-    });
+    m_state->id = id;
+    m_state->deadline = std::chrono::steady_clock::now() +
+                        std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds()));
+    TWatcher &w = TWatcher::instance();
+    {
+        std::lock_guard lock(w.mutex);
+        w.watched.push_back(m_state);
+    }
+    w.wake.notify_all();
 }
 
 TWatch::~TWatch()
 {
-    {
-        std::lock_guard lock(m_state->mutex);
-        m_state->done = true;
-    }
-    m_state->wake.notify_all();
-    if (m_state->thread.joinable())
-        m_state->thread.join();
+    if (m_state->id == 0)
+        return;
+    TWatcher &w = TWatcher::instance();
+    std::lock_guard lock(w.mutex);
+    m_state->done = true;
+    const auto it = std::find(w.watched.begin(), w.watched.end(), m_state);
+    if (it != w.watched.end())
+        w.watched.erase(it);
 }
 
 bool TWatch::stopped(unsigned serverErrno) const
 {
-    std::lock_guard lock(m_state->mutex);
-    return isTimeoutError(serverErrno) || (m_state->fired && serverErrno == kQueryInterrupted);
+    bool fired = false;
+    if (m_state->id != 0) {
+        std::lock_guard lock(TWatcher::instance().mutex);
+        fired = m_state->fired;
+    }
+    return isTimeoutError(serverErrno) || (fired && serverErrno == kQueryInterrupted);
 }
 
 } // namespace StatementLimit

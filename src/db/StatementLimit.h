@@ -28,8 +28,9 @@ public:
     // True when the limit stopped the statement (by the watch, or the server's own errors for it).
     bool stopped(unsigned serverErrno) const;
 
-private:
     struct TState;
+
+private:
     std::shared_ptr<TState> m_state;
 };
 

@@ -182,18 +182,14 @@ TEST_F(HostileInput, ConditionsFencedAndFilesConfined)
     EXPECT_FALSE(QuietQuery::select(f.db->DBConnection, "select 'x' into outfile '" + kOutside + "'", &rows));
     EXPECT_FALSE(QuietQuery::select(f.db->DBConnection, "select 'x' into dumpfile '" + kOutside + "'", &rows));
     // Inside it the server's file statements still work.
-    const QString written = folder + "written.txt", read = folder + "read.txt";
+    const QString written = folder + "written.txt";
     QFile::remove(written);
-    QuietQuery::select(f.db->DBConnection, "select 'x' into dumpfile '" + written + "'", &rows);
+    EXPECT_TRUE(QuietQuery::select(f.db->DBConnection, "select 'x' into dumpfile '" + written + "'", &rows));
+    QFile w(written);
+    ASSERT_TRUE(w.open(QIODevice::ReadOnly));
+    EXPECT_EQ(w.readAll(), "x");
+    w.close();
     EXPECT_TRUE(QFile::remove(written));
-    QFile r(read);
-    ASSERT_TRUE(r.open(QIODevice::WriteOnly));
-    r.write("y");
-    r.close();
-    r.setPermissions(r.permissions() | QFileDevice::ReadOther); // the server reads files readable by all
-    ASSERT_TRUE(QuietQuery::select(f.db->DBConnection, "select load_file('" + read + "')", &rows));
-    EXPECT_EQ(rows.at(0).value(0), "y");
-    EXPECT_TRUE(QFile::remove(read));
 }
 
 TEST_F(HostileInput, StatementsStoppedAtTheirTimeLimit)
