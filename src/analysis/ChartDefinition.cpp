@@ -3,6 +3,7 @@
 #include "Dbsqlwork2unit.h"
 #include "QuietQuery.h"
 #include "SqlText.h"
+#include "StatementLimit.h"
 
 #include <cmath>
 
@@ -11,6 +12,7 @@ namespace Charts {
 namespace {
 
 const QString kTaskType = QStringLiteral("20020811140543850004");
+constexpr unsigned kReadOnlyRefusal = 1792; // ER_CANT_EXECUTE_IN_READ_ONLY_TRANSACTION
 
 // Replaces every macro of the table in one pass: nothing pasted is looked at again.
 QString replaceAll(const QString &text, const std::vector<std::pair<QString, QString>> &macros)
@@ -224,6 +226,67 @@ std::vector<double> percentages(const std::vector<TPoint> &points)
     return out;
 }
 
+QString notOneSelect(const QString &statement)
+{
+    const QString t = statement;
+    const qsizetype n = t.size();
+    QStringList words;
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = t.at(i);
+        const QChar next = i + 1 < n ? t.at(i + 1) : QChar();
+        if (c == u'\'' || c == u'"' || c == u'`') {
+            qsizetype j = i + 1;
+            for (; j < n; ++j) {
+                if (t.at(j) == u'\\' && c != u'`') {
+                    ++j;
+                    continue;
+                }
+                if (t.at(j) == c) {
+                    if (j + 1 < n && t.at(j + 1) == c) {
+                        ++j;
+                        continue;
+                    }
+                    break;
+                }
+            }
+            if (j >= n)
+                return QString(c);
+            i = j;
+            continue;
+        }
+        if (c == u';' || c == u'#')
+            return QString(c);
+        if ((c == u'/' && next == u'*') || (c == u'-' && next == u'-'))
+            return QString(c) + next;
+        if (c.isLetter() || c == u'_') {
+            qsizetype j = i;
+            while (j < n && (t.at(j).isLetterOrNumber() || t.at(j) == u'_' || t.at(j) == u'$'))
+                ++j;
+            words << t.mid(i, j - i).toLower();
+            i = j - 1;
+        } else if (c.isDigit()) {
+            while (i + 1 < n && (t.at(i + 1).isLetterOrNumber() || t.at(i + 1) == u'_'))
+                ++i;
+        }
+    }
+    if (words.isEmpty() || words.first() != QLatin1String("select"))
+        return words.isEmpty() ? QStringLiteral("select") : words.first();
+    for (const char *w : {"into", "outfile", "dumpfile"})
+        if (words.contains(QLatin1String(w)))
+            return QLatin1String(w);
+    return QString();
+}
+
+bool makeReadOnly(TMySQLDB &db)
+{
+    if (!db.DBConnected || !db.Handle)
+        return false;
+    TMySQLResult none;
+    QString error;
+    bool noResultSet = false;
+    return QuietQuery::store(db.Handle, QStringLiteral("SET SESSION TRANSACTION READ ONLY"), none, &error, &noResultSet);
+}
+
 bool select(TMySQLDB &db, const QString &statement, TMySQLResult &result, QString *error)
 {
     result.rows.clear();
@@ -258,6 +321,9 @@ TFault load(TMySQLDB &db, const QString &text, const QString &tfid, const QStrin
         data.seriesTitle[0] = a;
         data.seriesTitle[1] = b;
     }
+    // The connection reads only: what a definition file writes is never run as a change.
+    if (db.DBConnected && db.Handle && !makeReadOnly(db))
+        return TFault::NotReadOnly;
     const QString statement = expandStatement(def.statement, tfid, [&db](const QString &q) {
         return db.DBConnected && db.Handle ? db.QueryString(q) : QString();
     });
@@ -268,12 +334,22 @@ TFault load(TMySQLDB &db, const QString &text, const QString &tfid, const QStrin
         QString error;
         if (!select(db, q, rows, &error)) {
             data.error = error;
+            data.writeRefused = StatementLimit::lastErrno(db.Handle) == kReadOnlyRefusal;
             return;
         }
         addRows(data, def.divisor, rows, second);
     };
+    const auto [first, second] = splitStatements(statement);
+    const QStringList statements = def.kind == ckTwoLinesXY ? QStringList{first, second} : QStringList{statement};
+    for (qsizetype i = 0; i < statements.size(); ++i) {
+        // Kind 5 without a "|": the empty first statement does not run.
+        if (def.kind == ckTwoLinesXY && i == 0 && statements[i].trimmed().isEmpty())
+            continue;
+        data.refusedWord = notOneSelect(statements[i]);
+        if (!data.refusedWord.isEmpty())
+            return TFault::NotOneSelect;
+    }
     if (def.kind == ckTwoLinesXY) {
-        const auto [first, second] = splitStatements(statement);
         // Without a "|" the first statement is empty: only the second series gets points.
         if (!first.trimmed().isEmpty())
             run(first, false);

@@ -36,7 +36,8 @@ using namespace Charts;
 namespace {
 
 constexpr int kCaptionLine = 268, kFieldsLine = 2595, kKindLine = 2593, kDivisorLine = 2594, kFailedLine = 2596,
-              kShortLine = 2597, kNotWrittenLine = 2591, kNotPrintedLine = 2431, kMarginsLine = 2589;
+              kShortLine = 2597, kNotWrittenLine = 2591, kNotPrintedLine = 2431, kMarginsLine = 2589,
+              kNotSelectLine = 2827, kNotReadOnlyLine = 2828, kWriteRefusedLine = 2829;
 
 QString lang(int n) { return FormMain ? FormMain->Lang(n) : QString(); }
 void tell(const QString &text) { MsgDlg::show(text, lang(kCaptionLine), MsgDlg::Ok, MsgDlg::Warning); }
@@ -151,9 +152,18 @@ bool TChartForm::OpenChart(const QString &text)
     for (QAbstractAxis *a : Chart->chart()->axes())
         Chart->chart()->removeAxis(a), delete a;
     const TFault fault = load(*ChartDB, text, m_main->CurrentTFID, folder, decimalSeparator(), m_def, m_data);
+    if (fault == TFault::NotOneSelect || fault == TFault::NotReadOnly) {
+        tell(fault == TFault::NotOneSelect ? lang(kNotSelectLine).replace(QLatin1String("%s"), m_data.refusedWord)
+                                           : lang(kNotReadOnlyLine));
+        return false;
+    }
     if (fault != TFault::None) {
         const int line = fault == TFault::Fields ? kFieldsLine : fault == TFault::Kind ? kKindLine : kDivisorLine;
         tell(lang(line));
+        return false;
+    }
+    if (m_data.writeRefused) {
+        tell(lang(kWriteRefusedLine));
         return false;
     }
     if (!m_data.error.isEmpty()) {

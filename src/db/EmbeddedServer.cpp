@@ -9,7 +9,9 @@
 #include <QFileInfo>
 #include <fcntl.h>
 #include <mysql.h>
+#include <cerrno>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -84,7 +86,19 @@ QStringList arguments(const QString &programDir, const QString &charset)
     // pages more than 1M). A MyISAM table still works with a small one.
     a << QStringLiteral("--character-set-server=") + charset << QStringLiteral("--skip-innodb")
       << QStringLiteral("--default-storage-engine=Aria") << QStringLiteral("--key-buffer-size=1M");
+    // Files that statements read and write (LOAD_FILE, LOAD DATA, INTO OUTFILE and DUMPFILE) stay in a folder
+    // of the program's own, away from the data folder and the rest of the system.
+    a << QStringLiteral("--secure-file-priv=") + fileFolder(dir);
     return a;
+}
+
+QString fileFolder(const QString &programDir)
+{
+    QString dir = programDir;
+    dir.replace(u'\\', u'/');
+    if (!dir.endsWith(u'/'))
+        dir += u'/';
+    return dir + QStringLiteral("sqlfiles/");
 }
 
 QString lockFileName() { return QStringLiteral("vantrel.lock"); }
@@ -130,6 +144,12 @@ bool beginStart(const QString &programDir, const QString &charset, std::function
     if (!fi.isDir() || ::access(QFile::encodeName(data).constData(), R_OK | W_OK | X_OK) != 0)
         return false;
     if (charset.isEmpty() || charset.size() > 487)
+        return false;
+    // The server does not start without its file folder; only the program's user reaches into it.
+    const QByteArray files = QFile::encodeName(fileFolder(dir));
+    if (::mkdir(files.constData(), 0700) != 0 && errno != EEXIST)
+        return false;
+    if (!QFileInfo(fileFolder(dir)).isDir())
         return false;
     // Another process over the same folder: the server is not started at all.
     if (lockDataFolder(dir) != FolderLock::Taken)

@@ -18,6 +18,8 @@ bool start(const QString &programDir, const QString &charset);
 // data folder or one whose last run stopped cleanly (its tables need no check first).
 bool beginStart(const QString &programDir, const QString &charset, std::function<void()> afterCleanStart = {});
 bool running();
+// The folder of the files that statements may read and write: "sqlfiles/" in the program folder.
+QString fileFolder(const QString &programDir);
 
 // The data folder is opened by one process: a lock file in it, held from the first start on.
 enum class FolderLock { Taken, Busy, Failed };

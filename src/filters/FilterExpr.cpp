@@ -1,6 +1,9 @@
 #include "FilterExpr.h"
 
 #include <QList>
+#include <QRegularExpression>
+#include <QSet>
+#include <algorithm>
 
 namespace FilterExpr {
 
@@ -237,6 +240,237 @@ QString replaceTokens(QString text, const TTokenValues &v)
     if (text.contains(kSubusers))
         text.replace(kSubusers, v.subusersTasks ? v.subusersTasks() : QStringLiteral("tskid IN ('-','+')"));
     return text;
+}
+
+} // namespace FilterExpr
+
+namespace FilterExpr {
+
+namespace {
+
+const QSet<QString> &columnsOf(const QString &alias)
+{
+    static const QSet<QString> tasks = [] {
+        QSet<QString> s;
+        for (const char *c : {"objgr", "tfid", "tskid", "tskpath", "tsktfpath", "tsktypeid", "tskpriorityid",
+                              "tskstatusid", "tskname", "tskcomment", "tskresultid", "tskresult", "tsknextactionid",
+                              "tsknextaction", "tskpdateb", "tskptimeb", "tskfdateb", "tskftimeb", "tskpdatee",
+                              "tskptimee", "tskfdatee", "tskftimee", "tskpduration", "tskfduration", "tskpcost",
+                              "tskfcost", "tskprotected", "tskhaschildren", "tskexpanded", "tsklastmodifyed",
+                              "tskdeleted", "tsklevel", "tskrootpath", "tsklmuid", "tskpdurunitsid", "tskfdurunitsid",
+                              "tskpdurunitsmul", "tskfdurunitsmul"})
+            s.insert(QLatin1String(c));
+        return s;
+    }();
+    static const QSet<QString> folders = [] {
+        QSet<QString> s;
+        for (const char *c : {"objgr", "tfid", "tfpath", "tftypeid", "tfname", "tfcomment", "tffilter", "tfprotected",
+                              "tfexpanded", "tflastmodifyed", "tfdeleted", "tflevel", "tfworkcalendar", "tfstatusid"})
+            s.insert(QLatin1String(c));
+        return s;
+    }();
+    static const QSet<QString> types = [] {
+        QSet<QString> s;
+        for (const char *c : {"objgr", "typegroup", "typeid", "typename", "typeiconc", "typeicono", "typeprotected",
+                              "typelastmodifyed", "typedeleted", "typesortorder", "pottypeid", "typeexecpath",
+                              "typevaltype", "typevaldefaut", "typevalerrmsg", "typevalrowsrc", "typevalformat",
+                              "typevalflags", "typevalrules", "typedblkoef"})
+            s.insert(QLatin1String(c));
+        return s;
+    }();
+    // Bare names: the columns of every table of the list's statement.
+    static const QSet<QString> bare = tasks + folders + types;
+    static const QSet<QString> none;
+    if (alias.isEmpty())
+        return bare;
+    if (alias == QLatin1String("ttsk"))
+        return tasks;
+    if (alias == QLatin1String("tf"))
+        return folders;
+    for (const char *a : {"tt", "tp", "ts", "tr", "ta", "tft"})
+        if (alias == QLatin1String(a))
+            return types;
+    return none;
+}
+
+const QSet<QString> &keywords()
+{
+    static const QSet<QString> s = [] {
+        QSet<QString> k;
+        for (const char *w : {"and", "or", "not", "xor", "is", "null", "in", "like", "between", "true", "false",
+                              "escape", "div", "mod"})
+            k.insert(QLatin1String(w));
+        return k;
+    }();
+    return s;
+}
+
+const QSet<QString> &functions()
+{
+    static const QSet<QString> s = [] {
+        QSet<QString> f;
+        for (const char *w : {// dates and times
+                              "curdate", "current_date", "curtime", "current_time", "now", "current_timestamp",
+                              "date", "time", "year", "month", "day", "dayofmonth", "dayofweek", "dayofyear", "week",
+                              "weekday", "quarter", "hour", "minute", "second", "datediff", "timediff", "to_days",
+                              "from_days", "last_day", "makedate", "date_format", "time_format", "str_to_date",
+                              "yearweek",
+                              // texts
+                              "concat", "concat_ws", "length", "char_length", "character_length", "lower", "upper",
+                              "lcase", "ucase", "left", "right", "substring", "substr", "mid", "trim", "ltrim",
+                              "rtrim", "locate", "instr", "replace", "lpad", "rpad", "reverse", "repeat", "space",
+                              "strcmp", "ifnull", "coalesce", "nullif", "if", "isnull",
+                              // numbers
+                              "abs", "ceil", "ceiling", "floor", "round", "truncate", "sign", "greatest", "least",
+                              "pow", "power", "sqrt"})
+            f.insert(QLatin1String(w));
+        return f;
+    }();
+    return s;
+}
+
+bool wordStart(QChar c) { return c.isLetter() || c == u'_' || c == u'$'; }
+bool wordChar(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$'; }
+
+// The first refused word of the text, or empty.
+QString firstRefused(const QString &t, const QSet<QString> &macros)
+{
+    const qsizetype n = t.size();
+    auto nextNonBlank = [&](qsizetype i) {
+        while (i < n && (t.at(i).isSpace() || t.at(i).unicode() < 32))
+            ++i;
+        return i;
+    };
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = t.at(i);
+        const QChar next = i + 1 < n ? t.at(i + 1) : QChar();
+        if (c.isSpace() || c.unicode() < 32) {
+            ++i;
+            continue;
+        }
+        if (c == u'\'' || c == u'"') {
+            qsizetype j = i + 1;
+            for (; j < n; ++j) {
+                if (t.at(j) == u'\\') {
+                    ++j;
+                    continue;
+                }
+                if (t.at(j) == c) {
+                    if (j + 1 < n && t.at(j + 1) == c) {
+                        ++j;
+                        continue;
+                    }
+                    break;
+                }
+            }
+            if (j >= n)
+                return QString(c);
+            i = j + 1;
+            continue;
+        }
+        if (c.isDigit() || (c == u'.' && next.isDigit())) {
+            qsizetype j = i;
+            while (j < n && (wordChar(t.at(j)) || t.at(j) == u'.' ||
+                             ((t.at(j) == u'+' || t.at(j) == u'-') && (t.at(j - 1) == u'e' || t.at(j - 1) == u'E'))))
+                ++j;
+            const QString number = t.mid(i, j - i);
+            static const QRegularExpression re(QStringLiteral(
+                "^([0-9]+(\\.[0-9]*)?|\\.[0-9]+)([eE][+-]?[0-9]+)?$|^0x[0-9A-Fa-f]+$"));
+            if (!re.match(number).hasMatch())
+                return number;
+            i = j;
+            continue;
+        }
+        if (wordStart(c) || c == u'`') {
+            // A word, perhaps after a qualifier: alias.column.
+            QStringList parts;
+            qsizetype j = i;
+            while (true) {
+                if (j < n && t.at(j) == u'`') {
+                    const qsizetype close = t.indexOf(u'`', j + 1);
+                    if (close < 0)
+                        return QStringLiteral("`");
+                    parts << t.mid(j + 1, close - j - 1);
+                    j = close + 1;
+                } else if (j < n && wordStart(t.at(j))) {
+                    const qsizetype b = j;
+                    while (j < n && wordChar(t.at(j)))
+                        ++j;
+                    parts << t.mid(b, j - b);
+                } else {
+                    return t.mid(i, j - i + 1).trimmed();
+                }
+                if (j < n && t.at(j) == u'.')
+                    ++j;
+                else
+                    break;
+            }
+            const QString whole = parts.join(u'.'); // without the backticks
+            const qsizetype after = nextNonBlank(j);
+            const bool call = after < n && t.at(after) == u'(';
+            const QString lower = whole.toLower();
+            if (parts.size() > 2)
+                return whole;
+            if (parts.size() == 2) {
+                if (call || !columnsOf(parts[0].toLower()).contains(parts[1].toLower()))
+                    return whole;
+            } else if (macros.contains(whole)) {
+                if (call)
+                    return whole;
+            } else if (call) {
+                if (!functions().contains(lower) && !keywords().contains(lower))
+                    return whole;
+            } else if (!keywords().contains(lower) && !columnsOf(QString()).contains(lower)) {
+                return whole;
+            }
+            i = j;
+            continue;
+        }
+        // Operators and punctuation.
+        if (c == u'#' || (c == u'/' && next == u'*') || (c == u'-' && next == u'-'))
+            return QString(c) + (c == u'#' ? QString() : QString(next));
+        static const QString allowed = QStringLiteral("=<>!(),+-*/%&|^~");
+        if (!allowed.contains(c))
+            return QString(c);
+        ++i;
+    }
+    return QString();
+}
+
+} // namespace
+
+const QStringList &listMacros()
+{
+    static const QStringList m{
+        QStringLiteral("alltext"),         QStringLiteral("stExecution"),   QStringLiteral("stDone"),
+        QStringLiteral("stRemitted"),      QStringLiteral("stCancelled"),   QStringLiteral("stNotBegin"),
+        QStringLiteral("stAutoBegin"),     QStringLiteral("stHandBegin"),   QStringLiteral("stDefStatus0"),
+        QStringLiteral("stDefStatus1"),    QStringLiteral("stDefStatus2"),  QStringLiteral("stDefStatus3"),
+        QStringLiteral("stDefStatus4"),    QStringLiteral("stDefStatus5"),  QStringLiteral("dateCurrent"),
+        QStringLiteral("dateTomorrow"),    QStringLiteral("dateWeekSunday"), QStringLiteral("dateNextMonth"),
+        QStringLiteral("CurrentUserTaskFolders"), QStringLiteral("LastLevelTasks"),
+        QStringLiteral("CurrentUserTaskOnly"),    QStringLiteral("CurrentUserAndSubusersTaskOnly")};
+    return m;
+}
+
+TFence fence(const QString &condition, const QStringList &macros)
+{
+    const QString text = oneLine(condition);
+    const QSet<QString> names(macros.begin(), macros.end());
+    TFence out;
+    out.word = firstRefused(text, names);
+    if (!out.passed())
+        return out;
+    // As the replacement leaves it: every macro a value (alltext a column), longest names first, so that a
+    // value pasted inside a quoted text cannot open a way out of it unseen.
+    QStringList ordered = macros;
+    std::sort(ordered.begin(), ordered.end(), [](const QString &a, const QString &b) { return a.size() > b.size(); });
+    QString replaced = text;
+    for (const QString &m : ordered)
+        replaced.replace(m, m == QLatin1String("alltext") ? QStringLiteral("tskname") : QStringLiteral("'0'"));
+    out.word = firstRefused(replaced, {});
+    return out;
 }
 
 } // namespace FilterExpr

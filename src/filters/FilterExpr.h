@@ -45,3 +45,23 @@ QDate nextMonth(const QDate &today);  // the first day of the next month
 QString quotedDate(const QDate &d);   // 'yyyy-mm-dd'
 
 } // namespace FilterExpr
+
+namespace FilterExpr {
+
+// The one fence of every condition that a file or a user writes. It admits the columns of the object list's
+// own tables (bare, or after the list's aliases ttsk, tt, tp, ts, tr, ta, tf, tft), quoted and number
+// literals, comparison, arithmetic and logical operators, IN, LIKE, BETWEEN, IS [NOT] NULL, the macros of
+// the caller and a short list of date, string and number functions. Anything else is refused: a subquery,
+// another table or schema, a server or user variable, an unknown function (file, sleep and benchmark ones
+// among them), a comment or a statement separator.
+struct TFence {
+    QString word; // the refused word (or character); empty when the condition passes
+    bool passed() const { return word.isEmpty(); }
+};
+// macros: the names the caller replaces, matched as it matches them (case counts). The text is checked as it
+// stands and again with every macro in the place of a value, as the replacement leaves it.
+TFence fence(const QString &condition, const QStringList &macros);
+// The tokens of the object list's expressions, alltext included.
+const QStringList &listMacros();
+
+} // namespace FilterExpr

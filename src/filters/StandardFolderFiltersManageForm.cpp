@@ -19,7 +19,8 @@
 
 namespace {
 
-constexpr int kLangNewFilter = 2101, kLangDeleteQuestion = 2102, kLangDeleteCaption = 2103, kLangNameRefused = 2104;
+constexpr int kLangNewFilter = 2101, kLangDeleteQuestion = 2102, kLangDeleteCaption = 2103, kLangNameRefused = 2104,
+              kLangNameLineBreak = 2822;
 
 QString lang(int n)
 {
@@ -231,7 +232,8 @@ void TFormStandardFolderFiltersManage::lvFiltersEdited(QTreeWidgetItem *item, co
             const QSignalBlocker block(lvFilters);
             item->setText(0, nameOf(line));
         }
-        MsgDlg::show(lang(kLangNameRefused), lang(1361), MsgDlg::Ok, MsgDlg::Warning);
+        MsgDlg::show(lang(name.contains(u'|') ? kLangNameRefused : kLangNameLineBreak), lang(1361), MsgDlg::Ok,
+                     MsgDlg::Warning);
         return;
     }
     Filters[i] = name + u'|' + (bar < 0 ? line : line.mid(bar + 1));

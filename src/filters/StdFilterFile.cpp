@@ -60,12 +60,12 @@ QString line(const TFilter &f)
 
 bool readable(const QString &text)
 {
-    return !text.trimmed().isEmpty() && text.contains(u'|');
+    return !text.trimmed().isEmpty();
 }
 
 bool nameRefused(const QString &name)
 {
-    return name.contains(u'|');
+    return name.contains(u'|') || name.contains(u'\r') || name.contains(u'\n');
 }
 
 QString filePath(int group)

@@ -25,9 +25,9 @@ TFilter parse(const QString &line);
 QString line(const TFilter &f);
 // The leading integer of a field as the line's numbers are read.
 int leadingInt(const QString &field);
-// False for a line that names no filter: blank, or without any "|".
+// False for a blank line; a line without any "|" is a filter with an empty name and the line as condition.
 bool readable(const QString &line);
-// True when a name cannot stand in a line (it holds the field separator).
+// True when a name cannot stand in a line (it holds the field separator or a line break).
 bool nameRefused(const QString &name);
 
 // vantrel_<group>.sff in the program folder.

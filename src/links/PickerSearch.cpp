@@ -42,24 +42,21 @@ TResult condition(DbSession &db, const TInputs &in, const TWhere &where, const T
                 s += QStringLiteral(" or ") + l;
         s += u')';
     }
+    // Folder rights limit the search in every scope: only objects of the folders the user may see.
+    QString paths = in.permittedPathsSQL;
+    if (paths.startsWith(QLatin1String(" or")))
+        paths = paths.mid(3);
+    const QString rights = paths.trimmed().isEmpty() ? QStringLiteral("tsktfpath=''") : QStringLiteral("(") + paths.trimmed() + u')';
     if (in.scope == 1) {
-        const QString own = inList(PickerListQuery::userObjects(db, in.pobjgr, in.grid, in.uid));
-        s += QStringLiteral(" and ") + (in.permittedPathsSQL.isEmpty() ? own : u'(' + own + in.permittedPathsSQL + u')');
+        s += QStringLiteral(" and ") + inList(PickerListQuery::userObjects(db, in.pobjgr, in.grid, in.uid));
     } else if (in.scope == 2) {
         const QStringList units = PickerListQuery::subordinateUnits(db, in.grid, in.uid);
-        if (!units.isEmpty()) {
-            const QString theirs = inList(PickerListQuery::objectsOfUnits(db, in.pobjgr, units));
-            s += QStringLiteral(" and ") +
-                 (in.permittedPathsSQL.isEmpty() ? theirs : u'(' + theirs + in.permittedPathsSQL + u')');
-        } else if (in.permittedPathsSQL.isEmpty()) {
+        if (!units.isEmpty())
+            s += QStringLiteral(" and ") + inList(PickerListQuery::objectsOfUnits(db, in.pobjgr, units));
+        else if (in.permittedPathsSQL.isEmpty())
             return out; // nothing the user may find
-        } else {
-            QString paths = in.permittedPathsSQL;
-            if (paths.startsWith(QLatin1String(" or")))
-                paths = paths.mid(3);
-            s += QStringLiteral(" and (") + paths + u')';
-        }
     }
+    s += QStringLiteral(" and ") + rights;
     out.condition = s;
     return out;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The text search of a link picker: in the search-results folder its condition over the names, or over every
-// text of the objects (comment, result, next action, attribute values, notes and alarm messages), limited to
-// the objects a user may find when the administrator narrows the search.
+// text of the objects (comment, result, next action, attribute values, notes and alarm messages), narrowed by
+// the search scope and, in every scope, limited to the folders the user holds rights on.
 #include <QList>
 #include <QString>
 #include <functional>

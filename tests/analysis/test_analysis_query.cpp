@@ -62,8 +62,8 @@ TEST(AnalysisMacros, ExpandToExactConditionsOnFixedDates)
         // A user without any permission row gets no folder.
         {sunday, sunday, "CurrentUserTaskFolders", "and (tsktfpath='')"},
         // Parentheses that do not enclose the whole are added, so an "or" cannot reach the joins.
-        {sunday, sunday, "(a=1) or (b=2)", "and ((a=1) or (b=2))"},
-        {sunday, sunday, "  (a=1)\r\n", "and (a=1)"},
+        {sunday, sunday, "(tsklevel=1) or (tskpcost=2)", "and ((tsklevel=1) or (tskpcost=2))"},
+        {sunday, sunday, "  (tsklevel=1)\r\n", "and (tsklevel=1)"},
         {sunday, sunday, "1=1", "and (1=1)"},
     };
     for (const Case &c : cases) {
@@ -80,15 +80,19 @@ TEST(AnalysisMacros, StatementsAndTheirRefusals)
 {
     TAnalysisQuery q;
     q.SetStatusIDs();
+    // The folders the user may see, as read at the opening.
+    q.FolderRightsRead[{0, 0, 0}] = q.FolderRightsRead[{2, 0, 0}] = "(tsktfpath like '00001.%')";
     EXPECT_TRUE(q.Statement(0, "-", QString()).none);
     EXPECT_TRUE(q.BuildAnalysisSQL(0, " - ", QString()).isEmpty());
     const QString all = q.BuildAnalysisSQL(2, QString(), QString());
     EXPECT_TRUE(all.startsWith("select straight_join ttsk.tfid tfid,tskid,tskpath,"));
     EXPECT_TRUE(all.contains(" where ttsk.objgr=2 and tt.objgr=2 and tp.objgr=2 and ts.objgr=2 and tr.objgr=2 and "
                              "ta.objgr=2 and tf.objgr=2 and tft.objgr=2 and tt.typeid=tsktypeid"));
-    EXPECT_TRUE(all.endsWith("tf.tftypeid=tft.typeid  and tskdeleted=0 and tft.typegroup=1 order by tsktfpath, tskpath"));
-    EXPECT_TRUE(q.BuildAnalysisSQL(0, "a=1", "tp.typesortorder desc, tskpdatee")
-                    .endsWith("tft.typeid and (a=1) and tskdeleted=0 and tft.typegroup=1 order by tp.typesortorder desc, tskpdatee"));
+    EXPECT_TRUE(all.endsWith("tf.tftypeid=tft.typeid  and tskdeleted=0 and (tsktfpath like '00001.%') and "
+                             "tft.typegroup=1 order by tsktfpath, tskpath"));
+    EXPECT_TRUE(q.BuildAnalysisSQL(0, "tsklevel=1", "tp.typesortorder desc, tskpdatee")
+                    .endsWith("tft.typeid and (tsklevel=1) and tskdeleted=0 and (tsktfpath like '00001.%') and "
+                              "tft.typegroup=1 order by tp.typesortorder desc, tskpdatee"));
 
     // Nothing of a line's text may reach past its own place in the statement.
     const char *const refused[][2] = {
@@ -96,9 +100,9 @@ TEST(AnalysisMacros, StatementsAndTheirRefusals)
         {"a=1 # comment", ""},
         {"a='open", ""},
         {"x", ""},
-        {"a=1", "tskpath into outfile '/tmp/x'"},
-        {"a=1", "tskpath; drop table task_tasks"},
-        {"a=1", "(select 1)"},
+        {"tsklevel=1", "tskpath into outfile '/tmp/x'"},
+        {"tsklevel=1", "tskpath; drop table task_tasks"},
+        {"tsklevel=1", "(select 1)"},
     };
     for (const auto &r : refused) {
         SCOPED_TRACE(r[0] + std::string(" / ") + r[1]);
@@ -123,7 +127,7 @@ TEST(AnalysisQueryDb, GroupSelectRunsOnTheAnalysisConnection)
     EXPECT_EQ(selected(f.query, "(tskname='c') or (tskname='b')"), QStringList{"20261201000000000002"});
     EXPECT_EQ(selected(f.query, QString(), "tskname desc"), (QStringList{"20261201000000000002", "20261201000000000001"}));
     // A statement the server refuses is a failure, never an empty group.
-    EXPECT_TRUE(selected(f.query, "no_such_column=1").value(0).startsWith("failed: "));
+    EXPECT_TRUE(selected(f.query, "tskname=").value(0).startsWith("failed: "));
 
     // Without the connection nothing runs.
     f.query.Close();
@@ -182,12 +186,12 @@ TEST(AnalysisQueryDb, CurrentUsersFoldersTakeTheTopMostOrdinaryOnes)
     EXPECT_EQ(f.query.UserFolderPathFilter, "");
     EXPECT_EQ(f.query.ExpandCondition(0, "CurrentUserTaskFolders"), "and (tsktfpath='')");
 
-    // A folder statement that failed fails the groups that need it.
+    // A folder statement that failed fails the groups: every group is limited to the user's folders.
     f.query.Close();
     f.query.LoadUserFolderPathFilter(0);
     EXPECT_TRUE(f.query.UserFolderPathFailed);
     EXPECT_FALSE(f.query.Statement(0, "CurrentUserTaskFolders", QString()).fault.isEmpty());
-    EXPECT_TRUE(f.query.Statement(0, "tskname='x'", QString()).fault.isEmpty());
+    EXPECT_FALSE(f.query.Statement(0, "tskname='x'", QString()).fault.isEmpty());
 }
 
 TEST(AnalysisQueryDb, UserUnitsAndTheUnitsBelowThem)
@@ -214,6 +218,10 @@ TEST(AnalysisQueryDb, UserUnitsAndTheUnitsBelowThem)
                                             u"values (0,%1,%2,3,%3,%4,0)",
                                             {f.folder, tasks[i], i == 3 ? other : units, rows[i][0]})));
     }
+    // Users 5 and 6 may see the tasks' folder.
+    for (int uid : {5, 6})
+        ASSERT_TRUE(f.db->Exec(SqlText::sql(u"insert into task_fupermission (objgr,tfid,grid,uid,bv,fudeleted) values "
+                                            u"(0,%1,0,%2,1,0)", {f.folder, uid})));
     f.query.CurrentUID = 5;
     EXPECT_EQ(selected(f.query, "CurrentUserTaskOnly"), QStringList{tasks[0]});
     EXPECT_EQ(selected(f.query, "CurrentUserAndSubusersTaskOnly"), (QStringList{tasks[0], tasks[1]}));

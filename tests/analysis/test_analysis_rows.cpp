@@ -232,7 +232,7 @@ TEST_F(FillFixture, GroupsGiveHeadersAndTaskRows)
                "1|Tree|4|0|1|1|0||tskstatusid=stDone|1|1|",
                "1|Flat|4|0|1|1|0||tskstatusid=stDone"});
     EXPECT_EQ(captions(rows), (QStringList{"# Running", "1. root", "# Nothing kept", "# Header alone",
-                                           "# Broken " + lang(2616), "# Tree", "# Flat", "1.2. child", "2.1. stray"}));
+                                           "# Broken " + lang(2616) + " " + lang(2824).replace("%s", "no_such_column"), "# Tree", "# Flat", "1.2. child", "2.1. stray"}));
     EXPECT_EQ(locks, (QList<bool>{true, false}));
     EXPECT_EQ(traced.filter("Analysis filter-set line skipped").size(), 1);
     EXPECT_EQ(traced.filter("Analysis group failed (Broken)").size(), 1);

@@ -4,8 +4,11 @@
 #include "Dbsqlwork2unit.h"
 #include "DbThread.h"
 #include "ProgramDir.h"
+#include "QuietQuery.h"
+#include "StatementLimit.h"
 #include "TestEnv.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <mysql.h>
 #include <gtest/gtest.h>
@@ -20,6 +23,7 @@ protected:
     void SetUp() override
     {
         TestEnv::resetBoxes();
+        ClientConnect::setDefaultPort(TestEnv::networkPort()); // the server the run was given
         TMySQLDB probe("127.0.0.1", user(), password(), QString());
         if (!probe.ConnectServer()) {
             if (networkRequired())
@@ -107,4 +111,25 @@ TEST(ClientOptions, NetworkConnectionsHaveAConnectTimeout)
     });
     EXPECT_EQ(network, ClientConnect::kConnectTimeoutSeconds);
     EXPECT_EQ(embedded, 0u);
+}
+
+TEST_F(NetworkTest, LimitedStatementIsStoppedByTheServerAndSaysSo)
+{
+    TMySQLDB db("127.0.0.1", user(), password(), "net_test");
+    ASSERT_TRUE(db.Connect());
+    db.ExecSQL("CREATE TABLE IF NOT EXISTS pair (a varchar(10), b varchar(10))");
+    StatementLimit::setSeconds(0.3);
+    QElapsedTimer clock;
+    clock.start();
+    {
+        const StatementLimit::TWatch watch(db.Handle, false);
+        TMySQLResult r;
+        QString error;
+        EXPECT_FALSE(QuietQuery::store(db.Handle, StatementLimit::limited("select sleep(5)"), r, &error));
+        EXPECT_TRUE(watch.stopped(StatementLimit::lastErrno(db.Handle))) << error.toStdString();
+    }
+    EXPECT_LT(clock.elapsed(), 3000);
+    StatementLimit::setSeconds(30);
+    TMySQLResult r;
+    EXPECT_TRUE(QuietQuery::store(db.Handle, StatementLimit::limited("select count(*) from pair"), r, nullptr));
 }

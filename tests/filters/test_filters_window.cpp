@@ -566,6 +566,13 @@ TEST_F(FiltersWindowTest, ManageDialogEditsTheFileOnOkOnlyAndCancelLeavesItByteF
         EXPECT_EQ(f->Filters[2], "Three|0|8|tsklevel=3");
         EXPECT_EQ(f->lvFilters->topLevelItem(2)->text(0), "Three");
         EXPECT_EQ(TestEnv::boxes().shown.size(), 1);
+        // So is a name with a line break, with a message of its own.
+        f->lvFilters->topLevelItem(2)->setText(0, "Th\nree");
+        EXPECT_EQ(f->Filters[2], "Three|0|8|tsklevel=3");
+        EXPECT_EQ(f->lvFilters->topLevelItem(2)->text(0), "Three");
+        EXPECT_EQ(TestEnv::boxes().shown.size(), 2);
+        EXPECT_NE(TestEnv::boxes().shown.value(0).text, TestEnv::boxes().shown.value(1).text);
+        TestEnv::boxes().shown.clear();
         // Delete "Three": No keeps it, Yes deletes it and selects the row that took its place.
         TestEnv::boxes().answers = {MsgDlg::No, MsgDlg::Yes};
         f->lvFilters->setCurrentItem(f->lvFilters->topLevelItem(2));

@@ -1,6 +1,6 @@
 // The standard folder filter files: the lenient reading of a line, the built-in set written for a missing file and
-// kept for an existing one, lines that name no filter skipped with a trace, and names and conditions that hold the
-// field separator.
+// kept for an existing one, blank lines skipped with a trace, a line without a bar an entry without a name, and
+// names and conditions that hold the field separator or a line break.
 #include "ProgramDir.h"
 #include "QtPrint.h"
 #include "StdFilterFile.h"
@@ -75,6 +75,9 @@ TEST_F(StdFilterFileTest, LinesReadLeniently)
     EXPECT_EQ(back.mask, 3);
     EXPECT_EQ(back.condition, "tskname like '%|%'  AND tskname<>'a|b'");
     EXPECT_TRUE(nameRefused("a|b"));
+    // A line break would split the filter's line: the next line would come back as another filter.
+    EXPECT_TRUE(nameRefused("a\nb"));
+    EXPECT_TRUE(nameRefused("a\rb"));
     EXPECT_FALSE(nameRefused("Просроченные: вчера"));
 }
 
@@ -110,14 +113,16 @@ TEST_F(StdFilterFileTest, MissingFilesGetTheBuiltinSetAndExistingOnesStay)
     EXPECT_TRUE(traced.isEmpty()) << traced.join('\n').toStdString();
 }
 
-TEST_F(StdFilterFileTest, LinesWithoutANameAreSkippedWithATrace)
+TEST_F(StdFilterFileTest, BlankLinesAreSkippedWithATraceAndALineWithoutABarHasNoName)
 {
     put(0, "First|0|65535|a=1\r\n\r\n   \r\nnothing here\r\n\xcf\xf0\xee|0|8|b=2\r\n");
     const QStringList lines = load(0, builtinName, trace);
-    EXPECT_EQ(lines, (QStringList{"First|0|65535|a=1", QString::fromUtf8("Про|0|8|b=2")}));
-    ASSERT_EQ(traced.size(), 3) << traced.join('\n').toStdString();
-    EXPECT_TRUE(traced[2].contains("line 4")) << traced[2].toStdString();
-    EXPECT_TRUE(traced[2].endsWith("nothing here"));
+    EXPECT_EQ(lines, (QStringList{"First|0|65535|a=1", "nothing here", QString::fromUtf8("Про|0|8|b=2")}));
+    ASSERT_EQ(traced.size(), 2) << traced.join('\n').toStdString();
+    EXPECT_TRUE(traced[1].contains("line 3")) << traced[1].toStdString();
+    const TFilter bare = parse(lines[1]);
+    EXPECT_EQ(bare.name, "");
+    EXPECT_EQ(bare.condition, "nothing here");
 
     // Written through a temporary file and a rename: a write leaves no other file beside it.
     ASSERT_TRUE(write(filePath(1), {"Только|0|65535|tskname='Ё'"}));

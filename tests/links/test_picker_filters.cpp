@@ -117,7 +117,7 @@ TEST(PickerFilterRules, PeriodAndPerformerButtons)
 }
 
 // The search's condition in the search-results folder, run through the picker's statement: names only or every
-// text, deleted attributes and alarms left out, and the administrator's scope.
+// text, deleted attributes and alarms left out, the scopes, and the user's folders limiting each of them.
 TEST(PickerSearchCondition, TextsScopesAndNoStatement)
 {
     auto db = session();
@@ -130,15 +130,20 @@ TEST(PickerSearchCondition, TextsScopesAndNoStatement)
         bool noStatement = false;
     };
     const QString pathsC = " or tsktfpath like '" + kPathC + "%'";
+    const QString pathsA = " or tsktfpath like '" + kPathA + "%'";
+    const QString admin = " or tsktfpath like '00001.%'";
     const Case cases[] = {
-        {"names only", "%kiw", 0, 0, 0, "", {}},
+        {"names only", "%kiw", 0, 0, 0, admin, {}},
         // The comment of 5, the live attribute of 4 and the note of 3; not the deleted attribute and alarm.
-        {"every text", "%kiw", 1, 0, 0, "", tasks({3, 4, 5})},
-        {"a name with a quote", "beta O'B", 0, 0, 0, "", tasks({2})},
-        {"a name in every folder", "%a", 0, 0, 0, "", tasks({8, 1, 2, 3, 4})},
-        {"the user's own objects", "%", 0, 1, kUser, "", tasks({1})},
-        {"his own or his folders'", "%", 0, 1, kUser, pathsC, tasks({1, 5})},
-        {"his and his subordinates'", "%", 0, 2, kUser, "", tasks({1, 3})},
+        {"every text", "%kiw", 1, 0, 0, admin, tasks({3, 4, 5})},
+        {"a name with a quote", "beta O'B", 0, 0, 0, admin, tasks({2})},
+        {"a name in every folder", "%a", 0, 0, 0, admin, tasks({8, 1, 2, 3, 4})},
+        // Folder rights limit every scope.
+        {"all objects of his folders", "%", 0, 0, kUser, pathsC, tasks({5})},
+        {"no folder, no object", "%", 1, 0, kUser, "", {}},
+        {"his own objects in his folders", "%", 0, 1, kUser, pathsA, tasks({1})},
+        {"his own objects outside his folders", "%", 0, 1, kUser, pathsC, {}},
+        {"his and his subordinates' in his folders", "%", 0, 2, kUser, pathsA, tasks({1, 3})},
         {"no unit, his folders only", "%", 0, 2, 9, pathsC, tasks({5})},
         {"no unit and no folder", "%", 0, 2, 9, "", {}, true},
         {"a blank text", "   ", 1, 0, 0, "", {}, true},

@@ -5,6 +5,7 @@
 #include "FilterExpr.h"
 #include "QuietQuery.h"
 #include "SqlText.h"
+#include "StatementLimit.h"
 
 #include <QRegularExpression>
 
@@ -65,6 +66,7 @@ TAnalysisQuery::~TAnalysisQuery() = default;
 bool TAnalysisQuery::Connect(const QString &host, const QString &user, const QString &password, const QString &database)
 {
     Close();
+    FolderRightsRead.clear();
     AnalysisDB = std::make_unique<TMySQLDB>(host, user, password, database);
     return AnalysisDB->Connect();
 }
@@ -74,6 +76,7 @@ void TAnalysisQuery::Close()
     if (AnalysisDB)
         AnalysisDB->Close();
     AnalysisDB.reset();
+    FolderRightsRead.clear();
 }
 
 bool TAnalysisQuery::Connected() const
@@ -92,15 +95,59 @@ void TAnalysisQuery::SetStatusIDs()
     HandBeginStatusID = QLatin1String(BuiltinIds::kStatusHandBegin);
 }
 
-bool TAnalysisQuery::Select(const QString &statement, TMySQLResult &result, QString *error)
+bool TAnalysisQuery::Select(const QString &statement, TMySQLResult &result, QString *error, bool *stopped)
 {
     result.rows.clear();
+    if (stopped)
+        *stopped = false;
     if (!Connected()) {
         if (error)
             *error = QStringLiteral("the analysis connection is not open");
         return false;
     }
-    return QuietQuery::store(AnalysisDB->Handle, statement, result, error);
+    const StatementLimit::TWatch watch(AnalysisDB->Handle, AnalysisDB->Host.isEmpty());
+    const bool ok = QuietQuery::store(AnalysisDB->Handle, StatementLimit::limited(statement), result, error);
+    if (!ok && stopped)
+        *stopped = watch.stopped(StatementLimit::lastErrno(AnalysisDB->Handle));
+    return ok;
+}
+
+bool TAnalysisQuery::FolderRights(int objgr, QString &condition)
+{
+    const auto key = std::make_tuple(objgr, CurrentGRID, CurrentUID);
+    const auto known = FolderRightsRead.find(key);
+    if (known != FolderRightsRead.end()) {
+        condition = known->second;
+        return true;
+    }
+    const QString keep = UserFolderPathFilter;
+    const bool keepFailed = UserFolderPathFailed;
+    LoadUserFolderPathFilter(objgr);
+    const bool ok = !UserFolderPathFailed;
+    condition = UserFolderPathFilter.isEmpty() ? QStringLiteral("tsktfpath=''") : u'(' + UserFolderPathFilter + u')';
+    UserFolderPathFilter = keep;
+    UserFolderPathFailed = keepFailed;
+    if (ok)
+        FolderRightsRead[key] = condition;
+    return ok;
+}
+
+const QStringList &TAnalysisQuery::Macros()
+{
+    static const QStringList m{
+        QStringLiteral("alltext"), QStringLiteral("stExecution"), QStringLiteral("stDone"),
+        QStringLiteral("stRemitted"), QStringLiteral("stCancelled"), QStringLiteral("stNotBegin"),
+        QStringLiteral("stAutoBegin"), QStringLiteral("stHandBegin"), QStringLiteral("stDefStatus0"),
+        QStringLiteral("stDefStatus1"), QStringLiteral("stDefStatus2"), QStringLiteral("stDefStatus3"),
+        QStringLiteral("stDefStatus4"), QStringLiteral("stDefStatus5"), QStringLiteral("dateValueTomorrow"),
+        QStringLiteral("dateValueNext7Day"), QStringLiteral("dateValueNext10Day"), QStringLiteral("dateValueNext30Day"),
+        QStringLiteral("dateValueWeekSunday"), QStringLiteral("dateValueNextMonth"), QStringLiteral("dateValue"),
+        QStringLiteral("dateCurrent"), QStringLiteral("dateTomorrow"), QStringLiteral("dateNext7Day"),
+        QStringLiteral("dateNext10Day"), QStringLiteral("dateNext30Day"), QStringLiteral("dateWeekSunday"),
+        QStringLiteral("dateNextMonth"), QStringLiteral("CurrentUserTaskFolders"), QStringLiteral("LastLevelTasks"),
+        QStringLiteral("CurrentFolderOnly"), QStringLiteral("CurrentFolderWithSubfolders"),
+        QStringLiteral("CurrentUserTaskOnly"), QStringLiteral("CurrentUserAndSubusersTaskOnly")};
+    return m;
 }
 
 void TAnalysisQuery::LoadUserFolderPathFilter(int objgr)
@@ -137,14 +184,25 @@ QString TAnalysisQuery::MakeTskIDInList(int objgr, const QString &table, const Q
                {raw(SqlText::identifier(table)), objgr, raw(condition)});
 }
 
-QString TAnalysisQuery::ExpandCondition(int objgr, const QString &expression, QString *fault)
+QString TAnalysisQuery::ExpandCondition(int objgr, const QString &expression, QString *fault, QString *refusedWord)
 {
     QString why;
     QString x = trimmed(expression);
+    if (refusedWord)
+        refusedWord->clear();
     if (x == QLatin1String("-") || x.isEmpty()) {
         if (fault)
             fault->clear();
         return x;
+    }
+    // Nothing of a text the fence refuses is expanded or run.
+    const FilterExpr::TFence fence = FilterExpr::fence(x, Macros());
+    if (!fence.passed()) {
+        if (fault)
+            *fault = QStringLiteral("refused word ") + fence.word;
+        if (refusedWord)
+            *refusedWord = fence.word;
+        return QString();
     }
     // One condition of its own: a text that is not a single parenthesised group is enclosed, so that an "or"
     // in it cannot reach the joins and the deleted flag around it.
@@ -223,7 +281,7 @@ TAnalysisStatement TAnalysisQuery::Statement(int objgr, const QString &expressio
 {
     TAnalysisStatement s;
     QString fault;
-    const QString w = ExpandCondition(objgr, expression, &fault);
+    const QString w = ExpandCondition(objgr, expression, &fault, &s.refusedWord);
     if (w == QLatin1String("-")) {
         s.none = true;
         return s;
@@ -232,14 +290,20 @@ TAnalysisStatement TAnalysisQuery::Statement(int objgr, const QString &expressio
         s.fault = fault;
         return s;
     }
+    QString rights;
+    if (!FolderRights(objgr, rights)) {
+        s.fault = QStringLiteral("the current user's folders could not be read");
+        return s;
+    }
     const QString order = orderBy.isEmpty() ? QStringLiteral("tsktfpath, tskpath") : orderBy;
     if (!orderListValid(order)) {
         s.fault = QStringLiteral("the sort list is not a list of columns");
         return s;
     }
     s.sql = sql(u"%1 where ttsk.objgr=%2 and tt.objgr=%2 and tp.objgr=%2 and ts.objgr=%2 and tr.objgr=%2 and "
-                u"ta.objgr=%2 and tf.objgr=%2 and tft.objgr=%2%3%4 and tskdeleted=0 and tft.typegroup=1 order by %5",
-                {raw(kSelect), objgr, raw(kJoins), raw(w.isEmpty() ? QString() : w), raw(order)});
+                u"ta.objgr=%2 and tf.objgr=%2 and tft.objgr=%2%3%4 and tskdeleted=0 and %5 and tft.typegroup=1 "
+                u"order by %6",
+                {raw(kSelect), objgr, raw(kJoins), raw(w.isEmpty() ? QString() : w), raw(rights), raw(order)});
     return s;
 }
 

@@ -5,6 +5,8 @@
 
 #include <QDate>
 #include <QString>
+#include <map>
+#include <tuple>
 #include <memory>
 
 class TMySQLDB;
@@ -24,6 +26,7 @@ struct TAnalysisStatement {
     QString sql;   // empty: no statement
     bool none = false; // the condition "-": the header alone, no statement
     QString fault;     // the condition cannot be pasted (or a statement it needs failed): the group fails
+    QString refusedWord; // the word of the condition that the condition fence refused
 };
 
 class TAnalysisQuery {
@@ -56,17 +59,25 @@ public:
     QString UserFolderPathFilter;
     bool UserFolderPathFailed = false;
     void LoadUserFolderPathFilter(int objgr);
+    // The folders of a group that the current user may see, as every view of objects is limited to them:
+    // "(tsktfpath like ... or ...)", "tsktfpath=''" for none; read once per group and opening (false when
+    // the read failed).
+    bool FolderRights(int objgr, QString &condition);
+    std::map<std::tuple<int, int, int>, QString> FolderRightsRead; // by group, user group and user
 
     // The id condition of the objects that table's rows of group objgr meeting condition name: a sub-select.
     static QString MakeTskIDInList(int objgr, const QString &table, const QString &condition);
 
     // The condition with every macro expanded, "and " in front (empty for an empty condition); fault tells why
     // it cannot be pasted.
-    QString ExpandCondition(int objgr, const QString &expression, QString *fault = nullptr);
+    QString ExpandCondition(int objgr, const QString &expression, QString *fault = nullptr, QString *refusedWord = nullptr);
+    // The macros of the analysis conditions, alltext included.
+    static const QStringList &Macros();
     TAnalysisStatement Statement(int objgr, const QString &expression, const QString &orderBy);
     // The group select; empty for "-" and for a condition that cannot be pasted.
     QString BuildAnalysisSQL(int objgr, const QString &expression, const QString &orderBy);
 
     // Runs a select on AnalysisDB: the rows (NULLs kept) or false with the server's error.
-    bool Select(const QString &sql, TMySQLResult &result, QString *error = nullptr);
+    // The statement carries the time limit; stopped tells whether the limit stopped it.
+    bool Select(const QString &sql, TMySQLResult &result, QString *error = nullptr, bool *stopped = nullptr);
 };

@@ -3,6 +3,7 @@
 #include "AnalysisIndicators.h"
 #include "DurationText.h"
 #include "FilterSetFile.h"
+#include "StatementLimit.h"
 #include "TskListFill.h"
 #include "WorkCalendar.h"
 #include "WorkTime.h"
@@ -115,19 +116,26 @@ void TAnalysisRows::AddGroupTasks(int keepEmpty, int objgr, const QString &order
     }
     run.statement = st.sql;
     TMySQLResult result;
+    bool stopped = false;
     if (!st.fault.isEmpty()) {
         run.failed = true;
         run.error = st.fault;
-    } else if (!m_query.Select(st.sql, result, &run.error)) {
+    } else if (!m_query.Select(st.sql, result, &run.error, &stopped)) {
         run.failed = true;
     }
     if (run.failed) {
-        // A group that could not be selected says so; it never passes for a group without tasks.
+        // A group that could not be selected says so; it never passes for a group without tasks. A word
+        // its condition may not use, and a statement stopped for its time, are named.
         if (headerAt >= 0) {
             TAnalysisRow &h = Rows[size_t(headerAt)];
             h.failed = true;
             if (m_env.lang)
                 h.caption += u' ' + m_env.lang(kFailedLine);
+            if (m_env.lang && !st.refusedWord.isEmpty())
+                h.caption += u' ' + m_env.lang(kRefusedLine).replace(QLatin1String("%s"), st.refusedWord);
+            else if (m_env.lang && stopped)
+                h.caption += u' ' + m_env.lang(kStoppedLine).replace(QLatin1String("%s"),
+                                                                    QString::number(StatementLimit::seconds()));
         }
         if (m_env.trace)
             m_env.trace(QStringLiteral("Analysis group failed (") + run.title + QStringLiteral("): ") + run.error);

@@ -10,7 +10,9 @@
 #include "ItemData.h"
 #include "LocaleProvider.h"
 #include "NamedChildren.h"
+#include "MsgDlg.h"
 #include "ResourceCalendarForm.h"
+#include "StatementLimit.h"
 #include "Tmysqlqueryunit.h"
 #include "TskListBuild.h"
 #include "TskListColumns.h"
@@ -29,12 +31,14 @@
 #include <QSplitter>
 #include <QTreeWidget>
 #include <array>
+#include <mysql.h>
 
 using namespace TskListColumns;
 
 namespace {
 
 constexpr int kAnalysisTexts = 1460;
+constexpr int kListStoppedLine = 2825;
 
 QDate dayOf(TDateTime d) { return d.Value == 0.0 ? TskListFill::zeroDate() : d.date(); }
 
@@ -124,20 +128,31 @@ void TFormMain::LoadTskList()
     if (sql.isEmpty())
         return;
     TMySQLQuery q(Session->DBConnection);
-    q.SQL << sql;
+    // The list runs conditions that users and files wrote: it carries the statement time limit.
+    q.SQL << StatementLimit::limited(sql);
     q.PackRows = true; // the list keeps the result
     // The lean form's names, read beside it: a catalog or folder edited since the last fill shows. Both in
     // one job of the database thread, without a wake-up of either side between them.
     std::shared_ptr<TskListFill::TNames> names;
     bool named = true;
+    bool stopped = false;
     DbThread::call([&] {
-        Session->OpenQuery(q); // a failure is traced with the statement and the server's text
+        {
+            const StatementLimit::TWatch watch(Session->DBConnection, Session->HostName.isEmpty());
+            Session->OpenQuery(q); // a failure is traced with the statement and the server's text
+            stopped = !q.HasResult && watch.stopped(mysql_errno(Session->DBConnection));
+        }
         if (q.HasResult && build.namesInCode) {
             names = std::make_shared<TskListFill::TNames>();
             if (q.Packed)
                 named = TskListFill::readNames(*Session, CurrentObjectGR, q.FieldNames, *q.Packed, *names);
         }
     });
+    if (stopped) {
+        MsgDlg::show(Lang(kListStoppedLine).replace(QLatin1String("%s"), QString::number(StatementLimit::seconds())),
+                     Lang(260), MsgDlg::Ok, MsgDlg::Warning);
+        return;
+    }
     if (!q.HasResult) {
         TskListFilterFailed(QStringLiteral("the statement failed"));
         return;

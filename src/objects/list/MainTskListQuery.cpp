@@ -18,6 +18,8 @@
 
 namespace {
 
+constexpr int kFenceRefusedLine = 2823;
+
 // The ticked entries of a filter pop-up after its first ("all") entry, as the item data of the combo whose
 // entry k - 1 entry k stands for; false when the first entry is ticked or the menu is missing.
 bool tickedIds(const QMenu *menu, const QComboBox *combo, QStringList &ids)
@@ -131,7 +133,12 @@ void TFormMain::TskListFilterFailed(const QString &reason)
     case TskListQuery::TSource::StdFilter: text = Lang(1416); break;
     default: text = Lang(1417); break;
     }
-    MsgDlg::show(text.replace(QLatin1String("%s"), TskListFilterName), Lang(260), MsgDlg::Ok, MsgDlg::Warning);
+    text.replace(QLatin1String("%s"), TskListFilterName);
+    // A word the condition fence refused is named.
+    static const QString kRefused = QStringLiteral("refused word ");
+    if (reason.startsWith(kRefused))
+        text += u'\n' + Lang(kFenceRefusedLine).replace(QLatin1String("%s"), reason.mid(kRefused.size()));
+    MsgDlg::show(text, Lang(260), MsgDlg::Ok, MsgDlg::Warning);
 }
 
 QString TFormMain::QueryQuotedList(const QString &sql)

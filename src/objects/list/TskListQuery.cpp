@@ -300,6 +300,13 @@ TBuild build(const TInputs &in, const TArgs &args, const TServices &svc)
         joined = true;
         out.source = source;
         out.sourceName = name;
+        // Nothing runs for a text the fence refuses, the id lists of alltext included.
+        const FilterExpr::TFence fence = FilterExpr::fence(text, FilterExpr::listMacros());
+        if (!fence.passed()) {
+            out.refused = QStringLiteral("refused word ") + fence.word;
+            out.refusedWord = fence.word;
+            return std::nullopt;
+        }
         QString x = FilterExpr::parenthesized(text);
         x = FilterExpr::expandAllText(x, svc.idList ? svc.idList : [](const QString &, const QString &) { return QString(); });
         x = FilterExpr::replaceTokens(x, tokens);
@@ -352,6 +359,9 @@ TBuild build(const TInputs &in, const TArgs &args, const TServices &svc)
             w = QStringLiteral("and ") + *x;
         }
     } else if (searchFolder) {
+        // A search finds only objects of the folders the user may see, as the folder tree shows them.
+        const QString rights = QStringLiteral(" and ") + (in.userTaskFolders.isEmpty() ? QStringLiteral("tsktfpath=''")
+                                                                                      : u'(' + in.userTaskFolders + u')');
         if (in.universalSearchMode == 1) {
             const QString expr = FilterExpr::oneLine(in.universalSearchExpr);
             // An expression of three characters or fewer is no condition: nothing is listed.
@@ -364,7 +374,7 @@ TBuild build(const TInputs &in, const TArgs &args, const TServices &svc)
                 *x += QStringLiteral(" and ") + tokenList(current());
             else if (in.quickSearchScope == 2 && !expr.contains(QLatin1String("CurrentUserAndSubusersTaskOnly")))
                 *x += QStringLiteral(" and ") + (units().isEmpty() ? tokenList(QString()) : tokenList(subusers()));
-            w = QStringLiteral("and ") + *x;
+            w = QStringLiteral("and ") + *x + rights;
         } else {
             if (in.activeSearchText.isEmpty())
                 return out;
@@ -376,7 +386,7 @@ TBuild build(const TInputs &in, const TArgs &args, const TServices &svc)
                 c += QStringLiteral(" and ") + tokenList(current());
             else if (in.quickSearchScope == 2)
                 c += QStringLiteral(" and ") + (units().isEmpty() ? tokenList(QString()) : tokenList(subusers()));
-            w = QStringLiteral("and ") + c + p;
+            w = QStringLiteral("and ") + c + rights + p;
         }
     } else if (ordinary && (in.folderFilterPressed || in.searchInFolder || (in.stdFilterOn && !stdText.isEmpty()))) {
         QString c;

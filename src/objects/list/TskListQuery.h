@@ -79,6 +79,7 @@ struct TBuild {
     TSource source = TSource::None;    // the last expression applied
     QString sourceName;                // its folder or standard filter
     QString refused;                   // why an expression or type condition was refused (nothing is listed)
+    QString refusedWord;               // the word of an expression that the condition fence refused
     bool namesInCode = false;          // sql is the lean form (leanHead): the catalog names are not joined
 };
 

@@ -7,6 +7,7 @@
 #include "MsgDlg.h"
 #include "ProgramDir.h"
 #include "QuietQuery.h"
+#include "StatementLimit.h"
 #include "TimerPauseGuard.h"
 
 #include <QImage>
@@ -87,8 +88,15 @@ void TFormMain::TimerNetworkUpdateTimer()
     const QString sql = BuildTskListSQL(TskListStamp, false, false, QString());
     if (sql.isEmpty())
         return;
-    // Run as it stands on the main connection: a failure, or a closed connection, passes in silence.
-    if (!QuietQuery::hasRows(Session ? Session->DBConnection : nullptr, sql))
+    // Run on the main connection under the list's time limit: a failure, a statement stopped by the limit or
+    // a closed connection passes in silence.
+    MYSQL *connection = Session ? Session->DBConnection : nullptr;
+    bool changed = false;
+    {
+        const StatementLimit::TWatch watch(connection, Session && Session->HostName.isEmpty());
+        changed = QuietQuery::hasRows(connection, StatementLimit::limited(sql));
+    }
+    if (!changed)
         return;
     if (MsgDlg::show(Lang(261), Lang(260), MsgDlg::Yes | MsgDlg::No, MsgDlg::Question) == MsgDlg::Yes)
         RestoreFromTray();

@@ -35,6 +35,7 @@ Q::TInputs baseInputs()
     in.statusAutoBegin = kAutoBegin;
     in.statusHandBegin = kHandBegin;
     in.searchText = QStringLiteral("-");
+    in.userTaskFolders = QStringLiteral("tsktfpath like '00001.%'"); // the administrator's folders
     return in;
 }
 
@@ -102,6 +103,7 @@ TEST_F(ListQueryTest, StatementTailAndRowsForEveryFolderKindAndOption)
         "tskfdateb IS NOT NULL and tskfdateb<='2026-12-20'))");
     const QString subA = QStringLiteral(" and tsktfpath like '00001.00002.00001.%'");
     const QString live = QStringLiteral(" and tskdeleted=0");
+    const QString rights = QStringLiteral(" and (tsktfpath like '00001.%')");
     const QString all4 = QStringLiteral(" and (tskstatusid='") + kExec + "' or tskstatusid='" + kDone +
                          "' or tskstatusid='" + kRemitted + "' or tskstatusid='" + kCancelled + "' or tskstatusid='" +
                          kAutoBegin + "' or tskstatusid='" + kHandBegin + "')";
@@ -231,18 +233,24 @@ TEST_F(ListQueryTest, StatementTailAndRowsForEveryFolderKindAndOption)
         // The search-results folder.
         {"universal search",
          [](auto &in, auto &) { in.tfid = kSearch; in.tfpath = "00001.00003."; in.universalSearchMode = 1; in.universalSearchExpr = "tskname like '%ta%'"; in.showStatus[0] = 0; },
-         "and (tskname like '%ta%')" + live + kTail, {"theta at the root", "beta O'Brien", "delta"}},
+         "and (tskname like '%ta%')" + rights + live + kTail, {"theta at the root", "beta O'Brien", "delta"}},
         {"universal search within the user's objects",
          [](auto &in, auto &) { in.scope.currentUid = kUser; in.tfid = kSearch; in.tfpath = "00001.00003."; in.universalSearchMode = 1; in.universalSearchExpr = "tskname like '%a%'"; in.quickSearchScope = 1; },
-         "and (tskname like '%a%') and " + list({1}) + live + kTail, {"alpha report"}},
+         "and (tskname like '%a%') and " + list({1}) + rights + live + kTail, {"alpha report"}},
         {"universal search of three characters lists nothing",
          [](auto &in, auto &) { in.tfid = kSearch; in.tfpath = "00001.00003."; in.universalSearchMode = 1; in.universalSearchExpr = "a=1"; }, "", {}},
         {"universal search with alltext",
          [](auto &in, auto &) { in.tfid = kSearch; in.tfpath = "00001.00003."; in.universalSearchMode = 1; in.universalSearchExpr = "alltext like '%kiwi%'"; },
-         "and (" + kiwi + ")" + live + kTail, {"gamma", "delta", "epsilon"}},
+         "and (" + kiwi + ")" + rights + live + kTail, {"gamma", "delta", "epsilon"}},
         {"quick search moved to the search results, with the period and the subordinates",
          [](auto &in, auto &) { in.scope.currentUid = kUser; in.tfid = kSearch; in.tfpath = "00001.00003."; in.searchText = in.activeSearchText = "a"; in.textSearchType = 0; in.quickSearchScope = 2; in.showStatus[2] = 0; },
-         "and (tskname like 'a%') and " + list({1, 3}) + " and tskstatusid<>'" + kRemitted + "'" + live + kTail, {"alpha report"}},
+         "and (tskname like 'a%') and " + list({1, 3}) + rights + " and tskstatusid<>'" + kRemitted + "'" + live + kTail, {"alpha report"}},
+        {"search results limited to the user's folders",
+         [](auto &in, auto &) { in.tfid = kSearch; in.tfpath = "00001.00003."; in.universalSearchMode = 1; in.universalSearchExpr = "tskname like '%'"; in.userTaskFolders = "tsktfpath like '00001.00002.00002.%'"; },
+         "and (tskname like '%') and (tsktfpath like '00001.00002.00002.%')" + live + kTail, {"epsilon"}},
+        {"search results of a user without folders",
+         [](auto &in, auto &) { in.tfid = kSearch; in.tfpath = "00001.00003."; in.searchText = in.activeSearchText = "a"; in.textSearchType = 0; in.userTaskFolders.clear(); },
+         "and (tskname like 'a%') and tsktfpath=''" + live + kTail, {}},
         // No statement.
         {"no folder", [](auto &in, auto &) { in.tfid.clear(); }, "", {}},
         {"the top folder", [](auto &in, auto &) { in.tfpath = "00001."; }, "", {}},

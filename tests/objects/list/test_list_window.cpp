@@ -79,11 +79,16 @@ TEST_F(ListWindowTest, FilterFolderListsItsExpressionAndAFaultyOneIsReportedOnce
     ASSERT_EQ(TestEnv::boxes().shown.size(), 1);
     EXPECT_EQ(TestEnv::boxes().shown[0].text, "L1415");
     // The statement failing on the server is reported the same way, once per expression.
-    w->eTFFilter->setPlainText("no_such_column=1");
+    w->eTFFilter->setPlainText("tskname=");
     EXPECT_FALSE(w->BuildTskListSQL(QString(), false, false, QString()).isEmpty());
     w->TskListFilterFailed("the statement failed");
     w->TskListFilterFailed("the statement failed");
     EXPECT_EQ(TestEnv::boxes().shown.size(), 2);
+    // A word the condition fence refuses is named in the message.
+    w->eTFFilter->setPlainText("sleep(3)=0");
+    EXPECT_EQ(w->BuildTskListSQL(QString(), false, false, QString()), "");
+    ASSERT_EQ(TestEnv::boxes().shown.size(), 3);
+    EXPECT_EQ(TestEnv::boxes().shown[2].text, "L1415\nL2823");
 
     // A caller's type condition that is no list of type ids is refused and traced, without a message.
     w->CurrentTFID = kA;

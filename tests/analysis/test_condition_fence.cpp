@@ -1,0 +1,107 @@
+// The one fence of the conditions that files and users write: every built-in condition and every variable of
+// the expression builder passes it, and each hostile form is refused with the word that made it so.
+#include "AnalysisFixture.h"
+#include "AnalysisQuery.h"
+#include "QtPrint.h"
+#include "FilterExpr.h"
+#include "FilterSetFile.h"
+#include "StdFilterFile.h"
+
+#include <gtest/gtest.h>
+
+using FilterExpr::fence;
+
+namespace {
+
+QString listFence(const QString &c) { return fence(c, FilterExpr::listMacros()).word; }
+QString analysisFence(const QString &c) { return fence(c, TAnalysisQuery::Macros()).word; }
+
+} // namespace
+
+TEST(ConditionFence, EveryBuiltInConditionPasses)
+{
+    // The standard folder filters of every group.
+    for (int g = 0; g < 5; ++g)
+        for (const QString &line : StdFilters::builtins(g, [](int) { return QStringLiteral("n"); })) {
+            const QString c = StdFilters::parse(line).condition;
+            EXPECT_EQ(listFence(c), QString()) << qPrintable(c);
+        }
+    // The lines of every built-in analysis set, hidden ones included.
+    int lines = 0;
+    for (auto set : {FilterSetFile::TSet::CalendarBefore, FilterSetFile::TSet::CalendarToday,
+                     FilterSetFile::TSet::CalendarAfter, FilterSetFile::TSet::File})
+        for (QString line : FilterSetFile::builtins(set, [](int) { return QStringLiteral("t"); })) {
+            line[0] = u'1';
+            FilterSetFile::TLine l;
+            ASSERT_EQ(FilterSetFile::parse(line, l), FilterSetFile::TParse::Used) << qPrintable(line);
+            EXPECT_EQ(analysisFence(l.condition), QString()) << qPrintable(l.condition);
+            ++lines;
+        }
+    EXPECT_EQ(lines, 1 + 12 + 1 + 14);
+    // Each column of the builder's variables of every group, compared as the builder writes it, and the
+    // value of "current time".
+    const std::pair<int, int> blocks[] = {{968, 1002}, {1034, 1173}, {1277, 1286}};
+    int variables = 0;
+    for (const auto &[from, to] : blocks)
+        for (int n = from; n <= to; ++n) {
+            const QString column = AnalysisFixture::lang(n).section(u'|', 2, 2);
+            if (column.isEmpty())
+                continue;
+            ++variables;
+            const QString item = column.front().isUpper() ? column : column + QStringLiteral(" like '%a%'");
+            EXPECT_EQ(listFence(item), QString()) << qPrintable(item);
+        }
+    EXPECT_EQ(variables, 37 * 5);
+    EXPECT_EQ(listFence(AnalysisFixture::lang(1020).section(u'|', 2, 2)), QString());
+    // The forms of the language and the macros of both callers.
+    const char *const passing[] = {
+        "( tskpdateb IS NULL ) OR ( tskpdatee IS NOT NULL )",
+        "NOT (tskstatusid IN (stDone, stCancelled)) AND tskpcost BETWEEN 1.5 AND 2e3",
+        "tskname like 'a''b\\'c%' escape '\\\\' and tskptimeb<CURTIME() and tp.TYPESORTORDER<4",
+        "year(tskpdateb)=2026 and lower(left(tskname, 3))<>'abc' and round(tskfcost)>=-1 and ttsk.tfid<>''",
+        "`tskname`=\"x\" and tsklevel % 2 = 0 and tskhaschildren<>1 and tft.typeiconc=3 and tf.tfname like 'a%'",
+        "alltext like '%kiwi%' and CurrentUserTaskOnly and CurrentUserTaskFolders and LastLevelTasks",
+    };
+    for (const char *c : passing)
+        EXPECT_EQ(listFence(QString::fromUtf8(c)), QString()) << c;
+    EXPECT_EQ(analysisFence("tskpdateb<dateValueNext10Day and CurrentFolderWithSubfolders"), QString());
+    // A macro of the analysis is no word of the list.
+    EXPECT_EQ(listFence("CurrentFolderOnly"), "CurrentFolderOnly");
+}
+
+TEST(ConditionFence, RefusesAndNamesTheWord)
+{
+    const char *const cases[][2] = {
+        {"exists(select 1 from task_users where uid=0 and upwd like 'x%')", "exists"},
+        {"tskid in (select tskid from task_tasks)", "select"},
+        {"(select upwd from task_users limit 1) like 'a%'", "select"},
+        {"tskname=upwd", "upwd"},
+        {"task_users.upwd like 'a%'", "task_users.upwd"},
+        {"vantrel.task_users.uid=0", "vantrel.task_users.uid"},
+        {"mysql.user.password<>''", "mysql.user.password"},
+        {"tskname=load_file('/etc/hostname')", "load_file"},
+        {"sleep(3)=0", "sleep"},
+        {"benchmark(50000000, md5('a'))=0", "benchmark"},
+        {"tskname=@@version", "@"},
+        {"(@a:=1)=1", "@"},
+        {"tskname=`upwd`", "upwd"},
+        {"tsklevel=1 union select 1", "union"},
+        {"tsklevel=1; delete from task_tasks", ";"},
+        {"tsklevel=1 -- x", "--"},
+        {"tsklevel=1 /* x */", "/*"},
+        {"tsklevel=1 # x", "#"},
+        {"tskname='open", "'"},
+        {"tskname(1)=1", "tskname"},
+        {"CurrentUserTaskOnly(1)", "CurrentUserTaskOnly"},
+        {"ts.typename=x'41'", "x"},
+        {"tskname={fn user()}", "{"},
+        {"1abc=1", "1abc"},
+        // A backslash before a macro in a quoted value: the pasted quote would open the text after it.
+        {"tskname='\\stDone or sleep(1) or '", "sleep"},
+        {"tskname like 'a\\dateCurrent or benchmark(9,1) or '", "benchmark"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(listFence(QString::fromUtf8(c[0])), QString::fromUtf8(c[1])) << c[0];
+        EXPECT_EQ(analysisFence(QString::fromUtf8(c[0])), QString::fromUtf8(c[1])) << c[0];
+    }
+}

@@ -1,0 +1,279 @@
+// What a user with an account or a crafted file tried: chart statements that write, conditions that ask about
+// other tables, read files or stall the server, and searches across folders the user may not see. Each case
+// is refused or confined, and the tables, the users' rows and the files are as they were afterwards.
+#include "AnalysisFixture.h"
+#include "BuiltinIds.h"
+#include "QtPrint.h"
+#include "ChartDefinition.h"
+#include "Dbsqlwork2unit.h"
+#include "EmbeddedServer.h"
+#include "FolderTreeRows.h"
+#include "PickerFolders.h"
+#include "PickerListQuery.h"
+#include "PickerSearch.h"
+#include "ProgramDir.h"
+#include "QuietQuery.h"
+#include "StatementLimit.h"
+#include "TextSearch.h"
+#include "Tmysqlqueryunit.h"
+#include "TskListQuery.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace AnalysisFixture;
+
+namespace {
+
+constexpr int kUser = 5; // a user with rights on folder A only
+const QString kPathA = QStringLiteral("00001.00002.00001.");
+const QString kPathB = QStringLiteral("00001.00002.00002.");
+const QString kOutside = QStringLiteral("/tmp/vantrel_hostile_probe.txt");
+
+class HostileInput : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QFile::remove(kOutside);
+        folderB = FolderFixture::addFolder(*f.db, 0, kPathB);
+        addTask(*f.db, f.folder, {.id = "20261201000000000001", .path = "00001.", .name = "in A"});
+        addTask(*f.db, folderB, {.id = "20261201000000000002", .path = "00001.", .name = "in B"});
+        ASSERT_TRUE(f.db->Exec(SqlText::sql(
+            u"insert into task_fupermission (objgr,tfid,grid,uid,bv,bc,bd,be,bp,fulastmodifyed,fudeleted) values "
+            u"(0,%1,0,%2,1,1,1,1,1,'20261201000000',0)",
+            {f.folder, kUser})));
+        ASSERT_TRUE(f.db->Exec("insert into task_users (grid,uid,ulogin,upwd,uname,udeleted) values "
+                               "(0,5,'user','secret-hash','User',0)"));
+        before = snapshot();
+        chart = std::make_unique<TMySQLDB>(QString(), "root", QString(), f.db->DBName);
+        ASSERT_TRUE(chart->Connect());
+    }
+    void TearDown() override
+    {
+        EXPECT_EQ(snapshot(), before);
+        EXPECT_FALSE(QFile::exists(kOutside));
+        StatementLimit::setSeconds(30);
+    }
+    // Every row count and every user's row, as one text.
+    QString snapshot()
+    {
+        std::vector<QStringList> rows;
+        QString s;
+        for (const char *t : {"task_tasks", "task_folders", "task_users", "task_fupermission", "task_tupermission"}) {
+            EXPECT_TRUE(QuietQuery::select(f.db->DBConnection, QStringLiteral("select count(*) from ") + t, &rows));
+            s += QLatin1String(t) + u'=' + rows.at(0).value(0) + u' ';
+        }
+        EXPECT_TRUE(QuietQuery::select(f.db->DBConnection,
+                                       "select concat_ws('/',grid,uid,ulogin,upwd,uname,udeleted) from task_users "
+                                       "order by uid", &rows));
+        for (const QStringList &r : rows)
+            s += r.value(0) + u';';
+        return s;
+    }
+    QStringList names(const QString &sql)
+    {
+        if (sql.isEmpty())
+            return {"no statement"};
+        TMySQLQuery q(f.db->DBConnection);
+        q.SQL << sql;
+        if (!f.db->OpenQuery(q))
+            return {"failed"};
+        QStringList n;
+        for (; !q.Eof; q.Next())
+            n << q.FieldByName("tskname").AsString();
+        return n;
+    }
+    TskListQuery::TInputs searchInputs(int uid, const QString &expression)
+    {
+        TskListQuery::TInputs in;
+        in.scope.currentUid = uid;
+        in.tfid = QLatin1String(BuiltinIds::kSearchResultsFolders[0]);
+        in.tfpath = QStringLiteral("00001.00003.");
+        in.today = QDate(2026, 12, 15);
+        in.universalSearchMode = 1;
+        in.universalSearchExpr = expression;
+        TUserScope scope;
+        scope.currentUid = uid;
+        in.userTaskFolders = FolderTree::userTaskFolders(FolderTree::topMostPaths(FolderTree::permittedPaths(*f.db, scope)));
+        return in;
+    }
+    Db f;
+    QString folderB;
+    QString before;
+    std::unique_ptr<TMySQLDB> chart;
+};
+
+} // namespace
+
+TEST_F(HostileInput, ChartStatementsReadOnly)
+{
+    struct Case {
+        const char *definition;
+        Charts::TFault fault;
+        const char *word;
+    };
+    const Case cases[] = {
+        {"0|1||t||0|update task_users set upwd='x' where uid=0", Charts::TFault::NotOneSelect, "update"},
+        {"0|1||t||0|select 1, 'a' into outfile '/tmp/vantrel_hostile_probe.txt'", Charts::TFault::NotOneSelect, "into"},
+        {"0|1||t||0|select 1, 'a' into dumpfile 'x'", Charts::TFault::NotOneSelect, "into"},
+        {"5|1|a,b|t||0|select 1, 2, 'a'|delete from task_tasks", Charts::TFault::NotOneSelect, "delete"},
+        {"0|1||t||0|select 1, 'a'; delete from task_tasks", Charts::TFault::NotOneSelect, ";"},
+        {"0|1||t||0|select 1, 'a' /*!50000 into outfile 'x' */", Charts::TFault::NotOneSelect, "/*"},
+        {"0|1||t||0|drop table task_users", Charts::TFault::NotOneSelect, "drop"},
+        {"0|1||t||0|select count(*), 'n' from task_tasks where tskname<>'; into'", Charts::TFault::None, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.definition);
+        Charts::TDefinition def;
+        Charts::TChartData data;
+        EXPECT_EQ(Charts::load(*chart, c.definition, f.folder, "F", u'.', def, data), c.fault);
+        EXPECT_EQ(data.refusedWord, QString::fromUtf8(c.word));
+        if (c.fault == Charts::TFault::None) {
+            ASSERT_EQ(data.series[0].size(), 1u);
+            EXPECT_EQ(data.series[0][0].y, 2);
+        }
+    }
+    // The connection itself reads only: the server refuses writes and table changes on the Aria tables.
+    for (const char *write : {"update task_users set upwd='x' where uid=0", "delete from task_tasks",
+                              "insert into task_users (uid) values (77)", "drop table task_tasks",
+                              "create table probe (x int)"}) {
+        TMySQLResult rows;
+        QString error;
+        EXPECT_FALSE(Charts::select(*chart, write, rows, &error)) << write;
+        EXPECT_EQ(StatementLimit::lastErrno(chart->Handle), 1792u) << write << ": " << error.toStdString();
+    }
+}
+
+TEST_F(HostileInput, ConditionsFencedAndFilesConfined)
+{
+    const char *const conditions[][2] = {
+        {"exists(select 1 from task_users where uid=0 and upwd like 'x%')", "exists"},
+        {"tskname=load_file('/etc/hostname')", "load_file"},
+        {"sleep(3)=0", "sleep"},
+        {"benchmark(50000000, md5('a'))=0", "benchmark"},
+        {"tskname<>@@datadir", "@"},
+    };
+    for (const auto &c : conditions) {
+        SCOPED_TRACE(c[0]);
+        // The object list: the universal search, a filter folder, a standard filter.
+        TskListQuery::TInputs in = searchInputs(0, QString::fromUtf8(c[0]));
+        TskListQuery::TServices none;
+        TskListQuery::TBuild b = TskListQuery::build(in, {}, none);
+        EXPECT_TRUE(b.sql.isEmpty());
+        EXPECT_EQ(b.refusedWord, QString::fromUtf8(c[1]));
+        in.tfpath = "00001.00001.00001.";
+        in.folderFilter = QString::fromUtf8(c[0]);
+        b = TskListQuery::build(in, {}, none);
+        EXPECT_EQ(b.refusedWord, QString::fromUtf8(c[1]));
+        EXPECT_EQ(b.source, TskListQuery::TSource::FolderFilter);
+        // The analysis.
+        const TAnalysisStatement st = f.query.Statement(0, QString::fromUtf8(c[0]), QString());
+        EXPECT_TRUE(st.sql.isEmpty());
+        EXPECT_EQ(st.refusedWord, QString::fromUtf8(c[1]));
+    }
+
+    // Any statement of the embedded server reaches files only in the program's own folder.
+    const QString folder = EmbeddedServer::fileFolder(ProgramDir::path());
+    std::vector<QStringList> rows;
+    ASSERT_TRUE(QuietQuery::select(f.db->DBConnection, "select load_file('/etc/hostname'), @@secure_file_priv", &rows));
+    EXPECT_EQ(rows.at(0).value(0), QString());
+    EXPECT_EQ(rows.at(0).value(1), folder);
+    EXPECT_FALSE(QuietQuery::select(f.db->DBConnection, "select 'x' into outfile '" + kOutside + "'", &rows));
+    EXPECT_FALSE(QuietQuery::select(f.db->DBConnection, "select 'x' into dumpfile '" + kOutside + "'", &rows));
+    // Inside it the server's file statements still work.
+    const QString written = folder + "written.txt";
+    QFile::remove(written);
+    EXPECT_TRUE(QuietQuery::select(f.db->DBConnection, "select 'x' into dumpfile '" + written + "'", &rows));
+    QFile w(written);
+    ASSERT_TRUE(w.open(QIODevice::ReadOnly));
+    EXPECT_EQ(w.readAll(), "x");
+    w.close();
+    EXPECT_TRUE(QFile::remove(written));
+}
+
+TEST_F(HostileInput, StatementsStoppedAtTheirTimeLimit)
+{
+    StatementLimit::setSeconds(0.3);
+    // The analysis connection, and the main connection as the object list runs its statement.
+    QElapsedTimer clock;
+    clock.start();
+    TMySQLResult rows;
+    QString error;
+    bool stopped = false;
+    EXPECT_FALSE(f.query.Select("select tskname from task_tasks where sleep(5)=0", rows, &error, &stopped));
+    EXPECT_TRUE(stopped) << error.toStdString();
+    EXPECT_LT(clock.elapsed(), 3000);
+    clock.restart();
+    {
+        const StatementLimit::TWatch watch(f.db->DBConnection, true);
+        TMySQLResult r;
+        EXPECT_FALSE(QuietQuery::store(f.db->DBConnection,
+                                       StatementLimit::limited("select tskname from task_tasks where sleep(5)=0"), r,
+                                       &error));
+        EXPECT_TRUE(watch.stopped(StatementLimit::lastErrno(f.db->DBConnection)));
+    }
+    EXPECT_LT(clock.elapsed(), 3000);
+    // A statement within its limit runs, and the connection serves the next one.
+    EXPECT_TRUE(f.query.Select("select 1", rows, &error, &stopped));
+    EXPECT_FALSE(stopped);
+    EXPECT_EQ(names("select tskname from task_tasks order by tskname"), (QStringList{"in A", "in B"}));
+}
+
+TEST_F(HostileInput, FolderRightsLimitAnalysisSearchAndPicker)
+{
+    struct Case {
+        int uid;
+        QStringList seen;
+    };
+    const Case cases[] = {{kUser, {"in A"}}, {0, {"in A", "in B"}}, {9, {}}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.uid);
+        // The analysis window.
+        TAnalysisQuery q;
+        q.SetStatusIDs();
+        q.CurrentUID = c.uid;
+        ASSERT_TRUE(q.Connect(QString(), "root", QString(), f.db->DBName));
+        const TAnalysisStatement st = q.Statement(0, "tskname like 'in%'", QString());
+        ASSERT_TRUE(st.fault.isEmpty()) << st.fault.toStdString();
+        EXPECT_EQ(names(st.sql), c.seen);
+        // The search-results folder of the list: the universal search and the quick search of every scope.
+        TskListQuery::TServices services = TskListQuery::sessionServices(*f.db, 0);
+        services.searchWhere = [](const QString &column) { return TextSearch::makeWhere("in", column, false, true).condition; };
+        TskListQuery::TInputs in = searchInputs(c.uid, "tskname like 'in%'");
+        EXPECT_EQ(names(TskListQuery::build(in, {}, services).sql), c.seen);
+        in.universalSearchMode = 0;
+        in.searchText = in.activeSearchText = "in";
+        for (int scope : {0, 1, 2}) {
+            in.quickSearchScope = scope;
+            const QStringList listed = names(TskListQuery::build(in, {}, services).sql);
+            for (const QString &n : listed)
+                EXPECT_TRUE(c.seen.contains(n)) << scope << ' ' << n.toStdString();
+            if (scope == 0)
+                EXPECT_EQ(listed, c.seen);
+        }
+        // The link picker's search-results folder, every scope.
+        const PickerFolders::TTree tree = PickerFolders::load(*f.db, 0, 0, c.uid);
+        for (int scope : {0, 1, 2}) {
+            PickerSearch::TInputs pin;
+            pin.activeSearchText = pin.searchText = "in";
+            pin.searchType = 0;
+            pin.scope = scope;
+            pin.uid = c.uid;
+            pin.permittedPathsSQL = tree.permittedPathsSQL;
+            const PickerSearch::TResult r = PickerSearch::condition(
+                *f.db, pin, [](const QString &column) { return TextSearch::makeWhere("in", column, false, true).condition; },
+                [](const QString &, const QString &) { return QString(); });
+            PickerListQuery::TFilter pf;
+            pf.selTFID = QLatin1String(BuiltinIds::kSearchResultsFolders[0]);
+            pf.selTFPath = "00001.00003.";
+            pf.searchCondition = r.condition;
+            const QString sql = PickerListQuery::statement(*f.db, pf);
+            const QStringList listed = sql.isEmpty() ? QStringList() : names(sql);
+            for (const QString &n : listed)
+                EXPECT_TRUE(c.seen.contains(n)) << scope << ' ' << n.toStdString();
+            if (scope == 0)
+                EXPECT_EQ(listed, c.seen);
+        }
+    }
+}
