@@ -2,7 +2,10 @@
 // an archive, import from it, and a copy between two databases of a network server (when one answers on
 // VANTREL_TEST_NET_PORT, default 3306, as user VANTREL_TEST_NET_USER). Peak resident memory of each run is
 // reported as peak_rss_MB (the process's high-water mark reset before the run), the time over the aim as of_aim_10s.
+// A copy between two databases stands beside its plain-SQL anchor: every table emptied and filled by one
+// INSERT ... SELECT from the other database.
 #include "BenchSchema.h"
+#include "Ratio.h"
 #include "ClientConnect.h"
 #include "DbTransfer.h"
 #include "NewDatabase.h"
@@ -181,6 +184,48 @@ void BM_ImportArchive(benchmark::State &state)
 }
 BENCHMARK(BM_ImportArchive)->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(3);
 
+// The anchor of a copy: each table emptied and refilled from the source's by one statement on the server.
+bool copyAnchor(DbTransfer::Connection &target, const QString &sourceDb)
+{
+    bool ok = true;
+    for (const QString &t : DbArchive::tables())
+        ok = target.exec(QStringLiteral("DELETE FROM ") + t) &&
+             target.exec(QStringLiteral("INSERT INTO ") + t + QStringLiteral(" SELECT * FROM ") + sourceDb + u'.' + t) &&
+             ok;
+    return ok;
+}
+
+// Copy between two embedded databases, and its anchor.
+void BM_CopyEmbedded(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    DbTransfer::Connection src, dst;
+    if (!f.ready || !src.open(embedded("bench_archive_src")) || !dst.open(embedded("bench_archive_dst"))) {
+        state.SkipWithError("no fixture");
+        return;
+    }
+    for (auto _ : state) {
+        const DbTransfer::Result r = DbTransfer::copyDatabase(src, dst);
+        if (!r.ok())
+            state.SkipWithError(r.describe().toStdString().c_str());
+    }
+}
+BENCHMARK(BM_CopyEmbedded)->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(3)->UseRealTime();
+
+void BM_CopyEmbeddedAnchor(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    DbTransfer::Connection dst;
+    if (!f.ready || !dst.open(embedded("bench_archive_dst"))) {
+        state.SkipWithError("no fixture");
+        return;
+    }
+    for (auto _ : state)
+        if (!copyAnchor(dst, "bench_archive_src"))
+            state.SkipWithError(dst.lastError().toStdString().c_str());
+}
+BENCHMARK(BM_CopyEmbeddedAnchor)->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(3)->UseRealTime();
+
 // Copy between two databases of the network server; the first is filled from the embedded source once.
 void BM_CopyNetwork(benchmark::State &state)
 {
@@ -231,12 +276,29 @@ void BM_CopyNetwork(benchmark::State &state)
     }
     state.counters["peak_rss_MB"] = peak;
 }
-BENCHMARK(BM_CopyNetwork)->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_CopyNetwork)->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(3)->UseRealTime();
+
+void BM_CopyNetworkAnchor(benchmark::State &state)
+{
+    DbTransfer::Connection b;
+    // After BM_CopyNetwork, which makes and seeds the databases.
+    if (!b.open(network("vantrelbenchb")) || b.queryInt("select count(*) from task_tasks") <= 0) {
+        state.SkipWithError("no network databases");
+        return;
+    }
+    for (auto _ : state)
+        if (!copyAnchor(b, "vantrelbencha"))
+            state.SkipWithError(b.lastError().toStdString().c_str());
+}
+BENCHMARK(BM_CopyNetworkAnchor)->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(3)->UseRealTime();
 
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    return BenchSchema::runOnEmbeddedServer(argc, argv);
+    return BenchSchema::runOnEmbeddedServer(
+        argc, argv, {},
+        {{"BM_CopyEmbedded", "BM_CopyEmbeddedAnchor", "copy between two embedded databases / INSERT ... SELECT"},
+         {"BM_CopyNetwork", "BM_CopyNetworkAnchor", "copy between two network databases / INSERT ... SELECT"}});
 }

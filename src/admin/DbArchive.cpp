@@ -93,7 +93,9 @@ QByteArray headerText(const Header &h)
 
 bool parseHeader(const QByteArray &bytes, Header &h)
 {
-    QString text = QString::fromUtf8(memberUtf8(bytes));
+    // Written in Windows-1251 (headerText), so read in it: bytes that happen to be valid UTF-8 as well are
+    // still Windows-1251 text.
+    QString text = Win1251::decode(bytes);
     const qsizetype nul = text.indexOf(QChar(u'\0'));
     if (nul >= 0)
         text.truncate(nul);

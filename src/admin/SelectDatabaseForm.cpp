@@ -117,6 +117,11 @@ TAddServerToListForm::TAddServerToListForm(QWidget *owner) : QDialog(owner)
 
 void TAddServerToListForm::Button1Click()
 {
+    // A "|" or a line break would shift the fields of the list's line.
+    if (!ServerList::fieldsFit(Edit1->text(), Edit2->text(), Edit3->text(), Edit4->text(), Edit5->text())) {
+        MsgDlg::show(lang(2728), lang(2337), MsgDlg::Ok, MsgDlg::Error);
+        return;
+    }
     if (!CheckBox1->isChecked()) {
         accept();
         return;
