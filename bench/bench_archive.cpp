@@ -163,6 +163,12 @@ BENCHMARK(BM_ExportArchive)->Unit(benchmark::kSecond)->Iterations(1)->Repetition
 void BM_ImportArchive(benchmark::State &state)
 {
     Fixture &f = fixture();
+    // Repetitions run interleaved: the archive is made here when the export has not run yet.
+    if (f.ready && !QFile::exists(f.file)) {
+        DbTransfer::Connection c;
+        if (c.open(embedded("bench_archive_src")))
+            DbTransfer::exportArchive(c, f.file);
+    }
     if (!f.ready || !QFile::exists(f.file)) {
         state.SkipWithError("no archive");
         return;
@@ -226,46 +232,47 @@ void BM_CopyEmbeddedAnchor(benchmark::State &state)
 }
 BENCHMARK(BM_CopyEmbeddedAnchor)->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(3)->UseRealTime();
 
-// Copy between two databases of the network server; the first is filled from the embedded source once.
-void BM_CopyNetwork(benchmark::State &state)
+// Two databases of the network server, the first filled from the embedded source; made once.
+bool networkSeeded()
 {
+    static int seeded = -1;
+    if (seeded >= 0)
+        return seeded == 1;
+    seeded = 0;
     Fixture &f = fixture();
     DbTransfer::Connection server;
-    if (!f.ready || !server.open(network(QString()))) {
+    if (!f.ready || !server.open(network(QString())))
+        return false;
+    for (const char *n : {"vantrelbencha", "vantrelbenchb"}) {
+        server.exec(QStringLiteral("DROP DATABASE IF EXISTS ") + n);
+        server.exec(QStringLiteral("CREATE DATABASE ") + n + " DEFAULT CHARACTER SET utf8mb4");
+        DbSession s;
+        s.HostName = "127.0.0.1";
+        s.DBUser = network(n).user;
+        s.DBPwd = network(n).password;
+        s.DBName = n;
+        ClientConnect::setDefaultPort(network(n).port);
+        NewDatabase::Package p;
+        p.folder = VANTREL_BIN_DIR "/";
+        if (!s.Open() || !NewDatabase::fillDatabase(s, p))
+            return false;
+    }
+    DbTransfer::Connection src, a;
+    if (!src.open(embedded("bench_archive_src")) || !a.open(network("vantrelbencha")) ||
+        !DbTransfer::copyDatabase(src, a).ok())
+        return false;
+    seeded = 1;
+    return true;
+}
+
+// Copy between two databases of the network server.
+void BM_CopyNetwork(benchmark::State &state)
+{
+    DbTransfer::Connection a, b;
+    if (!networkSeeded() || !a.open(network("vantrelbencha")) || !b.open(network("vantrelbenchb"))) {
         state.SkipWithError("no network server");
         return;
     }
-    static bool seeded = false;
-    DbTransfer::Connection src, a, b;
-    if (!seeded) {
-        for (const char *n : {"vantrelbencha", "vantrelbenchb"}) {
-            server.exec(QStringLiteral("DROP DATABASE IF EXISTS ") + n);
-            server.exec(QStringLiteral("CREATE DATABASE ") + n + " DEFAULT CHARACTER SET utf8mb4");
-            DbSession s;
-            s.HostName = "127.0.0.1";
-            s.DBUser = network(n).user;
-            s.DBPwd = network(n).password;
-            s.DBName = n;
-            ClientConnect::setDefaultPort(network(n).port);
-            NewDatabase::Package p;
-            p.folder = VANTREL_BIN_DIR "/";
-            if (!s.Open() || !NewDatabase::fillDatabase(s, p)) {
-                state.SkipWithError("cannot make the network databases");
-                return;
-            }
-        }
-        src.open(embedded("bench_archive_src"));
-        a.open(network("vantrelbencha"));
-        const DbTransfer::Result r = DbTransfer::copyDatabase(src, a);
-        if (!r.ok()) {
-            state.SkipWithError(("seeding: " + r.describe()).toStdString().c_str());
-            return;
-        }
-        seeded = true;
-    }
-    if (!a.isOpen())
-        a.open(network("vantrelbencha"));
-    b.open(network("vantrelbenchb"));
     double peak = 0;
     for (auto _ : state) {
         resetPeak();
@@ -281,8 +288,7 @@ BENCHMARK(BM_CopyNetwork)->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(
 void BM_CopyNetworkAnchor(benchmark::State &state)
 {
     DbTransfer::Connection b;
-    // After BM_CopyNetwork, which makes and seeds the databases.
-    if (!b.open(network("vantrelbenchb")) || b.queryInt("select count(*) from task_tasks") <= 0) {
+    if (!networkSeeded() || !b.open(network("vantrelbenchb"))) {
         state.SkipWithError("no network databases");
         return;
     }

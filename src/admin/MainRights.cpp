@@ -10,6 +10,7 @@
 #include "UserRights.h"
 #include "UserSelectForm.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QDateTime>
 #include <QHeaderView>
@@ -91,7 +92,7 @@ void fillRightsList(QTreeWidget *list, const std::array<TUserRights, kMaxUsers> 
 // The cell of a rights list clicked to switch one right: its item and column (2 to 5), or nullptr after the
 // message that says why the click changes nothing.
 QTreeWidgetItem *clickedRightCell(TFormMain &w, QTreeWidget *list, int x, int y, int selectedUid, TUserRights rights,
-                                  QWidget *deleteButton, int &column)
+                                  const QAction *deleteButton, int &column)
 {
     if (!list)
         return nullptr;

@@ -181,6 +181,9 @@ TEST(ArchiveFormat, OnlyRowStatementsOfTheMembersTableAreAccepted)
         {"insert into task_alarms (objgr, tamsg) values (-1.5e3, NULL)", E::None, "(-1.5e3,NULL)"},
         {"insert into task_alarms (objgr,tamsg) VALUES (1,'it''s\r\nraw')", E::None, "(1,'it\\'s\\r\\nraw')"},
         {"insert into task_alarms (TAMSG) VALUES ('\\Z\\0\\\"')", E::None, "('\\Z\\0\\\"')"},
+        // Texts not as the writer escapes them are escaped again: a \t escape, a raw double quote.
+        {"insert into task_alarms (tamsg) VALUES ('a\\tb\\\\')", E::None, "('a\tb\\\\')"},
+        {"insert into task_alarms (tamsg,tskid) VALUES ('p\"q','\\\\')", E::None, "('p\\\"q','\\\\')"},
         {"delete from task_alarms", E::NotInsert, ""},
         {"insert into task_users (objgr) VALUES (1)", E::WrongTable, ""},
         {"insert into task_alarms (upwd) VALUES ('x')", E::UnknownColumn, ""},

@@ -262,15 +262,19 @@ TEST_F(DatabaseCommandsTest, CreateADatabaseSwitchesToItAndRestarts)
     EXPECT_EQ(afterRun.doneCaption, "L2388");
     EXPECT_EQ(launches, 1);
     EXPECT_EQ(shown(), QStringList{"L2729/L2731"});
-    // A name typed with the stem gets it once.
-    TestEnv::resetBoxes();
-    answerInputs({"vantrel" + typed + "b"});
-    EXPECT_TRUE(trigger(w->MenuCreateDatabase));
-    EXPECT_EQ(w->DBName, "vantrel" + typed + "b");
-    EXPECT_EQ(launches, 2);
     DbTransfer::Connection made;
     ASSERT_TRUE(made.open({QString(), "root", QString(), "vantrel" + typed, 0}));
     EXPECT_EQ(made.queryInt("select count(*) from task_users where grid=0 and uid=0"), 1);
+}
+
+TEST_F(DatabaseCommandsTest, ANameTypedWithTheStemGetsItOnce)
+{
+    const QString typed = QString("vantrel%1b").arg(QCoreApplication::applicationPid());
+    answerDialogs(QString());
+    answerInputs({typed});
+    EXPECT_TRUE(trigger(w->MenuCreateDatabase)) << shown().join('\n').toStdString();
+    EXPECT_EQ(w->DBName, typed);
+    EXPECT_EQ(launches, 1);
 }
 
 TEST_F(DatabaseCommandsTest, DeleteNeverTheCurrentDatabase)

@@ -155,8 +155,21 @@ TEST(SyncKillHelper, Run)
     say("ready");
     QElapsedTimer t;
     t.start();
-    const DbSync::Result r = DbSync::synchronize(m, s, kStamp);
-    say(QString("done ok=%1 took=%2 %3").arg(r.ok() ? 1 : 0).arg(t.elapsed()).arg(r.describe()));
+    qint64 swapAt = -1;
+    DbSync::Hooks hooks;
+    hooks.copy = [&](DbTransfer::Step step, const QString &) {
+        if (step == DbTransfer::Step::BeforeSwap) {
+            swapAt = t.elapsed();
+            say("swapping");
+        }
+        return false;
+    };
+    const DbSync::Result r = DbSync::synchronize(m, s, kStamp, {}, hooks);
+    say(QString("done ok=%1 took=%2 swap=%3 %4")
+            .arg(r.ok() ? 1 : 0)
+            .arg(t.elapsed())
+            .arg(t.elapsed() - swapAt)
+            .arg(r.describe()));
     for (;;)
         QThread::msleep(1000);
 }
@@ -229,7 +242,7 @@ TEST(SyncKillSafety, KilledAtRandomMomentsLeavesEachDatabaseBeforeOrAfterTheRun)
     QRandomGenerator random(20261217);
     constexpr int kRounds = 14;
     int kills = 0, inside = 0, damaged = 0, half = 0, ahead = 0, records = 0, after = 0, before = 0;
-    int took = 0;
+    int took = 0, swap = 0;
     QStringList seen;
     for (int round = 0; round <= kRounds + 1; ++round) {
         Helper h;
@@ -258,8 +271,14 @@ TEST(SyncKillSafety, KilledAtRandomMomentsLeavesEachDatabaseBeforeOrAfterTheRun)
             ASSERT_TRUE(h.waitFor("done"));
             ASSERT_EQ(h.value("done", "ok"), 1) << h.line("done").toStdString();
             took = std::max(1, h.value("done", "took"));
-        } else {
+            swap = std::max(1, h.value("done", "swap"));
+        } else if (round % 2) {
+            // At any moment of the run.
             QThread::msleep(random.bounded(took + took / 5 + 1));
+        } else {
+            // Aimed at the end of the run: the master's merge kept, the slave's copy swapped in.
+            ASSERT_TRUE(h.waitFor("swapping")) << h.out.toStdString();
+            QThread::msleep(random.bounded(2 * swap + 1));
         }
         h.kill();
         if (round > 0) {
@@ -268,9 +287,9 @@ TEST(SyncKillSafety, KilledAtRandomMomentsLeavesEachDatabaseBeforeOrAfterTheRun)
                 ++inside;
         }
     }
-    std::printf("synchronisation: a run of %d ms, kills %d (%d during the run), damaged tables %d, databases half "
+    std::printf("synchronisation: a run of %d ms (%d from the swap), kills %d (%d during the run), damaged tables %d, databases half "
                 "done %d, slave ahead of the master %d, records not matching %d, pairs after %d, before %d\n",
-                took, kills, inside, damaged, half, ahead, records, after, before);
+                took, swap, kills, inside, damaged, half, ahead, records, after, before);
     EXPECT_GT(inside, 0);
     EXPECT_EQ(damaged, 0) << seen.join('\n').toStdString();
     EXPECT_EQ(half, 0) << seen.join('\n').toStdString();
