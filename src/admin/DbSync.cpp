@@ -764,32 +764,25 @@ const std::vector<MergeEntry> &mergeList()
               "objgr,tskid,taevent", 5, "isiii", 11, 4, 2, 12);
         static const int folderCaptions[] = {1615, 1616, 1617, 1618, 1619};
         static const int objectCaptions[] = {8, 18, 24, 32, 28};
-        for (int g = 0; g < 5; ++g) {
-            MergeEntry e;
-            e.captionLine = folderCaptions[g];
-            e.table = QStringLiteral("task_folders");
-            e.kind = Kind::Folders;
-            e.objgr = g;
-            e.columns = folderColumns();
-            e.sortOrder = QStringLiteral("objgr,tfpath");
-            e.keyCount = 2;
-            e.keyTypes = QStringLiteral("is");
-            e.stampPos = 9;
-            l.push_back(e);
-        }
-        for (int g = 0; g < 5; ++g) {
-            MergeEntry e;
-            e.captionLine = objectCaptions[g];
-            e.table = QStringLiteral("task_tasks");
-            e.kind = Kind::Objects;
-            e.objgr = g;
-            e.columns = objectColumns();
-            e.sortOrder = QStringLiteral("tskpath");
-            e.keyCount = 3;
-            e.keyTypes = QStringLiteral("iss");
-            e.stampPos = 29;
-            l.push_back(e);
-        }
+        // The folder and the object entries, one per object group.
+        auto tree = [&](Kind kind, const int *captions, const char *table, const QStringList &columns,
+                        const char *sort, int keys, const char *types, int stamp) {
+            for (int g = 0; g < 5; ++g) {
+                MergeEntry e;
+                e.captionLine = captions[g];
+                e.table = QString::fromLatin1(table);
+                e.kind = kind;
+                e.objgr = g;
+                e.columns = columns;
+                e.sortOrder = QString::fromLatin1(sort);
+                e.keyCount = keys;
+                e.keyTypes = QString::fromLatin1(types);
+                e.stampPos = stamp;
+                l.push_back(e);
+            }
+        };
+        tree(Kind::Folders, folderCaptions, "task_folders", folderColumns(), "objgr,tfpath", 2, "is", 9);
+        tree(Kind::Objects, objectCaptions, "task_tasks", objectColumns(), "tskpath", 3, "iss", 29);
         return l;
     }();
     return list;

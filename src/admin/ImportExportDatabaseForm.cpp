@@ -184,14 +184,7 @@ void TImportExportDatabaseForm::Button1Click()
     Running = false;
 }
 
-void TImportExportDatabaseForm::Button2Click()
-{
-    if (Running)
-        return;
-    if (FormMain)
-        FormMain->StopFlashWindow();
-    accept();
-}
+void TImportExportDatabaseForm::Button2Click() { ProgressBoxes::closeWindow(this, Running); }
 
 QString TImportExportDatabaseForm::chooseFile(QFileDialog *d, const QString &proposed)
 {

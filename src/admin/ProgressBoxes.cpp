@@ -78,6 +78,15 @@ QHBoxLayout *startClose(QDialog *window, QPushButton *&start, QPushButton *&clos
     return buttons;
 }
 
+void closeWindow(QDialog *window, bool running)
+{
+    if (running)
+        return;
+    if (FormMain)
+        FormMain->StopFlashWindow();
+    window->accept();
+}
+
 int percent(qint64 done, qint64 total) { return total > 0 ? int(qMin<qint64>(100, done * 100 / total)) : 0; }
 
 void refresh() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }

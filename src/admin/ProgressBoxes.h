@@ -36,6 +36,9 @@ void addRow(const Box &b, QLabel *label, QLabel *pane);
 QHBoxLayout *startClose(QDialog *window, QPushButton *&start, QPushButton *&close, const QString &startText,
                         const QString &closeText);
 
+// Close of a run's window: nothing while the run lasts; else the task-bar stops flashing and the window closes.
+void closeWindow(QDialog *window, bool running);
+
 // A percentage of done in total, 0 when there is no total.
 int percent(qint64 done, qint64 total);
 // The window repaints; the user's input waits until the run is over.

@@ -348,11 +348,4 @@ void TSynchronizeDatabaseForm::Button1Click()
     Running = false;
 }
 
-void TSynchronizeDatabaseForm::Button2Click()
-{
-    if (Running)
-        return;
-    if (FormMain)
-        FormMain->StopFlashWindow();
-    accept();
-}
+void TSynchronizeDatabaseForm::Button2Click() { ProgressBoxes::closeWindow(this, Running); }
