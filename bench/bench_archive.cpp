@@ -2,7 +2,10 @@
 // an archive, import from it, and a copy between two databases of a network server (when one answers on
 // VANTREL_TEST_NET_PORT, default 3306, as user VANTREL_TEST_NET_USER). Peak resident memory of each run is
 // reported as peak_rss_MB (the process's high-water mark reset before the run), the time over the aim as of_aim_10s.
+// A copy between two databases stands beside its plain-SQL anchor: every table emptied and filled by one
+// INSERT ... SELECT from the other database.
 #include "BenchSchema.h"
+#include "Ratio.h"
 #include "ClientConnect.h"
 #include "DbTransfer.h"
 #include "NewDatabase.h"
@@ -160,6 +163,12 @@ BENCHMARK(BM_ExportArchive)->Unit(benchmark::kSecond)->Iterations(1)->Repetition
 void BM_ImportArchive(benchmark::State &state)
 {
     Fixture &f = fixture();
+    // Repetitions run interleaved: the archive is made here when the export has not run yet.
+    if (f.ready && !QFile::exists(f.file)) {
+        DbTransfer::Connection c;
+        if (c.open(embedded("bench_archive_src")))
+            DbTransfer::exportArchive(c, f.file);
+    }
     if (!f.ready || !QFile::exists(f.file)) {
         state.SkipWithError("no archive");
         return;
@@ -181,46 +190,89 @@ void BM_ImportArchive(benchmark::State &state)
 }
 BENCHMARK(BM_ImportArchive)->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(3);
 
-// Copy between two databases of the network server; the first is filled from the embedded source once.
-void BM_CopyNetwork(benchmark::State &state)
+// The anchor of a copy: each table emptied and refilled from the source's by one statement on the server.
+bool copyAnchor(DbTransfer::Connection &target, const QString &sourceDb)
+{
+    bool ok = true;
+    for (const QString &t : DbArchive::tables())
+        ok = target.exec(QStringLiteral("DELETE FROM ") + t) &&
+             target.exec(QStringLiteral("INSERT INTO ") + t + QStringLiteral(" SELECT * FROM ") + sourceDb + u'.' + t) &&
+             ok;
+    return ok;
+}
+
+// Copy between two embedded databases, and its anchor.
+void BM_CopyEmbedded(benchmark::State &state)
 {
     Fixture &f = fixture();
+    DbTransfer::Connection src, dst;
+    if (!f.ready || !src.open(embedded("bench_archive_src")) || !dst.open(embedded("bench_archive_dst"))) {
+        state.SkipWithError("no fixture");
+        return;
+    }
+    for (auto _ : state) {
+        const DbTransfer::Result r = DbTransfer::copyDatabase(src, dst);
+        if (!r.ok())
+            state.SkipWithError(r.describe().toStdString().c_str());
+    }
+}
+BENCHMARK(BM_CopyEmbedded)->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(3)->UseRealTime();
+
+void BM_CopyEmbeddedAnchor(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    DbTransfer::Connection dst;
+    if (!f.ready || !dst.open(embedded("bench_archive_dst"))) {
+        state.SkipWithError("no fixture");
+        return;
+    }
+    for (auto _ : state)
+        if (!copyAnchor(dst, "bench_archive_src"))
+            state.SkipWithError(dst.lastError().toStdString().c_str());
+}
+BENCHMARK(BM_CopyEmbeddedAnchor)->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(3)->UseRealTime();
+
+// Two databases of the network server, the first filled from the embedded source; made once.
+bool networkSeeded()
+{
+    static int seeded = -1;
+    if (seeded >= 0)
+        return seeded == 1;
+    seeded = 0;
+    Fixture &f = fixture();
     DbTransfer::Connection server;
-    if (!f.ready || !server.open(network(QString()))) {
+    if (!f.ready || !server.open(network(QString())))
+        return false;
+    for (const char *n : {"vantrelbencha", "vantrelbenchb"}) {
+        server.exec(QStringLiteral("DROP DATABASE IF EXISTS ") + n);
+        server.exec(QStringLiteral("CREATE DATABASE ") + n + " DEFAULT CHARACTER SET utf8mb4");
+        DbSession s;
+        s.HostName = "127.0.0.1";
+        s.DBUser = network(n).user;
+        s.DBPwd = network(n).password;
+        s.DBName = n;
+        ClientConnect::setDefaultPort(network(n).port);
+        NewDatabase::Package p;
+        p.folder = VANTREL_BIN_DIR "/";
+        if (!s.Open() || !NewDatabase::fillDatabase(s, p))
+            return false;
+    }
+    DbTransfer::Connection src, a;
+    if (!src.open(embedded("bench_archive_src")) || !a.open(network("vantrelbencha")) ||
+        !DbTransfer::copyDatabase(src, a).ok())
+        return false;
+    seeded = 1;
+    return true;
+}
+
+// Copy between two databases of the network server.
+void BM_CopyNetwork(benchmark::State &state)
+{
+    DbTransfer::Connection a, b;
+    if (!networkSeeded() || !a.open(network("vantrelbencha")) || !b.open(network("vantrelbenchb"))) {
         state.SkipWithError("no network server");
         return;
     }
-    static bool seeded = false;
-    DbTransfer::Connection src, a, b;
-    if (!seeded) {
-        for (const char *n : {"vantrelbencha", "vantrelbenchb"}) {
-            server.exec(QStringLiteral("DROP DATABASE IF EXISTS ") + n);
-            server.exec(QStringLiteral("CREATE DATABASE ") + n + " DEFAULT CHARACTER SET utf8mb4");
-            DbSession s;
-            s.HostName = "127.0.0.1";
-            s.DBUser = network(n).user;
-            s.DBPwd = network(n).password;
-            s.DBName = n;
-            ClientConnect::setDefaultPort(network(n).port);
-            NewDatabase::Package p;
-            p.folder = VANTREL_BIN_DIR "/";
-            if (!s.Open() || !NewDatabase::fillDatabase(s, p)) {
-                state.SkipWithError("cannot make the network databases");
-                return;
-            }
-        }
-        src.open(embedded("bench_archive_src"));
-        a.open(network("vantrelbencha"));
-        const DbTransfer::Result r = DbTransfer::copyDatabase(src, a);
-        if (!r.ok()) {
-            state.SkipWithError(("seeding: " + r.describe()).toStdString().c_str());
-            return;
-        }
-        seeded = true;
-    }
-    if (!a.isOpen())
-        a.open(network("vantrelbencha"));
-    b.open(network("vantrelbenchb"));
     double peak = 0;
     for (auto _ : state) {
         resetPeak();
@@ -231,12 +283,28 @@ void BM_CopyNetwork(benchmark::State &state)
     }
     state.counters["peak_rss_MB"] = peak;
 }
-BENCHMARK(BM_CopyNetwork)->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_CopyNetwork)->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(3)->UseRealTime();
+
+void BM_CopyNetworkAnchor(benchmark::State &state)
+{
+    DbTransfer::Connection b;
+    if (!networkSeeded() || !b.open(network("vantrelbenchb"))) {
+        state.SkipWithError("no network databases");
+        return;
+    }
+    for (auto _ : state)
+        if (!copyAnchor(b, "vantrelbencha"))
+            state.SkipWithError(b.lastError().toStdString().c_str());
+}
+BENCHMARK(BM_CopyNetworkAnchor)->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(3)->UseRealTime();
 
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    return BenchSchema::runOnEmbeddedServer(argc, argv);
+    return BenchSchema::runOnEmbeddedServer(
+        argc, argv, {},
+        {{"BM_CopyEmbedded", "BM_CopyEmbeddedAnchor", "copy between two embedded databases / INSERT ... SELECT"},
+         {"BM_CopyNetwork", "BM_CopyNetworkAnchor", "copy between two network databases / INSERT ... SELECT"}});
 }

@@ -93,7 +93,9 @@ QByteArray headerText(const Header &h)
 
 bool parseHeader(const QByteArray &bytes, Header &h)
 {
-    QString text = QString::fromUtf8(memberUtf8(bytes));
+    // Written in Windows-1251 (headerText), so read in it: bytes that happen to be valid UTF-8 as well are
+    // still Windows-1251 text.
+    QString text = Win1251::decode(bytes);
     const qsizetype nul = text.indexOf(QChar(u'\0'));
     if (nul >= 0)
         text.truncate(nul);
@@ -239,6 +241,31 @@ bool literal(Cursor &c, QByteArray &out)
         return false;
     if (*c.p == '\'') {
         ++c.p;
+        // A text as the writer escapes it (appendEscaped) is taken as it stands: only its escapes, none of the
+        // characters they stand for.
+        for (const char *q = c.p; q < c.end; ++q) {
+            const char ch = *q;
+            if (ch == '\'') {
+                if (q + 1 < c.end && q[1] == '\'')
+                    break; // a doubled quote: read below
+                out.append('\'');
+                out.append(c.p, q - c.p);
+                out.append('\'');
+                c.p = q + 1;
+                return true;
+            }
+            if (ch == '\\') {
+                if (q + 1 >= c.end)
+                    break;
+                const char e = q[1];
+                if (e != '0' && e != 'n' && e != 'r' && e != 'Z' && e != '\\' && e != '\'' && e != '"')
+                    break;
+                ++q;
+                continue;
+            }
+            if (ch == '\0' || ch == '\n' || ch == '\r' || ch == '"' || ch == '\x1a')
+                break;
+        }
         QByteArray raw;
         for (;;) {
             if (c.atEnd())

@@ -36,7 +36,7 @@ struct Header {
 };
 // The five header lines, each ended by CR LF.
 QByteArray headerText(const Header &h);
-// The current layout from five lines on, the older one (count, token) below; false when there are fewer than
+// The header is Windows-1251 text. The current layout from five lines on, the older one (count, token) below; false when there are fewer than
 // two lines or the count is not an integer.
 bool parseHeader(const QByteArray &bytes, Header &h);
 // The version part of the version row's text: from its 8th character up to its first ",".

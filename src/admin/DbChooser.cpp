@@ -6,7 +6,12 @@
 #include "SchemaUpgrade.h"
 #include "SqlText.h"
 
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
 #include <mysql.h>
+#include <thread>
 #include <vector>
 
 namespace DbChooser {
@@ -96,26 +101,24 @@ ServerIdentity identityOf(DbSession &db)
     return id;
 }
 
-Listing listDatabases(const Server &server, const ServerIdentity &current, const QString &currentDb,
-                      const std::atomic<bool> *cancel)
+namespace {
+
+// The listing over an open connection of this thread.
+Listing listOn(MYSQL *h, const ServerIdentity &current, const QString &currentDb, const std::atomic<bool> *cancel)
 {
-    ThreadScope thread;
     Listing out;
     auto cancelled = [cancel] { return cancel && cancel->load(); };
-    MYSQL *h = ClientConnect::openHere(server.host, server.login, server.password, server.portNumber());
     if (!h)
         return out;
     out.server = identityHere(h);
     std::vector<QStringList> names;
     if (!rows(h, "show databases", names) || names.empty()) {
-        mysql_close(h);
         out.status = Listing::BadConnection;
         return out;
     }
     const bool currentServer = out.server.valid() && out.server == current;
     for (const QStringList &r : names) {
         if (cancelled()) {
-            mysql_close(h);
             out.status = Listing::Cancelled;
             return out;
         }
@@ -140,9 +143,101 @@ Listing listDatabases(const Server &server, const ServerIdentity &current, const
         d.token = first(h, "select s1 from task_properties where objgr=1000 and objid=2");
         out.databases.append(d);
     }
-    mysql_close(h);
     out.status = Listing::Ok;
     return out;
+}
+
+} // namespace
+
+Listing listDatabases(const Server &server, const ServerIdentity &current, const QString &currentDb,
+                      const std::atomic<bool> *cancel)
+{
+    ThreadScope thread;
+    MYSQL *h = ClientConnect::openHere(server.host, server.login, server.password, server.portNumber());
+    if (!h)
+        return Listing();
+    Listing out = listOn(h, current, currentDb, cancel);
+    mysql_close(h);
+    return out;
+}
+
+struct ServerLink::State {
+    std::mutex mutex;
+    std::condition_variable cv;
+    std::deque<std::function<void(MYSQL *&)>> jobs;
+    bool gone = false;
+
+    Done post(std::function<void(MYSQL *&)> job)
+    {
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        {
+            std::lock_guard<std::mutex> l(mutex);
+            jobs.push_back([job = std::move(job), done](MYSQL *&h) {
+                job(h);
+                *done = true;
+            });
+        }
+        cv.notify_all();
+        return done;
+    }
+    void run()
+    {
+        ThreadScope thread;
+        MYSQL *h = nullptr;
+        for (;;) {
+            std::function<void(MYSQL *&)> job;
+            {
+                std::unique_lock<std::mutex> l(mutex);
+                cv.wait(l, [this] { return gone || !jobs.empty(); });
+                if (jobs.empty())
+                    break;
+                job = std::move(jobs.front());
+                jobs.pop_front();
+            }
+            job(h);
+        }
+        if (h)
+            mysql_close(h);
+    }
+};
+
+ServerLink::ServerLink() : d(std::make_shared<State>())
+{
+    std::thread([state = d] { state->run(); }).detach();
+}
+
+ServerLink::~ServerLink()
+{
+    {
+        std::lock_guard<std::mutex> l(d->mutex);
+        d->gone = true;
+    }
+    d->cv.notify_all();
+}
+
+ServerLink::Done ServerLink::connect(const Server &server, std::shared_ptr<bool> connected)
+{
+    return d->post([server, connected](MYSQL *&h) {
+        if (h)
+            mysql_close(h);
+        h = ClientConnect::openHere(server.host, server.login, server.password, server.portNumber());
+        *connected = h != nullptr;
+    });
+}
+
+ServerLink::Done ServerLink::list(const ServerIdentity &current, const QString &currentDb,
+                                  std::shared_ptr<Listing> out, std::shared_ptr<std::atomic<bool>> cancel)
+{
+    return d->post([current, currentDb, out, cancel](MYSQL *&h) { *out = listOn(h, current, currentDb, cancel.get()); });
+}
+
+ServerLink::Done ServerLink::close()
+{
+    return d->post([](MYSQL *&h) {
+        if (h)
+            mysql_close(h);
+        h = nullptr;
+    });
 }
 
 int probeServer(const Server &server)

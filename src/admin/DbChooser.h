@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <atomic>
+#include <memory>
 
 class DbSession;
 
@@ -51,6 +52,30 @@ struct Listing {
 // current (the same identity). cancel, when set, stops the listing between two databases.
 Listing listDatabases(const Server &server, const ServerIdentity &current, const QString &currentDb,
                       const std::atomic<bool> *cancel = nullptr);
+
+// The chooser's connection to one server, without a database, on a thread of its own: its calls run there
+// in turn, each answering through a flag the caller watches, so that the caller can stop waiting for a host
+// that does not answer. The thread closes the connection and ends once the link is gone and the calls queued
+// before are over.
+class ServerLink {
+public:
+    ServerLink();
+    ~ServerLink();
+    ServerLink(const ServerLink &) = delete;
+    ServerLink &operator=(const ServerLink &) = delete;
+
+    using Done = std::shared_ptr<std::atomic<bool>>;
+    // Connects to the server; connected tells whether it answered.
+    Done connect(const Server &server, std::shared_ptr<bool> connected);
+    // The listing of listDatabases over the connection (Unreachable when there is none).
+    Done list(const ServerIdentity &current, const QString &currentDb, std::shared_ptr<Listing> out,
+              std::shared_ptr<std::atomic<bool>> cancel);
+    Done close();
+
+private:
+    struct State;
+    std::shared_ptr<State> d;
+};
 
 // The add-server test: -1 no connection, 0 nothing usable, 1 databases but none of the program's, 2 at
 // least one database whose name begins with "vantrel". Runs on the calling thread.

@@ -227,7 +227,7 @@ private:
     bool m_held = false;
 };
 
-struct Run {
+struct Merge {
     Connection &master, &slave;
     const Progress &progress;
     const Hooks &hooks;
@@ -494,6 +494,50 @@ struct Run {
                          .toUtf8());
     }
 
+    // A row of the master's tree: under its key, and its number as the highest child of its parent so far
+    // (parents keyed by prefix and path).
+    static void addMasterRow(QHash<QByteArray, MasterRow> &rows, QHash<QByteArray, int> &highest, const QByteArray &key,
+                             const QByteArray &prefix, const QByteArray &path, const QByteArray &stamp)
+    {
+        MasterRow m;
+        m.path = path;
+        m.stamp = stamp;
+        rows.insert(key, m);
+        if (path.size() >= kSegment) {
+            const QByteArray parent = prefix + path.left(path.size() - kSegment);
+            highest[parent] = std::max(highest.value(parent), lastSegment(QString::fromLatin1(path)));
+        }
+    }
+    // A tree row the master has: replaced at the master's place when the slave's is newer. placed gives the
+    // row's values at a master path.
+    template <class Placed>
+    bool mergeKnown(const MergeEntry &e, const Columns &cols, MasterRow &m, const QByteArray &stamp, Placed &&placed)
+    {
+        if (older(m.stamp, stamp)) {
+            updated();
+            const std::vector<QByteArray> values = placed(m.path);
+            if (!write(e.table, updateSql(e.table, cols, values, e.keyCount, keyCondition(cols, values, e.keyCount))))
+                return false;
+            m.stamp = stamp;
+        }
+        rowDone();
+        return true;
+    }
+    // A new tree row written at its fresh path, then known as the master's.
+    template <class Placed>
+    bool addPlaced(const MergeEntry &e, const Columns &cols, Placed &&placed, QHash<QByteArray, MasterRow> &rows,
+                   const QByteArray &key, const QByteArray &path, const QByteArray &stamp)
+    {
+        if (!write(e.table, insertSql(e.table, cols, placed(path))))
+            return false;
+        MasterRow m;
+        m.path = path;
+        m.stamp = stamp;
+        rows.insert(key, m);
+        rowDone();
+        return true;
+    }
+
     bool mergeFolders(int entry, const MergeEntry &e)
     {
         const QByteArray g = QByteArray::number(e.objgr);
@@ -505,16 +549,8 @@ struct Run {
             return fail(Error::Server, e.table, error);
         QHash<QByteArray, MasterRow> masterRows; // tfid
         QHash<QByteArray, int> highest;          // parent path -> highest child number
-        for (const Cells &r : mrows) {
-            MasterRow m;
-            m.path = r[1];
-            m.stamp = r[2];
-            masterRows.insert(r[0], m);
-            if (m.path.size() >= kSegment) {
-                const QByteArray parent = m.path.left(m.path.size() - kSegment);
-                highest[parent] = std::max(highest.value(parent), lastSegment(QString::fromLatin1(m.path)));
-            }
-        }
+        for (const Cells &r : mrows)
+            addMasterRow(masterRows, highest, r[0], QByteArray(), r[1], r[2]);
         mrows.clear();
         tableStart(entry, slave.queryInt(QStringLiteral("select count(OBJGR) from task_folders where objgr=") +
                                          QString::number(e.objgr)));
@@ -533,19 +569,16 @@ struct Run {
                 const QByteArray stamp = row.null[size_t(e.stampPos)] ? QByteArray() : row[e.stampPos];
                 if (!slaveIdByPath.contains(path))
                     slaveIdByPath.insert(path, tfid);
+                auto placed = [&](const QByteArray &masterPath) {
+                    std::vector<QByteArray> values = literals(row, cols);
+                    values[kFolderPath] = quotedText(QString::fromLatin1(masterPath));
+                    values[kFolderLevel] = QByteArray::number(masterPath.size() / kSegment);
+                    return values;
+                };
                 auto it = masterRows.find(tfid);
                 if (it != masterRows.end()) {
-                    if (older(it->stamp, stamp)) {
-                        updated();
-                        std::vector<QByteArray> values = literals(row, cols);
-                        values[kFolderPath] = quotedText(QString::fromLatin1(it->path));
-                        values[kFolderLevel] = QByteArray::number(it->path.size() / kSegment);
-                        if (!write(e.table, updateSql(e.table, cols, values, e.keyCount,
-                                                      keyCondition(cols, values, e.keyCount))))
-                            return false;
-                        it->stamp = stamp;
-                    }
-                    rowDone();
+                    if (!mergeKnown(e, cols, *it, stamp, placed))
+                        return false;
                     continue;
                 }
                 added();
@@ -560,17 +593,9 @@ struct Run {
                 const QString fresh = childPath(QString::fromLatin1(parentPath), highest.value(parentPath));
                 if (fresh.isEmpty() || fresh.size() > kFolderPathMax)
                     return fail(Error::LevelFull, e.table, QStringLiteral("under ") + QString::fromLatin1(parentPath));
-                std::vector<QByteArray> values = literals(row, cols);
-                values[kFolderPath] = quotedText(fresh);
-                values[kFolderLevel] = QByteArray::number(fresh.size() / kSegment);
-                if (!write(e.table, insertSql(e.table, cols, values)))
+                if (!addPlaced(e, cols, placed, masterRows, tfid, fresh.toLatin1(), stamp))
                     return false;
                 highest[parentPath] = lastSegment(fresh);
-                MasterRow m;
-                m.path = fresh.toLatin1();
-                m.stamp = stamp;
-                masterRows.insert(tfid, m);
-                rowDone();
             }
         }
         if (!reader.ok())
@@ -593,16 +618,8 @@ struct Run {
             return fail(Error::Server, e.table, error);
         QHash<QByteArray, MasterRow> masterRows; // tfid + tskid
         QHash<QByteArray, int> highest;          // tfid + parent path -> highest child number
-        for (const Cells &r : rows) {
-            MasterRow m;
-            m.path = r[2];
-            m.stamp = r[3];
-            masterRows.insert(r[0] + '\x1f' + r[1], m);
-            if (m.path.size() >= kSegment) {
-                const QByteArray k = r[0] + '\x1f' + m.path.left(m.path.size() - kSegment);
-                highest[k] = std::max(highest.value(k), lastSegment(QString::fromLatin1(m.path)));
-            }
-        }
+        for (const Cells &r : rows)
+            addMasterRow(masterRows, highest, r[0] + '\x1f' + r[1], r[0] + '\x1f', r[2], r[3]);
         rows.clear();
         tableStart(entry, slave.queryInt(QStringLiteral("select count(OBJGR) from task_tasks where objgr=") + g));
         Reader reader(slave, QStringLiteral("select ") + e.columns.join(u',') + QStringLiteral(" from ") + e.table +
@@ -643,15 +660,8 @@ struct Run {
                 };
                 auto it = masterRows.find(key);
                 if (it != masterRows.end()) {
-                    if (older(it->stamp, stamp)) {
-                        updated();
-                        const std::vector<QByteArray> values = placed(it->path);
-                        if (!write(e.table, updateSql(e.table, cols, values, e.keyCount,
-                                                      keyCondition(cols, values, e.keyCount))))
-                            return false;
-                        it->stamp = stamp;
-                    }
-                    rowDone();
+                    if (!mergeKnown(e, cols, *it, stamp, placed))
+                        return false;
                     continue;
                 }
                 added();
@@ -672,14 +682,9 @@ struct Run {
                     return fail(Error::LevelFull, e.table,
                                 QStringLiteral("folder ") + QString::fromLatin1(tfid) + QStringLiteral(" under ") +
                                     QString::fromLatin1(parentPath));
-                if (!write(e.table, insertSql(e.table, cols, placed(fresh.toLatin1()))))
+                if (!addPlaced(e, cols, placed, masterRows, key, fresh.toLatin1(), stamp))
                     return false;
                 highest[level] = lastSegment(fresh);
-                MasterRow m;
-                m.path = fresh.toLatin1();
-                m.stamp = stamp;
-                masterRows.insert(key, m);
-                rowDone();
             }
         }
         if (!reader.ok())
@@ -687,11 +692,17 @@ struct Run {
         return true;
     }
 
-    qint64 countAll(Connection &c, int phase)
+    // The rows of a phase, the tables left out not counted.
+    qint64 countAll(Connection &c, int phase, const QStringList &leftOut)
     {
         qint64 total = 0;
-        for (const QString &s : countStatements(phase))
-            total += std::max<qint64>(0, c.queryInt(s));
+        for (const QString &s : countStatements(phase)) {
+            bool out = false;
+            for (const QString &t : leftOut)
+                out = out || s.endsWith(u' ' + t);
+            if (!out)
+                total += std::max<qint64>(0, c.queryInt(s));
+        }
         return total;
     }
 };
@@ -702,9 +713,9 @@ QString readBase(Connection &c)
                          QString::number(kLastRunRecord));
 }
 
-bool writeBase(Connection &c, const QString &stamp)
+bool writeBase(Connection &c, const QString &stamp, const QString &table = QStringLiteral("task_properties"))
 {
-    return c.exec(QStringLiteral("replace into task_properties (objgr,objid,s1,s2,s3) values (1000,") +
+    return c.exec(QStringLiteral("replace into ") + ident(table) + QStringLiteral(" (objgr,objid,s1,s2,s3) values (1000,") +
                   QString::number(kLastRunRecord) + QStringLiteral(",") +
                   QString::fromLatin1(quotedText(stamp)) + QStringLiteral(",NULL,NULL)"));
 }
@@ -753,32 +764,25 @@ const std::vector<MergeEntry> &mergeList()
               "objgr,tskid,taevent", 5, "isiii", 11, 4, 2, 12);
         static const int folderCaptions[] = {1615, 1616, 1617, 1618, 1619};
         static const int objectCaptions[] = {8, 18, 24, 32, 28};
-        for (int g = 0; g < 5; ++g) {
-            MergeEntry e;
-            e.captionLine = folderCaptions[g];
-            e.table = QStringLiteral("task_folders");
-            e.kind = Kind::Folders;
-            e.objgr = g;
-            e.columns = folderColumns();
-            e.sortOrder = QStringLiteral("objgr,tfpath");
-            e.keyCount = 2;
-            e.keyTypes = QStringLiteral("is");
-            e.stampPos = 9;
-            l.push_back(e);
-        }
-        for (int g = 0; g < 5; ++g) {
-            MergeEntry e;
-            e.captionLine = objectCaptions[g];
-            e.table = QStringLiteral("task_tasks");
-            e.kind = Kind::Objects;
-            e.objgr = g;
-            e.columns = objectColumns();
-            e.sortOrder = QStringLiteral("tskpath");
-            e.keyCount = 3;
-            e.keyTypes = QStringLiteral("iss");
-            e.stampPos = 29;
-            l.push_back(e);
-        }
+        // The folder and the object entries, one per object group.
+        auto tree = [&](Kind kind, const int *captions, const char *table, const QStringList &columns,
+                        const char *sort, int keys, const char *types, int stamp) {
+            for (int g = 0; g < 5; ++g) {
+                MergeEntry e;
+                e.captionLine = captions[g];
+                e.table = QString::fromLatin1(table);
+                e.kind = kind;
+                e.objgr = g;
+                e.columns = columns;
+                e.sortOrder = QString::fromLatin1(sort);
+                e.keyCount = keys;
+                e.keyTypes = QString::fromLatin1(types);
+                e.stampPos = stamp;
+                l.push_back(e);
+            }
+        };
+        tree(Kind::Folders, folderCaptions, "task_folders", folderColumns(), "objgr,tfpath", 2, "is", 9);
+        tree(Kind::Objects, objectCaptions, "task_tasks", objectColumns(), "tskpath", 3, "iss", 29);
         return l;
     }();
     return list;
@@ -831,13 +835,33 @@ QStringList masterLockTables()
     return t;
 }
 
-QStringList slaveLockTables()
+QStringList slaveLockTables(const QStringList &copied)
 {
     QStringList t;
+    for (const QString &table : copied)
+        t << table << DbTransfer::TableCopy::stagingName(table);
+    t << QStringLiteral("task_properties") << DbTransfer::TableCopy::stagingName(QStringLiteral("task_properties"));
+    // The tables left out stay locked too: nothing else writes the slave while it is being replaced.
     for (const CopyEntry &e : copyList())
-        t << e.table << DbTransfer::TableCopy::stagingName(e.table);
-    t << QStringLiteral("task_properties");
+        if (!copied.contains(e.table))
+            t << e.table;
     return t;
+}
+
+int copyIndex(const QString &table)
+{
+    for (int i = 0; i < int(copyList().size()); ++i)
+        if (copyList()[size_t(i)].table == table)
+            return i;
+    return 0;
+}
+
+int entryOf(Kind kind, int objgr)
+{
+    for (int i = 0; i < int(mergeList().size()); ++i)
+        if (mergeList()[size_t(i)].kind == kind && mergeList()[size_t(i)].objgr == objgr)
+            return i;
+    return -1;
 }
 
 QString Result::describe() const
@@ -853,60 +877,130 @@ QString Result::describe() const
     return s;
 }
 
-Result synchronize(Connection &master, Connection &slave, const QString &stamp, const Progress &progress,
-                   const Hooks &hooks)
-{
-    Run run{master, slave, progress, hooks, {}, {}, {}, {}};
-    Result &r = run.result;
-    if (DbTransfer::sameDatabase(master, slave)) {
-        r.error = Error::SameDatabase;
-        return r;
+struct Run::Impl {
+    Impl(Connection &m, Connection &s, const QString &st, const Progress &p, const Hooks &h, const Options &o)
+        : merge{m, s, progress, hooks, {}, {}, {}, {}}, stamp(st), progress(p), hooks(h), options(o), copy(s),
+          masterLock(m), slaveLock(s)
+    {
     }
+    Merge merge;
+    QString stamp;
+    Progress progress;
+    Hooks hooks;
+    Options options;
+    // Destroyed in reverse: the locks go before the staging copies are dropped.
+    DbTransfer::TableCopy copy;
+    Lock masterLock, slaveLock;
+    QStringList copyTables;
+    bool begun = false;
+};
+
+Run::Run(Connection &master, Connection &slave, const QString &stamp, const Progress &progress, const Hooks &hooks,
+         const Options &options)
+    : d(std::make_unique<Impl>(master, slave, stamp, progress, hooks, options))
+{
+}
+
+Run::~Run() = default;
+
+const Result &Run::result() const { return d->merge.result; }
+
+QStringList Run::leftOut() const
+{
+    if (!d->options.keepUsersAndRights)
+        return {};
+    return {QStringLiteral("task_users"), QStringLiteral("task_tupermission"), QStringLiteral("task_fupermission")};
+}
+
+bool Run::leavesOut(int entry) const { return leftOut().contains(mergeList()[size_t(entry)].table); }
+
+bool Run::begin()
+{
+    Merge &run = d->merge;
+    Connection &master = run.master, &slave = run.slave;
+    run.result.leftOut = leftOut();
+    if (DbTransfer::sameDatabase(master, slave))
+        return run.fail(Error::SameDatabase, QString(), QString());
     // Read and made before the locks: a locked session can neither list columns of other tables nor create tables.
     if (!master.queryColumn(QStringLiteral("SHOW COLUMNS FROM task_settings_default"), run.settingsColumns) ||
-        run.settingsColumns.isEmpty()) {
-        run.fail(Error::Server, QStringLiteral("task_settings_default"), master.lastError());
-        return r;
-    }
-    QStringList copyTables;
+        run.settingsColumns.isEmpty())
+        return run.fail(Error::Server, QStringLiteral("task_settings_default"), master.lastError());
     for (const CopyEntry &e : copyList())
-        copyTables << e.table;
-    DbTransfer::TableCopy copy(slave);
-    if (const DbTransfer::Result p = copy.prepare(copyTables); !p.ok()) {
-        run.fail(Error::Server, p.table, p.detail);
-        return r;
-    }
-    Lock masterLock(master), slaveLock(slave);
-    if (!masterLock.take(masterLockTables(), hooks.lockWaitSeconds)) {
-        run.fail(Error::Busy, QString(), master.lastError());
-        return r;
-    }
-    if (!slaveLock.take(slaveLockTables(), hooks.lockWaitSeconds)) {
-        run.fail(Error::Busy, QString(), slave.lastError());
-        return r;
-    }
+        if (!run.result.leftOut.contains(e.table))
+            d->copyTables << e.table;
+    // The slave's own task_properties is staged too, so that the record of the run comes in with the tables.
+    if (const DbTransfer::Result p = d->copy.prepare(d->copyTables, {QStringLiteral("task_properties")}); !p.ok())
+        return run.fail(Error::Server, p.table, p.detail);
+    if (!d->masterLock.take(masterLockTables(), d->hooks.lockWaitSeconds))
+        return run.fail(Error::Busy, QString(), master.lastError());
+    if (!d->slaveLock.take(slaveLockTables(d->copyTables), d->hooks.lockWaitSeconds))
+        return run.fail(Error::Busy, QString(), slave.lastError());
     const QString baseMaster = readBase(master), baseSlave = readBase(slave);
     if (!baseMaster.isEmpty() && baseMaster == baseSlave)
         run.base = baseMaster.toLatin1();
-    if (!run.checkUsers())
-        return r;
-
-    // Phase 1
+    if (!run.result.leftOut.contains(QLatin1String("task_users")) && !run.checkUsers())
+        return false;
     run.n.phase = 1;
-    run.n.total = run.countAll(slave, 1);
-    if (progress.total)
-        progress.total(run.n);
-    const std::vector<MergeEntry> &merge = mergeList();
-    for (int i = 0; i < int(merge.size()); ++i) {
-        const MergeEntry &e = merge[size_t(i)];
-        const bool ok = e.kind == Kind::Plain     ? run.mergePlain(i, e)
-                        : e.kind == Kind::Folders ? run.mergeFolders(i, e)
-                                                  : run.mergeObjects(i, e);
-        r.updated = run.n.updated;
-        r.added = run.n.added;
-        if (!ok)
-            return r;
+    run.n.total = run.countAll(slave, 1, run.result.leftOut);
+    if (d->progress.total)
+        d->progress.total(run.n);
+    d->begun = true;
+    return true;
+}
+
+bool Run::mergeEntry(int entry)
+{
+    switch (mergeList()[size_t(entry)].kind) {
+    case Kind::Plain: return mergeTable(entry);
+    case Kind::Folders: return mergeFolders(entry);
+    case Kind::Objects: return mergeTasks(entry);
     }
+    return false;
+}
+
+namespace {
+// The merge of one entry of a begun run, its counts kept in the result.
+template <class F> bool mergeStep(Merge &run, bool begun, bool leftOut, F &&step)
+{
+    if (!begun || !run.result.ok())
+        return false;
+    if (leftOut)
+        return true;
+    const bool ok = step();
+    run.result.updated = run.n.updated;
+    run.result.added = run.n.added;
+    return ok;
+}
+} // namespace
+
+bool Run::mergeTable(int entry)
+{
+    const MergeEntry &e = mergeList()[size_t(entry)];
+    return mergeStep(d->merge, d->begun && e.kind == Kind::Plain, leavesOut(entry),
+                     [&] { return d->merge.mergePlain(entry, e); });
+}
+
+bool Run::mergeFolders(int entry)
+{
+    const MergeEntry &e = mergeList()[size_t(entry)];
+    return mergeStep(d->merge, d->begun && e.kind == Kind::Folders, leavesOut(entry),
+                     [&] { return d->merge.mergeFolders(entry, e); });
+}
+
+bool Run::mergeTasks(int entry)
+{
+    const MergeEntry &e = mergeList()[size_t(entry)];
+    return mergeStep(d->merge, d->begun && e.kind == Kind::Objects, leavesOut(entry),
+                     [&] { return d->merge.mergeObjects(entry, e); });
+}
+
+bool Run::copyBack()
+{
+    Merge &run = d->merge;
+    Result &r = run.result;
+    if (!d->begun || !r.ok())
+        return false;
+    const Progress &progress = d->progress;
     if (progress.phaseDone)
         progress.phaseDone(run.n);
 
@@ -922,7 +1016,7 @@ Result synchronize(Connection &master, Connection &slave, const QString &stamp, 
             progress.total(c2);
     };
     p2.tableStart = [&](int table, qint64 rows) {
-        c2.entry = table;
+        c2.entry = copyIndex(d->copyTables.value(table));
         c2.tableRows = std::max<qint64>(0, rows);
         c2.tableDone = 0;
         if (progress.tableStart)
@@ -938,22 +1032,40 @@ Result synchronize(Connection &master, Connection &slave, const QString &stamp, 
         r.error = Error::CopyBack;
         r.table = f.table;
         r.detail = f.describe();
-        return r;
+        return false;
     };
-    if (const DbTransfer::Result f = copy.fill(master, p2, hooks.copy); !f.ok())
+    if (const DbTransfer::Result f = d->copy.fill(run.master, p2, d->hooks.copy); !f.ok())
         return copyFailed(f);
-    slaveLock.release();
-    if (const DbTransfer::Result f = copy.swap({}, hooks.copy); !f.ok())
+    // The record of the run: in the slave's staged copy, swapped in with its tables; in the master under its
+    // lock, so that it is kept together with the merge.
+    if (!writeBase(run.slave, d->stamp, DbTransfer::TableCopy::stagingName(QStringLiteral("task_properties"))))
+        return copyFailed(DbTransfer::Result{DbTransfer::Error::Server, QStringLiteral("task_properties"), 0,
+                                             run.slave.lastError(), 0});
+    writeBase(run.master, d->stamp);
+    // The master's merge is kept for good before the slave changes: a run cut off after this leaves the master
+    // merged and the slave as it was, never the slave ahead of the master.
+    d->masterLock.release();
+    d->slaveLock.release();
+    if (const DbTransfer::Result f = d->copy.swap({}, d->hooks.copy); !f.ok())
         return copyFailed(f);
     r.copied = c2.done;
-    // Both copies hold the merged rows now. Without the record in both, the next run takes every row for changed
-    // since (it then keeps more rows apart, never fewer).
-    writeBase(slave, stamp);
-    writeBase(master, stamp);
-    masterLock.release();
     if (progress.phaseDone)
         progress.phaseDone(c2);
-    return r;
+    return true;
+}
+
+Result synchronize(Connection &master, Connection &slave, const QString &stamp, const Progress &progress,
+                   const Hooks &hooks, const Options &options)
+{
+    Run run(master, slave, stamp, progress, hooks, options);
+    if (run.begin()) {
+        bool ok = true;
+        for (int i = 0; ok && i < int(mergeList().size()); ++i)
+            ok = run.mergeEntry(i);
+        if (ok)
+            run.copyBack();
+    }
+    return run.result();
 }
 
 } // namespace DbSync

@@ -2,14 +2,16 @@
 // Synchronisation of two copies of one database. Phase 1 merges the slave's rows into the master by key and
 // newer last-modified stamp (new folders and objects take fresh paths of the master's trees); phase 2 makes
 // the slave a copy of the master's twelve tables through staging copies swapped in at once.
-// Both databases are write-locked for the whole run. Everything phase 1 needs of the master is read before
-// its first write; any failure of phase 1 ends the run before phase 2, so the slave is never replaced by a
-// master that lacks its rows. A replaced row is one UPDATE.
+// Both databases are write-locked for the run; the master's merge is kept for good, with the record of the
+// run, before the slave's copy is swapped in (with its record), so a run cut off anywhere leaves each database
+// as it was or merged, never the slave ahead of the master. Everything phase 1 needs of the master is read
+// before its first write; any failure of phase 1 ends the run before phase 2. A replaced row is one UPDATE.
 #include "DbTransfer.h"
 
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace DbSync {
@@ -88,6 +90,8 @@ struct Result {
     QStringList alarmConflicts;
     // The users that both copies made under one number (UserConflict).
     QStringList userConflicts;
+    // The tables the run left as they are in both databases (Options).
+    QStringList leftOut;
     bool ok() const { return error == Error::None; }
     QString describe() const;
 };
@@ -101,13 +105,51 @@ struct Hooks {
     int lockWaitSeconds = 20;
 };
 
-// The tables each side keeps locked for a run.
-QStringList masterLockTables();
-QStringList slaveLockTables();
+// A run by a user who is not the administrator leaves the users (their password hashes, the administrator's
+// token) and the rights rows of both databases as they are: those tables are neither merged nor copied back.
+struct Options {
+    bool keepUsersAndRights = false;
+};
 
-// The whole run over two open connections. stamp: the run's stamp ("yyyyMMddHHmmss"), written as the record
-// of the last completed run into both databases.
+// The tables each side keeps locked for a run (the slave's: those copied back, their staging copies and the rest).
+QStringList masterLockTables();
+QStringList slaveLockTables(const QStringList &copied);
+// The index of a table in copyList(), of a folder or object entry in mergeList() (-1 when there is none).
+int copyIndex(const QString &table);
+int entryOf(Kind kind, int objgr);
+
+// One run over two open connections, in its steps: begin (checks, the slave's staging copies, both databases
+// locked, the records of the last run read), the merge entries in the order of mergeList(), then copyBack (the
+// slave's copy staged, the master's merge and the record kept for good, then the copy swapped into the slave
+// with its record). A step after a failure does nothing and answers false; result() says what failed.
+// stamp: the run's stamp ("yyyyMMddHHmmss"), the record of the last completed run in both databases.
+class Run {
+public:
+    Run(DbTransfer::Connection &master, DbTransfer::Connection &slave, const QString &stamp,
+        const Progress &progress = {}, const Hooks &hooks = {}, const Options &options = {});
+    ~Run();
+    Run(const Run &) = delete;
+    Run &operator=(const Run &) = delete;
+
+    bool begin();
+    bool mergeTable(int entry);
+    bool mergeFolders(int entry);
+    bool mergeTasks(int entry);
+    // The step of the entry's kind.
+    bool mergeEntry(int entry);
+    bool copyBack();
+    // The tables the run leaves as they are (Options), and whether an entry is one of them (its step does nothing).
+    QStringList leftOut() const;
+    bool leavesOut(int entry) const;
+    const Result &result() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+// The whole run.
 Result synchronize(DbTransfer::Connection &master, DbTransfer::Connection &slave, const QString &stamp,
-                   const Progress &progress = {}, const Hooks &hooks = {});
+                   const Progress &progress = {}, const Hooks &hooks = {}, const Options &options = {});
 
 } // namespace DbSync

@@ -194,6 +194,21 @@ public:
         }
         return true;
     }
+    // Locks the staging copy of the table and, beside it, another table to read from; false when that is
+    // refused, the staging copy then locked alone again (locked() tells).
+    bool lockReading(const QString &table, const QString &readTable)
+    {
+        if (!unlock())
+            return false;
+        const QString stage = ident(stageName(table));
+        m_locked = m_c.exec(QStringLiteral("LOCK TABLES ") + stage + QStringLiteral(" WRITE, ") + readTable +
+                            QStringLiteral(" READ"));
+        if (m_locked)
+            return true;
+        m_locked = m_c.exec(QStringLiteral("LOCK TABLES ") + stage + QStringLiteral(" WRITE"));
+        return false;
+    }
+    bool locked() const { return m_locked; }
     bool unlock()
     {
         if (!m_locked)
@@ -472,6 +487,25 @@ Result swapStaged(Stager &stager, qint64 records, const Progress &progress, cons
     return r;
 }
 
+// One table's work run through the caller's step: the work's own failure, else Stopped when the step did not
+// run it or stopped the run.
+template <class F> Result tableStep(const Progress &progress, int table, F &&body)
+{
+    Result r;
+    bool ran = false;
+    const std::function<bool()> work = [&] {
+        ran = true;
+        r = body();
+        return r.ok();
+    };
+    const bool ok = progress.step ? progress.step(table, work) : work();
+    if (!r.ok())
+        return r;
+    if (!ok || !ran)
+        return fault(Error::Stopped, DbArchive::tables().value(table));
+    return r;
+}
+
 } // namespace
 
 Connection::~Connection() { close(); }
@@ -620,56 +654,61 @@ Result exportArchive(Connection &source, const QString &path, const Progress &pr
     const QStringList &tables = DbArchive::tables();
     qint64 written = 0;
     for (int i = 0; i < tables.size(); ++i) {
-        const QString &t = tables[i];
-        if (progress.tableStart)
-            progress.tableStart(i, source.queryInt(DbArchive::countStatement(t)));
-        TableReader reader(source, t);
-        if (!reader.ok())
-            return fault(Error::Server, t, reader.error());
-        const QByteArray head = "insert into " + t.toUtf8() + " (" + reader.names().join(u',').toUtf8() + ") VALUES ";
-        // The rows go to a file of their own as they come; the member is its count line and those rows.
-        const QString rowsFile = work.filePath(DbArchive::memberName(t) + QStringLiteral(".rows"));
-        QFile out(rowsFile);
-        if (!out.open(QIODevice::WriteOnly))
-            return fault(Error::WriteFailed, t, out.errorString());
-        QByteArray body;
-        body.reserve(kWriteBytes + (1 << 16));
-        bool writeFailed = false;
-        qint64 rows = 0;
-        bool done = false;
-        while (!done) {
-            const bool ok = reader.next(
-                [&](const QByteArray &tuple) {
-                    body.append(head);
-                    body.append(tuple);
-                    body.append("\r\n");
-                    ++rows;
-                    if (body.size() < kWriteBytes)
-                        return true;
-                    writeFailed = out.write(body) != body.size();
-                    body.clear();
-                    return !writeFailed;
-                },
-                done);
-            if (writeFailed)
-                return fault(Error::WriteFailed, t, out.errorString());
-            if (!ok)
+        const Result packed = tableStep(progress, i, [&]() -> Result {
+            const QString &t = tables[i];
+            if (progress.tableStart)
+                progress.tableStart(i, source.queryInt(DbArchive::countStatement(t)));
+            TableReader reader(source, t);
+            if (!reader.ok())
                 return fault(Error::Server, t, reader.error());
-            if (progress.rows)
-                progress.rows(i, rows);
-        }
-        if (out.write(body) != body.size() || !out.flush())
-            return fault(Error::WriteFailed, t, out.errorString());
-        out.close();
-        body = QByteArray();
-        if (progress.packing)
-            progress.packing(i);
-        const QString file = work.filePath(DbArchive::memberName(t));
-        if (!writeMemberFile(file, rows, rowsFile))
-            return fault(Error::WriteFailed, t, QStringLiteral("cannot write ") + file);
-        if (!zip.addFile(DbArchive::memberName(t), file, kPackLevel))
-            return fault(Error::WriteFailed, t, zip.errorString());
-        written += rows;
+            const QByteArray head = "insert into " + t.toUtf8() + " (" + reader.names().join(u',').toUtf8() + ") VALUES ";
+            // The rows go to a file of their own as they come; the member is its count line and those rows.
+            const QString rowsFile = work.filePath(DbArchive::memberName(t) + QStringLiteral(".rows"));
+            QFile out(rowsFile);
+            if (!out.open(QIODevice::WriteOnly))
+                return fault(Error::WriteFailed, t, out.errorString());
+            QByteArray body;
+            body.reserve(kWriteBytes + (1 << 16));
+            bool writeFailed = false;
+            qint64 rows = 0;
+            bool done = false;
+            while (!done) {
+                const bool ok = reader.next(
+                    [&](const QByteArray &tuple) {
+                        body.append(head);
+                        body.append(tuple);
+                        body.append("\r\n");
+                        ++rows;
+                        if (body.size() < kWriteBytes)
+                            return true;
+                        writeFailed = out.write(body) != body.size();
+                        body.clear();
+                        return !writeFailed;
+                    },
+                    done);
+                if (writeFailed)
+                    return fault(Error::WriteFailed, t, out.errorString());
+                if (!ok)
+                    return fault(Error::Server, t, reader.error());
+                if (progress.rows)
+                    progress.rows(i, rows);
+            }
+            if (out.write(body) != body.size() || !out.flush())
+                return fault(Error::WriteFailed, t, out.errorString());
+            out.close();
+            body = QByteArray();
+            if (progress.packing)
+                progress.packing(i);
+            const QString file = work.filePath(DbArchive::memberName(t));
+            if (!writeMemberFile(file, rows, rowsFile))
+                return fault(Error::WriteFailed, t, QStringLiteral("cannot write ") + file);
+            if (!zip.addFile(DbArchive::memberName(t), file, kPackLevel))
+                return fault(Error::WriteFailed, t, zip.errorString());
+            written += rows;
+            return Result();
+        });
+        if (!packed.ok())
+            return packed;
     }
     if (progress.finished)
         progress.finished();
@@ -816,48 +855,53 @@ Result importArchive(Connection &target, const QString &path,
     Stager stager(target);
     qint64 records = 0;
     for (int i = 0; i < tables.size(); ++i) {
-        const QString &t = tables[i];
-        const QString member = DbArchive::memberName(t);
-        if (progress.packing)
-            progress.packing(i);
-        MemberText text = queue.take();
-        if (!text.read)
-            return fault(Error::MissingMember, member, text.error);
-        if (!text.split)
-            return fault(Error::BadStatement, member, QString(), 1);
-        const qint64 n = text.rows;
-        if (progress.tableStart)
-            progress.tableStart(i, n);
-        if (n > 0 && qint64(text.statements.size()) != n)
-            return fault(Error::Truncated, member,
-                         QString::number(text.statements.size()) + QStringLiteral(" of ") + QString::number(n));
-        QSet<QString> known;
-        if (!stager.columns(t, known) || !stager.prepare(t, true, n))
-            return fault(Error::Server, t, stager.error());
-        DbArchive::RowParser parser(t, known);
-        QByteArray tuple;
-        qint64 done = 0;
-        for (const DbArchive::Statement &st : text.statements) {
-            if (parser.parse(st.text, tuple) != DbArchive::RowError::None)
-                return fault(Error::BadStatement, member, QString(), st.line);
-            if (parser.columnsChanged() || done == 0) {
-                if (!stager.flush())
-                    return fault(Error::Server, t, stager.error());
-                stager.begin(t, parser.columns());
-            }
-            if (!stager.add(tuple))
+        const Result unpacked = tableStep(progress, i, [&]() -> Result {
+            const QString &t = tables[i];
+            const QString member = DbArchive::memberName(t);
+            if (progress.packing)
+                progress.packing(i);
+            MemberText text = queue.take();
+            if (!text.read)
+                return fault(Error::MissingMember, member, text.error);
+            if (!text.split)
+                return fault(Error::BadStatement, member, QString(), 1);
+            const qint64 n = text.rows;
+            if (progress.tableStart)
+                progress.tableStart(i, n);
+            if (n > 0 && qint64(text.statements.size()) != n)
+                return fault(Error::Truncated, member,
+                             QString::number(text.statements.size()) + QStringLiteral(" of ") + QString::number(n));
+            QSet<QString> known;
+            if (!stager.columns(t, known) || !stager.prepare(t, true, n))
                 return fault(Error::Server, t, stager.error());
-            if (++done % kFetchRows == 0 && progress.rows)
+            DbArchive::RowParser parser(t, known);
+            QByteArray tuple;
+            qint64 done = 0;
+            for (const DbArchive::Statement &st : text.statements) {
+                if (parser.parse(st.text, tuple) != DbArchive::RowError::None)
+                    return fault(Error::BadStatement, member, QString(), st.line);
+                if (parser.columnsChanged() || done == 0) {
+                    if (!stager.flush())
+                        return fault(Error::Server, t, stager.error());
+                    stager.begin(t, parser.columns());
+                }
+                if (!stager.add(tuple))
+                    return fault(Error::Server, t, stager.error());
+                if (++done % kFetchRows == 0 && progress.rows)
+                    progress.rows(i, done);
+            }
+            text = MemberText();
+            if (!stager.finish(t))
+                return fault(Error::Server, t, stager.error());
+            if (progress.rows)
                 progress.rows(i, done);
-        }
-        text = MemberText();
-        if (!stager.finish(t))
-            return fault(Error::Server, t, stager.error());
-        if (progress.rows)
-            progress.rows(i, done);
-        if (Result f = tableStaged(stager, t, done, fail); !f.ok())
-            return f;
-        records += done;
+            if (Result f = tableStaged(stager, t, done, fail); !f.ok())
+                return f;
+            records += done;
+            return Result();
+        });
+        if (!unpacked.ok())
+            return unpacked;
     }
     return swapStaged(stager, records, progress, fail);
 }
@@ -872,59 +916,123 @@ bool sameDatabase(Connection &a, Connection &b)
     return !okA || !okB || ia == ib;
 }
 
+namespace {
+
+// Fills the staging copy of one table from the source's rows and checks it. expected: the source's count.
+Result stageRows(Stager &stager, Connection &source, int index, const QString &t, const QSet<QString> &known,
+                 const Progress &progress, const FailHook &fail, qint64 &done)
+{
+    TableReader reader(source, t);
+    if (!reader.ok())
+        return fault(Error::Server, t, reader.error());
+    for (const QString &c : reader.names())
+        if (!known.contains(c.toLower()))
+            return fault(Error::Server, t, QStringLiteral("no column ") + c + QStringLiteral(" in the target"));
+    stager.begin(t, reader.names());
+    done = 0;
+    bool finished = false;
+    while (!finished) {
+        // The batch is sent between two chunks: the source's result is read on the same thread.
+        std::vector<QByteArray> chunk;
+        if (!reader.next(
+                [&](const QByteArray &tuple) {
+                    chunk.push_back(tuple);
+                    return true;
+                },
+                finished))
+            return fault(Error::Server, t, reader.error());
+        for (const QByteArray &tuple : chunk)
+            if (!stager.add(tuple))
+                return fault(Error::Server, t, stager.error());
+        done += qint64(chunk.size());
+        if (progress.rows)
+            progress.rows(index, done);
+    }
+    if (!stager.finish(t))
+        return fault(Error::Server, t, stager.error());
+    return tableStaged(stager, t, done, fail);
+}
+
+// The same on the server itself, when source and target are databases of one server: one INSERT ... SELECT
+// from the source's table, the rows never passing the client. False in ran when the target's session may not
+// read the source (the caller then copies the rows through the client).
+Result stageOnServer(Stager &stager, Connection &source, Connection &target, int index, const QString &t,
+                     const QSet<QString> &known, qint64 expected, const Progress &progress, const FailHook &fail,
+                     qint64 &done, bool &ran)
+{
+    ran = false;
+    QStringList names;
+    if (!source.queryColumn(QStringLiteral("SHOW COLUMNS FROM ") + ident(t), names) || names.isEmpty())
+        return fault(Error::Server, t, source.lastError());
+    QStringList cols;
+    for (const QString &c : names) {
+        if (!known.contains(c.toLower()))
+            return fault(Error::Server, t, QStringLiteral("no column ") + c + QStringLiteral(" in the target"));
+        cols << ident(c);
+    }
+    const QString list = cols.join(u',');
+    const QString from = ident(source.params().database) + u'.' + ident(t);
+    if (!stager.lockReading(t, from))
+        return stager.locked() ? Result() : fault(Error::Server, t, stager.error());
+    ran = true;
+    if (!target.exec(QStringLiteral("INSERT INTO ") + ident(stageName(t)) + QStringLiteral(" (") + list +
+                     QStringLiteral(") SELECT ") + list + QStringLiteral(" FROM ") + from))
+        return fault(Error::Server, t, target.lastError());
+    done = std::max<qint64>(0, expected);
+    if (progress.rows)
+        progress.rows(index, done);
+    if (!stager.finish(t))
+        return fault(Error::Server, t, stager.error());
+    return tableStaged(stager, t, done, fail);
+}
+
+// Whether two open connections reach one server.
+bool sameServer(Connection &a, Connection &b)
+{
+    static const QString id = QStringLiteral("select concat(@@hostname,'|',@@port,'|',@@datadir)");
+    bool okA = false, okB = false;
+    const QString ia = a.queryString(id, &okA), ib = b.queryString(id, &okB);
+    return okA && okB && ia == ib && !a.params().database.isEmpty();
+}
+
+} // namespace
+
 Result copyDatabase(Connection &source, Connection &target, const Progress &progress, const FailHook &fail)
 {
     if (sameDatabase(source, target))
         return fault(Error::SameDatabase);
     if (progress.total)
         progress.total(totalCount(source));
+    bool onServer = sameServer(source, target);
     Stager stager(target);
     const QStringList &tables = DbArchive::tables();
     qint64 records = 0;
     for (int i = 0; i < tables.size(); ++i) {
-        const QString &t = tables[i];
-        const qint64 expected = source.queryInt(DbArchive::countStatement(t));
-        if (progress.tableStart)
-            progress.tableStart(i, expected);
-        QSet<QString> known;
-        if (!stager.columns(t, known) || !stager.prepare(t, true, expected))
-            return fault(Error::Server, t, stager.error());
-        TableReader reader(source, t);
-        if (!reader.ok())
-            return fault(Error::Server, t, reader.error());
-        QStringList cols;
-        for (const QString &c : reader.names()) {
-            if (!known.contains(c.toLower()))
-                return fault(Error::Server, t, QStringLiteral("no column ") + c + QStringLiteral(" in the target"));
-            cols << c;
-        }
-        stager.begin(t, cols);
-        qint64 done = 0;
-        bool finished = false;
-        bool sent = true;
-        while (!finished) {
-            // The batch is sent between two chunks: the source's result is read on the same thread.
-            std::vector<QByteArray> chunk;
-            if (!reader.next(
-                    [&](const QByteArray &tuple) {
-                        chunk.push_back(tuple);
-                        return true;
-                    },
-                    finished))
-                return fault(Error::Server, t, reader.error());
-            for (const QByteArray &tuple : chunk)
-                sent = stager.add(tuple) && sent;
-            if (!sent)
+        const Result copied = tableStep(progress, i, [&]() -> Result {
+            const QString &t = tables[i];
+            const qint64 expected = source.queryInt(DbArchive::countStatement(t));
+            if (progress.tableStart)
+                progress.tableStart(i, expected);
+            QSet<QString> known;
+            if (!stager.columns(t, known) || !stager.prepare(t, true, expected))
                 return fault(Error::Server, t, stager.error());
-            done += qint64(chunk.size());
-            if (progress.rows)
-                progress.rows(i, done);
-        }
-        if (!stager.flush() || !stager.finish(t))
-            return fault(Error::Server, t, stager.error());
-        if (Result f = tableStaged(stager, t, done, fail); !f.ok())
-            return f;
-        records += done;
+            qint64 done = 0;
+            bool ran = false;
+            if (onServer) {
+                if (Result f = stageOnServer(stager, source, target, i, t, known, expected, progress, fail, done, ran);
+                    !f.ok())
+                    return f;
+                // The source refused to the target's session: the rows go through the client from here on.
+                onServer = ran;
+            }
+            if (!ran)
+                if (Result f = stageRows(stager, source, i, t, known, progress, fail, done); !f.ok())
+                    return f;
+            records += done;
+            return Result();
+        });
+        if (!copied.ok())
+            return copied;
     }
     return swapStaged(stager, records, progress, fail);
 }
@@ -933,7 +1041,7 @@ struct TableCopy::Impl {
     explicit Impl(Connection &c) : target(c), stager(c) {}
     Connection &target;
     Stager stager;
-    QStringList tables;
+    QStringList tables, own;
     std::vector<QSet<QString>> known;
     qint64 records = 0;
 };
@@ -943,13 +1051,17 @@ TableCopy::~TableCopy() = default;
 
 QString TableCopy::stagingName(const QString &table) { return stageName(table); }
 
-Result TableCopy::prepare(const QStringList &tables)
+Result TableCopy::prepare(const QStringList &tables, const QStringList &own)
 {
     d->tables = tables;
+    d->own = own;
     d->known.assign(size_t(tables.size()), {});
     for (int i = 0; i < tables.size(); ++i)
         if (!d->stager.columns(tables[i], d->known[size_t(i)]) || !d->stager.prepare(tables[i], false))
             return fault(Error::Server, tables[i], d->stager.error());
+    for (const QString &t : own)
+        if (!d->stager.prepare(t, false))
+            return fault(Error::Server, t, d->stager.error());
     return Result();
 }
 
@@ -969,37 +1081,16 @@ Result TableCopy::fill(Connection &source, const Progress &progress, const FailH
             progress.tableStart(i, expected);
         if (Stager::worthStripping(expected) && !d->stager.stripKeys(t))
             return fault(Error::Server, t, d->stager.error());
-        TableReader reader(source, t);
-        if (!reader.ok())
-            return fault(Error::Server, t, reader.error());
-        for (const QString &c : reader.names())
-            if (!d->known[size_t(i)].contains(c.toLower()))
-                return fault(Error::Server, t, QStringLiteral("no column ") + c + QStringLiteral(" in the target"));
-        d->stager.begin(t, reader.names());
         qint64 done = 0;
-        bool finished = false;
-        while (!finished) {
-            std::vector<QByteArray> chunk;
-            if (!reader.next(
-                    [&](const QByteArray &tuple) {
-                        chunk.push_back(tuple);
-                        return true;
-                    },
-                    finished))
-                return fault(Error::Server, t, reader.error());
-            for (const QByteArray &tuple : chunk)
-                if (!d->stager.add(tuple))
-                    return fault(Error::Server, t, d->stager.error());
-            done += qint64(chunk.size());
-            if (progress.rows)
-                progress.rows(i, done);
-        }
-        if (!d->stager.finish(t))
-            return fault(Error::Server, t, d->stager.error());
-        if (Result f = tableStaged(d->stager, t, done, fail); !f.ok())
+        if (Result f = stageRows(d->stager, source, i, t, d->known[size_t(i)], progress, fail, done); !f.ok())
             return f;
         d->records += done;
     }
+    // The target's own tables: a copy of their rows, which the caller may then change.
+    for (const QString &t : d->own)
+        if (!d->target.exec(QStringLiteral("INSERT INTO ") + ident(stageName(t)) + QStringLiteral(" SELECT * FROM ") +
+                            ident(t)))
+            return fault(Error::Server, t, d->target.lastError());
     return Result();
 }
 
@@ -1018,15 +1109,24 @@ bool isValidNewName(const QString &typed)
     return true;
 }
 
+QString newDatabaseName(const QString &typed)
+{
+    static const QString stem = QStringLiteral("vantrel");
+    // A name typed with the stem already gets it once.
+    if (typed.startsWith(stem) && typed.size() > stem.size())
+        return typed;
+    return stem + typed;
+}
+
 CreateResult createDatabase(Connection &server, const QString &typed, const QString &packageFolder,
-                            const Progress &progress)
+                            const Progress &progress, const CreateSteps &steps)
 {
     CreateResult r;
     if (!isValidNewName(typed)) {
         r.error = CreateError::BadName;
         return r;
     }
-    r.dbName = QStringLiteral("vantrel") + typed;
+    r.dbName = newDatabaseName(typed);
     QStringList names;
     if (!server.queryColumn(QStringLiteral("SHOW DATABASES"), names) || names.isEmpty()) {
         r.error = CreateError::NoServer;
@@ -1057,23 +1157,27 @@ CreateResult createDatabase(Connection &server, const QString &typed, const QStr
         dropNew();
         return r;
     }
-    if (!tsf.open(packageFolder + QStringLiteral("db.tsf"), ZipArchive::ReadOnly) ||
-        !tsf.read(QStringLiteral("db.sql"), script)) {
+    const std::function<bool()> tables = [&] {
+        if (!tsf.open(packageFolder + QStringLiteral("db.tsf"), ZipArchive::ReadOnly) ||
+            !tsf.read(QStringLiteral("db.sql"), script)) {
+            r.detail = QStringLiteral("db.tsf: ") + tsf.errorString();
+            return false;
+        }
+        for (const QString &st : NewDatabase::schemaStatements(script))
+            if (!db.exec(st)) {
+                r.detail = db.lastError();
+                return false;
+            }
+        return true;
+    };
+    if (!(steps.tables ? steps.tables(tables) : tables())) {
         r.error = CreateError::Package;
-        r.detail = QStringLiteral("db.tsf: ") + tsf.errorString();
         db.close();
         dropNew();
         return r;
     }
-    for (const QString &st : NewDatabase::schemaStatements(script))
-        if (!db.exec(st)) {
-            r.error = CreateError::Package;
-            r.detail = db.lastError();
-            db.close();
-            dropNew();
-            return r;
-        }
-    r.import = importArchive(db, packageFolder + QStringLiteral("db.dbz"), {}, progress);
+    const QString archive = packageFolder + QStringLiteral("db.dbz");
+    r.import = steps.import ? steps.import(db, archive) : importArchive(db, archive, {}, progress);
     db.close();
     if (!r.import.ok()) {
         r.error = CreateError::Import;

@@ -59,6 +59,9 @@ struct Progress {
     std::function<void(int table, qint64 done)> rows;        // rows of the table done so far
     std::function<void(int table)> packing;                  // the table's member is being packed / unpacked
     std::function<void()> finished;                          // after the fourteenth table
+    // The window's own step for one table (its pack, unpack or copy): it is handed the table's work and runs
+    // it; false stops the run (Stopped, unless the work itself failed). Empty: the work runs as it is.
+    std::function<bool(int table, const std::function<bool()> &work)> step;
 };
 
 // Tests stop a run at a chosen step: answering true there makes the step fail.
@@ -125,7 +128,9 @@ public:
     TableCopy(const TableCopy &) = delete;
     TableCopy &operator=(const TableCopy &) = delete;
 
-    Result prepare(const QStringList &tables);
+    // own: tables of the target itself, staged as copies of their own rows (after fill the caller may change
+    // the copy) and swapped in with the rest.
+    Result prepare(const QStringList &tables, const QStringList &own = {});
     // The staging copy of a table, for the caller's lock list.
     static QString stagingName(const QString &table);
     // table in progress is the index into the prepared list.
@@ -143,6 +148,9 @@ bool sameDatabase(Connection &a, Connection &b);
 // A typed name of a new database: ASCII letters and digits only, at least one.
 bool isValidNewName(const QString &typed);
 
+// The database a typed name makes: "vantrel" and the name, the stem not repeated when it was typed.
+QString newDatabaseName(const QString &typed);
+
 enum class CreateError { None, BadName, Exists, NoServer, Package, Import };
 struct CreateResult {
     CreateError error = CreateError::None;
@@ -150,12 +158,18 @@ struct CreateResult {
     Result import; // for Import
     QString detail;
 };
-// A new database "vantrel<typed>" on the server of server (a connection without a database): refused when a
+// A new database newDatabaseName(typed) on the server of server (a connection without a database): refused when a
 // database of that name exists in any letter case or the server cannot list its databases; created with
 // CREATE DATABASE (never into one that exists), its tables built from db.tsf, its rows from db.dbz in
 // packageFolder. A failure after the creation drops the new database again.
+// The window's own steps of a creation: tables is handed the building of the tables from db.tsf and runs it;
+// import fills the new database from db.dbz (default: importArchive without a token check).
+struct CreateSteps {
+    std::function<bool(const std::function<bool()> &work)> tables;
+    std::function<Result(Connection &db, const QString &archive)> import;
+};
 CreateResult createDatabase(Connection &server, const QString &typed, const QString &packageFolder,
-                            const Progress &progress = {});
+                            const Progress &progress = {}, const CreateSteps &steps = {});
 
 // Drops a database of the program: only a name beginning with "vantrel" made of identifier characters, and
 // never the database of current (same server, same name). False when refused or the server refused it.

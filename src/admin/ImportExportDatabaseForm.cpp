@@ -5,6 +5,7 @@
 #include "MsgDlg.h"
 #include "Passwords.h"
 #include "ProgramDir.h"
+#include "ProgressBoxes.h"
 #include "SelectDatabaseForm.h"
 #include "SynchronizeDatabaseForm.h"
 
@@ -30,16 +31,6 @@ struct ModeTexts {
 constexpr ModeTexts kModes[] = {{2376, 2382, 2386}, {2377, 2383, 2387}, {2378, 2382, 2386},
                                 {2379, 2383, 2387}, {2380, 2384, 2388}, {2381, 2385, 2389}};
 
-QLabel *pane(QWidget *parent, const char *name)
-{
-    auto *l = new QLabel(QStringLiteral("0"), parent);
-    l->setObjectName(QLatin1String(name));
-    l->setFrameShape(QFrame::StyledPanel);
-    l->setMinimumWidth(70);
-    l->setAlignment(Qt::AlignCenter);
-    return l;
-}
-
 QFileDialog *fileDialog(QWidget *parent, const char *name, bool save)
 {
     auto *d = new QFileDialog(parent);
@@ -64,38 +55,21 @@ TImportExportDatabaseForm::TImportExportDatabaseForm(QWidget *owner) : QDialog(o
     auto *phase = new QVBoxLayout(RzGroupBox4);
     auto box = [&](const char *name, int caption, QProgressBar *&bar, const char *barName, QLabel *&label,
                    const char *labelName, QLabel *&done, const char *doneName, QLabel *&all, const char *allName) {
-        auto *g = new QGroupBox(lang(caption), RzGroupBox4);
-        g->setObjectName(QLatin1String(name));
-        auto *grid = new QGridLayout(g);
-        bar = new QProgressBar(g);
-        bar->setObjectName(QLatin1String(barName));
-        bar->setRange(0, 100);
-        bar->setValue(0);
-        label = new QLabel(lang(2393), g);
-        label->setObjectName(QLatin1String(labelName));
-        done = pane(g, doneName);
-        all = pane(g, allName);
-        grid->addWidget(bar, 0, 0, 1, 3);
-        grid->addWidget(label, 1, 0);
-        grid->addWidget(done, 1, 1);
-        grid->addWidget(all, 1, 2);
-        phase->addWidget(g);
-        return g;
+        const ProgressBoxes::Box b =
+            ProgressBoxes::counters(RzGroupBox4, name, lang(caption), barName, labelName, lang(2393), doneName, allName);
+        bar = b.bar;
+        label = b.label;
+        done = b.done;
+        all = b.all;
+        phase->addWidget(b.box);
+        return b.box;
     };
     RzGroupBox5 = box("RzGroupBox5", 2391, RzProgressBar3, "RzProgressBar3", RzLabel7, "RzLabel7", RzStatusPane9,
                       "RzStatusPane9", RzStatusPane10, "RzStatusPane10");
     RzGroupBox6 = box("RzGroupBox6", 2392, RzProgressBar4, "RzProgressBar4", RzLabel10, "RzLabel10", RzStatusPane13,
                       "RzStatusPane13", RzStatusPane14, "RzStatusPane14");
     top->addWidget(RzGroupBox4);
-    auto *buttons = new QHBoxLayout;
-    Button1 = new QPushButton(lang(2390), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button2 = new QPushButton(lang(2310), this);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    buttons->addStretch();
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
-    top->addLayout(buttons);
+    top->addLayout(ProgressBoxes::startClose(this, Button1, Button2, lang(2390), lang(2310)));
     top->setSizeConstraint(QLayout::SetFixedSize);
     setMinimumWidth(460);
     SaveDialog = fileDialog(this, "SaveDialog", true);
@@ -119,11 +93,7 @@ void TImportExportDatabaseForm::resetDisplay()
         l->setText(QStringLiteral("0"));
 }
 
-void TImportExportDatabaseForm::refresh()
-{
-    // The display repaints; the user's input waits until the run is over.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-}
+void TImportExportDatabaseForm::refresh() { ProgressBoxes::refresh(); }
 
 void TImportExportDatabaseForm::SetMode(int mode)
 {
@@ -139,15 +109,7 @@ void TImportExportDatabaseForm::SetMode(int mode)
 
 DbTransfer::Params TImportExportDatabaseForm::currentParams(bool withDatabase) const
 {
-    DbTransfer::Params p;
-    if (FormMain) {
-        p.host = FormMain->HostName;
-        p.user = FormMain->DBUser;
-        p.password = FormMain->DBPwd;
-        if (withDatabase)
-            p.database = FormMain->DBName;
-    }
-    return p;
+    return ProgressBoxes::currentParams(withDatabase);
 }
 
 DbTransfer::Progress TImportExportDatabaseForm::progress(int packingLine)
@@ -172,9 +134,9 @@ DbTransfer::Progress TImportExportDatabaseForm::progress(int packingLine)
         DoneRecords += done - m_tableDone;
         m_tableDone = done;
         RzStatusPane9->setText(QString::number(done));
-        RzProgressBar3->setValue(m_tableRows > 0 ? int(qMin<qint64>(100, done * 100 / m_tableRows)) : 100);
+        RzProgressBar3->setValue(m_tableRows > 0 ? ProgressBoxes::percent(done, m_tableRows) : 100);
         RzStatusPane13->setText(QString::number(DoneRecords));
-        RzProgressBar4->setValue(TotalRecords > 0 ? int(qMin<qint64>(100, DoneRecords * 100 / TotalRecords)) : 0);
+        RzProgressBar4->setValue(ProgressBoxes::percent(DoneRecords, TotalRecords));
         refresh();
     };
     p.packing = [this, packingLine](int table) {
@@ -211,6 +173,7 @@ void TImportExportDatabaseForm::Button1Click()
     case 5: success = RunSynchronizeArchive(); break;
     default: break;
     }
+    WorkDB = nullptr;
     FormMain->ResumeTimerMain();
     FormMain->DBReloadNeeded = FormMain->DBReloadNeeded || success;
     if (success)
@@ -221,14 +184,7 @@ void TImportExportDatabaseForm::Button1Click()
     Running = false;
 }
 
-void TImportExportDatabaseForm::Button2Click()
-{
-    if (Running)
-        return;
-    if (FormMain)
-        FormMain->StopFlashWindow();
-    accept();
-}
+void TImportExportDatabaseForm::Button2Click() { ProgressBoxes::closeWindow(this, Running); }
 
 QString TImportExportDatabaseForm::chooseFile(QFileDialog *d, const QString &proposed)
 {
@@ -271,6 +227,78 @@ bool TImportExportDatabaseForm::reportFailure(const DbTransfer::Result &r, const
     return false;
 }
 
+// The steps of the runs, by the names of their operations; the core hands each its work.
+
+bool TImportExportDatabaseForm::runStep(const std::function<bool()> &work, const std::function<bool()> &step)
+{
+    const std::function<bool()> *outer = m_work;
+    m_work = &work;
+    const bool ok = step();
+    m_work = outer;
+    return ok;
+}
+
+bool TImportExportDatabaseForm::tableWork(const QString &caption)
+{
+    RzGroupBox5->setTitle(caption);
+    return m_work && (*m_work)();
+}
+
+bool TImportExportDatabaseForm::CopyTable(const QString &caption, const QString &) { return tableWork(caption); }
+bool TImportExportDatabaseForm::PackTable(const QString &caption, const QString &) { return tableWork(caption); }
+bool TImportExportDatabaseForm::UnpackTable(const QString &caption, const QString &) { return tableWork(caption); }
+bool TImportExportDatabaseForm::CreateTablesFromPackage() { return m_work && (*m_work)(); }
+
+DbTransfer::Progress TImportExportDatabaseForm::tableSteps(int packingLine,
+                                                           bool (TImportExportDatabaseForm::*step)(const QString &,
+                                                                                                   const QString &))
+{
+    DbTransfer::Progress p = progress(packingLine);
+    p.step = [this, step](int table, const std::function<bool()> &work) {
+        return runStep(work, [&] {
+            return (this->*step)(lang(DbArchive::captionLine(table)), DbArchive::tables().value(table));
+        });
+    };
+    return p;
+}
+
+bool TImportExportDatabaseForm::ReadArchiveHeader(const QString &fileName)
+{
+    DbArchive::Header h;
+    if (!DbTransfer::readHeader(fileName, h))
+        return false;
+    ArcFormatTag = h.formatTag;
+    ArcRecordCount = h.recordCount;
+    ArcAdminToken = h.adminToken;
+    ArcDBUID = h.dbUid;
+    ArcDBVersion = h.dbVersion;
+    return true;
+}
+
+bool TImportExportDatabaseForm::ExportArchive(const QString &fileName)
+{
+    if (!WorkDB)
+        return false;
+    LastResult = DbTransfer::exportArchive(*WorkDB, fileName, tableSteps(2394, &TImportExportDatabaseForm::PackTable));
+    return LastResult.ok();
+}
+
+bool TImportExportDatabaseForm::ImportArchive(const QString &fileName, const QString &adminToken,
+                                              const std::function<bool(const DbArchive::Header &)> &accept)
+{
+    if (!WorkDB)
+        return false;
+    LastResult = DbTransfer::importArchive(
+        *WorkDB, fileName,
+        [&](const DbArchive::Header &h) {
+            if (!adminToken.isEmpty() && (h.adminToken.isEmpty() || h.adminToken != adminToken))
+                return false;
+            return !accept || accept(h);
+        },
+        tableSteps(2395, &TImportExportDatabaseForm::UnpackTable));
+    return LastResult.ok();
+}
+
 bool TImportExportDatabaseForm::RunCopy()
 {
     auto *chooser = FormMain->chooserForm();
@@ -293,8 +321,20 @@ bool TImportExportDatabaseForm::RunCopy()
             MsgDlg::show(lang(1544).replace(QStringLiteral("%1"), p->database), lang(2353), MsgDlg::Ok, MsgDlg::Error);
             return false;
         }
-    const DbTransfer::Result r = DbTransfer::copyDatabase(work, target, progress(2394));
+    const DbTransfer::Result r =
+        DbTransfer::copyDatabase(work, target, tableSteps(2394, &TImportExportDatabaseForm::CopyTable));
     return r.ok() || reportFailure(r);
+}
+
+// The run's connection to the current database as WorkDB; false, with the message, when it cannot be opened.
+bool TImportExportDatabaseForm::openWork(DbTransfer::Connection &work, const DbTransfer::Params &p)
+{
+    if (!work.open(p)) {
+        MsgDlg::show(lang(1544).replace(QStringLiteral("%1"), p.database), lang(2353), MsgDlg::Ok, MsgDlg::Error);
+        return false;
+    }
+    WorkDB = &work;
+    return true;
 }
 
 bool TImportExportDatabaseForm::RunExportArchive()
@@ -306,12 +346,9 @@ bool TImportExportDatabaseForm::RunExportArchive()
     if (file.isEmpty())
         return false;
     DbTransfer::Connection work;
-    if (!work.open(currentParams())) {
-        MsgDlg::show(lang(1544).replace(QStringLiteral("%1"), FormMain->DBName), lang(2353), MsgDlg::Ok, MsgDlg::Error);
+    if (!openWork(work, currentParams()))
         return false;
-    }
-    const DbTransfer::Result r = DbTransfer::exportArchive(work, file, progress(2394));
-    return r.ok() || reportFailure(r, file);
+    return ExportArchive(file) || reportFailure(LastResult, file);
 }
 
 bool TImportExportDatabaseForm::RunImportArchive()
@@ -319,16 +356,10 @@ bool TImportExportDatabaseForm::RunImportArchive()
     const QString file = chooseFile(OpenDialog, QString());
     if (file.isEmpty())
         return false;
-    DbArchive::Header h;
-    if (!DbTransfer::readHeader(file, h)) {
+    if (!ReadArchiveHeader(file)) {
         MsgDlg::show(lang(1534), lang(2353), MsgDlg::Ok, MsgDlg::Error);
         return false;
     }
-    ArcFormatTag = h.formatTag;
-    ArcRecordCount = h.recordCount;
-    ArcAdminToken = h.adminToken;
-    ArcDBUID = h.dbUid;
-    ArcDBVersion = h.dbVersion;
     // Versions compare as plain texts.
     if (ArcDBVersion.toUtf8() > FormMain->DBVersion.toUtf8()) {
         MsgDlg::show(lang(1535), lang(2353), MsgDlg::Ok, MsgDlg::Error);
@@ -342,16 +373,29 @@ bool TImportExportDatabaseForm::RunImportArchive()
     if (MsgDlg::show(lang(1537), lang(2308), MsgDlg::Yes | MsgDlg::No, MsgDlg::Warning) != MsgDlg::Yes)
         return false;
     DbTransfer::Connection work;
-    if (!work.open(currentParams())) {
-        MsgDlg::show(lang(1544).replace(QStringLiteral("%1"), FormMain->DBName), lang(2353), MsgDlg::Ok, MsgDlg::Error);
+    if (!openWork(work, currentParams()))
         return false;
-    }
     // The token is the one-way digest of the administrator's login and password.
-    const QString token = Passwords::adminTokenDigest(login, password);
-    const DbTransfer::Result r = DbTransfer::importArchive(
-        work, file, [&token](const DbArchive::Header &a) { return !a.adminToken.isEmpty() && a.adminToken == token; },
-        progress(2395));
-    return r.ok() || reportFailure(r, file);
+    return ImportArchive(file, Passwords::adminTokenDigest(login, password)) || reportFailure(LastResult, file);
+}
+
+DbTransfer::CreateSteps TImportExportDatabaseForm::createSteps(bool startingRows)
+{
+    DbTransfer::CreateSteps steps;
+    steps.tables = [this](const std::function<bool()> &work) {
+        return runStep(work, [this] { return CreateTablesFromPackage(); });
+    };
+    // A temporary database of an archive synchronisation gets the archive's rows, not the starting ones.
+    steps.import = [this, startingRows](DbTransfer::Connection &db, const QString &archive) {
+        if (!startingRows)
+            return DbTransfer::Result();
+        DbTransfer::Connection *outer = WorkDB;
+        WorkDB = &db;
+        ImportArchive(archive, QString());
+        WorkDB = outer;
+        return LastResult;
+    };
+    return steps;
 }
 
 bool TImportExportDatabaseForm::RunCreateDatabase()
@@ -368,8 +412,8 @@ bool TImportExportDatabaseForm::RunCreateDatabase()
         MsgDlg::show(lang(1540), lang(2384), MsgDlg::Ok, MsgDlg::Error);
         return false;
     }
-    const DbTransfer::CreateResult r =
-        DbTransfer::createDatabase(server, typed, ProgramDir::path(), progress(2395));
+    const DbTransfer::CreateResult r = DbTransfer::createDatabase(server, typed, ProgramDir::path(), progress(2395),
+                                                                  createSteps(true));
     switch (r.error) {
     case DbTransfer::CreateError::None: NewDBName = r.dbName; return true;
     case DbTransfer::CreateError::BadName: MsgDlg::show(lang(1539), lang(2384), MsgDlg::Ok, MsgDlg::Error); break;
@@ -394,16 +438,14 @@ bool TImportExportDatabaseForm::RunSynchronizeArchive()
     const QString file = chooseFile(OpenDialog, QString());
     if (file.isEmpty())
         return false;
-    DbArchive::Header h;
-    if (!DbTransfer::readHeader(file, h)) {
+    if (!ReadArchiveHeader(file)) {
         MsgDlg::show(lang(1534), lang(2353), MsgDlg::Ok, MsgDlg::Error);
         return false;
     }
-    ArcFormatTag = h.formatTag;
-    ArcRecordCount = h.recordCount;
-    ArcAdminToken = h.adminToken;
-    ArcDBUID = h.dbUid;
-    ArcDBVersion = h.dbVersion;
+    DbArchive::Header h;
+    h.adminToken = ArcAdminToken;
+    h.dbUid = ArcDBUID;
+    h.dbVersion = ArcDBVersion;
     // Only an archive of this very database: its UID, version and administrator token.
     if (FormMain->Session)
         LoginCore::settleAdminToken(*FormMain->Session, FormMain->DBAdminToken, true);
@@ -427,7 +469,7 @@ bool TImportExportDatabaseForm::RunSynchronizeArchive()
     DbTransfer::CreateResult created;
     for (int attempt = 0; attempt < 10; ++attempt) {
         const QString name = QStringLiteral("tmp") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"));
-        created = DbTransfer::createDatabase(server, name, ProgramDir::path(), progress(2395));
+        created = DbTransfer::createDatabase(server, name, ProgramDir::path(), progress(2395), createSteps(false));
         if (created.error != DbTransfer::CreateError::Exists)
             break;
         const QTime started = QTime::currentTime();
@@ -466,17 +508,16 @@ bool TImportExportDatabaseForm::RunSynchronizeArchive()
     tempParams.database = NewDBName;
     {
         DbTransfer::Connection work;
-        if (!work.open(tempParams)) {
-            MsgDlg::show(lang(1544).replace(QStringLiteral("%1"), NewDBName), lang(2353), MsgDlg::Ok, MsgDlg::Error);
+        if (!openWork(work, tempParams))
             return false;
-        }
         RzGroupBox4->setTitle(lang(1621));
         refresh();
         DoneCaption = lang(2386);
         // Every member is checked as an import checks it; the header once more, as the file is read now.
-        const DbTransfer::Result imported = DbTransfer::importArchive(work, file, same, progress(2395));
-        if (!imported.ok())
-            return reportFailure(imported, file);
+        const bool imported = ImportArchive(file, QString(), same);
+        WorkDB = nullptr;
+        if (!imported)
+            return reportFailure(LastResult, file);
     }
 
     TSynchronizeDatabaseForm *sync = FormMain->synchronizeForm();
@@ -488,17 +529,16 @@ bool TImportExportDatabaseForm::RunSynchronizeArchive()
         return false; // the synchronisation window told the user; the archive file stays as it was
 
     DbTransfer::Connection work;
-    if (!work.open(tempParams)) {
-        MsgDlg::show(lang(1544).replace(QStringLiteral("%1"), NewDBName), lang(2353), MsgDlg::Ok, MsgDlg::Error);
+    if (!openWork(work, tempParams))
         return false;
-    }
     RzGroupBox4->setTitle(lang(1622));
     refresh();
     DoneCaption = lang(2387);
-    const DbTransfer::Result exported = DbTransfer::exportArchive(work, file, progress(2394));
+    const bool exported = ExportArchive(file);
+    WorkDB = nullptr;
     work.close();
-    if (!exported.ok())
-        return reportFailure(exported, file);
+    if (!exported)
+        return reportFailure(LastResult, file);
     drop.run();
     RzGroupBox4->setTitle(lang(2385));
     RzGroupBox5->setTitle(lang(2389));

@@ -8,6 +8,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <functional>
 
 class QFileDialog;
 class QGroupBox;
@@ -31,6 +32,17 @@ public:
     bool RunCreateDatabase();
     bool RunSynchronizeArchive();
 
+    // The operations of the runs, each the step the run takes for it; the work itself is the core's.
+    bool CopyTable(const QString &caption, const QString &table);
+    bool CreateTablesFromPackage();
+    bool ExportArchive(const QString &fileName);
+    // adminToken: the token the archive's header must hold (empty: no check); accept, when given, decides further.
+    bool ImportArchive(const QString &fileName, const QString &adminToken,
+                       const std::function<bool(const DbArchive::Header &)> &accept = {});
+    bool PackTable(const QString &caption, const QString &table);
+    bool ReadArchiveHeader(const QString &fileName);
+    bool UnpackTable(const QString &caption, const QString &table);
+
     // The parameters of the main window's connection (with its database, or without for the server only).
     DbTransfer::Params currentParams(bool withDatabase = true) const;
     // The progress display bound to this window; packing names the caption line shown while a member is
@@ -49,6 +61,8 @@ public:
     qint64 TotalRecords = 0;
     QString DoneCaption;
     QString NewDBName;
+    // The connections of a run, while it lasts.
+    DbTransfer::Connection *WorkDB = nullptr;
     QString FormatTag;
     QString ArcFormatTag, ArcAdminToken, ArcDBUID, ArcDBVersion;
     qint64 ArcRecordCount = 0;
@@ -66,6 +80,14 @@ private:
     // Shows the message of a failed transfer; false.
     bool reportFailure(const DbTransfer::Result &r, const QString &file = QString());
     QString chooseFile(QFileDialog *d, const QString &proposed);
+    bool openWork(DbTransfer::Connection &work, const DbTransfer::Params &p);
+    // Runs step with work as the work it is handed.
+    bool runStep(const std::function<bool()> &work, const std::function<bool()> &step);
+    bool tableWork(const QString &caption);
+    DbTransfer::Progress tableSteps(int packingLine, bool (TImportExportDatabaseForm::*step)(const QString &,
+                                                                                             const QString &));
+    DbTransfer::CreateSteps createSteps(bool startingRows);
+    const std::function<bool()> *m_work = nullptr;
     qint64 m_tableRows = 0;
     qint64 m_tableDone = 0;
 };

@@ -193,7 +193,9 @@ void restartAfterImport(TFormMain &w, int mode)
         w.DBName = w.importExportForm()->NewDBName;
         w.SaveUserINI();
     }
-    MsgDlg::beep();
+    // The user is told before the window goes.
+    MsgDlg::show(mode == 4 ? w.Lang(2729).replace(QStringLiteral("%1"), w.DBName) : w.Lang(2730), w.Lang(2731),
+                 MsgDlg::Ok, MsgDlg::Information);
     w.Restart();
 }
 } // namespace
@@ -232,7 +234,8 @@ void TFormMain::MenuSynhronizeOtherDataBaseClick()
 
 void TFormMain::MenuSynchronizeArchiveFileClick()
 {
-    if (administrator(*this) && runImportExport(*this, 5))
+    // Open to every user: the run of one who is not the administrator leaves users and rights as they are.
+    if (runImportExport(*this, 5))
         MenuSynchronizeNetServerClick();
 }
 

@@ -10,6 +10,7 @@
 #include "UserRights.h"
 #include "UserSelectForm.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QDateTime>
 #include <QHeaderView>
@@ -56,6 +57,66 @@ void prepareRightsColumns(QTreeWidget *list)
     list->header()->setStretchLastSection(false);
     list->header()->setSectionResizeMode(0, QHeaderView::Stretch);
 }
+// Fills a rights list: one row per user who holds any right (rights), its picture by whether he has rows of his
+// own (grants), a cell per right; inherited(uid, bit) tells a set right that does not come from the row's own.
+template <class Inherited>
+void fillRightsList(QTreeWidget *list, const std::array<TUserRights, kMaxUsers> &rights,
+                    const std::array<TUserRights, kMaxUsers> &grants, const std::array<QString, kMaxUsers> &names,
+                    int maxUid, const TImageList *images, const QString &inheritedHint, Inherited &&inherited)
+{
+    prepareRightsColumns(list);
+    list->setUpdatesEnabled(false);
+    {
+        const QSignalBlocker block(list);
+        list->clear();
+        const int last = qMin(maxUid, kMaxUsers - 1);
+        for (int uid = 0; uid <= last; ++uid) {
+            const int r = rights[size_t(uid)];
+            if (r == 0)
+                continue;
+            auto *item = new QTreeWidgetItem(list);
+            item->setText(0, names[size_t(uid)]);
+            item->setData(0, ItemData::DataRole, QString::number(uid));
+            ItemData::setImage(item, images, grants[size_t(uid)] != 0 ? kImageOwnRows : kImageInherited);
+            for (int c = 1; c <= 5; ++c) {
+                const int bit = 1 << (c - 1);
+                item->setText(c, QStringLiteral(" "));
+                setCellImage(item, c, images, (r & bit) ? kImageSet : kImageClear);
+                if ((r & bit) && inherited(uid, bit))
+                    markInherited(item, c, images, inheritedHint);
+            }
+        }
+    }
+    list->setUpdatesEnabled(true);
+}
+// The cell of a rights list clicked to switch one right: its item and column (2 to 5), or nullptr after the
+// message that says why the click changes nothing.
+QTreeWidgetItem *clickedRightCell(TFormMain &w, QTreeWidget *list, int x, int y, int selectedUid, TUserRights rights,
+                                  const QAction *deleteButton, int &column)
+{
+    if (!list)
+        return nullptr;
+    QTreeWidgetItem *item = list->itemAt(x, y);
+    column = list->header()->logicalIndexAt(x);
+    if (selectedUid == -1 || !item || column < 1 || column > 5)
+        return nullptr;
+    if (!w.CheckRight(rights, urRights))
+        return nullptr;
+    if (!deleteButton || !deleteButton->isEnabled()) {
+        MsgDlg::show(w.Lang(239), w.Lang(237), MsgDlg::Ok);
+        return nullptr;
+    }
+    if (selectedUid == 0) {
+        MsgDlg::show(w.Lang(236), w.Lang(237), MsgDlg::Ok);
+        return nullptr;
+    }
+    if (column == 1) {
+        MsgDlg::show(w.Lang(238), w.Lang(237), MsgDlg::Ok);
+        return nullptr;
+    }
+    return item;
+}
+
 } // namespace
 
 TUserRights TFormMain::CurrentTFRights() const
@@ -167,40 +228,9 @@ void TFormMain::CalcUserTskRights(const QString &tfid, const QString &tfpath, co
 
 void TFormMain::FillTFPermissionList()
 {
-    QTreeWidget *list = ListViewTFPermission;
-    if (!list)
-        return;
-    if (list->columnCount() < 6) {
-        list->setColumnCount(6);
-        QTreeWidgetItem *h = list->headerItem();
-        const char *letters[] = {"V", "C", "D", "E", "P"};
-        for (int c = 1; c <= 5; ++c) {
-            h->setText(c, QLatin1String(letters[c - 1]));
-            list->header()->resizeSection(c, 16 + 8);
-        }
-        list->header()->setStretchLastSection(false);
-        list->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-    }
-    list->setUpdatesEnabled(false);
-    {
-        const QSignalBlocker block(list);
-        list->clear();
-        const int last = qMin(MaxUID, kMaxUsers - 1);
-        for (int uid = 0; uid <= last; ++uid) {
-            const int rights = TFUserRights[uid];
-            if (rights == 0)
-                continue;
-            auto *item = new QTreeWidgetItem(list);
-            item->setText(0, UserNames[uid]);
-            item->setData(0, ItemData::DataRole, QString::number(uid));
-            ItemData::setImage(item, usrImageList, TFUserGrantBits[uid] != 0 ? kImageOwnRows : kImageInherited);
-            for (int c = 1; c <= 5; ++c) {
-                item->setText(c, QStringLiteral(" "));
-                setCellImage(item, c, usrImageList, (rights & (1 << (c - 1))) ? kImageSet : kImageClear);
-            }
-        }
-    }
-    list->setUpdatesEnabled(true);
+    if (ListViewTFPermission)
+        fillRightsList(ListViewTFPermission, TFUserRights, TFUserGrantBits, UserNames, MaxUID, usrImageList, QString(),
+                       [](int, int) { return false; });
 }
 
 void TFormMain::ListViewTFPermissionSelectItem(QTreeWidgetItem *item, bool selected)
@@ -285,27 +315,11 @@ void TFormMain::ListViewTFPermissionMouseMove(int x, int y)
 void TFormMain::ListViewTFPermissionClick()
 {
     const QString stamp = nowStamp();
-    QTreeWidget *list = ListViewTFPermission;
-    if (!list)
+    int column = 0;
+    QTreeWidgetItem *item = clickedRightCell(*this, ListViewTFPermission, TFPermissionMouseX, TFPermissionMouseY,
+                                             SelTFPermissionUID, CurrentTFRights(), ToolButtonFUPDel, column);
+    if (!item)
         return;
-    QTreeWidgetItem *item = list->itemAt(TFPermissionMouseX, TFPermissionMouseY);
-    const int column = list->header()->logicalIndexAt(TFPermissionMouseX);
-    if (SelTFPermissionUID == -1 || !item || column < 1 || column > 5)
-        return;
-    if (!CheckRight(CurrentTFRights(), urRights))
-        return;
-    if (!ToolButtonFUPDel || !ToolButtonFUPDel->isEnabled()) {
-        MsgDlg::show(Lang(239), Lang(237), MsgDlg::Ok);
-        return;
-    }
-    if (SelTFPermissionUID == 0) {
-        MsgDlg::show(Lang(236), Lang(237), MsgDlg::Ok);
-        return;
-    }
-    if (column == 1) {
-        MsgDlg::show(Lang(238), Lang(237), MsgDlg::Ok);
-        return;
-    }
     const bool on = item->data(column, ItemData::ImageIndexRole).toInt() != kImageSet;
     UserRights::setFolderRight(*Session, CurrentScope(), CurrentTFID, SelTFPermissionUID, 1 << (column - 1), on, stamp);
     LoadTFPermission();
@@ -317,38 +331,14 @@ void TFormMain::ListViewTFPermissionClick()
 
 void TFormMain::FillTskPermissionList()
 {
-    QTreeWidget *list = ListViewTskPermission;
-    if (!list)
+    if (!ListViewTskPermission)
         return;
-    prepareRightsColumns(list);
     const UserRights::Table own = DBConnected() && !CurrentTskID.isEmpty()
                                       ? UserRights::objectOwnRows(*Session, CurrentScope(), CurrentTskTFID, CurrentTskID)
                                       : UserRights::Table{};
-    const QString inheritedHint = Lang(2300);
-    list->setUpdatesEnabled(false);
-    {
-        const QSignalBlocker block(list);
-        list->clear();
-        const int last = qMin(MaxUID, kMaxUsers - 1);
-        for (int uid = 0; uid <= last; ++uid) {
-            const int rights = TskUserRights[uid];
-            if (rights == 0)
-                continue;
-            auto *item = new QTreeWidgetItem(list);
-            item->setText(0, UserNames[uid]);
-            item->setData(0, ItemData::DataRole, QString::number(uid));
-            ItemData::setImage(item, usrImageList, TskUserGrantBits[uid] != 0 ? kImageOwnRows : kImageInherited);
-            for (int c = 1; c <= 5; ++c) {
-                const int bit = 1 << (c - 1);
-                item->setText(c, QStringLiteral(" "));
-                setCellImage(item, c, usrImageList, (rights & bit) ? kImageSet : kImageClear);
-                // Set by the folder or an ancestor object, not by this object's own row.
-                if ((rights & bit) && !(own[uid] > 0 && (own[uid] & bit)))
-                    markInherited(item, c, usrImageList, inheritedHint);
-            }
-        }
-    }
-    list->setUpdatesEnabled(true);
+    // Set by the folder or an ancestor object, not by this object's own row.
+    fillRightsList(ListViewTskPermission, TskUserRights, TskUserGrantBits, UserNames, MaxUID, usrImageList, Lang(2300),
+                   [&own](int uid, int bit) { return !(own[uid] > 0 && (own[uid] & bit)); });
 }
 
 void TFormMain::ListViewTskPermissionSelectItem(QTreeWidgetItem *item, bool selected)
@@ -416,27 +406,13 @@ void TFormMain::ListViewTskPermissionMouseMove(int x, int y)
 void TFormMain::ListViewTskPermissionClick()
 {
     const QString stamp = nowStamp();
-    QTreeWidget *list = ListViewTskPermission;
-    if (!list || !LiveSession())
+    if (!LiveSession())
         return;
-    QTreeWidgetItem *item = list->itemAt(TskPermissionMouseX, TskPermissionMouseY);
-    const int column = list->header()->logicalIndexAt(TskPermissionMouseX);
-    if (SelTskPermissionUID == -1 || !item || column < 1 || column > 5)
+    int column = 0;
+    QTreeWidgetItem *item = clickedRightCell(*this, ListViewTskPermission, TskPermissionMouseX, TskPermissionMouseY,
+                                             SelTskPermissionUID, CurrentTskRights(), ToolButtonTUPDel, column);
+    if (!item)
         return;
-    if (!CheckRight(CurrentTskRights(), urRights))
-        return;
-    if (!ToolButtonTUPDel || !ToolButtonTUPDel->isEnabled()) {
-        MsgDlg::show(Lang(239), Lang(237), MsgDlg::Ok);
-        return;
-    }
-    if (SelTskPermissionUID == 0) {
-        MsgDlg::show(Lang(236), Lang(237), MsgDlg::Ok);
-        return;
-    }
-    if (column == 1) {
-        MsgDlg::show(Lang(238), Lang(237), MsgDlg::Ok);
-        return;
-    }
     // A right the folder or an ancestor object grants is not this row's to clear: nothing is written.
     if (item->data(column, kInheritedRole).toBool()) {
         MsgDlg::show(Lang(2301), Lang(237), MsgDlg::Ok, MsgDlg::Information);

@@ -42,23 +42,25 @@ TImageList *images() { return FormMain ? FormMain->ctrlImageList : nullptr; }
 
 // Runs work on a thread of its own and waits for it in an event loop, so that the window keeps painting.
 // Answers false when stop() was called first; the work then finishes on its own and its answer is dropped.
-bool runOffThread(const std::function<void()> &work, const std::function<bool()> &stop)
+// Runs work on a thread of its own, or waits for done when work is empty, while the window's events run;
+// false when stop ended the wait first.
+bool runOffThread(const std::function<void()> &work, const std::function<bool()> &stop,
+                  std::shared_ptr<std::atomic<bool>> done = {})
 {
-    struct State {
-        std::atomic<bool> done{false};
-        std::function<void()> work;
-    };
-    auto state = std::make_shared<State>();
-    state->work = work;
-    std::thread([state] {
-        state->work();
-        state->done = true;
-    }).detach();
+    if (work) {
+        done = std::make_shared<std::atomic<bool>>(false);
+        std::thread([work, done] {
+            work();
+            *done = true;
+        }).detach();
+    }
+    if (*done)
+        return true;
     QEventLoop loop;
     QTimer poll;
     bool stopped = false;
     QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (state->done)
+        if (*done)
             loop.quit();
         else if (stop && stop()) {
             stopped = true;
@@ -117,6 +119,11 @@ TAddServerToListForm::TAddServerToListForm(QWidget *owner) : QDialog(owner)
 
 void TAddServerToListForm::Button1Click()
 {
+    // A "|" or a line break would shift the fields of the list's line.
+    if (!ServerList::fieldsFit(Edit1->text(), Edit2->text(), Edit3->text(), Edit4->text(), Edit5->text())) {
+        MsgDlg::show(lang(2728), lang(2337), MsgDlg::Ok, MsgDlg::Error);
+        return;
+    }
     if (!CheckBox1->isChecked()) {
         accept();
         return;
@@ -335,20 +342,47 @@ void TFormSelectConnectToDatabase::RzTreeView1Change(QTreeWidgetItem *node)
     }
 }
 
-void TFormSelectConnectToDatabase::LoadDatabases()
+bool TFormSelectConnectToDatabase::waitFor(const DbChooser::ServerLink::Done &done)
 {
-    lvDB->clear();
+    return runOffThread({}, [this, done] {
+        if (*done)
+            return false;
+        if (m_stop && m_cancel)
+            *m_cancel = true;
+        return m_stop;
+    }, done);
+}
+
+bool TFormSelectConnectToDatabase::ConnectServer()
+{
+    CloseServer();
+    ServerDB = std::make_unique<DbChooser::ServerLink>();
     DbChooser::Server server;
     server.host = SelHost;
     server.login = SelUser;
     server.password = SelPassword;
     server.port = QString::number(SelPort);
+    auto connected = std::make_shared<bool>(false);
+    return waitFor(ServerDB->connect(server, connected)) && *connected;
+}
+
+void TFormSelectConnectToDatabase::CloseServer()
+{
+    // The link's thread closes the connection once what it runs is over; nothing waits for it.
+    if (ServerDB)
+        ServerDB->close();
+    ServerDB.reset();
+}
+
+void TFormSelectConnectToDatabase::LoadDatabases()
+{
+    lvDB->clear();
     const DbChooser::ServerIdentity current = m_current;
     const QString currentDb = FormMain ? FormMain->DBName : QString();
 
-    // The listing runs off the window's thread; the stop button ends the wait.
+    // Connecting and listing run on the server link's thread; the stop button ends the wait.
     auto result = std::make_shared<DbChooser::Listing>();
-    auto cancel = std::make_shared<std::atomic<bool>>(false);
+    m_cancel = std::make_shared<std::atomic<bool>>(false);
     m_listing = true;
     m_stop = false;
     RzStatusPane1->setText(lang(2336));
@@ -356,15 +390,11 @@ void TFormSelectConnectToDatabase::LoadDatabases()
         w->setEnabled(false);
     RzToolbar1->setEnabled(false);
     ButtonStopListing->show();
-    const bool finished = runOffThread(
-        [result, cancel, server, current, currentDb] {
-            *result = DbChooser::listDatabases(server, current, currentDb, cancel.get());
-        },
-        [this, cancel] {
-            if (m_stop)
-                *cancel = true;
-            return m_stop;
-        });
+    const bool connected = ConnectServer();
+    bool finished = !m_stop;
+    if (connected)
+        finished = waitFor(ServerDB->list(current, currentDb, result, m_cancel)) && result->status != DbChooser::Listing::Cancelled;
+    CloseServer();
     ButtonStopListing->hide();
     for (QWidget *w : std::initializer_list<QWidget *>{RzTreeView1, lvDB, Button2})
         w->setEnabled(true);

@@ -6,6 +6,7 @@
 
 #include <QDialog>
 #include <QList>
+#include <memory>
 
 class QAction;
 class QCheckBox;
@@ -36,6 +37,10 @@ public:
     // main window's connection and the server list, and lists the current server's databases.
     void LoadServerList(int mode);
     void LoadDatabases();
+    // The connection to the selected server (SelHost, SelUser, SelPassword, SelPort) that lists its databases;
+    // ConnectServer answers whether it answered (false too when the wait was stopped).
+    bool ConnectServer();
+    void CloseServer();
 
     int Mode = 2;
     // In mode 1: 0 import from the chosen database, 1 export to it.
@@ -72,6 +77,10 @@ private:
     };
     QList<Node> m_nodes;
     DbChooser::ServerIdentity m_current;
+    std::unique_ptr<DbChooser::ServerLink> ServerDB;
+    std::shared_ptr<std::atomic<bool>> m_cancel;
+    // Waits for a call of the server link while the window's events run; false when stopped.
+    bool waitFor(const DbChooser::ServerLink::Done &done);
     bool m_listing = false;
     bool m_stop = false;
     void saveList(const QStringList &lines);

@@ -72,6 +72,16 @@ bool protectPlainFields(QStringList &lines)
     return changed;
 }
 
+bool fieldsFit(const QString &name, const QString &host, const QString &port, const QString &login,
+               const QString &password)
+{
+    auto breaks = [](const QString &t) { return t.contains(u'\r') || t.contains(u'\n'); };
+    for (const QString *f : {&name, &host, &port, &login})
+        if (f->contains(u'|') || breaks(*f))
+            return false;
+    return !breaks(password);
+}
+
 void forget(const QString &field)
 {
     if (field.startsWith(kSecret))

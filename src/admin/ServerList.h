@@ -26,6 +26,10 @@ std::optional<QString> reveal(const QString &field);
 bool isPlain(const QString &field);
 // Rewrites every plain password field of the lines protected; true when a line changed.
 bool protectPlainFields(QStringList &lines);
+// Whether typed fields keep their places in a line: name, host, port and login hold no "|", and no field a
+// line break (the password field itself is never the typed text).
+bool fieldsFit(const QString &name, const QString &host, const QString &port, const QString &login,
+               const QString &password);
 // Forgets the secret entry a field names (a server deleted or changed).
 void forget(const QString &field);
 

@@ -3,6 +3,7 @@
 #include "ImportExportDatabaseForm.h"
 #include "Mainunit.h"
 #include "MsgDlg.h"
+#include "ProgressBoxes.h"
 #include "SelectDatabaseForm.h"
 
 #include <QCoreApplication>
@@ -18,40 +19,15 @@
 namespace {
 QString lang(int n) { return FormMain ? FormMain->Lang(n) : QString(); }
 
-QLabel *pane(QWidget *parent, const char *name)
-{
-    auto *l = new QLabel(QStringLiteral("0"), parent);
-    l->setObjectName(QLatin1String(name));
-    l->setFrameShape(QFrame::StyledPanel);
-    l->setMinimumWidth(70);
-    l->setAlignment(Qt::AlignCenter);
-    return l;
-}
-
-QLabel *label(QWidget *parent, const char *name, int line)
-{
-    auto *l = new QLabel(lang(line), parent);
-    l->setObjectName(QLatin1String(name));
-    return l;
-}
-
-QProgressBar *bar(QWidget *parent, const char *name)
-{
-    auto *b = new QProgressBar(parent);
-    b->setObjectName(QLatin1String(name));
-    b->setRange(0, 100);
-    b->setValue(0);
-    return b;
-}
+using ProgressBoxes::pane;
+using ProgressBoxes::percent;
 
 QGroupBox *group(QWidget *parent, const char *name, int line)
 {
-    auto *g = new QGroupBox(line >= 0 ? lang(line) : QString(), parent);
+    auto *g = new QGroupBox(lang(line), parent);
     g->setObjectName(QLatin1String(name));
     return g;
 }
-
-int percent(qint64 done, qint64 total) { return total > 0 ? int(qMin<qint64>(100, done * 100 / total)) : 0; }
 } // namespace
 
 TSynchronizeDatabaseForm::TSynchronizeDatabaseForm(QWidget *owner) : QDialog(owner)
@@ -61,84 +37,60 @@ TSynchronizeDatabaseForm::TSynchronizeDatabaseForm(QWidget *owner) : QDialog(own
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setWindowTitle(lang(1603));
     auto *top = new QVBoxLayout(this);
+    using ProgressBoxes::label;
 
     RzGroupBox1 = group(this, "RzGroupBox1", 1604);
     auto *p1 = new QVBoxLayout(RzGroupBox1);
-    RzGroupBox2 = group(RzGroupBox1, "RzGroupBox2", 2391);
-    auto *g2 = new QGridLayout(RzGroupBox2);
-    RzProgressBar1 = bar(RzGroupBox2, "RzProgressBar1");
-    RzLabel1 = label(RzGroupBox2, "RzLabel1", 2393);
-    RzStatusPane1 = pane(RzGroupBox2, "RzStatusPane1");
-    RzStatusPane2 = pane(RzGroupBox2, "RzStatusPane2");
-    RzLabel2 = label(RzGroupBox2, "RzLabel2", 1608);
-    RzStatusPane3 = pane(RzGroupBox2, "RzStatusPane3");
-    RzLabel3 = label(RzGroupBox2, "RzLabel3", 1609);
-    RzStatusPane4 = pane(RzGroupBox2, "RzStatusPane4");
-    g2->addWidget(RzProgressBar1, 0, 0, 1, 3);
-    g2->addWidget(RzLabel1, 1, 0);
-    g2->addWidget(RzStatusPane1, 1, 1);
-    g2->addWidget(RzStatusPane2, 1, 2);
-    g2->addWidget(RzLabel2, 2, 0);
-    g2->addWidget(RzStatusPane3, 2, 1);
-    g2->addWidget(RzLabel3, 3, 0);
-    g2->addWidget(RzStatusPane4, 3, 1);
-    p1->addWidget(RzGroupBox2);
-    RzGroupBox3 = group(RzGroupBox1, "RzGroupBox3", 2392);
-    auto *g3 = new QGridLayout(RzGroupBox3);
-    RzProgressBar2 = bar(RzGroupBox3, "RzProgressBar2");
-    RzLabel4 = label(RzGroupBox3, "RzLabel4", 2393);
-    RzStatusPane5 = pane(RzGroupBox3, "RzStatusPane5");
-    RzStatusPane6 = pane(RzGroupBox3, "RzStatusPane6");
-    RzLabel5 = label(RzGroupBox3, "RzLabel5", 1608);
-    RzStatusPane7 = pane(RzGroupBox3, "RzStatusPane7");
-    RzLabel6 = label(RzGroupBox3, "RzLabel6", 1609);
-    RzStatusPane8 = pane(RzGroupBox3, "RzStatusPane8");
-    g3->addWidget(RzProgressBar2, 0, 0, 1, 3);
-    g3->addWidget(RzLabel4, 1, 0);
-    g3->addWidget(RzStatusPane5, 1, 1);
-    g3->addWidget(RzStatusPane6, 1, 2);
-    g3->addWidget(RzLabel5, 2, 0);
-    g3->addWidget(RzStatusPane7, 2, 1);
-    g3->addWidget(RzLabel6, 3, 0);
-    g3->addWidget(RzStatusPane8, 3, 1);
-    p1->addWidget(RzGroupBox3);
+    // Phase 1: a table and all tables, each with its rows done, updated and added.
+    auto merged = [&](const char *name, int caption, const char *barName, const char *rowsLabel, const char *done,
+                      const char *all, const char *updatedLabel, const char *updated, const char *addedLabel,
+                      const char *added, QLabel *&labelRows, QLabel *&labelUpdated, QLabel *&labelAdded,
+                      QLabel *&paneDone, QLabel *&paneAll, QLabel *&paneUpdated, QLabel *&paneAdded,
+                      QProgressBar *&bar) {
+        const ProgressBoxes::Box b =
+            ProgressBoxes::counters(RzGroupBox1, name, lang(caption), barName, rowsLabel, lang(2393), done, all);
+        labelRows = b.label;
+        paneDone = b.done;
+        paneAll = b.all;
+        bar = b.bar;
+        labelUpdated = label(b.box, updatedLabel, lang(1608));
+        paneUpdated = pane(b.box, updated);
+        labelAdded = label(b.box, addedLabel, lang(1609));
+        paneAdded = pane(b.box, added);
+        ProgressBoxes::addRow(b, labelUpdated, paneUpdated);
+        ProgressBoxes::addRow(b, labelAdded, paneAdded);
+        p1->addWidget(b.box);
+        return b.box;
+    };
+    RzGroupBox2 = merged("RzGroupBox2", 2391, "RzProgressBar1", "RzLabel1", "RzStatusPane1", "RzStatusPane2",
+                         "RzLabel2", "RzStatusPane3", "RzLabel3", "RzStatusPane4", RzLabel1, RzLabel2, RzLabel3,
+                         RzStatusPane1, RzStatusPane2, RzStatusPane3, RzStatusPane4, RzProgressBar1);
+    RzGroupBox3 = merged("RzGroupBox3", 2392, "RzProgressBar2", "RzLabel4", "RzStatusPane5", "RzStatusPane6",
+                         "RzLabel5", "RzStatusPane7", "RzLabel6", "RzStatusPane8", RzLabel4, RzLabel5, RzLabel6,
+                         RzStatusPane5, RzStatusPane6, RzStatusPane7, RzStatusPane8, RzProgressBar2);
     top->addWidget(RzGroupBox1);
 
     RzGroupBox4 = group(this, "RzGroupBox4", 1605);
     auto *p2 = new QVBoxLayout(RzGroupBox4);
-    RzGroupBox5 = group(RzGroupBox4, "RzGroupBox5", 2391);
-    auto *g5 = new QGridLayout(RzGroupBox5);
-    RzProgressBar3 = bar(RzGroupBox5, "RzProgressBar3");
-    RzLabel7 = label(RzGroupBox5, "RzLabel7", 2393);
-    RzStatusPane9 = pane(RzGroupBox5, "RzStatusPane9");
-    RzStatusPane10 = pane(RzGroupBox5, "RzStatusPane10");
-    g5->addWidget(RzProgressBar3, 0, 0, 1, 3);
-    g5->addWidget(RzLabel7, 1, 0);
-    g5->addWidget(RzStatusPane9, 1, 1);
-    g5->addWidget(RzStatusPane10, 1, 2);
-    p2->addWidget(RzGroupBox5);
-    RzGroupBox6 = group(RzGroupBox4, "RzGroupBox6", 2392);
-    auto *g6 = new QGridLayout(RzGroupBox6);
-    RzProgressBar4 = bar(RzGroupBox6, "RzProgressBar4");
-    RzLabel10 = label(RzGroupBox6, "RzLabel10", 2393);
-    RzStatusPane13 = pane(RzGroupBox6, "RzStatusPane13");
-    RzStatusPane14 = pane(RzGroupBox6, "RzStatusPane14");
-    g6->addWidget(RzProgressBar4, 0, 0, 1, 3);
-    g6->addWidget(RzLabel10, 1, 0);
-    g6->addWidget(RzStatusPane13, 1, 1);
-    g6->addWidget(RzStatusPane14, 1, 2);
-    p2->addWidget(RzGroupBox6);
+    // Phase 2: a table and all tables, each with its rows copied.
+    auto copied = [&](const char *name, int caption, const char *barName, const char *labelName, const char *done,
+                      const char *all, QLabel *&l, QLabel *&paneDone, QLabel *&paneAll, QProgressBar *&bar) {
+        const ProgressBoxes::Box b =
+            ProgressBoxes::counters(RzGroupBox4, name, lang(caption), barName, labelName, lang(2393), done, all);
+        l = b.label;
+        paneDone = b.done;
+        paneAll = b.all;
+        bar = b.bar;
+        p2->addWidget(b.box);
+        return b.box;
+    };
+    RzGroupBox5 = copied("RzGroupBox5", 2391, "RzProgressBar3", "RzLabel7", "RzStatusPane9", "RzStatusPane10", RzLabel7,
+                         RzStatusPane9, RzStatusPane10, RzProgressBar3);
+    RzGroupBox6 = copied("RzGroupBox6", 2392, "RzProgressBar4", "RzLabel10", "RzStatusPane13", "RzStatusPane14",
+                         RzLabel10, RzStatusPane13, RzStatusPane14, RzProgressBar4);
     top->addWidget(RzGroupBox4);
 
-    auto *buttons = new QHBoxLayout;
-    Button1 = new QPushButton(lang(2390), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button2 = new QPushButton(lang(2310), this);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    buttons->addStretch();
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
-    top->addLayout(buttons);
+    top->addLayout(ProgressBoxes::startClose(this, Button1, Button2, lang(2390), lang(2310)));
     top->setSizeConstraint(QLayout::SetFixedSize);
     setMinimumWidth(460);
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
@@ -152,11 +104,7 @@ void TSynchronizeDatabaseForm::reject()
     // Neither Escape nor a close box ends the window.
 }
 
-void TSynchronizeDatabaseForm::refresh()
-{
-    // The display repaints; the user's input waits until the run is over.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-}
+void TSynchronizeDatabaseForm::refresh() { ProgressBoxes::refresh(); }
 
 void TSynchronizeDatabaseForm::resetDisplay()
 {
@@ -281,7 +229,26 @@ bool TSynchronizeDatabaseForm::run(const DbTransfer::Params &master, const DbTra
     // The background pass must not wait for the run's locks on the one database thread.
     FormMain->WaitBackgroundPassIdle();
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"));
-    LastResult = DbSync::synchronize(*MasterDB, *SlaveDB, stamp, progress(), TestHooks);
+    DbSync::Options options;
+    // Only the administrator's run changes users, password hashes and rights rows.
+    options.keepUsersAndRights = FormMain->CurrentUID != 0;
+    {
+        DbSync::Run run(*MasterDB, *SlaveDB, stamp, progress(), TestHooks, options);
+        m_run = &run;
+        // The Parts' steps in their order: the plain tables, the folders of the five groups, then their objects.
+        bool ok = run.begin();
+        const std::vector<DbSync::MergeEntry> &list = DbSync::mergeList();
+        for (int i = 0; ok && i < int(list.size()); ++i) {
+            const DbSync::MergeEntry &e = list[size_t(i)];
+            ok = e.kind == DbSync::Kind::Plain     ? MergeTable(i)
+                 : e.kind == DbSync::Kind::Folders ? MergeFolders(e.objgr)
+                                                   : MergeTasks(e.objgr);
+        }
+        if (ok)
+            run.copyBack();
+        LastResult = run.result();
+        m_run = nullptr;
+    }
     UpdatedRecords = LastResult.updated;
     AddedRecords = LastResult.added;
     SlaveDB.reset();
@@ -310,7 +277,24 @@ bool TSynchronizeDatabaseForm::run(const DbTransfer::Params &master, const DbTra
     if (!r.alarmConflicts.isEmpty())
         MsgDlg::show(lang(1629).replace(QStringLiteral("%1"), r.alarmConflicts.join(QStringLiteral(", "))), lang(1630),
                      MsgDlg::Ok, MsgDlg::Information);
+    if (!r.leftOut.isEmpty()) {
+        FormMain->WriteTrace(QStringLiteral("Synchronisation by a user who is not the administrator: left as they are: ") +
+                             r.leftOut.join(QStringLiteral(", ")));
+        MsgDlg::show(lang(2732), lang(1630), MsgDlg::Ok, MsgDlg::Information);
+    }
     return true;
+}
+
+bool TSynchronizeDatabaseForm::MergeTable(int entry) { return m_run && m_run->mergeTable(entry); }
+
+bool TSynchronizeDatabaseForm::MergeFolders(int group)
+{
+    return m_run && m_run->mergeFolders(DbSync::entryOf(DbSync::Kind::Folders, group));
+}
+
+bool TSynchronizeDatabaseForm::MergeTasks(int group)
+{
+    return m_run && m_run->mergeTasks(DbSync::entryOf(DbSync::Kind::Objects, group));
 }
 
 void TSynchronizeDatabaseForm::Button1Click()
@@ -326,11 +310,7 @@ void TSynchronizeDatabaseForm::Button1Click()
         FormMain->PauseTimerMain();
     }
     resetDisplay();
-    DbTransfer::Params current;
-    current.host = FormMain->HostName;
-    current.user = FormMain->DBUser;
-    current.password = FormMain->DBPwd;
-    current.database = FormMain->DBName;
+    const DbTransfer::Params current = ProgressBoxes::currentParams();
     bool ok = false;
     if (Mode == 0) {
         TFormSelectConnectToDatabase *chooser = FormMain->chooserForm();
@@ -368,11 +348,4 @@ void TSynchronizeDatabaseForm::Button1Click()
     Running = false;
 }
 
-void TSynchronizeDatabaseForm::Button2Click()
-{
-    if (Running)
-        return;
-    if (FormMain)
-        FormMain->StopFlashWindow();
-    accept();
-}
+void TSynchronizeDatabaseForm::Button2Click() { ProgressBoxes::closeWindow(this, Running); }

@@ -24,6 +24,11 @@ public:
     // The run; returns when it is over. In mode 1 the slave is the database SlaveDBName of the current server.
     void Button1Click();
     void Button2Click();
+    // The steps of phase 1 within the run, one merge entry each: a plain table (its index in the merge list),
+    // the folders and the objects of one object group. False when the run stopped.
+    bool MergeTable(int entry);
+    bool MergeFolders(int group);
+    bool MergeTasks(int group);
 
     QGroupBox *RzGroupBox1, *RzGroupBox2, *RzGroupBox3, *RzGroupBox4, *RzGroupBox5, *RzGroupBox6;
     QProgressBar *RzProgressBar1, *RzProgressBar2, *RzProgressBar3, *RzProgressBar4;
@@ -50,6 +55,7 @@ private:
     void resetDisplay();
     void refresh();
     DbSync::Progress progress();
+    DbSync::Run *m_run = nullptr;
     // Opens both connections and runs; false with a message when it failed.
     bool run(const DbTransfer::Params &master, const DbTransfer::Params &slave);
 };

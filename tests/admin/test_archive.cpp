@@ -181,6 +181,9 @@ TEST(ArchiveFormat, OnlyRowStatementsOfTheMembersTableAreAccepted)
         {"insert into task_alarms (objgr, tamsg) values (-1.5e3, NULL)", E::None, "(-1.5e3,NULL)"},
         {"insert into task_alarms (objgr,tamsg) VALUES (1,'it''s\r\nraw')", E::None, "(1,'it\\'s\\r\\nraw')"},
         {"insert into task_alarms (TAMSG) VALUES ('\\Z\\0\\\"')", E::None, "('\\Z\\0\\\"')"},
+        // Texts not as the writer escapes them are escaped again: a \t escape, a raw double quote.
+        {"insert into task_alarms (tamsg) VALUES ('a\\tb\\\\')", E::None, "('a\tb\\\\')"},
+        {"insert into task_alarms (tamsg,tskid) VALUES ('p\"q','\\\\')", E::None, "('p\\\"q','\\\\')"},
         {"delete from task_alarms", E::NotInsert, ""},
         {"insert into task_users (objgr) VALUES (1)", E::WrongTable, ""},
         {"insert into task_alarms (upwd) VALUES ('x')", E::UnknownColumn, ""},
@@ -242,6 +245,37 @@ TEST(ArchiveFormat, MemberLinesAndHeaders)
     // An older archive in Windows-1251 is read as such; UTF-8 stays.
     EXPECT_EQ(DbArchive::memberUtf8(Win1251::encode("Папка")), QString("Папка").toUtf8());
     EXPECT_EQ(DbArchive::memberUtf8(QString("Папка").toUtf8()), QString("Папка").toUtf8());
+}
+
+// The header is read in the encoding it is written in, also when its Windows-1251 bytes happen to be valid
+// UTF-8 ("Рё" is D0 B8, which UTF-8 reads as "и").
+TEST(ArchiveFormat, HeaderTextsComeBackAsWritten)
+{
+    struct Case {
+        const char *token, *uid, *version;
+    };
+    const Case cases[] = {
+        {"ABCDEF0123", "UID1", "1.2.0923"},
+        {"Рё", "РџР°РїРєР°", "1.2.0923"},   // valid UTF-8 as Windows-1251 bytes
+        {"Папка", "Задачи", "1.2.0923"},     // not valid UTF-8 as Windows-1251 bytes
+        {"Рё|Р°", "РёРёРё", "Рё"},
+        {"", "", ""},
+    };
+    for (const Case &c : cases) {
+        DbArchive::Header h;
+        h.formatTag = DbArchive::formatTag();
+        h.recordCount = 12;
+        h.adminToken = QString::fromUtf8(c.token);
+        h.dbUid = QString::fromUtf8(c.uid);
+        h.dbVersion = QString::fromUtf8(c.version);
+        const QByteArray text = DbArchive::headerText(h);
+        DbArchive::Header back;
+        ASSERT_TRUE(DbArchive::parseHeader(text, back)) << c.uid;
+        EXPECT_EQ(back.adminToken, h.adminToken) << c.token;
+        EXPECT_EQ(back.dbUid, h.dbUid) << c.uid;
+        EXPECT_EQ(back.dbVersion, h.dbVersion) << c.version;
+        EXPECT_EQ(back.recordCount, 12);
+    }
 }
 
 TEST_F(ArchiveTest, RoundTripGivesEveryTableBackByteForByte)
@@ -450,6 +484,16 @@ TEST_F(ArchiveTest, CopyOntoTheNetworkServer)
         server.exec("DROP DATABASE " + n);
 }
 
+TEST(NewDatabaseRun, TheStemIsAddedOnce)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"Test1", "vantrelTest1"}, {"vantrel2", "vantrel2"}, {"vantrelvantrel2", "vantrelvantrel2"},
+        {"vantrel", "vantrelvantrel"}, {"Vantrel2", "vantrelVantrel2"}, {"2vantrel", "vantrel2vantrel"},
+    };
+    for (const auto &[typed, name] : cases)
+        EXPECT_EQ(DbTransfer::newDatabaseName(typed), name) << typed;
+}
+
 TEST(NewDatabaseRun, CreatesFromThePackageAndNeverReusesAName)
 {
     Connection server;
@@ -466,7 +510,7 @@ TEST(NewDatabaseRun, CreatesFromThePackageAndNeverReusesAName)
     EXPECT_TRUE(leftovers(made).isEmpty());
     made.exec("insert into task_alarms (objgr,tskid,grid,uid,taid) values (0,'x',0,0,77)");
     // The same name in any letter case is refused and the database keeps its rows.
-    for (const QString &again : {typed, typed.toLower(), typed.toUpper()})
+    for (const QString &again : {typed, typed.toLower(), typed.toUpper(), "vantrel" + typed})
         EXPECT_EQ(DbTransfer::createDatabase(server, again, folder).error, DbTransfer::CreateError::Exists);
     EXPECT_EQ(made.queryInt("select count(*) from task_alarms where taid=77"), 1);
     for (const QString &bad : {QString("a b"), QString("a_b"), QString("Тест"), QString("x;drop"), QString()})

@@ -512,6 +512,55 @@ TEST_F(ChooserWindowTest, ServersAreAddedEditedAndDeletedWithoutAClearPassword)
     EXPECT_TRUE(g_secrets.empty());
 }
 
+TEST_F(ChooserWindowTest, FieldsThatWouldShiftTheListLineAreRefused)
+{
+    SecretsScope secrets(true);
+    struct Case {
+        const char *name, *host, *port, *login, *password;
+        bool added;
+    } cases[] = {
+        {"A|B", "127.0.0.1", "3306", "nobody", "", false},
+        {"Office", "10.0.0.5|x", "3306", "nobody", "", false},
+        {"Office", "127.0.0.1", "33|06", "nobody", "", false},
+        {"Office", "127.0.0.1", "3306", "no|body", "", false},
+        {"Off\nice", "127.0.0.1", "3306", "nobody", "", false},
+        {"Office", "127.0.0.1\r", "3306", "nobody", "", false},
+        {"Office", "127.0.0.1", "3306", "nobody", "pass\nword", false},
+        {"Office", "127.0.0.1", "3306", "nobody", "pa|ss", true}, // the password may hold "|"
+    };
+    f->LoadServerList(2);
+    qsizetype expected = ServerList::load(ServerList::filePath()).size();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + c.host + " " + c.port + " " + c.login);
+        TestEnv::resetBoxes();
+        MsgDlg::setDialogResponder([&c](QDialog *d) {
+            auto *a = qobject_cast<TAddServerToListForm *>(d);
+            if (!a)
+                return int(QDialog::Rejected);
+            a->setResult(QDialog::Rejected);
+            a->Edit1->setText(QString::fromUtf8(c.name));
+            a->Edit2->setText(QString::fromUtf8(c.host));
+            a->Edit3->setText(QString::fromUtf8(c.port));
+            a->Edit4->setText(QString::fromUtf8(c.login));
+            a->Edit5->setText(QString::fromUtf8(c.password));
+            a->CheckBox1->setChecked(false);
+            a->Button1->click();
+            return a->result();
+        });
+        f->RzToolButton1->trigger();
+        expected += c.added ? 1 : 0;
+        const QStringList lines = ServerList::load(ServerList::filePath());
+        EXPECT_EQ(lines.size(), expected);
+        if (c.added) {
+            EXPECT_TRUE(TestEnv::boxes().shown.isEmpty());
+            EXPECT_EQ(DbChooser::parseLine(lines.last()).name, QString::fromUtf8(c.name));
+        } else {
+            ASSERT_EQ(TestEnv::boxes().shown.size(), 1);
+            EXPECT_EQ(TestEnv::boxes().shown.first().text, "L2728");
+        }
+    }
+}
+
 TEST_F(ChooserWindowTest, AListingThatWaitsCanBeStopped)
 {
     SilentPort silent;

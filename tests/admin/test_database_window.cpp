@@ -199,6 +199,8 @@ TEST_F(DatabaseCommandsTest, ImportFromAFileChecksTheAdministratorThenReplacesAn
     EXPECT_EQ(w->QueryInt("select count(*) from task_alarms where taid=91"), 1);
     EXPECT_TRUE(w->DBReloadNeeded);
     EXPECT_EQ(launches, 1);
+    // The restart is announced.
+    EXPECT_EQ(shown().last(), "L2730/L2731");
 }
 
 TEST_F(DatabaseCommandsTest, ImportOfANewerArchiveOrABrokenOneIsRefused)
@@ -232,6 +234,7 @@ TEST_F(DatabaseCommandsTest, ImportFromAnotherDatabaseReplacesTheCurrentOne)
     EXPECT_EQ(w->QueryInt("select count(*) from task_alarms where taid=92"), 1);
     EXPECT_EQ(w->QueryString("select tamsg from task_alarms where taid=92"), "");
     EXPECT_EQ(launches, 1);
+    EXPECT_EQ(shown(), QStringList{"L2730/L2731"});
 
     // Export onto the current database itself is refused.
     TestEnv::resetBoxes();
@@ -258,9 +261,20 @@ TEST_F(DatabaseCommandsTest, CreateADatabaseSwitchesToItAndRestarts)
     EXPECT_EQ(w->DBName, "vantrel" + typed);
     EXPECT_EQ(afterRun.doneCaption, "L2388");
     EXPECT_EQ(launches, 1);
+    EXPECT_EQ(shown(), QStringList{"L2729/L2731"});
     DbTransfer::Connection made;
     ASSERT_TRUE(made.open({QString(), "root", QString(), "vantrel" + typed, 0}));
     EXPECT_EQ(made.queryInt("select count(*) from task_users where grid=0 and uid=0"), 1);
+}
+
+TEST_F(DatabaseCommandsTest, ANameTypedWithTheStemGetsItOnce)
+{
+    const QString typed = QString("vantrel%1b").arg(QCoreApplication::applicationPid());
+    answerDialogs(QString());
+    answerInputs({typed});
+    EXPECT_TRUE(trigger(w->MenuCreateDatabase)) << shown().join('\n').toStdString();
+    EXPECT_EQ(w->DBName, typed);
+    EXPECT_EQ(launches, 1);
 }
 
 TEST_F(DatabaseCommandsTest, DeleteNeverTheCurrentDatabase)

@@ -215,12 +215,7 @@ TEST_F(SyncCommandsTest, WithAnArchiveFileRoundTrip)
 TEST_F(SyncCommandsTest, AnArchiveOfAnotherDatabaseOrABrokenOneChangesNothing)
 {
     ASSERT_TRUE(DbTransfer::exportArchive(copy, file).ok());
-    // Only the administrator.
-    w->CurrentUID = 1;
     answerDialogs(QString(), false, file);
-    w->MenuSynchronizeArchiveFile->trigger();
-    EXPECT_EQ(shown(), QStringList{"L163/L164"});
-    w->CurrentUID = 0;
     // Another administrator token: refused before anything is made.
     TestEnv::resetBoxes();
     w->DBAdminToken = "other";
@@ -258,4 +253,66 @@ TEST_F(SyncCommandsTest, AnArchiveOfAnotherDatabaseOrABrokenOneChangesNothing)
     EXPECT_EQ(f.readAll(), bytes);
     EXPECT_EQ(current.queryInt("select count(*) from task_alarms where tskid='CUR'"), 1);
     EXPECT_TRUE(temporaryDatabases().isEmpty());
+}
+
+// An edited archive: the administrator's password hash replaced and rights rows added, with newer stamps. Any
+// user may synchronise with it; only the administrator's run takes users and rights from it.
+TEST_F(SyncCommandsTest, AnEditedArchiveChangesUsersAndRightsOnlyForTheAdministrator)
+{
+    auto usersAndRights = [](DbTransfer::Connection &c) {
+        QStringList out;
+        for (const char *sql : {"select concat_ws('|',grid,uid,uname,ulogin,upwd,ulastmodifyed) from task_users",
+                                "select concat_ws('|',objgr,tfid,grid,uid,bv,bc,bd,be,bp) from task_fupermission",
+                                "select concat_ws('|',objgr,tfid,tskid,grid,uid,bv,bc,bd,be,bp) from task_tupermission"}) {
+            QStringList rows;
+            EXPECT_TRUE(c.queryColumn(QString::fromLatin1(sql), rows));
+            rows.sort();
+            out << rows.join(',');
+        }
+        return out;
+    };
+    struct Case {
+        int uid;
+        bool taken;
+    } cases[] = {{5, false}, {0, true}};
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.uid);
+        ++n;
+        const QString stamp = QString("2099010100000%1").arg(n);
+        ASSERT_TRUE(copy.exec("update task_users set upwd='$edited$',ulastmodifyed='" + stamp + "' where grid=0 and uid=0"));
+        ASSERT_TRUE(copy.exec(QString("insert into task_users (grid,uid,uname,ulogin,upwd,ulastmodifyed,udeleted) "
+                                      "values (0,%1,'Intruder','intruder%1','$x$','%2',0)")
+                                  .arg(40 + n)
+                                  .arg(stamp)));
+        ASSERT_TRUE(copy.exec(QString("insert into task_fupermission (objgr,tfid,grid,uid,bv,bc,bd,be,bp,"
+                                      "fulastmodifyed,fudeleted) values (0,'ROOTF%1',0,5,1,1,1,1,1,'%2',0)")
+                                  .arg(n)
+                                  .arg(stamp)));
+        ASSERT_TRUE(copy.exec(QString("insert into task_tupermission (objgr,tfid,tskid,grid,uid,bv,bc,bd,be,bp,"
+                                      "tulastmodifyed,tudeleted) values (0,'ROOTF','T%1',0,5,1,1,1,1,1,'%2',0)")
+                                  .arg(n)
+                                  .arg(stamp)));
+        ASSERT_TRUE(copy.exec(alarm(QString("ARC%1").arg(n).toLatin1().constData(), 1)));
+        ASSERT_TRUE(DbTransfer::exportArchive(copy, file).ok());
+        const QStringList before = usersAndRights(current), edited = usersAndRights(copy);
+        ASSERT_NE(before, edited);
+        TestEnv::resetBoxes();
+        w->DBReloadNeeded = false;
+        w->CurrentUID = c.uid;
+        answerDialogs(QString(), false, file);
+        w->MenuSynchronizeArchiveFile->trigger();
+        // The run took place: the archive's alarm reached the current database.
+        EXPECT_TRUE(w->DBReloadNeeded);
+        EXPECT_EQ(current.queryInt(QString("select count(*) from task_alarms where tskid='ARC%1'").arg(n)), 1);
+        if (c.taken) {
+            EXPECT_EQ(usersAndRights(current), edited);
+            EXPECT_TRUE(shown().isEmpty()) << shown().join('\n').toStdString();
+        } else {
+            EXPECT_EQ(usersAndRights(current), before);
+            EXPECT_EQ(shown(), QStringList{"L2732/L1630"});
+            EXPECT_TRUE(w->SynchronizeDatabaseForm->LastResult.leftOut.contains("task_users"));
+        }
+        EXPECT_TRUE(temporaryDatabases().isEmpty());
+    }
 }

@@ -1,0 +1,300 @@
+// Crash safety of a synchronisation: a helper process (this test program, run with a role) synchronises two
+// databases over a program folder of its own and is killed with SIGKILL at random moments of the run; the next
+// helper over the same folder checks the tables as the start-up does and tells the state of both databases:
+// each must be as before the run or as after it, the slave never ahead of the master, and each database holds
+// the record of the run exactly when it is merged.
+#include "DbSession.h"
+#include "DbSync.h"
+#include "DbTransfer.h"
+#include "Dbsqlwork2unit.h"
+#include "FolderFixture.h"
+#include "TableCheck.h"
+#include "TestEnv.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QThread>
+#include <csignal>
+#include <cstdio>
+#include <gtest/gtest.h>
+
+namespace {
+
+const char *const kRoleVar = "VANTREL_SYNC_KILL_ROLE";
+const char *const kRoundVar = "VANTREL_SYNC_KILL_ROUND";
+const char *const kCheckOnlyVar = "VANTREL_SYNC_KILL_CHECK_ONLY";
+const QString kStamp = QStringLiteral("20300101000000");
+// Rows each side has that the other lacks.
+constexpr int kRows = 3000;
+
+void say(const QString &line)
+{
+    std::fputs(qPrintable(line + QLatin1Char('\n')), stdout);
+    std::fflush(stdout);
+}
+
+int round() { return qEnvironmentVariableIntValue(kRoundVar); }
+QString masterName(int r) { return QStringLiteral("killsyncm%1").arg(r); }
+QString slaveName(int r) { return QStringLiteral("killsyncs%1").arg(r); }
+DbTransfer::Params embedded(const QString &db) { return {QString(), QStringLiteral("root"), QString(), db, 0}; }
+
+void serverExec(const QString &statement)
+{
+    TMySQLDB server(QString(), "root", QString(), QString());
+    if (server.ConnectServer())
+        server.ExecSQL(statement);
+}
+
+bool newDatabase(const QString &name)
+{
+    serverExec("DROP DATABASE IF EXISTS " + name);
+    serverExec("CREATE DATABASE " + name + " DEFAULT CHARACTER SET utf8mb4");
+    DbSession s;
+    s.DBUser = "root";
+    s.DBName = name;
+    return s.Open() && FolderFixture::loadSchema(s);
+}
+
+// kRows alarms of one side (tamsg the side's letter) and, for the slave, kRows objects new to the master.
+bool addRows(DbTransfer::Connection &c, char side)
+{
+    QStringList alarms, tasks;
+    for (int i = 0; i < kRows; ++i) {
+        const QString id = QStringLiteral("%1%2").arg(QLatin1Char(side)).arg(i, 19, 10, QLatin1Char('0'));
+        alarms << QStringLiteral("(0,'%1',0,0,0,0,'%2','20240101000000',0)").arg(id).arg(QLatin1Char(side));
+        if (side == 'S')
+            tasks << QStringLiteral("(0,'F1','%1','%2.','00001.00002.00001.','s','20240101000000',0,1,'.')")
+                         .arg(id)
+                         .arg(i % 99999 + 1, 5, 10, QLatin1Char('0'));
+    }
+    for (qsizetype i = 0; i < alarms.size(); i += 500)
+        if (!c.exec("insert into task_alarms (objgr,tskid,grid,uid,taid,taevent,tamsg,talastmodifyed,tadeleted) values " +
+                    alarms.mid(i, 500).join(',')))
+            return false;
+    for (qsizetype i = 0; i < tasks.size(); i += 500)
+        if (!c.exec("insert into task_tasks (objgr,tfid,tskid,tskpath,tsktfpath,tskname,tsklastmodifyed,tskdeleted,"
+                    "tsklevel,tskrootpath) values " + tasks.mid(i, 500).join(',')))
+            return false;
+    return true;
+}
+
+int count(DbTransfer::Connection &c, const QString &sql) { return int(c.queryInt(sql)); }
+
+// The state of one pair after a kill: half (a database neither before nor after), ahead (the slave merged while
+// the master is not), records (a database whose record of the run does not match its state), after (both
+// merged), before (neither).
+void sayState(int r)
+{
+    DbTransfer::Connection m, s;
+    if (!m.open(embedded(masterName(r))) || !s.open(embedded(slaveName(r)))) {
+        say("state half=2 ahead=0 records=0 after=0 before=0");
+        return;
+    }
+    const QString side = QStringLiteral("select count(*) from task_alarms where tamsg='%1'");
+    const int masterS = count(m, side.arg('S')), masterM = count(m, side.arg('M'));
+    const int slaveS = count(s, side.arg('S')), slaveM = count(s, side.arg('M'));
+    const int masterObjects = count(m, "select count(*) from task_tasks where tskid like 'S%'");
+    const int slaveObjects = count(s, "select count(*) from task_tasks where tskid like 'S%'");
+    const bool masterBefore = masterS == 0 && masterObjects == 0 && masterM == kRows;
+    const bool masterAfter = masterS == kRows && masterObjects == kRows && masterM == kRows;
+    const bool slaveBefore = slaveM == 0 && slaveS == kRows && slaveObjects == kRows;
+    const bool slaveAfter = slaveM == kRows && slaveS == kRows && slaveObjects == kRows;
+    const QString record = QStringLiteral("select count(*) from task_properties where objgr=1000 and objid=") +
+                           QString::number(DbSync::kLastRunRecord) + QStringLiteral(" and s1='") + kStamp + u'\'';
+    const bool masterRecord = count(m, record) == 1, slaveRecord = count(s, record) == 1;
+    const int half = (masterBefore || masterAfter ? 0 : 1) + (slaveBefore || slaveAfter ? 0 : 1);
+    const int ahead = slaveAfter && !masterAfter ? 1 : 0;
+    const int records = (masterRecord != masterAfter ? 1 : 0) + (slaveRecord != slaveAfter ? 1 : 0);
+    say(QString("state half=%1 ahead=%2 records=%3 after=%4 before=%5 detail=%6/%7/%8/%9/%10/%11")
+            .arg(half)
+            .arg(ahead)
+            .arg(records)
+            .arg(masterAfter && slaveAfter ? 1 : 0)
+            .arg(masterBefore && slaveBefore ? 1 : 0)
+            .arg(masterS)
+            .arg(masterM)
+            .arg(masterObjects)
+            .arg(slaveS)
+            .arg(slaveM)
+            .arg(slaveObjects));
+}
+
+// ---- the helper process ----
+
+TEST(SyncKillHelper, Run)
+{
+    if (qEnvironmentVariableIsEmpty(kRoleVar))
+        GTEST_SKIP() << "run by the kill test";
+    DbSession server;
+    server.DBUser = "root";
+    server.DBName = "mysql";
+    ASSERT_TRUE(server.Open());
+    if (round() > 0) {
+        // What the start-up does after a run that did not stop.
+        const TableCheck::Result c = TableCheck::checkAll(server);
+        say(QString("check damaged=%1 failed=%2 checked=%3").arg(c.damaged.size()).arg(c.failed.size()).arg(c.checked));
+        if (!c.damaged.isEmpty())
+            say("damaged " + c.damaged.join(','));
+        sayState(round() - 1);
+        serverExec("DROP DATABASE IF EXISTS " + masterName(round() - 1));
+        serverExec("DROP DATABASE IF EXISTS " + slaveName(round() - 1));
+    }
+    if (qEnvironmentVariableIsSet(kCheckOnlyVar))
+        return;
+    ASSERT_TRUE(newDatabase(masterName(round())) && newDatabase(slaveName(round())));
+    DbTransfer::Connection m, s;
+    ASSERT_TRUE(m.open(embedded(masterName(round()))) && s.open(embedded(slaveName(round()))));
+    ASSERT_TRUE(m.exec("insert into task_folders (objgr,tfid,tfpath,tftypeid,tfname,tflastmodifyed,tfdeleted,tflevel) "
+                       "values (0,'F1','00001.00002.00001.','20051101000100000001','F1','20240101000000',0,3)"));
+    ASSERT_TRUE(DbTransfer::copyDatabase(m, s).ok());
+    ASSERT_TRUE(addRows(m, 'M') && addRows(s, 'S'));
+    say("ready");
+    QElapsedTimer t;
+    t.start();
+    qint64 swapAt = -1;
+    DbSync::Hooks hooks;
+    hooks.copy = [&](DbTransfer::Step step, const QString &) {
+        if (step == DbTransfer::Step::BeforeSwap) {
+            swapAt = t.elapsed();
+            say("swapping");
+        }
+        return false;
+    };
+    const DbSync::Result r = DbSync::synchronize(m, s, kStamp, {}, hooks);
+    say(QString("done ok=%1 took=%2 swap=%3 %4")
+            .arg(r.ok() ? 1 : 0)
+            .arg(t.elapsed())
+            .arg(t.elapsed() - swapAt)
+            .arg(r.describe()));
+    for (;;)
+        QThread::msleep(1000);
+}
+
+// ---- the test ----
+
+struct Helper {
+    QProcess p;
+    QByteArray out;
+    void start(const QString &dir, int n, bool checkOnly)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("VANTREL_TEST_PROGRAM_DIR", dir);
+        if (checkOnly)
+            env.insert(kCheckOnlyVar, "1");
+        env.insert(kRoleVar, "sync");
+        env.insert(kRoundVar, QString::number(n));
+        p.setProcessEnvironment(env);
+        p.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=SyncKillHelper.Run"});
+    }
+    bool has(const QByteArray &start) const
+    {
+        const qsizetype at = out.lastIndexOf(start);
+        return at >= 0 && (at == 0 || out[at - 1] == '\n') && out.indexOf('\n', at) > at;
+    }
+    bool waitFor(const QByteArray &start, int ms = 120000)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!has(start) && t.elapsed() < ms) {
+            if (p.state() == QProcess::NotRunning) {
+                out += p.readAllStandardOutput();
+                return has(start);
+            }
+            p.waitForReadyRead(20);
+            out += p.readAllStandardOutput();
+        }
+        return has(start);
+    }
+    void kill()
+    {
+        ::kill(pid_t(p.processId()), SIGKILL);
+        p.waitForFinished(10000);
+        out += p.readAllStandardOutput();
+    }
+    int value(const char *prefix, const char *key) const
+    {
+        const QStringList lines = QString::fromUtf8(out).split('\n');
+        for (qsizetype i = lines.size() - 1; i >= 0; --i)
+            if (lines[i].startsWith(QLatin1String(prefix)))
+                for (const QString &part : lines[i].split(' '))
+                    if (part.startsWith(QLatin1String(key) + '='))
+                        return part.mid(int(strlen(key)) + 1).toInt();
+        return -1;
+    }
+    QString line(const char *prefix) const
+    {
+        const QStringList lines = QString::fromUtf8(out).split('\n');
+        for (qsizetype i = lines.size() - 1; i >= 0; --i)
+            if (lines[i].startsWith(QLatin1String(prefix)))
+                return lines[i];
+        return QString();
+    }
+};
+
+TEST(SyncKillSafety, KilledAtRandomMomentsLeavesEachDatabaseBeforeOrAfterTheRun)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid() && QDir().mkpath(dir.filePath("data")));
+    QRandomGenerator random(20261217);
+    constexpr int kRounds = 14;
+    int kills = 0, inside = 0, damaged = 0, half = 0, ahead = 0, records = 0, after = 0, before = 0;
+    int took = 0, swap = 0;
+    QStringList seen;
+    for (int round = 0; round <= kRounds + 1; ++round) {
+        Helper h;
+        h.start(dir.path(), round, round == kRounds + 1);
+        if (round > 0) {
+            ASSERT_TRUE(h.waitFor("state")) << h.out.toStdString() << h.p.readAllStandardError().toStdString();
+            damaged += h.value("check", "damaged");
+            seen << QString("round %1: %2 %3").arg(round).arg(h.line("check"), h.line("state"));
+            if (round == 1) {
+                // The run left alone: it really changes both databases.
+                ASSERT_EQ(h.value("state", "after"), 1) << h.line("state").toStdString();
+            } else {
+                half += h.value("state", "half");
+                ahead += h.value("state", "ahead");
+                records += h.value("state", "records");
+                after += h.value("state", "after");
+                before += h.value("state", "before");
+            }
+        }
+        if (round == kRounds + 1) {
+            ASSERT_TRUE(h.p.waitForFinished(60000));
+            break;
+        }
+        ASSERT_TRUE(h.waitFor("ready")) << h.out.toStdString() << h.p.readAllStandardError().toStdString();
+        if (round == 0) {
+            ASSERT_TRUE(h.waitFor("done"));
+            ASSERT_EQ(h.value("done", "ok"), 1) << h.line("done").toStdString();
+            took = std::max(1, h.value("done", "took"));
+            swap = std::max(1, h.value("done", "swap"));
+        } else if (round % 2) {
+            // At any moment of the run.
+            QThread::msleep(random.bounded(took + took / 5 + 1));
+        } else {
+            // Aimed at the end of the run: the master's merge kept, the slave's copy swapped in.
+            ASSERT_TRUE(h.waitFor("swapping")) << h.out.toStdString();
+            QThread::msleep(random.bounded(2 * swap + 1));
+        }
+        h.kill();
+        if (round > 0) {
+            ++kills;
+            if (!h.has("done"))
+                ++inside;
+        }
+    }
+    std::printf("synchronisation: a run of %d ms (%d from the swap), kills %d (%d during the run), damaged tables %d, databases half "
+                "done %d, slave ahead of the master %d, records not matching %d, pairs after %d, before %d\n",
+                took, swap, kills, inside, damaged, half, ahead, records, after, before);
+    EXPECT_GT(inside, 0);
+    EXPECT_EQ(damaged, 0) << seen.join('\n').toStdString();
+    EXPECT_EQ(half, 0) << seen.join('\n').toStdString();
+    EXPECT_EQ(ahead, 0) << seen.join('\n').toStdString();
+    EXPECT_EQ(records, 0) << seen.join('\n').toStdString();
+}
+
+} // namespace
