@@ -117,7 +117,16 @@ signals:
     void rowSelected(int row);
     void rowDoubleClicked();
 
+    // The width a header section needs for the caption in the font.
+    int captionWidth(const QString &text, const QFont &font) const;
+
 private:
+    static constexpr qreal kMinCaptionPoints = 5;
+    static constexpr int kMinCaptionPixels = 7;
+    // Every period column shown at the period width; column 0 and the goto column hidden.
+    void showPeriodColumns();
+    // The header's font: the strip's, made smaller while the widest caption does not fit a period column.
+    void fitHeaderFont();
     int listTopRow() const;
     TTskListView *m_list;
     TGanttModel *m_model;
