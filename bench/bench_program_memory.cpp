@@ -3,7 +3,8 @@
 // its memory has settled; beside GNOME Planner holding a plan of 10,000 tasks (when a display and Planner are
 // there). The figures are counters in MB: rss_MB (settled), peak_MB (the high-water mark), and for the
 // program the part of it that belongs to its heap (heap_MB) and to the libraries it mapped (libs_MB); the
-// libraries of Qt WebEngine and Qt Charts, when mapped, are named in the output.
+// libraries of Qt WebEngine and Qt Charts, when mapped, are named in the output. VANTREL_BENCH_QPA names the
+// platform of the program (offscreen by default; xcb under the display of DISPLAY).
 #include "DbSession.h"
 #include "EmbeddedServer.h"
 #include "ProgramRun.h"
@@ -38,11 +39,14 @@ bool writeSettings(const QString &dir, QStringList lines)
                                    return l.startsWith(QLatin1String("DefaultUserName=")) ||
                                           l.startsWith(QLatin1String("DefaultUserSignature=")) ||
                                           l.startsWith(QLatin1String("GanttDiagrammType=")) ||
+                                          l.startsWith(QLatin1String("GanttDiagrammPeriod=")) ||
                                           l.startsWith(QLatin1String("ShowToolTipsOnStart="));
                                }),
                 lines.end());
     lines << QStringLiteral("DefaultUserName=admin") << QStringLiteral("DefaultUserSignature=") + Scrambler::scramble("admin")
-          << QStringLiteral("GanttDiagrammType=3") << QStringLiteral("ShowToolTipsOnStart=0");
+          << QStringLiteral("GanttDiagrammType=3") << QStringLiteral("ShowToolTipsOnStart=0")
+          // The strip's period: VANTREL_BENCH_PERIOD (0 day to 3 year), by default the month.
+          << QStringLiteral("GanttDiagrammPeriod=") + qEnvironmentVariable("VANTREL_BENCH_PERIOD", QStringLiteral("2"));
     return Win1251::writeLines(dir + QStringLiteral("/vantrel.ini"), lines);
 }
 
@@ -191,6 +195,11 @@ QTemporaryDir *tenThousandTasks()
 {
     static QTemporaryDir dir;
     static const bool ready = [] {
+        // VANTREL_BENCH_KEEP keeps the program folder for a profiler's run.
+        if (!qEnvironmentVariableIsEmpty("VANTREL_BENCH_KEEP")) {
+            dir.setAutoRemove(false);
+            std::printf("Program folder: %s\n", qPrintable(dir.path()));
+        }
         if (!copyProgram(dir, QStringLiteral(VANTREL_BIN_DIR)) || !writeSettings(dir.path(), {}) ||
             runProgramTo(dir, "Work...") < 0)
             return false;
@@ -339,6 +348,12 @@ BENCHMARK(BM_PlannerTenThousandTasks)->UseManualTime()->Unit(benchmark::kMillise
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    // The settings of a kept folder written again for a start by hand (under a profiler).
+    if (argc == 3 && QByteArray(argv[1]) == "--settings") {
+        QStringList settings;
+        Win1251::readLines(QString::fromLocal8Bit(argv[2]) + QStringLiteral("/vantrel.ini"), settings);
+        return writeSettings(QString::fromLocal8Bit(argv[2]), settings) ? 0 : 1;
+    }
     if (argc == 3 && QByteArray(argv[1]) == "--add-tasks")
         return addTasks(QString::fromLocal8Bit(argv[2]) + QLatin1Char('/')) ? 0 : 1;
     benchmark::Initialize(&argc, argv);

@@ -112,13 +112,12 @@ public:
     void setNoteLabel(QLabel *note) { m_note = note; }
     void setCappedNote(const QString &text);
     QLabel *cappedNote() const { return m_note; }
+    // The width a header section needs for the caption in the font.
+    int captionWidth(const QString &text, const QFont &font) const;
 
 signals:
     void rowSelected(int row);
     void rowDoubleClicked();
-
-    // The width a header section needs for the caption in the font.
-    int captionWidth(const QString &text, const QFont &font) const;
 
 private:
     static constexpr qreal kMinCaptionPoints = 5;

@@ -419,8 +419,9 @@ TEST_F(GanttWindow, PeriodCaptionsFitTheirColumns)
                 widest = std::max(widest, w->lvGantt->captionWidth(caption, h->font()));
             EXPECT_LE(widest, w->GanttColumnWidth) << shown.first().toStdString();
             // Captions that fit keep the strip's own font.
-            if (period == Gantt::gdpYear)
+            if (period == Gantt::gdpYear) {
                 EXPECT_EQ(h->font().pointSizeF(), w->lvGantt->font().pointSizeF());
+            }
         }
     }
     LocaleProvider::setLocale(QLocale(QLocale::English, QLocale::UnitedKingdom));

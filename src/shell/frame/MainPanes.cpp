@@ -142,10 +142,10 @@ void TFormMain::PanelTaskEditResize()
 {
     if (!PanelTaskView || !Splitter1 || !ListViewTasks || Splitter1->count() < 2)
         return;
-    // Before the panel is first shown its width is not the window's yet: the list would keep half of a
-    // placeholder width. The panel's first resize while shown lays it out, the list counting as filling it.
+    // Before the window's first paint the panel's width is not the window's yet: the list would keep half of a
+    // placeholder width. The first layout after that paint counts the list as filling the panel.
     static const char *const kLaidOut = "listWidthLaidOut";
-    if (!PanelTaskView->isVisible())
+    if (!PanelTaskView->isVisible() || !m_painted)
         return;
     const bool first = !PanelTaskView->property(kLaidOut).toBool();
     PanelTaskView->setProperty(kLaidOut, true);
@@ -176,7 +176,7 @@ void TFormMain::initPanes()
         Splitter1->setStretchFactor(0, 0);
         Splitter1->setStretchFactor(1, 1);
         WindowHooks::install(this, PanelTaskView, new ResizeHook(PanelTaskView, [this] { PanelTaskEditResize(); }));
-        PanelTaskEditResize();
+        afterFirstPaint([this] { PanelTaskEditResize(); });
     }
 }
 
