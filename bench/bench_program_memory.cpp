@@ -146,8 +146,7 @@ bool addTasks(const QString &programDir)
         return false;
     const QString folderType =
         db.QueryString("select typeid from task_types where objgr=0 and typegroup=1 order by typesortorder");
-    const QString taskType =
-        db.QueryString("select typeid from task_types where objgr=0 and typegroup=0 order by typesortorder");
+    const QString taskType = QStringLiteral("20051101000200000001");
     if (!db.Exec(SqlText::sql(u"insert into task_folders (objgr,tfid,tfpath,tftypeid,tfname,tfcomment,tffilter,"
                               u"tfprotected,tfexpanded,tflastmodifyed,tfdeleted,tflevel) values "
                               u"(0,%1,%2,%3,'Ten thousand','-','-',0,0,'20250101000000',0,3)",
