@@ -3,6 +3,7 @@
 #include "DateText.h"
 #include "DbSession.h"
 #include "SqlText.h"
+#include "TickerText.h"
 #include "WorkTime.h"
 
 using SqlText::sql;
@@ -25,10 +26,12 @@ int dueCount(DbSession &db, int uid, const QDateTime &now)
 QString tickerLine(int objgr, const QString &tskid, int taid, const QString &date, bool dateNull, const QString &time,
                    bool timeNull, const QString &message)
 {
-    QString dateField = QString(10, QLatin1Char(' '));
+    // A field as long as the locale's longest date, so that no date is cut.
+    const int length = TickerText::dateFieldLength();
+    QString dateField = QString(length, QLatin1Char(' '));
     if (!dateNull) {
         const std::optional<TDateTime> d = WorkTime::readSQLDate(date);
-        dateField = ((d ? DateToDisplayText(*d) : QString()) + QString(10, QLatin1Char(' '))).left(10);
+        dateField = ((d ? DateToDisplayText(*d) : QString()) + QString(length, QLatin1Char(' '))).left(length);
     }
     const QString timeField = timeNull ? QString(5, QLatin1Char(' ')) : time.left(5);
     return QString::number(objgr) + tskid + QString::number(taid) + QLatin1Char('-') + dateField + timeField + message;

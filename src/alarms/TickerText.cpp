@@ -1,6 +1,9 @@
 #include "TickerText.h"
 
+#include "DateText.h"
+
 #include <QFontMetrics>
+#include <algorithm>
 
 namespace TickerText {
 
@@ -23,13 +26,18 @@ bool parseKey(const QString &line, TKey &key)
     return okGroup && okNumber;
 }
 
+int dateFieldLength() { return std::max(kDateLength, LongestDisplayDateLength()); }
+
 TParts parts(const QString &line, const QString &userSource)
 {
     TParts p;
     QString rest = line.mid(line.indexOf(QLatin1Char('-')) + 1);
-    p.date = rest.left(kDateLength);
-    p.time = rest.mid(kDateLength, kTimeLength);
-    rest = rest.mid(kDateLength + kTimeLength);
+    const int dateLength = dateFieldLength();
+    p.date = rest.left(dateLength);
+    while (p.date.endsWith(QLatin1Char(' ')))
+        p.date.chop(1);
+    p.time = rest.mid(dateLength, kTimeLength);
+    rest = rest.mid(dateLength + kTimeLength);
     const QLatin1String sep(" :: ");
     const qsizetype at = rest.indexOf(sep);
     if (at >= 0) {

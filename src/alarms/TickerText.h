@@ -18,7 +18,10 @@ struct TKey {
 };
 bool parseKey(const QString &line, TKey &key);
 
-// What a line shows: the date (10 characters) and time (5), the source ("Start", "End", ... or userSource for
+// The characters of a line's date field: 10, or the locale's longest short date when that is longer.
+int dateFieldLength();
+
+// What a line shows: the date (its field without the blanks after it) and time (5), the source ("Start", "End", ... or userSource for
 // an alarm without " :: ") and the message.
 struct TParts {
     QString date, time, source, message;

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyleOptionHeader>
 #include <algorithm>
 
 using namespace TskListColumns;
@@ -252,10 +253,10 @@ TGanttView::TGanttView(TTskListView *list, QWidget *parent)
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current, const QModelIndex &) { emit rowSelected(current.isValid() ? current.row() : -1); });
     connect(this, &QAbstractItemView::doubleClicked, this, [this] { emit rowDoubleClicked(); });
-    // A reset of the model brings every column back at the period width: the two outer ones are hidden again.
+    // The header keeps the hidden marks of a reset model's sections by their numbers: the goto column of an
+    // earlier layout would hide a period column of this one.
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
-        setColumnHidden(0, true);
-        setColumnHidden(m_model->gotoColumn(), true);
+        showPeriodColumns();
         syncFromList();
         // The rows went with their selection.
         emit rowSelected(-1);
@@ -271,8 +272,59 @@ void TGanttView::applyLayout(const Gantt::TLayout &layout, int columnWidth)
 {
     horizontalHeader()->setDefaultSectionSize(columnWidth);
     m_model->setLayout(layout);
-    setColumnHidden(0, true);
-    setColumnHidden(m_model->gotoColumn(), true);
+    showPeriodColumns();
+    fitHeaderFont();
+}
+
+void TGanttView::showPeriodColumns()
+{
+    QHeaderView *h = horizontalHeader();
+    const int last = m_model->gotoColumn();
+    const int width = h->defaultSectionSize();
+    for (int c = 0; c < h->count(); ++c) {
+        const bool hide = c == 0 || c >= last;
+        if (h->isSectionHidden(c) != hide)
+            h->setSectionHidden(c, hide);
+        if (!hide && h->sectionSize(c) != width)
+            h->resizeSection(c, width);
+    }
+}
+
+int TGanttView::captionWidth(const QString &text, const QFont &font) const
+{
+    const QHeaderView *h = horizontalHeader();
+    QStyleOptionHeader opt;
+    opt.initFrom(h);
+    opt.text = text;
+    opt.fontMetrics = QFontMetrics(font);
+    return h->style()->sizeFromContents(QStyle::CT_HeaderSection, &opt, QSize(), h).width();
+}
+
+void TGanttView::fitHeaderFont()
+{
+    // The period captions keep the strip's font while the widest fits a period column, else a smaller one.
+    QHeaderView *h = horizontalHeader();
+    const QFont base = font();
+    const int room = h->defaultSectionSize();
+    const QStringList &captions = m_model->layout().captions;
+    auto widest = [&](const QFont &f) {
+        int w = 0;
+        // Captions of one period differ only in their digits and month names: a sample of them serves.
+        const int step = std::max<int>(1, int(captions.size()) / 64);
+        for (int i = 0; i < captions.size(); i += step)
+            w = std::max(w, captionWidth(captions[i], f));
+        return w;
+    };
+    QFont f = base;
+    if (base.pointSizeF() > 0) {
+        for (qreal size = base.pointSizeF(); size >= kMinCaptionPoints && widest(f) > room; size -= 0.5)
+            f.setPointSizeF(size);
+    } else {
+        for (int size = base.pixelSize(); size >= kMinCaptionPixels && widest(f) > room; --size)
+            f.setPixelSize(size);
+    }
+    if (h->font() != f)
+        h->setFont(f);
 }
 
 void TGanttView::followRowHeight()

@@ -112,12 +112,20 @@ public:
     void setNoteLabel(QLabel *note) { m_note = note; }
     void setCappedNote(const QString &text);
     QLabel *cappedNote() const { return m_note; }
+    // The width a header section needs for the caption in the font.
+    int captionWidth(const QString &text, const QFont &font) const;
 
 signals:
     void rowSelected(int row);
     void rowDoubleClicked();
 
 private:
+    static constexpr qreal kMinCaptionPoints = 5;
+    static constexpr int kMinCaptionPixels = 7;
+    // Every period column shown at the period width; column 0 and the goto column hidden.
+    void showPeriodColumns();
+    // The header's font: the strip's, made smaller while the widest caption does not fit a period column.
+    void fitHeaderFont();
     int listTopRow() const;
     TTskListView *m_list;
     TGanttModel *m_model;

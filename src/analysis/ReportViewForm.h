@@ -69,6 +69,8 @@ public:
     // The whole report as one picture; null (reported) when it is too large.
     QImage ReportPicture(QString *why = nullptr) const;
     const LinearDiagram::TTable *Table() const { return m_table.get(); }
+    // What the last rendering read from the list and the strip.
+    const LinearDiagram::TReportInput &Input() const { return m_input; }
     const LinearDiagram::TPageGeometry &Geometry() const { return m_geometry; }
 
     void FormCreate();

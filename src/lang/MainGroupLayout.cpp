@@ -19,6 +19,7 @@ namespace {
 bool isObjectGroup(int g) { return g >= 0 && g < kAdminGroups; }
 constexpr int kAttrColumn = 22;
 constexpr int kIndicatorColumn = 37;
+constexpr int kFirstDateColumn = 6; // plan begin, plan end, fact begin, fact end
 
 // The width the column's caption needs in the list's font, as the header measures a section.
 int captionWidth(const QTreeView *list, int column)
@@ -38,7 +39,12 @@ int captionWidth(const QTreeView *list, int column)
 void setRecordWidth(QTreeView *list, int column, int w)
 {
     const bool given = w == SettingsRules::startColumnWidth(column) || w == SettingsRules::fixedColumnWidth(column);
-    ListColumns::setWidth(list, column, w > 0 && given ? std::max(w, captionWidth(list, column)) : w);
+    int need = w > 0 && given ? std::max(w, captionWidth(list, column)) : w;
+    // The date columns show the longest date of the locale whole.
+    if (w > 0 && given && column >= kFirstDateColumn && column < kFirstDateColumn + 4)
+        if (const auto *tasks = qobject_cast<const TTskListView *>(list))
+            need = std::max(need, tasks->dateColumnWidth());
+    ListColumns::setWidth(list, column, need);
 }
 } // namespace
 

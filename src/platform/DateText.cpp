@@ -1,5 +1,7 @@
 #include "DateText.h"
 
+#include <algorithm>
+
 #include "LocaleProvider.h"
 
 namespace {
@@ -61,4 +63,20 @@ QString TextBeforeComma(const QString &text)
 {
     const qsizetype i = text.indexOf(u',');
     return i < 0 ? text : text.left(i);
+}
+
+QStringList LongestDisplayDates()
+{
+    QStringList out;
+    for (int month = 1; month <= 12; ++month)
+        out << DateToDisplayText(TDateTime::fromDate(QDate(2028, month, 28)));
+    return out;
+}
+
+int LongestDisplayDateLength()
+{
+    qsizetype n = 0;
+    for (const QString &t : LongestDisplayDates())
+        n = std::max(n, t.size());
+    return int(n);
 }

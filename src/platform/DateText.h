@@ -3,6 +3,7 @@
 #include "DateValue.h"
 
 #include <QString>
+#include <QStringList>
 
 QString DateToSQLText(TDateTime d);
 QString DateToDotText(TDateTime d);
@@ -15,3 +16,8 @@ QString DotTextToDisplayText(const QString &text);
 // As above, formatted "d mmm".
 QString DotTextToDayMonth(const QString &text);
 QString TextBeforeComma(const QString &text);
+// The display texts of the dates whose short form is longest in the locale: the 28th of every month of a
+// year (two-digit days, every month name), so that a field sized for them shows any date whole.
+QStringList LongestDisplayDates();
+// The character count of the longest of them.
+int LongestDisplayDateLength();

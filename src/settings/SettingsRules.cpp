@@ -52,7 +52,8 @@ int fixedColumnWidth(int column)
 
 int startColumnWidth(int column)
 {
-    static const int kWidths[] = {260, 60, 90, 90, 90, 90, 90, 90, 80, 80, 80, 80, 90, 90, 90, 90, 60, 60, 60};
+    // The stored path (3), the folder id (17) and the folder path (18) are the list's own data, never shown.
+    static const int kWidths[] = {260, 60, 90, 0, 90, 90, 90, 90, 80, 80, 80, 80, 90, 90, 90, 90, 60, 0, 0};
     return column >= 0 && column < int(std::size(kWidths)) ? kWidths[column] : 0;
 }
 

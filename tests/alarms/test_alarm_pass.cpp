@@ -2,6 +2,7 @@
 // passes at once and failed reads), the due-alarm count and ticker lines, and the ticker's texts and geometry.
 #include "AlarmScan.h"
 #include "BackgroundPass.h"
+#include "DateText.h"
 #include "DbSession.h"
 #include "Dbsqlwork2unit.h"
 #include "LocaleProvider.h"
@@ -442,4 +443,28 @@ TEST(TickerText, PlacementAndLineUnderTheMouse)
     for (const Hit &h : hits)
         EXPECT_EQ(TickerText::lineAt(h.x, 400, h.offset, h.next, 4), h.line) << h.x << " " << h.next;
     EXPECT_EQ(TickerText::lineAt(10, 400, 0, 0, 0), -1);
+}
+
+// A ticker line keeps the whole date in every locale, however long its short date is, and the time and the
+// message after it.
+TEST(TickerText, DatesOfEveryLocaleStayWhole)
+{
+    const QString t = "20261202000000000001";
+    for (const QLocale &l : {QLocale::c(), QLocale(QLocale::English, QLocale::UnitedKingdom),
+                             QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::Russian, QLocale::Russia)}) {
+        SCOPED_TRACE(l.name().toStdString());
+        LocaleProvider::setLocale(l);
+        for (const char *date : {"2026-12-17", "2026-09-28", "2026-05-01"}) {
+            const QString line = AlarmScan::tickerLine(0, t, 3, date, false, "11:59:00", false, "End :: 1. a");
+            const TickerText::TParts p = TickerText::parts(line, "User");
+            EXPECT_EQ(p.date, DateToDisplayText(TDateTime::fromDate(QDate::fromString(date, Qt::ISODate))));
+            EXPECT_EQ(p.time, "11:59");
+            EXPECT_EQ(p.source, "End");
+            EXPECT_EQ(p.message, "1. a");
+        }
+        const TickerText::TParts none = TickerText::parts(AlarmScan::tickerLine(0, t, 3, {}, true, {}, true, "m"), "User");
+        EXPECT_EQ(none.date, "");
+        EXPECT_EQ(none.message, "m");
+    }
+    LocaleProvider::setLocale(QLocale(QLocale::English, QLocale::UnitedKingdom));
 }

@@ -5,8 +5,11 @@
 #include "DateText.h"
 #include "GanttStrip.h"
 #include "Hintwindow.h"
+#include "LocaleProvider.h"
 #include "Mainunit.h"
 #include "MsgDlg.h"
+#include "ProgramDir.h"
+#include "Win1251.h"
 #include "ShellFixture.h"
 #include "TestEnv.h"
 #include "TskListView.h"
@@ -19,6 +22,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QFile>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QToolButton>
@@ -316,4 +320,149 @@ TEST_F(GanttWindow, ResizingThePanelHalvesAListThatFillsItAndKeepsANarrowerOne)
     w->CurrentObjectGR = 1;
     settle(1300);
     EXPECT_EQ(s->sizes(), QList<int>({room(), 0}));
+}
+
+namespace {
+
+// The strip as a user sees it: the captions of the period columns shown, in order, and for a row the captions
+// of the shown columns that carry a bar.
+QStringList shownPeriods(TGanttView *v)
+{
+    QStringList out;
+    const QHeaderView *h = v->horizontalHeader();
+    for (int c = 1; c < h->count(); ++c)
+        if (!h->isSectionHidden(c) && h->sectionSize(c) > 0)
+            out << v->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+    return out;
+}
+
+QStringList barPeriods(TGanttView *v, int row)
+{
+    QStringList out;
+    const QHeaderView *h = v->horizontalHeader();
+    for (int c = 1; c < h->count(); ++c)
+        if (!h->isSectionHidden(c) && h->sectionSize(c) > 0 &&
+            v->model()->index(row, c).data(GanttRoles::ImageRole).isValid())
+            out << v->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+    return out;
+}
+
+struct PeriodCase {
+    const char *name;
+    std::vector<std::pair<const char *, const char *>> plans; // plan begin and end of each task
+    int period;
+    QStringList columns;
+    std::vector<QStringList> bars; // per task
+};
+
+} // namespace
+
+// One window through every case in turn, the period chosen from the menu as a user does: each layout shows all
+// its periods and every task's bar, whatever the layouts before it were.
+TEST_F(GanttWindow, EveryPeriodOfTheRangeShowsWithItsBarsAfterAnyLayoutBefore)
+{
+    const std::vector<PeriodCase> cases = {
+        {"two months by month", {{"2026-12-17", "2026-12-18"}, {"2026-12-28", "2027-01-05"}}, Gantt::gdpMonth,
+         {"Dec 2026", "Jan 2027"}, {{"Dec 2026"}, {"Dec 2026", "Jan 2027"}}},
+        {"two months by week", {{"2026-12-17", "2026-12-18"}, {"2026-12-28", "2027-01-05"}}, Gantt::gdpWeek,
+         {"14.12-20.12", "21.12-27.12", "28.12-03.01", "04.01-10.01"},
+         {{"14.12-20.12"}, {"28.12-03.01", "04.01-10.01"}}},
+        {"two months by day", {{"2026-12-17", "2026-12-18"}, {"2026-12-20", "2026-12-21"}}, Gantt::gdpDay,
+         {"16/12/2026", "17/12/2026", "18/12/2026", "19/12/2026", "20/12/2026", "21/12/2026", "22/12/2026"},
+         {{"17/12/2026", "18/12/2026"}, {"20/12/2026", "21/12/2026"}}},
+        {"two years by year", {{"2026-12-17", "2026-12-18"}, {"2026-12-28", "2027-01-05"}}, Gantt::gdpYear,
+         {"2026", "2027"}, {{"2026"}, {"2026", "2027"}}},
+        {"inside one month", {{"2026-03-10", "2026-03-12"}}, Gantt::gdpMonth, {"Mar 2026"}, {{"Mar 2026"}}},
+        {"inside one week", {{"2026-03-10", "2026-03-11"}}, Gantt::gdpWeek, {"09.03-15.03"}, {{"09.03-15.03"}}},
+        {"inside one year", {{"2026-03-10", "2026-03-11"}}, Gantt::gdpYear, {"2026"}, {{"2026"}}},
+        {"back to months", {{"2026-12-17", "2026-12-18"}, {"2026-12-28", "2027-01-05"}}, Gantt::gdpMonth,
+         {"Dec 2026", "Jan 2027"}, {{"Dec 2026"}, {"Dec 2026", "Jan 2027"}}},
+        {"a longer range by day", {{"2026-12-17", "2026-12-18"}, {"2026-12-21", "2026-12-22"}}, Gantt::gdpDay,
+         {"16/12/2026", "17/12/2026", "18/12/2026", "19/12/2026", "20/12/2026", "21/12/2026", "22/12/2026",
+          "23/12/2026"},
+         {{"17/12/2026", "18/12/2026"}, {"21/12/2026", "22/12/2026"}}},
+    };
+    const char *periodItems[4] = {"pmDiagrammLinearPeriod0", "pmDiagrammLinearPeriod1", "pmDiagrammLinearPeriod2",
+                                  "pmDiagrammLinearPeriod3"};
+    for (const PeriodCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(w->Session->Exec("delete from task_tasks"));
+        std::vector<QString> ids;
+        for (size_t k = 0; k < c.plans.size(); ++k)
+            ids.push_back(task(QString("%1.").arg(k + 1, 5, 10, QChar('0')),
+                               QString("tskpdateb='%1', tskpdatee='%2'").arg(c.plans[k].first, c.plans[k].second)));
+        item(periodItems[c.period])->trigger();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(shownPeriods(w->lvGantt), c.columns);
+        for (size_t k = 0; k < ids.size(); ++k)
+            EXPECT_EQ(barPeriods(w->lvGantt, rowOf(ids[k])), c.bars[k]) << k;
+    }
+}
+
+// The period captions show whole in the header in every locale the program meets.
+TEST_F(GanttWindow, PeriodCaptionsFitTheirColumns)
+{
+    task("00001.", "tskpdateb='2026-09-17', tskpdatee='2026-12-28'");
+    for (const QLocale &l : {QLocale::c(), QLocale(QLocale::English, QLocale::UnitedKingdom),
+                             QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::Russian, QLocale::Russia)}) {
+        LocaleProvider::setLocale(l);
+        for (int period : {Gantt::gdpDay, Gantt::gdpWeek, Gantt::gdpMonth, Gantt::gdpYear}) {
+            SCOPED_TRACE((l.name() + QString(" period %1").arg(period)).toStdString());
+            w->GanttDiagrammPeriod = period;
+            w->GanttRebuildColumns = true;
+            load();
+            const QHeaderView *h = w->lvGantt->horizontalHeader();
+            const QStringList shown = shownPeriods(w->lvGantt);
+            ASSERT_FALSE(shown.isEmpty());
+            int widest = 0;
+            for (const QString &caption : shown)
+                widest = std::max(widest, w->lvGantt->captionWidth(caption, h->font()));
+            EXPECT_LE(widest, w->GanttColumnWidth) << shown.first().toStdString();
+            // Captions that fit keep the strip's own font.
+            if (period == Gantt::gdpYear) {
+                EXPECT_EQ(h->font().pointSizeF(), w->lvGantt->font().pointSizeF());
+            }
+        }
+    }
+    LocaleProvider::setLocale(QLocale(QLocale::English, QLocale::UnitedKingdom));
+}
+
+// The real start with the strip switched on by the settings of the run before: the list keeps half of its
+// panel beside the strip, with its column headers over the empty list.
+TEST(GanttStart, ListKeepsHalfItsPanelWhenTheProgramStartsWithTheStrip)
+{
+    TestEnv::resetBoxes();
+    const QString ini = ProgramDir::file("vantrel.ini");
+    QStringList before;
+    const bool had = Win1251::readLines(ini, before);
+    QStringList lines = before;
+    lines.erase(std::remove_if(lines.begin(), lines.end(),
+                               [](const QString &l) { return l.startsWith("GanttDiagrammType="); }),
+                lines.end());
+    lines << "GanttDiagrammType=3";
+    ASSERT_TRUE(Win1251::writeLines(ini, lines));
+    {
+        TFormMain w;
+        w.FormCreate();
+        w.ShowToolTipsOnStart = 0;
+        w.ShowAtStart();
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        ASSERT_EQ(w.GanttDiagrammType, Gantt::gdtPlanFact);
+        ASSERT_EQ(w.CurrentObjectGR, 0);
+        const int room = w.PanelTaskView->contentsRect().width() - w.Splitter1->handleWidth();
+        ASSERT_GT(room, 400);
+        EXPECT_EQ(w.Splitter1->sizes().value(0), room / 2);
+        EXPECT_EQ(w.ListViewTasks->width(), room / 2);
+        QHeaderView *h = w.ListViewTasks->header();
+        EXPECT_TRUE(h->isVisible());
+        EXPECT_GT(h->height(), 0);
+        // The name column's caption is on the header.
+        EXPECT_FALSE(w.ListViewTasks->headerItem()->text(0).isEmpty());
+        EXPECT_GT(h->sectionSize(0), 0);
+    }
+    if (had)
+        Win1251::writeLines(ini, before);
+    else
+        QFile::remove(ini);
 }

@@ -19,6 +19,7 @@
 #include <QChartView>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QDir>
@@ -421,5 +422,38 @@ TEST_F(LinearDiagramWindow, ChartReportDrawsPrintsAndSaves)
         EXPECT_FALSE(shown) << path.toStdString();
         ASSERT_EQ(TestEnv::boxes().shown.size(), 1);
         EXPECT_EQ(TestEnv::boxes().shown[0].text.left(5), path == bad ? "L2593" : "L2596");
+    }
+}
+
+// The report and the strip beside the list show the same periods and, row by row, the same bars.
+TEST_F(LinearDiagramWindow, StripShowsThePeriodsAndBarsOfTheReport)
+{
+    task("00001.", "Alpha", "tskpdateb='2026-12-17', tskpdatee='2026-12-18'");
+    task("00002.", "Beta", "tskpdateb='2026-12-28', tskpdatee='2027-01-05', tskfdateb='2026-12-29'");
+    task("00003.", "Gamma", "tskfdateb='2026-12-21', tskfdatee='2026-12-23'");
+    const char *periods[4] = {"pmDiagrammLinearPeriod3", "pmDiagrammLinearPeriod1", "pmDiagrammLinearPeriod2",
+                              "pmDiagrammLinearPeriod0"};
+    for (const char *period : periods) {
+        SCOPED_TRACE(period);
+        item(period)->trigger();
+        runReport("MenuGanttDiagrammReport3", [&](TReportViewForm &v) {
+            const LinearDiagram::TReportInput &in = v.Input();
+            const QHeaderView *h = w->lvGantt->horizontalHeader();
+            QStringList shown;
+            std::vector<std::vector<qint16>> bars(in.rows.size());
+            for (int c = 1; c < h->count(); ++c) {
+                if (h->isSectionHidden(c) || h->sectionSize(c) <= 0)
+                    continue;
+                shown << w->lvGantt->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+                for (size_t r = 0; r < in.rows.size(); ++r) {
+                    const QVariant image = w->lvGantt->model()->index(int(r), c).data(GanttRoles::ImageRole);
+                    bars[r].push_back(qint16(image.isValid() ? image.toInt() : -1));
+                }
+            }
+            ASSERT_FALSE(in.periodCaptions.isEmpty());
+            EXPECT_EQ(shown, in.periodCaptions);
+            for (size_t r = 0; r < in.rows.size(); ++r)
+                EXPECT_EQ(bars[r], in.rows[r].gantt) << r;
+        });
     }
 }

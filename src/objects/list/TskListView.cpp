@@ -2,8 +2,11 @@
 
 #include "TskListColumns.h"
 #include "TskListFill.h"
+#include "DateText.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
+#include <QStyle>
 #include <QItemSelectionModel>
 #include <algorithm>
 
@@ -425,4 +428,15 @@ void TTskListView::doItemsLayout()
     m_measuringRows = true;
     QTreeView::doItemsLayout();
     m_measuringRows = false;
+}
+
+int TTskListView::dateColumnWidth() const
+{
+    // As the delegate lays a cell's text out: the style's margin on both sides, and the grid line.
+    const QFontMetrics fm(font());
+    int text = 0;
+    for (const QString &date : LongestDisplayDates())
+        text = std::max(text, fm.horizontalAdvance(date));
+    const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    return text + 2 * margin + 2;
 }

@@ -152,6 +152,8 @@ public:
     // True while the rows are laid out: the item heights are measured then, and nothing reads a width.
     bool measuringRows() const { return m_measuringRows; }
     void doItemsLayout() override;
+    // The width a date column needs to show the locale's longest date whole in the list's font.
+    int dateColumnWidth() const;
 
 signals:
     void currentItemChanged(TTskListItem *current, TTskListItem *previous);

@@ -96,7 +96,7 @@ public:
     ResizeHook(QObject *parent, std::function<void()> resized) : QObject(parent), m_resized(std::move(resized)) {}
     bool eventFilter(QObject *o, QEvent *e) override
     {
-        if (e->type() == QEvent::Resize && !m_pending) {
+        if ((e->type() == QEvent::Resize || e->type() == QEvent::Show) && !m_pending) {
             m_pending = true;
             QTimer::singleShot(0, this, [this] {
                 m_pending = false;
@@ -142,6 +142,13 @@ void TFormMain::PanelTaskEditResize()
 {
     if (!PanelTaskView || !Splitter1 || !ListViewTasks || Splitter1->count() < 2)
         return;
+    // Before the window's first paint the panel's width is not the window's yet: the list would keep half of a
+    // placeholder width. The first layout after that paint counts the list as filling the panel.
+    static const char *const kLaidOut = "listWidthLaidOut";
+    if (!PanelTaskView->isVisible() || !m_painted)
+        return;
+    const bool first = !PanelTaskView->property(kLaidOut).toBool();
+    PanelTaskView->setProperty(kLaidOut, true);
     const int room = qMax(PanelTaskView->contentsRect().width() - Splitter1->handleWidth(), 0);
     if (CurrentObjectGR != ogTasks || GanttDiagrammType == 0) {
         Splitter1->setSizes({room, 0});
@@ -149,7 +156,7 @@ void TFormMain::PanelTaskEditResize()
     }
     // A list that fills the panel leaves the strip no room: it gets half; otherwise it keeps its width.
     int list = Splitter1->sizes().value(0);
-    if (ListViewTasks->width() >= PanelTaskView->width() - 10)
+    if (first || ListViewTasks->width() >= PanelTaskView->width() - 10)
         list = room / 2;
     list = qMin(list, room);
     Splitter1->setSizes({list, room - list});
@@ -169,7 +176,7 @@ void TFormMain::initPanes()
         Splitter1->setStretchFactor(0, 0);
         Splitter1->setStretchFactor(1, 1);
         WindowHooks::install(this, PanelTaskView, new ResizeHook(PanelTaskView, [this] { PanelTaskEditResize(); }));
-        PanelTaskEditResize();
+        afterFirstPaint([this] { PanelTaskEditResize(); });
     }
 }
 

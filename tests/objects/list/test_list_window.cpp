@@ -1,14 +1,20 @@
 // The main window's list statement as its callers run it: the network update of the main timer finds other
 // users' changes, and a filter that cannot run is reported once.
+#include "AdminRecord.h"
+#include "DateText.h"
 #include "DbSession.h"
 #include "ListFixture.h"
 #include "Mainunit.h"
 #include "SqlText.h"
+#include "LocaleProvider.h"
+#include "ProgramDir.h"
 #include "TestEnv.h"
+#include "TskListView.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QStackedWidget>
+#include <QStyle>
 #include <gtest/gtest.h>
 
 using namespace ListFixture;
@@ -116,4 +122,32 @@ TEST_F(ListWindowTest, EscapedTextsAreStoredAsTyped)
         EXPECT_EQ(TFormMain::EscapeSQLText(t), SqlText::escape(t)); // one escaping rule
     }
     EXPECT_EQ(TFormMain::EscapeSQLText("a'b\\c\r\n"), "a\\'b\\\\c\\r\\n");
+}
+
+// The column record of a new installation, applied as a module switch applies it: the columns that hold the
+// list's own data (stored path, folder id and path, status id, the analysis cells) stay hidden, and every date
+// column is wide enough for the longest date of the locale in the list's font.
+TEST_F(ListWindowTest, NewInstallationHidesTheDataColumnsAndShowsDatesWhole)
+{
+    TAdminSettings record;
+    ASSERT_TRUE(AdminRecord::load(ProgramDir::file("vantrel.adm.default"), record));
+    w->ColumnWidths = record.ColumnWidths;
+    w->FormCreated = true;
+    for (const QLocale &l : {QLocale::c(), QLocale(QLocale::English, QLocale::UnitedKingdom),
+                             QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::Russian, QLocale::Russia)}) {
+        SCOPED_TRACE(l.name().toStdString());
+        LocaleProvider::setLocale(l);
+        w->ApplyGroupLayout();
+        TTskListView *list = w->ListViewTasks;
+        for (int c : {3, 17, 18, 19, 20, 21, 22, 23, 28, 34, 35, 36})
+            EXPECT_TRUE(list->isColumnHidden(c)) << c;
+        for (int c : {0, 2, 4, 5, 6, 7, 8, 9, 37})
+            EXPECT_FALSE(list->isColumnHidden(c)) << c;
+        const QFontMetrics fm(list->font());
+        const int margins = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+        for (int c = 6; c <= 9; ++c)
+            for (const QString &date : LongestDisplayDates())
+                EXPECT_LE(fm.horizontalAdvance(date) + margins, list->columnWidth(c)) << c << " " << date.toStdString();
+    }
+    LocaleProvider::setLocale(QLocale(QLocale::English, QLocale::UnitedKingdom));
 }

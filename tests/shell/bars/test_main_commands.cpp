@@ -327,6 +327,7 @@ TEST_F(CommandsTest, HeaderSortShowsItsImageOnlyForTheSortedColumns)
     TTskListView *list = w->ListViewTasks;
     list->setColumnHidden(4, false);
     list->setColumnWidth(4, 16);
+    list->setColumnHidden(3, false); // the stored path is hidden in a new installation's list
     list->setColumnWidth(3, 40);
     w->ListViewTasksColumnClick(4);
     EXPECT_EQ(list->columnWidth(4), 16);
