@@ -1,12 +1,21 @@
-// The chart report of the reports menu: a chart definition file drawn in the chart window.
+// The chart report of the reports menu and the analytic charts command: a chart definition file drawn in the
+// chart window.
 #include "Mainunit.h"
 
 #include "ChartForm.h"
 #include "MsgDlg.h"
+#include "ProgramDir.h"
+#include "ReportsOpenDialog.h"
 #include "ReportRefusal.h"
 #include "TimerPauseGuard.h"
 #include "TskListView.h"
 #include "Win1251.h"
+
+#include <QFileDialog>
+
+namespace {
+constexpr int kLangChartFiles = 2861;
+} // namespace
 
 void TFormMain::OpenChartReport(const QString &path)
 {
@@ -25,4 +34,17 @@ void TFormMain::OpenChartReport(const QString &path)
     if (form.OpenChart(text))
         MsgDlg::execDialog(&form);
     form.CloseChart();
+}
+
+void TFormMain::N159Click()
+{
+    if (RefuseReportWithoutObject(*this))
+        return;
+    QFileDialog &d = reportsOpenDialog(*this);
+    d.setNameFilters({Lang(kLangChartFiles) + QStringLiteral(" (*.addf)")});
+    d.setDirectory(ProgramDir::file(QStringLiteral("reports%1/").arg(CurrentObjectGR)));
+    d.selectFile(QString());
+    if (MsgDlg::execDialog(&d) != QDialog::Accepted || d.selectedFiles().isEmpty())
+        return;
+    OpenChartReport(d.selectedFiles().first());
 }

@@ -244,6 +244,7 @@ void TFormMain::buildMainMenu()
     MenuGanttDiagrammReports = menu(this, "MenuGanttDiagrammReports", bm, catReports);
     MenuReportSelect->addMenu(MenuGanttDiagrammReports);
     N159 = addTo(MenuReportSelect, action(this, "N159", bm, catReports));
+    connect(N159, &QAction::triggered, this, [this] { N159Click(); });
     MenuReportSelect->addSeparator();
     MenuReportOpen = addTo(MenuReportSelect, action(this, "MenuReportOpen", bm, catReports, "document-open"));
     MenuReportPublishPortal = addTo(MenuReportSelect, action(this, "MenuReportPublishPortal", bm, catReports));
