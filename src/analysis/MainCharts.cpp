@@ -2,6 +2,7 @@
 // chart window.
 #include "Mainunit.h"
 
+#include "AnalyticCharts.h"
 #include "ChartForm.h"
 #include "MsgDlg.h"
 #include "ProgramDir.h"
@@ -36,15 +37,15 @@ void TFormMain::OpenChartReport(const QString &path)
     form.CloseChart();
 }
 
-void TFormMain::N159Click()
+void AnalyticChartsClick(TFormMain &w)
 {
-    if (RefuseReportWithoutObject(*this))
+    if (RefuseReportWithoutObject(w))
         return;
-    QFileDialog &d = reportsOpenDialog(*this);
-    d.setNameFilters({Lang(kLangChartFiles) + QStringLiteral(" (*.addf)")});
-    d.setDirectory(ProgramDir::file(QStringLiteral("reports%1/").arg(CurrentObjectGR)));
+    QFileDialog &d = reportsOpenDialog(w);
+    d.setNameFilters({w.Lang(kLangChartFiles) + QStringLiteral(" (*.addf)")});
+    d.setDirectory(ProgramDir::file(QStringLiteral("reports%1/").arg(w.CurrentObjectGR)));
     d.selectFile(QString());
     if (MsgDlg::execDialog(&d) != QDialog::Accepted || d.selectedFiles().isEmpty())
         return;
-    OpenChartReport(d.selectedFiles().first());
+    w.OpenChartReport(d.selectedFiles().first());
 }

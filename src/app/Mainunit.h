@@ -495,8 +495,6 @@ public:
     // The printer that printouts use (made at its first use).
     class QPrinter &MainPrinter();
     void OpenChartReport(const QString &path);
-    // Analytic charts: a chart definition of the group's report folder, chosen and drawn.
-    void N159Click();
     void OpenAnalysisReport(const QString &path);
     void TreeViewAlarmsChange(QTreeWidgetItem *node);
     void SummuryOpenAnalysis(const QString &filterSetFile);

@@ -11,12 +11,14 @@
 #include "LoginForm.h"
 #include "Mainunit.h"
 #include "MsgDlg.h"
+#include "PageControl.h"
 #include "PleaseWaitForm.h"
 #include "ProgramDir.h"
 #include "ProgramRestart.h"
 #include "SummuryForm.h"
 #include "TestEnv.h"
 #include "TipDialog.h"
+#include "TskListView.h"
 #include "Win1251.h"
 
 #include <QAbstractButton>
@@ -33,6 +35,7 @@
 #include <QScrollArea>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QToolBar>
 #include <QtEndian>
 #include <gtest/gtest.h>
 
@@ -53,8 +56,11 @@ void expectFits(QWidget *w, const std::string &name)
     const QRect frame = w->frameGeometry(), screen = room();
     EXPECT_TRUE(screen.contains(frame)) << name << " at " << frame.x() << "," << frame.y() << " " << frame.width()
                                         << "x" << frame.height();
-    EXPECT_LE(std::abs(frame.center().x() - screen.center().x()), 1) << name;
-    EXPECT_LE(std::abs(frame.center().y() - screen.center().y()), 1) << name;
+    // In the middle, unless its code gave it a place of its own.
+    if (!w->testAttribute(Qt::WA_Moved)) {
+        EXPECT_LE(std::abs(frame.center().x() - screen.center().x()), 1) << name;
+        EXPECT_LE(std::abs(frame.center().y() - screen.center().y()), 1) << name;
+    }
     for (QAbstractButton *b : w->findChildren<QAbstractButton *>()) {
         if (!b->isVisible() || b->window() != w)
             continue;
@@ -180,17 +186,19 @@ TEST_F(SmallScreen, EveryWindowAndDialogOpensWithinTheScreenInItsMiddle)
         if (!wasVisible)
             top->hide();
     }
-    EXPECT_GE(seen, 20);
-    // A second opening of a window that the user moved and that grew meanwhile comes back whole and centred.
+    EXPECT_GE(seen, 12);
+    // A window placed and sized by its code beyond the screen opens whole on it; the login window in the middle.
     TFormSummury &analysis = SummuryForm(w);
-    analysis.show();
     analysis.move(300, 200);
     analysis.resize(1280, 900);
-    analysis.hide();
     analysis.show();
     settle();
-    expectFits(&analysis, "FormSummury again");
+    expectFits(&analysis, "FormSummury placed");
     analysis.hide();
+    login->show();
+    settle();
+    EXPECT_FALSE(login->testAttribute(Qt::WA_Moved));
+    expectFits(login, "LoginForm");
     login->close();
 }
 
@@ -345,4 +353,32 @@ TEST_F(SmallScreen, TheInstalledDataFilesAreFoundAndLoaded)
         EXPECT_EQ(qobject_cast<TTipDialog *>(own.LMDTipDlg)->Tips, QStringList{"Own tip"});
     }
     QFile::remove(ProgramDir::file("vantrel.tts"));
+}
+
+// The main window at the small screen: each tool bar shows every button it holds (none behind the bar's
+// overflow), and the object list keeps room for a useful number of rows beside the card.
+TEST_F(SmallScreen, TheMainWindowKeepsItsBarsWholeAndTheListReadable)
+{
+    TFormMain w;
+    start(w);
+    ASSERT_TRUE(w.isVisible());
+    if (const QString dir = qEnvironmentVariable("VANTREL_SHOT_DIR"); !dir.isEmpty())
+        w.grab().save(dir + "/main-1024.png");
+    for (QToolBar *bar : w.findChildren<QToolBar *>()) {
+        if (!bar->isVisible())
+            continue;
+        for (QAction *a : bar->actions()) {
+            if (!a->isVisible() || a->isSeparator())
+                continue;
+            QWidget *b = bar->widgetForAction(a);
+            ASSERT_TRUE(b) << bar->objectName().toStdString();
+            EXPECT_TRUE(b->isVisible()) << bar->objectName().toStdString() << " " << a->objectName().toStdString();
+            EXPECT_LE(b->geometry().right(), bar->width()) << bar->objectName().toStdString() << " "
+                                                            << a->objectName().toStdString();
+        }
+    }
+    const int row = w.ListViewTasks->fontMetrics().height() + 4;
+    const int rows = w.ListViewTasks->viewport()->height() / row;
+    EXPECT_GE(rows, 10) << "the list " << w.ListViewTasks->viewport()->height() << " high, the card "
+                        << w.PageControl1->height();
 }

@@ -3,8 +3,10 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QLayout>
 #include <QMainWindow>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 
 namespace ScreenFit {
@@ -58,16 +60,33 @@ void place(QWidget *w)
         w->setMinimumSize(w->minimumSize().boundedTo(most));
     QSize size = w->size();
     const int title = qMin(titleWidth(w), most.width());
+    bool fixed = false;
     if (size.width() < title) {
+        // A window of a fixed size is fixed at the wider size.
+        if (QLayout *l = w->layout(); l && l->sizeConstraint() == QLayout::SetFixedSize) {
+            l->setSizeConstraint(QLayout::SetDefaultConstraint);
+            fixed = true;
+        }
         if (w->maximumWidth() < title)
             w->setMaximumWidth(title);
         size.setWidth(title);
     }
     size = size.boundedTo(most);
-    if (size != w->size())
+    if (fixed)
+        w->setFixedSize(size);
+    else if (size != w->size())
         w->resize(size);
     const QSize outer = w->size().grownBy(m);
+    // A window its code placed keeps its place, moved only as far as needed to be whole on the screen.
+    if (w->testAttribute(Qt::WA_Moved)) {
+        const QPoint at = w->pos();
+        w->move(qBound(r.left(), at.x(), r.right() + 1 - outer.width()),
+                qBound(r.top(), at.y(), r.bottom() + 1 - outer.height()));
+        return;
+    }
     w->move(r.left() + (r.width() - outer.width()) / 2, r.top() + (r.height() - outer.height()) / 2);
+    // Not a place of its own: the next opening centres it again.
+    w->setAttribute(Qt::WA_Moved, false);
 }
 
 namespace {
@@ -78,8 +97,14 @@ public:
     {
         if (e->type() == QEvent::Show && !e->spontaneous() && o->isWidgetType()) {
             auto *w = static_cast<QWidget *>(o);
-            if (placed(w))
+            if (placed(w)) {
                 place(w);
+                // Again once the desktop has framed it, with the frame as it is.
+                QTimer::singleShot(0, w, [w] {
+                    if (w->isVisible() && placed(w))
+                        place(w);
+                });
+            }
         }
         return false;
     }

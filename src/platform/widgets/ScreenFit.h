@@ -1,6 +1,7 @@
 #pragma once
 // Windows and dialogs as they open: each fits the work area of its screen, frame and title bar included, is wide
-// enough to show its caption where the area allows, and stands in the middle of the area.
+// enough to show its caption where the area allows, and stands in the middle of the area; one that its code
+// placed keeps that place, moved only as far as needed to be whole on the screen.
 #include <QMargins>
 #include <QRect>
 
