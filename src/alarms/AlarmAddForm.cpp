@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -26,8 +28,15 @@ QPushButton *smallButton(QWidget *parent, const char *name, int caption, int hin
     f.setPointSizeF(f.pointSizeF() * 0.7);
     b->setFont(f);
     b->setAutoDefault(false);
-    b->setFixedHeight(b->fontMetrics().height() + 2);
-    b->setMinimumWidth(b->fontMetrics().horizontalAdvance(b->text()) + 8);
+    // As large as the style draws the caption in this font, frame and margins included.
+    QStyleOptionButton opt;
+    opt.initFrom(b);
+    opt.text = b->text();
+    const QFontMetrics fm(f);
+    const QSize need = b->style()->sizeFromContents(
+        QStyle::CT_PushButton, &opt, QSize(fm.horizontalAdvance(b->text()), fm.height()), b);
+    b->setFixedHeight(need.height());
+    b->setMinimumWidth(need.width());
     return b;
 }
 
@@ -67,8 +76,8 @@ TAlarmAddForm::TAlarmAddForm(QWidget *owner) : QDialog(owner)
     Button1 = smallButton(GroupBox1, "Button1", 850, 851);
     Button3 = smallButton(GroupBox1, "Button3", 852, 853);
     Button4 = smallButton(GroupBox1, "Button4", 854, 855);
-    for (QWidget *w : std::initializer_list<QWidget *>{Label1, Label2, Label3, cbUsers, dtDate, dtTime, Edit1, Button1,
-                                                       Button2, Button3, Button4})
+    // The four quick-fill buttons keep their smaller face.
+    for (QWidget *w : std::initializer_list<QWidget *>{Label1, Label2, Label3, cbUsers, dtDate, dtTime, Edit1})
         w->setFont(normal);
 
     auto *grid = new QGridLayout(GroupBox1);

@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QIcon>
+#include <QLabel>
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
@@ -108,6 +109,11 @@ void TFormMain::LoadAlarms()
             rows.push_back(pageRow(a, AlarmListKind, a.objgr >= 0 && a.objgr < 5 ? groups[a.objgr] : QString(), on, off));
     }
     list->Model->setRows(std::move(rows));
+    // The status bar counts the alarms listed, not the object list left behind.
+    if (RzStatusPane2) {
+        const QString n = QString::number(list->rowCount());
+        RzStatusPane2->setText(n + QStringLiteral(" / ") + n);
+    }
     if (list->rowCount() > 0)
         list->selectRow(0);
 }

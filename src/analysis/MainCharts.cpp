@@ -1,12 +1,22 @@
-// The chart report of the reports menu: a chart definition file drawn in the chart window.
+// The chart report of the reports menu and the analytic charts command: a chart definition file drawn in the
+// chart window.
 #include "Mainunit.h"
 
+#include "AnalyticCharts.h"
 #include "ChartForm.h"
 #include "MsgDlg.h"
+#include "ProgramDir.h"
+#include "ReportsOpenDialog.h"
 #include "ReportRefusal.h"
 #include "TimerPauseGuard.h"
 #include "TskListView.h"
 #include "Win1251.h"
+
+#include <QFileDialog>
+
+namespace {
+constexpr int kLangChartFiles = 2861;
+} // namespace
 
 void TFormMain::OpenChartReport(const QString &path)
 {
@@ -25,4 +35,17 @@ void TFormMain::OpenChartReport(const QString &path)
     if (form.OpenChart(text))
         MsgDlg::execDialog(&form);
     form.CloseChart();
+}
+
+void AnalyticChartsClick(TFormMain &w)
+{
+    if (RefuseReportWithoutObject(w))
+        return;
+    QFileDialog &d = reportsOpenDialog(w);
+    d.setNameFilters({w.Lang(kLangChartFiles) + QStringLiteral(" (*.addf)")});
+    d.setDirectory(ProgramDir::file(QStringLiteral("reports%1/").arg(w.CurrentObjectGR)));
+    d.selectFile(QString());
+    if (MsgDlg::execDialog(&d) != QDialog::Accepted || d.selectedFiles().isEmpty())
+        return;
+    w.OpenChartReport(d.selectedFiles().first());
 }

@@ -19,8 +19,10 @@
 #include "MsgDlg.h"
 #include "ProgramDir.h"
 #include "RepairTrace.h"
+#include "ScreenFit.h"
 #include "SqlText.h"
 #include "FirstStartForm.h"
+#include "HatchBrush.h"
 #include "StartAhead.h"
 #include "StartTimes.h"
 #include "SummuryForm.h"
@@ -57,6 +59,8 @@ TFormMain::TFormMain(QWidget *owner) : QMainWindow(owner)
 {
     FormMain = this;
     setObjectName(QStringLiteral("FormMain"));
+    // Every window and dialog opens within the work area of its screen, in its middle.
+    ScreenFit::install();
     try {
         StartTimes::mark("window build begins");
         buildControls();
@@ -428,10 +432,9 @@ void TFormMain::startUp()
                 WriteTrace(t);
     }
     StartTimes::mark("catalog caches, filters, styles, repairs");
-    // The database commands wait for the login.
-    for (QMenu *m : {MenuDatabaseManage, N6})
-        if (m)
-            m->menuAction()->setVisible(false);
+    // The database commands wait for the login; the users menu stays, its own commands are every user's.
+    if (MenuDatabaseManage)
+        MenuDatabaseManage->menuAction()->setVisible(false);
     if (MenuSysuserManage)
         MenuSysuserManage->setVisible(false);
     for (QAction *a : {DatabasePack, MenuChangeDBName, MenuImportOtherDataBase, MenuExportOtherDataBase,
@@ -502,8 +505,9 @@ void TFormMain::ApplyAppType(bool keepNetworkItems)
                        MenuTaskTimeIntervalSearch})
         a->setVisible(false);
     RzStatusPane3->setVisible(false);
+    // The change of user is every user's command, whichever kind of start.
     if (!keepNetworkItems)
-        for (QAction *a : {MenuSynchronizeNetServer, MenuSynchronizeFolder, N147})
+        for (QAction *a : {MenuSynchronizeNetServer, MenuSynchronizeFolder})
             a->setVisible(false);
 }
 
@@ -662,24 +666,13 @@ void TFormMain::ApplyColumnDisplayOrder()
 
 void TFormMain::LoadHatchBitmaps()
 {
-    // images/Brush<colour><n>.bmp beside the program; a missing file is drawn here: the colour's diagonal hatch
-    // shifted by n rows (n = none, 1, 2, 3), so that bars on rows of any offset show the same pattern.
-    static const char *const names[5] = {"Gray", "Yellow", "Green", "Red", "Blue"};
-    static const QRgb colours[5] = {qRgb(128, 128, 128), qRgb(255, 255, 0), qRgb(0, 160, 0), qRgb(255, 0, 0),
-                                    qRgb(0, 0, 255)};
-    for (int c = 0; c < 5; ++c)
-        for (int n = 0; n < 4; ++n) {
-            const QString file = ProgramDir::file(QStringLiteral("images/Brush%1%2.bmp")
-                                                      .arg(QLatin1String(names[c]), n ? QString::number(n) : QString()));
-            QPixmap &slot = HatchBitmaps[size_t(c * 4 + n)];
+    // images/Brush<colour><n>.bmp beside the program; a missing file is drawn here with the same pattern.
+    for (int c = 0; c < HatchBrush::kColours; ++c)
+        for (int n = 0; n < HatchBrush::kVariants; ++n) {
+            const QString file = ProgramDir::file(HatchBrush::fileName(c, n));
+            QPixmap &slot = HatchBitmaps[size_t(c * HatchBrush::kVariants + n)];
             if (QFileInfo::exists(file) && slot.load(file))
                 continue;
-            QImage img(8, 8, QImage::Format_RGB32);
-            img.fill(Qt::white);
-            for (int y = 0; y < 8; ++y)
-                for (int x = 0; x < 8; ++x)
-                    if ((x + y + n) % 4 == 0)
-                        img.setPixel(x, y, colours[c]);
-            slot = QPixmap::fromImage(img);
+            slot = QPixmap::fromImage(HatchBrush::image(c, n));
         }
 }

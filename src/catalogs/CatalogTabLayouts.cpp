@@ -114,7 +114,7 @@ void TFormMain::ApplyTypeTabLayout(int objgr, const QString &typeId)
         for (int n = 0; n < kCardTabs; ++n) {
             if (n < captions.size())
                 PageControl1->setPageText(n, captions[n]);
-            PageControl1->setPageVisible(n, CardTabFlags[size_t(g)][size_t(n)]);
+            PageControl1->setPageVisible(n, CardTabFlags[size_t(g)][size_t(n)] && CardTabAllowed[size_t(g)][size_t(n)]);
         }
         const int last = LastCardPage[size_t(g)];
         if (PageControl1->isPageVisible(last)) {

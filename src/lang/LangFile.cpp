@@ -7,6 +7,12 @@ QString fileName(int systemLangId)
     return systemLangId == 1 ? QStringLiteral("vantrel.eng") : QStringLiteral("vantrel.rus");
 }
 
+QStringList tipsFiles(int systemLangId)
+{
+    return {QStringLiteral("vantrel.tts"),
+            QStringLiteral("tips/%1/vantrel.tts").arg(systemLangId == 1 ? QLatin1String("eng") : QLatin1String("rus"))};
+}
+
 QString programName(const QString &line260)
 {
     const qsizetype bar = line260.indexOf(u'|');

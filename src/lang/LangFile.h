@@ -14,6 +14,9 @@ constexpr int kValueKinds = 13;          // attribute value kinds 0..12
 
 // "vantrel.eng" for 1, "vantrel.rus" for 0 and any other value.
 QString fileName(int systemLangId);
+// The tips files to read, first found wins: vantrel.tts beside the program, then the installation's tips of the
+// chosen language, tips/rus/vantrel.tts or tips/eng/vantrel.tts.
+QStringList tipsFiles(int systemLangId);
 
 // The program name of line 260: the first alternative before "|", without its label, colon and blank.
 QString programName(const QString &line260);

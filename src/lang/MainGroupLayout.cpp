@@ -87,7 +87,8 @@ void TFormMain::ApplyGroupLayout()
         PageControl2->setPageVisible(i, FolderTabFlags[g][i]);
     const QStringList &captions = CardTabCaptions[g];
     for (int j = 0; j < kCardTabs; ++j) {
-        PageControl1->setPageVisible(j, CardTabFlags[g][j]);
+        // Only the tabs the group has at all, whatever the record says.
+        PageControl1->setPageVisible(j, CardTabFlags[g][j] && CardTabAllowed[g][j]);
         // A short caption file keeps the captions it does not hold.
         if (j < captions.size())
             PageControl1->setPageText(j, captions[j]);

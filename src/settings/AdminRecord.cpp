@@ -1,4 +1,5 @@
 #include "AdminRecord.h"
+#include "SettingsRules.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -79,8 +80,13 @@ QByteArray encode(const TAdminSettings &a)
 
 void applyFixedMasks(TAdminSettings &a)
 {
-    for (auto &g : a.CardTabAllowed)
-        g.fill(true);
+    // A page is offered only where the group has that tab at all (tasks have no address or channel tabs).
+    for (int g = 0; g < kAdminGroups; ++g)
+        for (int t = 0; t < kCardTabs; ++t) {
+            a.CardTabAllowed[g][t] = SettingsRules::groupHasCardTab(g, t);
+            if (!a.CardTabAllowed[g][t])
+                a.CardTabFlags[g][t] = false;
+        }
     for (auto &g : a.FolderTabFlags)
         g[ftPrivileges] = false;
     a.SectionSwitches[3] = false;

@@ -12,6 +12,7 @@
 #include "SqlText.h"
 #include "TestEnv.h"
 
+#include <QLabel>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -313,10 +314,13 @@ TEST_F(AlarmsWindowTest, AlarmsPageListsCommandsAndStatus)
     EXPECT_TRUE(w->TimerDelay->isActive());
     const QList<QAction *> statuses = w->MenuAlarmsSetStatusMenu->actions();
     ASSERT_EQ(statuses.size(), w->StatusLists[0].size());
+    // The status bar counts the alarms listed.
+    EXPECT_EQ(w->RzStatusPane2->text(), "4 / 4");
 
     // The other lists through the tree.
     w->TreeViewAlarms->setCurrentItem(w->TreeViewAlarms->topLevelItem(1));
     ASSERT_EQ(l->rowCount(), 1);
+    EXPECT_EQ(w->RzStatusPane2->text(), "1 / 1");
     EXPECT_EQ(l->key(0), kA + tsk(3) + "0-0");
     EXPECT_EQ(l->image(0, 2), 153);
     EXPECT_FALSE(w->TimerDelay->isActive());

@@ -455,5 +455,42 @@ TEST_F(LinearDiagramWindow, StripShowsThePeriodsAndBarsOfTheReport)
             for (size_t r = 0; r < in.rows.size(); ++r)
                 EXPECT_EQ(bars[r], in.rows[r].gantt) << r;
         });
+
+// Analytic charts from the reports menu: the chart definitions of the group's report folder are offered, the one
+// chosen opens in the chart window; a cancelled choice opens nothing.
+TEST_F(LinearDiagramWindow, AnalyticChartsOpenTheChosenDefinitionInTheChartWindow)
+{
+    fixture();
+    QDir().mkpath(ProgramDir::file("reports0"));
+    const QString bars = ProgramDir::file("reports0/bars.addf");
+    ASSERT_TRUE(Win1251::writeLines(bars, {"1|1||Bars||0|select 3, 'A'"}));
+    for (const bool choose : {true, false}) {
+        SCOPED_TRACE(choose ? "chosen" : "cancelled");
+        QStringList filters;
+        QString folder;
+        QString title = "none";
+        setAnswer([&](QDialog *d) {
+            if (auto *f = qobject_cast<QFileDialog *>(d)) {
+                filters = f->nameFilters();
+                folder = f->directory().absolutePath();
+                if (!choose)
+                    return int(QDialog::Rejected);
+                f->selectFile(bars);
+                return int(QDialog::Accepted);
+            }
+            if (auto *chart = qobject_cast<TChartForm *>(d)) {
+                title = chart->Chart->chart()->title();
+                chart->ToolButton1->trigger();
+                return int(QDialog::Accepted);
+            }
+            return int(QDialog::Rejected);
+        });
+        ASSERT_TRUE(w->N159->isVisible());
+        ASSERT_TRUE(w->MenuReportSelect->actions().contains(w->N159));
+        w->N159->trigger();
+        setAnswer(nullptr);
+        EXPECT_EQ(filters, QStringList{"L2861 (*.addf)"});
+        EXPECT_EQ(folder, QDir(ProgramDir::file("reports0")).absolutePath());
+        EXPECT_EQ(title, choose ? "Bars" : "none");
     }
 }

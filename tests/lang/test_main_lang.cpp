@@ -1,4 +1,5 @@
 // The language file of the main window, the texts of its controls and the visible sections, tabs and columns.
+#include "AdminRecord.h"
 #include "AppExit.h"
 #include "BarItems.h"
 #include "BarManager.h"
@@ -378,13 +379,60 @@ TEST_F(MainLangTest, GroupLayoutShowsTheTabsAndColumnsOfTheRecord)
     w.ApplyGroupLayout();
     EXPECT_EQ(ListColumns::width(w.ListViewTasks, 37), 103);
     EXPECT_EQ(w.ListViewTasks->header()->sectionResizeMode(37), QHeaderView::Fixed);
-    EXPECT_TRUE(w.PageControl1->isPageVisible(ctAttributes1));
+    EXPECT_TRUE(w.PageControl1->isPageVisible(ctAttributes0));
+    EXPECT_FALSE(w.PageControl1->isPageVisible(ctAttributes1)); // tasks have no address tab
 
     // The alarms and catalogs modules leave the window as it is.
     w.CurrentObjectGR = mmAlarms;
     w.CardTabFlags[ogTasks].fill(false);
     w.ApplyGroupLayout();
     EXPECT_TRUE(w.PageControl1->isPageVisible(ctProperties));
+}
+
+// A record that switches every card tab on: each group's card shows the tabs of its group and no other, when its
+// module is opened and after the card's page is chosen, and the record read back holds the others off.
+TEST_F(MainLangTest, TheCardShowsOnlyTheTabsItsGroupHas)
+{
+    const QString record = ProgramDir::file(AdminRecord::fileName());
+    QFile::remove(record + ".keep");
+    ASSERT_TRUE(!QFileInfo::exists(record) || QFile::copy(record, record + ".keep"));
+    TAdminSettings all;
+    AdminRecord::setStartValues(all);
+    for (auto &g : all.CardTabFlags)
+        g.fill(true);
+    ASSERT_TRUE(AdminRecord::save(record, all));
+    struct Case {
+        int group;
+        QList<int> hidden;
+    } cases[] = {
+        {ogTasks, {ctPerformers, ctUsers, ctAttributes1, ctAttributes2, ctMail, ctPerformerHistory, ctMailHistory,
+                   ctPermission}},
+        {ogContacts, {ctPerformers, ctUsers, ctMail, ctPerformerHistory, ctMailHistory, ctPermission}},
+        {ogObjects, {ctPerformers, ctUsers, ctAttributes1, ctAttributes2, ctMail, ctPerformerHistory, ctMailHistory,
+                     ctPermission}},
+        {ogCompanies, {}},
+        {ogMail, {ctUsers, ctAttributes1, ctAttributes2}},
+    };
+    {
+        TFormMain w;
+        w.FormCreate();
+        for (const Case &c : cases) {
+            // The last page shown was one the group lacks: the card opens on a tab it has.
+            w.LastCardPage[size_t(c.group)] = ctAttributes2;
+            w.OpenObjectModule(c.group);
+            for (int t = 0; t < kCardTabs; ++t)
+                EXPECT_EQ(w.PageControl1->isPageVisible(t), !c.hidden.contains(t)) << c.group << " tab " << t;
+            EXPECT_TRUE(w.PageControl1->isPageVisible(w.PageControl1->activePage())) << c.group;
+        }
+    }
+    TAdminSettings read;
+    ASSERT_TRUE(AdminRecord::load(record, read));
+    for (const Case &c : cases)
+        for (int t : c.hidden)
+            EXPECT_FALSE(read.CardTabFlags[size_t(c.group)][size_t(t)]) << c.group << " tab " << t;
+    QFile::remove(record);
+    if (QFileInfo::exists(record + ".keep"))
+        QFile::rename(record + ".keep", record);
 }
 
 TEST_F(MainLangTest, ColumnWidthsAreKeptPerGroup)

@@ -97,7 +97,10 @@ TEST(AdminRecord, EveryByteOneKeepsTheForcedFlagsOff)
         EXPECT_FALSE(a.FolderTabFlags[g][ftPrivileges]);
         EXPECT_TRUE(a.FolderTabFlags[g][ftFilter]);
         for (int t = 0; t < kCardTabs; ++t) {
-            const bool forced = g <= 2 && (t == 1 || t == 3 || t == 11 || t == 15 || t == 16 || t == 18);
+            // The six tabs held off in groups 0 to 2, and the tabs the group does not have at all: users (3)
+            // but for units, address and channels (5, 6) for tasks, objects and communications.
+            const bool forced = (g <= 2 && (t == 1 || t == 3 || t == 11 || t == 15 || t == 16 || t == 18)) ||
+                                (g != 3 && t == 3) || ((g == 0 || g == 2 || g == 4) && (t == 5 || t == 6));
             EXPECT_EQ(a.CardTabFlags[g][t], !forced) << g << " " << t;
             EXPECT_EQ(a.CardTabAllowed[g][t], !forced) << g << " " << t;
         }

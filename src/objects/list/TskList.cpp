@@ -8,6 +8,7 @@
 #include "TskListView.h"
 
 #include <QEvent>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QSpinBox>
 #include <QSplitter>
@@ -31,14 +32,23 @@ const ColumnForm kColumns[kListColumnsAll] = {
     {"TSKSTATUSID", 0}, {"TSKPERFORMERS", 0}, {"TSKPREVTASK", 0}, {"", 0}, {"", 0}, {"", 0}, {"", 0}, {"", 0},
     {"", 0}, {"", 0}, {"", 0}, {"", 0}, {"", 0}, {"", 0}, {"", 0}, {"", 0}, {"iActiveObject", 0}, {"", 0},
     {"", 103}};
-// The filter bar shows its buttons' captions while they fit beside the list's tool bar and their icons alone
-// (the captions stay in the hints) when they do not, so no button goes behind the bar's overflow.
-class FilterBarFit : public QObject {
+// The filter bar stands beside the list's tool bar while both fit in their row, with its buttons' captions or
+// with their icons alone (the captions stay in the hints), and on a row of its own below when even the icons do
+// not fit beside it, so no button goes behind a bar's overflow.
+class BarRowFit : public QObject {
 public:
-    explicit FilterBarFit(QToolBar *bar) : QObject(bar), m_bar(bar) { bar->installEventFilter(this); }
+    BarRowFit(QWidget *row, QGridLayout *grid, QToolBar *left, QToolBar *right)
+        : QObject(row), m_row(row), m_grid(grid), m_left(left), m_right(right)
+    {
+        for (QWidget *w : {static_cast<QWidget *>(row), static_cast<QWidget *>(left), static_cast<QWidget *>(right)})
+            w->installEventFilter(this);
+    }
     bool eventFilter(QObject *o, QEvent *e) override
     {
-        if (o == m_bar && (e->type() == QEvent::Resize || e->type() == QEvent::ActionChanged) && !m_pending) {
+        const bool rowResized = o == m_row && e->type() == QEvent::Resize;
+        const bool barChanged = o != m_row && (e->type() == QEvent::ActionChanged || e->type() == QEvent::ActionAdded ||
+                                               e->type() == QEvent::ActionRemoved);
+        if ((rowResized || barChanged) && !m_pending) {
             m_pending = true;
             QTimer::singleShot(0, this, [this] { fit(); });
         }
@@ -47,13 +57,34 @@ public:
     void fit()
     {
         m_pending = false;
-        m_bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        if (m_bar->sizeHint().width() > m_bar->width())
-            m_bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        const int room = m_row->width();
+        auto besideFits = [&] { return m_left->sizeHint().width() + m_right->sizeHint().width() <= room; };
+        m_right->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        bool beside = besideFits();
+        if (!beside) {
+            m_right->setToolButtonStyle(Qt::ToolButtonIconOnly);
+            beside = besideFits();
+        }
+        if (!beside) {
+            m_right->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+            if (m_right->sizeHint().width() > room)
+                m_right->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        }
+        int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
+        m_grid->getItemPosition(m_grid->indexOf(m_right), &row, &column, &rowSpan, &columnSpan);
+        if ((row == 0) == beside)
+            return;
+        m_grid->removeWidget(m_right);
+        if (beside)
+            m_grid->addWidget(m_right, 0, 1);
+        else
+            m_grid->addWidget(m_right, 1, 0, 1, 2);
     }
 
 private:
-    QToolBar *m_bar;
+    QWidget *m_row;
+    QGridLayout *m_grid;
+    QToolBar *m_left, *m_right;
     bool m_pending = false;
 };
 
@@ -78,7 +109,7 @@ void TFormMain::buildTskList()
 
     auto *barRow = new QWidget(PanelTaskView);
     barRow->setObjectName(QStringLiteral("PanelTskBars"));
-    auto *rowLay = new QHBoxLayout(barRow);
+    auto *rowLay = new QGridLayout(barRow);
     rowLay->setContentsMargins(0, 0, 0, 0);
     rowLay->setSpacing(0);
 
@@ -124,13 +155,12 @@ void TFormMain::buildTskList()
     Build::dropDown(ToolBarTsk, ToolButtonTskAddTaskTask, dxBarPopupMenuAddObjectLevel);
     ToolBarTsk->addAction(LMDSpinEditExpandCollapse);
     ToolBarTsk->addAction(ToolButtonDDFormShow);
-    rowLay->addWidget(ToolBarTsk);
+    rowLay->addWidget(ToolBarTsk, 0, 0);
     bm->Bars[3] = ToolBarTsk;
 
     // Bar 6: the filters of the list.
     ToolBarTskFilter = Build::toolBar(barRow, "ToolBarTskFilter");
     ToolBarTskFilter->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    new FilterBarFit(ToolBarTskFilter);
     ToolButtonTskTypeFilter = action(this, "ToolButtonTskTypeFilter", bm, catObjects, "view-sort-ascending");
     ToolButtonTskPerformerFilterSelect = action(this, "ToolButtonTskPerformerFilterSelect", bm, catObjects, "system-users");
     ToolButtonTskWorkPeriod = Build::checkAction(this, "ToolButtonTskWorkPeriod", bm, catObjects, "x-office-calendar");
@@ -154,7 +184,9 @@ void TFormMain::buildTskList()
     Build::dropDown(ToolBarTskFilter, ToolButtonTskPerformerFilterSelect, PopupMenuPerformerSelect,
                     QToolButton::InstantPopup);
     Build::dropDown(ToolBarTskFilter, ToolButtonTskWorkPeriod, PopupMenuTskPeriod);
-    rowLay->addWidget(ToolBarTskFilter, 1);
+    rowLay->addWidget(ToolBarTskFilter, 0, 1);
+    rowLay->setColumnStretch(1, 1);
+    new BarRowFit(barRow, rowLay, ToolBarTsk, ToolBarTskFilter);
     bm->Bars[6] = ToolBarTskFilter;
     lay->addWidget(barRow);
 

@@ -1,6 +1,7 @@
 // The main menu (bar 0), the main tool bar (bar 1) and the application shortcuts of the main window.
 #include "Mainunit.h"
 
+#include "AnalyticCharts.h"
 #include "BarItems.h"
 #include "BuildHelpers.h"
 
@@ -244,6 +245,7 @@ void TFormMain::buildMainMenu()
     MenuGanttDiagrammReports = menu(this, "MenuGanttDiagrammReports", bm, catReports);
     MenuReportSelect->addMenu(MenuGanttDiagrammReports);
     N159 = addTo(MenuReportSelect, action(this, "N159", bm, catReports));
+    connect(N159, &QAction::triggered, this, [this] { AnalyticChartsClick(*this); });
     MenuReportSelect->addSeparator();
     MenuReportOpen = addTo(MenuReportSelect, action(this, "MenuReportOpen", bm, catReports, "document-open"));
     MenuReportPublishPortal = addTo(MenuReportSelect, action(this, "MenuReportPublishPortal", bm, catReports));

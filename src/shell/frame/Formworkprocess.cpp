@@ -15,13 +15,14 @@ TWorkProcessForm::TWorkProcessForm(QWidget *owner, int maximum, const QString &c
     layout->setContentsMargins(0, 0, 0, 0);
     pb = new QProgressBar(this);
     pb->setObjectName(QStringLiteral("pb"));
-    pb->setFixedSize(513, 9);
+    // 513 pixels at least; wider with a caption that needs more room in the title bar.
+    pb->setMinimumWidth(513);
+    pb->setFixedHeight(9);
     pb->setTextVisible(false);
     pb->setMinimum(0);
     pb->setMaximum(maximum > 0 ? maximum : 0);
     pb->setValue(0);
     layout->addWidget(pb);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 void TWorkProcessForm::showCentred()

@@ -1,6 +1,7 @@
 // The frame of the main window: the section navigator, the notebook of module pages, and the order in
 // which the areas of the window are built.
 #include "Mainunit.h"
+#include "ScreenFit.h"
 
 #include "BuildHelpers.h"
 #include "PluginsAhead.h"
@@ -88,7 +89,8 @@ void TFormMain::buildControls()
         dxBarManagerMain->hideCategory(c);
     dxBarManagerMain->setBarVisible(4, false);
     dxBarManagerMain->setBarVisible(5, false);
-    resize(1280, 860);
+    // The designed size, within the work area of a smaller screen.
+    resize(QSize(1280, 860).boundedTo(ScreenFit::room(this).size().shrunkBy(ScreenFit::frame(this))));
 }
 
 void TFormMain::buildNavigator()

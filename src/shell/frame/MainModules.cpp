@@ -292,11 +292,12 @@ void TFormMain::ShowCardPage(int g)
     if (!PageControl1 || g < 0 || g >= kAdminGroups)
         return;
     const int remembered = LastCardPage[size_t(g)];
+    auto on = [this, g](int t) { return CardTabFlags[size_t(g)][size_t(t)] && CardTabAllowed[size_t(g)][size_t(t)]; };
     int page = -1;
-    if (remembered >= 0 && remembered < kCardTabs && CardTabFlags[size_t(g)][size_t(remembered)])
+    if (remembered >= 0 && remembered < kCardTabs && on(remembered))
         page = remembered;
     for (int i = 0; page < 0 && i < kCardTabs; ++i)
-        if (CardTabFlags[size_t(g)][size_t(i)])
+        if (on(i))
             page = i;
     PageControl1->setActivePage(page);
 }

@@ -111,6 +111,40 @@ private:
     bool m_pending = false;
 };
 
+// The card's first height: what it asks for, but no more than half of the splitter (not less than it needs),
+// so that a small screen still shows the list above it. From then on the card keeps its height.
+class CardFirstHeight : public QObject {
+public:
+    explicit CardFirstHeight(QSplitter *s) : QObject(s), m_splitter(s) { s->installEventFilter(this); }
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        // Once the splitter has followed its new size.
+        if (o == m_splitter && e->type() == QEvent::Resize && !m_pending) {
+            m_pending = true;
+            QTimer::singleShot(0, this, [this] { fit(); });
+        }
+        return QObject::eventFilter(o, e);
+    }
+    void fit()
+    {
+        m_pending = false;
+        const QList<int> sizes = m_splitter->sizes();
+        const int total = sizes.value(0) + sizes.value(1);
+        if (!m_splitter->isVisible() || total <= 0 || sizes.value(1) <= 0)
+            return;
+        const int least = m_splitter->widget(1)->minimumSizeHint().height();
+        const int card = qMin(sizes.value(1), qMax(least, total / 2));
+        if (card < sizes.value(1))
+            m_splitter->setSizes({total - card, card});
+        m_splitter->removeEventFilter(this);
+        deleteLater();
+    }
+
+private:
+    QSplitter *m_splitter;
+    bool m_pending = false;
+};
+
 } // namespace
 
 QSplitter *TFormMain::FolderPaneSplitter() const { return SplitterTF; }
@@ -167,8 +201,10 @@ void TFormMain::initPanes()
     // The splitters' panes, sizes and folding are set where they are built.
     if (QSplitter *s = FolderPaneSplitter(); s && s->count() >= 2)
         WindowHooks::install(this, s->handle(1), new HotSpot(s, [this] { RzSplitter2HotSpotClick(); }));
-    if (QSplitter *s = CardPaneSplitter(); s && s->count() >= 2)
+    if (QSplitter *s = CardPaneSplitter(); s && s->count() >= 2) {
         WindowHooks::install(this, s->handle(1), new HotSpot(s, [this] { RzSplitter3HotSpotClick(); }));
+        new CardFirstHeight(s);
+    }
     if (ListViewAlarms)
         ListViewAlarms->setItemDelegate(new AlarmsDelegate(this, ListViewAlarms));
     if (PanelTaskView && Splitter1 && Splitter1->count() >= 2) {

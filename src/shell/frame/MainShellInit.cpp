@@ -2,6 +2,7 @@
 // the panes, and the handlers of its menu items.
 #include "Mainunit.h"
 
+#include "LangFile.h"
 #include "ProgramDir.h"
 #include "TipDialog.h"
 #include "Win1251.h"
@@ -72,11 +73,16 @@ void TFormMain::initShellState()
         LMDTipDlg = new TTipDialog(this);
         LMDTipDlg->setWindowTitle(Lang(660));
     }
-    // The tips beside the program, one a line; without the file the one built-in tip.
+    // The tips beside the program, one a line; without a file the one built-in tip.
     if (auto *tips = qobject_cast<TTipDialog *>(LMDTipDlg)) {
         QStringList lines;
-        const QString file = ProgramDir::file(QStringLiteral("vantrel.tts"));
-        if (!QFileInfo::exists(file) || !Win1251::readLines(file, lines))
+        bool read = false;
+        for (const QString &name : LangFile::tipsFiles(SystemLangID)) {
+            const QString file = ProgramDir::file(name);
+            if ((read = QFileInfo::exists(file) && Win1251::readLines(file, lines)))
+                break;
+        }
+        if (!read)
             lines = QStringList{Lang(0)};
         lines.removeAll(QString());
         tips->Tips = lines.isEmpty() ? QStringList{Lang(0)} : lines;

@@ -12,8 +12,6 @@ inline const QStringList &names()
         "ToolButtonTskNotesMaximize",
         // 8: scheduling and work calendars
         "MenuTaskTimeIntervalSearch",
-        // 15: diagrams and analysis
-        "N159",
         // 17: data exchange
         "MenuImportDataBIGStruct",
     };

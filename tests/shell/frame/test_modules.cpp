@@ -143,14 +143,14 @@ TEST_F(ModuleTest, LastFolderClipboardMarkAndCardPage)
     w->btnSelectContactsClick();
     EXPECT_EQ(w->TskClipMode, 0);
 
-    // The remembered card page, or the first switched-on one when it is off.
-    w->LastCardPage[0] = 3;
+    // The remembered card page, or the first switched-on one when it is off (tasks have no performers tab).
+    w->LastCardPage[0] = 4;
     w->btnSelectTaskClick();
-    EXPECT_EQ(w->PageControl1->activePage(), 3);
-    w->CardTabFlags[0][3] = false;
+    EXPECT_EQ(w->PageControl1->activePage(), 4);
+    w->CardTabFlags[0][4] = false;
     w->CardTabFlags[0][0] = false;
     w->btnSelectTaskClick();
-    EXPECT_EQ(w->PageControl1->activePage(), 1);
+    EXPECT_EQ(w->PageControl1->activePage(), 2);
 }
 
 TEST_F(ModuleTest, EmptyTreeLeavesNoCurrentFolder)

@@ -186,8 +186,10 @@ TEST_F(WindowFaultsTest, TabsHiddenByTheGroupLayoutLeaveTheBarsWhole)
         w.FolderTabFlags[0] = c.folderTabs;
         w.btnSelectTaskClick();
         QApplication::processEvents();
+        // A tab the group does not have stays hidden whatever its flag.
         for (int j = 0; j < kCardTabs; ++j)
-            EXPECT_EQ(w.PageControl1->isPageVisible(j), w.CardTabFlags[0][size_t(j)]) << j;
+            EXPECT_EQ(w.PageControl1->isPageVisible(j), w.CardTabFlags[0][size_t(j)] && w.CardTabAllowed[0][size_t(j)])
+                << j;
         clickEveryTab(w.PageControl1);
         clickEveryTab(w.PageControl2);
         // The pages keep their numbers: the card page of the module is remembered by number.

@@ -1,0 +1,123 @@
+#include "ScreenFit.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QFontMetrics>
+#include <QLayout>
+#include <QMainWindow>
+#include <QScreen>
+#include <QTimer>
+#include <QWidget>
+
+namespace ScreenFit {
+
+QRect room(const QWidget *w)
+{
+    const QScreen *s = w && w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+    return s ? s->availableGeometry() : QRect();
+}
+
+QMargins frame(const QWidget *w)
+{
+    if (w && w->testAttribute(Qt::WA_WState_Created) && w->isVisible()) {
+        const QRect outer = w->frameGeometry(), inner = w->geometry();
+        const QMargins m(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                         outer.bottom() - inner.bottom());
+        if (!m.isNull())
+            return m;
+    }
+    return QMargins(8, 40, 8, 8);
+}
+
+int titleWidth(const QWidget *w)
+{
+    QFont bold = QApplication::font("QMdiSubWindowTitleBar");
+    bold.setBold(true);
+    // The icon and three buttons of the title bar beside the caption.
+    return QFontMetrics(bold).horizontalAdvance(w->windowTitle()) + 120;
+}
+
+bool placed(const QWidget *w)
+{
+    if (!w || !w->isWindow() || qobject_cast<const QMainWindow *>(w))
+        return false;
+    const Qt::WindowType type = w->windowType();
+    if (type != Qt::Window && type != Qt::Dialog && type != Qt::Tool)
+        return false;
+    if (w->windowFlags() & Qt::FramelessWindowHint)
+        return false;
+    return !(w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized));
+}
+
+void place(QWidget *w)
+{
+    const QRect r = room(w);
+    if (r.isEmpty())
+        return;
+    const QMargins m = frame(w);
+    const QSize most(r.width() - m.left() - m.right(), r.height() - m.top() - m.bottom());
+    if (w->minimumWidth() > most.width() || w->minimumHeight() > most.height())
+        w->setMinimumSize(w->minimumSize().boundedTo(most));
+    QSize size = w->size();
+    const int title = qMin(titleWidth(w), most.width());
+    bool fixed = false;
+    if (size.width() < title) {
+        // A window of a fixed size is fixed at the wider size.
+        if (QLayout *l = w->layout(); l && l->sizeConstraint() == QLayout::SetFixedSize) {
+            l->setSizeConstraint(QLayout::SetDefaultConstraint);
+            fixed = true;
+        }
+        if (w->maximumWidth() < title)
+            w->setMaximumWidth(title);
+        size.setWidth(title);
+    }
+    size = size.boundedTo(most);
+    if (fixed)
+        w->setFixedSize(size);
+    else if (size != w->size())
+        w->resize(size);
+    const QSize outer = w->size().grownBy(m);
+    // A window its code placed keeps its place, moved only as far as needed to be whole on the screen.
+    if (w->testAttribute(Qt::WA_Moved)) {
+        const QPoint at = w->pos();
+        w->move(qBound(r.left(), at.x(), r.right() + 1 - outer.width()),
+                qBound(r.top(), at.y(), r.bottom() + 1 - outer.height()));
+        return;
+    }
+    w->move(r.left() + (r.width() - outer.width()) / 2, r.top() + (r.height() - outer.height()) / 2);
+    // Not a place of its own: the next opening centres it again.
+    w->setAttribute(Qt::WA_Moved, false);
+}
+
+namespace {
+class Placer : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() == QEvent::Show && !e->spontaneous() && o->isWidgetType()) {
+            auto *w = static_cast<QWidget *>(o);
+            if (placed(w)) {
+                place(w);
+                // Again once the desktop has framed it, with the frame as it is.
+                QTimer::singleShot(0, w, [w] {
+                    if (w->isVisible() && placed(w))
+                        place(w);
+                });
+            }
+        }
+        return false;
+    }
+};
+} // namespace
+
+void install()
+{
+    static Placer *placer = nullptr;
+    if (placer || !qApp)
+        return;
+    placer = new Placer(qApp);
+    qApp->installEventFilter(placer);
+}
+
+} // namespace ScreenFit
