@@ -1,6 +1,7 @@
 // Roll-up and task-network figures on the embedded server: the roll-up after one edit at depth 30, the
-// recalculation of a chain of 1,500 followers (past the server's own recursion limit of 1,000), and the
-// roll-ups of a 10,000-task folder after a subtree move.
+// recalculation of a chain of 1,500 followers (past the server's own recursion limit of 1,000), of chains of
+// 10,000 and 100,000 followers each beside one UPDATE of the same rows' dates and status, and the roll-ups of a
+// 10,000-task folder after a subtree move.
 #include "BenchSchema.h"
 #include "DbSession.h"
 #include "Dbsqlwork2unit.h"
@@ -15,6 +16,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <functional>
 
 namespace {
 DbSession *g_db;
@@ -46,7 +48,7 @@ struct Rows {
 };
 
 QString g_deepLeaf, g_chainFirst;
-QStringList g_chain;
+QStringList g_chain, g_chain10k, g_chain100k;
 
 bool fill(DbSession &db)
 {
@@ -80,12 +82,46 @@ bool fill(DbSession &db)
     }
     if (!r.flush(db))
         return false;
+    // Folder 4: a chain of 10,000; folders 5 and 6: one of 100,000, half in each.
+    for (int f = 4; f <= 6; ++f)
+        if (!db.Exec(SqlText::sql(u"insert into task_folders (objgr,tfid,tfpath,tftypeid,tfname,tfcomment,tffilter,"
+                                  u"tfprotected,tfexpanded,tflastmodifyed,tfdeleted,tflevel) values (0,%1,%2,"
+                                  u"'20051101000100000001','f','-','-',0,0,'20050101000000',0,3)",
+                                  {QString("BF%1").arg(f, 18, 10, QChar('0')), "00001.00002." + seg(f)})))
+            return false;
+    for (int i = 1; i <= 10000; ++i) {
+        g_chain10k << r.add("BF000000000000000004", seg(i), 0);
+        if (r.values.size() >= 2000 && !r.flush(db))
+            return false;
+    }
+    for (int i = 0; i < 100000; ++i) {
+        g_chain100k << r.add(i < 50000 ? "BF000000000000000005" : "BF000000000000000006", seg(i % 50000 + 1), 0);
+        if (r.values.size() >= 2000 && !r.flush(db))
+            return false;
+    }
+    if (!r.flush(db))
+        return false;
     QStringList links;
-    for (int i = 1; i < g_chain.size(); ++i)
-        links << SqlText::sql(u"(0,'BF000000000000000002',%1,0,'BF000000000000000002',%2,'20050101000000',0)",
-                              {g_chain[i], g_chain[i - 1]});
-    return db.Exec("insert into task_plink (objgr,tfid,tskid,pobjgr,ptfid,ptskid,pllastmodifyed,pldeleted) values " +
-                   links.join(','));
+    auto linkAll = [&](const QStringList &chain, const std::function<QString(int)> &folderOf) {
+        for (int i = 1; i < chain.size(); ++i) {
+            links << SqlText::sql(u"(0,%1,%2,0,%3,%4,'20050101000000',0)",
+                                  {folderOf(i), chain[i], folderOf(i - 1), chain[i - 1]});
+            if (links.size() >= 2000) {
+                if (!db.Exec("insert into task_plink (objgr,tfid,tskid,pobjgr,ptfid,ptskid,pllastmodifyed,pldeleted) "
+                             "values " + links.join(',')))
+                    return false;
+                links.clear();
+            }
+        }
+        return true;
+    };
+    return linkAll(g_chain, [](int) { return QString("BF000000000000000002"); }) &&
+           linkAll(g_chain10k, [](int) { return QString("BF000000000000000004"); }) &&
+           linkAll(g_chain100k,
+                   [](int i) { return QString(i < 50000 ? "BF000000000000000005" : "BF000000000000000006"); }) &&
+           (links.isEmpty() ||
+            db.Exec("insert into task_plink (objgr,tfid,tskid,pobjgr,ptfid,ptskid,pllastmodifyed,pldeleted) values " +
+                    links.join(',')));
 }
 
 bool setUp()
@@ -143,6 +179,49 @@ void BM_RecalcChainOf1500Followers(benchmark::State &state)
 }
 BENCHMARK(BM_RecalcChainOf1500Followers)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5)->ReportAggregatesOnly(true);
 
+// The first task of a long chain moves by a week, alternately forwards and back: every task moves.
+void recalcChain(benchmark::State &state, const QStringList &chain, const char *tfid)
+{
+    if (!setUp())
+        return state.SkipWithError("no database");
+    QString text, cached;
+    TWorkCalendar holder;
+    TaskNet::TFolderCalendars calendars(*g_db, {text, cached}, holder);
+    static int k = 0;
+    int statements = 0;
+    for (auto _ : state) {
+        TaskNet::TRun run(*g_db, settings(), calendars, TDateTime::fromDate(QDate(2030, 1, 1)));
+        const TDateTime begin = TDateTime::fromDate(QDate(2030, 3, ++k % 2 ? 11 : 4));
+        benchmark::DoNotOptimize(run.recalcTskNet({tfid, chain[0], seg(1), 8, 0, kExec}, true, begin));
+        statements = run.statements();
+        if (run.report().cutShort)
+            return state.SkipWithError("run cut short");
+    }
+    state.counters["statements"] = statements;
+}
+// The anchor: one UPDATE of the same rows' plan dates and status, a week forwards, then back.
+void updateChain(benchmark::State &state, const QStringList &folders)
+{
+    if (!setUp())
+        return state.SkipWithError("no database");
+    static int k = 0;
+    for (auto _ : state)
+        g_db->ExecSQL(SqlText::sql(u"update task_tasks set tskpdateb=tskpdateb + interval %1 day, tskpdatee=tskpdatee + "
+                                   u"interval %1 day, tskstatusid=%2 where objgr=0 and tfid in (%3)",
+                                   {++k % 2 ? 7 : -7, kExec, SqlText::raw(SqlText::quotedList(folders))}));
+}
+void BM_RecalcChainOf10000Followers(benchmark::State &state) { recalcChain(state, g_chain10k, "BF000000000000000004"); }
+void BM_UpdateOf10000ChainRows(benchmark::State &state) { updateChain(state, {"BF000000000000000004"}); }
+void BM_RecalcChainOf100000Followers(benchmark::State &state) { recalcChain(state, g_chain100k, "BF000000000000000005"); }
+void BM_UpdateOf100000ChainRows(benchmark::State &state)
+{
+    updateChain(state, {"BF000000000000000005", "BF000000000000000006"});
+}
+BENCHMARK(BM_RecalcChainOf10000Followers)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(3)->MeasureProcessCPUTime();
+BENCHMARK(BM_UpdateOf10000ChainRows)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(3)->MeasureProcessCPUTime();
+BENCHMARK(BM_RecalcChainOf100000Followers)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->MeasureProcessCPUTime();
+BENCHMARK(BM_UpdateOf100000ChainRows)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->MeasureProcessCPUTime();
+
 // A grandchild subtree leaves one parent for another (the old rows flagged, the copy live), then the driver
 // runs for the old place and the new one.
 void BM_RollUpOf10000TaskFolderAfterMove(benchmark::State &state)
@@ -170,5 +249,11 @@ BENCHMARK(BM_RollUpOf10000TaskFolderAfterMove)->Unit(benchmark::kMillisecond)->I
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    return BenchSchema::runOnEmbeddedServer(argc, argv, [] { delete g_db; });
+    return BenchSchema::runOnEmbeddedServer(argc, argv, [] { delete g_db; },
+                                            {{"BM_RecalcChainOf10000Followers", "BM_UpdateOf10000ChainRows",
+                                              "chain of 10,000 / one UPDATE of its rows (ms)"},
+                                             {"BM_RecalcChainOf100000Followers", "BM_UpdateOf100000ChainRows",
+                                              "chain of 100,000 / one UPDATE of its rows (ms)"},
+                                             {"BM_RecalcChainOf100000Followers", "BM_RecalcChainOf10000Followers",
+                                              "chain of 100,000 / chain of 10,000 (ms)"}});
 }

@@ -1,7 +1,7 @@
 // Roll-up figures on the embedded server over one database of some 122,000 tasks: the plan end rolled up
 // after an edit of one child under a parent of 10,000 and of 99,999 children (a full level), each beside one
-// aggregate of the same children; the subtree date shift of 2,000 and of 10,000 leaves with its roll-up,
-// beside one UPDATE of the 10,000 leaves' dates and against its aim of 2 s.
+// aggregate of the same children; the subtree date shift of 2,000, 10,000 and 100,000 leaves with its roll-up,
+// beside one UPDATE of the 10,000 and of the 100,000 leaves' dates, and against its aim of 2 s.
 #include "BenchSchema.h"
 #include "DateShift.h"
 #include "DbSession.h"
@@ -43,11 +43,11 @@ struct Rows {
     }
 };
 
-// Folders 1 and 2: one parent of 10,000 and of 100,000 children; folders 3 and 4: a task over 20 and 100
-// parents of 100 leaves each.
+// Folders 1 and 2: one parent of 10,000 and of 100,000 children; folders 3, 4 and 5: a task over 20, 100 and
+// 1,000 parents of 100 leaves each.
 bool fill(DbSession &db)
 {
-    for (int f = 1; f <= 4; ++f)
+    for (int f = 1; f <= 5; ++f)
         if (!db.Exec(SqlText::sql(u"insert into task_folders (objgr,tfid,tfpath,tftypeid,tfname,tfcomment,tffilter,"
                                   u"tfprotected,tfexpanded,tflastmodifyed,tfdeleted,tflevel) values (0,%1,%2,"
                                   u"'20051101000100000001','f','-','-',0,0,'20050101000000',0,3)",
@@ -62,13 +62,15 @@ bool fill(DbSession &db)
         if (!r.flush(db))
             return false;
     }
-    const int parents[2] = {20, 100};
-    for (int f = 3; f <= 4; ++f) {
+    const int parents[3] = {20, 100, 1000};
+    for (int f = 3; f <= 5; ++f) {
         r.add(f, seg(1), 1);
         for (int p = 1; p <= parents[f - 3]; ++p) {
             r.add(f, seg(1) + seg(p), 1);
             for (int l = 1; l <= 100; ++l)
                 r.add(f, seg(1) + seg(p) + seg(l), 0);
+            if (r.values.size() >= 10000 && !r.flush(db))
+                return false;
         }
         if (!r.flush(db))
             return false;
@@ -156,8 +158,9 @@ void shiftOf(benchmark::State &state, int f, int leaves)
 }
 void BM_ShiftSubtreeOf2000Leaves(benchmark::State &state) { shiftOf(state, 3, 2000); }
 void BM_ShiftSubtreeOf10000Leaves(benchmark::State &state) { shiftOf(state, 4, 10000); }
+void BM_ShiftSubtreeOf100000Leaves(benchmark::State &state) { shiftOf(state, 5, 100000); }
 // The anchor: one UPDATE of the same leaves' plan dates and stamps, a day forwards, then back.
-void BM_UpdateOf10000LeavesDates(benchmark::State &state)
+void updateLeaves(benchmark::State &state, int f)
 {
     if (!setUp())
         return state.SkipWithError("no database");
@@ -166,11 +169,15 @@ void BM_UpdateOf10000LeavesDates(benchmark::State &state)
         g_db->ExecSQL(SqlText::sql(u"update task_tasks set tskpdateb=tskpdateb + interval %1 day, tskpdatee=tskpdatee + "
                                    u"interval %1 day, tsklastmodifyed=%2, tsklmuid=1 where objgr=0 and tfid=%3 and "
                                    u"tskpath like %4 and tskhaschildren=0 and tskdeleted=0",
-                                   {++k % 2 ? 1 : -1, RollUp::stampNow(), folder(4), seg(1) + u'%'}));
+                                   {++k % 2 ? 1 : -1, RollUp::stampNow(), folder(f), seg(1) + u'%'}));
 }
+void BM_UpdateOf10000LeavesDates(benchmark::State &state) { updateLeaves(state, 4); }
+void BM_UpdateOf100000LeavesDates(benchmark::State &state) { updateLeaves(state, 5); }
 BENCHMARK(BM_ShiftSubtreeOf2000Leaves)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(3)->MeasureProcessCPUTime();
 BENCHMARK(BM_ShiftSubtreeOf10000Leaves)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(3)->MeasureProcessCPUTime();
 BENCHMARK(BM_UpdateOf10000LeavesDates)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(3)->MeasureProcessCPUTime();
+BENCHMARK(BM_ShiftSubtreeOf100000Leaves)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(3)->MeasureProcessCPUTime();
+BENCHMARK(BM_UpdateOf100000LeavesDates)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(3)->MeasureProcessCPUTime();
 
 } // namespace
 
@@ -191,7 +198,11 @@ int main(int argc, char **argv)
                             {"BM_ShiftSubtreeOf10000Leaves", "BM_ShiftSubtreeOf2000Leaves",
                              "date shift 10,000 leaves / 2,000 leaves (ms)"},
                             {"BM_ShiftSubtreeOf10000Leaves", "BM_UpdateOf10000LeavesDates",
-                             "date shift 10,000 leaves / one UPDATE of their dates (ms)"}});
+                             "date shift 10,000 leaves / one UPDATE of their dates (ms)"},
+                            {"BM_ShiftSubtreeOf100000Leaves", "BM_UpdateOf100000LeavesDates",
+                             "date shift 100,000 leaves / one UPDATE of their dates (ms)"},
+                            {"BM_ShiftSubtreeOf100000Leaves", "BM_ShiftSubtreeOf10000Leaves",
+                             "date shift 100,000 leaves / 10,000 leaves (ms)"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printRatios();
     if (const double ms = reporter.median("BM_ShiftSubtreeOf10000Leaves"); ms >= 0)

@@ -7,6 +7,10 @@
 #include "SqlValue.h"
 #include "TreePaths.h"
 
+#include <QHash>
+#include <QMap>
+#include <QSet>
+#include <algorithm>
 #include <mysql.h>
 
 using SqlText::sql;
@@ -52,14 +56,15 @@ void TTicketShowThread::Execute()
     BusyGuard busy(m_busy);
     m_report = {};
     try {
-        startOrCancelJob();
-        endAlarmJob();
+        startOrCancelJob(); // the end-alarm job follows under the same lock
     } catch (...) {
         // An exhausted memory or the like ends this pass; the next one starts from the database again.
     }
 }
 
-long long TTicketShowThread::ExecSQL(const QString &text)
+long long TTicketShowThread::ExecSQL(const QString &text) { return send(text, false); }
+
+long long TTicketShowThread::send(const QString &text, bool evenStopped)
 {
     const QByteArray s = text.toUtf8();
     long long changed = -1;
@@ -67,7 +72,7 @@ long long TTicketShowThread::ExecSQL(const QString &text)
     // thread, so no statement of the pass can follow it.
     DbThread::call([&] {
         MYSQL *h = m_db.Handle;
-        if (stopped() || !h)
+        if ((stopped() && !evenStopped) || !h)
             return;
         if (mysql_real_query(h, s.constData(), static_cast<unsigned long>(s.size())) != 0)
             return;
@@ -164,6 +169,41 @@ std::vector<TTicketShowThread::TWorkLine> TTicketShowThread::workLines(const QSt
     return lines;
 }
 
+namespace {
+
+constexpr int kBatch = 1000; // ids per statement
+// The record of the start-or-cancel writes under way: task_properties objgr 1000, objid kPassRecord, s2 the
+// stamp they carry. Written before the first status changes and dropped once every alarm is in.
+constexpr int kPassRecord = 600;
+
+QString key(const QString &tfid, const QString &tskid) { return tfid + QLatin1Char('/') + tskid; }
+
+template <class T, class F> void inBatches(const std::vector<T> &items, F &&each)
+{
+    for (size_t i = 0; i < items.size(); i += kBatch)
+        each(std::vector<T>(items.begin() + i, items.begin() + std::min(items.size(), i + kBatch)));
+}
+
+} // namespace
+
+// The writes of one pass at a time on a database: a named lock of the server, taken without waiting and let go
+// on every way out (the server lets it go with a connection that ends). A second program's pass that finds it
+// taken leaves its tasks to its next pass; no table is locked, so nothing that another connection of this
+// program runs has to wait for the pass.
+struct TTicketShowThread::PassLock {
+    TTicketShowThread &pass;
+    bool locked;
+    explicit PassLock(TTicketShowThread &p)
+        : pass(p), locked(p.QueryInt(QStringLiteral("select get_lock(concat('vantrel_pass.', database()), 0)")) == 1)
+    {
+    }
+    ~PassLock()
+    {
+        if (locked)
+            pass.send(QStringLiteral("do release_lock(concat('vantrel_pass.', database()))"), true);
+    }
+};
+
 void TTicketShowThread::startOrCancelJob()
 {
     QString now;
@@ -176,117 +216,259 @@ void TTicketShowThread::startOrCancelJob()
     m_report.candidates = static_cast<int>(lines.size());
     if (m_ctx.candidatesRead)
         m_ctx.candidatesRead();
-    // In list order; every test reads the database anew, so a parent started earlier lets its sub-tasks start.
-    for (const TWorkLine &line : lines) {
-        if (stopped())
-            return;
-        const int verdict = decide(line);
-        if (verdict >= 0)
-            StartOrCancelTsk(line.tfid, line.tskid, line.caption, verdict == 1);
+    if (stopped())
+        return;
+    const PassLock lock(*this);
+    if (!lock.locked)
+        return;
+    repairInterrupted();
+    std::vector<TMove> moves;
+    if (!decideAll(lines, moves) || moves.empty() || stopped()) {
+        endAlarmJob();
+        return;
     }
+    writeMoves(moves, passMoment());
+    endAlarmJob();
 }
 
-int TTicketShowThread::decide(const TWorkLine &l)
+// The decisions of the pass over the rows as they are now, read in a few statements. The work lines are taken in
+// list order, and a decision sees the statuses that the decisions before it set, as if each had been written
+// before the next line was looked at: a parent started earlier lets its sub-tasks start in the same pass.
+bool TTicketShowThread::decideAll(const std::vector<TWorkLine> &lines, std::vector<TMove> &moves)
 {
-    constexpr int kWait = -1, kCancel = 0, kStart = 1;
-    if (l.path.size() > kSegment) {
-        const QString status =
-            QueryString(sql(u"select tskstatusid from task_tasks where objgr=0 and tfid=%1 and tskpath=%2 and "
-                            u"tskdeleted=0",
-                            {l.tfid, l.path.left(l.path.size() - kSegment)}));
-        if (status == QLatin1String(BackgroundPass::kCancelled))
-            return kCancel;
-        if (status != QLatin1String(BackgroundPass::kExecution))
-            return kWait;
+    struct TaskState {
+        QString status, nextAction;
+        bool statusNull = true, nextNull = true;
+    };
+    QSet<QString> live;                        // candidates still in auto start
+    QHash<QString, QString> parentOf;          // tfid/parent path -> key of its first live row
+    QHash<QString, TaskState> rowsOf;            // key -> its row (parents and predecessors)
+    struct Link {
+        QString pred, result;
+        bool resultNull = true;
+    };
+    QHash<QString, std::vector<Link>> linksOf; // candidate key -> its predecessor links
+    bool ok = true;
+    std::vector<QString> ids;
+    QHash<QString, QStringList> parentPaths;   // tfid -> parent paths
+    for (const TWorkLine &l : lines) {
+        ids.push_back(l.tskid);
+        if (l.path.size() > kSegment)
+            parentPaths[l.tfid] << l.path.left(l.path.size() - kSegment);
     }
-    // A count that fails is unknown: the task waits for the next pass.
-    bool failed = false;
-    auto count = [&](QStringView pattern, std::initializer_list<SqlText::Arg> args) {
-        const int n = QueryInt(sql(pattern, args));
-        if (n < 0)
-            failed = true;
-        return n;
+    std::vector<TRow> rows;
+    inBatches(ids, [&](const std::vector<QString> &batch) {
+        const QString in = SqlText::quotedList(QStringList(batch.begin(), batch.end()));
+        ok = ok && Select(sql(u"select tfid, tskid from task_tasks where objgr=0 and tskstatusid=%1 and tskdeleted=0 and "
+                              u"tskid in (%2)",
+                              {m_ctx.autoBeginId, SqlText::raw(in)}),
+                          2, rows);
+        for (const TRow &r : rows)
+            live.insert(key(r.cells[0], r.cells[1]));
+        ok = ok && Select(sql(u"select tfid, tskid, ptfid, ptskid, plresultstatus from task_plink where objgr=0 and "
+                              u"pobjgr=0 and pldeleted=0 and tskid in (%1)",
+                              {SqlText::raw(in)}),
+                          5, rows);
+        for (const TRow &r : rows)
+            linksOf[key(r.cells[0], r.cells[1])].push_back({key(r.cells[2], r.cells[3]), r.cells[4], r.nulls[4]});
+    });
+    if (!ok)
+        return false;
+    auto readRows = [&](const QString &statement, bool byPath) {
+        if (!Select(statement, 6, rows))
+            return false;
+        for (const TRow &r : rows) {
+            const QString k = key(r.cells[0], r.cells[1]);
+            rowsOf.insert(k, {r.cells[2], r.cells[3], r.nulls[2], r.nulls[3]});
+            if (byPath && !parentOf.contains(key(r.cells[0], r.cells[4])))
+                parentOf.insert(key(r.cells[0], r.cells[4]), k);
+        }
+        return true;
     };
-    const QString &tf = l.tfid, &tsk = l.tskid;
-    auto all = [&] {
-        return count(u"select count(ptskid) from task_plink where objgr=0 and tfid=%1 and tskid=%2 and pobjgr=0 and "
-                     u"pldeleted=0",
-                     {tf, tsk});
-    };
-    auto pending = [&] {
-        return count(u"select count(ptskid) from task_plink tpl, task_tasks ttsk where tpl.objgr=0 and tpl.tfid=%1 and "
-                     u"tpl.tskid=%2 and pobjgr=0 and ttsk.objgr=0 and ttsk.tfid=ptfid and ttsk.tskid=ptskid and "
-                     u"(tskstatusid=%3 or tskstatusid=%4 or tskstatusid=%5 or tskstatusid=%6) and pldeleted=0",
-                     {tf, tsk, m_ctx.autoBeginId, BackgroundPass::kExecution, BackgroundPass::kPostponed,
-                      m_ctx.handBeginId});
-    };
-    auto wrongResult = [&] {
-        return count(u"select count(ptskid) from task_plink tpl, task_tasks ttsk where tpl.objgr=0 and tpl.tfid=%1 and "
-                     u"tpl.tskid=%2 and pobjgr=0 and ttsk.objgr=0 and ttsk.tfid=ptfid and ttsk.tskid=ptskid and "
-                     u"plresultstatus IS NOT NULL and plresultstatus<>tsknextactionid and pldeleted=0",
-                     {tf, tsk});
-    };
-    auto cancelled = [&] {
-        return count(u"select count(ptskid) from task_plink tpl, task_tasks ttsk where tpl.objgr=0 and tpl.tfid=%1 and "
-                     u"tpl.tskid=%2 and pobjgr=0 and ttsk.objgr=0 and ttsk.tfid=ptfid and ttsk.tskid=ptskid and "
-                     u"tskstatusid=%3 and pldeleted=0",
-                     {tf, tsk, BackgroundPass::kCancelled});
-    };
-    if (!l.noDate) {
-        const int p = pending();
-        if (failed || p != 0)
-            return kWait;
-        const int w = wrongResult();
-        if (failed)
-            return kWait;
-        if (w > 0)
-            return kCancel;
-        const int a = all();
-        const int c = a > 0 ? cancelled() : 0;
-        if (failed)
-            return kWait;
-        return a > 0 && a == c ? kCancel : kStart;
+    for (auto it = parentPaths.cbegin(); ok && it != parentPaths.cend(); ++it) {
+        QStringList paths = it.value();
+        paths.removeDuplicates();
+        for (qsizetype i = 0; ok && i < paths.size(); i += kBatch)
+            ok = readRows(sql(u"select tfid, tskid, tskstatusid, tsknextactionid, tskpath, 0 from task_tasks where "
+                              u"objgr=0 and tfid=%1 and tskdeleted=0 and tskpath in (%2)",
+                              {it.key(), SqlText::raw(SqlText::quotedList(paths.mid(i, kBatch)))}),
+                         true);
     }
-    const int a = all();
-    if (failed)
-        return kWait;
-    if (a == 0) // a sub-task whose parent runs starts; a top-level task without plan and predecessors stays
-        return l.path.size() > kSegment ? kStart : kWait;
-    const int p = pending();
-    if (failed || p != 0)
-        return kWait;
-    const int w = wrongResult();
-    if (failed)
-        return kWait;
-    if (w > 0)
-        return kCancel;
-    const int c = cancelled();
-    if (failed)
-        return kWait;
-    return c == a ? kCancel : kStart;
+    QSet<QString> predIds;
+    for (const auto &links : std::as_const(linksOf))
+        for (const Link &l : links)
+            predIds.insert(l.pred.section(QLatin1Char('/'), 1));
+    const std::vector<QString> preds(predIds.begin(), predIds.end());
+    inBatches(preds, [&](const std::vector<QString> &batch) {
+        ok = ok && readRows(sql(u"select tfid, tskid, tskstatusid, tsknextactionid, tskpath, 0 from task_tasks where "
+                                u"objgr=0 and tskid in (%1)",
+                                {SqlText::raw(SqlText::quotedList(QStringList(batch.begin(), batch.end())))}),
+                            false);
+    });
+    if (!ok)
+        return false;
+    QHash<QString, QString> decided; // key -> status this pass gave it
+    auto statusOf = [&](const QString &k, const TaskState &row, bool &isNull) {
+        const auto it = decided.constFind(k);
+        isNull = it == decided.cend() && row.statusNull;
+        return it != decided.cend() ? *it : row.status;
+    };
+    const QString exec = QLatin1String(BackgroundPass::kExecution), cancelled = QLatin1String(BackgroundPass::kCancelled),
+                  postponed = QLatin1String(BackgroundPass::kPostponed);
+    for (const TWorkLine &l : lines) {
+        const QString k = key(l.tfid, l.tskid);
+        if (!live.contains(k) || decided.contains(k))
+            continue; // changed meanwhile, or a line seen twice
+        constexpr int kWait = -1, kCancel = 0, kStart = 1;
+        int verdict = kWait;
+        bool go = true;
+        if (l.path.size() > kSegment) {
+            const QString parent = parentOf.value(key(l.tfid, l.path.left(l.path.size() - kSegment)));
+            bool isNull = true;
+            const QString status =
+                parent.isEmpty() ? QString() : statusOf(parent, rowsOf.value(parent), isNull);
+            if (!isNull && status == cancelled) {
+                verdict = kCancel;
+                go = false;
+            } else if (isNull || status != exec) {
+                continue;
+            }
+        }
+        if (go) {
+            int all = 0, pending = 0, wrong = 0, gone = 0;
+            for (const Link &link : linksOf.value(k)) {
+                ++all;
+                const auto found = rowsOf.constFind(link.pred);
+                if (found != rowsOf.cend()) {
+                    const TaskState &row = *found;
+                    bool isNull = true;
+                    const QString status = statusOf(link.pred, row, isNull);
+                    if (!isNull && (status == m_ctx.autoBeginId || status == exec || status == postponed ||
+                                    status == m_ctx.handBeginId))
+                        ++pending;
+                    if (!link.resultNull && !row.nextNull && link.result != row.nextAction)
+                        ++wrong;
+                    if (!isNull && status == cancelled)
+                        ++gone;
+                }
+            }
+            if (!l.noDate)
+                verdict = pending != 0 ? kWait : wrong > 0 ? kCancel : all > 0 && all == gone ? kCancel : kStart;
+            else if (all == 0) // a sub-task whose parent runs starts; a top-level task without plan and predecessors stays
+                verdict = l.path.size() > kSegment ? kStart : kWait;
+            else
+                verdict = pending != 0 ? kWait : wrong > 0 ? kCancel : gone == all ? kCancel : kStart;
+        }
+        if (verdict == kWait)
+            continue;
+        decided.insert(k, verdict == kStart ? exec : cancelled);
+        moves.push_back({l, verdict == kStart});
+    }
+    return true;
+}
+
+// Writes the statuses, the switch-off of a cancelled task's alarms and the alarm rows of the moves; the record
+// lets the next pass write the alarms of tasks whose status went in before a stop or a kill.
+void TTicketShowThread::writeMoves(const std::vector<TMove> &moves, const QDateTime &moment)
+{
+    const QString stamp = moment.toString(QStringLiteral("yyyyMMddHHmmss"));
+    if (ExecSQL(sql(u"replace into task_properties (objgr,objid,s1,s2,s3) values (1000,%1,'pass',%2,NULL)",
+                    {kPassRecord, stamp})) < 0)
+        return;
+    bool ok = true;
+    QSet<QString> moved; // the tasks these statements changed
+    for (const bool start : {true, false}) {
+        // By folder, so that each statement reads its rows by key.
+        QMap<QString, std::vector<QString>> some;
+        for (const TMove &m : moves)
+            if (m.start == start)
+                some[m.line.tfid].push_back(m.line.tskid);
+        for (auto it = some.cbegin(); it != some.cend(); ++it)
+            inBatches(it.value(), [&](const std::vector<QString> &batch) {
+                const QString in = SqlText::quotedList(QStringList(batch.begin(), batch.end()));
+                const QString status = QLatin1String(start ? BackgroundPass::kExecution : BackgroundPass::kCancelled);
+                // Only a task still in auto start changes: a user, or a second program, that changed it first
+                // keeps its change, and the alarms are written once.
+                const long long n =
+                    ExecSQL(sql(u"update task_tasks set tskstatusid=%1, tsklastmodifyed=%2,tsklmuid=0 where objgr=0 and "
+                                u"tfid=%3 and tskid in (%4) and tskstatusid=%5",
+                                {status, stamp, it.key(), SqlText::raw(in), m_ctx.autoBeginId}));
+                std::vector<TRow> rows;
+                if (n < 0 || !Select(sql(u"select tskid from task_tasks where objgr=0 and tfid=%1 and tskid in (%2) and "
+                                         u"tskstatusid=%3 and tsklastmodifyed=%4 and tsklmuid=0",
+                                         {it.key(), SqlText::raw(in), status, stamp}),
+                                     1, rows)) {
+                    ok = false;
+                    return;
+                }
+                (start ? m_report.started : m_report.cancelled) += int(n);
+                QStringList changed;
+                for (const TRow &r : rows) {
+                    moved.insert(key(it.key(), r.cells[0]));
+                    changed << r.cells[0];
+                }
+                if (!start && !changed.isEmpty())
+                    ok = ExecSQL(sql(u"update task_alarms set tastatus=1, talastmodifyed=%1 where objgr=0 and tskid in "
+                                     u"(%2)",
+                                     {stamp, SqlText::raw(SqlText::quotedList(changed))})) >= 0 &&
+                         ok;
+            });
+    }
+    std::vector<TAlarmTask> alarmed;
+    for (const TMove &m : moves)
+        if (moved.contains(key(m.line.tfid, m.line.tskid)))
+            alarmed.push_back({m.line.tfid, m.line.tskid,
+                           (m.start ? QStringLiteral("Start :: ") : QStringLiteral("Cancel :: ")) + m.line.caption});
+    if (ok && writeAlarmRows(alarmed, AlarmRows::aePlanBegin, moment, false))
+        ExecSQL(sql(u"delete from task_properties where objgr=1000 and objid=%1", {kPassRecord}));
+}
+
+// A start-or-cancel cut short after statuses went in: the tasks it moved (its stamp, user 0, in execution or
+// cancelled, unchanged since) get the alarm rows they lack.
+void TTicketShowThread::repairInterrupted()
+{
+    std::vector<TRow> rows;
+    if (!Select(sql(u"select s2 from task_properties where objgr=1000 and objid=%1", {kPassRecord}), 1, rows) ||
+        rows.empty())
+        return;
+    const QString stamp = rows.front().cells[0];
+    const QDateTime moment = QDateTime::fromString(stamp, QStringLiteral("yyyyMMddHHmmss"));
+    if (!moment.isValid()) {
+        ExecSQL(sql(u"delete from task_properties where objgr=1000 and objid=%1", {kPassRecord}));
+        return;
+    }
+    if (!Select(sql(u"select tfid, tskid, tskstatusid, tskpath, tskname from task_tasks where objgr=0 and tsklmuid=0 "
+                    u"and tsklastmodifyed=%1 and tskdeleted=0 and tskstatusid in (%2,%3)",
+                    {stamp, BackgroundPass::kExecution, BackgroundPass::kCancelled}),
+                5, rows))
+        return;
+    std::vector<TAlarmTask> tasks;
+    QStringList cancelledIds;
+    for (const TRow &r : rows) {
+        const bool start = r.cells[2] == QLatin1String(BackgroundPass::kExecution);
+        tasks.push_back({r.cells[0], r.cells[1],
+                         (start ? QStringLiteral("Start :: ") : QStringLiteral("Cancel :: ")) +
+                             TreePaths::toOutlineNumber(r.cells[3]) + QLatin1Char(' ') + r.cells[4]});
+        if (!start)
+            cancelledIds << r.cells[1];
+    }
+    for (qsizetype i = 0; i < cancelledIds.size(); i += kBatch)
+        ExecSQL(sql(u"update task_alarms set tastatus=1, talastmodifyed=%1 where objgr=0 and tskid in (%2) and "
+                    u"not (taevent=1 and tadate=%3 and tatime=%4 and tamsg like 'Cancel :: %')",
+                    {stamp, SqlText::raw(SqlText::quotedList(cancelledIds.mid(i, kBatch))),
+                     moment.date().toString(QStringLiteral("yyyy-MM-dd")),
+                     moment.time().toString(QStringLiteral("HH:mm:ss"))}));
+    if (writeAlarmRows(tasks, AlarmRows::aePlanBegin, moment, true))
+        ExecSQL(sql(u"delete from task_properties where objgr=1000 and objid=%1", {kPassRecord}));
 }
 
 void TTicketShowThread::StartOrCancelTsk(const QString &tfid, const QString &tskid, const QString &caption, bool start)
 {
-    const QDateTime moment = passMoment();
-    const QString stamp = moment.toString(QStringLiteral("yyyyMMddHHmmss"));
-    // Only a task still in auto start changes: a second copy of the program, or a user, that changed it first
-    // keeps its change, and the alarms are written once.
-    const long long changed =
-        ExecSQL(sql(u"update task_tasks set tskstatusid=%1, tsklastmodifyed=%2,tsklmuid=0 where objgr=0 and tfid=%3 "
-                    u"and tskid=%4 and tskstatusid=%5",
-                    {start ? BackgroundPass::kExecution : BackgroundPass::kCancelled, stamp, tfid, tskid,
-                     m_ctx.autoBeginId}));
-    if (changed != 1)
-        return;
-    if (start) {
-        ++m_report.started;
-    } else {
-        ++m_report.cancelled;
-        ExecSQL(sql(u"update task_alarms set tastatus=1, talastmodifyed=%1 where objgr=0 and tskid=%2", {stamp, tskid}));
-    }
-    writeAlarms(tfid, tskid, AlarmRows::aePlanBegin,
-                (start ? QStringLiteral("Start :: ") : QStringLiteral("Cancel :: ")) + caption);
+    TWorkLine l;
+    l.tfid = tfid;
+    l.tskid = tskid;
+    l.caption = caption;
+    writeMoves({TMove{l, start}}, passMoment());
 }
 
 void TTicketShowThread::endAlarmJob()
@@ -301,71 +483,164 @@ void TTicketShowThread::endAlarmJob()
             u"tskptimee<=%3)))",
             {BackgroundPass::kExecution, day, now}));
     m_report.endCandidates = static_cast<int>(lines.size());
+    if (lines.empty())
+        return;
+    // The live rows below the candidates, by folder, and the candidates that have a live end alarm.
+    QHash<QString, std::vector<std::pair<QString, bool>>> below; // tfid -> (path, pending), in path order
+    QHash<QString, QStringList> pathsOf;
+    std::vector<QString> ids;
     for (const TWorkLine &l : lines) {
-        if (stopped())
-            return;
-        const QString below = l.path + QLatin1Char('%');
-        if (l.noDate) {
-            const int n = QueryInt(sql(u"select count(tskid) from task_tasks where objgr=0 and tskdeleted=0 and "
-                                       u"tfid=%1 and tskpath <> %2 and tskpath like %3",
-                                       {l.tfid, l.path, below}));
-            if (n <= 0)
-                continue;
-        }
-        const int pending =
-            QueryInt(sql(u"select count(tskid) from task_tasks where objgr=0 and (tskstatusid=%1 or tskstatusid=%2 or "
-                         u"tskstatusid=%3 or tskstatusid=%4) and tskdeleted=0 and tfid=%5 and tskpath <> %6 and "
-                         u"tskpath like %7",
-                         {m_ctx.autoBeginId, BackgroundPass::kExecution, BackgroundPass::kPostponed, m_ctx.handBeginId,
-                          l.tfid, l.path, below}));
-        if (pending != 0)
-            continue;
-        const int live = QueryInt(
-            sql(u"select count(taid) from task_alarms where objgr=0 and tskid=%1 and taevent=2 and tadeleted=0", {l.tskid}));
-        if (live != 0)
-            continue;
-        AddTskEndAlarms(l.tfid, l.tskid, l.caption);
+        pathsOf[l.tfid] << l.path;
+        ids.push_back(l.tskid);
     }
+    std::vector<TRow> rows;
+    bool ok = true;
+    for (auto it = pathsOf.cbegin(); ok && it != pathsOf.cend(); ++it) {
+        QStringList paths = it.value();
+        paths.removeDuplicates();
+        for (qsizetype i = 0; ok && i < paths.size(); i += 200) {
+            QStringList ranges;
+            for (const QString &p : paths.mid(i, 200))
+                ranges << sql(u"tskpath like %1", {p + QLatin1Char('%')});
+            ok = Select(sql(u"select tskpath, tskstatusid in (%1,%2,%3,%4) from task_tasks where objgr=0 and "
+                            u"tskdeleted=0 and tfid=%5 and (%6)",
+                            {m_ctx.autoBeginId, BackgroundPass::kExecution, BackgroundPass::kPostponed,
+                             m_ctx.handBeginId, it.key(), SqlText::raw(ranges.join(QStringLiteral(" or ")))}),
+                        2, rows);
+            auto &list = below[it.key()];
+            for (const TRow &r : rows)
+                list.emplace_back(r.cells[0], r.cells[1] == QLatin1String("1"));
+        }
+    }
+    if (!ok)
+        return;
+    for (auto &list : below) {
+        std::sort(list.begin(), list.end());
+        list.erase(std::unique(list.begin(), list.end()), list.end());
+    }
+    QSet<QString> alarmed;
+    inBatches(ids, [&](const std::vector<QString> &batch) {
+        ok = ok && Select(sql(u"select tskid from task_alarms where objgr=0 and taevent=2 and tadeleted=0 and tskid in "
+                              u"(%1) group by tskid",
+                              {SqlText::raw(SqlText::quotedList(QStringList(batch.begin(), batch.end())))}),
+                          1, rows);
+        for (const TRow &r : rows)
+            alarmed.insert(r.cells[0]);
+    });
+    if (!ok)
+        return;
+    std::vector<TAlarmTask> tasks;
+    for (const TWorkLine &l : lines) {
+        const auto &list = below[l.tfid];
+        int descendants = 0, pending = 0;
+        for (auto it = std::lower_bound(list.begin(), list.end(), std::pair<QString, bool>(l.path, false));
+             it != list.end() && it->first.startsWith(l.path); ++it)
+            if (it->first != l.path) {
+                ++descendants;
+                pending += it->second ? 1 : 0;
+            }
+        if ((l.noDate && descendants == 0) || pending != 0 || alarmed.contains(l.tskid))
+            continue;
+        alarmed.insert(l.tskid);
+        ++m_report.endAlarmed;
+        tasks.push_back({l.tfid, l.tskid, QStringLiteral("End :: ") + l.caption});
+    }
+    if (!stopped())
+        writeAlarmRows(tasks, AlarmRows::aePlanEnd, passMoment(), false);
 }
 
 void TTicketShowThread::AddTskEndAlarms(const QString &tfid, const QString &tskid, const QString &caption)
 {
     ++m_report.endAlarmed;
-    writeAlarms(tfid, tskid, AlarmRows::aePlanEnd, QStringLiteral("End :: ") + caption);
+    writeAlarmRows({{tfid, tskid, QStringLiteral("End :: ") + caption}}, AlarmRows::aePlanEnd, passMoment(), false);
 }
 
-void TTicketShowThread::writeAlarms(const QString &tfid, const QString &tskid, int event, const QString &message)
+// The alarm rows of the tasks for the performers' users (user 0 when a task has no performer), a few statements
+// for all. onlyMissing leaves out an addressee that has the row already (same kind, moment and text kind).
+bool TTicketShowThread::writeAlarmRows(const std::vector<TAlarmTask> &tasks, int event, const QDateTime &moment,
+                                       bool onlyMissing)
 {
-    const QDateTime moment = passMoment();
+    if (tasks.empty())
+        return true;
     const QString stamp = moment.toString(QStringLiteral("yyyyMMddHHmmss"));
     const QString date = moment.date().toString(QStringLiteral("yyyy-MM-dd"));
     const QString time = moment.time().toString(QStringLiteral("HH:mm:ss"));
-    std::vector<int> uids;
-    const int performers = QueryInt(sql(u"select count(ptskid) from task_plink where objgr=0 and tfid=%1 and "
-                                         u"tskid=%2 and pobjgr=3 and pldeleted=0",
-                                         {tfid, tskid}));
-    if (performers == 0) {
-        uids.push_back(0);
-    } else {
-        std::vector<TRow> rows;
-        Select(sql(u"select uid from task_plink tpl, task_ulink tul where tpl.objgr=0 and tpl.tfid=%1 and "
-                   u"tpl.tskid=%2 and tpl.pobjgr=3 and tul.objgr=3 and ptfid=tul.tfid and ptskid=tul.tskid and "
-                   u"pldeleted=0 and uldeleted=0 and grid=%3 group by uid",
-                   {tfid, tskid, m_ctx.grid}),
-               1, rows);
+    QHash<QString, int> performers; // key -> performer links
+    QHash<QString, std::vector<int>> users;
+    QHash<QString, int> top; // tskid -> largest taid
+    QSet<QString> present;   // tskid/uid/text kind of rows already there
+    std::vector<QString> ids;
+    for (const TAlarmTask &t : tasks)
+        ids.push_back(t.tskid);
+    std::vector<TRow> rows;
+    bool ok = true;
+    inBatches(ids, [&](const std::vector<QString> &batch) {
+        const QString in = SqlText::quotedList(QStringList(batch.begin(), batch.end()));
+        ok = ok && Select(sql(u"select tfid, tskid, count(ptskid) from task_plink where objgr=0 and tskid in (%1) and "
+                              u"pobjgr=3 and pldeleted=0 group by tfid, tskid",
+                              {SqlText::raw(in)}),
+                          3, rows);
         for (const TRow &r : rows)
-            if (!r.nulls[0])
-                uids.push_back(SqlValue::leadingInt32(r.cells[0]));
+            performers.insert(key(r.cells[0], r.cells[1]), SqlValue::leadingInt32(r.cells[2]));
+        ok = ok && Select(sql(u"select task_plink.tfid, task_plink.tskid, task_ulink.uid from task_plink, task_ulink "
+                              u"where task_plink.objgr=0 and task_plink.tskid in (%1) and task_plink.pobjgr=3 and "
+                              u"task_ulink.objgr=3 and task_plink.ptfid=task_ulink.tfid and "
+                              u"task_plink.ptskid=task_ulink.tskid and task_plink.pldeleted=0 and task_ulink.uldeleted=0 "
+                              u"and task_ulink.grid=%2 group by task_plink.tfid, task_plink.tskid, task_ulink.uid",
+                              {SqlText::raw(in), m_ctx.grid}),
+                          3, rows);
+        for (const TRow &r : rows)
+            if (!r.nulls[2])
+                users[key(r.cells[0], r.cells[1])].push_back(SqlValue::leadingInt32(r.cells[2]));
+        ok = ok && Select(sql(u"select tskid, max(taid) from task_alarms where objgr=0 and tskid in (%1) group by tskid",
+                              {SqlText::raw(in)}),
+                          2, rows);
+        for (const TRow &r : rows)
+            if (!r.nulls[1])
+                top.insert(r.cells[0], SqlValue::leadingInt32(r.cells[1]));
+        if (onlyMissing) {
+            ok = ok && Select(sql(u"select tskid, uid, left(tamsg, 3) from task_alarms where objgr=0 and tskid in (%1) "
+                                  u"and taevent=%2 and tadate=%3 and tatime=%4 and grid=%5",
+                                  {SqlText::raw(in), event, date, time, m_ctx.grid}),
+                              3, rows);
+            for (const TRow &r : rows)
+                present.insert(r.cells[0] + u'/' + r.cells[1] + u'/' + r.cells[2]);
+        }
+    });
+    if (!ok)
+        return false;
+    QStringList values;
+    int written = 0;
+    auto flush = [&] {
+        if (values.isEmpty())
+            return;
+        const long long n =
+            ExecSQL(QStringLiteral("insert into task_alarms (objgr,tskid,grid,uid,taid,taevent,tadate,tatime,taaction,"
+                                   "tastatus,tamsg,talastmodifyed,tadeleted) values ") +
+                    values.join(u','));
+        if (n < 0)
+            ok = false;
+        else
+            m_report.alarmsWritten += int(n);
+        values.clear();
+    };
+    for (const TAlarmTask &t : tasks) {
+        const QString k = key(t.tfid, t.tskid);
+        std::vector<int> to;
+        if (performers.value(k) == 0)
+            to.push_back(0);
+        else
+            to = users.value(k);
+        int &taid = top.insert(t.tskid, top.value(t.tskid, -1)).value();
+        for (int uid : to) {
+            if (onlyMissing && present.contains(t.tskid + u'/' + QString::number(uid) + u'/' + t.message.left(3)))
+                continue;
+            values << sql(u"(0,%1,%2,%3,%4,%5,%6,%7,0,0,%8,%9,0)",
+                          {t.tskid, m_ctx.grid, uid, ++taid, event, date, time, t.message, stamp});
+            if (++written % kBatch == 0)
+                flush();
+        }
     }
-    for (int uid : uids) {
-        // The number is 1 + the task's highest (any user, deleted rows too), taken by the insert itself, so
-        // that an alarm written at the same moment by another connection never gets the same number.
-        const long long written = ExecSQL(
-            sql(u"insert into task_alarms (objgr,tskid,grid,uid,taid,taevent,tadate,tatime,taaction,tastatus,tamsg,"
-                u"talastmodifyed,tadeleted) select 0, %1, %2, %3, coalesce(max(taid)+1, 0), %4, %5, %6, 0, 0, %7, %8, 0 "
-                u"from task_alarms where objgr=0 and tskid=%1",
-                {tskid, m_ctx.grid, uid, event, date, time, message, stamp}));
-        if (written == 1)
-            ++m_report.alarmsWritten;
-    }
+    flush();
+    return ok;
 }

@@ -74,13 +74,22 @@ private:
     bool stopped() const;
     QDateTime passMoment() const;
     QString today(QString *now) const;
+    struct TMove {
+        TWorkLine line;
+        bool start = true; // else cancelled
+    };
+    struct TAlarmTask {
+        QString tfid, tskid, message;
+    };
+    struct PassLock;
     std::vector<TWorkLine> workLines(const QString &sql);
     void startOrCancelJob();
     void endAlarmJob();
-    // Whether a task in auto start is started (1), cancelled (0) or waits (-1).
-    int decide(const TWorkLine &line);
-    // The alarm rows of a task for the performers' users (user 0 when it has no performer).
-    void writeAlarms(const QString &tfid, const QString &tskid, int event, const QString &message);
+    bool decideAll(const std::vector<TWorkLine> &lines, std::vector<TMove> &moves);
+    void writeMoves(const std::vector<TMove> &moves, const QDateTime &moment);
+    void repairInterrupted();
+    bool writeAlarmRows(const std::vector<TAlarmTask> &tasks, int event, const QDateTime &moment, bool onlyMissing);
+    long long send(const QString &sql, bool evenStopped);
 
     TMySQLDB &m_db;
     BackgroundPass::TContext m_ctx;

@@ -88,7 +88,7 @@ bool dateSql(const QString &v)
     return re.match(v).hasMatch();
 }
 
-constexpr int kBatch = 400; // rows per written statement
+constexpr int kBatch = 1000; // rows per staged statement
 
 QString alarmKey(const Change &c)
 {
@@ -127,24 +127,57 @@ QString batchStatement(int objgr, const QString &tfid, const std::vector<const C
                 SqlText::raw(SqlText::quotedList(ids))});
 }
 
-// Writes the changes of one kind a batch per statement; answers those written. The tables are not
-// transactional, so a batch refused midway may have written part of its rows: each of its changes is then
-// written again alone (the same values once more change nothing) and only those accepted count.
-std::vector<const Change *> writeBatches(DbSession &db, int objgr, const QString &tfid,
-                                         const std::vector<const Change *> &changes, int uid, const QString &stamp)
+// Writes the changes of one kind a statement per change; answers those written.
+std::vector<const Change *> writeOneByOne(DbSession &db, int objgr, const QString &tfid,
+                                          const std::vector<const Change *> &changes, int uid, const QString &stamp)
 {
     std::vector<const Change *> written;
-    for (size_t i = 0; i < changes.size(); i += kBatch) {
-        const std::vector<const Change *> run(changes.begin() + i, changes.begin() + std::min(changes.size(), i + kBatch));
-        if (db.Exec(batchStatement(objgr, tfid, run, uid, stamp))) {
-            written.insert(written.end(), run.begin(), run.end());
-            continue;
-        }
-        for (const Change *c : run)
-            if (db.Exec(batchStatement(objgr, tfid, {c}, uid, stamp)))
-                written.push_back(c);
-    }
+    for (const Change *c : changes)
+        if (db.Exec(batchStatement(objgr, tfid, {c}, uid, stamp)))
+            written.push_back(c);
     return written;
+}
+
+// Writes the changes of one kind through a staging table: its rows go in a batch per statement, then one joined
+// UPDATE writes them all. Without the staging table, or when the UPDATE is refused (the tables are not
+// transactional, so it may have written part of its rows), each change is written alone (the same values once
+// more change nothing) and only those accepted count.
+std::vector<const Change *> writeStaged(DbSession &db, int objgr, const QString &tfid,
+                                        const std::vector<const Change *> &changes, int uid, const QString &stamp)
+{
+    if (changes.empty())
+        return {};
+    const bool alarms = changes.front()->alarm;
+    const QString stage = QStringLiteral("vantrel_shift_stage");
+    db.ExecSQL(QStringLiteral("drop temporary table if exists ") + stage);
+    if (!db.Exec(sql(alarms ? u"create temporary table %1 (tskid char(20) character set ascii not null, grid int not "
+                              u"null, uid int not null, taid int not null, d date, primary key (tskid, grid, uid, taid)) "
+                              u"engine=memory"
+                            : u"create temporary table %1 (tskid char(20) character set ascii not null, b date, e date, "
+                              u"primary key (tskid)) engine=memory",
+                     {SqlText::raw(stage)})))
+        return writeOneByOne(db, objgr, tfid, changes, uid, stamp);
+    bool ok = true;
+    for (size_t i = 0; ok && i < changes.size(); i += kBatch) {
+        QStringList values;
+        for (size_t k = i; k < std::min(changes.size(), i + kBatch); ++k) {
+            const Change &c = *changes[k];
+            values << (alarms ? sql(u"(%1,%2,%3,%4,%5)", {c.id, c.grid, c.uid, c.taid, SqlText::raw(c.a)})
+                              : sql(u"(%1,%2,%3)", {c.id, SqlText::raw(c.a), SqlText::raw(c.b)}));
+        }
+        ok = db.Exec(sql(u"replace into %1 values %2", {SqlText::raw(stage), SqlText::raw(values.join(u','))}));
+    }
+    ok = ok && db.Exec(alarms ? sql(u"update task_alarms join %1 on task_alarms.objgr=%2 and task_alarms.tskid=%1.tskid "
+                                    u"and task_alarms.grid=%1.grid and task_alarms.uid=%1.uid and "
+                                    u"task_alarms.taid=%1.taid set task_alarms.tadate=%1.d, "
+                                    u"task_alarms.talastmodifyed=%3",
+                                    {SqlText::raw(stage), objgr, stamp})
+                              : sql(u"update task_tasks join %1 on task_tasks.objgr=%2 and task_tasks.tfid=%3 and "
+                                    u"task_tasks.tskid=%1.tskid set task_tasks.tskpdateb=%1.b, task_tasks.tskpdatee=%1.e, "
+                                    u"task_tasks.tsklastmodifyed=%4, task_tasks.tsklmuid=%5",
+                                    {SqlText::raw(stage), objgr, tfid, stamp, uid}));
+    db.ExecSQL(QStringLiteral("drop temporary table if exists ") + stage);
+    return ok ? changes : writeOneByOne(db, objgr, tfid, changes, uid, stamp);
 }
 
 // Writes the changes: the leaves first, then the alarms of the leaves written. Answers the ids of the leaves
@@ -158,10 +191,10 @@ QSet<QString> applyAll(DbSession &db, int objgr, const QString &tfid, const std:
         if (c.alarm ? dateSql(c.a) : dateSql(c.a) && dateSql(c.b))
             (c.alarm ? alarms : leaves).push_back(&c);
     QSet<QString> written;
-    for (const Change *c : writeBatches(db, objgr, tfid, leaves, uid, stamp))
+    for (const Change *c : writeStaged(db, objgr, tfid, leaves, uid, stamp))
         written.insert(c->id);
     std::erase_if(alarms, [&](const Change *c) { return !written.contains(c->id); });
-    writeBatches(db, objgr, tfid, alarms, uid, stamp);
+    writeStaged(db, objgr, tfid, alarms, uid, stamp);
     return written;
 }
 

@@ -73,19 +73,20 @@ QStringList taskNames(DbSession &db, const QStringList &keys)
     return names;
 }
 
-// Keeps a task on the chain of calls while one of its recalculations runs.
-struct TRun::ChainGuard {
-    TRun &run;
-    bool entered;
-    QString k;
-    ChainGuard(TRun &r, const TTask &t) : run(r), entered(r.enter(t)), k(key(t)) {}
-    ~ChainGuard()
-    {
-        if (entered) {
-            run.m_chain.removeLast();
-            run.m_onChain.remove(k);
-        }
-    }
+// One pending recalculation of the work list: a task's network (from its begin or end), a task's plan end,
+// or a follower. stage is where it goes on when the step it waits for has answered.
+struct TRun::Frame {
+    enum Kind { Net, End, Follower } kind;
+    TTask task;
+    TDateTime date; // the new begin or end (Net), the begin (End, Follower)
+    bool fromBegin = true;
+    int stage = 0;
+    bool entered = false;
+    std::optional<TDateTime> end;
+    std::vector<TTask> list; // followers, or the free subtasks of End
+    size_t next = 0;
+    TDateTime after; // the first working day after the end
+    bool hadFollowers = false, beginRollUp = false, endRollUp = true;
 };
 
 // The rows of an outermost call: read when it starts, written back when it ends.
@@ -133,6 +134,12 @@ bool TRun::enter(const TTask &task)
     m_chain << k;
     m_onChain.insert(k);
     return true;
+}
+
+void TRun::leave(const TTask &task)
+{
+    m_chain.removeLast();
+    m_onChain.remove(key(task));
 }
 
 void TRun::refuse(WorkTime::Outcome outcome, const QString &tfid)
@@ -197,144 +204,263 @@ std::vector<TTask> TRun::followers(const TTask &task)
     return tasksOf(m_store->followers(task.tfid, task.tskid));
 }
 
+std::optional<TDateTime> TRun::leafEnd(const TTask &task, TDateTime begin)
+{
+    m_currentTfid = task.tfid;
+    const WorkTime::Result r = WorkTime::addWorkHours(m_calendars.makeCurrent(task.tfid), begin, task.hours);
+    if (!r.ok()) {
+        refuse(r.outcome, task.tfid);
+        return std::nullopt;
+    }
+    return dayOf(r.date);
+}
+
 std::optional<TDateTime> TRun::calcTskPDE(const TTask &task, TDateTime begin)
 {
     StoreScope scope(*this, task);
-    begin = dayOf(begin);
-    if (task.hasChildren != 1) {
-        m_currentTfid = task.tfid;
-        const WorkTime::Result r = WorkTime::addWorkHours(m_calendars.makeCurrent(task.tfid), begin, task.hours);
-        if (!r.ok()) {
-            refuse(r.outcome, task.tfid);
-            return std::nullopt;
-        }
-        return dayOf(r.date);
-    }
-    if (!m_store->childrenKnown(task.tfid, task.path))
-        m_store->ensureFamily(task.tfid, task.path + QStringLiteral("00001."));
-    const std::vector<TaskStore::TRow *> subtasks = m_store->children(task.tfid, task.path);
-    std::vector<TTask> free;
-    for (const TaskStore::TRow *sub : subtasks)
-        if (m_store->predecessors(sub->tfid, sub->tskid).empty())
-            free.push_back(taskOf(*sub));
-    for (const TTask &sub : free)
-        recalcTskNet(sub, true, begin);
-    // The latest plan end of the subtasks that are neither postponed nor cancelled.
-    QString latest;
-    for (const TaskStore::TRow *sub : m_store->children(task.tfid, task.path)) {
-        if (sub->statusNull || sub->status == QLatin1String(BuiltinIds::kGroupStatuses[0].postponed) ||
-            sub->status == QLatin1String(BuiltinIds::kGroupStatuses[0].cancelled))
-            continue;
-        if (sub->dates[TaskStore::dPDateE] > latest)
-            latest = sub->dates[TaskStore::dPDateE];
-    }
-    const auto end = WorkTime::readSQLDate(latest);
-    if (!end)
-        return std::nullopt;
-    return workDayOnOrAfter(*end);
+    Frame f{Frame::End, task, begin};
+    run(std::move(f));
+    return m_endAnswer;
 }
 
 bool TRun::recalcTskNet(const TTask &task, bool fromBegin, TDateTime date)
 {
     StoreScope scope(*this, task);
-    if (m_chain.isEmpty()) {
-        // The run starts in the calendar of the task's folder.
-        m_currentTfid = task.tfid;
-        m_calendars.makeCurrent(task.tfid);
-    }
-    ChainGuard guard(*this, task);
-    if (!guard.entered)
-        return false;
-    date = dayOf(date);
-    const bool parent = task.hasChildren == 1;
-    std::optional<TDateTime> end;
-    if (fromBegin) {
-        // A task without subtasks gets its end first: a refused step leaves the task as it was.
-        if (!parent) {
-            end = calcTskPDE(task, date);
-            if (!end)
-                return false;
-        }
-        writeBegin(task, date, statusRule(task, date));
-        if (parent)
-            end = calcTskPDE(task, date);
-        if (end)
-            endAlarmRule(task, date, *end);
-    } else {
-        end = workDayOnOrAfter(date);
-        if (!end)
-            return false;
-        endAlarmRule(task, std::nullopt, *end);
-    }
-    writeEnd(task, end);
-    bool hadFollowers = false;
-    if (end) {
-        if (const auto next = workDayOnOrAfter(TDateTime(end->Value + 1))) {
-            const std::vector<TTask> list = followers(task);
-            hadFollowers = !list.empty();
-            for (const TTask &f : list)
-                recalcFollowerTsk(f, *next);
-        }
-    }
-    const QString from = parent ? task.path + QStringLiteral("00001.") : task.path;
-    bool rolled = RollUp::rollUpPDB(*m_store, m_settings, task.tfid, from);
-    rolled = RollUp::rollUpPDE(*m_store, m_settings, task.tfid, from) || rolled;
-    if (task.statusId == QLatin1String(BuiltinIds::kStatusHandBegin))
-        rolled = RollUp::rollUpStartStatus(*m_store, m_settings, task.tfid, task.path) || rolled;
-    return parent || hadFollowers || rolled;
+    Frame f{Frame::Net, task, date};
+    f.fromBegin = fromBegin;
+    run(std::move(f));
+    return m_netAnswer;
 }
 
 void TRun::recalcFollowerTsk(const TTask &task, TDateTime begin)
 {
     StoreScope scope(*this, task);
-    ChainGuard guard(*this, task);
-    if (!guard.entered)
-        return;
-    begin = dayOf(begin);
-    bool beginRollUp = false;
-    for (const TaskStore::TRow *pred : m_store->predecessors(task.tfid, task.tskid)) {
-        const auto end = WorkTime::readSQLDate(pred->dates[TaskStore::dPDateE]);
-        if (!end)
-            return; // a predecessor without a plan end holds this follower and its chain
-        const auto after = workDayOnOrAfter(TDateTime(end->Value + 1));
-        if (!after)
-            return;
-        if (after->Value > begin.Value)
-            begin = *after;
-        if (!siblings(pred->path, task.path))
-            beginRollUp = true;
-    }
-    std::optional<TDateTime> end;
-    if (task.hasChildren == 1) {
-        writeBegin(task, begin, statusRule(task, begin));
-        end = calcTskPDE(task, begin);
-        writeEnd(task, end);
-    } else {
-        end = calcTskPDE(task, begin);
-        if (!end)
-            return;
-        writeEnd(task, end);
-        writeBegin(task, begin, statusRule(task, begin));
-    }
-    bool endRollUp = true;
-    if (end) {
-        endAlarmRule(task, begin, *end);
-        if (const auto next = workDayOnOrAfter(TDateTime(end->Value + 1))) {
-            const std::vector<TTask> list = followers(task);
-            endRollUp = list.empty();
-            for (const TTask &f : list)
-                if (!siblings(f.path, task.path))
-                    endRollUp = true;
-            for (const TTask &f : list)
-                recalcFollowerTsk(f, *next);
+    run(Frame{Frame::Follower, task, begin});
+}
+
+// The work list: the last frame runs until it waits for a step of its own (pushed after it) or ends (its answer
+// goes to the frame below). A chain of any length takes list entries, not the call stack.
+void TRun::run(Frame first)
+{
+    std::vector<Frame> stack;
+    stack.push_back(std::move(first));
+    while (!stack.empty()) {
+        std::optional<Frame> call;
+        const bool done = step(stack.back(), call);
+        if (call) {
+            stack.push_back(std::move(*call));
+            continue;
+        }
+        if (done) {
+            if (stack.back().entered)
+                leave(stack.back().task);
+            stack.pop_back();
         }
     }
-    if (beginRollUp)
-        RollUp::rollUpPDB(*m_store, m_settings, task.tfid, task.path);
-    if (endRollUp)
-        RollUp::rollUpPDE(*m_store, m_settings, task.tfid, task.path);
-    if (task.statusId == QLatin1String(BuiltinIds::kStatusHandBegin))
-        RollUp::rollUpStartStatus(*m_store, m_settings, task.tfid, task.path);
+}
+
+bool TRun::step(Frame &f, std::optional<Frame> &call)
+{
+    switch (f.kind) {
+    case Frame::Net:
+        return netStep(f, call);
+    case Frame::End:
+        return endStep(f, call);
+    case Frame::Follower:
+        return followerStep(f, call);
+    }
+    return true;
+}
+
+// A task's new plan begin (fromBegin) or end; the answer in m_netAnswer.
+bool TRun::netStep(Frame &f, std::optional<Frame> &call)
+{
+    const TTask &task = f.task;
+    const bool parent = task.hasChildren == 1;
+    switch (f.stage) {
+    case 0:
+        if (m_chain.isEmpty()) {
+            // The run starts in the calendar of the task's folder.
+            m_currentTfid = task.tfid;
+            m_calendars.makeCurrent(task.tfid);
+        }
+        f.entered = enter(task);
+        m_netAnswer = false;
+        if (!f.entered)
+            return true;
+        f.date = dayOf(f.date);
+        if (f.fromBegin) {
+            // A task without subtasks gets its end first: a refused step leaves the task as it was.
+            if (!parent) {
+                f.end = leafEnd(task, f.date);
+                if (!f.end)
+                    return true;
+            }
+            writeBegin(task, f.date, statusRule(task, f.date));
+            if (parent) {
+                f.stage = 1;
+                call = Frame{Frame::End, task, f.date};
+                return false;
+            }
+            endAlarmRule(task, f.date, *f.end);
+        } else {
+            f.end = workDayOnOrAfter(f.date);
+            if (!f.end)
+                return true;
+            endAlarmRule(task, std::nullopt, *f.end);
+        }
+        f.stage = 2;
+        return false;
+    case 1:
+        f.end = m_endAnswer;
+        if (f.end)
+            endAlarmRule(task, f.date, *f.end);
+        f.stage = 2;
+        return false;
+    case 2:
+        writeEnd(task, f.end);
+        f.stage = 4;
+        if (f.end) {
+            if (const auto next = workDayOnOrAfter(TDateTime(f.end->Value + 1))) {
+                f.after = *next;
+                f.list = followers(task);
+                f.hadFollowers = !f.list.empty();
+                f.stage = 3;
+            }
+        }
+        return false;
+    case 3:
+        if (f.next < f.list.size()) {
+            call = Frame{Frame::Follower, f.list[f.next++], f.after};
+            return false;
+        }
+        f.stage = 4;
+        return false;
+    default: {
+        const QString from = parent ? task.path + QStringLiteral("00001.") : task.path;
+        bool rolled = RollUp::rollUpPDB(*m_store, m_settings, task.tfid, from);
+        rolled = RollUp::rollUpPDE(*m_store, m_settings, task.tfid, from) || rolled;
+        if (task.statusId == QLatin1String(BuiltinIds::kStatusHandBegin))
+            rolled = RollUp::rollUpStartStatus(*m_store, m_settings, task.tfid, task.path) || rolled;
+        m_netAnswer = parent || f.hadFollowers || rolled;
+        return true;
+    }
+    }
+}
+
+// The plan end of a task beginning on the frame's date; with subtasks they are scheduled first. The answer in
+// m_endAnswer.
+bool TRun::endStep(Frame &f, std::optional<Frame> &call)
+{
+    const TTask &task = f.task;
+    switch (f.stage) {
+    case 0:
+        f.date = dayOf(f.date);
+        if (task.hasChildren != 1) {
+            m_endAnswer = leafEnd(task, f.date);
+            return true;
+        }
+        if (!m_store->childrenKnown(task.tfid, task.path))
+            m_store->ensureFamily(task.tfid, task.path + QStringLiteral("00001."));
+        for (const TaskStore::TRow *sub : m_store->children(task.tfid, task.path))
+            if (m_store->predecessors(sub->tfid, sub->tskid).empty())
+                f.list.push_back(taskOf(*sub));
+        f.stage = 1;
+        return false;
+    default: {
+        if (f.next < f.list.size()) {
+            Frame sub{Frame::Net, f.list[f.next++], f.date};
+            call = std::move(sub);
+            return false;
+        }
+        // The latest plan end of the subtasks that are neither postponed nor cancelled.
+        QString latest;
+        for (const TaskStore::TRow *sub : m_store->children(task.tfid, task.path)) {
+            if (sub->statusNull || sub->status == QLatin1String(BuiltinIds::kGroupStatuses[0].postponed) ||
+                sub->status == QLatin1String(BuiltinIds::kGroupStatuses[0].cancelled))
+                continue;
+            if (sub->dates[TaskStore::dPDateE] > latest)
+                latest = sub->dates[TaskStore::dPDateE];
+        }
+        const auto end = WorkTime::readSQLDate(latest);
+        m_endAnswer = end ? workDayOnOrAfter(*end) : std::nullopt;
+        return true;
+    }
+    }
+}
+
+// Moves a follower from the proposed begin, then its own followers.
+bool TRun::followerStep(Frame &f, std::optional<Frame> &call)
+{
+    const TTask &task = f.task;
+    switch (f.stage) {
+    case 0: {
+        f.entered = enter(task);
+        if (!f.entered)
+            return true;
+        f.date = dayOf(f.date);
+        for (const TaskStore::TRow *pred : m_store->predecessors(task.tfid, task.tskid)) {
+            const auto end = WorkTime::readSQLDate(pred->dates[TaskStore::dPDateE]);
+            if (!end)
+                return true; // a predecessor without a plan end holds this follower and its chain
+            const auto after = workDayOnOrAfter(TDateTime(end->Value + 1));
+            if (!after)
+                return true;
+            if (after->Value > f.date.Value)
+                f.date = *after;
+            if (!siblings(pred->path, task.path))
+                f.beginRollUp = true;
+        }
+        if (task.hasChildren == 1) {
+            writeBegin(task, f.date, statusRule(task, f.date));
+            f.stage = 1;
+            call = Frame{Frame::End, task, f.date};
+            return false;
+        }
+        f.end = leafEnd(task, f.date);
+        if (!f.end)
+            return true;
+        writeEnd(task, f.end);
+        writeBegin(task, f.date, statusRule(task, f.date));
+        f.stage = 2;
+        return false;
+    }
+    case 1:
+        f.end = m_endAnswer;
+        writeEnd(task, f.end);
+        f.stage = 2;
+        return false;
+    case 2:
+        f.stage = 4;
+        if (f.end) {
+            endAlarmRule(task, f.date, *f.end);
+            if (const auto next = workDayOnOrAfter(TDateTime(f.end->Value + 1))) {
+                f.after = *next;
+                f.list = followers(task);
+                f.endRollUp = f.list.empty();
+                for (const TTask &n : f.list)
+                    if (!siblings(n.path, task.path))
+                        f.endRollUp = true;
+                f.stage = 3;
+            }
+        }
+        return false;
+    case 3:
+        if (f.next < f.list.size()) {
+            call = Frame{Frame::Follower, f.list[f.next++], f.after};
+            return false;
+        }
+        f.stage = 4;
+        return false;
+    default:
+        if (f.beginRollUp)
+            RollUp::rollUpPDB(*m_store, m_settings, task.tfid, task.path);
+        if (f.endRollUp)
+            RollUp::rollUpPDE(*m_store, m_settings, task.tfid, task.path);
+        if (task.statusId == QLatin1String(BuiltinIds::kStatusHandBegin))
+            RollUp::rollUpStartStatus(*m_store, m_settings, task.tfid, task.path);
+        return true;
+    }
 }
 
 } // namespace TaskNet

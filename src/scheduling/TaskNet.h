@@ -75,7 +75,8 @@ public:
     // The plan end of task beginning on begin; with subtasks it schedules them first. Empty when it has
     // none: a parent whose counted subtasks have no plan end, or a refused working-time step.
     std::optional<TDateTime> calcTskPDE(const TTask &task, TDateTime begin);
-    // Moves follower task from the proposed begin and its own followers after it.
+    // Moves follower task from the proposed begin and its own followers after it. The three work through one
+    // list of pending steps, so a chain of any length needs no deeper call stack.
     void recalcFollowerTsk(const TTask &task, TDateTime begin);
 
     const TReport &report() const { return m_report; }
@@ -85,9 +86,16 @@ public:
     int statements() const { return m_statements; }
 
 private:
-    struct ChainGuard;
+    struct Frame;
     struct StoreScope;
     bool enter(const TTask &task);
+    void leave(const TTask &task);
+    void run(Frame first);
+    bool step(Frame &f, std::optional<Frame> &call);
+    bool netStep(Frame &f, std::optional<Frame> &call);
+    bool endStep(Frame &f, std::optional<Frame> &call);
+    bool followerStep(Frame &f, std::optional<Frame> &call);
+    std::optional<TDateTime> leafEnd(const TTask &task, TDateTime begin);
     std::optional<TDateTime> workDayOnOrAfter(TDateTime day);
     void refuse(WorkTime::Outcome outcome, const QString &tfid);
     // The start-status rule: true when the begin's write also sets auto start.
@@ -109,6 +117,8 @@ private:
     std::unique_ptr<TaskStore::TStore> m_store; // the rows of the outermost call
     int m_depth = 0;
     int m_statements = 0;
+    bool m_netAnswer = false;                 // the answer of the last network step that ended
+    std::optional<TDateTime> m_endAnswer;     // the answer of the last plan end step that ended
 };
 
 // The date of a task as its column holds it.

@@ -14,7 +14,11 @@ namespace TaskStore {
 namespace {
 
 constexpr int kSegment = 6;
-constexpr int kBatch = 400; // rows per written statement
+constexpr int kBatch = 1000; // rows per staged statement
+constexpr int kAlarmBatch = 2000; // ids per alarm statement
+constexpr size_t kFewRows = 8;    // rows written a statement each
+constexpr long long kDaySpan = 10000000; // above the seconds of the longest time a TIME column holds
+constexpr long long kToDaysOf1970 = 719528; // the server's day number of 1970-01-01
 constexpr int kResultIncomplete = 1931; // the server's warning of a recursion ended at its limit
 using SqlText::sql;
 
@@ -328,14 +332,26 @@ void TStore::readSummaries(const QString &tfid, const QStringList &ancestors, co
         // The test of the date comes first: most rows have one, and the status tests are then skipped.
         add(sql(u"sum(tt.%2 is null and %1)", {SqlText::raw(countedC), SqlText::raw(d)}),
             [p](TSummary &sum, const TMySQLResult::Cell &c) { sum.withoutDate[p] = int(SqlValue::leadingInt(c.value)); });
-        add(sql(u"%1(case when tt.%3 is not null and %2 then concat(tt.%3, ifnull(concat(' ', tt.%4), %5)) end)",
+        // The best entry as one number, the day number times kDaySpan plus the time's seconds, or a mark that
+        // sorts it after (begins) or before (ends) the entries of that date with a time: no text is made per row.
+        add(sql(u"%1(case when tt.%3 is not null and %2 then to_days(tt.%3)*%5 + %6 end)",
                 {SqlText::raw(kPairBegin[p] ? QStringLiteral("min") : QStringLiteral("max")), SqlText::raw(countedC),
-                 SqlText::raw(d), SqlText::raw(t), kPairBegin[p] ? QStringLiteral("~") : QString()}),
+                 SqlText::raw(d), SqlText::raw(t), kDaySpan,
+                 SqlText::raw(kPairBegin[p] ? sql(u"ifnull(time_to_sec(tt.%1), %2)", {SqlText::raw(t), kDaySpan - 1})
+                                            : sql(u"ifnull(time_to_sec(tt.%1) + 1, 0)", {SqlText::raw(t)}))}),
             [p](TSummary &sum, const TMySQLResult::Cell &c) {
-                const QString best = text(c);
-                sum.date[p] = best.left(10);
-                if (best.size() > 10 && best[10] == u' ')
-                    sum.time[p] = best.mid(11);
+                if (c.null)
+                    return;
+                const long long v = SqlValue::leadingInt(c.value);
+                const long long days = v / kDaySpan, rest = v % kDaySpan;
+                sum.date[p] = QDate::fromJulianDay(days - kToDaysOf1970 + QDate(1970, 1, 1).toJulianDay())
+                                  .toString(QStringLiteral("yyyy-MM-dd"));
+                const long long secs = kPairBegin[p] ? (rest == kDaySpan - 1 ? -1 : rest) : rest - 1;
+                if (secs >= 0)
+                    sum.time[p] = QStringLiteral("%1:%2:%3")
+                                      .arg(secs / 3600, 2, 10, QLatin1Char('0'))
+                                      .arg(secs / 60 % 60, 2, 10, QLatin1Char('0'))
+                                      .arg(secs % 60, 2, 10, QLatin1Char('0'));
             });
     }
     const auto working = [&](const char *e) {
@@ -512,54 +528,52 @@ int TStore::prioritySort(const QString &id)
 void TStore::dropAlarms(const QString &tskid, bool startToo)
 {
     QStringList &list = startToo ? m_alarmsBoth : m_alarmsEnd;
-    if (!list.contains(tskid))
+    QSet<QString> &known = startToo ? m_alarmsBothSet : m_alarmsEndSet;
+    if (!known.contains(tskid)) {
+        known.insert(tskid);
         list << tskid;
+    }
 }
 
 namespace {
 
-// The set part of one column for the rows of a batch: each row's value by its id, the others kept.
-QString caseOf(const char *column, const std::vector<TRow *> &rows, unsigned bit,
-               const std::function<QString(const TRow &)> &value)
-{
-    QString out = QLatin1String(column) + QStringLiteral("=case tskid");
-    bool any = false;
-    for (const TRow *r : rows)
-        if (r->dirty & bit) {
-            out += QStringLiteral(" when ") + SqlText::quoted(r->tskid) + QStringLiteral(" then ") + value(*r);
-            any = true;
-        }
-    if (!any)
-        return QString();
-    return out + QStringLiteral(" else ") + QLatin1String(column) + QStringLiteral(" end");
-}
+// The staging table of a flush: one row per changed task with the columns changed as a mask; one joined UPDATE
+// then writes them all, instead of a search through a list of values for every row.
+struct StagedColumn {
+    const char *name, *type;
+    unsigned bit;
+    std::function<QString(const TRow &)> value;
+};
 
 QString numberOrNull(const std::optional<double> &v) { return v ? SqlText::number(*v) : QStringLiteral("NULL"); }
 
-QStringList setParts(const std::vector<TRow *> &rows)
+const std::vector<StagedColumn> &stagedColumns()
 {
-    QStringList set;
-    auto add = [&](const QString &part) {
-        if (!part.isEmpty())
-            set << part;
-    };
-    for (int i = 0; i < kDateColumns; ++i)
-        add(caseOf(kDateNames[i], rows, 1u << i, [i](const TRow &r) { return dateOrNull(r.dates[i]); }));
-    add(caseOf("tskpduration", rows, cPDuration, [](const TRow &r) { return numberOrNull(r.pduration); }));
-    add(caseOf("tskpdurunitsmul", rows, cPDuration, [](const TRow &r) { return numberOrNull(r.pmul); }));
-    add(caseOf("tskpdurunitsid", rows, cPDuration,
-               [](const TRow &r) { return r.punits ? QString::number(*r.punits) : QStringLiteral("NULL"); }));
-    add(caseOf("tskresultid", rows, cPDuration, [](const TRow &r) { return SqlText::quoted(r.resultId); }));
-    add(caseOf("tskfduration", rows, cFDuration, [](const TRow &r) { return numberOrNull(r.fh); }));
-    add(caseOf("tskfdurunitsmul", rows, cFDuration, [](const TRow &) { return QStringLiteral("1"); }));
-    add(caseOf("tskfdurunitsid", rows, cFDuration, [](const TRow &) { return QStringLiteral("1"); }));
-    add(caseOf("tskpcost", rows, cPCost, [](const TRow &r) { return numberOrNull(r.pcost); }));
-    add(caseOf("tskfcost", rows, cFCost, [](const TRow &r) { return numberOrNull(r.fcost); }));
-    add(caseOf("tskpriorityid", rows, cPriority, [](const TRow &r) { return SqlText::quoted(r.priorityId); }));
-    add(caseOf("tskstatusid", rows, cStatus,
-               [](const TRow &r) { return r.statusNull ? QStringLiteral("NULL") : SqlText::quoted(r.status); }));
-    return set;
+    static const std::vector<StagedColumn> columns = [] {
+        std::vector<StagedColumn> c;
+        for (int i = 0; i < kDateColumns; ++i)
+            c.push_back({kDateNames[i], i % 2 ? "time" : "date", 1u << i, [i](const TRow &r) { return dateOrNull(r.dates[i]); }});
+        c.push_back({"tskpduration", "double", cPDuration, [](const TRow &r) { return numberOrNull(r.pduration); }});
+        c.push_back({"tskpdurunitsmul", "double", cPDuration, [](const TRow &r) { return numberOrNull(r.pmul); }});
+        c.push_back({"tskpdurunitsid", "int", cPDuration,
+                     [](const TRow &r) { return r.punits ? QString::number(*r.punits) : QStringLiteral("NULL"); }});
+        c.push_back({"tskresultid", "char(20) character set ascii", cPDuration,
+                     [](const TRow &r) { return SqlText::quoted(r.resultId); }});
+        c.push_back({"tskfduration", "double", cFDuration, [](const TRow &r) { return numberOrNull(r.fh); }});
+        c.push_back({"tskfdurunitsmul", "double", cFDuration, [](const TRow &) { return QStringLiteral("1"); }});
+        c.push_back({"tskfdurunitsid", "int", cFDuration, [](const TRow &) { return QStringLiteral("1"); }});
+        c.push_back({"tskpcost", "double", cPCost, [](const TRow &r) { return numberOrNull(r.pcost); }});
+        c.push_back({"tskfcost", "double", cFCost, [](const TRow &r) { return numberOrNull(r.fcost); }});
+        c.push_back({"tskpriorityid", "char(20) character set ascii", cPriority,
+                     [](const TRow &r) { return SqlText::quoted(r.priorityId); }});
+        c.push_back({"tskstatusid", "char(20) character set ascii", cStatus,
+                     [](const TRow &r) { return r.statusNull ? QStringLiteral("NULL") : SqlText::quoted(r.status); }});
+        return c;
+    }();
+    return columns;
 }
+
+constexpr const char *kStage = "vantrel_task_stage";
 
 bool unchangedByNet(const TRow &r)
 {
@@ -569,59 +583,116 @@ bool unchangedByNet(const TRow &r)
     return r.status == r.origStatus && r.statusNull == r.origStatusNull;
 }
 
-QStringList idsOf(const std::vector<TRow *> &rows)
-{
-    QStringList ids;
-    for (const TRow *r : rows)
-        ids << r->tskid;
-    return ids;
-}
-
 } // namespace
 
 bool TStore::flush(const QString &stamp, int uid)
 {
-    bool wrote = false;
-    // Rows a roll-up changed, by folder, with the stamp; rows only the network moved, by id alone.
-    QMap<QString, std::vector<TRow *>> stamped;
-    std::vector<TRow *> moved;
+    // Rows a roll-up changed, with the stamp (kind 1); rows only the network moved, by id alone (kind 0).
+    std::vector<std::pair<int, TRow *>> rows;
+    unsigned used = 0;
     for (const auto &owned : m_owned) {
         TRow *r = owned.get();
         if (!r->dirty)
             continue;
         if (r->stamped)
-            stamped[r->tfid].push_back(r);
+            rows.emplace_back(1, r);
         else if (!unchangedByNet(*r))
-            moved.push_back(r);
+            rows.emplace_back(0, r);
+        else
+            continue;
+        used |= r->dirty;
     }
-    auto batches = [&](const std::vector<TRow *> &rows, const std::function<void(const std::vector<TRow *> &)> &write) {
-        for (size_t i = 0; i < rows.size(); i += kBatch)
-            write(std::vector<TRow *>(rows.begin() + i, rows.begin() + std::min(rows.size(), i + kBatch)));
-    };
-    for (auto it = stamped.cbegin(); it != stamped.cend(); ++it)
-        batches(it.value(), [&](const std::vector<TRow *> &rows) {
+    bool wrote = false;
+    if (!rows.empty()) {
+        const std::vector<StagedColumn> &columns = stagedColumns();
+        QStringList defs, names, sets;
+        for (const StagedColumn &c : columns) {
+            if (!(used & c.bit))
+                continue;
+            defs << QLatin1String(c.name) + u' ' + QLatin1String(c.type);
+            names << QLatin1String(c.name);
+            sets << sql(u"task_tasks.%1=if(%2.m & %3, %2.%1, task_tasks.%1)",
+                        {SqlText::raw(QLatin1String(c.name)), SqlText::raw(QLatin1String(kStage)), int(c.bit)});
+        }
+        const QString stage = QLatin1String(kStage);
+        // A few rows go a statement each; more through the staging table.
+        const bool few = rows.size() <= kFewRows;
+        if (!few) {
+            m_db.ExecSQL(QStringLiteral("drop temporary table if exists ") + stage);
             ++m_statements;
-            m_db.ExecSQL(sql(u"update task_tasks set %1, tsklastmodifyed=%2, tsklmuid=%3 where objgr=%4 and tfid=%5 and "
-                             u"tskdeleted=0 and tskid in (%6)",
-                             {SqlText::raw(setParts(rows).join(u", ")), stamp, uid, m_objgr, it.key(),
-                              SqlText::raw(SqlText::quotedList(idsOf(rows)))}));
+        }
+        const bool made = !few && m_db.Exec(sql(u"create temporary table %1 (k int not null, tfid char(20) character set ascii "
+                                        u"not null, tskid char(20) character set ascii not null, m int unsigned not "
+                                        u"null, %2, primary key (k, tfid, tskid)) engine=memory",
+                                        {SqlText::raw(stage), SqlText::raw(defs.join(u", "))}));
+        m_statements += few ? 0 : 1;
+        bool staged = made;
+        bool kinds[2] = {false, false};
+        for (size_t i = 0; made && i < rows.size(); i += kBatch) {
+            QStringList values;
+            for (size_t k = i; k < std::min(rows.size(), i + kBatch); ++k) {
+                const auto &[kind, r] = rows[k];
+                kinds[kind] = true;
+                QStringList v{QString::number(kind), SqlText::quoted(r->tfid), SqlText::quoted(r->tskid),
+                              QString::number(r->dirty)};
+                for (const StagedColumn &c : columns)
+                    if (used & c.bit)
+                        v << (r->dirty & c.bit ? c.value(*r) : QStringLiteral("NULL"));
+                values << u'(' + v.join(u',') + u')';
+            }
+            ++m_statements;
+            staged = m_db.Exec(sql(u"insert into %1 (k, tfid, tskid, m, %2) values %3",
+                                   {SqlText::raw(stage), SqlText::raw(names.join(u", ")), SqlText::raw(values.join(u','))})) &&
+                     staged;
+        }
+        if (staged) {
+            const QString set = sets.join(u", ");
+            if (kinds[1]) {
+                ++m_statements;
+                m_db.ExecSQL(sql(u"update task_tasks join %1 on %1.k=1 and task_tasks.objgr=%2 and task_tasks.tfid=%1.tfid "
+                                 u"and task_tasks.tskid=%1.tskid and task_tasks.tskdeleted=0 set %3, "
+                                 u"task_tasks.tsklastmodifyed=%4, task_tasks.tsklmuid=%5",
+                                 {SqlText::raw(stage), m_objgr, SqlText::raw(set), stamp, uid}));
+            }
+            if (kinds[0]) {
+                ++m_statements;
+                m_db.ExecSQL(sql(u"update task_tasks join %1 on %1.k=0 and task_tasks.objgr=0 and "
+                                 u"task_tasks.tskid=%1.tskid set %2",
+                                 {SqlText::raw(stage), SqlText::raw(set)}));
+            }
             wrote = true;
-        });
-    batches(moved, [&](const std::vector<TRow *> &rows) {
-        ++m_statements;
-        m_db.ExecSQL(sql(u"update task_tasks set %1 where objgr=0 and tskid in (%2)",
-                         {SqlText::raw(setParts(rows).join(u", ")), SqlText::raw(SqlText::quotedList(idsOf(rows)))}));
-        wrote = true;
-    });
+        }
+        if (made)
+            m_db.ExecSQL(QStringLiteral("drop temporary table if exists ") + stage);
+        if (!staged) {
+            // A few rows, a server account without temporary tables, or a staging refused: a statement per row.
+            for (const auto &[kind, r] : rows) {
+                QStringList own;
+                for (const StagedColumn &c : columns)
+                    if (r->dirty & c.bit)
+                        own << QLatin1String(c.name) + u'=' + c.value(*r);
+                ++m_statements;
+                if (kind == 1)
+                    m_db.ExecSQL(sql(u"update task_tasks set %1, tsklastmodifyed=%2, tsklmuid=%3 where objgr=%4 and "
+                                     u"tfid=%5 and tskid=%6 and tskdeleted=0",
+                                     {SqlText::raw(own.join(u", ")), stamp, uid, m_objgr, r->tfid, r->tskid}));
+                else
+                    m_db.ExecSQL(sql(u"update task_tasks set %1 where objgr=0 and tskid=%2",
+                                     {SqlText::raw(own.join(u", ")), r->tskid}));
+            }
+            wrote = true;
+        }
+    }
     for (int both = 1; both >= 0; --both) {
         QStringList &ids = both ? m_alarmsBoth : m_alarmsEnd;
-        for (qsizetype i = 0; i < ids.size(); i += kBatch) {
+        for (qsizetype i = 0; i < ids.size(); i += kAlarmBatch) {
             ++m_statements;
             m_db.ExecSQL(sql(u"update task_alarms set tadeleted=1 where objgr=0 and tskid in (%1) and %2 and tadeleted=0",
-                             {SqlText::raw(SqlText::quotedList(ids.mid(i, kBatch))),
+                             {SqlText::raw(SqlText::quotedList(ids.mid(i, kAlarmBatch))),
                               SqlText::raw(both ? QStringLiteral("(taevent=2 or taevent=1)") : QStringLiteral("taevent=2"))}));
         }
         ids.clear();
+        (both ? m_alarmsBothSet : m_alarmsEndSet).clear();
     }
     for (const auto &owned : m_owned) {
         TRow *r = owned.get();

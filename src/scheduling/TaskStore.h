@@ -168,6 +168,7 @@ private:
     QHash<QString, std::optional<double>> m_results;
     QHash<QString, int> m_prioritySorts;
     QStringList m_alarmsBoth, m_alarmsEnd;
+    QSet<QString> m_alarmsBothSet, m_alarmsEndSet;
     int m_statements = 0;
     bool m_summaries = false;
     unsigned m_parts = sAllParts;

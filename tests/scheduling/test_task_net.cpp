@@ -172,6 +172,50 @@ TEST_F(TaskNetwork, ChainDeeperThanTheServerRecursionLimit)
     EXPECT_EQ(dates(chain[1499]), sql(monday.addDays(299 * 7 + 4)) + ".." + sql(monday.addDays(299 * 7 + 4)));
 }
 
+// A chain of 100,000 followers, half of it in a second folder: every task moves, one working day after the one
+// before, without a call per follower on the stack.
+TEST_F(TaskNetwork, ChainOfAHundredThousandFollowers)
+{
+    setCalendar(kF2, kCal1);
+    constexpr int kChain = 100000, kHalf = kChain / 2;
+    auto id = [](int k) { return QString("C%1").arg(k, 19, 10, QChar('0')); };
+    auto folderOf = [&](int k) { return k < kHalf ? kF1 : kF2; };
+    QStringList tasks, links;
+    auto flush = [&](bool last) {
+        if (tasks.size() >= 2000 || (last && !tasks.isEmpty())) {
+            ASSERT_TRUE(db->Exec("insert into task_tasks (objgr,tfid,tskid,tskpath,tskname,tsklevel,tskdeleted,"
+                                 "tskstatusid,tskhaschildren,tsklastmodifyed,tsklmuid,tskpduration,tskpdurunitsid,"
+                                 "tskpdurunitsmul,tskpdateb,tskpdatee) values " + tasks.join(',')));
+            tasks.clear();
+        }
+        if (links.size() >= 2000 || (last && !links.isEmpty())) {
+            ASSERT_TRUE(db->Exec("insert into task_plink (objgr,tfid,tskid,pobjgr,ptfid,ptskid,pldeleted) values " +
+                                 links.join(',')));
+            links.clear();
+        }
+    };
+    for (int k = 0; k < kChain; ++k) {
+        tasks << SqlText::sql(u"(0,%1,%2,%3,'c',1,0,%4,0,'20050101000000',0,8,1,1,'2030-01-07','2030-01-07')",
+                              {folderOf(k), id(k), QString("%1.").arg(k % kHalf + 1, 5, 10, QChar('0')), kExecution});
+        if (k > 0)
+            links << SqlText::sql(u"(0,%1,%2,0,%3,%4,0)", {folderOf(k), id(k), folderOf(k - 1), id(k - 1)});
+        flush(false);
+    }
+    flush(true);
+    TaskNet::TRun run(*db, s, *calendars, day(1, 1));
+    EXPECT_TRUE(run.recalcTskNet(task(kF1, id(0), "00001.", 8), true, day(3, 4)));
+    EXPECT_FALSE(run.report().cutShort);
+    EXPECT_TRUE(run.report().cycle.isEmpty());
+    const QDate monday(2030, 3, 4);
+    auto at = [&](int k) {
+        const QString d = monday.addDays(k / 5 * 7 + k % 5).toString("yyyy-MM-dd");
+        return d + ".." + d;
+    };
+    for (const int k : {1, kHalf - 1, kHalf, kChain - 1})
+        EXPECT_EQ(dates(id(k)), at(k)) << "task " << k;
+    EXPECT_EQ(db->QueryInt("select count(*) from task_tasks where tskname='c' and tskpdateb='2030-01-07'"), 0);
+}
+
 TEST_F(TaskNetwork, FromTheEndAndHeldFollowers)
 {
     const QString t = add(*db, kF1, "00001.", "tskpdateb='2030-03-01'", "T");

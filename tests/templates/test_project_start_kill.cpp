@@ -179,6 +179,11 @@ TEST(ProjectKillHelper, Run)
     q.destTfid = "DEST0000000000000001";
     q.destTfpath = kDest;
     TUserScope scope;
+    // The first project before the kills: the start really writes its rows.
+    const int before = count(*s, "select count(*) from task_tasks where tskdeleted=0");
+    q.name = QStringLiteral("P0");
+    ProjectStart::start(*s, scope, q, QDateTime::currentDateTime());
+    say(QString("changed rows=%1").arg(count(*s, "select count(*) from task_tasks where tskdeleted=0") - before));
     say("ready");
     for (int n = 1;; ++n) {
         q.name = QString("P%1").arg(n);
@@ -262,6 +267,7 @@ TEST(ProjectKillSafety, KilledAtRandomMomentsLeavesEachProjectWholeOrGone)
             break;
         }
         ASSERT_TRUE(h.waitFor("ready")) << h.out.toStdString() << h.p.readAllStandardError().toStdString();
+        ASSERT_GT(h.value("changed", "rows"), 0) << "the project start wrote nothing before the kill";
         QThread::msleep(random.bounded(20, 1500));
         h.kill();
         ++kills;

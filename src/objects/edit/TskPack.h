@@ -1,6 +1,7 @@
 #pragma once
-// The database pack: each of the ten tables is rebuilt into a new table that takes the old one's place in one
-// RENAME TABLE, without its flagged rows and without the rows of flagged objects and folders, so that a pack
+// The database pack: each of the ten tables is rebuilt into a new table that takes the old one's place, under
+// the write lock of the table for the whole rebuild and swap (so that no row another connection commits
+// meanwhile is left in the old copy), without its flagged rows and without the rows of flagged objects and folders, so that a pack
 // cut short at any moment leaves every table whole (the check at the next start drops what a rebuild left
 // behind). The rows of the flagged objects and folders themselves go last, so that a cut at any moment leaves
 // none of their rows live without them.

@@ -7,8 +7,15 @@
 #include "TskPack.h"
 #include "Tmysqlqueryunit.h"
 
+#include "ClientConnect.h"
+#include "TestEnv.h"
+
+#include <QCoreApplication>
+#include <atomic>
 #include <gtest/gtest.h>
 #include <map>
+#include <mysql.h>
+#include <thread>
 
 namespace {
 
@@ -203,5 +210,78 @@ INSTANTIATE_TEST_SUITE_P(Tables, PackStuckTest,
                                            StuckCase{"FolderRights", "task_fupermission", "task_folders",
                                                      "tfdeleted"}),
                          [](const ::testing::TestParamInfo<StuckCase> &i) { return std::string(i.param.name); });
+
+// A second program writes rows of a live object, and new objects, into a network database while the pack runs
+// over it: every row whose statement the server accepted is there after the pack.
+TEST(PackWithAWriter, KeepsEveryRowThatAnotherConnectionCommitted)
+{
+    auto admin = TestEnv::networkSession("mysql");
+    if (!admin) {
+        if (qEnvironmentVariableIsSet("VANTREL_TEST_NETWORK"))
+            FAIL() << "no network server on port " << TestEnv::networkPort();
+        GTEST_SKIP() << "no network server";
+    }
+    const QString n = QString("vantrelpack%1").arg(QCoreApplication::applicationPid());
+    admin->Exec("DROP DATABASE IF EXISTS " + n);
+    ASSERT_TRUE(admin->Exec("CREATE DATABASE " + n + " DEFAULT CHARACTER SET utf8mb4"));
+    auto s = TestEnv::networkSession(n);
+    ASSERT_TRUE(s && FolderFixture::loadSchema(*s));
+    const QString folder = FolderFixture::addFolder(*s, 0, "00001.00002.00001.");
+    const QString live = FolderFixture::addObject(*s, 0, folder, "00001.");
+    auto flag = [&](int round) {
+        for (int i = 0; i < 200; ++i) {
+            const QString gone = FolderFixture::addObject(*s, 0, folder, QString("9%1.").arg(round * 200 + i, 4, 10, QChar('0')), 1);
+            ASSERT_TRUE(s->Exec(sql(u"insert into task_alarms (objgr,tskid,grid,uid,taid,tadeleted) values (0,%1,0,1,1,0),"
+                                    u"(0,%2,0,2,%3,1)",
+                                    {gone, live, 100000 + round * 200 + i})));
+        }
+    };
+
+    std::atomic<bool> stop{false};
+    int alarmsCommitted = 0, objectsCommitted = 0; // statements of the writer that the server accepted
+    std::thread writer([&] {
+        mysql_thread_init();
+        MYSQL *h = ClientConnect::openHere("127.0.0.1", TestEnv::networkUser(), TestEnv::networkPassword(),
+                                           TestEnv::networkPort());
+        if (h && mysql_select_db(h, n.toUtf8().constData()) == 0)
+            for (int k = 1; !stop; ++k) {
+                const QString id = QString("W%1").arg(k, 19, 10, QChar('0'));
+                const QByteArray alarm = sql(u"insert into task_alarms (objgr,tskid,grid,uid,taid,tadeleted) values "
+                                             u"(0,%1,0,3,%2,0)",
+                                             {live, k})
+                                             .toUtf8();
+                const QByteArray object = sql(u"insert into task_tasks (objgr,tfid,tskid,tskpath,tsklevel,tskdeleted) "
+                                              u"values (0,%1,%2,%3,1,0)",
+                                              {folder, id, QString("%1.").arg(k % 80000 + 10000, 5, 10, QChar('0'))})
+                                              .toUtf8();
+                alarmsCommitted += mysql_real_query(h, alarm.constData(), alarm.size()) == 0 ? 1 : 0;
+                objectsCommitted += mysql_real_query(h, object.constData(), object.size()) == 0 ? 1 : 0;
+            }
+        if (h)
+            mysql_close(h);
+        mysql_thread_end();
+    });
+    int packed = 0;
+    for (int round = 0; round < 4; ++round) {
+        flag(round);
+        const int flagged = s->QueryInt("select count(*) from task_alarms where tadeleted=1");
+        ASSERT_GT(flagged, 0);
+        TskPack::Pass pass;
+        for (const TskPack::Table &t : TskPack::kTables)
+            pass.rebuild(*s, t);
+        packed += flagged - s->QueryInt("select count(*) from task_alarms where tadeleted=1");
+    }
+    stop = true;
+    writer.join();
+    // The pack took the flagged rows away, and the writer wrote meanwhile.
+    EXPECT_EQ(packed, 4 * 200);
+    ASSERT_GT(alarmsCommitted, 20);
+    const int alarms = s->QueryInt(sql(u"select count(*) from task_alarms where tskid=%1 and uid=3", {live}));
+    const int objects = s->QueryInt("select count(*) from task_tasks where tskid like 'W%' and tskdeleted=0");
+    EXPECT_EQ(alarms, alarmsCommitted);
+    EXPECT_EQ(objects, objectsCommitted);
+    s.reset();
+    admin->Exec("DROP DATABASE IF EXISTS " + n);
+}
 
 } // namespace

@@ -1,7 +1,8 @@
 // Crash safety of the long writes: a helper process (this test program, run with a role) packs, deletes or
-// moves subtrees, shifts their dates or deletes folders over a program folder of its own and is killed with SIGKILL at random moments; the next
+// moves subtrees, shifts their dates, deletes folders or runs the background pass over a program folder of its own and is killed with SIGKILL at random moments; the next
 // helper over the same folder starts the server there, checks the tables as the start-up does, runs the
 // repairs of the start-up and counts what the kill broke: damaged tables, lost rows, half-done operations.
+#include "BackgroundPass.h"
 #include "DateShift.h"
 #include "DbSession.h"
 #include "Dbsqlwork2unit.h"
@@ -261,6 +262,57 @@ bool addPackBatch(DbSession &db, int batch)
     return r.write(db);
 }
 
+// Tasks in auto start that the background pass starts, or cancels (every tenth has a cancelled predecessor); every
+// other one has a performer unit of two users.
+const QString kAutoStart = "19970525020707191997";
+const QString kPassUnitFolder = "KU000000000000000001";
+constexpr int kPassTasks = 2000;
+bool addPassTasks(DbSession &db)
+{
+    QStringList tasks{sql(u"(0,%1,'XPRED00000000000000','99999.','x','20020707232107410004','2024-01-01',0)", {kFolderF})},
+        links, users{sql(u"(3,%1,'KUNIT00000000000001',0,5,0),(3,%1,'KUNIT00000000000001',0,7,0)", {kPassUnitFolder})};
+    for (int i = 1; i <= kPassTasks; ++i) {
+        const QString id = QString("KP%1").arg(i, 18, 10, QChar('0'));
+        tasks << sql(u"(0,%1,%2,%3,%4,%5,'2024-03-04',0)", {kFolderF, id, seg(i), QString("p%1").arg(i), kAutoStart});
+        if (i % 10 == 0)
+            links << sql(u"(0,%1,%2,0,%1,'XPRED00000000000000',0)", {kFolderF, id});
+        if (i % 2 == 0)
+            links << sql(u"(0,%1,%2,3,%3,'KUNIT00000000000001',0)", {kFolderF, id, kPassUnitFolder});
+    }
+    return db.Exec("insert into task_tasks (objgr,tfid,tskid,tskpath,tskname,tskstatusid,tskpdateb,tskdeleted) values " +
+                   tasks.join(',')) &&
+           db.Exec("insert into task_plink (objgr,tfid,tskid,pobjgr,ptfid,ptskid,pldeleted) values " + links.join(',')) &&
+           db.Exec("insert into task_ulink (objgr,tfid,tskid,grid,uid,uldeleted) values " + users.join(','));
+}
+
+int onePass(const QString &dbName)
+{
+    TMySQLDB second(QString(), "root", QString(), dbName);
+    if (!second.Connect())
+        return -1;
+    BackgroundPass::TContext ctx;
+    ctx.autoBeginId = kAutoStart;
+    ctx.handBeginId = "20040608231957330007";
+    TTicketShowThread pass(second, ctx);
+    pass.Execute();
+    return pass.report().started + pass.report().cancelled;
+}
+
+// Tasks the pass moved out of auto start that lack a start or cancel alarm of one of their addressees.
+void sayPassState(DbSession &db)
+{
+    const int missing = count(db, sql(u"select count(*) from task_tasks t where objgr=0 and tskname like 'p%' and "
+                                      u"tskstatusid<>%1 and (select count(*) from task_alarms a where a.objgr=0 and "
+                                      u"a.tskid=t.tskid and a.taevent=1 and a.tadeleted=0 and (a.tamsg like 'Start :: %' "
+                                      u"or a.tamsg like 'Cancel :: %')) < (case when exists (select 1 from task_plink l "
+                                      u"where l.objgr=0 and l.tskid=t.tskid and l.pobjgr=3) then 2 else 1 end)",
+                                      {kAutoStart}));
+    const int moved = count(db, sql(u"select count(*) from task_tasks where tskname like 'p%' and tskstatusid<>%1",
+                                    {kAutoStart}));
+    const int records = count(db, "select count(*) from task_properties where objgr=1000 and objid=600");
+    say(QString("state orphans=0 half=%1 bare=0 records=%2 moved=%3").arg(missing).arg(records).arg(moved));
+}
+
 // ---- the helper process ----
 
 TEST(KillHelper, Run)
@@ -281,6 +333,10 @@ TEST(KillHelper, Run)
                 sayShiftState(*s);
             else if (r == "folder")
                 sayFolderState(*s);
+            else if (r == "pass") {
+                onePass(previous); // the next pass, as after a restart: it writes what the killed one left out
+                sayPassState(*s);
+            }
             else
                 sayTreeState(*s, r == "move", r == "replicate");
         }
@@ -300,6 +356,17 @@ TEST(KillHelper, Run)
             for (int b = 0; b < 20; ++b)
                 ASSERT_TRUE(addPackBatch(*s, 900 + b));
         ASSERT_TRUE(FolderFixture::settle(*s));
+        // One whole pack before the kills: it really takes the flagged rows away.
+        ASSERT_TRUE(addPackBatch(*s, 950));
+        say(QString("committed %1").arg(count(*s, "select count(*) from task_tasks where tskdeleted=0")));
+        const int flagged = count(*s, "select count(*) from task_tasks where tskdeleted=1") +
+                            count(*s, "select count(*) from task_alarms");
+        TskPack::Pass first;
+        for (const TskPack::Table &t : TskPack::kTables)
+            first.rebuild(*s, t);
+        say(QString("changed rows=%1")
+                .arg(flagged - count(*s, "select count(*) from task_tasks where tskdeleted=1") -
+                     count(*s, "select count(*) from task_alarms")));
         say("ready");
         for (int batch = 0;; ++batch) {
             ASSERT_TRUE(addPackBatch(*s, batch));
@@ -311,8 +378,12 @@ TEST(KillHelper, Run)
     }
     if (r == "folder") {
         ASSERT_TRUE(addFolders(*s));
+        // The first folder before the kills: its deletion really flags its rows.
+        FolderEdit::deleteFolder(*s, scope, folderId(1, false), 0, [](int) { return true; }, QDateTime::currentDateTime());
+        say(QString("changed rows=%1")
+                .arg(kSubtreeSize - count(*s, "select count(*) from task_tasks where tskdeleted=0 and tskname='D1'")));
         say("ready");
-        for (int k = 1; k <= kSubtrees; ++k) {
+        for (int k = 2; k <= kSubtrees; ++k) {
             FolderEdit::deleteFolder(*s, scope, folderId(k, false), 0, [](int) { return true; },
                                      QDateTime::currentDateTime());
             say(QString("done %1").arg(k));
@@ -321,20 +392,42 @@ TEST(KillHelper, Run)
         for (;;)
             QThread::msleep(1000);
     }
+    if (r == "pass") {
+        ASSERT_TRUE(addPassTasks(*s));
+        // One pass before the kills: it really moves the tasks. Then pass after pass, each over every task again.
+        say(QString("changed rows=%1").arg(onePass(db)));
+        auto reset = [&] {
+            s->ExecSQL(sql(u"update task_tasks set tskstatusid=%1 where tskname like 'p%'", {kAutoStart}));
+            s->ExecSQL("delete from task_alarms where taevent=1");
+        };
+        reset();
+        say("ready");
+        for (;;) {
+            onePass(db);
+            reset();
+        }
+    }
     ASSERT_TRUE(addSubtrees(*s));
     if (r == "shift") {
         // Every leaf and its alarm on the same dates; each shift moves a whole subtree by three working days.
         s->ExecSQL("update task_tasks set tskpdateb='2024-03-04', tskpdatee='2024-03-06'");
         s->ExecSQL("update task_alarms set tadate='2024-03-05'");
-        const TWorkCalendar cal;
+        // The calendar as the program uses it, parsed: one unparsed refuses every step and shifts nothing.
+        TWorkCalendar cal;
+        ASSERT_TRUE(cal.ParseCalendar());
+        // One shift before the kills: it really moves the rows of a subtree.
+        DateShift::shiftSubtree(*s, cal, 0, kFolderF, seg(1), 3, 1, "20240305000000", nullptr);
+        say(QString("changed rows=%1")
+                .arg(count(*s, "select count(*) from task_tasks where tskname='S1' and tskhaschildren=0 and "
+                               "tskpdateb<>'2024-03-04'") +
+                     count(*s, "select count(*) from task_alarms where tadate<>'2024-03-05'")));
         say("ready");
         for (int pass = 0;; ++pass)
             for (int k = 1; k <= kSubtrees; ++k)
                 DateShift::shiftSubtree(*s, cal, 0, kFolderF, seg(k), 3, 1, "20240305000000", nullptr);
     }
-    say("ready");
     int seq = 1;
-    for (int k = 1; k <= kSubtrees; ++k) {
+    auto operate = [&](int k) {
         if (r == "delete")
             TreeEdit::deleteSubtree(*s, scope, kFolderF, seg(k), QDateTime::currentDateTime());
         else if (r == "replicate")
@@ -343,6 +436,17 @@ TEST(KillHelper, Run)
         else
             TreeEdit::moveSubtree(*s, scope, kFolderF, seg(k), kFolderG, QString(), kG, TreeEdit::tpFolderRoot, seq,
                                   QDateTime::currentDateTime());
+    };
+    // The first operation before the kills: it really changes the rows of its subtree.
+    operate(1);
+    const QString first = "select count(*) from task_tasks where tskdeleted=0 and tskname='S1'";
+    const int changed = r == "delete"      ? kSubtreeSize - count(*s, first)
+                        : r == "replicate" ? count(*s, first) - kSubtreeSize
+                                           : count(*s, first + sql(u" and tfid=%1", {kFolderG}));
+    say(QString("changed rows=%1").arg(changed));
+    say("ready");
+    for (int k = 2; k <= kSubtrees; ++k) {
+        operate(k);
         say(QString("done %1").arg(k));
     }
     say("all done");
@@ -462,6 +566,7 @@ TEST(KillSafety, PackKilledAtRandomMomentsLosesNoRowAndDamagesNoTable)
             break;
         }
         ASSERT_TRUE(h.waitFor("ready", 60000)) << h.out.toStdString();
+        ASSERT_GT(h.value("changed", "rows"), 0) << "the pack changed nothing before the kill";
         QThread::msleep(random.bounded(50, 900));
         h.kill();
         ++n.kills;
@@ -510,6 +615,7 @@ TEST_P(TreeKill, KilledAtRandomMomentsLeavesEachOperationUndoneOrComplete)
             break;
         }
         ASSERT_TRUE(h.waitFor("ready", 60000)) << h.out.toStdString();
+        ASSERT_GT(h.value("changed", "rows"), 0) << c.role << " changed nothing before the kill";
         QThread::msleep(random.bounded(5, c.maxDelayMs));
         h.kill();
         ++kills;
@@ -530,7 +636,7 @@ INSTANTIATE_TEST_SUITE_P(Operations, TreeKill,
                          ::testing::Values(TreeKillCase{"delete", 8, 200}, TreeKillCase{"move", 8, 900},
                                            TreeKillCase{"replicate", 8, 900},
                                            TreeKillCase{"shift", 6, 900},
-                                           TreeKillCase{"folder", 8, 400}),
+                                           TreeKillCase{"folder", 8, 400}, TreeKillCase{"pass", 10, 400}),
                          [](const auto &info) { return std::string(info.param.role); });
 
 } // namespace
