@@ -12,6 +12,7 @@
 #include "ProjectImport.h"
 #include "SqlText.h"
 #include "TableCheck.h"
+#include "KillHelper.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -237,57 +238,13 @@ TEST(ImportKillHelper, Run)
     }
 }
 
-struct Helper {
-    QProcess p;
-    QByteArray out;
+struct Helper : KillHelper {
     void start(const QString &dir, const QString &role, int round, int lastDone, bool checkOnly)
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("VANTREL_TEST_PROGRAM_DIR", dir);
-        if (checkOnly)
-            env.insert(kCheckOnlyVar, "1");
-        env.insert(kRoleVar, role);
-        env.insert(kRoundVar, QString::number(round));
-        env.insert(kDoneVar, QString::number(lastDone));
-        p.setProcessEnvironment(env);
-        p.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=ImportKillHelper.Run"});
+        startHelper(dir, "ImportKillHelper.Run",
+                    {{kCheckOnlyVar, flag(checkOnly)}, {kRoleVar, role}, {kRoundVar, QString::number(round)}, {kDoneVar, QString::number(lastDone)}});
     }
-    bool has(const QByteArray &start) const
-    {
-        const qsizetype at = out.lastIndexOf(start);
-        return at >= 0 && (at == 0 || out[at - 1] == '\n') && out.indexOf('\n', at) > at;
-    }
-    bool waitFor(const QByteArray &start, int ms = 120000)
-    {
-        QElapsedTimer t;
-        t.start();
-        while (!has(start) && t.elapsed() < ms) {
-            if (p.state() == QProcess::NotRunning) {
-                out += p.readAllStandardOutput();
-                return has(start);
-            }
-            p.waitForReadyRead(50);
-            out += p.readAllStandardOutput();
-        }
-        return has(start);
-    }
-    void kill()
-    {
-        ::kill(pid_t(p.processId()), SIGKILL);
-        p.waitForFinished(10000);
-        out += p.readAllStandardOutput();
-    }
-    // The value of key on the last line that starts with prefix.
-    int value(const char *prefix, const char *key) const
-    {
-        const QStringList lines = QString::fromUtf8(out).split('\n');
-        for (qsizetype i = lines.size() - 1; i >= 0; --i)
-            if (lines[i].startsWith(QLatin1String(prefix)))
-                for (const QString &part : lines[i].split(' '))
-                    if (part.startsWith(QLatin1String(key) + '='))
-                        return part.mid(int(strlen(key)) + 1).toInt();
-        return -1;
-    }
+    bool waitFor(const QByteArray &start, int ms = 120000) { return KillHelper::waitFor(start, ms, 50); }
     int lastDone() const
     {
         const QStringList lines = QString::fromUtf8(out).split('\n');

@@ -12,6 +12,7 @@
 #include "SqlText.h"
 #include "TableCheck.h"
 #include "TreePaths.h"
+#include "KillHelper.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -158,54 +159,11 @@ TEST(OutlookKillHelper, Run)
     }
 }
 
-struct Helper {
-    QProcess p;
-    QByteArray out;
+struct Helper : KillHelper {
     void start(const QString &dir, int round, bool checkOnly)
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("VANTREL_TEST_PROGRAM_DIR", dir);
-        if (checkOnly)
-            env.insert(kCheckOnlyVar, "1");
-        env.insert(kRoleVar, "outlook");
-        env.insert(kRoundVar, QString::number(round));
-        p.setProcessEnvironment(env);
-        p.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=OutlookKillHelper.Run"});
-    }
-    bool has(const QByteArray &start) const
-    {
-        const qsizetype at = out.lastIndexOf(start);
-        return at >= 0 && (at == 0 || out[at - 1] == '\n') && out.indexOf('\n', at) > at;
-    }
-    bool waitFor(const QByteArray &start, int ms = 60000)
-    {
-        QElapsedTimer t;
-        t.start();
-        while (!has(start) && t.elapsed() < ms) {
-            if (p.state() == QProcess::NotRunning) {
-                out += p.readAllStandardOutput();
-                return has(start);
-            }
-            p.waitForReadyRead(50);
-            out += p.readAllStandardOutput();
-        }
-        return has(start);
-    }
-    void kill()
-    {
-        ::kill(pid_t(p.processId()), SIGKILL);
-        p.waitForFinished(10000);
-        out += p.readAllStandardOutput();
-    }
-    int value(const char *prefix, const char *key) const
-    {
-        const QStringList lines = QString::fromUtf8(out).split('\n');
-        for (qsizetype i = lines.size() - 1; i >= 0; --i)
-            if (lines[i].startsWith(QLatin1String(prefix)))
-                for (const QString &part : lines[i].split(' '))
-                    if (part.startsWith(QLatin1String(key) + '='))
-                        return part.mid(int(strlen(key)) + 1).toInt();
-        return -1;
+        startHelper(dir, "OutlookKillHelper.Run",
+                    {{kCheckOnlyVar, flag(checkOnly)}, {kRoleVar, QStringLiteral("outlook")}, {kRoundVar, QString::number(round)}});
     }
     // The number of the last run that ended before the kill.
     int lastDone() const

@@ -13,6 +13,7 @@
 #include "TestEnv.h"
 #include "TreeEdit.h"
 #include "TskPack.h"
+#include "KillHelper.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -456,58 +457,11 @@ TEST(KillHelper, Run)
 
 // ---- the tests ----
 
-struct Helper {
-    QProcess p;
-    QByteArray out;
+struct Helper : KillHelper {
     void start(const QString &dir, const QString &r, int n, bool checkOnly)
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("VANTREL_TEST_PROGRAM_DIR", dir);
-        if (checkOnly)
-            env.insert(kCheckOnlyVar, "1");
-        env.insert(kRoleVar, r);
-        env.insert(kRoundVar, QString::number(n));
-        p.setProcessEnvironment(env);
-        p.setProcessChannelMode(QProcess::SeparateChannels);
-        p.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=KillHelper.Run"});
-    }
-    // Reads until the output holds the line or the process ended.
-    // A whole line that starts with the text.
-    bool has(const QByteArray &start) const
-    {
-        const qsizetype at = out.lastIndexOf(start);
-        return at >= 0 && (at == 0 || out[at - 1] == '\n') && out.indexOf('\n', at) > at;
-    }
-    bool waitFor(const QByteArray &start, int ms = 60000)
-    {
-        QElapsedTimer t;
-        t.start();
-        while (!has(start) && t.elapsed() < ms) {
-            if (p.state() == QProcess::NotRunning) {
-                out += p.readAllStandardOutput();
-                return has(start);
-            }
-            p.waitForReadyRead(50);
-            out += p.readAllStandardOutput();
-        }
-        return has(start);
-    }
-    void kill()
-    {
-        ::kill(pid_t(p.processId()), SIGKILL);
-        p.waitForFinished(10000);
-        out += p.readAllStandardOutput();
-    }
-    // The value of key on the last line that starts with prefix.
-    int value(const char *prefix, const char *key) const
-    {
-        const QStringList lines = QString::fromUtf8(out).split('\n');
-        for (qsizetype i = lines.size() - 1; i >= 0; --i)
-            if (lines[i].startsWith(QLatin1String(prefix)))
-                for (const QString &part : lines[i].split(' '))
-                    if (part.startsWith(QLatin1String(key) + '='))
-                        return part.mid(int(strlen(key)) + 1).toInt();
-        return -1;
+        startHelper(dir, "KillHelper.Run",
+                    {{kCheckOnlyVar, flag(checkOnly)}, {kRoleVar, r}, {kRoundVar, QString::number(n)}});
     }
     // The check's lines, for a failure's message.
     QStringList checkLines(int round) const
