@@ -145,12 +145,7 @@ bool TFormHTMLReport::MakeReport(const QString &templatePath, bool publish)
     if (path.isEmpty())
         return false;
     RepOutputPath = path;
-    if (!ShowFile(path))
-        return false;
-    // The window opens on the loaded page; a long one takes a while.
-    PleaseWait wait;
-    WaitLoaded(60000);
-    return true;
+    return ShowFile(path);
 }
 
 bool TFormHTMLReport::ensureView()

@@ -36,7 +36,7 @@ public:
     // The time that names the output files (tests fix it).
     std::function<QDateTime()> Clock = [] { return QDateTime::currentDateTime(); };
 
-    // Generates the report; true when there is one to show (loaded in the view, or still loading after a minute).
+    // Generates the report; true when there is one to show (the view is loading it).
     bool MakeReport(const QString &templatePath, bool publish);
     // The output file's path; empty when the report was refused, failed (reported) or published.
     QString GenerateReport(const QString &templatePath);
