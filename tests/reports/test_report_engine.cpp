@@ -201,6 +201,16 @@ TEST_P(ReportEngineTest, AHostileTypeIdStaysAValue)
     ASSERT_TRUE(r.ok) << r.refusal.text.toStdString();
     // No row: the body once, with the current object.
     EXPECT_EQ(r.lines, QStringList{"Alpha &lt;b&gt;bold&lt;/b&gt;"});
+
+    // A current type id that reads as two of the filter's ids is neither of them.
+    c = captureTask1();
+    c.typeID = typeId(0, 2, 1) + "' or tsktypeid='" + typeId(0, 2, 2);
+    const TRun t = expand(*e,
+                          {"[VANTREL_REPORT_FILTER_OBJTYPES_(Task)]", "[VANTREL_REPORT_FILTER_OBJTYPES_(Milestone)]",
+                           "[VANTREL_REPORT_FILTER_CURRENT_OBJECT_CONTROL_TYPE]", "x"},
+                          c);
+    EXPECT_FALSE(t.ok);
+    EXPECT_EQ(t.refusal.caption, lang(2404));
 }
 
 // The objects loop reads its rows' ancestors, notes and attributes in a few statements, however many rows it
