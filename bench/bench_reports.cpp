@@ -167,9 +167,10 @@ void statements(benchmark::State &state, int folder)
     in.tfid = folderId(folder);
     in.tfpath = folderPath(folder);
     in.today = QDate(2026, 12, 15);
-    const QString list = TskListQuery::build(in, TskListQuery::TArgs(), TskListQuery::sessionServices(*g_db, 0)).sql;
     long long rows = 0;
     for (auto _ : state) {
+        const QString list =
+            TskListQuery::build(in, TskListQuery::TArgs(), TskListQuery::sessionServices(*g_db, 0)).sql;
         TMySQLQuery &q = *g_db->Query4;
         q.Close();
         q.SQL.clear();

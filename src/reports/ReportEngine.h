@@ -15,8 +15,9 @@
 #include <memory>
 #include <vector>
 
+#include "Tmysqlqueryunit.h"
+
 class DbSession;
-class TMySQLQuery;
 
 // What a report reads of the main window besides the current folder and object.
 struct TReportEnv {
@@ -201,6 +202,8 @@ private:
         QHash<QString, std::vector<QStringList>> attrs[2]; // rows of the main [0] and additional [1] group
         void clear() { *this = TLoopRead(); }
     };
+    // The field of a column of q's current row; the column is looked up once per result.
+    TMySQLQuery::TMySQLField &column(TMySQLQuery &q, const char *name);
     class TCoreSteps;
     TReportSteps &step();
     // Reads for every row of q (ids in idColumn; ancestors of tfid/path when pathColumn is given).
@@ -217,6 +220,8 @@ private:
     DbSession &m_db;
     std::unique_ptr<TCoreSteps> m_core;
     TLoopRead m_objectsRead, m_linkedRead;
+    QStringList m_columnsOf;                // the column names the cache below holds
+    QHash<const char *, int> m_columnAt;    // by the name's literal
     bool m_useType = false;
     QString m_typeCondition;
     long long m_steps = 0;

@@ -147,20 +147,20 @@ void TReportEngine::LoadObjectRow(TMySQLQuery &q)
 {
     ObjLoopRowLoaded = false;
     while (!q.Eof && !ObjLoopRowLoaded) {
-        const QString path = q.FieldByName(QStringLiteral("tskpath")).AsString();
-        const QString tfid = q.FieldByName(QStringLiteral("tfid")).AsString();
+        const QString path = column(q, "tskpath").AsString();
+        const QString tfid = column(q, "tfid").AsString();
         if (ObjLoopSkipping && (!path.startsWith(ObjLoopLastPath) || tfid != ObjLoopLastTFID))
             ObjLoopSkipping = false;
         if (!ObjLoopSkipping) {
             ObjLoopRowLoaded = true;
-            auto text = [&](const char *name) { return q.FieldByName(QLatin1String(name)).AsString(); };
-            auto integer = [&](const char *name) { return q.FieldByName(QLatin1String(name)).AsInteger(); };
-            auto number = [&](const char *name) { return q.FieldByName(QLatin1String(name)).AsFloat(); };
+            auto text = [&](const char *name) { return column(q, name).AsString(); };
+            auto integer = [&](const char *name) { return column(q, name).AsInteger(); };
+            auto number = [&](const char *name) { return column(q, name).AsFloat(); };
             auto dateTime = [&](const char *d, const char *t) {
-                const auto &fd = q.FieldByName(QLatin1String(d));
+                const auto &fd = column(q, d);
                 const QByteArray db = fd.AsBytes();
                 const bool dn = fd.IsNull();
-                const auto &ft = q.FieldByName(QLatin1String(t));
+                const auto &ft = column(q, t);
                 return DateTimeText(db, dn, ft.AsBytes(), ft.IsNull());
             };
             RepTskOutline = TskListFill::outlineNumber(path);
@@ -222,6 +222,20 @@ void TReportEngine::LoadObjectRow(TMySQLQuery &q)
         }
         q.Next();
     }
+}
+
+TMySQLQuery::TMySQLField &TReportEngine::column(TMySQLQuery &q, const char *name)
+{
+    if (!m_columnsOf.isSharedWith(q.FieldNames)) {
+        if (m_columnsOf != q.FieldNames)
+            m_columnAt.clear();
+        m_columnsOf = q.FieldNames;
+    }
+    auto it = m_columnAt.find(name);
+    if (it == m_columnAt.end())
+        it = m_columnAt.insert(name, int(q.FieldNames.indexOf(QLatin1String(name))));
+    q.Field.Index = *it;
+    return q.Field;
 }
 
 TReportEngine::TRootNames TReportEngine::MakeRootNames(int objgr, const QString &tfid, const QString &path)
