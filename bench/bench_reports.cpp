@@ -4,8 +4,11 @@
 // resident memory after it.
 #include "BenchSchema.h"
 #include "DbSession.h"
+#include "QuietQuery.h"
 #include "Ratio.h"
 #include "ReportEngine.h"
+#include "SqlText.h"
+#include "Tmysqlqueryunit.h"
 #include "TskListQuery.h"
 
 #include <QCoreApplication>
@@ -151,6 +154,68 @@ void report(benchmark::State &state, int folder)
     state.counters["peak_rss_MB"] = double(statusKb("VmHWM:")) / 1024.0;
 }
 
+// The anchor: the statements a report of the folder needs, run plainly and their rows read, with no report
+// made: the list, the ancestors' names, the notes and the attributes of every row, in chunks of 5,000 ids.
+void statements(benchmark::State &state, int folder)
+{
+    if (!setUp()) {
+        state.SkipWithError("no database");
+        return;
+    }
+    TskListQuery::TInputs in;
+    in.scope.objgr = 0;
+    in.tfid = folderId(folder);
+    in.tfpath = folderPath(folder);
+    in.today = QDate(2026, 12, 15);
+    long long rows = 0;
+    for (auto _ : state) {
+        const QString list =
+            TskListQuery::build(in, TskListQuery::TArgs(), TskListQuery::sessionServices(*g_db, 0)).sql;
+        TMySQLQuery &q = *g_db->Query4;
+        q.Close();
+        q.SQL.clear();
+        q.SQL << list;
+        g_db->OpenQuery(q);
+        QStringList ids, parents;
+        const int idAt = int(q.FieldNames.indexOf("tskid")), pathAt = int(q.FieldNames.indexOf("tskpath"));
+        for (const auto &r : q.Result->rows) {
+            ids << QString::fromUtf8(r[size_t(idAt)].value);
+            const QString path = QString::fromUtf8(r[size_t(pathAt)].value);
+            if (path.size() > 6)
+                parents << path.left(path.size() - 6);
+        }
+        parents.removeDuplicates();
+        rows = q.RecordCount;
+        std::vector<QStringList> out;
+        for (qsizetype from = 0; from < parents.size(); from += 5000)
+            QuietQuery::select(g_db->DBConnection,
+                               SqlText::sql(u"select tfid, tskpath, tskname from task_tasks where objgr=0 and "
+                                            u"(tfid=%1 and tskpath in (%2))",
+                                            {folderId(folder), SqlText::raw(SqlText::quotedList(parents.mid(from, 5000)))}),
+                               &out);
+        for (qsizetype from = 0; from < ids.size(); from += 5000) {
+            const SqlText::Arg chunk = SqlText::raw(SqlText::quotedList(ids.mid(from, 5000)));
+            QuietQuery::select(g_db->DBConnection,
+                               SqlText::sql(u"select tskid, tsknotes from task_notes where objgr=0 and tskid in (%1)",
+                                            {chunk}),
+                               &out);
+            QuietQuery::select(g_db->DBConnection,
+                               SqlText::sql(u"select tskid, attrgroup, attrname, typeiconc, typename, typeid, attrid "
+                                            u"from task_attributes, task_types where task_attributes.objgr=0 and "
+                                            u"task_types.objgr=0 and tskid in (%1) and attrtypeid=typeid and "
+                                            u"(attrgroup=1 and typegroup=8 or attrgroup=0 and typegroup=7) and "
+                                            u"attrdeleted=0 order by typeid,attrsortorder",
+                                            {chunk}),
+                               &out);
+        }
+        q.Close();
+    }
+    state.counters["rows"] = double(rows);
+}
+
+void BM_StatementsOf10000Tasks(benchmark::State &state) { statements(state, 1); }
+BENCHMARK(BM_StatementsOf10000Tasks)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+
 void BM_Report10000Tasks(benchmark::State &state) { report(state, 1); }
 BENCHMARK(BM_Report10000Tasks)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 
@@ -168,7 +233,8 @@ int main(int argc, char **argv)
     std::vector<char *> args = interleavedArgs(argc, argv);
     int n = int(args.size()) - 1;
     benchmark::Initialize(&n, args.data());
-    RatioReporter reporter({{"BM_Report20000Tasks", "BM_Report10000Tasks", "20,000 tasks / 10,000 tasks (ms)"}});
+    RatioReporter reporter({{"BM_Report10000Tasks", "BM_StatementsOf10000Tasks", "10,000-task report / its statements (ms)"},
+                            {"BM_Report20000Tasks", "BM_Report10000Tasks", "20,000 tasks / 10,000 tasks (ms)"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printRatios();
     benchmark::Shutdown();

@@ -5,6 +5,7 @@
 #include "InputBlocker.h"
 #include "LoginForm.h"
 #include "Mainunit.h"
+#include "MsgDlg.h"
 #include "ProgramDir.h"
 #include "SupportReport.h"
 #include "TraceLog.h"
@@ -113,7 +114,10 @@ bool TFormPleaseWait::MakeSupportReport()
         w->WriteTrace(QStringLiteral("Support report: cannot write ") + path);
         return false;
     }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path))) {
+        w->WriteTrace(QStringLiteral("Support report: no program could be started to show ") + path);
+        MsgDlg::show(lang(2770).replace(QLatin1String("%s"), path), lang(1317), MsgDlg::Ok, MsgDlg::Warning);
+    }
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "Mainunit.h"
 #include "MsgDlg.h"
 #include "DbSession.h"
+#include "PictureWindow.h"
 
 #include <QApplication>
 #include <QBarCategoryAxis>
@@ -35,21 +36,12 @@ using namespace Charts;
 
 namespace {
 
-constexpr int kCaptionLine = 268, kFieldsLine = 2595, kKindLine = 2593, kDivisorLine = 2594, kFailedLine = 2596,
+using PictureWindow::lang;
+using PictureWindow::tell;
+
+constexpr int kFieldsLine = 2595, kKindLine = 2593, kDivisorLine = 2594, kFailedLine = 2596,
               kShortLine = 2597, kNotWrittenLine = 2591, kNotPrintedLine = 2431, kMarginsLine = 2589,
               kNotSelectLine = 2827, kNotReadOnlyLine = 2828, kWriteRefusedLine = 2829;
-
-QString lang(int n) { return FormMain ? FormMain->Lang(n) : QString(); }
-void tell(const QString &text) { MsgDlg::show(text, lang(kCaptionLine), MsgDlg::Ok, MsgDlg::Warning); }
-
-QStringList nameFilters(const QString &filter)
-{
-    const QStringList parts = filter.split(u'|');
-    QStringList out;
-    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
-        out << parts[i] + QStringLiteral(" (") + parts[i + 1] + u')';
-    return out;
-}
 
 QChar decimalSeparator() { return LocaleProvider::decimalSeparator(); }
 
@@ -90,9 +82,7 @@ int decimalsOf(const QString &format)
 
 TChartForm::TChartForm(TFormMain *owner) : QDialog(owner), m_main(owner)
 {
-    setObjectName(QStringLiteral("ChartForm"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    setWindowTitle(lang(2588));
+    PictureWindow::frame(this, "ChartForm", 2588);
     ToolBar1 = Build::toolBar(this, "ToolBar1");
     ToolButton1 = Build::barButton(ToolBar1, this, "ToolButton1", lang(2406), "process-stop",
                                    &TChartForm::ToolButton1Click);
@@ -119,26 +109,14 @@ TChartForm::TChartForm(TFormMain *owner) : QDialog(owner), m_main(owner)
     Chart->setFrameShape(QFrame::Panel);
     Chart->setFrameShadow(QFrame::Sunken);
 
-    SaveDialog = new QFileDialog(this);
-    SaveDialog->setObjectName(QStringLiteral("SaveDialog"));
-    SaveDialog->setAcceptMode(QFileDialog::AcceptSave);
-    SaveDialog->setOption(QFileDialog::DontUseNativeDialog, true);
-
-    auto *top = new QVBoxLayout(this);
-    top->setContentsMargins(0, 0, 0, 0);
-    top->setSpacing(0);
-    top->addWidget(ToolBar1);
-    top->addWidget(Chart, 1);
+    SaveDialog = PictureWindow::saveDialog(this);
+    PictureWindow::layout(this, ToolBar1)->addWidget(Chart, 1);
     FormCreate();
 }
 
 TChartForm::~TChartForm() = default;
 
-void TChartForm::FormCreate()
-{
-    if (auto *w = qobject_cast<QWidget *>(parent()))
-        setGeometry(w->geometry());
-}
+void TChartForm::FormCreate() { PictureWindow::fitOwner(this); }
 
 bool TChartForm::OpenChart(const QString &text)
 {
@@ -334,16 +312,9 @@ void TChartForm::ToolButton4Click()
 
 void TChartForm::ToolButton6Click()
 {
-    const QString filter = LinearDiagram::pictureFilter();
-    const QStringList filters = nameFilters(filter);
-    SaveDialog->setNameFilters(filters);
-    SaveDialog->selectNameFilter(filters.first());
-    SaveDialog->setDefaultSuffix(QString());
-    SaveDialog->selectFile(QString());
-    if (MsgDlg::execDialog(SaveDialog) != QDialog::Accepted || SaveDialog->selectedFiles().isEmpty())
+    const QString name = PictureWindow::askPictureName(SaveDialog);
+    if (name.isEmpty())
         return;
-    const int index = int(filters.indexOf(SaveDialog->selectedNameFilter())) + 1;
-    const QString name = LinearDiagram::pictureName(SaveDialog->selectedFiles().first(), filter, index);
     QString error;
     if (!LinearDiagram::savePicture(Picture(), name, &error)) {
         m_main->WriteTrace(QStringLiteral("Chart: picture not written: ") + name + QStringLiteral(": ") + error);

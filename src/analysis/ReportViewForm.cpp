@@ -6,6 +6,7 @@
 #include "ImageList.h"
 #include "Mainunit.h"
 #include "MsgDlg.h"
+#include "PictureWindow.h"
 #include "PleaseWaitForm.h"
 #include "TskListView.h"
 
@@ -29,27 +30,16 @@ using namespace LinearDiagram;
 
 namespace {
 
-constexpr int kMarginsLine = 2589, kTooLargeLine = 2590, kNotWrittenLine = 2591, kNotPrintedLine = 2431,
-              kCaptionLine = 268;
+using PictureWindow::lang;
+using PictureWindow::tell;
 
-QString lang(int n) { return FormMain ? FormMain->Lang(n) : QString(); }
-void tell(const QString &text) { MsgDlg::show(text, lang(kCaptionLine), MsgDlg::Ok, MsgDlg::Warning); }
+constexpr int kMarginsLine = 2589, kTooLargeLine = 2590, kNotWrittenLine = 2591, kNotPrintedLine = 2431;
 
 int screenDpi(bool y)
 {
     const QScreen *s = QGuiApplication::primaryScreen();
     const double d = s ? (y ? s->logicalDotsPerInchY() : s->logicalDotsPerInchX()) : 96;
     return d > 0 ? int(d + 0.5) : 96;
-}
-
-// The "desc|pattern|..." filter as the dialog's name filters.
-QStringList nameFilters(const QString &filter)
-{
-    const QStringList parts = filter.split(u'|');
-    QStringList out;
-    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
-        out << parts[i] + QStringLiteral(" (") + parts[i + 1] + u')';
-    return out;
 }
 
 TFontRules fontRules(const TFormMain &m)
@@ -181,9 +171,7 @@ void TImageEnView::wheelEvent(QWheelEvent *e)
 
 TReportViewForm::TReportViewForm(TFormMain *owner) : QDialog(owner), m_main(owner)
 {
-    setObjectName(QStringLiteral("ReportViewForm"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    setWindowTitle(lang(1328));
+    PictureWindow::frame(this, "ReportViewForm", 1328);
     ToolBar1 = Build::toolBar(this, "ToolBar1");
     ToolButton1 = Build::barButton(ToolBar1, this, "ToolButton1", lang(2406), "process-stop",
                                    &TReportViewForm::ToolButton1Click);
@@ -228,15 +216,8 @@ TReportViewForm::TReportViewForm(TFormMain *owner) : QDialog(owner), m_main(owne
     ImageEnView->setObjectName(QStringLiteral("ImageEnView"));
     StatusBar = new QStatusBar(this);
     StatusBar->setObjectName(QStringLiteral("StatusBar"));
-    SaveDialog = new QFileDialog(this);
-    SaveDialog->setObjectName(QStringLiteral("SaveDialog"));
-    SaveDialog->setAcceptMode(QFileDialog::AcceptSave);
-    SaveDialog->setOption(QFileDialog::DontUseNativeDialog, true);
-
-    auto *top = new QVBoxLayout(this);
-    top->setContentsMargins(0, 0, 0, 0);
-    top->setSpacing(0);
-    top->addWidget(ToolBar1);
+    SaveDialog = PictureWindow::saveDialog(this);
+    QVBoxLayout *top = PictureWindow::layout(this, ToolBar1);
     top->addWidget(ImageEnView, 1);
     top->addWidget(StatusBar);
     setNavigation(false, false);
@@ -245,11 +226,7 @@ TReportViewForm::TReportViewForm(TFormMain *owner) : QDialog(owner), m_main(owne
 
 TReportViewForm::~TReportViewForm() = default;
 
-void TReportViewForm::FormCreate()
-{
-    if (auto *w = qobject_cast<QWidget *>(parent()))
-        setGeometry(w->geometry());
-}
+void TReportViewForm::FormCreate() { PictureWindow::fitOwner(this); }
 
 void TReportViewForm::setNavigation(bool first, bool last)
 {
@@ -489,16 +466,10 @@ void TReportViewForm::tbPrintPageClick() { RenderPages(1); }
 
 void TReportViewForm::tbSaveToImageClick()
 {
-    const QString filter = pictureFilter();
-    const QStringList filters = nameFilters(filter);
-    SaveDialog->setNameFilters(filters);
-    SaveDialog->selectNameFilter(filters.first());
-    SaveDialog->setDefaultSuffix(QString());
-    SaveDialog->selectFile(QString());
-    if (MsgDlg::execDialog(SaveDialog) != QDialog::Accepted || SaveDialog->selectedFiles().isEmpty())
+    const QString name = PictureWindow::askPictureName(SaveDialog);
+    if (name.isEmpty())
         return;
-    const int index = int(filters.indexOf(SaveDialog->selectedNameFilter())) + 1;
-    SaveImageName = pictureName(SaveDialog->selectedFiles().first(), filter, index);
+    SaveImageName = name;
     SaveImagePending = true;
     RenderPages(0);
 }

@@ -15,6 +15,7 @@
 #include "ReportView.h"
 #include "ReportViewModule.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QEventLoop>
@@ -23,6 +24,8 @@
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QScreen>
 #include <QPrinter>
 #include <QProcess>
 #include <QTimer>
@@ -76,6 +79,9 @@ TFormHTMLReport::TFormHTMLReport(TFormMain *owner) : QDialog(owner)
 
     ToolBar1 = Build::toolBar(this, "ToolBar1");
     ToolButton1 = Build::barButton(ToolBar1, this, "ToolButton1", lang(2406), "process-stop");
+    // Escape closes the window wherever the focus is, the page included.
+    ToolButton1->setShortcut(QKeySequence(Qt::Key_Escape));
+    ToolButton1->setShortcutContext(Qt::WindowShortcut);
     ToolBar1->addSeparator();
     ToolButton7 = Build::barButton(ToolBar1, this, "ToolButton7", lang(2407), "document-edit", nullptr, true);
     ToolBar1->addSeparator();
@@ -186,6 +192,7 @@ QString TFormHTMLReport::GenerateReport(const QString &templatePath)
         return QString();
     // The current folder and object are taken before anything else can run.
     Engine = std::make_unique<TReportEngine>(*m->Session);
+    Engine->Steps = this;
     ReportMain::setUpEnv(*m, Engine->Env);
     Engine->Env.publish = RepPublish;
     const TReportCapture capture = ReportMain::captureCurrentValues(*m);
@@ -211,6 +218,21 @@ QString TFormHTMLReport::GenerateReport(const QString &templatePath)
     }
     return QString();
 }
+
+void TFormHTMLReport::CaptureCurrentValues(const TReportCapture &c) { Engine->CaptureCurrentValues(c); }
+void TFormHTMLReport::LoadObjectRow(TMySQLQuery &q) { Engine->LoadObjectRow(q); }
+TReportRootNames TFormHTMLReport::MakeRootNames(int objgr, const QString &tfid, const QString &path)
+{
+    return Engine->MakeRootNames(objgr, tfid, path);
+}
+void TFormHTMLReport::LoadTskNotesText() { Engine->LoadTskNotesText(); }
+void TFormHTMLReport::LoadTskAttrList() { Engine->LoadTskAttrList(); }
+void TFormHTMLReport::LoadLoopRow(TMySQLQuery &q) { Engine->LoadLoopRow(q); }
+void TFormHTMLReport::LoadSubObjectAttrList(int objgr, const QString &tskid)
+{
+    Engine->LoadSubObjectAttrList(objgr, tskid);
+}
+QString TFormHTMLReport::SubstituteFieldTags(const QString &line) { return Engine->SubstituteFieldTags(line); }
 
 bool TFormHTMLReport::WriteReportArchive(const QString &reportText, const QString &templatePath)
 {
@@ -240,6 +262,7 @@ bool TFormHTMLReport::WriteReportArchive(const QString &reportText, const QStrin
     if (FormMain)
         for (const QString &s : result.skipped)
             FormMain->WriteTrace(QStringLiteral("Report archive: picture left out: ") + s);
+    MsgDlg::show(withPath(2769, path), lang(268), MsgDlg::Ok, MsgDlg::Information);
     return true;
 }
 
@@ -317,9 +340,28 @@ void TFormHTMLReport::ToolButton4Click()
 void TFormHTMLReport::ToolButton5Click()
 {
     QPrintPreviewDialog dlg(&FormMain->MainPrinter(), this);
+    dlg.setObjectName(QStringLiteral("PrintPreviewDialog"));
+    // A readable size that fits the screen (a 1024x768 one too), over the report window.
+    const QRect room = screen() ? screen()->availableGeometry() : QRect(0, 0, 1024, 768);
+    const QSize size(std::min(980, room.width() - 20), std::min(700, room.height() - 60));
+    dlg.resize(size);
+    QRect place(QPoint(0, 0), size);
+    place.moveCenter(geometry().center());
+    place.moveRight(std::min(place.right(), room.right()));
+    place.moveBottom(std::min(place.bottom(), room.bottom()));
+    place.moveTop(std::max(place.top(), room.top()));
+    place.moveLeft(std::max(place.left(), room.left()));
+    dlg.move(place.topLeft());
+    // The page's width fills the view.
+    if (auto *fit = dlg.findChild<QAction *>(QStringLiteral("fitWidthAction")))
+        fit->trigger();
+    else if (auto *preview = dlg.findChild<QPrintPreviewWidget *>())
+        preview->fitToWidth();
     connect(&dlg, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter *printer) {
         if (!m_view)
             return;
+        // The pages take a while: the notice stands until they are made.
+        PleaseWait wait;
         // The preview paints synchronously: wait for the view to finish its pages.
         auto finished = std::make_shared<bool>(false);
         m_view->print(printer, [finished](bool) { *finished = true; });

@@ -2,6 +2,8 @@
 // The report window: makes a report from a template (or its published archive) and shows it in a web view with
 // print, preview, page setup, edit in place, save and open-in commands. Pages run without their scripts and
 // load local files only. The web view comes from the web view module, loaded when the first page is shown.
+#include "ReportEngine.h"
+
 #include <QDateTime>
 #include <QDialog>
 #include <functional>
@@ -11,10 +13,9 @@ class QAction;
 class QFileDialog;
 class QToolBar;
 class TFormMain;
-class TReportEngine;
 class TReportView;
 
-class TFormHTMLReport : public QDialog {
+class TFormHTMLReport : public QDialog, public TReportSteps {
     Q_OBJECT
 public:
     explicit TFormHTMLReport(TFormMain *owner);
@@ -41,6 +42,16 @@ public:
     QString GenerateReport(const QString &templatePath);
     // Asks for the archive's name and writes it; false when cancelled or not written (reported).
     bool WriteReportArchive(const QString &reportText, const QString &templatePath);
+
+    // The steps of a run, called by the engine's walk: each calls the engine's core of the same name.
+    void CaptureCurrentValues(const TReportCapture &c) override;
+    void LoadObjectRow(TMySQLQuery &q) override;
+    TReportRootNames MakeRootNames(int objgr, const QString &tfid, const QString &path) override;
+    void LoadTskNotesText() override;
+    void LoadTskAttrList() override;
+    void LoadLoopRow(TMySQLQuery &q) override;
+    void LoadSubObjectAttrList(int objgr, const QString &tskid) override;
+    QString SubstituteFieldTags(const QString &line) override;
 
     void FormCreate();
     void ToolButton1Click();

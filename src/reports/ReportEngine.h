@@ -9,11 +9,15 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <QHash>
+#include <QSet>
 #include <functional>
+#include <memory>
 #include <vector>
 
+#include "Tmysqlqueryunit.h"
+
 class DbSession;
-class TMySQLQuery;
 
 // What a report reads of the main window besides the current folder and object.
 struct TReportEnv {
@@ -62,6 +66,26 @@ struct TReportCapture {
     QString pcostText, fcostText, pdurText, fdurText;   // sub-items 11..14
 };
 
+// The ancestors of an object: their names, and their outline numbers with their names, from the parent up.
+struct TReportRootNames {
+    QString names, outlines;
+};
+
+// The steps of a run by their names. The report window gives its own, each a thin call of the engine's core
+// function of the same name; without them the engine calls its core directly.
+class TReportSteps {
+public:
+    virtual ~TReportSteps() = default;
+    virtual void CaptureCurrentValues(const TReportCapture &c) = 0;
+    virtual void LoadObjectRow(TMySQLQuery &q) = 0;
+    virtual TReportRootNames MakeRootNames(int objgr, const QString &tfid, const QString &path) = 0;
+    virtual void LoadTskNotesText() = 0;
+    virtual void LoadTskAttrList() = 0;
+    virtual void LoadLoopRow(TMySQLQuery &q) = 0;
+    virtual void LoadSubObjectAttrList(int objgr, const QString &tskid) = 0;
+    virtual QString SubstituteFieldTags(const QString &line) = 0;
+};
+
 // A refused report: the message box to show.
 struct TReportRefusal {
     int line = -1;   // the language line of the text; -1 for the type-check text
@@ -76,6 +100,8 @@ public:
     TReportEngine &operator=(const TReportEngine &) = delete;
 
     TReportEnv Env;
+    // The steps the run calls; null: the core functions below.
+    TReportSteps *Steps = nullptr;
 
     // Expands a template (its lines without line ends) for the captured current object: the whole-text
     // substitutions, the filter lines, the capture, the type check and the walk. False with the refusal set
@@ -90,9 +116,7 @@ public:
     void CaptureCurrentValues(const TReportCapture &c);
     // Loads the next shown row of the objects loop's query; ObjLoopRowLoaded tells whether it did.
     void LoadObjectRow(TMySQLQuery &q);
-    struct TRootNames {
-        QString names, outlines;
-    };
+    using TRootNames = TReportRootNames;
     TRootNames MakeRootNames(int objgr, const QString &tfid, const QString &path);
     void LoadTskNotesText();
     void LoadTskAttrList();
@@ -166,7 +190,25 @@ public:
     QString UserName(int uid) const;
 
 private:
-    struct TWalk;
+    // What the rows of an open loop need besides their own columns, read for all its rows when it opens:
+    // the ancestors' names, the notes and the attribute lists, by id.
+    struct TLoopRead {
+        bool active = false;
+        int objgr = 0;
+        QSet<QString> nameKeys;          // tfid "\n" path of every ancestor asked for
+        QHash<QString, QString> names;   // of those found
+        QSet<QString> ids;               // the rows' ids
+        QHash<QString, QString> notes;   // stored notes of those that have them
+        QHash<QString, std::vector<QStringList>> attrs[2]; // rows of the main [0] and additional [1] group
+        void clear() { *this = TLoopRead(); }
+    };
+    // The field of a column of q's current row; the column is looked up once per result.
+    TMySQLQuery::TMySQLField &column(TMySQLQuery &q, const char *name);
+    class TCoreSteps;
+    TReportSteps &step();
+    // Reads for every row of q (ids in idColumn; ancestors of tfid/path when pathColumn is given).
+    void readLoopRows(const TMySQLQuery &q, TLoopRead &read, int objgr, const char *idColumn,
+                      const char *tfidColumn, const char *pathColumn, bool notes);
     bool walk(const QStringList &lines, QStringList &output, TReportRefusal &refusal);
     void refuse(TReportRefusal &r, int line) const;
     void loadAttrGroup(const QString &tskid, int objgr, bool main, TRepAttrList &list, bool sums);
@@ -176,6 +218,10 @@ private:
     int queryInt(const QString &sql);
 
     DbSession &m_db;
+    std::unique_ptr<TCoreSteps> m_core;
+    TLoopRead m_objectsRead, m_linkedRead;
+    QStringList m_columnsOf;                // the column names the cache below holds
+    QHash<const char *, int> m_columnAt;    // by the name's literal
     bool m_useType = false;
     QString m_typeCondition;
     long long m_steps = 0;

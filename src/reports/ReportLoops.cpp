@@ -146,7 +146,7 @@ void TReportEngine::LoadLoopRow(TMySQLQuery &q)
         r.Icon = integer("typeiconc");
         r.TypeName = text("typename");
         if (kind == rlObjects)
-            LoadSubObjectAttrList(2, text("ptskid"));
+            step().LoadSubObjectAttrList(2, text("ptskid"));
     } else if (kind >= rlAttributesMain && kind <= rlAttributesAdr) {
         TRepAttrRow &r = RepAttrRows[size_t(kind - rlAttributesMain)];
         r.Value = text("attrname");

@@ -101,7 +101,7 @@ void TReportEngine::CaptureCurrentValues(const TReportCapture &c)
     RepTFIcon = c.tfIcon;
     RepTskOutline = TskListFill::outlineNumber(c.tskPath);
     RepTskName = c.tskName;
-    const TRootNames roots = MakeRootNames(Env.group, c.tskTFID, c.tskPath);
+    const TRootNames roots = step().MakeRootNames(Env.group, c.tskTFID, c.tskPath);
     RepTskRootNames = roots.names;
     RepTskRootOutlines = roots.outlines;
     RepTskLevel = int(c.tskPath.size() / 6);
@@ -139,33 +139,33 @@ void TReportEngine::CaptureCurrentValues(const TReportCapture &c)
     RepTskComment = c.comment;
     RepTskTFID = c.tskTFID;
     RepTskTFPath = c.tskTFPath;
-    LoadTskNotesText();
-    LoadTskAttrList();
+    step().LoadTskNotesText();
+    step().LoadTskAttrList();
 }
 
 void TReportEngine::LoadObjectRow(TMySQLQuery &q)
 {
     ObjLoopRowLoaded = false;
     while (!q.Eof && !ObjLoopRowLoaded) {
-        const QString path = q.FieldByName(QStringLiteral("tskpath")).AsString();
-        const QString tfid = q.FieldByName(QStringLiteral("tfid")).AsString();
+        const QString path = column(q, "tskpath").AsString();
+        const QString tfid = column(q, "tfid").AsString();
         if (ObjLoopSkipping && (!path.startsWith(ObjLoopLastPath) || tfid != ObjLoopLastTFID))
             ObjLoopSkipping = false;
         if (!ObjLoopSkipping) {
             ObjLoopRowLoaded = true;
-            auto text = [&](const char *name) { return q.FieldByName(QLatin1String(name)).AsString(); };
-            auto integer = [&](const char *name) { return q.FieldByName(QLatin1String(name)).AsInteger(); };
-            auto number = [&](const char *name) { return q.FieldByName(QLatin1String(name)).AsFloat(); };
+            auto text = [&](const char *name) { return column(q, name).AsString(); };
+            auto integer = [&](const char *name) { return column(q, name).AsInteger(); };
+            auto number = [&](const char *name) { return column(q, name).AsFloat(); };
             auto dateTime = [&](const char *d, const char *t) {
-                const auto &fd = q.FieldByName(QLatin1String(d));
+                const auto &fd = column(q, d);
                 const QByteArray db = fd.AsBytes();
                 const bool dn = fd.IsNull();
-                const auto &ft = q.FieldByName(QLatin1String(t));
+                const auto &ft = column(q, t);
                 return DateTimeText(db, dn, ft.AsBytes(), ft.IsNull());
             };
             RepTskOutline = TskListFill::outlineNumber(path);
             RepTskName = text("tskname");
-            const TRootNames roots = MakeRootNames(Env.group, tfid, path);
+            const TRootNames roots = step().MakeRootNames(Env.group, tfid, path);
             RepTskRootNames = roots.names;
             RepTskRootOutlines = roots.outlines;
             RepTskLevel = integer("tsklevel");
@@ -217,21 +217,40 @@ void TReportEngine::LoadObjectRow(TMySQLQuery &q)
             ObjLoopLastTFID = tfid;
             if (hasChildren == 1 && expanded != 1)
                 ObjLoopSkipping = true;
-            LoadTskNotesText();
-            LoadTskAttrList();
+            step().LoadTskNotesText();
+            step().LoadTskAttrList();
         }
         q.Next();
     }
 }
 
+TMySQLQuery::TMySQLField &TReportEngine::column(TMySQLQuery &q, const char *name)
+{
+    if (!m_columnsOf.isSharedWith(q.FieldNames)) {
+        if (m_columnsOf != q.FieldNames)
+            m_columnAt.clear();
+        m_columnsOf = q.FieldNames;
+    }
+    auto it = m_columnAt.find(name);
+    if (it == m_columnAt.end())
+        it = m_columnAt.insert(name, int(q.FieldNames.indexOf(QLatin1String(name))));
+    q.Field.Index = *it;
+    return q.Field;
+}
+
 TReportEngine::TRootNames TReportEngine::MakeRootNames(int objgr, const QString &tfid, const QString &path)
 {
     TRootNames r;
+    const bool read = m_objectsRead.active && m_objectsRead.objgr == objgr;
     QString p = path;
     for (qsizetype i = 0; i < path.size() / 6 - 1; ++i) {
         p.chop(6);
-        const QString name = queryString(
-            sql(u"select tskname from task_tasks where objgr=%1 and tfid=%2 and tskpath=%3", {objgr, tfid, p}));
+        const QString key = tfid + u'\n' + p;
+        const QString name = read && m_objectsRead.nameKeys.contains(key)
+                                 ? m_objectsRead.names.value(key)
+                                 : queryString(sql(u"select tskname from task_tasks where objgr=%1 and tfid=%2 and "
+                                                   u"tskpath=%3",
+                                                   {objgr, tfid, p}));
         r.names += QLatin1String(" / ") + name;
         r.outlines += QLatin1String(" / ") + TskListFill::outlineNumber(p) + QLatin1Char(' ') + name;
     }
@@ -245,8 +264,11 @@ TReportEngine::TRootNames TReportEngine::MakeRootNames(int objgr, const QString 
 void TReportEngine::LoadTskNotesText()
 {
     RepTskNotesText.clear();
-    const QString stored = queryString(
-        sql(u"select tsknotes from task_notes where objgr=%1 and tskid=%2", {Env.group, RepTskID}));
+    const TLoopRead &read = m_objectsRead;
+    const QString stored = read.active && read.objgr == Env.group && read.ids.contains(RepTskID)
+                               ? read.notes.value(RepTskID)
+                               : queryString(sql(u"select tsknotes from task_notes where objgr=%1 and tskid=%2",
+                                                 {Env.group, RepTskID}));
     if (!stored.isEmpty())
         RepTskNotesText = Rtf::plainText(NotesStore::fromStored(stored));
 }
@@ -260,15 +282,22 @@ void TReportEngine::LoadTskAttrList()
 
 void TReportEngine::loadAttrGroup(const QString &tskid, int objgr, bool main, TRepAttrList &list, bool sums)
 {
-    std::vector<QStringList> rows;
-    if (!selectRows(sql(u"select attrname, typeiconc, typename, typeid, attrid from task_attributes, task_types "
-                        u"where task_attributes.objgr=%1 and task_types.objgr=%1 and attrgroup=%2 and tskid=%3 "
-                        u"and attrtypeid=typeid and typegroup=%4 and attrdeleted=0 order by typeid,attrsortorder",
-                        {objgr, main ? 1 : 0, tskid, main ? 8 : 7}),
-                    rows))
+    std::vector<QStringList> own;
+    const std::vector<QStringList> *rows = &own;
+    const TLoopRead &read = sums ? m_objectsRead : m_linkedRead;
+    if (read.active && read.objgr == objgr && read.ids.contains(tskid)) {
+        static const std::vector<QStringList> none;
+        const auto it = read.attrs[main ? 0 : 1].constFind(tskid);
+        rows = it == read.attrs[main ? 0 : 1].constEnd() ? &none : &*it;
+    } else if (!selectRows(sql(u"select attrname, typeiconc, typename, typeid, attrid from task_attributes, task_types "
+                               u"where task_attributes.objgr=%1 and task_types.objgr=%1 and attrgroup=%2 and tskid=%3 "
+                               u"and attrtypeid=typeid and typegroup=%4 and attrdeleted=0 order by typeid,attrsortorder",
+                               {objgr, main ? 1 : 0, tskid, main ? 8 : 7}),
+                           own)) {
         return;
+    }
     bool first = true;
-    for (const QStringList &r : rows) {
+    for (const QStringList &r : *rows) {
         // attrname, typeiconc, typename, typeid, attrid
         if (sums) {
             const double v = ReportText::attrNumber(r[0], Env.decimalSeparator);
@@ -277,6 +306,92 @@ void TReportEngine::loadAttrGroup(const QString &tskid, int objgr, bool main, TR
         }
         list.add(r[3], r[2], r[1], r[0], first);
         first = false;
+    }
+}
+
+void TReportEngine::readLoopRows(const TMySQLQuery &q, TLoopRead &read, int objgr, const char *idColumn,
+                                 const char *tfidColumn, const char *pathColumn, bool notes)
+{
+    read.clear();
+    read.active = true;
+    read.objgr = objgr;
+    if (!q.Result)
+        return;
+    const int idAt = int(q.FieldNames.indexOf(QLatin1String(idColumn)));
+    const int tfidAt = tfidColumn ? int(q.FieldNames.indexOf(QLatin1String(tfidColumn))) : -1;
+    const int pathAt = pathColumn ? int(q.FieldNames.indexOf(QLatin1String(pathColumn))) : -1;
+    if (idAt < 0)
+        return;
+    auto cell = [](const std::vector<TMySQLResult::Cell> &row, int at) {
+        return at >= 0 && size_t(at) < row.size() ? QString::fromUtf8(row[size_t(at)].value) : QString();
+    };
+    // The ancestors asked for, by folder, each once.
+    QHash<QString, QStringList> ancestors;
+    QStringList ids;
+    for (const auto &row : q.Result->rows) {
+        const QString id = cell(row, idAt);
+        if (!read.ids.contains(id)) {
+            read.ids.insert(id);
+            ids << id;
+        }
+        if (tfidAt < 0 || pathAt < 0)
+            continue;
+        const QString tfid = cell(row, tfidAt);
+        QString p = cell(row, pathAt);
+        for (qsizetype i = 0, n = p.size() / 6 - 1; i < n; ++i) {
+            p.chop(6);
+            const QString key = tfid + u'\n' + p;
+            if (read.nameKeys.contains(key))
+                break; // its own ancestors are asked for already
+            read.nameKeys.insert(key);
+            ancestors[tfid] << p;
+        }
+    }
+    // Few statements, each of a bounded length, however many rows the loop has.
+    constexpr qsizetype kChunk = 5000;
+    QStringList terms;
+    qsizetype termValues = 0;
+    auto readNames = [&] {
+        std::vector<QStringList> rows;
+        if (!terms.isEmpty() && selectRows(QLatin1String("select tfid, tskpath, tskname from task_tasks where ") +
+                                               sql(u"objgr=%1 and (", {objgr}) + terms.join(QLatin1String(" or ")) +
+                                               u')',
+                                           rows))
+            for (const QStringList &r : rows) {
+                const QString key = r[0] + u'\n' + r[1];
+                if (!read.names.contains(key))
+                    read.names.insert(key, r[2]);
+            }
+        terms.clear();
+        termValues = 0;
+    };
+    for (auto it = ancestors.cbegin(); it != ancestors.cend(); ++it)
+        for (qsizetype from = 0; from < it->size(); from += kChunk) {
+            const QStringList paths = it->mid(from, kChunk);
+            if (termValues + paths.size() > kChunk)
+                readNames();
+            terms << sql(u"(tfid=%1 and tskpath in (%2))", {it.key(), SqlText::raw(SqlText::quotedList(paths))});
+            termValues += paths.size();
+        }
+    readNames();
+    for (qsizetype from = 0; from < ids.size(); from += kChunk) {
+        const SqlText::Arg list = SqlText::raw(SqlText::quotedList(ids.mid(from, kChunk)));
+        std::vector<QStringList> rows;
+        if (notes && selectRows(sql(u"select tskid, tsknotes from task_notes where objgr=%1 and tskid in (%2)",
+                                    {objgr, list}),
+                                rows))
+            for (const QStringList &r : rows)
+                read.notes.insert(r[0], r[1]);
+        rows.clear();
+        // Both groups in one statement, in the order each group's own statement gives.
+        if (selectRows(sql(u"select tskid, attrgroup, attrname, typeiconc, typename, typeid, attrid from "
+                           u"task_attributes, task_types where task_attributes.objgr=%1 and task_types.objgr=%1 and "
+                           u"tskid in (%2) and attrtypeid=typeid and (attrgroup=1 and typegroup=8 or attrgroup=0 and "
+                           u"typegroup=7) and attrdeleted=0 order by typeid,attrsortorder",
+                           {objgr, list}),
+                       rows))
+            for (const QStringList &r : rows)
+                read.attrs[r[1] == QLatin1String("1") ? 0 : 1][r[0]].push_back(r.mid(2));
     }
 }
 

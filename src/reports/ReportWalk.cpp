@@ -77,7 +77,29 @@ const TParamBlock kParamBlocks[5] = {
 
 } // namespace
 
-TReportEngine::TReportEngine(DbSession &db) : m_db(db) {}
+// The engine's own steps: its core functions.
+class TReportEngine::TCoreSteps : public TReportSteps {
+public:
+    explicit TCoreSteps(TReportEngine &e) : m_e(e) {}
+    void CaptureCurrentValues(const TReportCapture &c) override { m_e.CaptureCurrentValues(c); }
+    void LoadObjectRow(TMySQLQuery &q) override { m_e.LoadObjectRow(q); }
+    TReportRootNames MakeRootNames(int objgr, const QString &tfid, const QString &path) override
+    {
+        return m_e.MakeRootNames(objgr, tfid, path);
+    }
+    void LoadTskNotesText() override { m_e.LoadTskNotesText(); }
+    void LoadTskAttrList() override { m_e.LoadTskAttrList(); }
+    void LoadLoopRow(TMySQLQuery &q) override { m_e.LoadLoopRow(q); }
+    void LoadSubObjectAttrList(int objgr, const QString &tskid) override { m_e.LoadSubObjectAttrList(objgr, tskid); }
+    QString SubstituteFieldTags(const QString &line) override { return m_e.SubstituteFieldTags(line); }
+
+private:
+    TReportEngine &m_e;
+};
+
+TReportEngine::TReportEngine(DbSession &db) : m_db(db), m_core(std::make_unique<TCoreSteps>(*this)) {}
+
+TReportSteps &TReportEngine::step() { return Steps ? *Steps : *m_core; }
 
 TReportEngine::~TReportEngine() = default;
 
@@ -135,6 +157,7 @@ bool TReportEngine::Expand(const QStringList &templateLines, const TReportCaptur
 
     // Filter lines.
     QString typeCondition, names;
+    QStringList typeIds;
     bool controlType = false;
     const QString kObjTypes = QStringLiteral("[VANTREL_REPORT_FILTER_OBJTYPES_");
     const QString kControl = QStringLiteral("[VANTREL_REPORT_FILTER_CURRENT_OBJECT_CONTROL_TYPE]");
@@ -154,8 +177,10 @@ bool TReportEngine::Expand(const QStringList &templateLines, const TReportCaptur
         const QString id = queryString(sql(u"select typeid from task_types where objgr=%1 and typegroup=2 and "
                                            u"typename=%2 and typedeleted=0",
                                            {Env.group, name}));
-        if (!id.isEmpty())
-            typeCondition += QLatin1String("tsktypeid='") + id + QLatin1String("' or ");
+        if (!id.isEmpty()) {
+            typeIds << id;
+            typeCondition += sql(u"tsktypeid=%1 or ", {id});
+        }
     }
     if (!names.isEmpty())
         names.chop(2);
@@ -171,9 +196,11 @@ bool TReportEngine::Expand(const QStringList &templateLines, const TReportCaptur
             break;
         }
 
-    CaptureCurrentValues(capture);
+    m_objectsRead.clear();
+    m_linkedRead.clear();
+    step().CaptureCurrentValues(capture);
 
-    if (controlType && !typeCondition.contains(u'\'' + capture.typeID + u'\'')) {
+    if (controlType && !typeIds.contains(capture.typeID)) {
         refusal.line = -1;
         refusal.text = Env.lang ? Env.lang(2402) + names + Env.lang(2403) : names;
         refusal.caption = Env.lang ? Env.lang(2404) : QString();
@@ -195,6 +222,8 @@ bool TReportEngine::walk(const QStringList &lines, QStringList &output, TReportR
     auto fail = [&](int line) {
         objects.Close();
         linked.Close();
+        m_objectsRead.clear();
+        m_linkedRead.clear();
         output.clear();
         refuse(refusal, line);
         return false;
@@ -229,7 +258,7 @@ bool TReportEngine::walk(const QStringList &lines, QStringList &output, TReportR
             continue;
         }
         if (!isBlockLine(line)) {
-            output << SubstituteFieldTags(line);
+            output << step().SubstituteFieldTags(line);
             idx = next;
             continue;
         }
@@ -245,18 +274,20 @@ bool TReportEngine::walk(const QStringList &lines, QStringList &output, TReportR
                 objOpen = idx;
                 objClose = -1;
                 open(objects, Env.listSql ? Env.listSql(objOpenSub, m_useType, m_typeCondition) : QString());
+                readLoopRows(objects, m_objectsRead, Env.group, "tskid", "tfid", "tskpath", true);
                 ObjLoopSkipping = false;
                 ObjLoopLastPath = ObjLoopLastTFID = QStringLiteral("1");
-                LoadObjectRow(objects);
+                step().LoadObjectRow(objects);
                 objActive = true;
             } else {
                 bool end = objects.Eof;
                 if (!end) {
-                    LoadObjectRow(objects);
+                    step().LoadObjectRow(objects);
                     end = !ObjLoopRowLoaded;
                 }
                 if (end) {
                     objects.Close();
+                    m_objectsRead.clear();
                     objActive = false;
                     next = objClose >= 0 ? objClose + 1 : idx + 1;
                 }
@@ -333,15 +364,18 @@ bool TReportEngine::walk(const QStringList &lines, QStringList &output, TReportR
                         linkOpen = idx;
                         linkClose = -1;
                         open(linked, RowStatement(kind));
-                        LoadLoopRow(linked);
+                        if (kind == rlObjects)
+                            readLoopRows(linked, m_linkedRead, 2, "ptskid", nullptr, nullptr, false);
+                        step().LoadLoopRow(linked);
                         linkActive = true;
                     } else if (linked.Eof) {
                         linked.Close();
+                        m_linkedRead.clear();
                         RepLoopKind = rlNone;
                         linkActive = false;
                         next = linkClose >= 0 ? linkClose + 1 : idx + 1;
                     } else {
-                        LoadLoopRow(linked);
+                        step().LoadLoopRow(linked);
                     }
                 } else if (line.contains(end)) {
                     matched = true;

@@ -1,9 +1,26 @@
 // The technical-information report: its sections from a real database, escaping, and no secrets.
 #include "DbSession.h"
+#include "Mainunit.h"
+#include "ProgramDir.h"
 #include "SupportReport.h"
 #include "TestEnv.h"
 
+#include <QAction>
+#include <QDesktopServices>
+#include <QUrl>
 #include <gtest/gtest.h>
+
+namespace {
+
+class UrlRecorder : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl &url) { urls << url; }
+};
+
+} // namespace
 
 TEST(SupportReport, ValuesAreEscapedAndSecretsLeftOut)
 {
@@ -57,3 +74,35 @@ TEST(SupportReport, WithoutConnectionTheTablesAreEmptyButTheReportIsWhole)
     EXPECT_FALSE(lines.contains("<H1>OS version information</H1>"));
     EXPECT_EQ(lines.last(), "</BODY></HTML>");
 }
+
+// The help menu's support report is written beside the program and shown; where no program can show it, the
+// user is told where the file is.
+TEST(SupportReport, TheCommandShowsTheFileOrSaysWhereItIs)
+{
+    auto w = std::make_unique<TFormMain>();
+    w->Session = TestEnv::newSession();
+    w->LangStrings = TestEnv::numberedTexts();
+    w->LangStrings[2770] = "not shown: %s";
+    const QString path = ProgramDir::file("dbinfo.html");
+    QFile::remove(path);
+    // Nothing on this machine opens files for the offscreen platform.
+    const QByteArray searchPath = qgetenv("PATH");
+    qputenv("PATH", "/nonexistent");
+    TestEnv::resetBoxes();
+    w->N104->trigger();
+    qputenv("PATH", searchPath);
+    EXPECT_TRUE(QFileInfo(path).size() > 0);
+    ASSERT_EQ(TestEnv::boxes().shown.size(), 1);
+    EXPECT_EQ(TestEnv::boxes().shown[0].text, "not shown: " + path);
+    EXPECT_EQ(TestEnv::boxes().shown[0].caption, "L1317");
+
+    UrlRecorder rec;
+    QDesktopServices::setUrlHandler("file", &rec, "open");
+    TestEnv::resetBoxes();
+    w->N104->trigger();
+    QDesktopServices::unsetUrlHandler("file");
+    EXPECT_TRUE(TestEnv::boxes().shown.isEmpty());
+    EXPECT_EQ(rec.urls, QList<QUrl>{QUrl::fromLocalFile(path)});
+}
+
+#include "test_support_report.moc"

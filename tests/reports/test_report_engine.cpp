@@ -2,8 +2,14 @@
 // filters, the objects loop, the linked-data loops and sums, in English and Russian, and every malformed
 // construct.
 #include "ReportFixture.h"
+#include "ReportOutput.h"
 #include "ReportText.h"
+#include "SqlText.h"
 #include "TestEnv.h"
+#include "TskListQuery.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -174,6 +180,160 @@ TEST_P(ReportEngineTest, TypeFilterLines)
                     "ok"});
     EXPECT_TRUE(r.ok);
     EXPECT_EQ(r.lines, QStringList{"ok"});
+}
+
+// A type id from the catalog goes into the loop's condition as a quoted value: one that reads as SQL selects
+// nothing, and the type check still finds it.
+TEST_P(ReportEngineTest, AHostileTypeIdStaysAValue)
+{
+    const QString hostile = QStringLiteral("' or ''='");
+    ASSERT_TRUE(s_db->Exec(SqlText::sql(u"insert into task_types (objgr,typegroup,typeid,typename,typeiconc,"
+                                        u"typedeleted) values (0,2,%1,'Hostile',1,0)",
+                                        {hostile})));
+    TReportCapture c = captureTask1();
+    c.typeID = hostile;
+    const TRun r = expand(*e,
+                          {"[VANTREL_REPORT_FILTER_OBJTYPES_(Hostile)]",
+                           "[VANTREL_REPORT_FILTER_CURRENT_OBJECT_CONTROL_TYPE]", "[VANTREL_OBJECTS_LOOP]",
+                           "[VANTREL_OBJECTS_CURRENT_NAME]", "[/VANTREL_OBJECTS_LOOP]"},
+                          c);
+    ASSERT_TRUE(s_db->Exec("delete from task_types where typename='Hostile'"));
+    ASSERT_TRUE(r.ok) << r.refusal.text.toStdString();
+    // No row: the body once, with the current object.
+    EXPECT_EQ(r.lines, QStringList{"Alpha &lt;b&gt;bold&lt;/b&gt;"});
+
+    // A current type id that reads as two of the filter's ids is neither of them.
+    c = captureTask1();
+    c.typeID = typeId(0, 2, 1) + "' or tsktypeid='" + typeId(0, 2, 2);
+    const TRun t = expand(*e,
+                          {"[VANTREL_REPORT_FILTER_OBJTYPES_(Task)]", "[VANTREL_REPORT_FILTER_OBJTYPES_(Milestone)]",
+                           "[VANTREL_REPORT_FILTER_CURRENT_OBJECT_CONTROL_TYPE]", "x"},
+                          c);
+    EXPECT_FALSE(t.ok);
+    EXPECT_EQ(t.refusal.caption, lang(2404));
+}
+
+// The objects loop reads its rows' ancestors, notes and attributes in a few statements, however many rows it
+// has; and the run calls its steps by name, in their order, through the steps it is given.
+TEST_P(ReportEngineTest, TheObjectsLoopReadsPerLoopAndCallsItsStepsInOrder)
+{
+    const QString row = "[VANTREL_OBJECTS_CURRENT_FULLNAME] [VANTREL_OBJECTS_CURRENT_DOCUMENT_PLAINTEXT] " + kBySum +
+                        "Cost)]";
+    auto statements = [&](const char *open, const char *close) {
+        const TRun r = expand(*e, {open, row, close});
+        EXPECT_TRUE(r.ok);
+        return std::make_pair(e->Statements(), r.lines.size());
+    };
+    const auto all = statements("[VANTREL_OBJECTS_LOOP]", "[/VANTREL_OBJECTS_LOOP]");
+    const auto subtree = statements("[VANTREL_OBJECTS_LOOP_CURRENT]", "[/VANTREL_OBJECTS_LOOP_CURRENT]");
+    EXPECT_EQ(all.second, 9);
+    EXPECT_EQ(subtree.second, 3);
+    EXPECT_EQ(all.first, subtree.first);
+    EXPECT_LE(all.first, 8);
+
+    struct Recorder : TReportSteps {
+        explicit Recorder(TReportEngine &e) : e(e) {}
+        TReportEngine &e;
+        QStringList calls;
+        void CaptureCurrentValues(const TReportCapture &c) override
+        {
+            calls << "Capture";
+            e.CaptureCurrentValues(c);
+        }
+        void LoadObjectRow(TMySQLQuery &q) override
+        {
+            calls << "Row";
+            e.LoadObjectRow(q);
+        }
+        TReportRootNames MakeRootNames(int g, const QString &tfid, const QString &path) override
+        {
+            calls << "Roots";
+            return e.MakeRootNames(g, tfid, path);
+        }
+        void LoadTskNotesText() override
+        {
+            calls << "Notes";
+            e.LoadTskNotesText();
+        }
+        void LoadTskAttrList() override
+        {
+            calls << "Attrs";
+            e.LoadTskAttrList();
+        }
+        void LoadLoopRow(TMySQLQuery &q) override
+        {
+            calls << "Loop";
+            e.LoadLoopRow(q);
+        }
+        void LoadSubObjectAttrList(int g, const QString &id) override
+        {
+            calls << "SubAttrs";
+            e.LoadSubObjectAttrList(g, id);
+        }
+        QString SubstituteFieldTags(const QString &line) override
+        {
+            calls << "Tags";
+            return e.SubstituteFieldTags(line);
+        }
+    } steps(*e);
+    e->Steps = &steps;
+    const TRun r = expand(*e, {"[VANTREL_OBJECTS_LOOP_OBJECTS]", kSubByType + "Weight)_VALUE]",
+                               "[/VANTREL_OBJECTS_LOOP_OBJECTS]", "[VANTREL_OBJECTS_LOOP_CURRENT]",
+                               "[VANTREL_OBJECTS_CURRENT_NAME]", "[/VANTREL_OBJECTS_LOOP_CURRENT]"});
+    e->Steps = nullptr;
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.lines.value(0), "7kg");
+    EXPECT_EQ(steps.calls.join(' '), "Capture Roots Notes Attrs Loop SubAttrs Tags "
+                                     "Row Roots Notes Attrs Tags Row Roots Notes Attrs Tags Row Roots Notes Attrs Tags");
+}
+
+// Every template the installation brings runs over its group's folder and gives a whole page, every tag replaced.
+TEST_P(ReportEngineTest, EveryShippedTemplateMakesAPage)
+{
+    const QString css = QStringLiteral(VANTREL_BIN_DIR "/repstylus/st.css");
+    EXPECT_TRUE(QFileInfo(css).size() > 0);
+    const QString names[5] = {"Alpha &lt;b&gt;bold&lt;/b&gt;", "Carl &amp; Co", "Obj | one", "Unit &lt;one&gt;",
+                              "Mail 1"};
+    for (int g = 0; g < 5; ++g) {
+        const QStringList files =
+            QDir(QStringLiteral(VANTREL_BIN_DIR "/reports%1").arg(g)).entryList({"*.html"}, QDir::Files);
+        EXPECT_EQ(files.size(), 1) << g;
+        for (const QString &file : files) {
+            SCOPED_TRACE(file.toStdString());
+            QStringList lines;
+            QString error;
+            ASSERT_TRUE(ReportOutput::readTemplate(QStringLiteral(VANTREL_BIN_DIR "/reports%1/").arg(g) + file, lines,
+                                                   error));
+            e->Env.group = g;
+            e->Env.cssFile = css;
+            e->Env.listSql = [g](bool subtree, bool useType, const QString &condition) {
+                TskListQuery::TInputs in;
+                in.scope.objgr = g;
+                in.tfid = folderOf(g);
+                in.tfpath = QStringLiteral("00001.00002.00001.");
+                in.today = QDate(2026, 12, 15);
+                TskListQuery::TArgs args;
+                args.currentSubtreeOnly = subtree;
+                args.useTypeCondition = useType;
+                args.typeCondition = condition;
+                return TskListQuery::build(in, args, TskListQuery::sessionServices(*s_db, 0)).sql;
+            };
+            TReportCapture c;
+            c.tfName = QStringLiteral("Folder %1").arg(g);
+            c.tfPath = QStringLiteral("00001.00002.00001.");
+            c.tskTFID = folderOf(g);
+            const TRun r = expand(*e, lines, c);
+            ASSERT_TRUE(r.ok) << r.refusal.text.toStdString();
+            const QString page = r.lines.join('\n');
+            // One task's name holds a tag's text as a value.
+            const QString tags = QString(page).remove("Epsilon [VANTREL_OBJECTS_CURRENT_TSKID]");
+            EXPECT_FALSE(tags.contains("[VANTREL_") || tags.contains("[/VANTREL_") || tags.contains("[CSS_FILE]"))
+                << page.toStdString();
+            EXPECT_TRUE(page.contains("href=\"" + css + "\"")) << page.toStdString();
+            EXPECT_TRUE(page.contains(names[g] + "</td>")) << page.toStdString();
+            EXPECT_TRUE(page.endsWith("</html>"));
+        }
+    }
 }
 
 // Condition blocks on the report object, the options and the counts of linked data.

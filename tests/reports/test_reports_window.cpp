@@ -27,6 +27,10 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QToolBar>
+#include <QApplication>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -276,8 +280,9 @@ TEST_F(ReportsWindowTest, TheShownReportPrintsPreviewsAndSetsUpThePageOnTheMainP
     QPrinter &printer = w->MainPrinter();
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(pdf);
-    bool loaded = false, cancelPrint = false;
+    bool loaded = false, cancelPrint = false, fitsWidth = false, noticeShown = false, closedByEscape = false;
     int printDialogs = 0, setupDialogs = 0, previewPages = -1;
+    QRect previewPlace;
     MsgDlg::setDialogResponder([&](QDialog *d) {
         if (auto *p = qobject_cast<QPrintDialog *>(d)) {
             ++printDialogs;
@@ -290,8 +295,17 @@ TEST_F(ReportsWindowTest, TheShownReportPrintsPreviewsAndSetsUpThePageOnTheMainP
             return int(QDialog::Accepted);
         }
         if (auto *p = qobject_cast<QPrintPreviewDialog *>(d)) {
+            previewPlace = QRect(p->pos(), p->size());
             auto *view = p->findChild<QPrintPreviewWidget *>();
             if (view) {
+                fitsWidth = view->zoomMode() == QPrintPreviewWidget::FitToWidth;
+                // The notice stands while the pages are made.
+                QTimer watch;
+                QObject::connect(&watch, &QTimer::timeout, [&] {
+                    for (QWidget *t : QApplication::topLevelWidgets())
+                        noticeShown = noticeShown || (t->objectName() == "FormPleaseWait" && t->isVisible());
+                });
+                watch.start(1);
                 view->updatePreview();
                 previewPages = view->pageCount();
             }
@@ -310,6 +324,12 @@ TEST_F(ReportsWindowTest, TheShownReportPrintsPreviewsAndSetsUpThePageOnTheMainP
             f->ToolButton2->trigger();
             f->ToolButton4->trigger();
             f->ToolButton5->trigger();
+            // Escape closes the window while the page has the focus.
+            f->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(f, 10000));
+            f->wbDocument->setFocus();
+            QTest::keyClick(f->wbDocument->focusProxy() ? f->wbDocument->focusProxy() : f->wbDocument, Qt::Key_Escape);
+            closedByEscape = !f->isVisible() && f->result() == QDialog::Accepted;
         }
         f->hide();
         return int(QDialog::Accepted);
@@ -323,6 +343,16 @@ TEST_F(ReportsWindowTest, TheShownReportPrintsPreviewsAndSetsUpThePageOnTheMainP
     EXPECT_EQ(bytes(pdf).left(5), "%PDF-");
     EXPECT_GT(bytes(pdf).size(), 1000);
     EXPECT_GE(previewPages, 1);
+    // The preview opens at a readable size that fits the screen, the page width fitted, after the notice.
+    const QRect room = w->HTMLReportForm().screen()->availableGeometry();
+    EXPECT_TRUE(room.contains(previewPlace)) << previewPlace.width() << "x" << previewPlace.height();
+    EXPECT_LE(previewPlace.width(), 1024);
+    EXPECT_LE(previewPlace.height(), 768 - 40);
+    EXPECT_GE(previewPlace.width(), std::min(900, room.width() - 40));
+    EXPECT_GE(previewPlace.height(), std::min(600, room.height() - 80));
+    EXPECT_TRUE(fitsWidth);
+    EXPECT_TRUE(noticeShown);
+    EXPECT_TRUE(closedByEscape);
 }
 
 TEST_F(ReportsWindowTest, PublishingWritesTheArchiveAndACancelledPublishLeavesShowingMode)
@@ -353,8 +383,10 @@ TEST_F(ReportsWindowTest, PublishingWritesTheArchiveAndACancelledPublishLeavesSh
         }
         return int(QDialog::Accepted);
     });
+    w->LangStrings[2769] = "published to %s";
     w->MenuReportPublishPortal->trigger();
-    EXPECT_TRUE(shown().isEmpty()) << shown().join("\n").toStdString();
+    // The user is told where the archive went.
+    EXPECT_EQ(shown(), QStringList{"published to " + zip + "/L268"});
     EXPECT_EQ(shows, 0);
     ZipArchive z;
     ASSERT_TRUE(z.open(zip, ZipArchive::ReadOnly));
