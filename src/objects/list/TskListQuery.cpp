@@ -347,21 +347,21 @@ TBuild build(const TInputs &in, const TArgs &args, const TServices &svc)
     if (stdText == QLatin1String("-"))
         stdText.clear();
     const QString ownText = FilterExpr::oneLine(in.folderFilter).trimmed();
+    // A filter or search folder lists only objects of the folders the user may see, as the folder tree shows them.
+    const QString rights = QStringLiteral(" and ") + (in.userTaskFolders.isEmpty() ? QStringLiteral("tsktfpath=''")
+                                                                                  : u'(' + in.userTaskFolders + u')');
     if (filterFolder) {
         if (ownText == QLatin1String("-"))
             return out;
         if (ownText.isEmpty()) {
-            w.clear();
+            w = rights;
         } else {
             const auto x = apply(ownText, TSource::FolderFilter, in.folderName);
             if (!x)
                 return out;
-            w = QStringLiteral("and ") + *x;
+            w = QStringLiteral("and ") + *x + rights;
         }
     } else if (searchFolder) {
-        // A search finds only objects of the folders the user may see, as the folder tree shows them.
-        const QString rights = QStringLiteral(" and ") + (in.userTaskFolders.isEmpty() ? QStringLiteral("tsktfpath=''")
-                                                                                      : u'(' + in.userTaskFolders + u')');
         if (in.universalSearchMode == 1) {
             const QString expr = FilterExpr::oneLine(in.universalSearchExpr);
             // An expression of three characters or fewer is no condition: nothing is listed.
