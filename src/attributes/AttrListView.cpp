@@ -5,6 +5,8 @@
 #include "ImageList.h"
 #include "LocaleProvider.h"
 
+#include <limits>
+
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QComboBox>
@@ -247,6 +249,8 @@ QWidget *TAttrItemDelegate::createEditor(QWidget *parent, const QStyleOptionView
                                                          : QStringLiteral("AttributeCaptionEdit"));
         if (s.editor == TAttrEditSpec::Mask)
             e->setInputMask(s.mask);
+        else
+            e->setMaxLength(std::numeric_limits<int>::max()); // the column's limit is checked on the write
         w = e;
         break;
     }

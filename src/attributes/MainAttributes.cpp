@@ -6,6 +6,7 @@
 #include "AttrEditText.h"
 #include "AttrListView.h"
 #include "AttrStore.h"
+#include "ColumnLimit.h"
 #include "AttrTypeSettings.h"
 #include "AttrTypeStore.h"
 #include "DbSession.h"
@@ -31,6 +32,7 @@ namespace {
 constexpr int kLangNoDefaultType = 1740;
 constexpr int kLangNoDefaultTypeCaption = 1741;
 constexpr int kLangValueNotStored = 1742;
+constexpr int kLangTextTooLong = 2787;
 constexpr int kLangAttrCaption = 1743;
 constexpr int kLangLaunchFailed = 1744;
 constexpr int kLangLaunchCaption = 1745;
@@ -637,7 +639,9 @@ void TFormMain::AttrListEdited(int g, int row, const QString &s)
     if (!db)
         return;
     const QString id = l->rowId(row);
-    if (AttrStore::setValue(*db, CurrentObjectGR, g, CurrentTskID, id, s, st)) {
+    const ColumnLimit::Limit limit = ColumnLimit::of(*db, QStringLiteral("task_attributes"), QStringLiteral("attrname"));
+    const bool fits = ColumnLimit::fits(s, limit);
+    if (fits && AttrStore::setValue(*db, CurrentObjectGR, g, CurrentTskID, id, s, st)) {
         l->setText(row, 0, s);
         l->setText(row, 3, QString::number(s.size()));
         return;
@@ -646,7 +650,11 @@ void TFormMain::AttrListEdited(int g, int row, const QString &s)
     const QString stored = AttrStore::storedValue(*db, CurrentObjectGR, g, CurrentTskID, id);
     l->setText(row, 0, stored);
     l->setText(row, 3, QString::number(stored.size()));
-    MsgDlg::show(Lang(kLangValueNotStored), Lang(kLangAttrCaption), MsgDlg::Ok, MsgDlg::Error);
+    if (!fits)
+        MsgDlg::show(ColumnLimit::refusal(Lang(kLangTextTooLong), limit, s), Lang(kLangAttrCaption), MsgDlg::Ok,
+                     MsgDlg::Warning);
+    else
+        MsgDlg::show(Lang(kLangValueNotStored), Lang(kLangAttrCaption), MsgDlg::Ok, MsgDlg::Error);
 }
 
 // ---- type change, clipboard, the type's application ----

@@ -25,6 +25,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace AttrFixture;
 
 namespace {
@@ -404,6 +406,49 @@ TEST_F(AttrWindowTest, EachEditorStoresItsValueByKind)
     edit(0);
     EXPECT_FALSE(list()->isEditing());
     EXPECT_EQ(shown(), QStringList({"L163"}));
+}
+
+TEST_F(AttrWindowTest, AValueLongerThanItsColumnIsRefusedWithItsLimitAndNothingIsStored)
+{
+    const QString text = "20261201000000000001", memo = "20261201000000000002";
+    addAttr(db(), 1, kTsk, 1, text, "", tText, 0);
+    addAttr(db(), 1, kTsk, 1, memo, "", tMemo, 1);
+    showMainPage();
+    w->LangStrings[2787] = "up to %1 bytes, %2 Latin, takes %3";
+    // A utf8mb4 TEXT column: 65,535 bytes; a four-byte character shows that bytes are counted.
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+    const QString atLimit = QString(65531, u'a') + emoji, over = QString(65532, u'a') + emoji;
+    auto lineEdit = [&](int row, const QString &value) {
+        list()->selectRow(row);
+        key(list(), Qt::Key_F2);
+        QLineEdit *e = list()->findChild<QLineEdit *>("AttributeCaptionEdit");
+        ASSERT_NE(e, nullptr);
+        e->setText(value);
+        key(e, Qt::Key_Return);
+    };
+    auto memoEdit = [&](int row, const QString &value) {
+        list()->selectRow(row);
+        key(list(), Qt::Key_F2);
+        ASSERT_FALSE(w->AttributeMemo->isHidden());
+        w->AttributeMemo->setPlainText(value);
+        key(w->AttributeMemo, Qt::Key_Return, Qt::ControlModifier);
+    };
+    struct Case {
+        QString id;
+        int row;
+        std::function<void(int, const QString &)> edit;
+    } cases[] = {{text, 0, lineEdit}, {memo, 1, memoEdit}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.row);
+        TestEnv::resetBoxes();
+        c.edit(c.row, atLimit);
+        EXPECT_TRUE(stored(c.id) == atLimit);
+        EXPECT_TRUE(shown().isEmpty());
+        c.edit(c.row, over);
+        EXPECT_EQ(shown(), QStringList{"up to 65535 bytes, 65535 Latin, takes 65536"});
+        EXPECT_TRUE(stored(c.id) == atLimit);
+        EXPECT_TRUE(list()->text(c.row, 0) == atLimit);
+    }
 }
 
 TEST_F(AttrWindowTest, AFailedUpdateShowsTheStoredValueWithOneMessage)

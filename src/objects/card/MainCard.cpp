@@ -5,6 +5,7 @@
 #include "BuildHelpers.h"
 #include "BuiltinIds.h"
 #include "CardRow.h"
+#include "ColumnLimit.h"
 #include "DatePicker.h"
 #include "DateText.h"
 #include "DbSession.h"
@@ -32,6 +33,8 @@
 #include "TskListView.h"
 #include "WindowHooks.h"
 
+#include <limits>
+
 using namespace TskListColumns;
 
 namespace {
@@ -39,6 +42,21 @@ namespace {
 constexpr int kLangObjectGone = 1397;
 constexpr int kLangWriteFailed = 1398;
 constexpr int kLangCardCaption = 1399;
+constexpr int kLangTextTooLong = 2787;
+
+// Whether text fits whole into its column of task_tasks; otherwise the user is told how long it may be.
+bool cardTextFits(TFormMain &m, const QString &column, const QString &text)
+{
+    if (!m.Session)
+        return true;
+    const ColumnLimit::Limit l = ColumnLimit::of(*m.Session, QStringLiteral("task_tasks"), column);
+    if (ColumnLimit::fits(text, l))
+        return true;
+    m.WriteTrace(QStringLiteral("Card edit refused, the text is too long for ") + column);
+    MsgDlg::show(ColumnLimit::refusal(m.Lang(kLangTextTooLong), l, text), m.Lang(kLangCardCaption), MsgDlg::Ok,
+                 MsgDlg::Warning);
+    return false;
+}
 
 void enable(QAction *a, bool on)
 {
@@ -178,6 +196,10 @@ void TFormMain::initCardEditors()
                 c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
             }
     }
+    // The line editors take any length: the column's limit is checked on the write, never cut here.
+    for (QLineEdit *e : {eTskName, eTskNextaction})
+        if (e)
+            e->setMaxLength(std::numeric_limits<int>::max());
     if (eTskName)
         connect(eTskName, &QLineEdit::textChanged, this, [this] { eTskNameChange(); });
     if (eTskComment)
@@ -610,6 +632,10 @@ void TFormMain::eTskNameChange()
     if (!TskEditAllowed() || CurrentTskID.isEmpty())
         return;
     const QString name = eTskName->text();
+    if (!cardTextFits(*this, QStringLiteral("tskname"), name)) {
+        ReloadTskCard();
+        return;
+    }
     if (!WriteTskField(QStringLiteral("tskname"), SqlText::quoted(name), stamp))
         return;
     const QString caption = CardRow::rowCaption(CurrentTskPath, name, ObjTreeAlignMethod, ObjTreeAlignCount);
@@ -625,6 +651,10 @@ void TFormMain::ListViewTasksEdited(TTskListItem *item, QString &text)
     const QString name = text;
     if (!(CurrentTskRights() & urEdit)) {
         MsgDlg::show(Lang(163), Lang(164), MsgDlg::Ok);
+        text = item->text(0);
+        return;
+    }
+    if (!cardTextFits(*this, QStringLiteral("tskname"), name)) {
         text = item->text(0);
         return;
     }
@@ -662,6 +692,10 @@ void TFormMain::eTskCommentChange()
     if (!TskEditAllowed() || CurrentTskID.isEmpty())
         return;
     const QString text = memoToStored(eTskComment->toPlainText());
+    if (!cardTextFits(*this, QStringLiteral("tskcomment"), text)) {
+        ReloadTskCard();
+        return;
+    }
     if (WriteTskField(QStringLiteral("tskcomment"), SqlText::quoted(text), stamp))
         SetTskListCell(SelectedTskItem(), tlcComment, text);
 }
@@ -692,6 +726,10 @@ void TFormMain::eTskResultChange()
     if (!TskEditAllowed() || CurrentTskID.isEmpty())
         return;
     const QString text = memoToStored(eTskResult->toPlainText());
+    if (!cardTextFits(*this, QStringLiteral("tskresult"), text)) {
+        ReloadTskCard();
+        return;
+    }
     if (WriteTskField(QStringLiteral("tskresult"), SqlText::quoted(text), stamp))
         SetTskListCell(SelectedTskItem(), tlcResult, entryCell(cbeTskResult, text));
 }
@@ -716,6 +754,10 @@ void TFormMain::eTskNextactionChange()
     if (!TskEditAllowed() || CurrentTskID.isEmpty())
         return;
     const QString text = eTskNextaction->text();
+    if (!cardTextFits(*this, QStringLiteral("tsknextaction"), text)) {
+        ReloadTskCard();
+        return;
+    }
     if (WriteTskField(QStringLiteral("tsknextaction"), SqlText::quoted(text), stamp))
         SetTskListCell(SelectedTskItem(), tlcNextAction, entryCell(cbeTskNextaction, text));
 }

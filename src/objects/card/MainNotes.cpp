@@ -1,6 +1,7 @@
 // The notes of the current object: loading them into the editor and saving them when due.
 #include "Mainunit.h"
 
+#include "ColumnLimit.h"
 #include "DbSession.h"
 #include "MsgDlg.h"
 #include "NotesStore.h"
@@ -15,6 +16,7 @@
 
 namespace {
 constexpr int kLangNotesLost = 1573;
+constexpr int kLangNotesTooLong = 2788;
 
 // The document's lines joined by CR LF, as the search text is made of.
 QString notesPlainLines(const QTextDocument &doc)
@@ -65,13 +67,24 @@ void TFormMain::LoadTskNotes()
 }
 
 namespace {
-// Stores the editor's document as the notes of object (g, tskid); false when a statement failed.
-bool storeNotes(DbSession &db, int g, const QString &tskid, const QTextDocument &doc)
+enum class NotesWrite { Stored, TooLong, Failed };
+
+// Stores the editor's document as the notes of object (g, tskid). A document too long for its column is not
+// stored; refusal then holds the message that says so.
+NotesWrite storeNotes(TFormMain &m, DbSession &db, int g, const QString &tskid, const QTextDocument &doc,
+                      QString &refusal)
 {
-    const QString search = NotesStore::searchText(notesPlainLines(doc));
     const QByteArray rtf = Rtf::writeDocument(doc);
+    const ColumnLimit::Limit limit = ColumnLimit::of(db, QStringLiteral("task_notes"), QStringLiteral("tsknotes"));
+    const QString stored = NotesStore::toStored(rtf);
+    if (!ColumnLimit::fits(stored, limit)) {
+        m.WriteTrace(QStringLiteral("Notes refused, too long: ") + tskid);
+        refusal = ColumnLimit::refusal(m.Lang(kLangNotesTooLong), limit, stored);
+        return NotesWrite::TooLong;
+    }
+    const QString search = NotesStore::searchText(notesPlainLines(doc));
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"));
-    return NotesStore::save(db, g, tskid, rtf, search, stamp);
+    return NotesStore::save(db, g, tskid, rtf, search, stamp) ? NotesWrite::Stored : NotesWrite::Failed;
 }
 } // namespace
 
@@ -82,7 +95,14 @@ void TFormMain::RichEditTskNotesChange()
         CurrentTskID.isEmpty() || !ed->document()->isModified())
         return;
     QTextDocument &doc = *ed->document();
-    if (!storeNotes(*Session, CurrentObjectGR, CurrentTskID, doc)) {
+    QString refusal;
+    const NotesWrite written = storeNotes(*this, *Session, CurrentObjectGR, CurrentTskID, doc, refusal);
+    if (written == NotesWrite::TooLong) {
+        // The changes stay in the editor, still modified, to be shortened.
+        MsgDlg::show(refusal, Lang(361), MsgDlg::Ok, MsgDlg::Warning);
+        return;
+    }
+    if (written != NotesWrite::Stored) {
         // The changes stay in the editor, still modified, for the next save.
         if (!TskNotesSaveFailReported) {
             TskNotesSaveFailReported = true;
@@ -105,7 +125,12 @@ void TFormMain::StoreLoadedTskNotes()
         !ed->document()->isModified())
         return;
     QTextDocument &doc = *ed->document();
-    if (!storeNotes(*Session, TskNotesGR, TskNotesTskID, doc)) {
+    QString refusal;
+    const NotesWrite written = storeNotes(*this, *Session, TskNotesGR, TskNotesTskID, doc, refusal);
+    if (written == NotesWrite::TooLong) {
+        // The load that follows replaces the editor's content: the user is told that nothing was stored.
+        MsgDlg::show(refusal, Lang(361), MsgDlg::Ok, MsgDlg::Warning);
+    } else if (written == NotesWrite::Failed) {
         // The load that follows replaces the editor's content: the changes are lost, and the user is told.
         WriteTrace(QStringLiteral("Notes not stored: ") + TskNotesTskID);
         MsgDlg::show(Lang(kLangNotesLost), Lang(361), MsgDlg::Ok, MsgDlg::Warning);

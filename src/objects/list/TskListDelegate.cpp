@@ -13,6 +13,7 @@
 #include <QRawFont>
 #include <QTextLayout>
 #include <cmath>
+#include <limits>
 
 using namespace TskListColumns;
 
@@ -102,7 +103,11 @@ QWidget *TTskListDelegate::createEditor(QWidget *parent, const QStyleOptionViewI
     bool allow = item != nullptr;
     if (item)
         m_main->ListViewTasksEditing(item, allow);
-    return allow ? QStyledItemDelegate::createEditor(parent, option, index) : nullptr;
+    QWidget *editor = allow ? QStyledItemDelegate::createEditor(parent, option, index) : nullptr;
+    // The name takes any length: its column's limit is checked on the write, never cut here.
+    if (auto *line = qobject_cast<QLineEdit *>(editor))
+        line->setMaxLength(std::numeric_limits<int>::max());
+    return editor;
 }
 
 void TTskListDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const

@@ -6,6 +6,7 @@
 
 #include "TskListView.h"
 #include "BarItems.h"
+#include "ColumnLimit.h"
 #include "ControlState.h"
 #include "DbSession.h"
 #include "FolderCommands.h"
@@ -36,6 +37,8 @@
 #include <QTextEdit>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
+
+#include <limits>
 
 namespace {
 
@@ -253,9 +256,11 @@ void TFormMain::initFolderCommands()
     if (QComboBox *c = cbeTFStatus)
         connect(c, &QComboBox::activated, this, [this] { cbeTFStatusSelect(); });
     auto onChange = [this](QWidget *w, void (TFormMain::*fn)()) {
-        if (auto *e = qobject_cast<QLineEdit *>(w))
+        if (auto *e = qobject_cast<QLineEdit *>(w)) {
+            // Any length is taken: the column's limit is checked on the write, never cut here.
+            e->setMaxLength(std::numeric_limits<int>::max());
             connect(e, &QLineEdit::textChanged, this, [this, fn] { (this->*fn)(); });
-        else if (auto *p = qobject_cast<QPlainTextEdit *>(w))
+        } else if (auto *p = qobject_cast<QPlainTextEdit *>(w))
             connect(p, &QPlainTextEdit::textChanged, this, [this, fn] { (this->*fn)(); });
         else if (auto *t = qobject_cast<QTextEdit *>(w))
             connect(t, &QTextEdit::textChanged, this, [this, fn] { (this->*fn)(); });
@@ -436,7 +441,21 @@ void TFormMain::LoadTFProperties()
 // Writes one column of the current folder from a panel editor, under the edit right.
 namespace {
 enum class PanelWrite { Refused, Nothing, Written };
+constexpr int kLangTextTooLong = 2787;
+constexpr int kLangFolderCaption = 2789;
+
+// Whether text fits whole into its column of task_folders; otherwise the user is told how long it may be.
+bool folderTextFits(TFormMain &m, const QString &column, const QString &text)
+{
+    const ColumnLimit::Limit l = ColumnLimit::of(*m.Session, QStringLiteral("task_folders"), column);
+    if (ColumnLimit::fits(text, l))
+        return true;
+    m.WriteTrace(QStringLiteral("Folder edit refused, the text is too long for ") + column);
+    MsgDlg::show(ColumnLimit::refusal(m.Lang(kLangTextTooLong), l, text), m.Lang(kLangFolderCaption), MsgDlg::Ok,
+                 MsgDlg::Warning);
+    return false;
 }
+} // namespace
 
 static PanelWrite writePanelColumn(TFormMain &m, const QString &column, const QString &value, bool modified)
 {
@@ -450,6 +469,12 @@ static PanelWrite writePanelColumn(TFormMain &m, const QString &column, const QS
     }
     if (m.CurrentTFID.isEmpty() || !modified || !m.DBConnected())
         return PanelWrite::Nothing;
+    if (!folderTextFits(m, column, value)) {
+        // The panel shows what is stored.
+        FlagScope loading(m.TFCardLoading);
+        m.LoadTFProperties();
+        return PanelWrite::Refused;
+    }
     FolderEdit::setFolderColumn(*m.Session, m.CurrentObjectGR, m.CurrentTFID, column, value,
                                 FolderEdit::stamp(QDateTime::currentDateTime()));
     return PanelWrite::Written;
@@ -529,6 +554,15 @@ void TFormMain::TreeViewTaskFoldersEdited(QTreeWidgetItem *node, const QString &
     }
     if (CurrentTFID.isEmpty() || !DBConnected())
         return;
+    if (!folderTextFits(*this, QStringLiteral("tfname"), s)) {
+        if (node) {
+            const FolderEdit::FolderRow row = FolderEdit::readFolder(*Session, CurrentObjectGR, ItemData::data(node));
+            const QSignalBlocker block(TreeViewTaskFolders);
+            if (row.found)
+                node->setText(0, row.name);
+        }
+        return;
+    }
     setEditorText(eTFName, s);
     if (FolderEdit::setFolderColumn(*Session, CurrentObjectGR, CurrentTFID, QStringLiteral("tfname"), s,
                                     FolderEdit::stamp(QDateTime::currentDateTime())))

@@ -3,6 +3,8 @@
 // refusals, and the type and priority changes over a subtree.
 #include "DatePicker.h"
 #include "DbSession.h"
+#include "NotesStore.h"
+#include "RtfDocument.h"
 #include "ItemData.h"
 #include "LocaleProvider.h"
 #include "Mainunit.h"
@@ -30,6 +32,8 @@
 #include <QTreeWidget>
 #include "TskListView.h"
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace TskListColumns;
 using SqlText::sql;
@@ -340,6 +344,55 @@ TEST_F(CardWindowTest, NamesRoundTripThroughTheCardAndTheListRename)
     EXPECT_EQ(w->eTskName->text(), "From the list");
 }
 
+TEST_F(CardWindowTest, ATextLongerThanItsColumnIsRefusedWithItsLimitAndNothingIsStored)
+{
+    const QString a = addObject(0, "00001.");
+    openModule(0);
+    choose(a);
+    w->LangStrings[2787] = "up to %1 bytes, %2 Latin, takes %3";
+    // The columns are utf8mb4 TEXT: 65,535 bytes. Two-byte letters show that bytes are counted, not characters.
+    const QString atLimit = QString(32767, QChar(0x044F)) + "a";
+    const QString over = QString(32768, QChar(0x044F));
+    const QString refusal = "up to 65535 bytes, 65535 Latin, takes 65536/L1399";
+    auto listRename = [&](const QString &text) {
+        w->ListViewTasks->editItem(row(a), 0);
+        auto *editor = w->ListViewTasks->viewport()->findChild<QLineEdit *>();
+        ASSERT_NE(editor, nullptr);
+        editor->setText(text);
+        emit w->ListViewTasks->itemDelegate()->commitData(editor);
+        emit w->ListViewTasks->itemDelegate()->closeEditor(editor);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    struct Case {
+        const char *column;
+        std::function<void(const QString &)> edit;
+        std::function<QString()> shownText;
+    };
+    const Case cases[] = {
+        {"tskname", [&](const QString &t) { w->eTskName->setText(t); }, [&] { return w->eTskName->text(); }},
+        {"tskname", listRename, [&] { return row(a)->text(0).mid(3); }},
+        {"tskcomment", [&](const QString &t) { w->eTskComment->setPlainText(t); },
+         [&] { return w->eTskComment->toPlainText(); }},
+        {"tskresult", [&](const QString &t) { w->eTskResult->setPlainText(t); },
+         [&] { return w->eTskResult->toPlainText(); }},
+        {"tsknextaction", [&](const QString &t) { w->eTskNextaction->setText(t); },
+         [&] { return w->eTskNextaction->text(); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.column);
+        db().ExecSQL(sql(u"update task_tasks set %1='short' where tskid=%2", {SqlText::raw(c.column), a}));
+        w->RefreshTskListAndCard();
+        TestEnv::resetBoxes();
+        c.edit(atLimit);
+        EXPECT_TRUE(column(a, c.column) == atLimit);
+        EXPECT_TRUE(shown().isEmpty());
+        c.edit(over);
+        EXPECT_EQ(shown(), QStringList{refusal});
+        EXPECT_TRUE(column(a, c.column) == atLimit);
+        EXPECT_TRUE(c.shownText() == atLimit);
+    }
+}
+
 TEST_F(CardWindowTest, NotesTypedOnTheCardAreStoredBeforeTheListIsBuiltAgain)
 {
     const QString a = addObject(0, "00001.");
@@ -385,6 +438,51 @@ TEST_F(CardWindowTest, NotesTypedOnTheCardAreStoredBeforeTheListIsBuiltAgain)
     EXPECT_EQ(notesOf(a), "typed on a, more");
     EXPECT_EQ(db().QueryInt("select count(*) from task_notes"), 2);
     EXPECT_TRUE(shown().isEmpty());
+}
+
+TEST_F(CardWindowTest, ADocumentLongerThanItsColumnIsRefusedWithItsLimitAndNothingIsStored)
+{
+    // A smaller column than the 16 MB one keeps the document small: the limit is read from the column.
+    ASSERT_TRUE(db().Exec("alter table task_notes modify tsknotes text"));
+    const QString a = addObject(0, "00001.");
+    openModule(0);
+    choose(a);
+    w->LangStrings[2788] = "up to %1 bytes, takes %3";
+    QTabBar *bar = w->PageControl1->tabBar();
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), bar->mapToGlobal(QPointF(2, 2)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(bar, &press);
+    w->PageControl1->setActivePage(w->PageControl1->pageIndex(w->TabSheetTskNotes));
+    ASSERT_TRUE(w->TskNotesLoaded);
+    QTextEdit *ed = w->RichEditTskNotes;
+    auto storedBytes = [&] { return NotesStore::toStored(Rtf::writeDocument(*ed->document())).toUtf8().size(); };
+    auto stored = [&] {
+        return db().QueryString(sql(u"select length(tsknotes) from task_notes where objgr=0 and tskid=%1", {a}));
+    };
+    auto type = [&](const QString &text) {
+        ed->selectAll();
+        ed->textCursor().insertText(text);
+    };
+    type(QString(60000, u'a'));
+    type(QString(60000 + 65535 - storedBytes(), u'a'));
+    ASSERT_EQ(storedBytes(), 65535);
+    const QString atLimit = ed->toPlainText();
+    w->ToolButtonTskNotesStoreChanges->trigger();
+    EXPECT_EQ(stored(), "65535");
+    EXPECT_TRUE(shown().isEmpty());
+
+    ed->moveCursor(QTextCursor::End);
+    ed->textCursor().insertText("b");
+    w->ToolButtonTskNotesStoreChanges->trigger();
+    EXPECT_EQ(shown(), QStringList{"up to 65535 bytes, takes 65536/L361"});
+    EXPECT_EQ(stored(), "65535");
+    // The changes stay in the editor to be shortened; leaving the object does not store them either.
+    EXPECT_TRUE(ed->toPlainText() == atLimit + "b");
+    TestEnv::resetBoxes();
+    w->ReloadTskCard();
+    EXPECT_EQ(shown(), QStringList{"up to 65535 bytes, takes 65536/L361"});
+    EXPECT_EQ(stored(), "65535");
+    EXPECT_TRUE(ed->toPlainText() == atLimit);
 }
 
 TEST_F(CardWindowTest, AnEditOfAnObjectDeletedMeanwhileIsRefused)

@@ -403,3 +403,55 @@ TEST_F(FolderWindowTest, PercentTextsAreStoredAsTyped)
         EXPECT_EQ(w->findChild<QLineEdit *>("eTFName")->text(), "panel " + t);
     }
 }
+
+TEST_F(FolderWindowTest, ATextLongerThanItsColumnIsRefusedWithItsLimitAndNothingIsStored)
+{
+    select(a);
+    ASSERT_EQ(w->CurrentTFID, a);
+    w->LangStrings[2787] = "up to %1 bytes, %2 Latin, takes %3";
+    auto column = [&](const char *col) {
+        return w->QueryString(QString("select %1 from task_folders where tfid=").arg(col) + SqlText::quoted(a));
+    };
+    auto typeInto = [](QWidget *editor, const QString &text) {
+        if (auto *line = qobject_cast<QLineEdit *>(editor)) {
+            line->selectAll();
+            line->insert(text);
+        } else if (auto *memo = qobject_cast<QPlainTextEdit *>(editor)) {
+            QTextCursor c = memo->textCursor();
+            c.select(QTextCursor::Document);
+            c.insertText(text);
+        }
+    };
+    auto editorText = [](QWidget *editor) {
+        if (auto *line = qobject_cast<QLineEdit *>(editor))
+            return line->text();
+        return qobject_cast<QPlainTextEdit *>(editor)->toPlainText();
+    };
+    // utf8mb4 TEXT columns: 65,535 bytes. Three-byte characters show that bytes are counted, not characters.
+    const QString atLimit = QString(21845, QChar(0x20AC));
+    const QString over = QString(21845, QChar(0x20AC)) + "x";
+    const QString refusal = "up to 65535 bytes, 65535 Latin, takes 65536/L2789";
+    for (const char *name : {"eTFName", "eTFComment", "eTFFilter"}) {
+        SCOPED_TRACE(name);
+        QWidget *editor = w->findChild<QWidget *>(name);
+        ASSERT_TRUE(editor);
+        const char *col = name == QString("eTFName") ? "tfname" : name == QString("eTFComment") ? "tfcomment" : "tffilter";
+        TestEnv::resetBoxes();
+        typeInto(editor, atLimit);
+        EXPECT_TRUE(column(col) == atLimit);
+        EXPECT_TRUE(shown().isEmpty());
+        typeInto(editor, over);
+        EXPECT_EQ(shown(), QStringList{refusal});
+        EXPECT_TRUE(column(col) == atLimit);
+        EXPECT_TRUE(editorText(editor) == atLimit);
+    }
+    // The tree's rename: the label goes back to the stored name.
+    QTreeWidgetItem *n = node(a);
+    ASSERT_TRUE(n);
+    TestEnv::resetBoxes();
+    w->StartTFRename(n);
+    n->setText(0, over);
+    EXPECT_EQ(shown(), QStringList{refusal});
+    EXPECT_TRUE(column("tfname") == atLimit);
+    EXPECT_TRUE(n->text(0) == atLimit);
+}

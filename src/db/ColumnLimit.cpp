@@ -1,0 +1,70 @@
+#include "ColumnLimit.h"
+
+#include "DbSession.h"
+#include "SqlText.h"
+
+#include <QStringList>
+
+namespace ColumnLimit {
+
+Limit of(DbSession &db, const QString &table, const QString &column)
+{
+    Limit l;
+    const QStringList v =
+        db.QueryString(SqlText::sql(u"select concat(character_maximum_length, ' ', character_octet_length, ' ', "
+                                    u"character_set_name) from information_schema.columns where "
+                                    u"table_schema=database() and table_name=%1 and column_name=%2",
+                                    {table, column}))
+            .split(u' ');
+    bool charsOk = false, bytesOk = false;
+    const qint64 chars = v.value(0).toLongLong(&charsOk), bytes = v.value(1).toLongLong(&bytesOk);
+    if (v.size() != 3 || !charsOk || !bytesOk || chars <= 0 || bytes <= 0)
+        return l;
+    l.chars = chars;
+    l.bytes = bytes;
+    l.utf8 = v[2].startsWith(QLatin1String("utf8"));
+    return l;
+}
+
+qint64 storedBytes(const QString &text, const Limit &l)
+{
+    if (!l.utf8)
+        return text.size();
+    qint64 bytes = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text[i].unicode();
+        if (u < 0x80)
+            bytes += 1;
+        else if (u < 0x800)
+            bytes += 2;
+        else if (QChar::isHighSurrogate(u) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            bytes += 4;
+            ++i;
+        } else
+            bytes += 3;
+    }
+    return bytes;
+}
+
+bool fits(const QString &text, const Limit &l)
+{
+    // Cheap answer for the common case: no character takes more than four bytes.
+    if (text.size() <= l.chars && text.size() * 4 <= l.bytes)
+        return true;
+    if (storedBytes(text, l) > l.bytes)
+        return false;
+    qint64 chars = text.size();
+    for (qsizetype i = 0; i + 1 < text.size(); ++i)
+        if (text[i].isHighSurrogate() && text[i + 1].isLowSurrogate())
+            --chars;
+    return chars <= l.chars;
+}
+
+QString refusal(const QString &pattern, const Limit &l, const QString &text)
+{
+    return QString(pattern).replace(QLatin1String("%1"), QString::number(l.bytes))
+        .replace(QLatin1String("%2"), QString::number(latinChars(l)))
+        .replace(QLatin1String("%3"), QString::number(storedBytes(text, l)));
+}
+
+} // namespace ColumnLimit
