@@ -455,6 +455,8 @@ TEST_F(LinearDiagramWindow, StripShowsThePeriodsAndBarsOfTheReport)
             for (size_t r = 0; r < in.rows.size(); ++r)
                 EXPECT_EQ(bars[r], in.rows[r].gantt) << r;
         });
+    }
+}
 
 // Analytic charts from the reports menu: the chart definitions of the group's report folder are offered, the one
 // chosen opens in the chart window; a cancelled choice opens nothing.
