@@ -74,9 +74,12 @@ TEST_F(ListWindowTest, FilterFolderListsItsExpressionAndAFaultyOneIsReportedOnce
     const QSignalBlocker blockName(w->eTFName), blockFilter(w->eTFFilter);
     w->eTFName->setText("Mine");
     w->eTFFilter->setPlainText("tskstatusid=stDone");
-    EXPECT_TRUE(w->BuildTskListSQL(QString(), false, false, QString())
-                    .endsWith(" and tf.tftypeid=tft.typeid "
-                              "and (tskstatusid='" + kDone + "') and tskdeleted=0 and tft.typegroup=1 order by tsktfpath, tskpath"));
+    // The user's folders follow the expression, as the folder tree gives them.
+    const QString rights = w->UserTaskFolders.isEmpty() ? QStringLiteral("tsktfpath=''") : '(' + w->UserTaskFolders + ')';
+    const QString sql = w->BuildTskListSQL(QString(), false, false, QString());
+    EXPECT_TRUE(sql.endsWith(" and tf.tftypeid=tft.typeid and (tskstatusid='" + kDone + "') and " + rights +
+                             " and tskdeleted=0 and tft.typegroup=1 order by tsktfpath, tskpath"))
+        << sql.toStdString();
 
     TestEnv::trace().clear();
     w->eTFFilter->setPlainText("1=1) or (1=1");
