@@ -2,6 +2,7 @@
 
 #include "Dbsqlwork2unit.h"
 #include "QuietQuery.h"
+#include "QuotedEnd.h"
 #include "SqlText.h"
 #include "StatementLimit.h"
 
@@ -235,20 +236,7 @@ QString notOneSelect(const QString &statement)
         const QChar c = t.at(i);
         const QChar next = i + 1 < n ? t.at(i + 1) : QChar();
         if (c == u'\'' || c == u'"' || c == u'`') {
-            qsizetype j = i + 1;
-            for (; j < n; ++j) {
-                if (t.at(j) == u'\\' && c != u'`') {
-                    ++j;
-                    continue;
-                }
-                if (t.at(j) == c) {
-                    if (j + 1 < n && t.at(j + 1) == c) {
-                        ++j;
-                        continue;
-                    }
-                    break;
-                }
-            }
+            const qsizetype j = SqlText::quotedEnd(t, i, c != u'`');
             if (j >= n)
                 return QString(c);
             i = j;

@@ -1,4 +1,5 @@
 #include "SqlText.h"
+#include "QuotedEnd.h"
 
 namespace SqlText {
 
@@ -85,6 +86,26 @@ QString sql(QStringView pattern, std::initializer_list<Arg> args)
         out += c;
     }
     return out;
+}
+
+qsizetype quotedEnd(const QString &t, qsizetype open, bool backslashEscapes)
+{
+    const QChar q = t.at(open);
+    const qsizetype n = t.size();
+    for (qsizetype j = open + 1; j < n; ++j) {
+        if (backslashEscapes && t.at(j) == u'\\') {
+            ++j;
+            continue;
+        }
+        if (t.at(j) == q) {
+            if (j + 1 < n && t.at(j + 1) == q) {
+                ++j;
+                continue;
+            }
+            return j;
+        }
+    }
+    return n;
 }
 
 } // namespace SqlText

@@ -1,5 +1,7 @@
 #include "FilterExpr.h"
 
+#include "QuotedEnd.h"
+
 #include <QList>
 #include <QRegularExpression>
 #include <QSet>
@@ -350,20 +352,7 @@ QString firstRefused(const QString &t, const QSet<QString> &macros)
             continue;
         }
         if (c == u'\'' || c == u'"') {
-            qsizetype j = i + 1;
-            for (; j < n; ++j) {
-                if (t.at(j) == u'\\') {
-                    ++j;
-                    continue;
-                }
-                if (t.at(j) == c) {
-                    if (j + 1 < n && t.at(j + 1) == c) {
-                        ++j;
-                        continue;
-                    }
-                    break;
-                }
-            }
+            const qsizetype j = SqlText::quotedEnd(t, i);
             if (j >= n)
                 return QString(c);
             i = j + 1;
