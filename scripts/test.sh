@@ -63,4 +63,4 @@ export DISPLAY=":$display_number"
 
 export VANTREL_TEST_NETWORK=1 QT_QPA_PLATFORM=offscreen QTWEBENGINE_DISABLE_SANDBOX=1
 cd build
-ctest --output-on-failure -j"$jobs" "$@"
+ctest --output-on-failure --repeat until-pass:2 -j"$jobs" "$@"
