@@ -134,19 +134,12 @@ bool TAnalysisQuery::FolderRights(int objgr, QString &condition)
 
 const QStringList &TAnalysisQuery::Macros()
 {
-    static const QStringList m{
-        QStringLiteral("alltext"), QStringLiteral("stExecution"), QStringLiteral("stDone"),
-        QStringLiteral("stRemitted"), QStringLiteral("stCancelled"), QStringLiteral("stNotBegin"),
-        QStringLiteral("stAutoBegin"), QStringLiteral("stHandBegin"), QStringLiteral("stDefStatus0"),
-        QStringLiteral("stDefStatus1"), QStringLiteral("stDefStatus2"), QStringLiteral("stDefStatus3"),
-        QStringLiteral("stDefStatus4"), QStringLiteral("stDefStatus5"), QStringLiteral("dateValueTomorrow"),
-        QStringLiteral("dateValueNext7Day"), QStringLiteral("dateValueNext10Day"), QStringLiteral("dateValueNext30Day"),
-        QStringLiteral("dateValueWeekSunday"), QStringLiteral("dateValueNextMonth"), QStringLiteral("dateValue"),
-        QStringLiteral("dateCurrent"), QStringLiteral("dateTomorrow"), QStringLiteral("dateNext7Day"),
-        QStringLiteral("dateNext10Day"), QStringLiteral("dateNext30Day"), QStringLiteral("dateWeekSunday"),
-        QStringLiteral("dateNextMonth"), QStringLiteral("CurrentUserTaskFolders"), QStringLiteral("LastLevelTasks"),
-        QStringLiteral("CurrentFolderOnly"), QStringLiteral("CurrentFolderWithSubfolders"),
-        QStringLiteral("CurrentUserTaskOnly"), QStringLiteral("CurrentUserAndSubusersTaskOnly")};
+    // The object list's macros and those only the analysis expands.
+    static const QStringList m = FilterExpr::listMacros() + QStringList{
+        QStringLiteral("dateValueTomorrow"), QStringLiteral("dateValueNext7Day"), QStringLiteral("dateValueNext10Day"),
+        QStringLiteral("dateValueNext30Day"), QStringLiteral("dateValueWeekSunday"), QStringLiteral("dateValueNextMonth"),
+        QStringLiteral("dateValue"), QStringLiteral("dateNext7Day"), QStringLiteral("dateNext10Day"),
+        QStringLiteral("dateNext30Day"), QStringLiteral("CurrentFolderOnly"), QStringLiteral("CurrentFolderWithSubfolders")};
     return m;
 }
 
