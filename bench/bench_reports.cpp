@@ -1,7 +1,8 @@
 // Report figures on the embedded server: the objects loop over a folder of 10,000 and one of 20,000 tasks (one
 // in five a parent with four children, a numeric main attribute on every task, notes on one in ten), each row
 // written with 30 field tags and a sum of the attribute; the time, the statements the report ran and the
-// resident memory after it.
+// resident memory after it. Beside the real time each figure has the CPU of every thread (the database
+// thread's included), which the load of a shared machine inflates less.
 #include "BenchSchema.h"
 #include "DbSession.h"
 #include "QuietQuery.h"
@@ -214,13 +215,13 @@ void statements(benchmark::State &state, int folder)
 }
 
 void BM_StatementsOf10000Tasks(benchmark::State &state) { statements(state, 1); }
-BENCHMARK(BM_StatementsOf10000Tasks)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_StatementsOf10000Tasks)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(1)->Repetitions(3);
 
 void BM_Report10000Tasks(benchmark::State &state) { report(state, 1); }
-BENCHMARK(BM_Report10000Tasks)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_Report10000Tasks)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(1)->Repetitions(3);
 
 void BM_Report20000Tasks(benchmark::State &state) { report(state, 2); }
-BENCHMARK(BM_Report20000Tasks)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_Report20000Tasks)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(1)->Repetitions(3);
 } // namespace
 
 int main(int argc, char **argv)

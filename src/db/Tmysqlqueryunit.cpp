@@ -81,11 +81,10 @@ void TMySQLQuery::Open()
         return;
     FieldCount = fieldCount;
     FieldNames = names;
-    if (packed) {
+    if (packed)
         Packed = std::move(packed);
-        return;
-    }
-    Result = std::move(res);
+    else
+        Result = std::move(res);
     Row = 0;
     Eof = false;
 }
@@ -99,10 +98,10 @@ void TMySQLQuery::OpenSQL(const QString &sql)
 
 void TMySQLQuery::Next()
 {
-    if (!Result || Eof)
+    if ((!Result && !Packed) || Eof)
         return;
     ++Row;
-    if (Row >= static_cast<int>(Result->rows.size()))
+    if (Row >= (Packed ? Packed->rowCount() : static_cast<int>(Result->rows.size())))
         Eof = true;
 }
 
@@ -110,6 +109,7 @@ void TMySQLQuery::Close()
 {
     Eof = true;
     Result.reset();
+    Packed.reset();
     HasResult = false;
     FieldNames.clear();
     FieldCount = 0;
@@ -138,6 +138,8 @@ const TMySQLResult::Cell *TMySQLQuery::TMySQLField::cell() const
 
 QByteArray TMySQLQuery::TMySQLField::AsBytes() const
 {
+    if (Query->Packed)
+        return Query->Eof ? QByteArray() : Query->Packed->value(Query->Row, Index);
     const auto *c = cell();
     return c && !c->null ? c->value : QByteArray();
 }
@@ -164,6 +166,9 @@ double TMySQLQuery::TMySQLField::AsFloat() const
 
 bool TMySQLQuery::TMySQLField::IsNull() const
 {
+    if (Query->Packed)
+        return !Query->Eof && Index >= 0 && Index < Query->Packed->columnCount() &&
+               Query->Packed->isNull(Query->Row, Index);
     const auto *c = cell();
     return c && c->null;
 }

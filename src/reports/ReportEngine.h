@@ -226,4 +226,5 @@ private:
     QString m_typeCondition;
     long long m_steps = 0;
     long long m_statements = 0;
+    mutable QString m_tagLine, m_tagKey; // the buffers SubstituteFieldTags builds a line and looks a tag up in
 };

@@ -315,20 +315,24 @@ void TReportEngine::readLoopRows(const TMySQLQuery &q, TLoopRead &read, int objg
     read.clear();
     read.active = true;
     read.objgr = objgr;
-    if (!q.Result)
+    if (!q.Result && !q.Packed)
         return;
     const int idAt = int(q.FieldNames.indexOf(QLatin1String(idColumn)));
     const int tfidAt = tfidColumn ? int(q.FieldNames.indexOf(QLatin1String(tfidColumn))) : -1;
     const int pathAt = pathColumn ? int(q.FieldNames.indexOf(QLatin1String(pathColumn))) : -1;
     if (idAt < 0)
         return;
-    auto cell = [](const std::vector<TMySQLResult::Cell> &row, int at) {
-        return at >= 0 && size_t(at) < row.size() ? QString::fromUtf8(row[size_t(at)].value) : QString();
+    const int rowCount = q.Packed ? q.Packed->rowCount() : int(q.Result->rows.size());
+    auto cell = [&q](int row, int at) {
+        if (q.Packed)
+            return QString::fromUtf8(q.Packed->value(row, at));
+        const auto &cells = q.Result->rows[size_t(row)];
+        return at >= 0 && size_t(at) < cells.size() ? QString::fromUtf8(cells[size_t(at)].value) : QString();
     };
     // The ancestors asked for, by folder, each once.
     QHash<QString, QStringList> ancestors;
     QStringList ids;
-    for (const auto &row : q.Result->rows) {
+    for (int row = 0; row < rowCount; ++row) {
         const QString id = cell(row, idAt);
         if (!read.ids.contains(id)) {
             read.ids.insert(id);

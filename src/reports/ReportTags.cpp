@@ -262,8 +262,10 @@ bool byType(const TReportEngine &e, const TRepAttrList &list, const QString &lin
 QString TReportEngine::SubstituteFieldTags(const QString &line) const
 {
     const TTagTable &tags = table();
-    QString out;
-    out.reserve(line.size() + 64);
+    // The line is built in a buffer that keeps its room from line to line; the result is one allocation of
+    // its own size.
+    QString &out = m_tagLine;
+    out.resize(0);
     qsizetype i = 0;
     while (i < line.size()) {
         const qsizetype j = line.indexOf(u'[', i);
@@ -292,7 +294,10 @@ QString TReportEngine::SubstituteFieldTags(const QString &line) const
         } else if (at.startsWith(QLatin1String("[VANTREL_"))) {
             const qsizetype close = at.left(tags.longest).indexOf(u']');
             if (close >= 0) {
-                const auto it = tags.values.constFind(at.left(close + 1).toString());
+                // The key is copied into a buffer that keeps its room: no allocation per tag.
+                m_tagKey.resize(0);
+                m_tagKey.append(at.left(close + 1));
+                const auto it = tags.values.constFind(m_tagKey);
                 if (it != tags.values.constEnd()) {
                     value = (*it)(*this);
                     end = j + close + 1;
@@ -307,6 +312,6 @@ QString TReportEngine::SubstituteFieldTags(const QString &line) const
             i = end;
         }
     }
-    return out;
+    return QString(out.constData(), out.size());
 }
 

@@ -36,8 +36,17 @@ QString nbsp(int n)
 
 QString iconElement(const QString &imageBase, const QString &icon, const QString &alt)
 {
-    return QLatin1String("<img src='") + escape(imageBase) + escape(icon) +
-           QLatin1String(".gif' border=0 width=16 height=16 alt='") + escape(alt) + QLatin1String("'>");
+    static const QLatin1String open("<img src='"), middle(".gif' border=0 width=16 height=16 alt='"), close("'>");
+    const QString base = escape(imageBase), number = escape(icon), text = escape(alt);
+    QString out;
+    out.reserve(open.size() + base.size() + number.size() + middle.size() + text.size() + close.size());
+    out += open;
+    out += base;
+    out += number;
+    out += middle;
+    out += text;
+    out += close;
+    return out;
 }
 
 QString twoDecimals(double v, QChar separator)

@@ -273,7 +273,10 @@ bool TReportEngine::walk(const QStringList &lines, QStringList &output, TReportR
             if (!objActive) {
                 objOpen = idx;
                 objClose = -1;
+                // The loop's rows are kept in one block: no allocation per cell, however many rows it has.
+                objects.PackRows = true;
                 open(objects, Env.listSql ? Env.listSql(objOpenSub, m_useType, m_typeCondition) : QString());
+                objects.PackRows = false;
                 readLoopRows(objects, m_objectsRead, Env.group, "tskid", "tfid", "tskpath", true);
                 ObjLoopSkipping = false;
                 ObjLoopLastPath = ObjLoopLastTFID = QStringLiteral("1");

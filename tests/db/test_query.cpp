@@ -86,7 +86,7 @@ TEST_F(QueryTest, FailingAndEmptyStatements)
 }
 
 // Rows kept packed read as the cells of the same statement: NULL apart from empty, zero bytes and long texts
-// kept whole, the cells of a NULL's neighbours in place; the cursor reads nothing.
+// kept whole, the cells of a NULL's neighbours in place, through the block and through the cursor alike.
 TEST_F(QueryTest, PackedRowsReadAsTheCellsOfTheSameStatement)
 {
     s->ExecSQL("INSERT INTO t VALUES (4,'',concat('a',char(0),'b'),0),(5,repeat('ж',20),NULL,-0.25)");
@@ -98,7 +98,6 @@ TEST_F(QueryTest, PackedRowsReadAsTheCellsOfTheSameStatement)
     ASSERT_TRUE(cells.Result);
     ASSERT_TRUE(packed.Packed);
     EXPECT_FALSE(packed.Result);
-    EXPECT_TRUE(packed.Eof);
     EXPECT_EQ(packed.RecordCount, 5);
     EXPECT_EQ(packed.FieldNames, cells.FieldNames);
     const TMySQLPackedResult &p = *packed.Packed;
@@ -114,6 +113,22 @@ TEST_F(QueryTest, PackedRowsReadAsTheCellsOfTheSameStatement)
     EXPECT_EQ(p.value(3, 2), QByteArray("a\0b", 3));
     EXPECT_TRUE(p.isNull(5, 0) && p.isNull(0, 5) && p.isNull(-1, 0));
     EXPECT_TRUE(p.value(0, -1).isEmpty());
+
+    int rows = 0;
+    for (; !packed.Eof; packed.Next(), cells.Next(), ++rows) {
+        ASSERT_FALSE(cells.Eof);
+        for (const QString &name : cells.FieldNames) {
+            EXPECT_EQ(packed.FieldByName(name).AsBytes(), cells.FieldByName(name).AsBytes()) << rows << ' ' << name.toStdString();
+            EXPECT_EQ(packed.FieldByName(name).IsNull(), cells.FieldByName(name).IsNull()) << rows << ' ' << name.toStdString();
+            EXPECT_EQ(packed.FieldByName(name).AsString(), cells.FieldByName(name).AsString()) << rows << ' ' << name.toStdString();
+        }
+        EXPECT_FALSE(packed.FieldByName("nosuch").IsNull());
+    }
+    EXPECT_EQ(rows, 5);
+    EXPECT_TRUE(cells.Eof);
+    EXPECT_TRUE(packed.FieldByName("id").AsBytes().isEmpty());
+    packed.Close();
+    EXPECT_FALSE(packed.Packed);
 
     packed.OpenSQL("SELECT id FROM t WHERE id>100");
     EXPECT_TRUE(packed.HasResult);
