@@ -71,7 +71,8 @@ public:
 
     MYSQL *Connection;
     std::unique_ptr<TMySQLResult> Result;
-    // Set before Open: the rows are kept in Packed instead of Result, and Next and the fields read nothing.
+    // Set before Open: the rows are kept in Packed instead of Result, in one block with no allocation per cell;
+    // Next and the fields read them as they read Result.
     bool PackRows = false;
     std::unique_ptr<TMySQLPackedResult> Packed;
     int FieldCount = 0;
