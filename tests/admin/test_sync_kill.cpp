@@ -186,9 +186,7 @@ struct Helper : KillHelper {
     bool waitFor(const QByteArray &start, int ms = 120000) { return KillHelper::waitFor(start, ms, 20); }
 };
 
-// Disabled while a known fault stands: about one kill in fifteen leaves one table of one database crashed and
-// part-written (2,852 of 3,000 rows). Run it with --gtest_also_run_disabled_tests.
-TEST(SyncKillSafety, DISABLED_KilledAtRandomMomentsLeavesEachDatabaseBeforeOrAfterTheRun)
+TEST(SyncKillSafety, KilledAtRandomMomentsLeavesEachDatabaseBeforeOrAfterTheRun)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid() && QDir().mkpath(dir.filePath("data")));
