@@ -201,7 +201,7 @@ TEST(SyncKillSafety, KilledAtRandomMomentsLeavesEachDatabaseBeforeOrAfterTheRun)
         if (round > 0) {
             ASSERT_TRUE(h.waitFor("state")) << h.out.toStdString() << h.p.readAllStandardError().toStdString();
             damaged += h.value("check", "damaged");
-            seen << QString("round %1: %2 %3").arg(round).arg(h.line("check"), h.line("state"));
+            seen << QString("round %1: %2 %3 %4").arg(round).arg(h.line("check"), h.line("damaged"), h.line("state"));
             if (round == 1) {
                 // The run left alone: it really changes both databases.
                 ASSERT_EQ(h.value("state", "after"), 1) << h.line("state").toStdString();
