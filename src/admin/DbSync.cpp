@@ -208,10 +208,16 @@ public:
     ~Lock() { release(); }
     bool take(const QStringList &tables, int waitSeconds)
     {
-        QStringList parts;
-        for (const QString &t : tables)
+        QStringList names, parts;
+        for (const QString &t : tables) {
+            names << ident(t);
             parts << ident(t) + QStringLiteral(" WRITE");
+        }
         m_c.exec(QStringLiteral("SET SESSION lock_wait_timeout=") + QString::number(waitSeconds));
+        // What was written to the tables before the run goes to disk and the tables are closed, so that a kill
+        // during the run meets only the run's own writes, never a table still open with older ones. A server
+        // that refuses (no RELOAD right) is a network one, which the end of this process does not stop.
+        m_c.exec(QStringLiteral("FLUSH TABLES ") + names.join(u','));
         m_held = m_c.exec(QStringLiteral("LOCK TABLES ") + parts.join(u','));
         return m_held;
     }

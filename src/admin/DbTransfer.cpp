@@ -238,11 +238,13 @@ public:
     {
         return settle() ? m_c.queryInt(QStringLiteral("SELECT COUNT(*) FROM ") + ident(stageName(table))) : -1;
     }
-    // One RENAME TABLE swaps every staged table in; the old ones are dropped afterwards.
+    // One RENAME TABLE swaps every staged table in; the old ones are dropped afterwards. The staging copies are
+    // flushed and closed first, so that the rename moves only whole tables on disk.
     bool swap()
     {
-        QStringList olds, pairs;
+        QStringList olds, pairs, stages;
         for (const QString &t : m_staged) {
+            stages << ident(stageName(t));
             olds << ident(oldName(t));
             pairs << ident(t) + QStringLiteral(" TO ") + ident(oldName(t)) << ident(stageName(t)) +
                          QStringLiteral(" TO ") + ident(t);
@@ -251,6 +253,8 @@ public:
             return true;
         if (!settle() || !m_c.exec(QStringLiteral("DROP TABLE IF EXISTS ") + olds.join(u',')))
             return false;
+        // Refused without the RELOAD right, on a network server only, which the end of this process leaves running.
+        m_c.exec(QStringLiteral("FLUSH TABLES ") + stages.join(u','));
         if (!m_c.exec(QStringLiteral("RENAME TABLE ") + pairs.join(u',')))
             return false;
         m_staged.clear();

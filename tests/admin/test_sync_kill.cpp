@@ -186,9 +186,7 @@ struct Helper : KillHelper {
     bool waitFor(const QByteArray &start, int ms = 120000) { return KillHelper::waitFor(start, ms, 20); }
 };
 
-// Disabled while a known fault stands: about one kill in fifteen leaves one table of one database crashed and
-// part-written (2,852 of 3,000 rows). Run it with --gtest_also_run_disabled_tests.
-TEST(SyncKillSafety, DISABLED_KilledAtRandomMomentsLeavesEachDatabaseBeforeOrAfterTheRun)
+TEST(SyncKillSafety, KilledAtRandomMomentsLeavesEachDatabaseBeforeOrAfterTheRun)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid() && QDir().mkpath(dir.filePath("data")));
@@ -203,7 +201,7 @@ TEST(SyncKillSafety, DISABLED_KilledAtRandomMomentsLeavesEachDatabaseBeforeOrAft
         if (round > 0) {
             ASSERT_TRUE(h.waitFor("state")) << h.out.toStdString() << h.p.readAllStandardError().toStdString();
             damaged += h.value("check", "damaged");
-            seen << QString("round %1: %2 %3").arg(round).arg(h.line("check"), h.line("state"));
+            seen << QString("round %1: %2 %3 %4").arg(round).arg(h.line("check"), h.line("damaged"), h.line("state"));
             if (round == 1) {
                 // The run left alone: it really changes both databases.
                 ASSERT_EQ(h.value("state", "after"), 1) << h.line("state").toStdString();
