@@ -3,7 +3,7 @@
 set -euo pipefail
 export DEBIAN_FRONTEND=noninteractive
 pkgs=(
-  cmake g++ make pkg-config ccache git
+  cmake g++ make pkg-config ccache git lld
   libmariadbd-dev mariadb-server mariadb-client
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
   qt6-charts-dev qt6-multimedia-dev qt6-webengine-dev qt6-image-formats-plugins
