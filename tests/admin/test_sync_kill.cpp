@@ -10,6 +10,7 @@
 #include "FolderFixture.h"
 #include "TableCheck.h"
 #include "TestEnv.h"
+#include "KillDb.h"
 #include "KillHelper.h"
 
 #include <QCoreApplication>
@@ -25,6 +26,9 @@
 
 namespace {
 
+using KillDb::say;
+using KillDb::serverExec;
+
 const char *const kRoleVar = "VANTREL_SYNC_KILL_ROLE";
 const char *const kRoundVar = "VANTREL_SYNC_KILL_ROUND";
 const char *const kCheckOnlyVar = "VANTREL_SYNC_KILL_CHECK_ONLY";
@@ -32,32 +36,14 @@ const QString kStamp = QStringLiteral("20300101000000");
 // Rows each side has that the other lacks.
 constexpr int kRows = 3000;
 
-void say(const QString &line)
-{
-    std::fputs(qPrintable(line + QLatin1Char('\n')), stdout);
-    std::fflush(stdout);
-}
-
 int round() { return qEnvironmentVariableIntValue(kRoundVar); }
 QString masterName(int r) { return QStringLiteral("killsyncm%1").arg(r); }
 QString slaveName(int r) { return QStringLiteral("killsyncs%1").arg(r); }
 DbTransfer::Params embedded(const QString &db) { return {QString(), QStringLiteral("root"), QString(), db, 0}; }
 
-void serverExec(const QString &statement)
-{
-    TMySQLDB server(QString(), "root", QString(), QString());
-    if (server.ConnectServer())
-        server.ExecSQL(statement);
-}
-
 bool newDatabase(const QString &name)
 {
-    serverExec("DROP DATABASE IF EXISTS " + name);
-    serverExec("CREATE DATABASE " + name + " DEFAULT CHARACTER SET utf8mb4");
-    DbSession s;
-    s.DBUser = "root";
-    s.DBName = name;
-    return s.Open() && FolderFixture::loadSchema(s);
+    return KillDb::newDatabase(name) != nullptr;
 }
 
 // kRows alarms of one side (tamsg the side's letter) and, for the slave, kRows objects new to the master.
