@@ -116,16 +116,11 @@ TEST(SyncKillHelper, Run)
 {
     if (qEnvironmentVariableIsEmpty(kRoleVar))
         GTEST_SKIP() << "run by the kill test";
-    DbSession server;
-    server.DBUser = "root";
-    server.DBName = "mysql";
-    ASSERT_TRUE(server.Open());
+    auto server = KillDb::open("mysql");
+    ASSERT_TRUE(server);
     if (round() > 0) {
         // What the start-up does after a run that did not stop.
-        const TableCheck::Result c = TableCheck::checkAll(server);
-        say(QString("check damaged=%1 failed=%2 checked=%3").arg(c.damaged.size()).arg(c.failed.size()).arg(c.checked));
-        if (!c.damaged.isEmpty())
-            say("damaged " + c.damaged.join(','));
+        KillDb::checkTables(*server);
         sayState(round() - 1);
         serverExec("DROP DATABASE IF EXISTS " + masterName(round() - 1));
         serverExec("DROP DATABASE IF EXISTS " + slaveName(round() - 1));

@@ -189,13 +189,11 @@ TEST(ImportKillHelper, Run)
     ASSERT_TRUE(server);
     const QString name = QString("kill%1%2").arg(role).arg(round), previous = QString("kill%1%2").arg(role).arg(round - 1);
     if (round > 0) {
-        const TableCheck::Result c = TableCheck::checkAll(*server);
-        say(QString("check damaged=%1 checked=%2").arg(c.damaged.size()).arg(c.checked));
-        if (auto s = open(previous)) {
-            say(QString("repaired %1").arg(ImportRecord::repairInterrupted(*s)));
-            sayState(*s, objgr, qEnvironmentVariableIntValue(kDoneVar));
-        }
-        serverExec("DROP DATABASE IF EXISTS " + previous);
+        KillDb::checkTables(*server);
+        KillDb::tellAndDrop(previous, [objgr](DbSession &s) {
+            say(QString("repaired %1").arg(ImportRecord::repairInterrupted(s)));
+            sayState(s, objgr, qEnvironmentVariableIntValue(kDoneVar));
+        });
     }
     if (qEnvironmentVariableIsSet(kCheckOnlyVar))
         return;

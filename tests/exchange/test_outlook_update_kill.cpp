@@ -107,13 +107,11 @@ TEST(OutlookKillHelper, Run)
     ASSERT_TRUE(server);
     const QString name = QString("killoutlook%1").arg(round), previous = QString("killoutlook%1").arg(round - 1);
     if (round > 0) {
-        const TableCheck::Result c = TableCheck::checkAll(*server);
-        say(QString("check damaged=%1").arg(c.damaged.size()));
-        if (auto s = open(previous)) {
-            OutlookUpdate::repairInterrupted(*s);
-            sayState(*s);
-        }
-        serverExec("DROP DATABASE IF EXISTS " + previous);
+        KillDb::checkTables(*server);
+        KillDb::tellAndDrop(previous, [](DbSession &s) {
+            OutlookUpdate::repairInterrupted(s);
+            sayState(s);
+        });
     }
     if (qEnvironmentVariableIsSet(kCheckOnlyVar))
         return;

@@ -36,4 +36,20 @@ std::unique_ptr<DbSession> newDatabase(const QString &name)
     return s && FolderFixture::loadSchema(*s) ? std::move(s) : nullptr;
 }
 
+TableCheck::Result checkTables(DbSession &server)
+{
+    const TableCheck::Result c = TableCheck::checkAll(server);
+    say(QStringLiteral("check damaged=%1 failed=%2 checked=%3").arg(c.damaged.size()).arg(c.failed.size()).arg(c.checked));
+    if (!c.damaged.isEmpty())
+        say(QStringLiteral("damaged ") + c.damaged.join(u','));
+    return c;
+}
+
+void tellAndDrop(const QString &name, const std::function<void(DbSession &)> &tell)
+{
+    if (auto s = open(name))
+        tell(*s);
+    serverExec(QStringLiteral("DROP DATABASE IF EXISTS ") + name);
+}
+
 } // namespace KillDb

@@ -2,8 +2,10 @@
 // The databases of a kill test's helper process: sessions as root on the embedded server over the helper's
 // program folder, statements run on the server itself, and the helper's lines on its standard output.
 #include "DbSession.h"
+#include "TableCheck.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 namespace KillDb {
@@ -16,5 +18,11 @@ std::unique_ptr<DbSession> open(const QString &name);
 void serverExec(const QString &statement);
 // The database made anew with the program's schema; null when that failed.
 std::unique_ptr<DbSession> newDatabase(const QString &name);
+
+// What the start-up does first after a run that did not stop: every table checked, told in the line
+// "check damaged=<n> failed=<n> checked=<n>" and, when a table is damaged, "damaged <tables>".
+TableCheck::Result checkTables(DbSession &server);
+// After the check: the killed helper's database handed to tell (its repair and its state), then dropped.
+void tellAndDrop(const QString &name, const std::function<void(DbSession &)> &tell);
 
 } // namespace KillDb

@@ -144,13 +144,11 @@ TEST(ProjectKillHelper, Run)
     ASSERT_TRUE(server);
     const QString name = QString("killproject%1").arg(round), previous = QString("killproject%1").arg(round - 1);
     if (round > 0) {
-        const TableCheck::Result c = TableCheck::checkAll(*server);
-        say(QString("check damaged=%1").arg(c.damaged.size()));
-        if (auto s = open(previous)) {
-            ProjectStart::repairInterrupted(*s);
-            sayState(*s);
-        }
-        serverExec("DROP DATABASE IF EXISTS " + previous);
+        KillDb::checkTables(*server);
+        KillDb::tellAndDrop(previous, [](DbSession &s) {
+            ProjectStart::repairInterrupted(s);
+            sayState(s);
+        });
     }
     if (qEnvironmentVariableIsSet(kCheckOnlyVar))
         return;

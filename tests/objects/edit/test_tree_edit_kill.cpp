@@ -138,10 +138,7 @@ bool addFolders(DbSession &db)
 // What the start-up does after a run that did not stop: the check of every table, then the repairs.
 void checkAndRepair(DbSession &server, const QString &dbName)
 {
-    const TableCheck::Result c = TableCheck::checkAll(server);
-    say(QString("check damaged=%1 failed=%2 checked=%3").arg(c.damaged.size()).arg(c.failed.size()).arg(c.checked));
-    if (!c.damaged.isEmpty())
-        say("damaged " + c.damaged.join(','));
+    KillDb::checkTables(server);
     if (auto s = open(dbName)) {
         FolderEdit::repairParkedFolders(*s);
         TreeEdit::repairParkedObjects(*s);
