@@ -72,6 +72,7 @@ TFormSummury::TFormSummury(TFormMain *owner) : QDialog(owner), m_main(owner)
     setFont(AnalysisPicture::font(AnalysisPicture::TFace::SansSerif, 8));
     resize(758, 467);
     buildControls();
+    Query.Steps = this;
 
     // Creation: no analysis yet, the calendar on today, the display order of the columns, the calendar's width.
     AnalysisDate = QDate();
@@ -248,7 +249,7 @@ void TFormSummury::OpenAnalysis(const QString &filterSetFile)
     if (!Query.Connected() && m_main)
         m_main->WriteTrace(QStringLiteral("Analysis: no connection to the database ") + m_main->DBName);
     Query.Today = Today();
-    Query.LoadUserFolderPathFilter(0);
+    steps().LoadUserFolderPathFilter(0);
 
     TAnalysisEnv env;
     env.lang = [this](int n) { return lang(n); };
@@ -344,6 +345,31 @@ bool TFormSummury::AnalysisFailed() const
             if (g.failed)
                 return true;
     return false;
+}
+
+void TFormSummury::LoadUserFolderPathFilter(int objgr) { Query.LoadUserFolderPathFilter(objgr); }
+
+QString TFormSummury::MakeTskIDInList(int objgr, const QString &table, const QString &condition)
+{
+    return TAnalysisQuery::MakeTskIDInList(objgr, table, condition);
+}
+
+QString TFormSummury::BuildAnalysisSQL(int objgr, const QString &expression, const QString &orderBy)
+{
+    return Query.BuildAnalysisSQL(objgr, expression, orderBy);
+}
+
+void TFormSummury::AddGroupHeader(const QString &title, int icon)
+{
+    if (Rows)
+        Rows->AddGroupHeader(title, icon);
+}
+
+void TFormSummury::AddGroupTasks(int keepEmpty, int objgr, const QString &orderBy, const QString &expression, int tree,
+                                 int subtree)
+{
+    if (Rows)
+        Rows->AddGroupTasks(keepEmpty, objgr, orderBy, expression, tree, subtree);
 }
 
 const std::vector<TAnalysisRow> &TFormSummury::ListRows() const { return m_model->rows(); }

@@ -26,7 +26,7 @@ class TMonthCalendar;
 class TSummuryListView;
 class TSummuryModel;
 
-class TFormSummury : public QDialog {
+class TFormSummury : public QDialog, public TAnalysisSteps {
     Q_OBJECT
 
 public:
@@ -88,6 +88,15 @@ public:
     // The analysis did not read the database: no connection, or a group's statement failed.
     bool AnalysisFailed() const;
 
+    // The steps of an analysis, each the core function of the same name; the query calls them back through
+    // Query.Steps, which is this window.
+    void LoadUserFolderPathFilter(int objgr) override;
+    QString MakeTskIDInList(int objgr, const QString &table, const QString &condition) override;
+    QString BuildAnalysisSQL(int objgr, const QString &expression, const QString &orderBy) override;
+    void AddGroupHeader(const QString &title, int icon) override;
+    void AddGroupTasks(int keepEmpty, int objgr, const QString &orderBy, const QString &expression, int tree,
+                       int subtree) override;
+
     // Handlers
     void FormCreate();
     void ToolButton1Click();
@@ -120,6 +129,7 @@ public:
     TSummuryModel *Model() const { return m_model; }
 
 private:
+    TAnalysisSteps &steps() { return Query.Steps ? *Query.Steps : *this; }
     QString lang(int n) const;
     void buildControls();
     QFileDialog &saveDialog();

@@ -60,6 +60,44 @@ bool fits(const QString &text, const Limit &l)
     return chars <= l.chars;
 }
 
+bool cut(QString &text, const Limit &l)
+{
+    // Cheap answer for the common case: no character takes more than four bytes.
+    if (text.size() <= l.chars && text.size() * 4 <= l.bytes)
+        return false;
+    qsizetype keep = text.size();
+    // The server counts characters, a surrogate pair as one.
+    qint64 chars = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isLowSurrogate() && i > 0 && text[i - 1].isHighSurrogate())
+            continue;
+        if (++chars > l.chars) {
+            keep = i;
+            break;
+        }
+    }
+    if ((l.utf8 ? keep * 3 : keep) > l.bytes) {
+        qint64 bytes = 0;
+        for (qsizetype i = 0; i < keep; ++i) {
+            const char16_t u = text[i].unicode();
+            qint64 n = 1;
+            if (l.utf8)
+                n = u < 0x80 ? 1 : u < 0x800 ? 2 : QChar::isSurrogate(u) ? 2 : 3; // a pair is 4 bytes
+            if (bytes + n > l.bytes || (QChar::isHighSurrogate(u) && bytes + 4 > l.bytes)) {
+                keep = i;
+                break;
+            }
+            bytes += n;
+        }
+    }
+    if (keep > 0 && keep < text.size() && text[keep - 1].isHighSurrogate())
+        --keep;
+    if (keep >= text.size())
+        return false;
+    text.truncate(keep);
+    return true;
+}
+
 QString refusal(const QString &pattern, const Limit &l, const QString &text)
 {
     return QString(pattern).replace(QLatin1String("%1"), QString::number(l.bytes))

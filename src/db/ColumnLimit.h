@@ -1,6 +1,7 @@
 #pragma once
 // How much text a column of the current database holds. The connections' lenient sql_mode lets the server cut
-// a text too long for its column without a word, so an editor checks the length itself before it writes.
+// a text too long for its column without a word, so an editor checks the length itself before it writes, and
+// an import cuts the text itself, at a whole character, and counts it.
 #include <QString>
 
 class DbSession;
@@ -22,6 +23,9 @@ qint64 storedBytes(const QString &text, const Limit &l);
 
 // Whether text fits whole into a column of limit l.
 bool fits(const QString &text, const Limit &l);
+
+// Cuts text to what a column of limit l holds, never inside a surrogate pair; true when it cut.
+bool cut(QString &text, const Limit &l);
 
 // The most characters of Latin script the column takes.
 inline qint64 latinChars(const Limit &l) { return l.chars < l.bytes ? l.chars : l.bytes; }

@@ -3,7 +3,7 @@
 #include "DbSession.h"
 #include "ImportIds.h"
 #include "ImportRecord.h"
-#include "ImportText.h"
+#include "ColumnLimit.h"
 #include "TableLock.h"
 #include "TreePaths.h"
 
@@ -140,9 +140,9 @@ Summary write(DbSession &db, const Plan &plan, const OutlookImport::Target &to, 
 
     // The rows' values before the lock. A parent is marked by the first of its children in the file, taking
     // that child's stamp; it is written marked, and turns live with its children.
-    const ImportText::Column nameColumn = ImportText::column(db, QStringLiteral("task_tasks"), QStringLiteral("tskname"));
-    const ImportText::Column commentColumn =
-        ImportText::column(db, QStringLiteral("task_tasks"), QStringLiteral("tskcomment"));
+    const ColumnLimit::Limit nameColumn = ColumnLimit::of(db, QStringLiteral("task_tasks"), QStringLiteral("tskname"));
+    const ColumnLimit::Limit commentColumn =
+        ColumnLimit::of(db, QStringLiteral("task_tasks"), QStringLiteral("tskcomment"));
     std::vector<OutlookImport::TaskValues> values(count);
     std::vector<QString> stamps(count);
     std::vector<char> marked(count, 0);
@@ -154,7 +154,7 @@ Summary write(DbSession &db, const Plan &plan, const OutlookImport::Target &to, 
         OutlookImport::TaskValues &v = values[k];
         v.name = e.name;
         v.comment = e.comment;
-        s.textsCut += int(ImportText::fit(v.name, nameColumn)) + int(ImportText::fit(v.comment, commentColumn));
+        s.textsCut += int(ColumnLimit::cut(v.name, nameColumn)) + int(ColumnLimit::cut(v.comment, commentColumn));
         v.priority = to.defaults[2];
         v.status = to.defaults[3];
         v.result = to.defaults[4];

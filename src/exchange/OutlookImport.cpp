@@ -222,7 +222,7 @@ private:
             p->taid = last.contains(p->id) ? last[p->id] + 1 : 0;
             // The message is the task's name, already counted when it was cut for the task.
             p->message = p->v.name;
-            ColumnCut::cut(p->message, m_limits.alarmMessage);
+            ColumnLimit::cut(p->message, m_limits.alarmMessage);
             tuples << alarmTuple(m_to, p->id, p->taid, p->reminder.date, p->reminder.time, p->message, p->stamp);
         }
         if (m_db.Exec(kAlarmInsert + tuples.join(u','))) {
@@ -300,17 +300,16 @@ QString comment(const QString &notes)
 
 TextLimits TextLimits::read(DbSession &db)
 {
-    const ColumnCut::Columns tasks = ColumnCut::Columns::read(db, QStringLiteral("task_tasks"));
     TextLimits l;
-    l.name = tasks.of(QStringLiteral("tskname"));
-    l.comment = tasks.of(QStringLiteral("tskcomment"));
-    l.alarmMessage = ColumnCut::Columns::read(db, QStringLiteral("task_alarms")).of(QStringLiteral("tamsg"));
+    l.name = ColumnLimit::of(db, QStringLiteral("task_tasks"), QStringLiteral("tskname"));
+    l.comment = ColumnLimit::of(db, QStringLiteral("task_tasks"), QStringLiteral("tskcomment"));
+    l.alarmMessage = ColumnLimit::of(db, QStringLiteral("task_alarms"), QStringLiteral("tamsg"));
     return l;
 }
 
 void cutTexts(TaskValues &v, const TextLimits &l, Summary &s)
 {
-    s.textsCut += int(ColumnCut::cut(v.name, l.name)) + int(ColumnCut::cut(v.comment, l.comment));
+    s.textsCut += int(ColumnLimit::cut(v.name, l.name)) + int(ColumnLimit::cut(v.comment, l.comment));
 }
 
 void writeRows(DbSession &db, const Target &to, const Options &o, bool calendar, const std::vector<NewRow> &rows,

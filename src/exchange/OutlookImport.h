@@ -1,7 +1,7 @@
 #pragma once
 // New tasks from MS Outlook 2002 tasks and calendar files: one task at the first level of the import's folder
 // per row with a subject, and an alarm for a row whose reminder is on.
-#include "ColumnCut.h"
+#include "ColumnLimit.h"
 #include "OutlookCsv.h"
 #include "OutlookWords.h"
 #include "SqlText.h"
@@ -50,7 +50,7 @@ struct Summary {
 
 // The lengths of the text columns a new or updated task takes from a file.
 struct TextLimits {
-    ColumnCut::Limit name, comment, alarmMessage;
+    ColumnLimit::Limit name, comment, alarmMessage;
     static TextLimits read(DbSession &db);
 };
 

@@ -4,7 +4,7 @@
 #include "ImportIds.h"
 #include "ImportParsers.h"
 #include "ImportRecord.h"
-#include "ImportText.h"
+#include "ColumnLimit.h"
 #include "SqlText.h"
 #include "TableLock.h"
 #include "TreePaths.h"
@@ -264,9 +264,9 @@ Summary write(DbSession &db, const Plan &plan, const OutlookImport::Target &to, 
 
     // The rows' values before the lock. A parent is marked by the first of its children in the file, taking
     // that child's stamp; it is written marked, and turns live with its children.
-    const ImportText::Column nameColumn = ImportText::column(db, QStringLiteral("task_tasks"), QStringLiteral("tskname"));
-    const ImportText::Column notesColumn =
-        ImportText::column(db, QStringLiteral("task_tasks"), QStringLiteral("tskcomment"));
+    const ColumnLimit::Limit nameColumn = ColumnLimit::of(db, QStringLiteral("task_tasks"), QStringLiteral("tskname"));
+    const ColumnLimit::Limit notesColumn =
+        ColumnLimit::of(db, QStringLiteral("task_tasks"), QStringLiteral("tskcomment"));
     const size_t count = plan.rows.size();
     std::vector<OutlookImport::TaskValues> values(count);
     std::vector<QString> stamps(count);
@@ -279,7 +279,7 @@ Summary write(DbSession &db, const Plan &plan, const OutlookImport::Target &to, 
         OutlookImport::TaskValues &v = values[k];
         v.name = row.values[pcName];
         v.comment = row.values[pcNotes];
-        s.textsCut += int(ImportText::fit(v.name, nameColumn)) + int(ImportText::fit(v.comment, notesColumn));
+        s.textsCut += int(ColumnLimit::cut(v.name, nameColumn)) + int(ColumnLimit::cut(v.comment, notesColumn));
         v.priority = to.defaults[2];
         if (!row.values[pcPriority].isEmpty())
             v.priority = priorityOf(o.catalogs.priorityIds, to.defaults[2], row.values[pcPriority].trimmed().toLongLong(),

@@ -10,6 +10,7 @@
 #include "FolderFixture.h"
 #include "TableCheck.h"
 #include "TestEnv.h"
+#include "KillDb.h"
 #include "KillHelper.h"
 
 #include <QCoreApplication>
@@ -25,6 +26,9 @@
 
 namespace {
 
+using KillDb::say;
+using KillDb::serverExec;
+
 const char *const kRoleVar = "VANTREL_SYNC_KILL_ROLE";
 const char *const kRoundVar = "VANTREL_SYNC_KILL_ROUND";
 const char *const kCheckOnlyVar = "VANTREL_SYNC_KILL_CHECK_ONLY";
@@ -32,32 +36,14 @@ const QString kStamp = QStringLiteral("20300101000000");
 // Rows each side has that the other lacks.
 constexpr int kRows = 3000;
 
-void say(const QString &line)
-{
-    std::fputs(qPrintable(line + QLatin1Char('\n')), stdout);
-    std::fflush(stdout);
-}
-
 int round() { return qEnvironmentVariableIntValue(kRoundVar); }
 QString masterName(int r) { return QStringLiteral("killsyncm%1").arg(r); }
 QString slaveName(int r) { return QStringLiteral("killsyncs%1").arg(r); }
 DbTransfer::Params embedded(const QString &db) { return {QString(), QStringLiteral("root"), QString(), db, 0}; }
 
-void serverExec(const QString &statement)
-{
-    TMySQLDB server(QString(), "root", QString(), QString());
-    if (server.ConnectServer())
-        server.ExecSQL(statement);
-}
-
 bool newDatabase(const QString &name)
 {
-    serverExec("DROP DATABASE IF EXISTS " + name);
-    serverExec("CREATE DATABASE " + name + " DEFAULT CHARACTER SET utf8mb4");
-    DbSession s;
-    s.DBUser = "root";
-    s.DBName = name;
-    return s.Open() && FolderFixture::loadSchema(s);
+    return KillDb::newDatabase(name) != nullptr;
 }
 
 // kRows alarms of one side (tamsg the side's letter) and, for the slave, kRows objects new to the master.
@@ -130,16 +116,11 @@ TEST(SyncKillHelper, Run)
 {
     if (qEnvironmentVariableIsEmpty(kRoleVar))
         GTEST_SKIP() << "run by the kill test";
-    DbSession server;
-    server.DBUser = "root";
-    server.DBName = "mysql";
-    ASSERT_TRUE(server.Open());
+    auto server = KillDb::open("mysql");
+    ASSERT_TRUE(server);
     if (round() > 0) {
         // What the start-up does after a run that did not stop.
-        const TableCheck::Result c = TableCheck::checkAll(server);
-        say(QString("check damaged=%1 failed=%2 checked=%3").arg(c.damaged.size()).arg(c.failed.size()).arg(c.checked));
-        if (!c.damaged.isEmpty())
-            say("damaged " + c.damaged.join(','));
+        KillDb::checkTables(*server);
         sayState(round() - 1);
         serverExec("DROP DATABASE IF EXISTS " + masterName(round() - 1));
         serverExec("DROP DATABASE IF EXISTS " + slaveName(round() - 1));

@@ -164,6 +164,56 @@ TEST_F(SummuryWindow, CalendarModeWritesTheMissingSetsAndFollowsTheCalendar)
     EXPECT_EQ(captions(), before);
 }
 
+// The menu command runs the analysis through the window's steps, in their order: the folder condition once per
+// opening, then per visible line its header and its tasks, whose statement asks for the id lists of "alltext".
+TEST_F(SummuryWindow, TheMenuCommandRunsTheWindowsSteps)
+{
+    addTask(*w->Session, folder, {.id = "20261201000000000005", .name = "Named work", .pdateb = day(-1), .pdatee = day(1)});
+    ASSERT_TRUE(Win1251::writeLines(FilterSetFile::calendarSetPath(1),
+                                    {"1|Search|1|1|1|1|0||alltext like '%work%'", "0|Hidden|1|1|1|1|0||", "1|Alone|1|1|1|1|0||-"}));
+    EXPECT_EQ(f->Query.Steps, static_cast<TAnalysisSteps *>(f));
+    // Records each step and runs the window's own.
+    struct Recorder : TAnalysisSteps {
+        explicit Recorder(TAnalysisSteps &w) : window(w) {}
+        void LoadUserFolderPathFilter(int objgr) override
+        {
+            calls << QString("Folders %1").arg(objgr);
+            window.LoadUserFolderPathFilter(objgr);
+        }
+        QString MakeTskIDInList(int objgr, const QString &table, const QString &condition) override
+        {
+            calls << "IdList " + table;
+            return window.MakeTskIDInList(objgr, table, condition);
+        }
+        QString BuildAnalysisSQL(int objgr, const QString &expression, const QString &orderBy) override
+        {
+            calls << "SQL";
+            return window.BuildAnalysisSQL(objgr, expression, orderBy);
+        }
+        void AddGroupHeader(const QString &title, int icon) override
+        {
+            calls << "Header " + title;
+            window.AddGroupHeader(title, icon);
+        }
+        void AddGroupTasks(int keepEmpty, int objgr, const QString &orderBy, const QString &expression, int tree,
+                           int subtree) override
+        {
+            calls << "Tasks";
+            window.AddGroupTasks(keepEmpty, objgr, orderBy, expression, tree, subtree);
+        }
+        TAnalysisSteps &window;
+        QStringList calls;
+    } steps(*f);
+    f->Query.Steps = &steps;
+    ASSERT_TRUE(w->N157);
+    whileShown([&] { w->N157->trigger(); }, [&](TFormSummury &) {
+        EXPECT_EQ(captions(), (QStringList{"# Search", "1. Named work", "# Alone"}));
+    });
+    f->Query.Steps = f;
+    EXPECT_EQ(steps.calls.join(", ").toStdString(), "Folders 0, Header Search, Tasks, SQL, IdList task_attributes, "
+                                                    "IdList task_notes, IdList task_alarms, Header Alone, Tasks, SQL");
+}
+
 TEST_F(SummuryWindow, FileModeFromTheReportsMenuAndBackToTheCalendar)
 {
     QTemporaryDir dir;

@@ -12,6 +12,7 @@
 #include "ProjectImport.h"
 #include "SqlText.h"
 #include "TableCheck.h"
+#include "KillDb.h"
 #include "KillHelper.h"
 
 #include <QCoreApplication>
@@ -27,6 +28,10 @@
 
 namespace {
 
+using KillDb::say;
+using KillDb::open;
+using KillDb::serverExec;
+
 using SqlText::sql;
 
 const char *const kRoleVar = "VANTREL_IMPORT_KILL_ROLE";
@@ -38,27 +43,6 @@ const QString kNames = "Outline Number;Outline Level;Name;Start;Finish;% Complet
                        "Resource Names;Work;Notes;Duration;Cost";
 constexpr int kTops = 30, kChildren = 99; // 3,000 rows
 constexpr int kRows = kTops * (kChildren + 1), kLinks = kRows / 2, kBase = 50;
-
-void say(const QString &line)
-{
-    std::fputs(qPrintable(line + QLatin1Char('\n')), stdout);
-    std::fflush(stdout);
-}
-
-std::unique_ptr<DbSession> open(const QString &name)
-{
-    auto s = std::make_unique<DbSession>();
-    s->DBUser = "root";
-    s->DBName = name;
-    return s->Open() ? std::move(s) : nullptr;
-}
-
-void serverExec(const QString &statement)
-{
-    TMySQLDB server(QString(), "root", QString(), QString());
-    if (server.ConnectServer())
-        server.ExecSQL(statement);
-}
 
 QString seg(int n) { return QString("%1.").arg(n, 5, 10, QChar('0')); }
 QString folderId(int n) { return QString("I%1").arg(n, 19, 10, QChar('0')); }
@@ -205,20 +189,16 @@ TEST(ImportKillHelper, Run)
     ASSERT_TRUE(server);
     const QString name = QString("kill%1%2").arg(role).arg(round), previous = QString("kill%1%2").arg(role).arg(round - 1);
     if (round > 0) {
-        const TableCheck::Result c = TableCheck::checkAll(*server);
-        say(QString("check damaged=%1 checked=%2").arg(c.damaged.size()).arg(c.checked));
-        if (auto s = open(previous)) {
-            say(QString("repaired %1").arg(ImportRecord::repairInterrupted(*s)));
-            sayState(*s, objgr, qEnvironmentVariableIntValue(kDoneVar));
-        }
-        serverExec("DROP DATABASE IF EXISTS " + previous);
+        KillDb::checkTables(*server);
+        KillDb::tellAndDrop(previous, [objgr](DbSession &s) {
+            say(QString("repaired %1").arg(ImportRecord::repairInterrupted(s)));
+            sayState(s, objgr, qEnvironmentVariableIntValue(kDoneVar));
+        });
     }
     if (qEnvironmentVariableIsSet(kCheckOnlyVar))
         return;
-    serverExec("DROP DATABASE IF EXISTS " + name);
-    serverExec("CREATE DATABASE " + name + " DEFAULT CHARACTER SET utf8mb4");
-    auto s = open(name);
-    ASSERT_TRUE(s && FolderFixture::loadSchema(*s) && addBase(*s, objgr));
+    auto s = KillDb::newDatabase(name);
+    ASSERT_TRUE(s && addBase(*s, objgr));
     const ProjectImport::Plan project = ProjectImport::read(projectLines(), kNames, "FS");
     const ClassifierImport::Plan classifier = ClassifierImport::read(classifierLines());
     ASSERT_EQ(project.rows.size(), size_t(kRows));

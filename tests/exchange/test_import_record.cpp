@@ -4,7 +4,7 @@
 #include "DbSession.h"
 #include "FolderFixture.h"
 #include "ImportRecord.h"
-#include "ImportText.h"
+#include "ColumnLimit.h"
 #include "ProjectImport.h"
 #include "SqlText.h"
 #include "Tmysqlqueryunit.h"
@@ -147,10 +147,10 @@ TEST_F(ImportRuns, TextsOverTheirColumnAreStoredCutAndCounted)
 TEST(ImportTextFit, CutsAtWholeCharactersWithinCharactersAndBytes)
 {
     const QString pair = QString::fromUtf16(u"\U0001F600"); // two QChars, four bytes
-    const ImportText::Column text{65535, 65535, true}, varchar{4, 16, true}, bytes4{4, 4, true}, single{10, 10, false};
+    const ColumnLimit::Limit text{65535, 65535, true}, varchar{4, 16, true}, bytes4{4, 4, true}, single{10, 10, false};
     struct Case {
         QString text;
-        ImportText::Column column;
+        ColumnLimit::Limit column;
         QString kept;
         bool cut;
     };
@@ -168,7 +168,7 @@ TEST(ImportTextFit, CutsAtWholeCharactersWithinCharactersAndBytes)
     };
     for (const Case &c : cases) {
         QString t = c.text;
-        EXPECT_EQ(ImportText::fit(t, c.column), c.cut) << c.text.size();
+        EXPECT_EQ(ColumnLimit::cut(t, c.column), c.cut) << c.text.size();
         EXPECT_EQ(t, c.kept) << c.text.size();
     }
 }
@@ -176,13 +176,13 @@ TEST(ImportTextFit, CutsAtWholeCharactersWithinCharactersAndBytes)
 TEST_F(ImportRuns, TextColumnsAreReadFromTheServer)
 {
     for (const char *name : {"tskname", "tskcomment"}) {
-        const ImportText::Column c = ImportText::column(*db, "task_tasks", name);
+        const ColumnLimit::Limit c = ColumnLimit::of(*db, "task_tasks", name);
         EXPECT_EQ(c.chars, 65535) << name;
         EXPECT_EQ(c.bytes, 65535) << name;
         EXPECT_TRUE(c.utf8) << name;
     }
     db->Exec("create table vt_narrow (s varchar(10) character set cp1251)");
-    const ImportText::Column narrow = ImportText::column(*db, "vt_narrow", "s");
+    const ColumnLimit::Limit narrow = ColumnLimit::of(*db, "vt_narrow", "s");
     EXPECT_EQ(narrow.chars, 10);
     EXPECT_FALSE(narrow.utf8);
 }

@@ -12,6 +12,7 @@
 #include "SqlText.h"
 #include "TableCheck.h"
 #include "TreePaths.h"
+#include "KillDb.h"
 #include "KillHelper.h"
 
 #include <QCoreApplication>
@@ -27,6 +28,10 @@
 
 namespace {
 
+using KillDb::say;
+using KillDb::open;
+using KillDb::serverExec;
+
 using SqlText::sql;
 
 const char *const kRoleVar = "VANTREL_OUTLOOK_KILL_ROLE";
@@ -34,27 +39,6 @@ const char *const kRoundVar = "VANTREL_OUTLOOK_KILL_ROUND";
 const char *const kCheckOnlyVar = "VANTREL_OUTLOOK_KILL_CHECK_ONLY";
 const QString kTfPath = "00001.00002.00003.", kTfid = "F0000000000000000003";
 constexpr int kTasks = 2000, kNewRows = 50;
-
-void say(const QString &line)
-{
-    std::fputs(qPrintable(line + QLatin1Char('\n')), stdout);
-    std::fflush(stdout);
-}
-
-std::unique_ptr<DbSession> open(const QString &name)
-{
-    auto s = std::make_unique<DbSession>();
-    s->DBUser = "root";
-    s->DBName = name;
-    return s->Open() ? std::move(s) : nullptr;
-}
-
-void serverExec(const QString &statement)
-{
-    TMySQLDB server(QString(), "root", QString(), QString());
-    if (server.ConnectServer())
-        server.ExecSQL(statement);
-}
 
 bool build(DbSession &s)
 {
@@ -123,20 +107,16 @@ TEST(OutlookKillHelper, Run)
     ASSERT_TRUE(server);
     const QString name = QString("killoutlook%1").arg(round), previous = QString("killoutlook%1").arg(round - 1);
     if (round > 0) {
-        const TableCheck::Result c = TableCheck::checkAll(*server);
-        say(QString("check damaged=%1").arg(c.damaged.size()));
-        if (auto s = open(previous)) {
-            OutlookUpdate::repairInterrupted(*s);
-            sayState(*s);
-        }
-        serverExec("DROP DATABASE IF EXISTS " + previous);
+        KillDb::checkTables(*server);
+        KillDb::tellAndDrop(previous, [](DbSession &s) {
+            OutlookUpdate::repairInterrupted(s);
+            sayState(s);
+        });
     }
     if (qEnvironmentVariableIsSet(kCheckOnlyVar))
         return;
-    serverExec("DROP DATABASE IF EXISTS " + name);
-    serverExec("CREATE DATABASE " + name + " DEFAULT CHARACTER SET utf8mb4");
-    auto s = open(name);
-    ASSERT_TRUE(s && FolderFixture::loadSchema(*s) && build(*s) && FolderFixture::settle(*s));
+    auto s = KillDb::newDatabase(name);
+    ASSERT_TRUE(s && build(*s) && FolderFixture::settle(*s));
     OutlookImport::Options o;
     o.words.inProgress = QStringLiteral("In Progress");
     o.catalogs.statusAutoBegin = QLatin1String(BuiltinIds::kStatusAutoBegin);

@@ -9,6 +9,7 @@
 #include "ProjectStart.h"
 #include "SqlText.h"
 #include "TableCheck.h"
+#include "KillDb.h"
 #include "KillHelper.h"
 
 #include <QCoreApplication>
@@ -24,6 +25,10 @@
 
 namespace {
 
+using KillDb::say;
+using KillDb::open;
+using KillDb::serverExec;
+
 using SqlText::sql;
 
 const char *const kRoleVar = "VANTREL_PROJECT_KILL_ROLE";
@@ -32,27 +37,6 @@ const char *const kCheckOnlyVar = "VANTREL_PROJECT_KILL_CHECK_ONLY";
 const QString kDest = "00001.00002.00001.";
 const QString kTpl = "00001.00002.00002.";
 constexpr int kFolders = 20, kTasks = 400, kObjects = 60;
-
-void say(const QString &line)
-{
-    std::fputs(qPrintable(line + QLatin1Char('\n')), stdout);
-    std::fflush(stdout);
-}
-
-std::unique_ptr<DbSession> open(const QString &name)
-{
-    auto s = std::make_unique<DbSession>();
-    s->DBUser = "root";
-    s->DBName = name;
-    return s->Open() ? std::move(s) : nullptr;
-}
-
-void serverExec(const QString &statement)
-{
-    TMySQLDB server(QString(), "root", QString(), QString());
-    if (server.ConnectServer())
-        server.ExecSQL(statement);
-}
 
 QString id(const char *tag, int n) { return QString("%1%2").arg(tag).arg(n, 20 - int(strlen(tag)), 10, QChar('0')); }
 QString seg(int n) { return QString("%1.").arg(n, 5, 10, QChar('0')); }
@@ -160,20 +144,16 @@ TEST(ProjectKillHelper, Run)
     ASSERT_TRUE(server);
     const QString name = QString("killproject%1").arg(round), previous = QString("killproject%1").arg(round - 1);
     if (round > 0) {
-        const TableCheck::Result c = TableCheck::checkAll(*server);
-        say(QString("check damaged=%1").arg(c.damaged.size()));
-        if (auto s = open(previous)) {
-            ProjectStart::repairInterrupted(*s);
-            sayState(*s);
-        }
-        serverExec("DROP DATABASE IF EXISTS " + previous);
+        KillDb::checkTables(*server);
+        KillDb::tellAndDrop(previous, [](DbSession &s) {
+            ProjectStart::repairInterrupted(s);
+            sayState(s);
+        });
     }
     if (qEnvironmentVariableIsSet(kCheckOnlyVar))
         return;
-    serverExec("DROP DATABASE IF EXISTS " + name);
-    serverExec("CREATE DATABASE " + name + " DEFAULT CHARACTER SET utf8mb4");
-    auto s = open(name);
-    ASSERT_TRUE(s && FolderFixture::loadSchema(*s) && buildTemplate(*s) && FolderFixture::settle(*s));
+    auto s = KillDb::newDatabase(name);
+    ASSERT_TRUE(s && buildTemplate(*s) && FolderFixture::settle(*s));
     ProjectStart::Request q;
     q.templateTfid = "TPL00000000000000001";
     q.templateTfpath = kTpl;

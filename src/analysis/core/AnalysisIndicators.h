@@ -1,7 +1,7 @@
 #pragma once
 // The indicator groups and the conclusion text of an analysis task row, for the analysis date: a task in
 // execution gets its term bar and its progress bar, one waiting for its start its term bar; others nothing.
-// Elapsed days are counted with their sign and never below 0: before a planned begin no time has passed.
+// The deadline analysis of the object list under the analysis view's rules (DeadlineAnalysis::kAnalysisViewRules).
 #include "DeadlineAnalysis.h"
 
 #include <QDate>

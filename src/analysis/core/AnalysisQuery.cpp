@@ -201,8 +201,8 @@ QString TAnalysisQuery::ExpandCondition(int objgr, const QString &expression, QS
     // in it cannot reach the joins and the deleted flag around it.
     if (x.size() > 1)
         x = FilterExpr::parenthesized(x);
-    x = FilterExpr::expandAllText(x, [objgr](const QString &table, const QString &condition) {
-        return MakeTskIDInList(objgr, table, condition);
+    x = FilterExpr::expandAllText(x, [this, objgr](const QString &table, const QString &condition) {
+        return Steps ? Steps->MakeTskIDInList(objgr, table, condition) : MakeTskIDInList(objgr, table, condition);
     });
     auto q = [](const QString &id) { return SqlText::quoted(id); };
     const QDate &v = AnalysisDate;
@@ -302,5 +302,6 @@ TAnalysisStatement TAnalysisQuery::Statement(int objgr, const QString &expressio
 
 QString TAnalysisQuery::BuildAnalysisSQL(int objgr, const QString &expression, const QString &orderBy)
 {
-    return Statement(objgr, expression, orderBy).sql;
+    LastStatement = Statement(objgr, expression, orderBy);
+    return LastStatement.sql;
 }

@@ -29,12 +29,28 @@ struct TAnalysisStatement {
     QString refusedWord; // the word of the condition that the condition fence refused
 };
 
+// The steps of an analysis by their names. The analysis window gives its own, each a thin call of the core
+// function of the same name; without them the core calls its own functions.
+class TAnalysisSteps {
+public:
+    virtual ~TAnalysisSteps() = default;
+    virtual void LoadUserFolderPathFilter(int objgr) = 0;
+    virtual QString MakeTskIDInList(int objgr, const QString &table, const QString &condition) = 0;
+    virtual QString BuildAnalysisSQL(int objgr, const QString &expression, const QString &orderBy) = 0;
+    virtual void AddGroupHeader(const QString &title, int icon) = 0;
+    virtual void AddGroupTasks(int keepEmpty, int objgr, const QString &orderBy, const QString &expression, int tree,
+                               int subtree) = 0;
+};
+
 class TAnalysisQuery {
 public:
     TAnalysisQuery();
     ~TAnalysisQuery();
     TAnalysisQuery(const TAnalysisQuery &) = delete;
     TAnalysisQuery &operator=(const TAnalysisQuery &) = delete;
+
+    // The steps the analysis calls; null: the core functions below.
+    TAnalysisSteps *Steps = nullptr;
 
     // The analysis view's own connection; null or unconnected: no statement runs and every group fails.
     std::unique_ptr<TMySQLDB> AnalysisDB;
@@ -74,8 +90,10 @@ public:
     // The macros of the analysis conditions, alltext included.
     static const QStringList &Macros();
     TAnalysisStatement Statement(int objgr, const QString &expression, const QString &orderBy);
-    // The group select; empty for "-" and for a condition that cannot be pasted.
+    // The group select; empty for "-" and for a condition that cannot be pasted. The statement with why none
+    // runs is kept in LastStatement.
     QString BuildAnalysisSQL(int objgr, const QString &expression, const QString &orderBy);
+    TAnalysisStatement LastStatement;
 
     // Runs a select on AnalysisDB: the rows (NULLs kept) or false with the server's error.
     // The statement carries the time limit; stopped tells whether the limit stopped it.

@@ -82,6 +82,11 @@ void TAnalysisRows::AddLine(const QString &text)
     case FilterSetFile::TParse::Used:
         break;
     }
+    if (TAnalysisSteps *steps = m_query.Steps) {
+        steps->AddGroupHeader(line.title, line.icon);
+        steps->AddGroupTasks(line.keepEmpty, line.objgr, line.order, line.condition, line.tree, line.subtree);
+        return;
+    }
     AddGroupHeader(line.title, line.icon);
     AddGroupTasks(line.keepEmpty, line.objgr, line.order, line.condition, line.tree, line.subtree);
 }
@@ -109,7 +114,14 @@ void TAnalysisRows::AddGroupTasks(int keepEmpty, int objgr, const QString &order
     QElapsedTimer clock;
     clock.start();
 
-    const TAnalysisStatement st = m_query.Statement(objgr, expression, orderBy);
+    m_query.LastStatement = TAnalysisStatement();
+    const QString sql = m_query.Steps ? m_query.Steps->BuildAnalysisSQL(objgr, expression, orderBy)
+                                      : m_query.BuildAnalysisSQL(objgr, expression, orderBy);
+    TAnalysisStatement st = m_query.LastStatement;
+    st.sql = sql;
+    // No statement and no fault: the header alone.
+    if (st.sql.isEmpty() && st.fault.isEmpty())
+        st.none = true;
     if (st.none) {
         Groups.push_back(run);
         return;

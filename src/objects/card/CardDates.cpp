@@ -138,6 +138,37 @@ void showPlanEnd(TFormMain &w, const std::optional<QDate> &date, const QString &
     w.SetTskListCell(item, tlcPDE, text);
 }
 
+// The network recalculation from the plan begin or end the editor shows: the list when it wrote, else the card
+// read again with the row's plan end and status.
+void recalcNetFrom(TFormMain &w, TDatePicker *editor, bool fromBegin, double hours, const QString &shownStatus)
+{
+    // The task is taken before the editor repaints.
+    const QString tfid = w.CurrentTskTFID, path = w.CurrentTskPath, id = w.CurrentTskID;
+    const int hasChildren = w.CurrentTskHasChildren;
+    const TDateTime date = TDateTime::fromDate(editor->date());
+    BusyEditor busy(editor);
+    bool result = false;
+    {
+        // The network recalculation may take a while: the notice shows until it is done.
+        const PleaseWait wait;
+        w.MakeTFWorkCalendarCurrent(tfid);
+        result = w.RecalcTskNet(tfid, path, id, fromBegin, date, hours, hasChildren, shownStatus);
+    }
+    if (result) {
+        reloadList(w);
+        return;
+    }
+    reloadCard(w);
+    if (w.ListViewTasks) {
+        showPlanEnd(w, dateOf(w.dtpPDE), PlanDates::cellText(dateOf(w.dtpPDE), timeOf(w.dtpPTE), displayDate));
+        if (w.cbeTskStatus && w.cbeTskStatus->currentIndex() >= 0) {
+            const QVariant image = w.cbeTskStatus->currentData(ItemData::ImageIndexRole);
+            w.SetTskListCell(w.ListViewTasks->currentItem(), tlcStatus, w.cbeTskStatus->currentText(),
+                             image.isValid() ? image.toInt() : -2);
+        }
+    }
+}
+
 } // namespace
 
 void TFormMain::initStatusAndDateEditors()
@@ -404,31 +435,7 @@ void TFormMain::TskPlanBeginChanged(const QString &stamp)
     }
     if (method != srmAutoDays)
         return;
-    // The task is taken before the editor repaints.
-    const QString tfid = CurrentTskTFID, path = CurrentTskPath, id = CurrentTskID;
-    const int hasChildren = CurrentTskHasChildren;
-    const TDateTime begin = TDateTime::fromDate(dtpPDB->date());
-    BusyEditor busy(dtpPDB);
-    bool result = false;
-    {
-        // The network recalculation may take a while: the notice shows until it is done.
-        const PleaseWait wait;
-        MakeTFWorkCalendarCurrent(tfid);
-        result = RecalcTskNet(tfid, path, id, true, begin, hours, hasChildren, shownStatus);
-    }
-    if (result) {
-        reloadList(*this);
-        return;
-    }
-    reloadCard(*this);
-    if (ListViewTasks) {
-        showPlanEnd(*this, dateOf(dtpPDE), PlanDates::cellText(dateOf(dtpPDE), timeOf(dtpPTE), displayDate));
-        if (cbeTskStatus && cbeTskStatus->currentIndex() >= 0) {
-            const QVariant image = cbeTskStatus->currentData(ItemData::ImageIndexRole);
-            SetTskListCell(ListViewTasks->currentItem(), tlcStatus, cbeTskStatus->currentText(),
-                           image.isValid() ? image.toInt() : -2);
-        }
-    }
+    recalcNetFrom(*this, dtpPDB, true, hours, shownStatus);
 }
 
 void TFormMain::TskPlanEndChanged(const QString &stamp)
@@ -452,32 +459,8 @@ void TFormMain::TskPlanEndChanged(const QString &stamp)
     }
     if (method != srmAutoDays)
         return;
-    const QString tfid = CurrentTskTFID, path = CurrentTskPath, id = CurrentTskID;
-    const int hasChildren = CurrentTskHasChildren;
-    const TDateTime end = TDateTime::fromDate(dtpPDE->date());
-    const double hours = TskPDuration * TskPDurUnitsMul;
-    const QString shownStatus = cbeTskStatus ? cbeTskStatus->currentData().toString() : QString();
-    BusyEditor busy(dtpPDE);
-    bool result = false;
-    {
-        // The network recalculation may take a while: the notice shows until it is done.
-        const PleaseWait wait;
-        MakeTFWorkCalendarCurrent(tfid);
-        result = RecalcTskNet(tfid, path, id, false, end, hours, hasChildren, shownStatus);
-    }
-    if (result) {
-        reloadList(*this);
-        return;
-    }
-    reloadCard(*this);
-    if (ListViewTasks) {
-        showPlanEnd(*this, dateOf(dtpPDE), PlanDates::cellText(dateOf(dtpPDE), timeOf(dtpPTE), displayDate));
-        if (cbeTskStatus && cbeTskStatus->currentIndex() >= 0) {
-            const QVariant image = cbeTskStatus->currentData(ItemData::ImageIndexRole);
-            SetTskListCell(ListViewTasks->currentItem(), tlcStatus, cbeTskStatus->currentText(),
-                           image.isValid() ? image.toInt() : -2);
-        }
-    }
+    recalcNetFrom(*this, dtpPDE, false, TskPDuration * TskPDurUnitsMul,
+                  cbeTskStatus ? cbeTskStatus->currentData().toString() : QString());
 }
 
 void TFormMain::RepaintTskGanttRow()

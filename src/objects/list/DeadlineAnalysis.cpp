@@ -1,6 +1,9 @@
 #include "DeadlineAnalysis.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <optional>
 
 namespace DeadlineAnalysis {
 
@@ -26,9 +29,34 @@ enum Line {
     lSinceExpectedStart, // days since the expected start
 };
 
+enum Verdict { vLate, vNoPlanEnd, vNoPlanDates, vMayBeLate, vMayBeLateByData };
+
 const QString kCrLf = QStringLiteral("\r\n");
 
-int days(const QDate &a, const QDate &b) { return int(std::llabs(a.daysTo(b))); }
+// A count that may be unknown (it needs the creation date of an id that holds none): shown as "?".
+using Count = std::optional<long long>;
+QString text(const Count &c) { return c ? QString::number(*c) : QStringLiteral("?"); }
+
+// The length of a span between two dates, whichever comes first.
+long long span(const QDate &a, const QDate &b) { return std::llabs(a.daysTo(b)); }
+
+// The day counts of one row under its rules.
+class Days {
+public:
+    explicit Days(const TInputs &in) : m_in(in) {}
+    // Days gone from a to b.
+    long long elapsed(const QDate &a, const QDate &b) const
+    {
+        const long long d = a.daysTo(b);
+        return m_in.rules.elapsedNeverNegative ? std::max<long long>(0, d) : std::llabs(d);
+    }
+    bool createdKnown() const { return !m_in.rules.createdMayBeUnknown || m_in.created.isValid(); }
+    Count sinceCreated(const QDate &b) const { return createdKnown() ? Count(elapsed(m_in.created, b)) : std::nullopt; }
+    Count createdSpan(const QDate &b) const { return createdKnown() ? Count(span(m_in.created, b)) : std::nullopt; }
+
+private:
+    const TInputs &m_in;
+};
 
 class Builder {
 public:
@@ -37,8 +65,9 @@ public:
     {
         text += QStringLiteral(": - ") + m_t.lines[size_t(l)] + QLatin1Char(' ') + value + unit + kCrLf;
     }
-    void line(int l, long long value, const QString &unit) { line(l, QString::number(value), unit); }
+    void line(int l, const Count &value, const QString &unit) { line(l, DeadlineAnalysis::text(value), unit); }
     void bare(int l) { text += QStringLiteral(": - ") + m_t.lines[size_t(l)] + kCrLf; }
+    void gap() { text += QStringLiteral(":  ") + kCrLf; }
     void verdict(const QString &v)
     {
         text += QLatin1Char(' ') + m_t.conclusion + QStringLiteral("  ") + kCrLf + QStringLiteral(": ") + v + kCrLf;
@@ -61,84 +90,80 @@ struct Bar {
     }
 };
 
-// Within the planned term, or past it (A1 steps 4 and 5).
-void termShare(Bar &b, Builder &x, const TInputs &in, const TTexts &t)
+// The share of the planned term gone (unknown without a creation date where it needs one) and the lines that
+// follow it, within the planned term or past it.
+void termShare(Bar &b, Builder &x, const TInputs &in, const TTexts &t, const Days &days, const Count &share, bool late)
 {
     const QString pct = QStringLiteral("%");
-    if (b.length <= 100) {
-        x.line(lTermShare, b.length, pct);
+    if (!late) {
+        b.length = share.value_or(0);
+        x.line(lTermShare, share, pct);
         x.line(lDoneShare, in.resultName, QString());
-        x.line(lToPlanEnd, days(in.today, in.planEnd), t.dayUnit);
+        x.line(lToPlanEnd, Count(days.elapsed(in.today, in.planEnd)), t.dayUnit);
         return;
     }
-    x.line(lTermExcess, b.length, pct);
-    b.length = 10000 / b.length;
+    x.line(lTermExcess, share, pct);
+    b.length = share && *share > 0 ? 10000 / *share : 0;
     b.textColor = clMaroon;
     b.frame = clMaroon;
     b.bar = clRed;
     x.line(lDoneShare, in.resultName, QString());
-    x.line(lSincePlanEnd, days(in.planEnd, in.today), t.dayUnit);
-    x.text += QStringLiteral(":  ") + kCrLf;
-    x.verdict(t.runVerdicts[0]);
+    x.line(lSincePlanEnd, Count(days.elapsed(in.planEnd, in.today)), t.dayUnit);
+    x.gap();
+    x.verdict(t.runVerdicts[vLate]);
 }
 
 TGroup runTerm(const TInputs &in, const TTexts &t, Builder &x)
 {
     Bar b;
+    const Days days(in);
     const QString &d = t.dayUnit;
     const QDate &T = in.today;
     if (in.hasPlanBegin && in.hasPlanEnd) {
-        const int term = days(in.planBegin, in.planEnd), gone = days(in.planBegin, T);
+        const long long term = span(in.planBegin, in.planEnd), gone = days.elapsed(in.planBegin, T);
+        const long long share = (gone + 1) * 100 / (term + 1);
         b.right = QString::number(term + 1);
-        x.line(lPlanDuration, term + 1, d);
-        x.line(lSincePlanBegin, gone, d);
-        b.length = (gone + 1LL) * 100 / (term + 1LL);
-        b.left = b.length >= 1000 ? QStringLiteral(">999%") : QString::number(b.length) + QLatin1Char('%');
-        termShare(b, x, in, t);
-    } else if (in.hasPlanBegin) {
-        b.frame = clDarkGrey;
-        b.bar = clSilver;
-        const int gone = days(in.planBegin, T);
-        long long possible = -1;
-        if (in.percentDone > 0) {
-            possible = (long long)std::trunc((gone * 100.0 + 100.0) / in.percentDone);
-            x.line(lPossibleDuration, possible, d);
-        }
-        x.line(lSincePlanBegin, gone, d);
-        x.line(lDoneShare, in.resultName, QString());
-        if (possible >= 0)
-            x.line(lPossibleLeft, possible - gone, d);
-        x.verdict(t.runVerdicts[1]);
-        b.right = QString::number(gone + 1) + QLatin1Char('?');
-        b.length = 100;
-        b.left = QStringLiteral("100?%");
+        b.left = share < 1000 ? QString::number(share) + QLatin1Char('%') : QStringLiteral(">999%");
+        x.line(lPlanDuration, Count(term + 1), d);
+        x.line(lSincePlanBegin, Count(gone), d);
+        termShare(b, x, in, t, days, share, share > 100);
     } else if (in.hasPlanEnd) {
+        // The creation date takes the place of the plan begin.
         b.frame = clDarkGrey;
         b.bar = clSilver;
-        const int term = days(in.created, in.planEnd), gone = days(in.created, T);
-        b.right = QLatin1Char('?') + QString::number(term + 1);
-        x.line(lCreatedToPlanEnd, term + 1, d);
+        const Count term = days.createdSpan(in.planEnd), gone = days.sinceCreated(T);
+        const Count share = term && gone ? Count((*gone + 1) * 100 / (*term + 1)) : std::nullopt;
+        b.right = QLatin1Char('?') + (term ? QString::number(*term + 1) : QStringLiteral("?"));
+        b.left = QLatin1Char('?') + text(share) + QLatin1Char('%');
+        x.line(lCreatedToPlanEnd, term ? Count(*term + 1) : std::nullopt, d);
         x.line(lSinceCreatedDate, gone, d);
-        b.length = (gone + 1LL) * 100 / (term + 1LL);
-        b.left = QLatin1Char('?') + QString::number(b.length) + QLatin1Char('%');
-        termShare(b, x, in, t);
+        termShare(b, x, in, t, days, share, share ? *share > 100 : T > in.planEnd);
     } else {
+        // No plan end: from the plan begin, or else from the creation date.
         b.frame = clDarkGrey;
         b.bar = clSilver;
-        const int gone = days(in.created, T);
-        b.right = QLatin1Char('?') + QString::number(gone + 1) + QLatin1Char('?');
         b.length = 100;
-        b.left = QStringLiteral("?100?%");
-        long long possible = -1;
-        if (in.percentDone > 0) {
-            possible = (long long)std::trunc((gone * 100.0 + 100.0) / in.percentDone);
+        const bool fromBegin = in.hasPlanBegin;
+        const Count gone = fromBegin ? Count(days.elapsed(in.planBegin, T)) : days.sinceCreated(T);
+        const bool predict = in.percentDone > 0;
+        Count possible;
+        if (predict && gone)
+            possible = (long long)std::trunc((*gone * 100.0 + 100.0) / in.percentDone);
+        if (predict)
             x.line(lPossibleDuration, possible, d);
-        }
-        x.line(lSinceCreatedDate, gone, d);
+        x.line(fromBegin ? lSincePlanBegin : lSinceCreatedDate, gone, d);
         x.line(lDoneShare, in.resultName, QString());
-        if (possible >= 0)
-            x.line(lPossibleLeft, possible - gone, d);
-        x.verdict(t.runVerdicts[2]);
+        if (predict)
+            x.line(lPossibleLeft, possible ? Count(*possible - *gone) : std::nullopt, d);
+        if (fromBegin) {
+            x.verdict(t.runVerdicts[vNoPlanEnd]);
+            b.right = QString::number(*gone + 1) + QLatin1Char('?');
+            b.left = QStringLiteral("100?%");
+        } else {
+            x.verdict(t.runVerdicts[vNoPlanDates]);
+            b.right = QLatin1Char('?') + (gone ? QString::number(*gone + 1) : QStringLiteral("?")) + QLatin1Char('?');
+            b.left = QStringLiteral("?100?%");
+        }
     }
     b.right += d;
     return b.fields();
@@ -147,40 +172,43 @@ TGroup runTerm(const TInputs &in, const TTexts &t, Builder &x)
 TGroup runProgress(const TInputs &in, const TTexts &t, Builder &x)
 {
     Bar b;
+    const Days days(in);
     const QDate &T = in.today;
     if (in.hasPlanEnd) {
         if (in.planEnd >= T) {
-            b.right = QString::number(days(T, in.planEnd)) + t.dayUnit;
+            b.right = QString::number(T.daysTo(in.planEnd)) + t.dayUnit;
         } else {
             b.textColor = clMaroon;
-            b.right = QLatin1Char('-') + QString::number(days(T, in.planEnd)) + t.dayUnit;
+            b.right = QLatin1Char('-') + QString::number(in.planEnd.daysTo(T)) + t.dayUnit;
         }
     }
     if (in.hasPlanBegin && in.hasPlanEnd) {
-        const int term = days(in.planBegin, in.planEnd);
         if (in.planBegin > T) {
             b.frame = clViolet;
             b.bar = clSkyBlue;
         } else if (in.planEnd < T) {
             b.frame = clMaroon;
             b.bar = clRed;
-        } else if (term != 0 && days(in.planBegin, T) * 100.0 / term > in.percentDone) {
-            b.frame = clOlive;
-            b.bar = clYellow;
-            x.bare(lTermOverDone);
-            x.verdict(t.runVerdicts[3]);
+        } else {
+            const long long term = span(in.planBegin, in.planEnd);
+            if (term != 0 && days.elapsed(in.planBegin, T) * 100.0 / double(term) > in.percentDone) {
+                b.frame = clOlive;
+                b.bar = clYellow;
+                x.bare(lTermOverDone);
+                x.verdict(t.runVerdicts[vMayBeLate]);
+            }
         }
     } else if (in.hasPlanEnd) {
         if (in.planEnd < T) {
             b.frame = clMaroon;
             b.bar = clRed;
-        } else {
-            const double left = in.planHours - in.planHours * in.percentDone * 0.01;
-            const QDate end = in.addWorkHours ? in.addWorkHours(T, left) : T;
-            if (end > in.planEnd) {
+        } else if (in.addWorkHours) {
+            // The remaining planned hours from today, in the row's working time.
+            const QDate end = in.addWorkHours(T, in.planHours - in.planHours * in.percentDone * 0.01);
+            if (end.isValid() && end > in.planEnd) {
                 b.frame = clOlive;
                 b.bar = clYellow;
-                x.verdict(t.runVerdicts[4]);
+                x.verdict(t.runVerdicts[vMayBeLateByData]);
             }
         }
     }
@@ -192,34 +220,43 @@ TGroup runProgress(const TInputs &in, const TTexts &t, Builder &x)
 TGroup waitTerm(const TInputs &in, const TTexts &t, Builder &x)
 {
     Bar b;
+    const Days days(in);
     b.frame = clViolet;
     b.bar = clSkyBlue;
     const QString &d = t.dayUnit;
     const QDate &T = in.today, &CD = in.created, &PB = in.planBegin;
-    const int sinceCreated = days(CD, T);
-    if (in.hasPlanBegin && T <= PB) {
-        b.length = PB == CD ? 100 : sinceCreated * 100LL / days(CD, PB);
-        b.right = QString::number(days(T, PB)) + d;
-        b.left = QString::number(sinceCreated) + d;
-        x.line(lSinceCreated, sinceCreated, d);
-        x.line(lToStart, days(T, PB), d);
-        x.line(lWaitShare, b.length, QStringLiteral("%"));
-    } else if (in.hasPlanBegin) {
-        b.length = PB >= CD && sinceCreated != 0 ? days(CD, PB) * 100LL / sinceCreated : 100;
-        x.line(lSinceCreated, sinceCreated, d);
-        x.line(lSinceExpectedStart, days(PB, T), d);
-        x.verdict(t.startVerdicts[0]);
-        b.right = QLatin1Char('-') + QString::number(days(PB, T)) + d;
-        b.left = QString::number(sinceCreated) + d;
+    const Count sinceCreated = days.sinceCreated(T);
+    b.left = text(sinceCreated) + d;
+    if (in.hasPlanBegin && T > PB) {
+        // The start is overdue.
+        const long long late = days.elapsed(PB, T);
+        if (!days.createdKnown())
+            b.length = 0;
+        else
+            b.length = PB >= CD && *sinceCreated != 0 ? span(CD, PB) * 100 / *sinceCreated : 100;
+        b.right = QLatin1Char('-') + QString::number(late) + d;
         b.textColor = clMaroon;
         b.frame = clMaroon;
         b.bar = clRed;
+        x.line(lSinceCreated, sinceCreated, d);
+        x.line(lSinceExpectedStart, Count(late), d);
+        x.verdict(t.startVerdicts[0]);
+    } else if (in.hasPlanBegin) {
+        // The start is still ahead: the share of the wait from creation to the start gone.
+        const long long left = days.elapsed(T, PB);
+        Count share;
+        if (days.createdKnown())
+            share = PB == CD ? in.rules.waitShareOnCreationDay : *sinceCreated * 100 / span(CD, PB);
+        b.length = share.value_or(0);
+        b.right = QString::number(left) + d;
+        x.line(lSinceCreated, sinceCreated, d);
+        x.line(lToStart, Count(left), d);
+        x.line(lWaitShare, share, QStringLiteral("%"));
     } else {
         b.frame = clDarkGrey;
         b.bar = clSilver;
         b.length = 100;
         b.right = QStringLiteral("0?") + d;
-        b.left = QString::number(sinceCreated) + d;
         x.line(lSinceCreated, sinceCreated, d);
         x.verdict(t.startVerdicts[1]);
     }

@@ -27,7 +27,19 @@ struct TTexts {
 // The texts from language lines first..first+19 (lang gives line n).
 TTexts textsFrom(const std::function<QString(int)> &lang, int first);
 
+// How days are counted. The object list counts every span without sign. The analysis view counts elapsed
+// days with their sign and never below 0 (before a planned begin no time has passed), takes an id that holds
+// no date as an unknown creation date (its counts show "?"), and gives a wait share of 0 on the creation day.
+struct TRules {
+    bool elapsedNeverNegative = false;
+    bool createdMayBeUnknown = false;
+    int waitShareOnCreationDay = 100;
+};
+// The rules of the analysis view.
+inline constexpr TRules kAnalysisViewRules{true, true, 0};
+
 struct TInputs {
+    TRules rules;
     bool tasks = true;          // the tasks group: others are not analysed
     QString statusId;
     QString execution, autoBegin, handBegin;

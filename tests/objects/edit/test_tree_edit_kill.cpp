@@ -13,6 +13,7 @@
 #include "TestEnv.h"
 #include "TreeEdit.h"
 #include "TskPack.h"
+#include "KillDb.h"
 #include "KillHelper.h"
 
 #include <QCoreApplication>
@@ -28,6 +29,10 @@
 
 namespace {
 
+using KillDb::say;
+using KillDb::open;
+using KillDb::serverExec;
+
 using SqlText::sql;
 
 const char *const kRoleVar = "VANTREL_KILL_ROLE";
@@ -40,36 +45,13 @@ const QString kFolderG = "KF000000000000000002";
 constexpr int kSubtrees = 20;
 constexpr int kSubtreeSize = 60;
 
-void say(const QString &line)
-{
-    std::fputs(qPrintable(line + QLatin1Char('\n')), stdout);
-    std::fflush(stdout);
-}
-
 QString role() { return qEnvironmentVariable(kRoleVar); }
 int round() { return qEnvironmentVariableIntValue(kRoundVar); }
 
-std::unique_ptr<DbSession> open(const QString &name)
-{
-    auto s = std::make_unique<DbSession>();
-    s->DBUser = "root";
-    s->DBName = name;
-    return s->Open() ? std::move(s) : nullptr;
-}
-
-void serverExec(const QString &statement)
-{
-    TMySQLDB server(QString(), "root", QString(), QString());
-    if (server.ConnectServer())
-        server.ExecSQL(statement);
-}
-
 std::unique_ptr<DbSession> newDatabase(const QString &name)
 {
-    serverExec("DROP DATABASE IF EXISTS " + name);
-    serverExec("CREATE DATABASE " + name + " DEFAULT CHARACTER SET utf8mb4");
-    auto s = open(name);
-    if (!s || !FolderFixture::loadSchema(*s))
+    auto s = KillDb::newDatabase(name);
+    if (!s)
         return nullptr;
     for (const auto &[tfid, path] : {std::pair{kFolderF, kF}, std::pair{kFolderG, kG}})
         s->ExecSQL(sql(u"insert into task_folders (objgr,tfid,tfpath,tftypeid,tfname,tflevel,tfdeleted,"
@@ -156,10 +138,7 @@ bool addFolders(DbSession &db)
 // What the start-up does after a run that did not stop: the check of every table, then the repairs.
 void checkAndRepair(DbSession &server, const QString &dbName)
 {
-    const TableCheck::Result c = TableCheck::checkAll(server);
-    say(QString("check damaged=%1 failed=%2 checked=%3").arg(c.damaged.size()).arg(c.failed.size()).arg(c.checked));
-    if (!c.damaged.isEmpty())
-        say("damaged " + c.damaged.join(','));
+    KillDb::checkTables(server);
     if (auto s = open(dbName)) {
         FolderEdit::repairParkedFolders(*s);
         TreeEdit::repairParkedObjects(*s);
