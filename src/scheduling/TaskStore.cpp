@@ -302,10 +302,11 @@ void TStore::readLevel(const std::vector<const TRow *> &tasks)
 void TStore::readFolder(const QString &tfid)
 {
     m_wholeFolders.insert(tfid);
-    const std::vector<TRow *> rows = read(
+    std::vector<TRow *> rows = read(
         sql(u"select %1 from task_tasks tt%2 where tt.objgr=0 and tt.tfid=%3 and tt.tskdeleted=0",
             {SqlText::raw(columns()), SqlText::raw(types()), tfid}),
         false);
+    m_folderRows.insert(tfid, qsizetype(rows.size()));
     for (const TRow *r : rows)
         m_childrenKnown.insert(tfid + u'/' + r->path);
     // Links within the folder once; the ends' rows decide later whether a link counts.
@@ -799,9 +800,28 @@ bool TStore::flush(const QString &stamp, int uid)
             }
             if (kinds[0]) {
                 ++m_statements;
-                m_db.ExecSQL(sql(u"update task_tasks join %1 on %1.k=0 and task_tasks.objgr=0 and "
-                                 u"task_tasks.tskid=%1.tskid set %2",
-                                 {SqlText::raw(stage), SqlText::raw(set)}));
+                // Where the rows cover most of folders read whole, those folders are walked in key order and
+                // each row finds its staged values: no search of the id index per row.
+                QHash<QString, int> perFolder;
+                for (const auto &[kind, r] : rows)
+                    if (kind == 0)
+                        ++perFolder[r->tfid];
+                QStringList walked;
+                bool all = true;
+                for (auto it = perFolder.cbegin(); it != perFolder.cend(); ++it) {
+                    if (m_wholeFolders.contains(it.key()) && 2 * qsizetype(*it) >= m_folderRows.value(it.key()))
+                        walked << it.key();
+                    else
+                        all = false;
+                }
+                if (all && !walked.isEmpty())
+                    m_db.ExecSQL(sql(u"update task_tasks straight_join %1 on %1.k=0 and %1.tfid=task_tasks.tfid and "
+                                     u"%1.tskid=task_tasks.tskid set %2 where task_tasks.objgr=0 and task_tasks.tfid in (%3)",
+                                     {SqlText::raw(stage), SqlText::raw(set), SqlText::raw(SqlText::quotedList(walked))}));
+                else
+                    m_db.ExecSQL(sql(u"update task_tasks join %1 on %1.k=0 and task_tasks.objgr=0 and "
+                                     u"task_tasks.tskid=%1.tskid set %2",
+                                     {SqlText::raw(stage), SqlText::raw(set)}));
             }
             wrote = true;
         }

@@ -173,6 +173,7 @@ private:
     QSet<QString> m_ownKnown, m_childrenKnown;   // tfid/path
     QSet<QString> m_netKnown;                    // keys whose links are read
     QSet<QString> m_wholeFolders;                // folders whose rows and links are read whole
+    QHash<QString, qsizetype> m_folderRows;      // live rows of each of them
     QHash<QString, QStringList> m_predsOf, m_followersOf; // key -> keys
     bool m_resultsRead = false;
     QHash<QString, std::optional<double>> m_results;
