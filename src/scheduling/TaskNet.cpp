@@ -97,6 +97,7 @@ struct TRun::StoreScope {
         if (run.m_depth++ == 0) {
             run.m_store = std::make_unique<TaskStore::TStore>(run.m_db, 0, false);
             run.m_store->setStepBound(run.maxVisits);
+            run.m_store->planDatesOnly();
             run.m_store->loadNet(t.tfid, t.tskid, t.path, t.hasChildren);
         }
     }

@@ -19,7 +19,9 @@ constexpr int kAlarmBatch = 2000; // ids per alarm statement
 constexpr size_t kFewRows = 8;    // rows written a statement each
 constexpr long long kDaySpan = 10000000; // above the seconds of the longest time a TIME column holds
 constexpr long long kToDaysOf1970 = 719528; // the server's day number of 1970-01-01
-constexpr int kResultIncomplete = 1931; // the server's warning of a recursion ended at its limit
+constexpr int kKeyBatch = 1000;  // task ids per statement of a network read
+constexpr int kParentBatch = 100; // parents whose subtasks one statement reads
+constexpr int kLevelReads = 16;   // levels of a network read by their tasks' keys before whole folders
 using SqlText::sql;
 
 const char *const kDateNames[kDateColumns] = {"tskpdateb", "tskptimeb", "tskpdatee", "tskptimee",
@@ -58,6 +60,11 @@ TStore::TStore(DbSession &db, int objgr, bool withPriority) : m_db(db), m_objgr(
 
 QString TStore::columns() const
 {
+    if (m_planOnly)
+        return QStringLiteral(
+            "tt.tfid, tt.tskid, tt.tskpath, tt.tsklevel, tt.tskdeleted, tt.tskstatusid, tt.tskpdateb, tt.tskptimeb, "
+            "tt.tskpdatee, tt.tskptimee, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, "
+            "tt.tskpduration*tt.tskpdurunitsmul, NULL, NULL, NULL, NULL, NULL, NULL, NULL, tt.tskhaschildren");
     return QStringLiteral(
                "tt.tfid, tt.tskid, tt.tskpath, tt.tsklevel, tt.tskdeleted, tt.tskstatusid, tt.tskpdateb, tt.tskptimeb, "
                "tt.tskpdatee, tt.tskptimee, tt.tskfdateb, tt.tskftimeb, tt.tskfdatee, tt.tskftimee, tt.tskpduration, "
@@ -93,49 +100,60 @@ std::vector<TRow *> TStore::read(const QString &statement, bool links)
     std::vector<TRow *> out;
     TMySQLQuery q(m_db.DBConnection);
     q.SQL << statement;
+    q.PackRows = true; // one block for the whole result: a large network is read without a copy per cell
     ++m_statements;
     m_db.OpenQuery(q);
-    if (!q.Result)
+    if (!q.Packed)
         return out;
+    const TMySQLPackedResult &p = *q.Packed;
     const int o = links ? 4 : 0;
-    for (const auto &c : q.Result->rows) {
-        if (int(c.size()) < o + 27)
-            break;
+    if (p.columnCount() < o + 27)
+        return out;
+    out.reserve(size_t(p.rowCount()));
+    // Folder and status ids repeat from row to row: one text each.
+    QHash<QByteArray, QString> repeated;
+    const auto once = [&](int row, int column) {
+        if (p.isNull(row, column))
+            return QString();
+        const QByteArray b = p.value(row, column);
+        auto it = repeated.find(b);
+        if (it == repeated.end())
+            it = repeated.insert(b, QString::fromUtf8(b));
+        return *it;
+    };
+    for (int i = 0; i < p.rowCount(); ++i) {
+        const auto c = [&](int column) { return TMySQLResult::Cell{p.value(i, o + column), p.isNull(i, o + column)}; };
         TRow r;
-        r.tfid = text(c[o + 0]);
-        r.tskid = text(c[o + 1]);
-        r.path = text(c[o + 2]);
-        r.level = int(SqlValue::leadingInt(c[o + 3].value));
-        r.deleted = SqlValue::leadingInt(c[o + 4].value) != 0;
-        r.status = text(c[o + 5]);
-        r.statusNull = c[o + 5].null;
-        for (int i = 0; i < kDateColumns; ++i)
-            r.dates[i] = r.origDates[i] = text(c[o + 6 + i]);
+        r.tfid = once(i, o + 0);
+        r.tskid = text(c(1));
+        r.path = text(c(2));
+        r.level = int(SqlValue::leadingInt(c(3).value));
+        r.deleted = SqlValue::leadingInt(c(4).value) != 0;
+        r.status = once(i, o + 5);
+        r.statusNull = p.isNull(i, o + 5);
+        for (int d = 0; d < kDateColumns; ++d)
+            if (!p.isNull(i, o + 6 + d))
+                r.dates[d] = r.origDates[d] = text(c(6 + d));
         r.origStatus = r.status;
         r.origStatusNull = r.statusNull;
-        r.pduration = number(c[o + 14]);
-        r.pmul = number(c[o + 15]);
-        if (!c[o + 16].null)
-            r.punits = int(SqlValue::leadingInt(c[o + 16].value));
-        r.resultId = text(c[o + 17]);
-        r.ph = number(c[o + 18]);
-        r.resultLive = !c[o + 19].null;
+        r.pduration = number(c(14));
+        r.pmul = number(c(15));
+        if (!p.isNull(i, o + 16))
+            r.punits = int(SqlValue::leadingInt(c(16).value));
+        r.resultId = once(i, o + 17);
+        r.ph = number(c(18));
+        r.resultLive = !p.isNull(i, o + 19);
         if (r.resultLive)
-            r.resultK = number(c[o + 20]);
-        r.fh = number(c[o + 21]);
-        r.pcost = number(c[o + 22]);
-        r.fcost = number(c[o + 23]);
-        r.priorityId = text(c[o + 24]);
-        r.prioritySort = c[o + 25].null ? -1 : int(SqlValue::leadingInt(c[o + 25].value));
-        r.hasChildren = int(SqlValue::leadingInt(c[o + 26].value));
+            r.resultK = number(c(20));
+        r.fh = number(c(21));
+        r.pcost = number(c(22));
+        r.fcost = number(c(23));
+        r.priorityId = once(i, o + 24);
+        r.prioritySort = p.isNull(i, o + 25) ? -1 : int(SqlValue::leadingInt(c(25).value));
+        r.hasChildren = int(SqlValue::leadingInt(c(26).value));
         out.push_back(insert(std::move(r)));
-        if (links) {
-            const QString follower = key(text(c[0]), text(c[1])), pred = key(text(c[2]), text(c[3]));
-            if (!m_predsOf[follower].contains(pred)) {
-                m_predsOf[follower] << pred;
-                m_followersOf[pred] << follower;
-            }
-        }
+        if (links)
+            addLink(key(once(i, 0), QString::fromUtf8(p.value(i, 1))), key(once(i, 2), QString::fromUtf8(p.value(i, 3))));
     }
     return out;
 }
@@ -195,44 +213,182 @@ void TStore::ensureSubtree(const QString &tfid, const QString &path)
     }
 }
 
+QString TStore::types() const
+{
+    if (m_planOnly)
+        return QString();
+    return QStringLiteral(" left join task_types ty on ty.objgr=0 and ty.typegroup=5 and ty.typeid=tt.tskresultid and "
+                          "ty.typedeleted=0");
+}
+
+void TStore::addLink(const QString &follower, const QString &pred)
+{
+    QStringList &preds = m_predsOf[follower];
+    if (!preds.contains(pred)) {
+        preds << pred;
+        m_followersOf[pred] << follower;
+    }
+}
+
+void TStore::readLinkKeys(const QString &statement)
+{
+    TMySQLQuery q(m_db.DBConnection);
+    q.SQL << statement;
+    q.PackRows = true;
+    ++m_statements;
+    m_db.OpenQuery(q);
+    if (!q.Packed || q.Packed->columnCount() < 4)
+        return;
+    const TMySQLPackedResult &p = *q.Packed;
+    QString folder, pfolder;
+    QByteArray fb, pfb;
+    for (int i = 0; i < p.rowCount(); ++i) {
+        // Most links of a folder join two of its own tasks: its id is made once.
+        const QByteArray f = p.value(i, 0), pf = p.value(i, 2);
+        if (fb.isNull() || fb != f) {
+            fb = f;
+            folder = QString::fromUtf8(f);
+        }
+        if (pfb.isNull() || pfb != pf) {
+            pfb = pf;
+            pfolder = pf == f ? folder : QString::fromUtf8(pf);
+        }
+        addLink(key(folder, QString::fromUtf8(p.value(i, 1))), key(pfolder, QString::fromUtf8(p.value(i, 3))));
+    }
+}
+
+void TStore::readRowsByKey(const QHash<QString, QStringList> &idsByFolder)
+{
+    for (auto it = idsByFolder.cbegin(); it != idsByFolder.cend(); ++it)
+        for (qsizetype i = 0; i < it->size(); i += kKeyBatch)
+            read(sql(u"select %1 from task_tasks tt%2 where tt.objgr=0 and tt.tfid=%3 and tt.tskid in (%4) and "
+                     u"tt.tskdeleted=0",
+                     {SqlText::raw(columns()), SqlText::raw(types()), it.key(),
+                      SqlText::raw(SqlText::quotedList(it->mid(i, kKeyBatch)))}),
+                 false);
+}
+
+// One level of the network a statement or two: the live followers of the tasks with their rows, and the
+// direct subtasks of the parents among them.
+void TStore::readLevel(const std::vector<const TRow *> &tasks)
+{
+    QHash<QString, QStringList> idsByFolder;
+    QStringList parents;
+    for (const TRow *t : tasks) {
+        if (!m_netKnown.contains(key(t->tfid, t->tskid)))
+            idsByFolder[t->tfid] << t->tskid;
+        if (t->hasChildren == 1 && !m_childrenKnown.contains(t->tfid + u'/' + t->path))
+            parents << sql(u"select %1 from task_tasks tt%2 where tt.objgr=0 and tt.tfid=%3 and tt.tskdeleted=0 and "
+                           u"tt.tsklevel=%4 and tt.tskpath like %5",
+                           {SqlText::raw(columns()), SqlText::raw(types()), t->tfid,
+                            int(t->path.size() / kSegment) + 1, t->path + u'%'});
+    }
+    for (auto it = idsByFolder.cbegin(); it != idsByFolder.cend(); ++it)
+        for (qsizetype i = 0; i < it->size(); i += kKeyBatch)
+            read(sql(u"select l.tfid, l.tskid, l.ptfid, l.ptskid, %1 from task_plink l join task_tasks tt on tt.objgr=0 and "
+                     u"tt.tfid=l.tfid and tt.tskid=l.tskid and tt.tskdeleted=0%2 where l.pobjgr=0 and l.ptfid=%3 and "
+                     u"l.ptskid in (%4) and l.objgr=0 and l.pldeleted=0",
+                     {SqlText::raw(columns()), SqlText::raw(types()), it.key(),
+                      SqlText::raw(SqlText::quotedList(it->mid(i, kKeyBatch)))}),
+                 true);
+    for (qsizetype i = 0; i < parents.size(); i += kParentBatch)
+        read(parents.mid(i, kParentBatch).join(QStringLiteral(" union all ")), false);
+    for (const TRow *t : tasks)
+        if (t->hasChildren == 1)
+            m_childrenKnown.insert(t->tfid + u'/' + t->path);
+}
+
+// A whole folder: its live rows and every link that leaves or enters one of its tasks.
+void TStore::readFolder(const QString &tfid)
+{
+    m_wholeFolders.insert(tfid);
+    std::vector<TRow *> rows = read(
+        sql(u"select %1 from task_tasks tt%2 where tt.objgr=0 and tt.tfid=%3 and tt.tskdeleted=0",
+            {SqlText::raw(columns()), SqlText::raw(types()), tfid}),
+        false);
+    m_folderRows.insert(tfid, qsizetype(rows.size()));
+    for (const TRow *r : rows)
+        m_childrenKnown.insert(tfid + u'/' + r->path);
+    // Links within the folder once; the ends' rows decide later whether a link counts.
+    readLinkKeys(sql(u"select l.tfid, l.tskid, l.ptfid, l.ptskid from task_plink l where l.objgr=0 and l.tfid=%1 and "
+                     u"l.pobjgr=0 and l.pldeleted=0 union all select l.tfid, l.tskid, l.ptfid, l.ptskid from task_plink l "
+                     u"where l.pobjgr=0 and l.ptfid=%1 and l.objgr=0 and l.pldeleted=0 and l.tfid<>%1",
+                     {tfid}));
+}
+
 void TStore::loadNet(const QString &tfid, const QString &tskid, const QString &path, int hasChildren)
 {
-    // The closure; the seed's columns are cast so that the rows reached later keep their full width.
-    const QString net = sql(
-        u"with recursive net(tfid, tskid, tskpath, hc) as (select cast(%1 as char(20) character set ascii), "
-        u"cast(%2 as char(20) character set ascii), cast(%3 as char(180) character set ascii), cast(%4 as signed) "
-        u"union select f.tfid, f.tskid, f.tskpath, f.tskhaschildren from net n join task_plink l on l.pobjgr=0 and "
-        u"l.ptfid=n.tfid and l.ptskid=n.tskid and l.objgr=0 and l.pldeleted=0 join task_tasks f on f.objgr=0 and "
-        u"f.tfid=l.tfid and f.tskid=l.tskid and f.tskdeleted=0 "
-        u"union select c.tfid, c.tskid, c.tskpath, c.tskhaschildren from net n join task_tasks c on n.hc=1 and "
-        u"c.objgr=0 and c.tfid=n.tfid and c.tskpath >= n.tskpath and c.tskpath like concat(n.tskpath, '%') and "
-        u"c.tsklevel=length(n.tskpath) div 6 + 1 and c.tskdeleted=0) ",
-        {tfid, tskid, path, hasChildren});
-    const QString types = QStringLiteral(" left join task_types ty on ty.objgr=0 and ty.typegroup=5 and "
-                                         "ty.typeid=tt.tskresultid and ty.typedeleted=0");
-    // The server ends a closure at its own iteration limit with a warning only: the bound is raised to the
-    // run's, and a closure still cut there is told.
-    const QString bounded = sql(u"set statement max_recursive_iterations=%1 for ", {std::max(1, m_stepBound)});
-    const std::vector<TRow *> reached =
-        read(bounded + net + sql(u"select distinct %1 from net join task_tasks tt on tt.objgr=0 and tt.tfid=net.tfid and "
-                                 u"tt.tskid=net.tskid%2",
-                                 {SqlText::raw(columns()), SqlText::raw(types)}),
-             false);
-    if (closureIncomplete())
-        m_cutShort = true;
-    read(bounded + net + sql(u"select distinct l.tfid, l.tskid, l.ptfid, l.ptskid, %1 from net join task_plink l on l.objgr=0 and "
-                   u"l.tfid=net.tfid and l.tskid=net.tskid and l.pobjgr=0 and l.pldeleted=0 join task_tasks tt on "
-                   u"tt.objgr=0 and tt.tfid=l.ptfid and tt.tskid=l.ptskid and tt.tskdeleted=0%2",
-                   {SqlText::raw(columns()), SqlText::raw(types)}),
-         true);
-    // Every task of the closure now has its links, and every parent in it its subtasks.
-    m_netKnown.insert(key(tfid, tskid));
-    if (hasChildren == 1)
-        m_childrenKnown.insert(tfid + u'/' + path);
-    for (TRow *r : reached) {
-        m_netKnown.insert(key(r->tfid, r->tskid));
-        if (r->hasChildren == 1 && !r->deleted)
-            m_childrenKnown.insert(r->tfid + u'/' + r->path);
+    // The task itself, as the run passes it in.
+    read(sql(u"select %1 from task_tasks tt%2 where tt.objgr=0 and tt.tfid=%3 and tt.tskid=%4",
+             {SqlText::raw(columns()), SqlText::raw(types()), tfid, tskid}),
+         false);
+    TRow seed;
+    seed.tfid = tfid;
+    seed.tskid = tskid;
+    seed.path = path;
+    seed.hasChildren = hasChildren;
+    // The closure, a level at a time: the first levels by the keys of their tasks, deeper ones (a long chain)
+    // from whole folders read once each, so that the statements do not grow with the depth.
+    std::vector<const TRow *> level{&seed}, reached;
+    QSet<QString> seen{key(tfid, tskid)};
+    for (int depth = 0; !level.empty(); ++depth) {
+        if (depth >= m_stepBound) {
+            m_cutShort = true;
+            break;
+        }
+        if (depth < kLevelReads) {
+            readLevel(level);
+        } else {
+            // The level's folders, then those of its followers elsewhere.
+            for (const TRow *t : level)
+                if (!m_wholeFolders.contains(t->tfid))
+                    readFolder(t->tfid);
+            for (const TRow *t : level)
+                for (const QString &f : m_followersOf.value(key(t->tfid, t->tskid)))
+                    if (const QString folder = f.section(u'/', 0, 0); !m_rows.contains(f) && !m_wholeFolders.contains(folder))
+                        readFolder(folder);
+        }
+        std::vector<const TRow *> next;
+        const auto reach = [&](const TRow *r) {
+            if (r && r->stored && !r->deleted && !seen.contains(key(r->tfid, r->tskid))) {
+                seen.insert(key(r->tfid, r->tskid));
+                next.push_back(r);
+            }
+        };
+        for (const TRow *t : level) {
+            reached.push_back(t);
+            for (const QString &f : m_followersOf.value(key(t->tfid, t->tskid)))
+                reach(m_rows.value(f));
+            if (t->hasChildren == 1)
+                for (TRow *c : children(t->tfid, t->path))
+                    reach(c);
+        }
+        level = std::move(next);
+    }
+    // The predecessors of every task reached, with their rows: by key outside the folders read whole, and the
+    // rows missing of the links those folders gave.
+    QHash<QString, QStringList> idsByFolder, missing;
+    for (const TRow *t : reached)
+        if (!m_wholeFolders.contains(t->tfid) && !m_netKnown.contains(key(t->tfid, t->tskid)))
+            idsByFolder[t->tfid] << t->tskid;
+    for (auto it = idsByFolder.cbegin(); it != idsByFolder.cend(); ++it)
+        for (qsizetype i = 0; i < it->size(); i += kKeyBatch)
+            read(sql(u"select l.tfid, l.tskid, l.ptfid, l.ptskid, %1 from task_plink l join task_tasks tt on tt.objgr=0 "
+                     u"and tt.tfid=l.ptfid and tt.tskid=l.ptskid and tt.tskdeleted=0%2 where l.objgr=0 and l.tfid=%3 and "
+                     u"l.tskid in (%4) and l.pobjgr=0 and l.pldeleted=0",
+                     {SqlText::raw(columns()), SqlText::raw(types()), it.key(),
+                      SqlText::raw(SqlText::quotedList(it->mid(i, kKeyBatch)))}),
+                 true);
+    for (const TRow *t : reached)
+        for (const QString &p : m_predsOf.value(key(t->tfid, t->tskid)))
+            if (!m_rows.contains(p))
+                missing[p.section(u'/', 0, 0)] << p.section(u'/', 1);
+    readRowsByKey(missing);
+    // Every task reached now has its links, and every parent in it its subtasks.
+    for (const TRow *t : reached) {
+        m_netKnown.insert(key(t->tfid, t->tskid));
+        if (t->hasChildren == 1 && !t->deleted)
+            m_childrenKnown.insert(t->tfid + u'/' + t->path);
     }
 }
 
@@ -414,20 +570,6 @@ TSummary TStore::summary(const QString &tfid, const QString &path)
     return sum;
 }
 
-bool TStore::closureIncomplete()
-{
-    TMySQLQuery q(m_db.DBConnection);
-    q.SQL << QStringLiteral("show warnings");
-    ++m_statements;
-    m_db.OpenQuery(q);
-    if (!q.Result)
-        return false;
-    for (const auto &c : q.Result->rows)
-        if (c.size() >= 2 && SqlValue::leadingInt(c[1].value) == kResultIncomplete)
-            return true;
-    return false;
-}
-
 TRow *TStore::own(const QString &tfid, const QString &path)
 {
     const auto it = m_byPath.constFind(tfid + u'/' + path);
@@ -470,6 +612,8 @@ std::vector<TRow *> TStore::followers(const QString &tfid, const QString &tskid)
         loadNet(tfid, tskid, r.path, r.hasChildren);
     }
     std::vector<TRow *> out;
+    if (const TRow *self = m_rows.value(k); !self || !self->stored || self->deleted)
+        return out; // a link counts while both its tasks live
     for (const QString &f : m_followersOf.value(k))
         if (TRow *r = m_rows.value(f); r && r->stored && !r->deleted)
             out.push_back(r);
@@ -656,9 +800,28 @@ bool TStore::flush(const QString &stamp, int uid)
             }
             if (kinds[0]) {
                 ++m_statements;
-                m_db.ExecSQL(sql(u"update task_tasks join %1 on %1.k=0 and task_tasks.objgr=0 and "
-                                 u"task_tasks.tskid=%1.tskid set %2",
-                                 {SqlText::raw(stage), SqlText::raw(set)}));
+                // Where the rows cover most of folders read whole, those folders are walked in key order and
+                // each row finds its staged values: no search of the id index per row.
+                QHash<QString, int> perFolder;
+                for (const auto &[kind, r] : rows)
+                    if (kind == 0)
+                        ++perFolder[r->tfid];
+                QStringList walked;
+                bool all = true;
+                for (auto it = perFolder.cbegin(); it != perFolder.cend(); ++it) {
+                    if (m_wholeFolders.contains(it.key()) && 2 * qsizetype(*it) >= m_folderRows.value(it.key()))
+                        walked << it.key();
+                    else
+                        all = false;
+                }
+                if (all && !walked.isEmpty())
+                    m_db.ExecSQL(sql(u"update task_tasks straight_join %1 on %1.k=0 and %1.tfid=task_tasks.tfid and "
+                                     u"%1.tskid=task_tasks.tskid set %2 where task_tasks.objgr=0 and task_tasks.tfid in (%3)",
+                                     {SqlText::raw(stage), SqlText::raw(set), SqlText::raw(SqlText::quotedList(walked))}));
+                else
+                    m_db.ExecSQL(sql(u"update task_tasks join %1 on %1.k=0 and task_tasks.objgr=0 and "
+                                     u"task_tasks.tskid=%1.tskid set %2",
+                                     {SqlText::raw(stage), SqlText::raw(set)}));
             }
             wrote = true;
         }

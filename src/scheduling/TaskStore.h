@@ -111,13 +111,17 @@ public:
         m_summaries = true;
         m_parts = parts;
     }
+    // Reads rows with only what the plan-date and start-status roll-ups and the network use (ids, path,
+    // level, status, plan dates and times, plan hours, subtasks flag); the other columns read as none.
+    void planDatesOnly() { m_planOnly = true; }
     // The children of the object at path as the roll-ups read them.
     TSummary summary(const QString &tfid, const QString &path);
     // The network reachable from a task through follower links and, from a task with subtasks, its direct
-    // subtasks; with the predecessor links of every task in it and the predecessors' rows. A network deeper
-    // than the step bound is read up to it and marks the store cut short.
+    // subtasks; with the predecessor links of every task in it and the predecessors' rows. The first levels
+    // are read by their tasks' keys, deeper ones from whole folders, so a long chain takes a few statements.
+    // A network deeper than the step bound is read up to it and marks the store cut short.
     void loadNet(const QString &tfid, const QString &tskid, const QString &path, int hasChildren);
-    // Steps of the network's closure one read may take (the server's own limit is far lower).
+    // Levels of the network's closure one read may take.
     void setStepBound(int steps) { m_stepBound = steps; }
     // A read of the network stopped at the step bound: the tasks past it were not reached.
     bool cutShort() const { return m_cutShort; }
@@ -150,8 +154,13 @@ private:
     QString columns() const;
     std::vector<TRow *> read(const QString &statement, bool links);
     TRow *insert(TRow row);
-    // The last statement ended a recursion at its iteration limit.
-    bool closureIncomplete();
+    QString types() const;
+    void addLink(const QString &follower, const QString &pred);
+    // Links of four key columns (follower, predecessor).
+    void readLinkKeys(const QString &statement);
+    void readRowsByKey(const QHash<QString, QStringList> &idsByFolder);
+    void readLevel(const std::vector<const TRow *> &tasks);
+    void readFolder(const QString &tfid);
     void readSummaries(const QString &tfid, const QStringList &ancestors, const QStringList &onPath);
 
     DbSession &m_db;
@@ -163,6 +172,8 @@ private:
     QHash<QString, QMap<QString, TRow *>> m_byParent; // tfid/parent path -> path -> undeleted child
     QSet<QString> m_ownKnown, m_childrenKnown;   // tfid/path
     QSet<QString> m_netKnown;                    // keys whose links are read
+    QSet<QString> m_wholeFolders;                // folders whose rows and links are read whole
+    QHash<QString, qsizetype> m_folderRows;      // live rows of each of them
     QHash<QString, QStringList> m_predsOf, m_followersOf; // key -> keys
     bool m_resultsRead = false;
     QHash<QString, std::optional<double>> m_results;
@@ -171,6 +182,7 @@ private:
     QSet<QString> m_alarmsBothSet, m_alarmsEndSet;
     int m_statements = 0;
     bool m_summaries = false;
+    bool m_planOnly = false;
     unsigned m_parts = sAllParts;
     QHash<QString, TSummary> m_base;             // tfid/path -> aggregate of the children not read as rows
     int m_stepBound = 200000;

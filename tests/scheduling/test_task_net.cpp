@@ -216,6 +216,40 @@ TEST_F(TaskNetwork, ChainOfAHundredThousandFollowers)
     EXPECT_EQ(db->QueryInt("select count(*) from task_tasks where tskname='c' and tskpdateb='2030-01-07'"), 0);
 }
 
+// A chain longer than the levels read by their keys goes on from whole folders: a follower in a second folder
+// full of other tasks waits for a predecessor in a third folder that the chain never reaches, and a deleted
+// task or link in a folder read whole moves nothing.
+TEST_F(TaskNetwork, LongChainReadFromWholeFolders)
+{
+    const QString kF3 = "N0000000000000000003";
+    ShellFixture::addFolder(*db, 0, kF3, "00001.00002.00003.");
+    setCalendar(kF2, kCal1);
+    QStringList chain;
+    for (int i = 1; i <= 20; ++i) {
+        chain << add(*db, kF1, QString("%1.").arg(i, 5, 10, QChar('0')), "tskpduration=8");
+        if (i > 1)
+            link(*db, kF1, chain[i - 1], kF1, chain[i - 2]);
+    }
+    for (int i = 2; i <= 11; ++i)
+        add(*db, kF2, QString("%1.").arg(i, 5, 10, QChar('0')), "tskpdateb='2030-01-07', tskpdatee='2030-01-07'", "Other");
+    const QString x = add(*db, kF2, "00001.", "tskpduration=8", "X");
+    const QString y = add(*db, kF3, "00001.", "tskpdateb='2031-01-06', tskpdatee='2031-01-10'", "Y");
+    const QString gone = add(*db, kF1, "00021.", "tskdeleted=1, tskpdateb='2030-01-07', tskpdatee='2030-01-07'", "Gone");
+    const QString held = add(*db, kF1, "00022.", "tskpdateb='2030-01-07', tskpdatee='2030-01-07'", "Held");
+    link(*db, kF2, x, kF1, chain[19]);
+    link(*db, kF2, x, kF3, y);
+    link(*db, kF1, gone, kF1, chain[19]);
+    link(*db, kF1, held, kF1, chain[19], 1);
+    TaskNet::TRun run(*db, s, *calendars, day(1, 1));
+    EXPECT_TRUE(run.recalcTskNet(task(kF1, chain[0], "00001.", 8), true, day(3, 4)));
+    EXPECT_EQ(dates(chain[19]), "2030-03-29..2030-03-29");
+    EXPECT_EQ(dates(x), "2031-01-13..2031-01-13"); // the Monday after the predecessor in the third folder
+    EXPECT_EQ(dates(y), "2031-01-06..2031-01-10");
+    EXPECT_EQ(dates(gone), "2030-01-07..2030-01-07");
+    EXPECT_EQ(dates(held), "2030-01-07..2030-01-07");
+    EXPECT_EQ(db->QueryInt("select count(*) from task_tasks where tskname='Other' and tskpdateb='2030-01-07'"), 10);
+}
+
 TEST_F(TaskNetwork, FromTheEndAndHeldFollowers)
 {
     const QString t = add(*db, kF1, "00001.", "tskpdateb='2030-03-01'", "T");
