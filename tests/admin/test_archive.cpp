@@ -657,3 +657,27 @@ TEST_F(ArchiveTest, ALargeTableComesBackWithItsOwnDefinitionAndKeys)
     EXPECT_EQ(definition(b), ownDefinition);
     EXPECT_EQ(sound(b), "OK");
 }
+
+// A table of some thousand rows, more than one statement takes and fewer than are staged without keys, comes
+// back whole, from an archive and from another database.
+TEST_F(ArchiveTest, ATableOfSomeThousandRowsComesBackWhole)
+{
+    const QString digits = "(select 0 d union all select 1 union all select 2 union all select 3 union all select 4 "
+                           "union all select 5 union all select 6 union all select 7 union all select 8 union all "
+                           "select 9)";
+    ASSERT_TRUE(a.exec("insert into task_alarms (objgr,tskid,grid,uid,taid,tamsg) select 0,lpad(n,20,'0'),0,0,n%7,"
+                       "concat('alarm ',n) from (select u.d+10*t.d+100*h.d+1000*k.d n from " +
+                       digits + " u," + digits + " t," + digits + " h," + digits + " k) s where n<6000"))
+        << a.lastError().toStdString();
+    ASSERT_EQ(a.queryInt("select count(*) from task_alarms"), 6002);
+    ASSERT_TRUE(DbTransfer::exportArchive(a, file).ok());
+    const DbTransfer::Result r = DbTransfer::importArchive(b, file, {});
+    ASSERT_TRUE(r.ok()) << r.describe().toStdString();
+    EXPECT_EQ(snapshot(b), snapshot(a));
+    EXPECT_EQ(b.queryInt("select count(*) from task_alarms force index (primary) where objgr=0"), 6002);
+
+    ASSERT_TRUE(b.exec("delete from task_alarms"));
+    const DbTransfer::Result copied = DbTransfer::copyDatabase(a, b);
+    ASSERT_TRUE(copied.ok()) << copied.describe().toStdString();
+    EXPECT_EQ(snapshot(b), snapshot(a));
+}
