@@ -207,6 +207,45 @@ TEST(ArchiveFormat, OnlyRowStatementsOfTheMembersTableAreAccepted)
     }
 }
 
+// The values a row statement stands for, as the import binds them: texts unescaped in either form, numbers as
+// written, NULL apart; a statement refused leaves the rows read before as they were.
+TEST(ArchiveFormat, RowValuesAreTheBytesTheStatementStandsFor)
+{
+    const QSet<QString> known{"objgr", "tskid", "tamsg", "taid"};
+    DbArchive::RowParser parser("task_alarms", known);
+    DbArchive::RowValues values;
+    struct Case {
+        QByteArray statement;
+        QList<QByteArray> cells; // "<null>" for NULL
+    } cases[] = {
+        {"insert into task_alarms (objgr,tskid,tamsg) VALUES (1,'a','x\\'y\\\\z')", {"1", "a", "x'y\\z"}},
+        {"insert into task_alarms (objgr,tamsg) values (-1.5e3, NULL)", {"-1.5e3", "<null>"}},
+        {"insert into task_alarms (objgr,tamsg) VALUES (2,'it''s\r\nraw')", {"2", "it's\r\nraw"}},
+        {"insert into task_alarms (tamsg,tskid) VALUES ('\\Z\\0\\r\\n\\\"','')", {QByteArray("\x1a\0\r\n\"", 5), ""}},
+        {"insert into task_alarms (tamsg) VALUES ('a\\tb\\%')", {"a\tb\\%"}},
+    };
+    for (const Case &c : cases) {
+        values.clear();
+        ASSERT_EQ(parser.parse(c.statement, values), DbArchive::RowError::None) << c.statement.toStdString();
+        ASSERT_EQ(values.rows, 1);
+        ASSERT_EQ(values.cells.size(), size_t(c.cells.size())) << c.statement.toStdString();
+        for (qsizetype i = 0; i < c.cells.size(); ++i) {
+            const DbArchive::RowValues::Cell &cell = values.cells[size_t(i)];
+            const QByteArray got = cell.null ? QByteArray("<null>") : values.bytes.mid(cell.offset, cell.length);
+            EXPECT_EQ(got, c.cells[i]) << c.statement.toStdString() << " cell " << i;
+        }
+    }
+    values.clear();
+    ASSERT_EQ(parser.parse("insert into task_alarms (objgr,tamsg) VALUES (3,'kept')", values), DbArchive::RowError::None);
+    const QByteArray kept = values.bytes;
+    EXPECT_EQ(parser.parse("insert into task_alarms (objgr,tamsg) VALUES (4,'lost',5)", values),
+              DbArchive::RowError::ColumnCount);
+    EXPECT_EQ(parser.parse("insert into task_alarms (objgr,tamsg) VALUES (4,now())", values), DbArchive::RowError::BadValue);
+    EXPECT_EQ(values.rows, 1);
+    EXPECT_EQ(values.cells.size(), 2u);
+    EXPECT_EQ(values.bytes, kept);
+}
+
 TEST(ArchiveFormat, MemberLinesAndHeaders)
 {
     qint64 n = 0;
