@@ -369,11 +369,30 @@ struct ValuesOut {
     void begin() {}
     void next() {}
     void end() { ++v.rows; }
+    using Cell = RowValues::Cell;
     void null() { v.cells.push_back({v.bytes.size(), 0, true}); }
     void number(const char *s, qsizetype n)
     {
-        v.cells.push_back({v.bytes.size(), n, false});
+        Cell c{v.bytes.size(), n, false};
         v.bytes.append(s, n);
+        // Digits with an optional sign, as the server reads them for a whole number.
+        const char *p = s, *end = s + n;
+        const bool negative = p < end && *p == '-';
+        if (p < end && (*p == '-' || *p == '+'))
+            ++p;
+        quint64 magnitude = 0;
+        bool whole = p < end && end - p <= 18;
+        for (; whole && p < end; ++p) {
+            if (*p < '0' || *p > '9')
+                whole = false;
+            else
+                magnitude = magnitude * 10 + quint64(*p - '0');
+        }
+        if (whole) {
+            c.whole = true;
+            c.value = negative ? -qint64(magnitude) : qint64(magnitude);
+        }
+        v.cells.push_back(c);
     }
     // Only the writer's escapes occur here.
     void escapedText(const char *s, qsizetype n)

@@ -63,11 +63,13 @@ RowError parseRow(const QByteArray &statement, const QString &table, const QSet<
                   QStringList &columns, QByteArray &tuple);
 
 // The values of rows read from their statements, as the bytes they stand for: texts unescaped, numbers as
-// written, NULL apart. The cells of a row follow its columns.
+// written, NULL apart; a whole number that fits 64 bits also as its value. The cells of a row follow its columns.
 struct RowValues {
     struct Cell {
         qsizetype offset, length;
         bool null;
+        bool whole = false;
+        qint64 value = 0;
     };
     QByteArray bytes;
     std::vector<Cell> cells;

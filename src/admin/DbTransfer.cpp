@@ -261,7 +261,7 @@ public:
         const qsizetype base = m_values.bytes.size();
         m_values.bytes.append(row.bytes);
         for (const DbArchive::RowValues::Cell &c : row.cells)
-            m_values.cells.push_back({base + c.offset, c.length, c.null});
+            m_values.cells.push_back({base + c.offset, c.length, c.null, c.whole, c.value});
         ++m_values.rows;
         if (m_values.rows >= m_rowLimit || firstAlone())
             return send();
@@ -473,6 +473,12 @@ private:
                 const DbArchive::RowValues::Cell &c = batch.cells[i];
                 if (c.null) {
                     binds[i].buffer_type = MYSQL_TYPE_NULL;
+                    continue;
+                }
+                // A whole number goes as the value the server reads from its text, without a conversion.
+                if (c.whole) {
+                    binds[i].buffer_type = MYSQL_TYPE_LONGLONG;
+                    binds[i].buffer = const_cast<qint64 *>(&c.value);
                     continue;
                 }
                 binds[i].buffer_type = MYSQL_TYPE_STRING;

@@ -235,6 +235,24 @@ TEST(ArchiveFormat, RowValuesAreTheBytesTheStatementStandsFor)
             EXPECT_EQ(got, c.cells[i]) << c.statement.toStdString() << " cell " << i;
         }
     }
+    // Whole numbers of up to 18 digits also as their values; any other number only as its text.
+    struct Number {
+        const char *text;
+        bool whole;
+        qint64 value;
+    } numbers[] = {{"12", true, 12}, {"-7", true, -7}, {"+0", true, 0}, {"007", true, 7},
+                   {"999999999999999999", true, 999999999999999999}, {"9999999999999999999", false, 0},
+                   {"1.0", false, 0}, {"2e3", false, 0}};
+    for (const Number &n : numbers) {
+        values.clear();
+        ASSERT_EQ(parser.parse(QByteArray("insert into task_alarms (objgr) VALUES (") + n.text + ")", values),
+                  DbArchive::RowError::None) << n.text;
+        EXPECT_EQ(values.cells[0].whole, n.whole) << n.text;
+        EXPECT_EQ(values.bytes, QByteArray(n.text));
+        if (n.whole) {
+            EXPECT_EQ(values.cells[0].value, n.value) << n.text;
+        }
+    }
     values.clear();
     ASSERT_EQ(parser.parse("insert into task_alarms (objgr,tamsg) VALUES (3,'kept')", values), DbArchive::RowError::None);
     const QByteArray kept = values.bytes;
