@@ -126,10 +126,14 @@ struct Fixture {
     }
 };
 
+// Made at first use, freed before the server stops.
+std::unique_ptr<Fixture> g_fixture;
+
 Fixture &fixture()
 {
-    static Fixture f;
-    return f;
+    if (!g_fixture)
+        g_fixture = std::make_unique<Fixture>();
+    return *g_fixture;
 }
 
 void BM_ExportArchive(benchmark::State &state)
@@ -304,7 +308,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     return BenchSchema::runOnEmbeddedServer(
-        argc, argv, {},
+        argc, argv, [] { g_fixture.reset(); },
         {{"BM_CopyEmbedded", "BM_CopyEmbeddedAnchor", "copy between two embedded databases / INSERT ... SELECT"},
          {"BM_CopyNetwork", "BM_CopyNetworkAnchor", "copy between two network databases / INSERT ... SELECT"}});
 }

@@ -233,8 +233,8 @@ struct Cursor {
     }
 };
 
-// A literal re-emitted in canonical form: NULL, a number, or a text escaped again.
-bool literal(Cursor &c, QByteArray &out)
+// A literal handed to out as NULL, a number, a text as the writer escapes it, or a text read from another form.
+template <class Out> bool literal(Cursor &c, Out &out)
 {
     c.skipBlanks();
     if (c.atEnd())
@@ -248,9 +248,7 @@ bool literal(Cursor &c, QByteArray &out)
             if (ch == '\'') {
                 if (q + 1 < c.end && q[1] == '\'')
                     break; // a doubled quote: read below
-                out.append('\'');
-                out.append(c.p, q - c.p);
-                out.append('\'');
+                out.escapedText(c.p, q - c.p);
                 c.p = q + 1;
                 return true;
             }
@@ -298,13 +296,11 @@ bool literal(Cursor &c, QByteArray &out)
             default: return false;
             }
         }
-        out.append('\'');
-        appendEscaped(out, raw.constData(), raw.size());
-        out.append('\'');
+        out.rawText(raw);
         return true;
     }
     if (c.word("null")) {
-        out.append("NULL");
+        out.null();
         return true;
     }
     // -?digits[.digits][e[+-]digits]
@@ -337,18 +333,108 @@ bool literal(Cursor &c, QByteArray &out)
     }
     if (q < c.end && (isalnum(static_cast<unsigned char>(*q)) || *q == '_' || *q == '.'))
         return false;
-    out.append(s, q - s);
+    out.number(s, q - s);
     c.p = q;
     return true;
 }
+
+// The values re-emitted in canonical form: "(v1,v2,...)", texts escaped again.
+struct TupleOut {
+    QByteArray &out;
+    void begin() { out.append('('); }
+    void next() { out.append(','); }
+    void end() { out.append(')'); }
+    void null() { out.append("NULL"); }
+    void number(const char *s, qsizetype n) { out.append(s, n); }
+    void escapedText(const char *s, qsizetype n)
+    {
+        out.append('\'');
+        out.append(s, n);
+        out.append('\'');
+    }
+    void rawText(const QByteArray &raw)
+    {
+        out.append('\'');
+        appendEscaped(out, raw.constData(), raw.size());
+        out.append('\'');
+    }
+    void rollback() { out.clear(); }
+};
+
+// The values as the bytes they stand for, appended to a batch.
+struct ValuesOut {
+    RowValues &v;
+    qsizetype bytesBefore = v.bytes.size();
+    size_t cellsBefore = v.cells.size();
+    void begin() {}
+    void next() {}
+    void end() { ++v.rows; }
+    using Cell = RowValues::Cell;
+    void null() { v.cells.push_back({v.bytes.size(), 0, true}); }
+    void number(const char *s, qsizetype n)
+    {
+        Cell c{v.bytes.size(), n, false};
+        v.bytes.append(s, n);
+        // Digits with an optional sign, as the server reads them for a whole number.
+        const char *p = s, *end = s + n;
+        const bool negative = p < end && *p == '-';
+        if (p < end && (*p == '-' || *p == '+'))
+            ++p;
+        quint64 magnitude = 0;
+        bool whole = p < end && end - p <= 18;
+        for (; whole && p < end; ++p) {
+            if (*p < '0' || *p > '9')
+                whole = false;
+            else
+                magnitude = magnitude * 10 + quint64(*p - '0');
+        }
+        if (whole) {
+            c.whole = true;
+            c.value = negative ? -qint64(magnitude) : qint64(magnitude);
+        }
+        v.cells.push_back(c);
+    }
+    // Only the writer's escapes occur here.
+    void escapedText(const char *s, qsizetype n)
+    {
+        const qsizetype at = v.bytes.size();
+        const char *run = s;
+        const char *end = s + n;
+        for (const char *p = s; p < end; ++p) {
+            if (*p != '\\')
+                continue;
+            v.bytes.append(run, p - run);
+            ++p;
+            switch (*p) {
+            case '0': v.bytes.append('\0'); break;
+            case 'n': v.bytes.append('\n'); break;
+            case 'r': v.bytes.append('\r'); break;
+            case 'Z': v.bytes.append('\x1a'); break;
+            default: v.bytes.append(*p); break;
+            }
+            run = p + 1;
+        }
+        v.bytes.append(run, end - run);
+        v.cells.push_back({at, v.bytes.size() - at, false});
+    }
+    void rawText(const QByteArray &raw)
+    {
+        v.cells.push_back({v.bytes.size(), raw.size(), false});
+        v.bytes.append(raw);
+    }
+    void rollback()
+    {
+        v.bytes.truncate(bytesBefore);
+        v.cells.resize(cellsBefore);
+    }
+};
 
 } // namespace
 
 RowParser::RowParser(const QString &table, const QSet<QString> &knownColumns) : m_table(table), m_known(knownColumns) {}
 
-RowError RowParser::parse(const QByteArray &statement, QByteArray &tuple)
+template <class Out> RowError RowParser::parseInto(const QByteArray &statement, Out &out)
 {
-    tuple.clear();
     m_changed = false;
     Cursor c{statement.constData(), statement.constData() + statement.size()};
     if (!c.word("insert") || !c.word("into"))
@@ -392,12 +478,12 @@ RowError RowParser::parse(const QByteArray &statement, QByteArray &tuple)
     }
     if (!c.take(')') || !c.word("values") || !c.take('('))
         return RowError::NotInsert;
-    tuple.append('(');
+    out.begin();
     int n = 0;
     do {
         if (n)
-            tuple.append(',');
-        if (!literal(c, tuple))
+            out.next();
+        if (!literal(c, out))
             return RowError::BadValue;
         ++n;
     } while (c.take(','));
@@ -408,9 +494,30 @@ RowError RowParser::parse(const QByteArray &statement, QByteArray &tuple)
         return RowError::NotInsert;
     if (n != m_columns.size())
         return RowError::ColumnCount;
-    tuple.append(')');
+    out.end();
     return RowError::None;
 }
+
+RowError RowParser::parse(const QByteArray &statement, QByteArray &tuple)
+{
+    tuple.clear();
+    TupleOut out{tuple};
+    const RowError e = parseInto(statement, out);
+    if (e != RowError::None)
+        out.rollback();
+    return e;
+}
+
+RowError RowParser::parse(const QByteArray &statement, RowValues &values)
+{
+    ValuesOut out{values};
+    const RowError e = parseInto(statement, out);
+    if (e != RowError::None)
+        out.rollback();
+    return e;
+}
+
+
 
 RowError parseRow(const QByteArray &statement, const QString &table, const QSet<QString> &knownColumns,
                   QStringList &columns, QByteArray &tuple)

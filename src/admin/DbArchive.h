@@ -62,17 +62,40 @@ enum class RowError { None, NotInsert, WrongTable, UnknownColumn, ColumnCount, B
 RowError parseRow(const QByteArray &statement, const QString &table, const QSet<QString> &knownColumns,
                   QStringList &columns, QByteArray &tuple);
 
+// The values of rows read from their statements, as the bytes they stand for: texts unescaped, numbers as
+// written, NULL apart; a whole number that fits 64 bits also as its value. The cells of a row follow its columns.
+struct RowValues {
+    struct Cell {
+        qsizetype offset, length;
+        bool null;
+        bool whole = false;
+        qint64 value = 0;
+    };
+    QByteArray bytes;
+    std::vector<Cell> cells;
+    int rows = 0;
+    void clear()
+    {
+        bytes.clear();
+        cells.clear();
+        rows = 0;
+    }
+};
+
 // The same check for the statements of one member in turn: a column list that is the same text as the one
 // before is not read again.
 class RowParser {
 public:
     RowParser(const QString &table, const QSet<QString> &knownColumns);
     RowError parse(const QByteArray &statement, QByteArray &tuple);
+    // The same, the row's values appended to values; on a fault values stays as it was.
+    RowError parse(const QByteArray &statement, RowValues &values);
     // The columns of the last statement accepted, and whether they differ from those of the one before.
     const QStringList &columns() const { return m_columns; }
     bool columnsChanged() const { return m_changed; }
 
 private:
+    template <class Out> RowError parseInto(const QByteArray &statement, Out &out);
     QString m_table;
     QSet<QString> m_known;
     QByteArray m_listText;

@@ -15,7 +15,9 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <thread>
 #include <mysql.h>
@@ -59,6 +61,7 @@ Result fault(Error e, const QString &table = QString(), const QString &detail = 
 // an empty copy of its definition, and those that put both back.
 struct KeylessPlan {
     QString strip, restore;
+    QString own; // the body of the table's own definition
 };
 
 // From the table's SHOW CREATE TABLE text: false when a line is neither a column nor a primary, unique or
@@ -124,8 +127,12 @@ QString definitionBody(const QString &definition)
 // before another one goes, the one before must have gone in.
 class Stager {
 public:
-    explicit Stager(Connection &c) : m_c(c), m_sent(std::make_shared<Sent>()) {}
-    ~Stager() { discard(); }
+    explicit Stager(Connection &c) : m_c(c), m_sent(std::make_shared<Sent>()), m_prepared(std::make_shared<Prepared>()) {}
+    ~Stager()
+    {
+        discard();
+        closeStatements();
+    }
 
     bool columns(const QString &table, QSet<QString> &known)
     {
@@ -148,6 +155,7 @@ public:
         if (!m_c.exec(QStringLiteral("CREATE TABLE ") + stage + QStringLiteral(" LIKE ") + ident(table)))
             return false;
         m_staged << table;
+        m_started.remove(table);
         if (!bulk)
             return true;
         if ((rows < 0 || worthStripping(rows)) && !stripKeys(table))
@@ -169,6 +177,7 @@ public:
             return false;
         if (!keylessPlan(definition, plan))
             return true;
+        plan.own = definitionBody(definition);
         if (!m_c.exec(QStringLiteral("ALTER TABLE ") + ident(stageName(table)) + u' ' + plan.strip))
             return false;
         m_plans.insert(table, plan);
@@ -177,7 +186,7 @@ public:
     // After the last row of the table: every row in, the lock let go, the keys and the log back.
     bool finish(const QString &table)
     {
-        if (!flush() || !unlock())
+        if (!flush() || !closeStatements() || !unlock())
             return false;
         const auto plan = m_plans.constFind(table);
         if (plan == m_plans.cend())
@@ -185,10 +194,10 @@ public:
         if (!m_c.exec(QStringLiteral("ALTER TABLE ") + ident(stageName(table)) + u' ' + plan->restore))
             return false;
         // Only the table's own definition is swapped in.
-        QString staged, own;
-        if (!definitionOf(stageName(table), staged) || !definitionOf(table, own))
+        QString staged;
+        if (!definitionOf(stageName(table), staged))
             return false;
-        if (definitionBody(staged) != definitionBody(own)) {
+        if (definitionBody(staged) != plan->own) {
             m_fault = QStringLiteral("the staging copy of ") + table + QStringLiteral(" differs from its definition");
             return false;
         }
@@ -222,6 +231,49 @@ public:
         m_cols = cols;
         m_batch.clear();
         m_rows = 0;
+        m_byValues = false;
+    }
+    // Rows given by their values go in as the bound values of a prepared statement of many rows, so that no
+    // value is pasted into a statement and the server parses none. The rows sent before must have gone in.
+    bool beginValues(const QString &table, const QStringList &cols)
+    {
+        if (!closeStatements())
+            return false;
+        begin(table, cols);
+        m_byValues = true;
+        m_values.clear();
+        // A statement binds at most 65535 values.
+        m_rowLimit = std::max(1, std::min<int>(kBatchRows, 65535 / std::max<qsizetype>(1, cols.size())));
+        QByteArray head = "insert into " + ident(stageName(table)).toUtf8() + " (";
+        for (int i = 0; i < cols.size(); ++i) {
+            if (i)
+                head.append(',');
+            head.append(ident(cols[i]).toUtf8());
+        }
+        head.append(") values ");
+        m_prepared->head = head;
+        m_prepared->columns = int(cols.size());
+        return true;
+    }
+    // Adds one row of the current column list; sends the rows when the statement is full.
+    bool addValues(const DbArchive::RowValues &row)
+    {
+        const qsizetype base = m_values.bytes.size();
+        m_values.bytes.append(row.bytes);
+        for (const DbArchive::RowValues::Cell &c : row.cells)
+            m_values.cells.push_back({base + c.offset, c.length, c.null, c.whole, c.value});
+        ++m_values.rows;
+        if (m_values.rows >= m_rowLimit || firstAlone())
+            return send();
+        if (m_values.bytes.size() < kBatchBytes)
+            return true;
+        // The first statement full by size sets the row count of the rest, so that one statement serves them;
+        // a run of larger rows goes in earlier.
+        if (!m_rowsFixed)
+            m_rowLimit = m_values.rows;
+        else if (m_values.bytes.size() < 4 * kBatchBytes)
+            return true;
+        return send();
     }
     // Adds one row of the current column list; sends the statement when it is full.
     bool add(const QByteArray &tuple)
@@ -230,10 +282,29 @@ public:
             m_batch.append(',');
         m_batch.append(tuple);
         ++m_rows;
-        return (m_batch.size() < kBatchBytes && m_rows < kBatchRows) || send();
+        return (m_batch.size() < kBatchBytes && m_rows < kBatchRows && !firstAlone()) || send();
     }
     // Sends the rows added so far and waits until every row sent is in.
     bool flush() { return send() && settle(); }
+    // Whether the row just added is the first of a staging copy that keeps its keys, and goes in alone: the
+    // engine takes a first statement of many rows into an empty table with its keys as a bulk load, and after
+    // one more statement under the same lock the table's stored row count holds the first statement's rows
+    // only (seen: 2,000 of 6,000 after the lock was let go).
+    bool firstAlone() const
+    {
+        return (m_byValues ? m_values.rows : m_rows) == 1 && !m_plans.contains(m_table) && !m_started.contains(m_table);
+    }
+    // The prepared statements of the column list go, once the rows sent with them are in.
+    bool closeStatements()
+    {
+        const bool ok = settle();
+        if (!m_prepared->byRows.empty()) {
+            auto prepared = m_prepared;
+            DbThread::call([prepared] { prepared->closeAll(); });
+        }
+        m_rowsFixed = false;
+        return ok;
+    }
     qint64 count(const QString &table)
     {
         return settle() ? m_c.queryInt(QStringLiteral("SELECT COUNT(*) FROM ") + ident(stageName(table))) : -1;
@@ -265,7 +336,7 @@ public:
     {
         if (m_staged.isEmpty() || !m_c.isOpen())
             return;
-        settle();
+        closeStatements();
         unlock();
         QStringList names;
         for (const QString &t : m_staged)
@@ -281,6 +352,52 @@ private:
         bool ok = true;
         QString error;
     };
+    // The prepared statements of the current column list by their row count; used on the database thread.
+    struct Prepared {
+        QByteArray head;
+        int columns = 0;
+        std::map<int, MYSQL_STMT *> byRows;
+        void closeAll()
+        {
+            for (auto &s : byRows)
+                mysql_stmt_close(s.second);
+            byRows.clear();
+        }
+        // The statement of that many rows, prepared on first use; null with the server's text in error.
+        MYSQL_STMT *statement(MYSQL *h, int rows, QString &error)
+        {
+            auto found = byRows.find(rows);
+            if (found != byRows.end())
+                return found->second;
+            // Only a few row counts recur: the full statement and the last of a table.
+            if (byRows.size() >= 4)
+                closeAll();
+            QByteArray sql = head;
+            QByteArray tuple(qsizetype(columns) * 2 + 1, ',');
+            tuple[0] = '(';
+            for (int i = 0; i < columns; ++i)
+                tuple[1 + 2 * i] = '?';
+            tuple[tuple.size() - 1] = ')';
+            sql.reserve(sql.size() + qsizetype(rows) * (tuple.size() + 1));
+            for (int r = 0; r < rows; ++r) {
+                if (r)
+                    sql.append(',');
+                sql.append(tuple);
+            }
+            MYSQL_STMT *st = mysql_stmt_init(h);
+            if (!st) {
+                error = QString::fromUtf8(mysql_error(h));
+                return nullptr;
+            }
+            if (mysql_stmt_prepare(st, sql.constData(), static_cast<unsigned long>(sql.size())) != 0) {
+                error = QString::fromUtf8(mysql_stmt_error(st));
+                mysql_stmt_close(st);
+                return nullptr;
+            }
+            byRows[rows] = st;
+            return st;
+        }
+    };
 
     bool definitionOf(const QString &table, QString &definition)
     {
@@ -293,8 +410,11 @@ private:
     // The statement of the rows added so far goes to the database thread once the one before it is in.
     bool send()
     {
+        if (m_byValues)
+            return sendValues();
         if (!m_rows)
             return true;
+        m_started.insert(m_table);
         QByteArray sql = "insert into " + ident(stageName(m_table)).toUtf8() + " (";
         for (int i = 0; i < m_cols.size(); ++i) {
             if (i)
@@ -330,6 +450,59 @@ private:
         DbThread::post(run);
         return true;
     }
+    bool sendValues()
+    {
+        if (!m_values.rows)
+            return true;
+        m_started.insert(m_table);
+        if (m_values.rows == m_rowLimit)
+            m_rowsFixed = true;
+        if (!settle())
+            return false;
+        MYSQL *h = m_c.handle();
+        if (!h) {
+            m_fault = QStringLiteral("no connection");
+            return false;
+        }
+        auto run = [h, sent = m_sent, prepared = m_prepared, batch = std::move(m_values)] {
+            MYSQL_STMT *st = prepared->statement(h, batch.rows, sent->error);
+            if (!st) {
+                sent->ok = false;
+                return;
+            }
+            std::vector<MYSQL_BIND> binds(batch.cells.size());
+            std::memset(binds.data(), 0, binds.size() * sizeof(MYSQL_BIND));
+            const char *data = batch.bytes.constData();
+            for (size_t i = 0; i < binds.size(); ++i) {
+                const DbArchive::RowValues::Cell &c = batch.cells[i];
+                if (c.null) {
+                    binds[i].buffer_type = MYSQL_TYPE_NULL;
+                    continue;
+                }
+                // A whole number goes as the value the server reads from its text, without a conversion.
+                if (c.whole) {
+                    binds[i].buffer_type = MYSQL_TYPE_LONGLONG;
+                    binds[i].buffer = const_cast<qint64 *>(&c.value);
+                    continue;
+                }
+                binds[i].buffer_type = MYSQL_TYPE_STRING;
+                binds[i].buffer = const_cast<char *>(data + c.offset);
+                binds[i].buffer_length = static_cast<unsigned long>(c.length);
+            }
+            if (mysql_stmt_bind_param(st, binds.data()) == 0 && mysql_stmt_execute(st) == 0)
+                return;
+            sent->ok = false;
+            sent->error = QString::fromUtf8(mysql_stmt_error(st));
+        };
+        m_values = DbArchive::RowValues();
+        if (DbThread::onDbThread()) {
+            run();
+            return settle();
+        }
+        m_inFlight = true;
+        DbThread::post(std::move(run));
+        return true;
+    }
     // Waits for the statement sent last; false, with the server's text, when a statement sent was refused.
     bool settle()
     {
@@ -346,12 +519,18 @@ private:
     Connection &m_c;
     QStringList m_staged;
     QHash<QString, KeylessPlan> m_plans;
+    QSet<QString> m_started; // tables that got rows
     bool m_locked = false;
     QString m_table;
     QStringList m_cols;
     QByteArray m_batch;
     int m_rows = 0;
+    bool m_byValues = false;
+    DbArchive::RowValues m_values;
+    int m_rowLimit = kBatchRows;
+    bool m_rowsFixed = false;
     std::shared_ptr<Sent> m_sent;
+    std::shared_ptr<Prepared> m_prepared;
     bool m_inFlight = false;
     QString m_fault;
 };
@@ -879,17 +1058,17 @@ Result importArchive(Connection &target, const QString &path,
             if (!stager.columns(t, known) || !stager.prepare(t, true, n))
                 return fault(Error::Server, t, stager.error());
             DbArchive::RowParser parser(t, known);
-            QByteArray tuple;
+            DbArchive::RowValues row;
             qint64 done = 0;
             for (const DbArchive::Statement &st : text.statements) {
-                if (parser.parse(st.text, tuple) != DbArchive::RowError::None)
+                row.clear();
+                if (parser.parse(st.text, row) != DbArchive::RowError::None)
                     return fault(Error::BadStatement, member, QString(), st.line);
                 if (parser.columnsChanged() || done == 0) {
-                    if (!stager.flush())
+                    if (!stager.flush() || !stager.beginValues(t, parser.columns()))
                         return fault(Error::Server, t, stager.error());
-                    stager.begin(t, parser.columns());
                 }
-                if (!stager.add(tuple))
+                if (!stager.addValues(row))
                     return fault(Error::Server, t, stager.error());
                 if (++done % kFetchRows == 0 && progress.rows)
                     progress.rows(i, done);

@@ -207,6 +207,63 @@ TEST(ArchiveFormat, OnlyRowStatementsOfTheMembersTableAreAccepted)
     }
 }
 
+// The values a row statement stands for, as the import binds them: texts unescaped in either form, numbers as
+// written, NULL apart; a statement refused leaves the rows read before as they were.
+TEST(ArchiveFormat, RowValuesAreTheBytesTheStatementStandsFor)
+{
+    const QSet<QString> known{"objgr", "tskid", "tamsg", "taid"};
+    DbArchive::RowParser parser("task_alarms", known);
+    DbArchive::RowValues values;
+    struct Case {
+        QByteArray statement;
+        QList<QByteArray> cells; // "<null>" for NULL
+    } cases[] = {
+        {"insert into task_alarms (objgr,tskid,tamsg) VALUES (1,'a','x\\'y\\\\z')", {"1", "a", "x'y\\z"}},
+        {"insert into task_alarms (objgr,tamsg) values (-1.5e3, NULL)", {"-1.5e3", "<null>"}},
+        {"insert into task_alarms (objgr,tamsg) VALUES (2,'it''s\r\nraw')", {"2", "it's\r\nraw"}},
+        {"insert into task_alarms (tamsg,tskid) VALUES ('\\Z\\0\\r\\n\\\"','')", {QByteArray("\x1a\0\r\n\"", 5), ""}},
+        {"insert into task_alarms (tamsg) VALUES ('a\\tb\\%')", {"a\tb\\%"}},
+    };
+    for (const Case &c : cases) {
+        values.clear();
+        ASSERT_EQ(parser.parse(c.statement, values), DbArchive::RowError::None) << c.statement.toStdString();
+        ASSERT_EQ(values.rows, 1);
+        ASSERT_EQ(values.cells.size(), size_t(c.cells.size())) << c.statement.toStdString();
+        for (qsizetype i = 0; i < c.cells.size(); ++i) {
+            const DbArchive::RowValues::Cell &cell = values.cells[size_t(i)];
+            const QByteArray got = cell.null ? QByteArray("<null>") : values.bytes.mid(cell.offset, cell.length);
+            EXPECT_EQ(got, c.cells[i]) << c.statement.toStdString() << " cell " << i;
+        }
+    }
+    // Whole numbers of up to 18 digits also as their values; any other number only as its text.
+    struct Number {
+        const char *text;
+        bool whole;
+        qint64 value;
+    } numbers[] = {{"12", true, 12}, {"-7", true, -7}, {"+0", true, 0}, {"007", true, 7},
+                   {"999999999999999999", true, 999999999999999999}, {"9999999999999999999", false, 0},
+                   {"1.0", false, 0}, {"2e3", false, 0}};
+    for (const Number &n : numbers) {
+        values.clear();
+        ASSERT_EQ(parser.parse(QByteArray("insert into task_alarms (objgr) VALUES (") + n.text + ")", values),
+                  DbArchive::RowError::None) << n.text;
+        EXPECT_EQ(values.cells[0].whole, n.whole) << n.text;
+        EXPECT_EQ(values.bytes, QByteArray(n.text));
+        if (n.whole) {
+            EXPECT_EQ(values.cells[0].value, n.value) << n.text;
+        }
+    }
+    values.clear();
+    ASSERT_EQ(parser.parse("insert into task_alarms (objgr,tamsg) VALUES (3,'kept')", values), DbArchive::RowError::None);
+    const QByteArray kept = values.bytes;
+    EXPECT_EQ(parser.parse("insert into task_alarms (objgr,tamsg) VALUES (4,'lost',5)", values),
+              DbArchive::RowError::ColumnCount);
+    EXPECT_EQ(parser.parse("insert into task_alarms (objgr,tamsg) VALUES (4,now())", values), DbArchive::RowError::BadValue);
+    EXPECT_EQ(values.rows, 1);
+    EXPECT_EQ(values.cells.size(), 2u);
+    EXPECT_EQ(values.bytes, kept);
+}
+
 TEST(ArchiveFormat, MemberLinesAndHeaders)
 {
     qint64 n = 0;
@@ -656,4 +713,28 @@ TEST_F(ArchiveTest, ALargeTableComesBackWithItsOwnDefinitionAndKeys)
     EXPECT_EQ(snapshot(b), snapshot(a));
     EXPECT_EQ(definition(b), ownDefinition);
     EXPECT_EQ(sound(b), "OK");
+}
+
+// A table of some thousand rows, more than one statement takes and fewer than are staged without keys, comes
+// back whole, from an archive and from another database.
+TEST_F(ArchiveTest, ATableOfSomeThousandRowsComesBackWhole)
+{
+    const QString digits = "(select 0 d union all select 1 union all select 2 union all select 3 union all select 4 "
+                           "union all select 5 union all select 6 union all select 7 union all select 8 union all "
+                           "select 9)";
+    ASSERT_TRUE(a.exec("insert into task_alarms (objgr,tskid,grid,uid,taid,tamsg) select 0,lpad(n,20,'0'),0,0,n%7,"
+                       "concat('alarm ',n) from (select u.d+10*t.d+100*h.d+1000*k.d n from " +
+                       digits + " u," + digits + " t," + digits + " h," + digits + " k) s where n<6000"))
+        << a.lastError().toStdString();
+    ASSERT_EQ(a.queryInt("select count(*) from task_alarms"), 6002);
+    ASSERT_TRUE(DbTransfer::exportArchive(a, file).ok());
+    const DbTransfer::Result r = DbTransfer::importArchive(b, file, {});
+    ASSERT_TRUE(r.ok()) << r.describe().toStdString();
+    EXPECT_EQ(snapshot(b), snapshot(a));
+    EXPECT_EQ(b.queryInt("select count(*) from task_alarms force index (primary) where objgr=0"), 6002);
+
+    ASSERT_TRUE(b.exec("delete from task_alarms"));
+    const DbTransfer::Result copied = DbTransfer::copyDatabase(a, b);
+    ASSERT_TRUE(copied.ok()) << copied.describe().toStdString();
+    EXPECT_EQ(snapshot(b), snapshot(a));
 }

@@ -1,0 +1,206 @@
+// Crash safety of an archive import: a helper process (this test program, run with a role) imports an archive
+// into a database over a program folder of its own and is killed with SIGKILL at random moments of the run;
+// the next helper over the same folder checks the tables as the start-up does and tells the state of the
+// database: every table as before the import or every table as after it.
+#include "DbSession.h"
+#include "DbTransfer.h"
+#include "Dbsqlwork2unit.h"
+#include "FolderFixture.h"
+#include "KillHelper.h"
+#include "TableCheck.h"
+#include "TestEnv.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QThread>
+#include <cstdio>
+#include <gtest/gtest.h>
+
+namespace {
+
+const char *const kRoleVar = "VANTREL_ARCHIVE_KILL_ROLE";
+const char *const kRoundVar = "VANTREL_ARCHIVE_KILL_ROUND";
+const char *const kCheckOnlyVar = "VANTREL_ARCHIVE_KILL_CHECK_ONLY";
+// Rows before and after: a table staged without its keys (alarms) and one that keeps them (notes).
+constexpr int kAlarmsBefore = 11000, kAlarmsAfter = 12000, kNotesBefore = 2500, kNotesAfter = 3000;
+
+void say(const QString &line)
+{
+    std::fputs(qPrintable(line + QLatin1Char('\n')), stdout);
+    std::fflush(stdout);
+}
+
+int round() { return qEnvironmentVariableIntValue(kRoundVar); }
+QString dbName(int r) { return QStringLiteral("killarchive%1").arg(r); }
+DbTransfer::Params embedded(const QString &db) { return {QString(), QStringLiteral("root"), QString(), db, 0}; }
+
+void serverExec(const QString &statement)
+{
+    TMySQLDB server(QString(), "root", QString(), QString());
+    if (server.ConnectServer())
+        server.ExecSQL(statement);
+}
+
+bool newDatabase(const QString &name)
+{
+    serverExec("DROP DATABASE IF EXISTS " + name);
+    serverExec("CREATE DATABASE " + name + " DEFAULT CHARACTER SET utf8mb4");
+    DbSession s;
+    s.DBUser = "root";
+    s.DBName = name;
+    return s.Open() && FolderFixture::loadSchema(s);
+}
+
+// The rows of one side: alarms and notes whose texts carry the side's letter.
+bool fill(DbTransfer::Connection &c, char side, int alarms, int notes)
+{
+    if (!c.exec("delete from task_alarms") || !c.exec("delete from task_notes"))
+        return false;
+    QStringList rows;
+    auto flush = [&](const QString &head) {
+        const bool ok = rows.isEmpty() || c.exec(head + rows.join(','));
+        rows.clear();
+        return ok;
+    };
+    for (int i = 0; i < alarms; ++i) {
+        rows << QStringLiteral("(0,'%1',0,0,1,'%2')").arg(i, 20, 10, QLatin1Char('0')).arg(QLatin1Char(side));
+        if (rows.size() == 500 && !flush("insert into task_alarms (objgr,tskid,grid,uid,taid,tamsg) values "))
+            return false;
+    }
+    if (!flush("insert into task_alarms (objgr,tskid,grid,uid,taid,tamsg) values "))
+        return false;
+    for (int i = 0; i < notes; ++i) {
+        rows << QStringLiteral("(0,'%1','%2')").arg(i, 20, 10, QLatin1Char('0')).arg(QString(QLatin1Char(side)).repeated(400));
+        if (rows.size() == 500 && !flush("insert into task_notes (objgr,tskid,tsknotes) values "))
+            return false;
+    }
+    return flush("insert into task_notes (objgr,tskid,tsknotes) values ");
+}
+
+// The state of the database of a round after a kill: half (neither before nor after), after, before.
+void sayState(int r)
+{
+    DbTransfer::Connection c;
+    if (!c.open(embedded(dbName(r)))) {
+        say("state half=1 after=0 before=0");
+        return;
+    }
+    auto count = [&](const QString &sql) { return int(c.queryInt(sql)); };
+    const int alarms = count("select count(*) from task_alarms");
+    const int alarmsA = count("select count(*) from task_alarms where tamsg='A'");
+    const int notes = count("select count(*) from task_notes");
+    const int notesA = count("select count(*) from task_notes where tsknotes like 'A%'");
+    const bool before = alarms == kAlarmsBefore && alarmsA == 0 && notes == kNotesBefore && notesA == 0;
+    const bool after = alarms == kAlarmsAfter && alarmsA == alarms && notes == kNotesAfter && notesA == notes;
+    say(QString("state half=%1 after=%2 before=%3 detail=%4/%5/%6/%7")
+            .arg(before || after ? 0 : 1)
+            .arg(after ? 1 : 0)
+            .arg(before ? 1 : 0)
+            .arg(alarms)
+            .arg(alarmsA)
+            .arg(notes)
+            .arg(notesA));
+}
+
+// ---- the helper process ----
+
+TEST(ArchiveKillHelper, Run)
+{
+    if (qEnvironmentVariableIsEmpty(kRoleVar))
+        GTEST_SKIP() << "run by the kill test";
+    DbSession server;
+    server.DBUser = "root";
+    server.DBName = "mysql";
+    ASSERT_TRUE(server.Open());
+    if (round() > 0) {
+        // What the start-up does after a run that did not stop.
+        const TableCheck::Result c = TableCheck::checkAll(server);
+        say(QString("check damaged=%1 failed=%2 checked=%3").arg(c.damaged.size()).arg(c.failed.size()).arg(c.checked));
+        if (!c.damaged.isEmpty())
+            say("damaged " + c.damaged.join(','));
+        sayState(round() - 1);
+        serverExec("DROP DATABASE IF EXISTS " + dbName(round() - 1));
+    }
+    if (qEnvironmentVariableIsSet(kCheckOnlyVar))
+        return;
+    ASSERT_TRUE(newDatabase(dbName(round())));
+    DbTransfer::Connection c;
+    ASSERT_TRUE(c.open(embedded(dbName(round()))));
+    const QString file = TestEnv::programDir() + QStringLiteral("/kill.dbz");
+    ASSERT_TRUE(fill(c, 'A', kAlarmsAfter, kNotesAfter));
+    ASSERT_TRUE(DbTransfer::exportArchive(c, file).ok());
+    ASSERT_TRUE(fill(c, 'B', kAlarmsBefore, kNotesBefore));
+    say("ready");
+    QElapsedTimer t;
+    t.start();
+    const DbTransfer::Result r = DbTransfer::importArchive(c, file, {});
+    say(QString("done ok=%1 took=%2 %3").arg(r.ok() ? 1 : 0).arg(t.elapsed()).arg(r.describe()));
+    for (;;)
+        QThread::msleep(1000);
+}
+
+// ---- the test ----
+
+struct Helper : KillHelper {
+    void start(const QString &dir, int n, bool checkOnly)
+    {
+        startHelper(dir, "ArchiveKillHelper.Run",
+                    {{kCheckOnlyVar, flag(checkOnly)}, {kRoleVar, QStringLiteral("import")}, {kRoundVar, QString::number(n)}});
+    }
+    bool waitFor(const QByteArray &start, int ms = 120000) { return KillHelper::waitFor(start, ms, 20); }
+};
+
+TEST(ArchiveKillSafety, KilledAtRandomMomentsLeavesTheDatabaseBeforeOrAfterTheImport)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid() && QDir().mkpath(dir.filePath("data")));
+    QRandomGenerator random(20261217);
+    constexpr int kRounds = 10;
+    int kills = 0, inside = 0, damaged = 0, half = 0, after = 0, before = 0, took = 0;
+    QStringList seen;
+    for (int round = 0; round <= kRounds + 1; ++round) {
+        Helper h;
+        h.start(dir.path(), round, round == kRounds + 1);
+        if (round > 0) {
+            ASSERT_TRUE(h.waitFor("state")) << h.out.toStdString() << h.p.readAllStandardError().toStdString();
+            damaged += h.value("check", "damaged");
+            seen << QString("round %1: %2 %3").arg(round).arg(h.line("check"), h.line("state"));
+            if (round == 1) {
+                // The import left alone: it really replaces the rows.
+                ASSERT_EQ(h.value("state", "after"), 1) << h.line("state").toStdString();
+            } else {
+                half += h.value("state", "half");
+                after += h.value("state", "after");
+                before += h.value("state", "before");
+            }
+        }
+        if (round == kRounds + 1) {
+            ASSERT_TRUE(h.p.waitForFinished(60000));
+            break;
+        }
+        ASSERT_TRUE(h.waitFor("ready")) << h.out.toStdString() << h.p.readAllStandardError().toStdString();
+        if (round == 0) {
+            ASSERT_TRUE(h.waitFor("done"));
+            ASSERT_EQ(h.value("done", "ok"), 1) << h.line("done").toStdString();
+            took = std::max(1, h.value("done", "took"));
+        } else {
+            QThread::msleep(random.bounded(took + took / 5 + 1));
+        }
+        h.kill();
+        if (round > 0) {
+            ++kills;
+            if (!h.has("done"))
+                ++inside;
+        }
+    }
+    std::printf("archive import: a run of %d ms, kills %d (%d during the run), damaged tables %d, databases half done %d, "
+                "after %d, before %d\n",
+                took, kills, inside, damaged, half, after, before);
+    EXPECT_GT(inside, 0);
+    EXPECT_EQ(damaged, 0) << seen.join('\n').toStdString();
+    EXPECT_EQ(half, 0) << seen.join('\n').toStdString();
+}
+
+} // namespace
