@@ -511,18 +511,17 @@ std::vector<RollUp::TShiftedRow> shiftedRows(const std::vector<Group> &groups, c
 bool shiftByGroups(DbSession &db, const TWorkCalendar &cal, int objgr, const QString &tfid, const QString &tskpath,
                    int workDays, int uid, const QString &stamp, Result &result, Written &written)
 {
-    // The parent path of a leaf by its path and whether its level names the same one.
-    const QString parent = QStringLiteral("left(tskpath, greatest(length(tskpath) - length(tskpath) % 6 - 6, 0))");
+    // A leaf rolls up into the parent its level names; a path as long as its level makes that the parent its
+    // path names too. Statuses count by their ids, which compare alike in either case.
     std::vector<Group> groups;
     {
         TMySQLQuery q(db.DBConnection);
-        q.SQL << sql(u"select tskhaschildren <=> 0, if(tskhaschildren <=> 0, %1, tskid), if(tsklevel >= 2 and "
-                     u"length(tskpath) >= (tsklevel - 1) * 6, (tsklevel - 1) * 6 = length(%1) and length(%1) > 0, "
-                     u"length(%1) = 0), tskstatusid, tskpdateb, tskptimeb, tskpdatee, tskptimee, tsklastmodifyed <=> "
-                     u"%2 and tsklmuid <=> %3, count(*), min(tskid), min(tskpath), min(tsklevel) from task_tasks where "
-                     u"objgr=%4 and tfid=%5 and tskpath like %6 and tskdeleted=0 group by 1, 2, 3, binary "
-                     u"tskstatusid, 5, 6, 7, 8, 9",
-                     {SqlText::raw(parent), stamp, uid, objgr, tfid, tskpath + u'%'});
+        q.SQL << sql(u"select tskhaschildren <=> 0, if(tskhaschildren <=> 0, left(tskpath, (tsklevel - 1) * 6), tskid), "
+                     u"length(tskpath) = tsklevel * 6, tskstatusid, tskpdateb, tskptimeb, tskpdatee, tskptimee, "
+                     u"tsklastmodifyed <=> %1 and tsklmuid <=> %2, count(*), min(tskid), min(tskpath), min(tsklevel) "
+                     u"from task_tasks where objgr=%3 and tfid=%4 and tskpath like %5 and tskdeleted=0 group by 1, 2, "
+                     u"3, 4, 5, 6, 7, 8, 9",
+                     {stamp, uid, objgr, tfid, tskpath + u'%'});
         db.OpenQuery(q);
         if (!q.HasResult)
             return false;

@@ -98,9 +98,9 @@ TEST_F(DateShiftGroups, RollUpFromTheRowsReadMatchesTheRollUpOverTheTable)
             RollUp::rollUpSubtreePlanDates(*db, s, kB, "00002.00001.", leafPaths(kB, "00002.00001."));
         });
         for (int i = 0; i < int(rows.size()); ++i)
-            EXPECT_EQ(TaskRows::get(*db, a[i], kDates), TaskRows::get(*db, b[i], kDates)) << qPrintable(rows[i].first);
-        EXPECT_EQ(TaskRows::get(*db, a[3], kDates), "2024-03-07/08:00:00/2024-03-13/17:00:00/7");
-        EXPECT_EQ(TaskRows::get(*db, a[7], kDates), "2024-04-10/-/-/-/7");
+            EXPECT_EQ(TaskRows::get(*db, a[i], kDates).toStdString(), TaskRows::get(*db, b[i], kDates).toStdString()) << qPrintable(rows[i].first);
+        EXPECT_EQ(TaskRows::get(*db, a[3], kDates).toStdString(), "2024-03-07/08:00:00/2024-03-13/17:00:00/7");
+        EXPECT_EQ(TaskRows::get(*db, a[7], kDates).toStdString(), "2024-04-10/-/-/-/7");
     }
 }
 
@@ -121,13 +121,13 @@ TEST_F(DateShiftGroups, UpdateRefusedHalfWayWritesEveryOtherLeafOnce)
     const DateShift::Result r = shift(kA, "00001.", 1, nullptr);
     EXPECT_EQ(r.leaves, 2);
     const char *dates = "concat(tskpdateb, ' ', tskpdatee)";
-    EXPECT_EQ(TaskRows::get(*db, first, dates), "2024-03-05 2024-03-06");
-    EXPECT_EQ(TaskRows::get(*db, second, dates), "2024-03-06 2024-03-07");
-    EXPECT_EQ(TaskRows::get(*db, last, dates), "2024-03-06 2024-03-07");
+    EXPECT_EQ(TaskRows::get(*db, first, dates).toStdString(), "2024-03-05 2024-03-06");
+    EXPECT_EQ(TaskRows::get(*db, second, dates).toStdString(), "2024-03-06 2024-03-07");
+    EXPECT_EQ(TaskRows::get(*db, last, dates).toStdString(), "2024-03-06 2024-03-07");
     auto alarm = [&](const QString &id) {
         return db->QueryString(SqlText::sql(u"select tadate from task_alarms where tskid=%1", {id}));
     };
-    EXPECT_EQ(alarm(first), "2024-03-06");
-    EXPECT_EQ(alarm(last), "2024-03-05");
+    EXPECT_EQ(alarm(first).toStdString(), "2024-03-06");
+    EXPECT_EQ(alarm(last).toStdString(), "2024-03-05");
     EXPECT_EQ(db->QueryInt("select count(*) from task_properties where objgr=1000 and objid>=400000"), 0);
 }
