@@ -149,7 +149,7 @@ void shiftOf(benchmark::State &state, int f, int leaves)
     for (auto _ : state) {
         const DateShift::Result r = DateShift::shiftSubtree(
             *g_db, cal, 0, folder(f), seg(1), ++k % 2 ? 1 : -1, 1, RollUp::stampNow(),
-            [f](const QStringList &paths) { RollUp::rollUpSubtreePlanDates(*g_db, settings(), folder(f), seg(1), paths); });
+            [f](const DateShift::Written &w) { DateShift::rollUpWritten(*g_db, settings(), folder(f), seg(1), w); });
         written = r.leaves;
     }
     if (written != leaves)

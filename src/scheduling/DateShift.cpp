@@ -204,8 +204,8 @@ bool dropJournal(DbSession &db, int objgr)
                        {journalId(objgr, 0), journalId(objgr, kReadyRow)}));
 }
 
-bool writeJournal(DbSession &db, int objgr, const QString &tfid, int uid, const QString &stamp,
-                  const std::vector<Change> &changes)
+// The lines in rows of at most kJournalChars characters, then the row that makes the journal whole.
+bool writeJournalLines(DbSession &db, int objgr, const QString &tfid, const QString &head, const QStringList &lines)
 {
     if (!dropJournal(db, objgr))
         return false;
@@ -219,8 +219,7 @@ bool writeJournal(DbSession &db, int objgr, const QString &tfid, int uid, const 
         chunk.clear();
         return ok;
     };
-    for (const Change &c : changes) {
-        const QString l = c.line();
+    for (const QString &l : lines) {
         if (chunk.size() + l.size() + 1 > kJournalChars && !flush())
             return false;
         if (k >= kReadyRow)
@@ -229,7 +228,152 @@ bool writeJournal(DbSession &db, int objgr, const QString &tfid, int uid, const 
     }
     return flush() &&
            db.Exec(sql(u"insert into task_properties (objgr,objid,s1,s2,s3) values (1000,%1,'shift',%2,%3)",
-                       {journalId(objgr, kReadyRow), tfid, stamp + QLatin1Char('|') + QString::number(uid)}));
+                       {journalId(objgr, kReadyRow), tfid, head}));
+}
+
+bool writeJournal(DbSession &db, int objgr, const QString &tfid, int uid, const QString &stamp,
+                  const std::vector<Change> &changes)
+{
+    QStringList lines;
+    lines.reserve(qsizetype(changes.size()));
+    for (const Change &c : changes)
+        lines << c.line();
+    return writeJournalLines(db, objgr, tfid, stamp + QLatin1Char('|') + QString::number(uid), lines);
+}
+
+// ---- the shift by groups of equal dates ----
+//
+// The leaves are read as groups of equal plan dates, the new dates worked out once per pair of old ones, and
+// one UPDATE joined with that map writes them all. The journal keeps the map ("M b e nb ne", b and e the old
+// texts, empty for NULL, nb and ne the new values as written) and each alarm's new date; the repair runs the
+// same UPDATE. A leaf that the UPDATE already wrote carries the stamp and the user and sits on the new dates of
+// its pair; where those are the old dates of another pair (flag o of that pair), the UPDATE leaves it out. So
+// the shift goes this way only when no leaf that the map would write already carries the stamp and the user on
+// the new dates of a pair.
+
+const QString kMap = QStringLiteral("vantrel_shift_map");
+const QString kOut = QStringLiteral("vantrel_shift_out");
+
+struct MapPair {
+    QString b, e;   // old texts, empty for NULL
+    QString nb, ne; // new values as SQL
+    bool o = false; // the old dates are the new dates of a pair
+    QString nbText, neText; // the new dates as the server reads them back, empty for NULL
+};
+
+// The rows of an answered query; none for an empty answer.
+const std::vector<std::vector<TMySQLResult::Cell>> &rows(const TMySQLQuery &q)
+{
+    static const std::vector<std::vector<TMySQLResult::Cell>> none;
+    return q.Result ? q.Result->rows : none;
+}
+
+QString textValue(const QString &t) { return t.isEmpty() ? QStringLiteral("NULL") : SqlText::quoted(t); }
+bool dateText(const QString &t)
+{
+    static const QRegularExpression re(QStringLiteral("^(\\d{4}-\\d{2}-\\d{2})?$"));
+    return re.match(t).hasMatch();
+}
+
+void dropMap(DbSession &db)
+{
+    db.ExecSQL(QStringLiteral("drop temporary table if exists ") + kMap + u',' + kOut);
+}
+
+// The map of the pairs as a table of their own, with the flag o worked out by the server; the flags and the
+// new dates as read back go into the pairs.
+bool makeMap(DbSession &db, std::vector<MapPair> &pairs)
+{
+    dropMap(db);
+    if (!db.Exec(sql(u"create temporary table %1 (k int not null, b date, e date, nb date, ne date, o int not null "
+                     u"default 0, primary key (k), key (b, e)) engine=memory",
+                     {SqlText::raw(kMap)})) ||
+        !db.Exec(sql(u"create temporary table %1 (nb date, ne date, key (nb, ne)) engine=memory", {SqlText::raw(kOut)})))
+        return false;
+    for (size_t i = 0; i < pairs.size(); i += kBatch) {
+        QStringList rows, outs;
+        for (size_t k = i; k < std::min(pairs.size(), i + kBatch); ++k) {
+            const MapPair &p = pairs[k];
+            rows << sql(u"(%1,%2,%3,%4,%5)", {int(k), SqlText::raw(textValue(p.b)), SqlText::raw(textValue(p.e)),
+                                               SqlText::raw(p.nb), SqlText::raw(p.ne)});
+            outs << sql(u"(%1,%2)", {SqlText::raw(p.nb), SqlText::raw(p.ne)});
+        }
+        if (!db.Exec(sql(u"insert into %1 (k,b,e,nb,ne) values %2", {SqlText::raw(kMap), SqlText::raw(rows.join(u','))})) ||
+            !db.Exec(sql(u"insert into %1 values %2", {SqlText::raw(kOut), SqlText::raw(outs.join(u','))})))
+            return false;
+    }
+    if (!db.Exec(sql(u"update %1 join %2 on %2.nb <=> %1.b and %2.ne <=> %1.e set %1.o=1",
+                     {SqlText::raw(kMap), SqlText::raw(kOut)})))
+        return false;
+    TMySQLQuery q(db.DBConnection);
+    q.SQL << sql(u"select k, o, nb, ne from %1", {SqlText::raw(kMap)});
+    db.OpenQuery(q);
+    if (!q.HasResult || rows(q).size() != pairs.size())
+        return false;
+    for (const auto &c : rows(q)) {
+        const qsizetype k = c[0].value.toLongLong();
+        if (k < 0 || size_t(k) >= pairs.size())
+            return false;
+        MapPair &p = pairs[size_t(k)];
+        p.o = c[1].value == "1";
+        p.nbText = c[2].null ? QString() : QString::fromLatin1(c[2].value);
+        p.neText = c[3].null ? QString() : QString::fromLatin1(c[3].value);
+    }
+    return true;
+}
+
+QString leavesOf(const QString &t, int objgr, const QString &tfid, const QString &tskpath)
+{
+    return sql(u"%1.objgr=%2 and %1.tfid=%3 and %1.tskpath like %4 and %1.tskhaschildren=0 and %1.tskdeleted=0",
+               {SqlText::raw(t), objgr, tfid, tskpath + u'%'});
+}
+
+// The leaves the map still has to write: on their pair's old dates, and not already written on new dates
+// that are another pair's old ones.
+QString mapJoin(int objgr, const QString &tfid, const QString &tskpath, int uid, const QString &stamp)
+{
+    return sql(u"task_tasks straight_join %1 m on m.b <=> task_tasks.tskpdateb and m.e <=> task_tasks.tskpdatee where "
+               u"%2 and not (m.o=1 and task_tasks.tsklastmodifyed <=> %3 and task_tasks.tsklmuid <=> %4)",
+               {SqlText::raw(kMap), SqlText::raw(leavesOf(QStringLiteral("task_tasks"), objgr, tfid, tskpath)), stamp,
+                uid});
+}
+
+bool updateByMap(DbSession &db, int objgr, const QString &tfid, const QString &tskpath, int uid, const QString &stamp)
+{
+    const QString join = mapJoin(objgr, tfid, tskpath, uid, stamp);
+    const qsizetype where = join.indexOf(QLatin1String(" where "));
+    return db.Exec(QStringLiteral("update ") + join.left(where) +
+                   sql(u" set task_tasks.tskpdateb=m.nb, task_tasks.tskpdatee=m.ne, task_tasks.tsklastmodifyed=%1, "
+                       u"task_tasks.tsklmuid=%2",
+                       {stamp, uid}) +
+                   join.mid(where));
+}
+
+// After a refused UPDATE: the leaves still to write, a statement each; answers the ids it could not write,
+// nothing when it could not tell.
+std::optional<QSet<QString>> writeLeftByMap(DbSession &db, int objgr, const QString &tfid, const QString &tskpath,
+                                            int uid, const QString &stamp)
+{
+    TMySQLQuery q(db.DBConnection);
+    q.SQL << QStringLiteral("select task_tasks.tskid, m.nb, m.ne from ") + mapJoin(objgr, tfid, tskpath, uid, stamp);
+    db.OpenQuery(q);
+    if (!q.HasResult)
+        return std::nullopt;
+    std::vector<Change> left;
+    for (const auto &c : rows(q))
+        left.push_back(Change{false, QString::fromLatin1(c[0].value),
+                              c[1].null ? QStringLiteral("NULL") : SqlText::quoted(QString::fromLatin1(c[1].value)),
+                              c[2].null ? QStringLiteral("NULL") : SqlText::quoted(QString::fromLatin1(c[2].value))});
+    q.Close();
+    std::vector<const Change *> all;
+    for (const Change &c : left)
+        all.push_back(&c);
+    QSet<QString> refused;
+    for (const Change &c : left)
+        refused.insert(c.id);
+    for (const Change *c : writeOneByOne(db, objgr, tfid, all, uid, stamp))
+        refused.remove(c->id);
+    return refused;
 }
 
 const QStringList kShiftTables{QStringLiteral("task_tasks"), QStringLiteral("task_alarms"),
@@ -237,17 +381,12 @@ const QStringList kShiftTables{QStringLiteral("task_tasks"), QStringLiteral("tas
 
 } // namespace
 
-Result shiftSubtree(DbSession &db, const TWorkCalendar &cal, int objgr, const QString &tfid, const QString &tskpath,
-                    int workDays, int uid, const QString &stamp, const std::function<void(const QStringList &)> &rollUp)
+namespace {
+
+// The shift leaf by leaf: every leaf and alarm read, its new values journalled and written by id.
+void shiftLeafByLeaf(DbSession &db, const TWorkCalendar &cal, int objgr, const QString &tfid, const QString &tskpath,
+                     int workDays, int uid, const QString &stamp, Result &result, Written &written)
 {
-    Result result;
-    QStringList written;
-    {
-        TableLock lock(db, kShiftTables);
-        if (!lock)
-            return result;
-        // A shift of this group cut short by another copy of the program is finished first.
-        repairGroup(db, objgr);
         std::vector<Leaf> leaves;
         {
             TMySQLQuery q(db.DBConnection);
@@ -316,19 +455,254 @@ Result shiftSubtree(DbSession &db, const TWorkCalendar &cal, int objgr, const QS
             }
         }
         if (changes.empty() || !writeJournal(db, objgr, tfid, uid, stamp, changes))
-            return result;
+            return;
         const QSet<QString> done = applyAll(db, objgr, tfid, changes, uid, stamp);
         for (size_t i = 0; i < changes.size(); ++i)
             if (!changes[i].alarm && done.contains(changes[i].id)) {
                 ++result.leaves;
-                written << leaves[leafOf[i]].path;
+                written.paths << leaves[leafOf[i]].path;
             }
         dropJournal(db, objgr);
+}
+
+// A group of the subtree's live rows: a parent alone, leaves of equal values together.
+struct Group {
+    bool leaf = false, sameParent = true, stamped = false, statusNull = true;
+    int count = 0, level = 0;
+    QString key, tskid, path, status, b, tb, e, te; // key: a leaf group's parent path
+};
+
+QString cellText(const TMySQLResult::Cell &c) { return c.null ? QString() : QString::fromUtf8(c.value); }
+
+// The subtree's rows after a shift that wrote every leaf.
+std::vector<RollUp::TShiftedRow> shiftedRows(const std::vector<Group> &groups, const std::vector<MapPair> &pairs,
+                                             const QHash<QString, size_t> &pairOf)
+{
+    std::vector<RollUp::TShiftedRow> rows;
+    rows.reserve(groups.size());
+    for (const Group &g : groups) {
+        RollUp::TShiftedRow r;
+        r.leaf = g.leaf;
+        r.count = g.count;
+        r.tskid = g.tskid;
+        r.path = g.path;
+        r.level = g.level;
+        r.status = g.status;
+        r.statusNull = g.statusNull;
+        r.ptimeb = g.tb;
+        r.ptimee = g.te;
+        if (g.leaf) {
+            const MapPair &p = pairs[pairOf.value(g.b + u'|' + g.e)];
+            r.pdateb = p.nbText;
+            r.pdatee = p.neText;
+            r.parent = g.key;
+            r.sameParent = g.sameParent;
+        } else {
+            r.pdateb = g.b;
+            r.pdatee = g.e;
+        }
+        rows.push_back(std::move(r));
+    }
+    return rows;
+}
+
+// The shift by groups of equal dates, under the caller's locks. False, before any write, where it leaves the
+// shift to the leaf-by-leaf way: a step refused, or leaves that its UPDATE could not tell from those it wrote.
+bool shiftByGroups(DbSession &db, const TWorkCalendar &cal, int objgr, const QString &tfid, const QString &tskpath,
+                   int workDays, int uid, const QString &stamp, Result &result, Written &written)
+{
+    // A leaf rolls up into the parent its level names; a path as long as its level makes that the parent its
+    // path names too. Statuses count by their ids, which compare alike in either case.
+    std::vector<Group> groups;
+    {
+        TMySQLQuery q(db.DBConnection);
+        q.SQL << sql(u"select tskhaschildren <=> 0, if(tskhaschildren <=> 0, left(tskpath, (tsklevel - 1) * 6), tskid), "
+                     u"length(tskpath) = tsklevel * 6, tskstatusid, tskpdateb, tskptimeb, tskpdatee, tskptimee, "
+                     u"tsklastmodifyed <=> %1 and tsklmuid <=> %2, count(*), min(tskid), min(tskpath), min(tsklevel) "
+                     u"from task_tasks where objgr=%3 and tfid=%4 and tskpath like %5 and tskdeleted=0 group by 1, 2, "
+                     u"3, 4, 5, 6, 7, 8, 9",
+                     {stamp, uid, objgr, tfid, tskpath + u'%'});
+        db.OpenQuery(q);
+        if (!q.HasResult)
+            return false;
+        for (const auto &c : rows(q)) {
+            if (c.size() < 13)
+                return false;
+            Group g;
+            g.leaf = c[0].value == "1";
+            g.key = cellText(c[1]);
+            g.sameParent = c[2].value == "1";
+            g.status = cellText(c[3]);
+            g.statusNull = c[3].null;
+            g.b = cellText(c[4]);
+            g.tb = cellText(c[5]);
+            g.e = cellText(c[6]);
+            g.te = cellText(c[7]);
+            g.stamped = c[8].value == "1";
+            g.count = int(c[9].value.toLongLong());
+            g.tskid = cellText(c[10]);
+            g.path = cellText(c[11]);
+            g.level = int(c[12].value.toLongLong());
+            groups.push_back(std::move(g));
+        }
+    }
+    // The new dates of each pair of old ones.
+    std::vector<MapPair> pairs;
+    QHash<QString, size_t> pairOf; // "b|e" -> index
+    QHash<QString, std::optional<TDateTime>> beginOf; // old begin text -> new begin
+    int leaves = 0;
+    for (const Group &g : groups) {
+        if (!g.leaf)
+            continue;
+        leaves += g.count;
+        const QString k = g.b + u'|' + g.e;
+        if (pairOf.contains(k))
+            continue;
+        const std::optional<TDateTime> b = WorkTime::readSQLDate(g.b), e = WorkTime::readSQLDate(g.e);
+        std::optional<TDateTime> nb, ne;
+        bool ok = true;
+        if (b) {
+            nb = moveByWorkDays(cal, *b, workDays, &ok);
+            if (ok && e)
+                ne = moveByWorkDays(cal, *nb, WorkTime::countWorkDays(cal, *b, *e), &ok);
+        } else if (e) {
+            ne = TDateTime(e->Value + workDays);
+        }
+        if (!ok)
+            return false;
+        // A value that the leaf-by-leaf way would not write is left to it.
+        const QString nbValue = dateValue(nb), neValue = dateValue(ne);
+        if (!dateSql(nbValue) || !dateSql(neValue))
+            return false;
+        beginOf.insert(g.b, nb);
+        pairOf.insert(k, pairs.size());
+        pairs.push_back(MapPair{g.b, g.e, nbValue, neValue});
+    }
+    if (leaves == 0)
+        return true;
+    // The live alarms of the leaves with a plan begin, each with its leaf's begin.
+    std::vector<Change> alarms;
+    {
+        TMySQLQuery q(db.DBConnection);
+        q.SQL << sql(u"select task_alarms.tskid, task_alarms.grid, task_alarms.uid, task_alarms.taid, task_alarms.tadate, "
+                     u"task_tasks.tskpdateb from task_alarms join task_tasks on task_tasks.objgr=task_alarms.objgr and "
+                     u"task_tasks.tskid=task_alarms.tskid where task_alarms.objgr=%1 and task_alarms.tadeleted=0 and %2 "
+                     u"and task_tasks.tskpdateb is not null order by task_alarms.tskid, task_alarms.grid, "
+                     u"task_alarms.uid, task_alarms.taid",
+                     {objgr, SqlText::raw(leavesOf(QStringLiteral("task_tasks"), objgr, tfid, tskpath))});
+        db.OpenQuery(q);
+        if (!q.HasResult)
+            return false;
+        QHash<QString, std::optional<TDateTime>> moved; // "begin|date" -> new date
+        for (const auto &c : rows(q)) {
+            if (c.size() < 6)
+                return false;
+            const QString begin = cellText(c[5]), date = cellText(c[4]);
+            const std::optional<TDateTime> b = WorkTime::readSQLDate(begin);
+            const auto nb = beginOf.constFind(begin);
+            if (!b || nb == beginOf.cend() || !*nb)
+                continue; // alarms keep their distance from a begin; a leaf without one keeps them
+            const QString k = begin + u'|' + date;
+            auto it = moved.find(k);
+            if (it == moved.end()) {
+                const std::optional<TDateTime> d = WorkTime::readSQLDate(date);
+                std::optional<TDateTime> nd;
+                if (d) {
+                    bool ok = true;
+                    nd = moveByWorkDays(cal, **nb, WorkTime::countWorkDays(cal, *b, *d), &ok);
+                    if (!ok)
+                        return false;
+                }
+                it = moved.insert(k, nd);
+            }
+            if (*it && !dateSql(dateValue(*it)))
+                return false;
+            if (*it)
+                alarms.push_back(Change{true, cellText(c[0]), dateValue(*it), QString(), int(c[1].value.toLongLong()),
+                                        int(c[2].value.toLongLong()), int(c[3].value.toLongLong())});
+        }
+    }
+    if (!makeMap(db, pairs)) {
+        dropMap(db);
+        return false;
+    }
+    // A leaf already carrying the stamp and the user on the new dates of a pair could not be told apart.
+    for (const Group &g : groups)
+        if (g.leaf && g.stamped && pairs[pairOf.value(g.b + u'|' + g.e)].o) {
+            dropMap(db);
+            return false;
+        }
+    QStringList lines;
+    for (const MapPair &p : pairs)
+        lines << QStringList{QStringLiteral("M"), p.b, p.e, p.nb, p.ne}.join(QLatin1Char('\t'));
+    for (const Change &c : alarms)
+        lines << c.line();
+    if (!writeJournalLines(db, objgr, tfid, stamp + u'|' + QString::number(uid) + u'|' + tskpath, lines)) {
+        dropMap(db);
+        return true;
+    }
+    std::optional<QSet<QString>> refused = QSet<QString>();
+    if (!updateByMap(db, objgr, tfid, tskpath, uid, stamp))
+        refused = writeLeftByMap(db, objgr, tfid, tskpath, uid, stamp);
+    dropMap(db);
+    if (!refused) {
+        // Which leaves were written is not known: the journal stays for the repair to complete, and the parents
+        // follow the leaves as they stand.
+        refused = QSet<QString>();
+        result.leaves = 0;
+    } else {
+        std::vector<const Change *> toWrite;
+        for (const Change &c : alarms)
+            if (!refused->contains(c.id))
+                toWrite.push_back(&c);
+        writeStaged(db, objgr, tfid, toWrite, uid, stamp);
+        dropJournal(db, objgr);
+        result.leaves = leaves - int(refused->size());
+        if (refused->isEmpty()) {
+            written.subtree = shiftedRows(groups, pairs, pairOf);
+            return true;
+        }
+    }
+    // The parents of the leaves written, one by one.
+    TMySQLQuery q(db.DBConnection);
+    q.SQL << sql(u"select tskid, tskpath from task_tasks where %1",
+                 {SqlText::raw(leavesOf(QStringLiteral("task_tasks"), objgr, tfid, tskpath))});
+    db.OpenQuery(q);
+    for (; !q.Eof; q.Next())
+        if (!refused->contains(q.FieldByName("tskid").AsString()))
+            written.paths << q.FieldByName("tskpath").AsString();
+    return true;
+}
+
+} // namespace
+
+Result shiftSubtree(DbSession &db, const TWorkCalendar &cal, int objgr, const QString &tfid, const QString &tskpath,
+                    int workDays, int uid, const QString &stamp, const std::function<void(const Written &)> &rollUp)
+{
+    Result result;
+    Written written;
+    {
+        TableLock lock(db, kShiftTables);
+        if (!lock)
+            return result;
+        // A shift of this group cut short by another copy of the program is finished first.
+        repairGroup(db, objgr);
+        if (!shiftByGroups(db, cal, objgr, tfid, tskpath, workDays, uid, stamp, result, written))
+            shiftLeafByLeaf(db, cal, objgr, tfid, tskpath, workDays, uid, stamp, result, written);
     }
     // One roll-up for the whole shift, also of the leaves written before a refusal.
-    if (rollUp && !written.isEmpty())
+    if (rollUp && !written.empty())
         rollUp(written);
     return result;
+}
+
+void rollUpWritten(DbSession &db, const RollUp::TSettings &s, const QString &tfid, const QString &tskpath,
+                   const Written &written)
+{
+    if (!written.subtree.empty())
+        RollUp::rollUpShiftedSubtree(db, s, tfid, tskpath, written.subtree);
+    else if (!written.paths.isEmpty())
+        RollUp::rollUpSubtreePlanDates(db, s, tfid, tskpath, written.paths);
 }
 
 bool repairGroup(DbSession &db, int objgr, int *repaired)
@@ -338,9 +712,10 @@ bool repairGroup(DbSession &db, int objgr, int *repaired)
     q.SQL << QStringLiteral("select objid, s2, s3 from task_properties where ") + range + QStringLiteral(" order by objid");
     db.OpenQuery(q);
     std::vector<Change> changes;
-    QString tfid, stamp;
+    std::vector<MapPair> pairs;
+    QString tfid, stamp, tskpath;
     int uid = 0;
-    bool ready = false;
+    bool ready = false, sound = true;
     for (; !q.Eof; q.Next()) {
         const int k = q.FieldByName("objid").AsInteger() - journalId(objgr, 0);
         const QString s2 = q.FieldByName("s2").AsString();
@@ -350,22 +725,45 @@ bool repairGroup(DbSession &db, int objgr, int *repaired)
             const QStringList t = q.FieldByName("s3").AsString().split(QLatin1Char('|'));
             stamp = t.value(0);
             uid = t.value(1).toInt();
+            tskpath = t.value(2);
             continue;
         }
         for (const QString &l : s2.split(QLatin1Char('\n'))) {
             Change c;
-            if (Change::parse(l, c))
+            if (Change::parse(l, c)) {
                 changes.push_back(c);
+                continue;
+            }
+            const QStringList f = l.split(QLatin1Char('\t'));
+            if (f.value(0) != QLatin1String("M"))
+                continue;
+            // Only the forms the shift writes go back into a statement.
+            if (f.size() == 5 && dateText(f[1]) && dateText(f[2]) && dateSql(f[3]) && dateSql(f[4]))
+                pairs.push_back(MapPair{f[1], f[2], f[3], f[4]});
+            else
+                sound = false;
         }
     }
     q.Close();
-    if (changes.empty() && !ready)
+    if (changes.empty() && pairs.empty() && !ready)
         return true;
     // A whole journal is written again (every value is the new one, so once more changes nothing); a journal
     // cut short before its last row had not changed a date yet.
-    if (ready) {
-        applyAll(db, objgr, tfid, changes, uid, stamp);
-        DbHooks::trace(QStringLiteral("Date shift completed: group %1, %2 changes").arg(objgr).arg(changes.size()));
+    if (ready && (pairs.empty() || (sound && !tskpath.isEmpty()))) {
+        if (!pairs.empty()) {
+            // The leaves by the map, then every alarm.
+            if (makeMap(db, pairs))
+                updateByMap(db, objgr, tfid, tskpath, uid, stamp);
+            dropMap(db);
+            std::vector<const Change *> alarms;
+            for (const Change &c : changes)
+                if (c.alarm && dateSql(c.a))
+                    alarms.push_back(&c);
+            writeStaged(db, objgr, tfid, alarms, uid, stamp);
+        } else {
+            applyAll(db, objgr, tfid, changes, uid, stamp);
+        }
+        DbHooks::trace(QStringLiteral("Date shift completed: group %1, %2 changes").arg(objgr).arg(changes.size() + pairs.size()));
         if (repaired)
             ++*repaired;
     }

@@ -1,6 +1,7 @@
 #pragma once
 // The shift of a subtree's planned dates by working days: every live leaf's plan begin moves by the working
 // days, its plan end and its alarms keep their working-day distance from the begin.
+#include "RollUp.h"
 #include "WorkCalendar.h"
 
 #include <QString>
@@ -20,14 +21,23 @@ struct Result {
     bool refused = false; // a working-time step was refused: the leaves after it keep their dates
 };
 
+// What a shift wrote, for the roll-up of the parents.
+struct Written {
+    QStringList paths;                       // the leaves written, one by one
+    std::vector<RollUp::TShiftedRow> subtree; // or, when it wrote every leaf, the subtree's rows as they now stand
+    bool empty() const { return paths.isEmpty() && subtree.empty(); }
+};
+
 // Shifts the leaves of the subtree at tskpath in folder tfid (group objgr) under the write locks of the tables
 // it changes: every new date is worked out first and recorded in a journal, then written, so that a shift cut
-// short is completed by the repair. cal is the folder's effective calendar; rollUp(paths) is called once with
-// the paths of the leaves written, after the lock is released. A leaf without a plan begin moves its plan end
-// by workDays calendar days and keeps its alarms.
+// short is completed by the repair. cal is the folder's effective calendar; rollUp(written) is called once
+// after the lock is released (see rollUpWritten). A leaf without a plan begin moves its plan end by workDays
+// calendar days and keeps its alarms.
 Result shiftSubtree(DbSession &db, const TWorkCalendar &cal, int objgr, const QString &tfid, const QString &tskpath,
-                    int workDays, int uid, const QString &stamp,
-                    const std::function<void(const QStringList &)> &rollUp);
+                    int workDays, int uid, const QString &stamp, const std::function<void(const Written &)> &rollUp);
+// The plan dates of the parents of what a shift of the subtree at tskpath wrote.
+void rollUpWritten(DbSession &db, const RollUp::TSettings &s, const QString &tfid, const QString &tskpath,
+                   const Written &written);
 
 // Completes the shift of the group that its journal records (under the caller's locks of task_tasks,
 // task_alarms and task_properties); false when the journal could not be read or dropped.

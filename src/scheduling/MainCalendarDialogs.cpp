@@ -123,8 +123,8 @@ void TFormMain::ShiftTskDates(const QString &tfid, const QString &tskpath, int w
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss"));
     const DateShift::Result r =
         DateShift::shiftSubtree(*db, CalendarHolder(), CurrentObjectGR, tfid, tskpath, workDays, CurrentUID, stamp,
-                                [this, db, &tfid, &tskpath](const QStringList &leaves) {
-                                    RollUp::rollUpSubtreePlanDates(*db, RollUpSettings(), tfid, tskpath, leaves);
+                                [this, db, &tfid, &tskpath](const DateShift::Written &written) {
+                                    DateShift::rollUpWritten(*db, RollUpSettings(), tfid, tskpath, written);
                                 });
     if (r.refused)
         MsgDlg::show(Lang(1440), Lang(1441), MsgDlg::Ok, MsgDlg::Warning);

@@ -5,6 +5,7 @@
 #include "SqlText.h"
 #include "SqlValue.h"
 #include "TaskStore.h"
+#include "Tmysqlqueryunit.h"
 
 #include <QDateTime>
 #include <QSet>
@@ -231,25 +232,24 @@ bool alone(DbSession &db, const TSettings &s, const QString &tfid, const QString
 
 } // namespace
 
-bool rollUpSubtreePlanDates(DbSession &db, const TSettings &s, const QString &tfid, const QString &tskpath,
-                            const QStringList &leaves)
+namespace {
+
+QString parentOf(const QString &path)
 {
-    if (s.objgr != 0 || leaves.isEmpty())
-        return false;
-    TStore store(db, s.objgr, false);
-    store.ensureSubtree(tfid, tskpath);
-    auto parentOf = [](const QString &path) {
-        const qsizetype whole = path.size() - path.size() % kSegment;
-        return whole > kSegment ? path.left(whole - kSegment) : QString();
-    };
+    const qsizetype whole = path.size() - path.size() % kSegment;
+    return whole > kSegment ? path.left(whole - kSegment) : QString();
+}
+
+// The plan dates of the parents given and, where they change, of their ancestors, deepest first.
+bool walkPlanDates(TStore &store, const TSettings &s, const QString &tfid, const QSet<QString> &parents)
+{
     bool wrote = false;
     for (const DateColumns c : {DateColumns{TaskStore::dPDateB, TaskStore::dPTimeB, true, true},
                                 DateColumns{TaskStore::dPDateE, TaskStore::dPTimeE, false, true}}) {
         // Parents to recompute by level, deepest first.
         std::map<int, QSet<QString>, std::greater<int>> todo;
-        for (const QString &leaf : leaves)
-            if (const QString p = parentOf(leaf); !p.isEmpty())
-                todo[int(p.size() / kSegment)].insert(p);
+        for (const QString &p : parents)
+            todo[int(p.size() / kSegment)].insert(p);
         while (!todo.empty()) {
             const auto level = todo.begin();
             const QSet<QString> paths = level->second;
@@ -267,6 +267,85 @@ bool rollUpSubtreePlanDates(DbSession &db, const TSettings &s, const QString &tf
     if (wrote)
         store.flush(stampNow(), s.uid);
     return wrote;
+}
+
+} // namespace
+
+bool rollUpSubtreePlanDates(DbSession &db, const TSettings &s, const QString &tfid, const QString &tskpath,
+                            const QStringList &leaves)
+{
+    if (s.objgr != 0 || leaves.isEmpty())
+        return false;
+    TStore store(db, s.objgr, false);
+    store.ensureSubtree(tfid, tskpath);
+    QSet<QString> parents;
+    for (const QString &leaf : leaves)
+        if (const QString p = parentOf(leaf); !p.isEmpty())
+            parents.insert(p);
+    return walkPlanDates(store, s, tfid, parents);
+}
+
+bool rollUpShiftedSubtree(DbSession &db, const TSettings &s, const QString &tfid, const QString &tskpath,
+                          const std::vector<TShiftedRow> &rows)
+{
+    if (s.objgr != 0 || rows.empty())
+        return false;
+    // A tree whose levels and paths disagree, or a parent that is no row of its own: the rows are read again.
+    const auto readAgain = [&] {
+        TMySQLQuery q(db.DBConnection);
+        q.SQL << SqlText::sql(u"select tskpath from task_tasks where objgr=%1 and tfid=%2 and tskpath like %3 and "
+                              u"tskhaschildren=0 and tskdeleted=0",
+                              {s.objgr, tfid, tskpath + u'%'});
+        db.OpenQuery(q);
+        QStringList leaves;
+        for (; !q.Eof; q.Next())
+            leaves << q.FieldByName("tskpath").AsString();
+        return rollUpSubtreePlanDates(db, s, tfid, tskpath, leaves);
+    };
+    TStore store(db, s.objgr, false);
+    store.ensureFamily(tfid, tskpath);
+    // The ancestors of the subtree came with their children, the subtree's own row among them.
+    QSet<QString> family;
+    for (QString a = parentOf(tskpath); !a.isEmpty(); a = parentOf(a))
+        family.insert(a);
+    QSet<QString> parents;
+    for (const TShiftedRow &r : rows) {
+        if (r.leaf && !r.sameParent)
+            return readAgain();
+        TRow row;
+        row.tfid = tfid;
+        row.tskid = r.tskid;
+        row.path = r.path;
+        row.level = r.level;
+        row.status = row.origStatus = r.status;
+        row.statusNull = row.origStatusNull = r.statusNull;
+        row.dates[TaskStore::dPDateB] = row.origDates[TaskStore::dPDateB] = r.pdateb;
+        row.dates[TaskStore::dPTimeB] = row.origDates[TaskStore::dPTimeB] = r.ptimeb;
+        row.dates[TaskStore::dPDateE] = row.origDates[TaskStore::dPDateE] = r.pdatee;
+        row.dates[TaskStore::dPTimeE] = row.origDates[TaskStore::dPTimeE] = r.ptimee;
+        row.hasChildren = r.leaf ? 0 : 1;
+        if (!r.leaf) {
+            store.adopt(std::move(row));
+            continue;
+        }
+        if (r.parent.isEmpty())
+            continue;
+        parents.insert(r.parent);
+        if (!family.contains(r.parent))
+            store.addToSummary(tfid, r.parent, row, r.count);
+    }
+    // Every path the walk may pass inside the subtree is a row here, unless the table has no live row there.
+    QSet<QString> missing;
+    for (const QString &p : parents)
+        for (QString a = p; a.size() >= tskpath.size(); a = parentOf(a))
+            if (!store.own(tfid, a))
+                missing.insert(a);
+    if (!missing.isEmpty() &&
+        db.QueryInt(SqlText::sql(u"select count(*) from task_tasks where objgr=%1 and tfid=%2 and tskdeleted=0 and "
+                                 u"tskpath in (%3)",
+                                 {s.objgr, tfid, SqlText::raw(SqlText::quotedList(missing.values()))})) != 0)
+        return readAgain();
+    return walkPlanDates(store, s, tfid, parents);
 }
 
 QString stampNow()

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <vector>
 
 class DbSession;
 namespace TaskStore {
@@ -56,6 +57,23 @@ bool rollUpTskAncestors(TaskStore::TStore &store, const TSettings &s, const QStr
 // leave them: a parent is recomputed when a child of it was written or changed.
 bool rollUpSubtreePlanDates(DbSession &db, const TSettings &s, const QString &tfid, const QString &tskpath,
                             const QStringList &leaves);
+
+// One live row of a subtree whose every live leaf a date shift wrote, with the plan dates it left: a parent as
+// itself, leaves as a group of count rows of equal values.
+struct TShiftedRow {
+    bool leaf = false;
+    int count = 1;
+    QString tskid, path; // a parent's
+    int level = 0;       // a parent's
+    QString status;
+    bool statusNull = true;
+    QString pdateb, ptimeb, pdatee, ptimee; // empty for NULL
+    QString parent;        // a group's parent path, empty when it has none
+    bool sameParent = true; // a group's level names the parent its path names
+};
+// rollUpSubtreePlanDates after such a shift, over the rows it read instead of the whole subtree read again.
+bool rollUpShiftedSubtree(DbSession &db, const TSettings &s, const QString &tfid, const QString &tskpath,
+                          const std::vector<TShiftedRow> &rows);
 
 // The local time as "yyyymmddhhnnss".
 QString stampNow();

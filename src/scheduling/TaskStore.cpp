@@ -562,6 +562,13 @@ void TStore::readSummaries(const QString &tfid, const QStringList &ancestors, co
     }
 }
 
+void TStore::addToSummary(const QString &tfid, const QString &path, const TRow &r, int times)
+{
+    TSummary &sum = m_base[tfid + u'/' + path];
+    for (int i = 0; i < times; ++i)
+        sum.add(r);
+}
+
 TSummary TStore::summary(const QString &tfid, const QString &path)
 {
     TSummary sum = m_base.value(tfid + u'/' + path);

@@ -141,6 +141,11 @@ public:
     bool resultLive(const QString &id, std::optional<double> &k);
     int prioritySort(const QString &id);
 
+    // A row known without a read (as it stands in the table), as a read would have added it.
+    TRow *adopt(TRow row) { return insert(std::move(row)); }
+    // Rows counted into the summary of the object at path without being kept as rows: times rows like r.
+    void addToSummary(const QString &tfid, const QString &path, const TRow &r, int times);
+
     // Automatic alarms to be soft-deleted at flush: start and end, or end only.
     void dropAlarms(const QString &tskid, bool startToo);
 
