@@ -2,12 +2,9 @@
 // into a database over a program folder of its own and is killed with SIGKILL at random moments of the run;
 // the next helper over the same folder checks the tables as the start-up does and tells the state of the
 // database: every table as before the import or every table as after it.
-#include "DbSession.h"
 #include "DbTransfer.h"
-#include "Dbsqlwork2unit.h"
-#include "FolderFixture.h"
+#include "KillDb.h"
 #include "KillHelper.h"
-#include "TableCheck.h"
 #include "TestEnv.h"
 
 #include <QDir>
@@ -26,32 +23,14 @@ const char *const kCheckOnlyVar = "VANTREL_ARCHIVE_KILL_CHECK_ONLY";
 // Rows before and after: a table staged without its keys (alarms) and one that keeps them (notes).
 constexpr int kAlarmsBefore = 11000, kAlarmsAfter = 12000, kNotesBefore = 2500, kNotesAfter = 3000;
 
-void say(const QString &line)
-{
-    std::fputs(qPrintable(line + QLatin1Char('\n')), stdout);
-    std::fflush(stdout);
-}
+using KillDb::say;
+using KillDb::serverExec;
 
 int round() { return qEnvironmentVariableIntValue(kRoundVar); }
 QString dbName(int r) { return QStringLiteral("killarchive%1").arg(r); }
 DbTransfer::Params embedded(const QString &db) { return {QString(), QStringLiteral("root"), QString(), db, 0}; }
 
-void serverExec(const QString &statement)
-{
-    TMySQLDB server(QString(), "root", QString(), QString());
-    if (server.ConnectServer())
-        server.ExecSQL(statement);
-}
-
-bool newDatabase(const QString &name)
-{
-    serverExec("DROP DATABASE IF EXISTS " + name);
-    serverExec("CREATE DATABASE " + name + " DEFAULT CHARACTER SET utf8mb4");
-    DbSession s;
-    s.DBUser = "root";
-    s.DBName = name;
-    return s.Open() && FolderFixture::loadSchema(s);
-}
+bool newDatabase(const QString &name) { return KillDb::newDatabase(name) != nullptr; }
 
 // The rows of one side: alarms and notes whose texts carry the side's letter.
 bool fill(DbTransfer::Connection &c, char side, int alarms, int notes)
@@ -110,16 +89,11 @@ TEST(ArchiveKillHelper, Run)
 {
     if (qEnvironmentVariableIsEmpty(kRoleVar))
         GTEST_SKIP() << "run by the kill test";
-    DbSession server;
-    server.DBUser = "root";
-    server.DBName = "mysql";
-    ASSERT_TRUE(server.Open());
+    auto server = KillDb::open("mysql");
+    ASSERT_TRUE(server);
     if (round() > 0) {
         // What the start-up does after a run that did not stop.
-        const TableCheck::Result c = TableCheck::checkAll(server);
-        say(QString("check damaged=%1 failed=%2 checked=%3").arg(c.damaged.size()).arg(c.failed.size()).arg(c.checked));
-        if (!c.damaged.isEmpty())
-            say("damaged " + c.damaged.join(','));
+        KillDb::checkTables(*server);
         sayState(round() - 1);
         serverExec("DROP DATABASE IF EXISTS " + dbName(round() - 1));
     }
