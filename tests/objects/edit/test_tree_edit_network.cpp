@@ -15,8 +15,6 @@ const char *kHelperDb = "VANTREL_TREE_ADD_DB";
 const int kAdds = 60;
 const QString kF = "00001.00002.00001.";
 
-QString user() { return TestEnv::networkUser(); }
-QString password() { return TestEnv::networkPassword(); }
 std::unique_ptr<DbSession> networkSession(const QString &db) { return TestEnv::networkSession(db); }
 
 // Adds after, before, at the end and as children of the level's first objects, in turn.
@@ -54,15 +52,15 @@ TEST(NetworkTreeAdd, TwoProcessesAddAtOnceWithDistinctPaths)
 {
     if (qEnvironmentVariableIsSet(kHelperDb))
         GTEST_SKIP();
-    TMySQLDB server("127.0.0.1", user(), password(), QString());
-    if (!server.ConnectServer()) {
+    auto server = networkSession("mysql");
+    if (!server) {
         if (qEnvironmentVariableIsSet("VANTREL_TEST_NETWORK"))
-            FAIL() << "no server on 127.0.0.1:3306";
-        GTEST_SKIP() << "no server on 127.0.0.1:3306";
+            FAIL() << "no network server on port " << TestEnv::networkPort();
+        GTEST_SKIP() << "no network server";
     }
     const QString db = QString("vantrel_treeadd_%1").arg(QCoreApplication::applicationPid());
-    server.ExecSQL("DROP DATABASE IF EXISTS " + db);
-    server.ExecSQL("CREATE DATABASE " + db + " DEFAULT CHARACTER SET utf8mb4");
+    server->Exec("DROP DATABASE IF EXISTS " + db);
+    server->Exec("CREATE DATABASE " + db + " DEFAULT CHARACTER SET utf8mb4");
     auto s = networkSession(db);
     ASSERT_TRUE(s);
     ASSERT_TRUE(FolderFixture::loadSchema(*s));
@@ -100,5 +98,5 @@ TEST(NetworkTreeAdd, TwoProcessesAddAtOnceWithDistinctPaths)
               QString("%1.").arg(top, 5, 10, QChar('0')));
     EXPECT_EQ(s->QueryInt("select count(*) from task_properties where objgr=1000 and objid>=200"), 0);
     s->Close();
-    server.ExecSQL("DROP DATabase IF EXISTS " + db);
+    server->Exec("DROP DATabase IF EXISTS " + db);
 }
