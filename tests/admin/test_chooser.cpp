@@ -261,8 +261,10 @@ TEST(DbChooserNetwork, CurrentDatabaseHiddenOnlyOnItsOwnServer)
         GTEST_SKIP() << "VANTREL_TEST_NETWORK is not set: no network server";
     DbChooser::Server first;
     first.host = "127.0.0.1";
+    first.port = QString::number(TestEnv::networkPort());
     first.login = TestEnv::networkUser();
     first.password = TestEnv::networkPassword();
+    ClientConnect::setDefaultPort(TestEnv::networkPort());
     {
         TMySQLDB server(first.host, first.login, first.password, QString());
         ASSERT_TRUE(server.ConnectServer());
@@ -276,7 +278,7 @@ TEST(DbChooserNetwork, CurrentDatabaseHiddenOnlyOnItsOwnServer)
     ASSERT_TRUE(current);
     const DbChooser::ServerIdentity id = DbChooser::identityOf(*current);
     ASSERT_TRUE(id.valid());
-    EXPECT_EQ(id.port, "3306");
+    EXPECT_EQ(id.port, first.port);
 
     const DbChooser::Listing own = DbChooser::listDatabases(first, id, "vantrelchoose");
     EXPECT_EQ(own.status, DbChooser::Listing::Ok);
