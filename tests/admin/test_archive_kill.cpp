@@ -4,7 +4,7 @@
 // database: every table as before the import or every table as after it.
 #include "DbTransfer.h"
 #include "KillDb.h"
-#include "KillHelper.h"
+#include "KillRounds.h"
 #include "TestEnv.h"
 
 #include <QDir>
@@ -117,64 +117,39 @@ TEST(ArchiveKillHelper, Run)
 
 // ---- the test ----
 
-struct Helper : KillHelper {
-    void start(const QString &dir, int n, bool checkOnly)
-    {
-        startHelper(dir, "ArchiveKillHelper.Run",
-                    {{kCheckOnlyVar, flag(checkOnly)}, {kRoleVar, QStringLiteral("import")}, {kRoundVar, QString::number(n)}});
-    }
-    bool waitFor(const QByteArray &start, int ms = 120000) { return KillHelper::waitFor(start, ms, 20); }
-};
-
 TEST(ArchiveKillSafety, KilledAtRandomMomentsLeavesTheDatabaseBeforeOrAfterTheImport)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid() && QDir().mkpath(dir.filePath("data")));
     QRandomGenerator random(20261217);
-    constexpr int kRounds = 10;
-    int kills = 0, inside = 0, damaged = 0, half = 0, after = 0, before = 0, took = 0;
-    QStringList seen;
-    for (int round = 0; round <= kRounds + 1; ++round) {
-        Helper h;
-        h.start(dir.path(), round, round == kRounds + 1);
-        if (round > 0) {
-            ASSERT_TRUE(h.waitFor("state")) << h.out.toStdString() << h.p.readAllStandardError().toStdString();
-            damaged += h.value("check", "damaged");
-            seen << QString("round %1: %2 %3").arg(round).arg(h.line("check"), h.line("state"));
-            if (round == 1) {
-                // The import left alone: it really replaces the rows.
-                ASSERT_EQ(h.value("state", "after"), 1) << h.line("state").toStdString();
-            } else {
-                half += h.value("state", "half");
-                after += h.value("state", "after");
-                before += h.value("state", "before");
-            }
+    int half = 0, after = 0, before = 0, took = 0;
+    KillRounds k;
+    k.start = [&dir](KillHelper &h, int n, bool checkOnly) {
+        h.startHelper(dir.path(), "ArchiveKillHelper.Run",
+                      {{kCheckOnlyVar, KillHelper::flag(checkOnly)}, {kRoleVar, QStringLiteral("import")},
+                       {kRoundVar, QString::number(n)}});
+    };
+    k.timed = [&took](const KillHelper &h) { took = std::max(1, h.value("done", "took")); };
+    k.aim = [&](KillHelper &, int) { QThread::msleep(random.bounded(took + took / 5 + 1)); };
+    k.checked = [&](const KillHelper &h, int round) {
+        if (round == 1) {
+            // The import left alone: it really replaces the rows.
+            ASSERT_EQ(h.value("state", "after"), 1) << h.line("state").toStdString();
+            return;
         }
-        if (round == kRounds + 1) {
-            ASSERT_TRUE(h.p.waitForFinished(60000));
-            break;
-        }
-        ASSERT_TRUE(h.waitFor("ready")) << h.out.toStdString() << h.p.readAllStandardError().toStdString();
-        if (round == 0) {
-            ASSERT_TRUE(h.waitFor("done"));
-            ASSERT_EQ(h.value("done", "ok"), 1) << h.line("done").toStdString();
-            took = std::max(1, h.value("done", "took"));
-        } else {
-            QThread::msleep(random.bounded(took + took / 5 + 1));
-        }
-        h.kill();
-        if (round > 0) {
-            ++kills;
-            if (!h.has("done"))
-                ++inside;
-        }
-    }
+        half += h.value("state", "half");
+        after += h.value("state", "after");
+        before += h.value("state", "before");
+    };
+    k.run(dir.path(), 10);
+    if (HasFatalFailure())
+        return;
     std::printf("archive import: a run of %d ms, kills %d (%d during the run), damaged tables %d, databases half done %d, "
                 "after %d, before %d\n",
-                took, kills, inside, damaged, half, after, before);
-    EXPECT_GT(inside, 0);
-    EXPECT_EQ(damaged, 0) << seen.join('\n').toStdString();
-    EXPECT_EQ(half, 0) << seen.join('\n').toStdString();
+                took, k.kills, k.inside, k.damaged, half, after, before);
+    EXPECT_GT(k.inside, 0);
+    EXPECT_EQ(k.damaged, 0) << k.seen.join('\n').toStdString();
+    EXPECT_EQ(half, 0) << k.seen.join('\n').toStdString();
 }
 
 } // namespace

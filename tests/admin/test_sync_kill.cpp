@@ -11,7 +11,7 @@
 #include "TableCheck.h"
 #include "TestEnv.h"
 #include "KillDb.h"
-#include "KillHelper.h"
+#include "KillRounds.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -158,75 +158,55 @@ TEST(SyncKillHelper, Run)
 
 // ---- the test ----
 
-struct Helper : KillHelper {
-    void start(const QString &dir, int n, bool checkOnly)
-    {
-        startHelper(dir, "SyncKillHelper.Run",
-                    {{kCheckOnlyVar, flag(checkOnly)}, {kRoleVar, QStringLiteral("sync")}, {kRoundVar, QString::number(n)}});
-    }
-    bool waitFor(const QByteArray &start, int ms = 120000) { return KillHelper::waitFor(start, ms, 20); }
-};
-
 TEST(SyncKillSafety, KilledAtRandomMomentsLeavesEachDatabaseBeforeOrAfterTheRun)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid() && QDir().mkpath(dir.filePath("data")));
     QRandomGenerator random(20261217);
-    constexpr int kRounds = 14;
-    int kills = 0, inside = 0, damaged = 0, half = 0, ahead = 0, records = 0, after = 0, before = 0;
-    int took = 0, swap = 0;
-    QStringList seen;
-    for (int round = 0; round <= kRounds + 1; ++round) {
-        Helper h;
-        h.start(dir.path(), round, round == kRounds + 1);
-        if (round > 0) {
-            ASSERT_TRUE(h.waitFor("state")) << h.out.toStdString() << h.p.readAllStandardError().toStdString();
-            damaged += h.value("check", "damaged");
-            seen << QString("round %1: %2 %3 %4").arg(round).arg(h.line("check"), h.line("damaged"), h.line("state"));
-            if (round == 1) {
-                // The run left alone: it really changes both databases.
-                ASSERT_EQ(h.value("state", "after"), 1) << h.line("state").toStdString();
-            } else {
-                half += h.value("state", "half");
-                ahead += h.value("state", "ahead");
-                records += h.value("state", "records");
-                after += h.value("state", "after");
-                before += h.value("state", "before");
-            }
-        }
-        if (round == kRounds + 1) {
-            ASSERT_TRUE(h.p.waitForFinished(60000));
-            break;
-        }
-        ASSERT_TRUE(h.waitFor("ready")) << h.out.toStdString() << h.p.readAllStandardError().toStdString();
-        if (round == 0) {
-            ASSERT_TRUE(h.waitFor("done"));
-            ASSERT_EQ(h.value("done", "ok"), 1) << h.line("done").toStdString();
-            took = std::max(1, h.value("done", "took"));
-            swap = std::max(1, h.value("done", "swap"));
-        } else if (round % 2) {
+    int half = 0, ahead = 0, records = 0, after = 0, before = 0, took = 0, swap = 0;
+    KillRounds k;
+    k.start = [&dir](KillHelper &h, int n, bool checkOnly) {
+        h.startHelper(dir.path(), "SyncKillHelper.Run",
+                      {{kCheckOnlyVar, KillHelper::flag(checkOnly)}, {kRoleVar, QStringLiteral("sync")},
+                       {kRoundVar, QString::number(n)}});
+    };
+    k.timed = [&](const KillHelper &h) {
+        took = std::max(1, h.value("done", "took"));
+        swap = std::max(1, h.value("done", "swap"));
+    };
+    k.aim = [&](KillHelper &h, int round) {
+        if (round % 2) {
             // At any moment of the run.
             QThread::msleep(random.bounded(took + took / 5 + 1));
-        } else {
-            // Aimed at the end of the run: the master's merge kept, the slave's copy swapped in.
-            ASSERT_TRUE(h.waitFor("swapping")) << h.out.toStdString();
-            QThread::msleep(random.bounded(2 * swap + 1));
+            return;
         }
-        h.kill();
-        if (round > 0) {
-            ++kills;
-            if (!h.has("done"))
-                ++inside;
+        // Aimed at the end of the run: the master's merge kept, the slave's copy swapped in.
+        ASSERT_TRUE(h.waitFor("swapping", 120000, 20)) << h.out.toStdString();
+        QThread::msleep(random.bounded(2 * swap + 1));
+    };
+    k.checked = [&](const KillHelper &h, int round) {
+        if (round == 1) {
+            // The run left alone: it really changes both databases.
+            ASSERT_EQ(h.value("state", "after"), 1) << h.line("state").toStdString();
+            return;
         }
-    }
+        half += h.value("state", "half");
+        ahead += h.value("state", "ahead");
+        records += h.value("state", "records");
+        after += h.value("state", "after");
+        before += h.value("state", "before");
+    };
+    k.run(dir.path(), 14);
+    if (HasFatalFailure())
+        return;
     std::printf("synchronisation: a run of %d ms (%d from the swap), kills %d (%d during the run), damaged tables %d, databases half "
                 "done %d, slave ahead of the master %d, records not matching %d, pairs after %d, before %d\n",
-                took, swap, kills, inside, damaged, half, ahead, records, after, before);
-    EXPECT_GT(inside, 0);
-    EXPECT_EQ(damaged, 0) << seen.join('\n').toStdString();
-    EXPECT_EQ(half, 0) << seen.join('\n').toStdString();
-    EXPECT_EQ(ahead, 0) << seen.join('\n').toStdString();
-    EXPECT_EQ(records, 0) << seen.join('\n').toStdString();
+                took, swap, k.kills, k.inside, k.damaged, half, ahead, records, after, before);
+    EXPECT_GT(k.inside, 0);
+    EXPECT_EQ(k.damaged, 0) << k.seen.join('\n').toStdString();
+    EXPECT_EQ(half, 0) << k.seen.join('\n').toStdString();
+    EXPECT_EQ(ahead, 0) << k.seen.join('\n').toStdString();
+    EXPECT_EQ(records, 0) << k.seen.join('\n').toStdString();
 }
 
 } // namespace
