@@ -92,7 +92,7 @@ TRow *TStore::insert(TRow r)
     TRow *row = &m_owned.emplace_back(std::move(r));
     m_rows.insert(k, row);
     if (row->stored && !row->deleted) {
-        m_byPath[row->tfid + u'/' + row->path] << row;
+        m_byPath[key(row->tfid, row->path)] << row; // tfid/path
         const qsizetype parentLength = qsizetype(row->level - 1) * kSegment;
         if (row->level >= 2 && row->path.size() >= parentLength)
             m_byParent[row->tfid + u'/' + row->path.left(parentLength)].insert(row->path + u'/' + row->tskid, row);
