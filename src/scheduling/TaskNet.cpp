@@ -7,6 +7,7 @@
 #include "WorkCalendar.h"
 
 #include <cmath>
+#include <deque>
 
 namespace TaskNet {
 
@@ -15,7 +16,12 @@ namespace {
 constexpr int kSegment = 6;
 using SqlText::sql;
 
-QString key(const TTask &t) { return t.tfid + u'/' + t.tskid; }
+QString key(const TTask &t)
+{
+    QString k;
+    k.reserve(t.tfid.size() + 1 + t.tskid.size());
+    return k.append(t.tfid).append(u'/').append(t.tskid);
+}
 
 bool siblings(const QString &a, const QString &b)
 {
@@ -240,10 +246,11 @@ void TRun::recalcFollowerTsk(const TTask &task, TDateTime begin)
 }
 
 // The work list: the last frame runs until it waits for a step of its own (pushed after it) or ends (its answer
-// goes to the frame below). A chain of any length takes list entries, not the call stack.
+// goes to the frame below). A chain of any length takes list entries, not the call stack; the list grows by
+// blocks, so a long chain never moves the frames it holds.
 void TRun::run(Frame first)
 {
-    std::vector<Frame> stack;
+    std::deque<Frame> stack;
     stack.push_back(std::move(first));
     while (!stack.empty()) {
         std::optional<Frame> call;

@@ -47,6 +47,14 @@ QString text(const TMySQLResult::Cell &c) { return c.null ? QString() : QString:
 
 QString dateOrNull(const QString &v) { return v.isEmpty() ? QStringLiteral("NULL") : SqlText::quoted(v); }
 
+// The key of a task whose id comes as the bytes of an ascii column: one text made.
+QString keyOf(const QString &tfid, const QByteArray &tskid)
+{
+    QString k;
+    k.reserve(tfid.size() + 1 + tskid.size());
+    return k.append(tfid).append(u'/').append(QLatin1String(tskid));
+}
+
 bool lessByPath(const TRow *a, const TRow *b)
 {
     if (a->path != b->path)
@@ -81,12 +89,10 @@ TRow *TStore::insert(TRow r)
     const QString k = key(r.tfid, r.tskid);
     if (TRow *known = m_rows.value(k))
         return known; // the row as the run has it already, changes included
-    auto owned = std::make_unique<TRow>(std::move(r));
-    TRow *row = owned.get();
-    m_owned.push_back(std::move(owned));
+    TRow *row = &m_owned.emplace_back(std::move(r));
     m_rows.insert(k, row);
     if (row->stored && !row->deleted) {
-        m_byPath[row->tfid + u'/' + row->path] << row;
+        m_byPath[key(row->tfid, row->path)] << row; // tfid/path
         const qsizetype parentLength = qsizetype(row->level - 1) * kSegment;
         if (row->level >= 2 && row->path.size() >= parentLength)
             m_byParent[row->tfid + u'/' + row->path.left(parentLength)].insert(row->path + u'/' + row->tskid, row);
@@ -110,6 +116,10 @@ std::vector<TRow *> TStore::read(const QString &statement, bool links)
     if (p.columnCount() < o + 27)
         return out;
     out.reserve(size_t(p.rowCount()));
+    if (p.rowCount() > kKeyBatch) {
+        m_rows.reserve(m_rows.size() + p.rowCount());
+        m_byPath.reserve(m_byPath.size() + p.rowCount());
+    }
     // Folder and status ids repeat from row to row: one text each.
     QHash<QByteArray, QString> repeated;
     const auto once = [&](int row, int column) {
@@ -253,7 +263,7 @@ void TStore::readLinkKeys(const QString &statement)
             pfb = pf;
             pfolder = pf == f ? folder : QString::fromUtf8(pf);
         }
-        addLink(key(folder, QString::fromUtf8(p.value(i, 1))), key(pfolder, QString::fromUtf8(p.value(i, 3))));
+        addLink(keyOf(folder, p.value(i, 1)), keyOf(pfolder, p.value(i, 3)));
     }
 }
 
@@ -270,14 +280,14 @@ void TStore::readRowsByKey(const QHash<QString, QStringList> &idsByFolder)
 
 // One level of the network a statement or two: the live followers of the tasks with their rows, and the
 // direct subtasks of the parents among them.
-void TStore::readLevel(const std::vector<const TRow *> &tasks)
+void TStore::readLevel(const std::vector<TRow *> &tasks)
 {
     QHash<QString, QStringList> idsByFolder;
     QStringList parents;
     for (const TRow *t : tasks) {
-        if (!m_netKnown.contains(key(t->tfid, t->tskid)))
+        if (const QString k = key(t->tfid, t->tskid); !netKnown(k, m_rows.value(k)))
             idsByFolder[t->tfid] << t->tskid;
-        if (t->hasChildren == 1 && !m_childrenKnown.contains(t->tfid + u'/' + t->path))
+        if (t->hasChildren == 1 && !childrenKnown(t->tfid, t->path))
             parents << sql(u"select %1 from task_tasks tt%2 where tt.objgr=0 and tt.tfid=%3 and tt.tskdeleted=0 and "
                            u"tt.tsklevel=%4 and tt.tskpath like %5",
                            {SqlText::raw(columns()), SqlText::raw(types()), t->tfid,
@@ -307,8 +317,6 @@ void TStore::readFolder(const QString &tfid)
             {SqlText::raw(columns()), SqlText::raw(types()), tfid}),
         false);
     m_folderRows.insert(tfid, qsizetype(rows.size()));
-    for (const TRow *r : rows)
-        m_childrenKnown.insert(tfid + u'/' + r->path);
     // Links within the folder once; the ends' rows decide later whether a link counts.
     readLinkKeys(sql(u"select l.tfid, l.tskid, l.ptfid, l.ptskid from task_plink l where l.objgr=0 and l.tfid=%1 and "
                      u"l.pobjgr=0 and l.pldeleted=0 union all select l.tfid, l.tskid, l.ptfid, l.ptskid from task_plink l "
@@ -329,8 +337,10 @@ void TStore::loadNet(const QString &tfid, const QString &tskid, const QString &p
     seed.hasChildren = hasChildren;
     // The closure, a level at a time: the first levels by the keys of their tasks, deeper ones (a long chain)
     // from whole folders read once each, so that the statements do not grow with the depth.
-    std::vector<const TRow *> level{&seed}, reached;
-    QSet<QString> seen{key(tfid, tskid)};
+    std::vector<TRow *> level{&seed}, reached;
+    QSet<const TRow *> seen;
+    if (const TRow *self = m_rows.value(key(tfid, tskid)))
+        seen.insert(self);
     for (int depth = 0; !level.empty(); ++depth) {
         if (depth >= m_stepBound) {
             m_cutShort = true;
@@ -345,17 +355,20 @@ void TStore::loadNet(const QString &tfid, const QString &tskid, const QString &p
                     readFolder(t->tfid);
             for (const TRow *t : level)
                 for (const QString &f : m_followersOf.value(key(t->tfid, t->tskid)))
-                    if (const QString folder = f.section(u'/', 0, 0); !m_rows.contains(f) && !m_wholeFolders.contains(folder))
-                        readFolder(folder);
+                    if (!m_rows.contains(f))
+                        if (const QString folder = f.section(u'/', 0, 0); !m_wholeFolders.contains(folder))
+                            readFolder(folder);
         }
-        std::vector<const TRow *> next;
-        const auto reach = [&](const TRow *r) {
-            if (r && r->stored && !r->deleted && !seen.contains(key(r->tfid, r->tskid))) {
-                seen.insert(key(r->tfid, r->tskid));
+        std::vector<TRow *> next;
+        const auto reach = [&](TRow *r) {
+            if (r && r->stored && !r->deleted && !seen.contains(r)) {
+                seen.insert(r);
                 next.push_back(r);
             }
         };
-        for (const TRow *t : level) {
+        if (depth >= kLevelReads && seen.size() < m_rows.size())
+            seen.reserve(m_rows.size());
+        for (TRow *t : level) {
             reached.push_back(t);
             for (const QString &f : m_followersOf.value(key(t->tfid, t->tskid)))
                 reach(m_rows.value(f));
@@ -369,7 +382,7 @@ void TStore::loadNet(const QString &tfid, const QString &tskid, const QString &p
     // rows missing of the links those folders gave.
     QHash<QString, QStringList> idsByFolder, missing;
     for (const TRow *t : reached)
-        if (!m_wholeFolders.contains(t->tfid) && !m_netKnown.contains(key(t->tfid, t->tskid)))
+        if (!m_wholeFolders.contains(t->tfid) && !netKnown(key(t->tfid, t->tskid), t))
             idsByFolder[t->tfid] << t->tskid;
     for (auto it = idsByFolder.cbegin(); it != idsByFolder.cend(); ++it)
         for (qsizetype i = 0; i < it->size(); i += kKeyBatch)
@@ -385,8 +398,13 @@ void TStore::loadNet(const QString &tfid, const QString &tskid, const QString &p
                 missing[p.section(u'/', 0, 0)] << p.section(u'/', 1);
     readRowsByKey(missing);
     // Every task reached now has its links, and every parent in it its subtasks.
-    for (const TRow *t : reached) {
-        m_netKnown.insert(key(t->tfid, t->tskid));
+    for (TRow *t : reached) {
+        if (t != &seed)
+            t->netKnown = true;
+        else if (TRow *self = m_rows.value(key(tfid, tskid)))
+            self->netKnown = true;
+        else
+            m_netKnown.insert(key(tfid, tskid));
         if (t->hasChildren == 1 && !t->deleted)
             m_childrenKnown.insert(t->tfid + u'/' + t->path);
     }
@@ -597,7 +615,7 @@ std::vector<TRow *> TStore::children(const QString &tfid, const QString &path)
 
 bool TStore::childrenKnown(const QString &tfid, const QString &path) const
 {
-    return m_childrenKnown.contains(tfid + u'/' + path);
+    return m_wholeFolders.contains(tfid) || m_childrenKnown.contains(tfid + u'/' + path);
 }
 
 TRow &TStore::row(const QString &tfid, const QString &tskid)
@@ -614,7 +632,7 @@ TRow &TStore::row(const QString &tfid, const QString &tskid)
 std::vector<TRow *> TStore::followers(const QString &tfid, const QString &tskid)
 {
     const QString k = key(tfid, tskid);
-    if (!m_netKnown.contains(k)) {
+    if (!netKnown(k, m_rows.value(k))) {
         const TRow &r = row(tfid, tskid);
         loadNet(tfid, tskid, r.path, r.hasChildren);
     }
@@ -631,7 +649,7 @@ std::vector<TRow *> TStore::followers(const QString &tfid, const QString &tskid)
 std::vector<TRow *> TStore::predecessors(const QString &tfid, const QString &tskid)
 {
     const QString k = key(tfid, tskid);
-    if (!m_netKnown.contains(k)) {
+    if (!netKnown(k, m_rows.value(k))) {
         const TRow &r = row(tfid, tskid);
         loadNet(tfid, tskid, r.path, r.hasChildren);
     }
@@ -741,8 +759,8 @@ bool TStore::flush(const QString &stamp, int uid)
     // Rows a roll-up changed, with the stamp (kind 1); rows only the network moved, by id alone (kind 0).
     std::vector<std::pair<int, TRow *>> rows;
     unsigned used = 0;
-    for (const auto &owned : m_owned) {
-        TRow *r = owned.get();
+    for (TRow &owned : m_owned) {
+        TRow *r = &owned;
         if (!r->dirty)
             continue;
         if (r->stamped)
@@ -779,22 +797,37 @@ bool TStore::flush(const QString &stamp, int uid)
         m_statements += few ? 0 : 1;
         bool staged = made;
         bool kinds[2] = {false, false};
+        // The statement's head once; each row's values appended to it in place.
+        const QString head = sql(u"insert into %1 (k, tfid, tskid, m, %2) values ",
+                                 {SqlText::raw(stage), SqlText::raw(names.join(u", "))});
+        QString folder, quotedFolder; // rows of one folder come together: its id quoted once
         for (size_t i = 0; made && i < rows.size(); i += kBatch) {
-            QStringList values;
-            for (size_t k = i; k < std::min(rows.size(), i + kBatch); ++k) {
+            const size_t end = std::min(rows.size(), i + kBatch);
+            QString statement = head;
+            statement.reserve(head.size() + qsizetype(end - i) * (64 + 24 * columns.size()));
+            for (size_t k = i; k < end; ++k) {
                 const auto &[kind, r] = rows[k];
                 kinds[kind] = true;
-                QStringList v{QString::number(kind), SqlText::quoted(r->tfid), SqlText::quoted(r->tskid),
-                              QString::number(r->dirty)};
+                if (quotedFolder.isEmpty() || r->tfid != folder) {
+                    folder = r->tfid;
+                    quotedFolder = SqlText::quoted(folder);
+                }
+                if (k > i)
+                    statement += u',';
+                statement.append(u'(').append(QString::number(kind)).append(u',').append(quotedFolder).append(u',');
+                statement.append(SqlText::quoted(r->tskid)).append(u',').append(QString::number(r->dirty));
                 for (const StagedColumn &c : columns)
-                    if (used & c.bit)
-                        v << (r->dirty & c.bit ? c.value(*r) : QStringLiteral("NULL"));
-                values << u'(' + v.join(u',') + u')';
+                    if (used & c.bit) {
+                        statement += u',';
+                        if (r->dirty & c.bit)
+                            statement += c.value(*r);
+                        else
+                            statement += QLatin1String("NULL");
+                    }
+                statement += u')';
             }
             ++m_statements;
-            staged = m_db.Exec(sql(u"insert into %1 (k, tfid, tskid, m, %2) values %3",
-                                   {SqlText::raw(stage), SqlText::raw(names.join(u", ")), SqlText::raw(values.join(u','))})) &&
-                     staged;
+            staged = m_db.Exec(statement) && staged;
         }
         if (staged) {
             const QString set = sets.join(u", ");
@@ -864,8 +897,8 @@ bool TStore::flush(const QString &stamp, int uid)
         ids.clear();
         (both ? m_alarmsBothSet : m_alarmsEndSet).clear();
     }
-    for (const auto &owned : m_owned) {
-        TRow *r = owned.get();
+    for (TRow &owned : m_owned) {
+        TRow *r = &owned;
         r->dirty = 0;
         r->stamped = false;
         for (int i = 0; i < kDateColumns; ++i)

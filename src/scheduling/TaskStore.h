@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -52,6 +53,7 @@ struct TRow {
     QString priorityId;
     int prioritySort = -1;       // sort order of the priority entry; -1 none
     int hasChildren = 0;
+    bool netKnown = false;       // its links are read
 
     unsigned dirty = 0;          // columns changed
     bool stamped = false;        // a roll-up changed it: the stamp and the user are written
@@ -155,7 +157,13 @@ public:
     int statements() const { return m_statements; }
 
 private:
-    static QString key(const QString &tfid, const QString &tskid) { return tfid + u'/' + tskid; }
+    static QString key(const QString &tfid, const QString &tskid)
+    {
+        QString k;
+        k.reserve(tfid.size() + 1 + tskid.size());
+        return k.append(tfid).append(u'/').append(tskid);
+    }
+    bool netKnown(const QString &k, const TRow *r) const { return (r && r->netKnown) || m_netKnown.contains(k); }
     QString columns() const;
     std::vector<TRow *> read(const QString &statement, bool links);
     TRow *insert(TRow row);
@@ -164,7 +172,7 @@ private:
     // Links of four key columns (follower, predecessor).
     void readLinkKeys(const QString &statement);
     void readRowsByKey(const QHash<QString, QStringList> &idsByFolder);
-    void readLevel(const std::vector<const TRow *> &tasks);
+    void readLevel(const std::vector<TRow *> &tasks);
     void readFolder(const QString &tfid);
     void readSummaries(const QString &tfid, const QStringList &ancestors, const QStringList &onPath);
 
@@ -172,11 +180,11 @@ private:
     int m_objgr;
     bool m_withPriority;
     QHash<QString, TRow *> m_rows;               // key -> row
-    std::vector<std::unique_ptr<TRow>> m_owned;
+    std::deque<TRow> m_owned;                    // in the order read; references stay put
     QHash<QString, QList<TRow *>> m_byPath;      // tfid/path -> undeleted rows
     QHash<QString, QMap<QString, TRow *>> m_byParent; // tfid/parent path -> path -> undeleted child
     QSet<QString> m_ownKnown, m_childrenKnown;   // tfid/path
-    QSet<QString> m_netKnown;                    // keys whose links are read
+    QSet<QString> m_netKnown;                    // keys without a row whose links are read
     QSet<QString> m_wholeFolders;                // folders whose rows and links are read whole
     QHash<QString, qsizetype> m_folderRows;      // live rows of each of them
     QHash<QString, QStringList> m_predsOf, m_followersOf; // key -> keys
