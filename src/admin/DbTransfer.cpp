@@ -47,6 +47,19 @@ QString stageName(const QString &t) { return t + QLatin1String(TableCheck::kNewS
 QString oldName(const QString &t) { return t + QLatin1String(TableCheck::kOldSuffix); }
 QString ident(const QString &t) { return SqlText::identifier(t); }
 
+// "insert into <staging copy of table> (<cols>) values ".
+QByteArray stageInsertHead(const QString &table, const QStringList &cols)
+{
+    QByteArray head = "insert into " + ident(stageName(table)).toUtf8() + " (";
+    for (int i = 0; i < cols.size(); ++i) {
+        if (i)
+            head.append(',');
+        head.append(ident(cols[i]).toUtf8());
+    }
+    head.append(") values ");
+    return head;
+}
+
 Result fault(Error e, const QString &table = QString(), const QString &detail = QString(), int line = 0)
 {
     Result r;
@@ -244,14 +257,7 @@ public:
         m_values.clear();
         // A statement binds at most 65535 values.
         m_rowLimit = std::max(1, std::min<int>(kBatchRows, 65535 / std::max<qsizetype>(1, cols.size())));
-        QByteArray head = "insert into " + ident(stageName(table)).toUtf8() + " (";
-        for (int i = 0; i < cols.size(); ++i) {
-            if (i)
-                head.append(',');
-            head.append(ident(cols[i]).toUtf8());
-        }
-        head.append(") values ");
-        m_prepared->head = head;
+        m_prepared->head = stageInsertHead(table, cols);
         m_prepared->columns = int(cols.size());
         return true;
     }
@@ -415,13 +421,7 @@ private:
         if (!m_rows)
             return true;
         m_started.insert(m_table);
-        QByteArray sql = "insert into " + ident(stageName(m_table)).toUtf8() + " (";
-        for (int i = 0; i < m_cols.size(); ++i) {
-            if (i)
-                sql.append(',');
-            sql.append(ident(m_cols[i]).toUtf8());
-        }
-        sql.append(") values ");
+        QByteArray sql = stageInsertHead(m_table, m_cols);
         sql.append(m_batch);
         m_batch.clear();
         m_rows = 0;

@@ -46,6 +46,21 @@ TDateTime moveByWorkDays(const TWorkCalendar &cal, TDateTime d, int n, bool *ok)
 
 namespace {
 
+// A leaf's new plan begin and end: the begin moved by the working days, the end as many working days after it as
+// before; an end without a begin moves by calendar days. ok false when a step is refused.
+void shiftPair(const TWorkCalendar &cal, const std::optional<TDateTime> &b, const std::optional<TDateTime> &e,
+               int workDays, std::optional<TDateTime> &nb, std::optional<TDateTime> &ne, bool &ok)
+{
+    ok = true;
+    if (b) {
+        nb = moveByWorkDays(cal, *b, workDays, &ok);
+        if (ok && e)
+            ne = moveByWorkDays(cal, *nb, WorkTime::countWorkDays(cal, *b, *e), &ok);
+    } else if (e) {
+        ne = TDateTime(e->Value + workDays);
+    }
+}
+
 // The journal of a running shift: task_properties objgr 1000, objids from kJournalBase + 1000 * group, s1 "shift",
 // s2 lines of new values ("T id begin end", "A id grid uid taid date", fields split by tabs). The row of number
 // kReadyRow comes last: only a whole journal is applied again by the repair.
@@ -425,13 +440,7 @@ void shiftLeafByLeaf(DbSession &db, const TWorkCalendar &cal, int objgr, const Q
             const std::optional<TDateTime> b = WorkTime::readSQLDate(leaf.begin), e = WorkTime::readSQLDate(leaf.end);
             std::optional<TDateTime> nb, ne;
             bool ok = true;
-            if (b) {
-                nb = moveByWorkDays(cal, *b, workDays, &ok);
-                if (ok && e)
-                    ne = moveByWorkDays(cal, *nb, WorkTime::countWorkDays(cal, *b, *e), &ok);
-            } else if (e) {
-                ne = TDateTime(e->Value + workDays);
-            }
+            shiftPair(cal, b, e, workDays, nb, ne, ok);
             if (!ok) {
                 result.refused = true;
                 break;
@@ -561,13 +570,7 @@ bool shiftByGroups(DbSession &db, const TWorkCalendar &cal, int objgr, const QSt
         const std::optional<TDateTime> b = WorkTime::readSQLDate(g.b), e = WorkTime::readSQLDate(g.e);
         std::optional<TDateTime> nb, ne;
         bool ok = true;
-        if (b) {
-            nb = moveByWorkDays(cal, *b, workDays, &ok);
-            if (ok && e)
-                ne = moveByWorkDays(cal, *nb, WorkTime::countWorkDays(cal, *b, *e), &ok);
-        } else if (e) {
-            ne = TDateTime(e->Value + workDays);
-        }
+        shiftPair(cal, b, e, workDays, nb, ne, ok);
         if (!ok)
             return false;
         // A value that the leaf-by-leaf way would not write is left to it.
@@ -576,7 +579,7 @@ bool shiftByGroups(DbSession &db, const TWorkCalendar &cal, int objgr, const QSt
             return false;
         beginOf.insert(g.b, nb);
         pairOf.insert(k, pairs.size());
-        pairs.push_back(MapPair{g.b, g.e, nbValue, neValue});
+        pairs.push_back(MapPair{g.b, g.e, nbValue, neValue, false, {}, {}});
     }
     if (leaves == 0)
         return true;
@@ -739,7 +742,7 @@ bool repairGroup(DbSession &db, int objgr, int *repaired)
                 continue;
             // Only the forms the shift writes go back into a statement.
             if (f.size() == 5 && dateText(f[1]) && dateText(f[2]) && dateSql(f[3]) && dateSql(f[4]))
-                pairs.push_back(MapPair{f[1], f[2], f[3], f[4]});
+                pairs.push_back(MapPair{f[1], f[2], f[3], f[4], false, {}, {}});
             else
                 sound = false;
         }
