@@ -15,6 +15,7 @@
 #include "Win1251.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -26,6 +27,35 @@ namespace {
 
 TFormMain *g_w = nullptr;
 QString g_report; // the 15 MB report written by the generation bench
+
+// The highest resident size (VmHWM) of the web engine's renderer processes under this one, in MB.
+double rendererPeakMB()
+{
+    auto field = [](const QString &pid, const char *key) {
+        QFile f(QStringLiteral("/proc/") + pid + QStringLiteral("/status"));
+        if (!f.open(QIODevice::ReadOnly))
+            return QByteArray();
+        for (const QByteArray &line : f.readAll().split('\n'))
+            if (line.startsWith(key))
+                return line.mid(qstrlen(key)).trimmed();
+        return QByteArray();
+    };
+    const QString self = QString::number(QCoreApplication::applicationPid());
+    double peak = 0;
+    QDirIterator it(QStringLiteral("/proc"), QDir::Dirs | QDir::NoDotAndDotDot);
+    while (it.hasNext()) {
+        const QString pid = QFileInfo(it.next()).fileName();
+        QFile cmd(QStringLiteral("/proc/") + pid + QStringLiteral("/cmdline"));
+        if (!cmd.open(QIODevice::ReadOnly) || !cmd.readAll().contains("--type=renderer"))
+            continue;
+        QString up = pid;
+        for (int depth = 0; depth < 4 && !up.isEmpty() && up != self; ++depth)
+            up = QString::fromLatin1(field(up, "PPid:"));
+        if (up == self)
+            peak = std::max(peak, field(pid, "VmHWM:").split(' ').first().toDouble() / 1024.0);
+    }
+    return peak;
+}
 
 bool setUp()
 {
@@ -131,6 +161,7 @@ void BM_Load15MBReportIntoTheWindow(benchmark::State &state)
     TFormHTMLReport &form = g_w->HTMLReportForm();
     form.resize(1200, 800);
     form.show();
+    double laidOut = 0;
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
@@ -141,7 +172,16 @@ void BM_Load15MBReportIntoTheWindow(benchmark::State &state)
             return;
         }
         state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+        // The page's height needs the whole document laid out: the answer comes when it is.
+        if (form.RunScript(QStringLiteral("document.documentElement.scrollHeight"), 600000).toInt() <= 0) {
+            state.SkipWithError("no layout");
+            return;
+        }
+        laidOut = double(t.nsecsElapsed()) / 1e9;
     }
+    // Seconds from the load to the whole page laid out, and the renderer's peak resident size.
+    state.counters["laidOutS"] = laidOut;
+    state.counters["rendererMB"] = rendererPeakMB();
     form.hide();
 }
 BENCHMARK(BM_Load15MBReportIntoTheWindow)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(3);

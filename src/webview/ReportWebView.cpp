@@ -5,6 +5,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
@@ -36,6 +37,27 @@ protected:
     QWebEnginePage *createWindow(WebWindowType) override { return nullptr; }
 };
 
+// While a page is parsed it stays out of style and layout, and comes in whole with the parsed document: a long
+// report is laid out once, not again with every frame that would show it growing. The sheet is the program's own
+// and no part of the document.
+QWebEngineScript oneLayoutScript()
+{
+    QWebEngineScript s;
+    s.setName(QStringLiteral("vantrel-one-layout"));
+    s.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    s.setWorldId(QWebEngineScript::ApplicationWorld);
+    s.setRunsOnSubFrames(false);
+    s.setSourceCode(QStringLiteral(R"((function () {
+    const sheet = new CSSStyleSheet();
+    sheet.replaceSync(':root { display: none !important }');
+    document.adoptedStyleSheets = [...document.adoptedStyleSheets, sheet];
+    document.addEventListener('DOMContentLoaded', function () {
+        document.adoptedStyleSheets = document.adoptedStyleSheets.filter(function (s) { return s !== sheet; });
+    }, { once: true });
+})();)"));
+    return s;
+}
+
 QWebEngineProfile *reportProfile()
 {
     // Off the record: nothing of the reports is kept in a cache or a cookie store.
@@ -61,6 +83,7 @@ public:
         // The profile must outlive the page: children go in the order they came, so it joins the view last.
         QWebEngineProfile *profile = reportProfile();
         setPage(new ReportPage(profile, this));
+        page()->scripts().insert(oneLayoutScript());
         profile->setParent(this);
         connect(this, &QWebEngineView::loadFinished, this, [this](bool ok) {
             if (m_loadFinished)

@@ -217,6 +217,40 @@ TEST_F(ReportsWindowTest, AMenuReportIsCountedMadeShownWithoutScriptsAndEditedIn
     EXPECT_FALSE(w->HTMLReportForm().ToolButton7->isChecked());
 }
 
+// A long report is held back from layout while it is parsed: once it has loaded, all of it is shown.
+TEST_F(ReportsWindowTest, EveryPartOfALongReportIsShownOnceItHasLoaded)
+{
+    chooseTask();
+    QByteArray rows;
+    for (int n = 1; n <= 1500; ++n)
+        rows += "<tr><td>" + QByteArray::number(n) + "</td></tr>\r\n";
+    put(prog("reports0/4. Long.html"), "<html><head><meta charset=windows-1251></head><body>\r\n<table>" + rows +
+                                           "</table><p>end</p></body></html>\r\n");
+    w->LoadReportMenus(0);
+    bool loaded = false;
+    QString shownParts;
+    MsgDlg::setDialogResponder([&](QDialog *d) {
+        auto *f = qobject_cast<TFormHTMLReport *>(d);
+        if (!f)
+            return int(QDialog::Rejected);
+        f->show();
+        loaded = f->WaitLoaded(60000);
+        // Boxes that are laid out have client rectangles; those left out of layout have none.
+        if (loaded)
+            shownParts = f->RunScript("['tr:nth-child(1)', 'tr:last-child', 'p'].map(function (s) {"
+                                      "  var e = document.querySelector(s);"
+                                      "  return e.getClientRects().length > 0 ? e.textContent : '-';"
+                                      "}).join(' ')")
+                             .toString();
+        f->hide();
+        return int(QDialog::Accepted);
+    });
+    w->RunReportMenuItem(item(w->MenuRepList, "4. Long"));
+    if (!loaded)
+        GTEST_SKIP() << "Qt WebEngine did not load the report here (no working offscreen renderer)";
+    EXPECT_EQ(shownParts, "1 1500 end");
+}
+
 // The program starts without the web engine: its view comes from the module beside it.
 TEST(ReportViewModule, TheProgramLinksNoWebEngineAndTheModuleBesideItDoes)
 {
