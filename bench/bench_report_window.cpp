@@ -28,7 +28,8 @@ namespace {
 TFormMain *g_w = nullptr;
 QString g_report; // the 15 MB report written by the generation bench
 
-// The highest resident size (VmHWM) of the web engine's renderer processes under this one, in MB.
+// The highest resident size (VmHWM) of the processes under this one, in MB: the web engine's renderers, which
+// its zygotes fork (and which keep the zygote's command line).
 double rendererPeakMB()
 {
     auto field = [](const QString &pid, const char *key) {
@@ -45,8 +46,7 @@ double rendererPeakMB()
     QDirIterator it(QStringLiteral("/proc"), QDir::Dirs | QDir::NoDotAndDotDot);
     while (it.hasNext()) {
         const QString pid = QFileInfo(it.next()).fileName();
-        QFile cmd(QStringLiteral("/proc/") + pid + QStringLiteral("/cmdline"));
-        if (!cmd.open(QIODevice::ReadOnly) || !cmd.readAll().contains("--type=renderer"))
+        if (pid == self || !pid.front().isDigit())
             continue;
         QString up = pid;
         for (int depth = 0; depth < 4 && !up.isEmpty() && up != self; ++depth)
@@ -161,7 +161,7 @@ void BM_Load15MBReportIntoTheWindow(benchmark::State &state)
     TFormHTMLReport &form = g_w->HTMLReportForm();
     form.resize(1200, 800);
     form.show();
-    double laidOut = 0;
+    double laidOut = 0, peakMB = 0;
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
@@ -178,10 +178,11 @@ void BM_Load15MBReportIntoTheWindow(benchmark::State &state)
             return;
         }
         laidOut = double(t.nsecsElapsed()) / 1e9;
+        peakMB = rendererPeakMB();
     }
     // Seconds from the load to the whole page laid out, and the renderer's peak resident size.
     state.counters["laidOutS"] = laidOut;
-    state.counters["rendererMB"] = rendererPeakMB();
+    state.counters["rendererMB"] = peakMB;
     form.hide();
 }
 BENCHMARK(BM_Load15MBReportIntoTheWindow)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(3);

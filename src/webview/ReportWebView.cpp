@@ -78,13 +78,10 @@ QWebEngineProfile *reportProfile()
 
 class ReportWebView : public QWebEngineView, public TReportView {
 public:
-    explicit ReportWebView(QWidget *parent) : QWebEngineView(parent)
+    explicit ReportWebView(QWidget *parent) : QWebEngineView(parent), m_profile(reportProfile())
     {
-        // The profile must outlive the page: children go in the order they came, so it joins the view last.
-        QWebEngineProfile *profile = reportProfile();
-        setPage(new ReportPage(profile, this));
-        page()->scripts().insert(oneLayoutScript());
-        profile->setParent(this);
+        m_profile->scripts()->insert(oneLayoutScript());
+        newPage();
         connect(this, &QWebEngineView::loadFinished, this, [this](bool ok) {
             if (m_loadFinished)
                 m_loadFinished(ok);
@@ -93,7 +90,14 @@ public:
 
     QWidget *widget() override { return this; }
     void setLoadFinished(std::function<void(bool)> fn) override { m_loadFinished = std::move(fn); }
-    void load(const QUrl &url) override { QWebEngineView::load(url); }
+    void load(const QUrl &url) override
+    {
+        // Each report gets a page and a renderer of its own: a long report's memory goes with its renderer, and
+        // the next one is not built beside what is left of it.
+        if (!page()->url().isEmpty())
+            newPage();
+        QWebEngineView::load(url);
+    }
     QUrl url() const override { return QWebEngineView::url(); }
 
     void runScript(const QString &script, std::function<void(const QVariant &)> answer) override
@@ -108,6 +112,16 @@ public:
     }
 
 private:
+    // The page before is the view's child, so setting the new one deletes it. The profile must outlive the pages:
+    // children go in the order they came, so it joins the view again after each new page.
+    void newPage()
+    {
+        setPage(new ReportPage(m_profile, this));
+        m_profile->setParent(nullptr);
+        m_profile->setParent(this);
+    }
+
+    QWebEngineProfile *m_profile;
     std::function<void(bool)> m_loadFinished;
 };
 

@@ -217,38 +217,39 @@ TEST_F(ReportsWindowTest, AMenuReportIsCountedMadeShownWithoutScriptsAndEditedIn
     EXPECT_FALSE(w->HTMLReportForm().ToolButton7->isChecked());
 }
 
-// A long report is held back from layout while it is parsed: once it has loaded, all of it is shown.
+// A long report is held back from layout while it is parsed: once it has loaded, all of it is shown. It comes
+// after another report in the same window, which gives it a page of its own with the same rules (scripts off).
 TEST_F(ReportsWindowTest, EveryPartOfALongReportIsShownOnceItHasLoaded)
 {
     chooseTask();
     QByteArray rows;
     for (int n = 1; n <= 1500; ++n)
         rows += "<tr><td>" + QByteArray::number(n) + "</td></tr>\r\n";
-    put(prog("reports0/4. Long.html"), "<html><head><meta charset=windows-1251></head><body>\r\n<table>" + rows +
-                                           "</table><p>end</p></body></html>\r\n");
+    put(prog("reports0/4. Long.html"), "<html><head><meta charset=windows-1251><title>L</title>"
+                                       "<script>document.title = 'ran';</script></head><body>\r\n<table>" +
+                                           rows + "</table><p>end</p></body></html>\r\n");
     w->LoadReportMenus(0);
-    bool loaded = false;
-    QString shownParts;
+    QStringList seen;
     MsgDlg::setDialogResponder([&](QDialog *d) {
         auto *f = qobject_cast<TFormHTMLReport *>(d);
         if (!f)
             return int(QDialog::Rejected);
         f->show();
-        loaded = f->WaitLoaded(60000);
         // Boxes that are laid out have client rectangles; those left out of layout have none.
-        if (loaded)
-            shownParts = f->RunScript("['tr:nth-child(1)', 'tr:last-child', 'p'].map(function (s) {"
-                                      "  var e = document.querySelector(s);"
-                                      "  return e.getClientRects().length > 0 ? e.textContent : '-';"
-                                      "}).join(' ')")
-                             .toString();
+        if (f->WaitLoaded(60000))
+            seen << f->RunScript("[document.title].concat(['tr:nth-child(1)', 'tr:last-child', 'p'].map(function (s) {"
+                                 "  var e = document.querySelector(s);"
+                                 "  return e && e.getClientRects().length > 0 ? e.textContent : '-';"
+                                 "})).join(' ')")
+                        .toString();
         f->hide();
         return int(QDialog::Accepted);
     });
+    w->RunReportMenuItem(item(w->MenuRepList, "2. B"));
     w->RunReportMenuItem(item(w->MenuRepList, "4. Long"));
-    if (!loaded)
+    if (seen.size() < 2)
         GTEST_SKIP() << "Qt WebEngine did not load the report here (no working offscreen renderer)";
-    EXPECT_EQ(shownParts, "1 1500 end");
+    EXPECT_EQ(seen, (QStringList{"T - - Alpha <b>bold</b>", "L 1 1500 end"}));
 }
 
 // The program starts without the web engine: its view comes from the module beside it.
