@@ -1,5 +1,6 @@
 #include "ReportView.h"
 
+#include <QPointer>
 #include <QPrinter>
 #include <QQuickWindow>
 #include <QWebEnginePage>
@@ -94,7 +95,7 @@ public:
     {
         // Each report gets a page and a renderer of its own: a long report's memory goes with its renderer, and
         // the next one is not built beside what is left of it.
-        if (!page()->url().isEmpty())
+        if (!m_page->url().isEmpty())
             newPage();
         QWebEngineView::load(url);
     }
@@ -112,16 +113,20 @@ public:
     }
 
 private:
-    // The page before is the view's child, so setting the new one deletes it. The profile must outlive the pages:
-    // children go in the order they came, so it joins the view again after each new page.
+    // The page before goes, and its renderer with it. The profile must outlive the pages: children go in the order
+    // they came, so it joins the view again after each new page.
     void newPage()
     {
-        setPage(new ReportPage(m_profile, this));
+        QPointer<QWebEnginePage> before = m_page;
+        m_page = new ReportPage(m_profile, this);
+        setPage(m_page);
+        delete before.data();
         m_profile->setParent(nullptr);
         m_profile->setParent(this);
     }
 
     QWebEngineProfile *m_profile;
+    QWebEnginePage *m_page = nullptr;
     std::function<void(bool)> m_loadFinished;
 };
 
