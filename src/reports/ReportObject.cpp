@@ -51,6 +51,9 @@ QTime storedTime(const QByteArray &t)
     return h && m ? time : QTime();
 }
 
+// A type id as the server compares ids: without regard to case.
+QString typeKey(const QString &id) { return id.toUpper(); }
+
 } // namespace
 
 QString TReportEngine::shifts(int level, int factor) const
@@ -378,6 +381,18 @@ void TReportEngine::readLoopRows(const TMySQLQuery &q, TLoopRead &read, int objg
             termValues += paths.size();
         }
     readNames();
+    // The attribute types of both groups, read once and matched here: joined on the server, the attributes
+    // were reached through their type's key, every attribute of a type for each chunk of ids.
+    QHash<QString, QStringList> types[2]; // by group (main 0, additional 1) and the id as the server compares it
+    if (!ids.isEmpty()) {
+        std::vector<QStringList> rows;
+        if (selectRows(sql(u"select typegroup, typeid, typename, typeiconc from task_types where objgr=%1 and "
+                           u"typegroup in (7,8)",
+                           {objgr}),
+                       rows))
+            for (QStringList &r : rows)
+                types[r[0] == QLatin1String("8") ? 0 : 1].insert(typeKey(r[1]), {r[3], r[2], r[1]});
+    }
     for (qsizetype from = 0; from < ids.size(); from += kChunk) {
         const SqlText::Arg list = SqlText::raw(SqlText::quotedList(ids.mid(from, kChunk)));
         std::vector<QStringList> rows;
@@ -388,14 +403,17 @@ void TReportEngine::readLoopRows(const TMySQLQuery &q, TLoopRead &read, int objg
                 read.notes.insert(r[0], r[1]);
         rows.clear();
         // Both groups in one statement, in the order each group's own statement gives.
-        if (selectRows(sql(u"select tskid, attrgroup, attrname, typeiconc, typename, typeid, attrid from "
-                           u"task_attributes, task_types where task_attributes.objgr=%1 and task_types.objgr=%1 and "
-                           u"tskid in (%2) and attrtypeid=typeid and (attrgroup=1 and typegroup=8 or attrgroup=0 and "
-                           u"typegroup=7) and attrdeleted=0 order by typeid,attrsortorder",
+        if (selectRows(sql(u"select tskid, attrgroup, attrname, attrtypeid, attrid from task_attributes where "
+                           u"objgr=%1 and tskid in (%2) and attrgroup in (0,1) and attrtypeid is not null and "
+                           u"attrdeleted=0 order by attrtypeid,attrsortorder",
                            {objgr, list}),
                        rows))
-            for (const QStringList &r : rows)
-                read.attrs[r[1] == QLatin1String("1") ? 0 : 1][r[0]].push_back(r.mid(2));
+            for (const QStringList &r : rows) {
+                const int group = r[1] == QLatin1String("1") ? 0 : 1;
+                const auto type = types[group].constFind(typeKey(r[3]));
+                if (type != types[group].constEnd()) // attrname, typeiconc, typename, typeid, attrid
+                    read.attrs[group][r[0]].push_back({r[2], type->at(0), type->at(1), type->at(2), r[4]});
+            }
     }
 }
 
