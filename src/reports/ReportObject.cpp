@@ -12,6 +12,7 @@
 #include "TskListFill.h"
 
 #include <QTime>
+#include <algorithm>
 
 using SqlText::sql;
 
@@ -402,18 +403,35 @@ void TReportEngine::readLoopRows(const TMySQLQuery &q, TLoopRead &read, int objg
             for (const QStringList &r : rows)
                 read.notes.insert(r[0], r[1]);
         rows.clear();
-        // Both groups in one statement, in the order each group's own statement gives.
-        if (selectRows(sql(u"select tskid, attrgroup, attrname, attrtypeid, attrid from task_attributes where "
-                           u"objgr=%1 and tskid in (%2) and attrgroup in (0,1) and attrtypeid is not null and "
-                           u"attrdeleted=0 order by attrtypeid,attrsortorder",
-                           {objgr, list}),
-                       rows))
-            for (const QStringList &r : rows) {
-                const int group = r[1] == QLatin1String("1") ? 0 : 1;
-                const auto type = types[group].constFind(typeKey(r[3]));
-                if (type != types[group].constEnd()) // attrname, typeiconc, typename, typeid, attrid
-                    read.attrs[group][r[0]].push_back({r[2], type->at(0), type->at(1), type->at(2), r[4]});
-            }
+        // Both groups in one statement. The rows are put in the order each group's own statement gives (by
+        // type id, then sort order) here: ordered on the server, every attribute of the database was sorted
+        // for each chunk before the ids were matched.
+        if (!selectRows(sql(u"select tskid, attrgroup, attrname, attrtypeid, attrid, "
+                            u"ifnull(attrsortorder,-2147483649) from task_attributes where objgr=%1 and tskid in (%2) "
+                            u"and attrgroup in (0,1) and attrtypeid is not null and attrdeleted=0",
+                            {objgr, list}),
+                        rows))
+            continue;
+        struct TKey {
+            QString type;
+            qint64 order;
+            size_t row;
+        };
+        std::vector<TKey> keys;
+        keys.reserve(rows.size());
+        for (size_t i = 0; i < rows.size(); ++i)
+            keys.push_back({typeKey(rows[i][3]), rows[i][5].toLongLong(), i});
+        std::stable_sort(keys.begin(), keys.end(), [](const TKey &a, const TKey &b) {
+            const int c = a.type.compare(b.type);
+            return c != 0 ? c < 0 : a.order < b.order;
+        });
+        for (const TKey &k : keys) {
+            const QStringList &r = rows[k.row];
+            const int group = r[1] == QLatin1String("1") ? 0 : 1;
+            const auto type = types[group].constFind(k.type);
+            if (type != types[group].constEnd()) // attrname, typeiconc, typename, typeid, attrid
+                read.attrs[group][r[0]].push_back({r[2], type->at(0), type->at(1), type->at(2), r[4]});
+        }
     }
 }
 
