@@ -382,8 +382,8 @@ void TReportEngine::readLoopRows(const TMySQLQuery &q, TLoopRead &read, int objg
             termValues += paths.size();
         }
     readNames();
-    // The attribute types of both groups, read once and matched here: joined on the server, the attributes
-    // were reached through their type's key, every attribute of a type for each chunk of ids.
+    // The attribute types of both groups, read once and matched to the attributes here, so that the server
+    // reaches the attributes through the ids, not through their type's key (every attribute of a type per chunk).
     QHash<QString, QStringList> types[2]; // by group (main 0, additional 1) and the id as the server compares it
     if (!ids.isEmpty()) {
         std::vector<QStringList> rows;
@@ -403,9 +403,9 @@ void TReportEngine::readLoopRows(const TMySQLQuery &q, TLoopRead &read, int objg
             for (const QStringList &r : rows)
                 read.notes.insert(r[0], r[1]);
         rows.clear();
-        // Both groups in one statement. The rows are put in the order each group's own statement gives (by
-        // type id, then sort order) here: ordered on the server, every attribute of the database was sorted
-        // for each chunk before the ids were matched.
+        // Both groups in one statement, unordered: an order on the server sorts every attribute of the database
+        // before the ids are matched. They are put here in the order each group's own statement gives: by type
+        // id, then sort order, a missing one first.
         if (!selectRows(sql(u"select tskid, attrgroup, attrname, attrtypeid, attrid, "
                             u"ifnull(attrsortorder,-2147483649) from task_attributes where objgr=%1 and tskid in (%2) "
                             u"and attrgroup in (0,1) and attrtypeid is not null and attrdeleted=0",
