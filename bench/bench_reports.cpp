@@ -156,7 +156,8 @@ void report(benchmark::State &state, int folder)
 }
 
 // The anchor: the statements a report of the folder needs, run plainly and their rows read, with no report
-// made: the list, the ancestors' names, the notes and the attributes of every row, in chunks of 5,000 ids.
+// made: the list, the ancestors' names, the attribute types, the notes and the attributes of every row, in
+// chunks of 5,000 ids.
 void statements(benchmark::State &state, int folder)
 {
     if (!setUp()) {
@@ -194,6 +195,10 @@ void statements(benchmark::State &state, int folder)
                                             u"(tfid=%1 and tskpath in (%2))",
                                             {folderId(folder), SqlText::raw(SqlText::quotedList(parents.mid(from, 5000)))}),
                                &out);
+        QuietQuery::select(g_db->DBConnection,
+                           "select typegroup, typeid, typename, typeiconc from task_types where objgr=0 and "
+                           "typegroup in (7,8)",
+                           &out);
         for (qsizetype from = 0; from < ids.size(); from += 5000) {
             const SqlText::Arg chunk = SqlText::raw(SqlText::quotedList(ids.mid(from, 5000)));
             QuietQuery::select(g_db->DBConnection,
@@ -201,11 +206,10 @@ void statements(benchmark::State &state, int folder)
                                             {chunk}),
                                &out);
             QuietQuery::select(g_db->DBConnection,
-                               SqlText::sql(u"select tskid, attrgroup, attrname, typeiconc, typename, typeid, attrid "
-                                            u"from task_attributes, task_types where task_attributes.objgr=0 and "
-                                            u"task_types.objgr=0 and tskid in (%1) and attrtypeid=typeid and "
-                                            u"(attrgroup=1 and typegroup=8 or attrgroup=0 and typegroup=7) and "
-                                            u"attrdeleted=0 order by typeid,attrsortorder",
+                               SqlText::sql(u"select tskid, attrgroup, attrname, attrtypeid, attrid, "
+                                            u"ifnull(attrsortorder,-2147483649) from task_attributes where objgr=0 "
+                                            u"and tskid in (%1) and attrgroup in (0,1) and attrtypeid is not null and "
+                                            u"attrdeleted=0",
                                             {chunk}),
                                &out);
         }

@@ -19,14 +19,22 @@ constexpr std::array<char16_t, 128> kHigh = {
     0x0438, 0x0439, 0x043A, 0x043B, 0x043C, 0x043D, 0x043E, 0x043F, 0x0440, 0x0441, 0x0442, 0x0443, 0x0444,
     0x0445, 0x0446, 0x0447, 0x0448, 0x0449, 0x044A, 0x044B, 0x044C, 0x044D, 0x044E, 0x044F};
 
+// The byte of every character up to the highest the code page holds; 0 where it holds none. Filled from the
+// end, so that a character listed twice keeps its first byte.
+constexpr char16_t kHighest = 0x2122;
+constexpr std::array<unsigned char, kHighest + 1> kBytes = [] {
+    std::array<unsigned char, kHighest + 1> bytes{};
+    for (int i = 127; i >= 0; --i)
+        bytes[kHigh[size_t(i)]] = static_cast<unsigned char>(0x80 + i);
+    return bytes;
+}();
+
 int byteOf(char16_t c)
 {
     if (c < 0x80)
         return c;
-    for (int i = 0; i < 128; ++i)
-        if (kHigh[i] == c)
-            return 0x80 + i;
-    return -1;
+    const int b = c <= kHighest ? kBytes[c] : 0;
+    return b ? b : -1;
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "TskListFill.h"
 
 #include <QTime>
+#include <algorithm>
 
 using SqlText::sql;
 
@@ -50,6 +51,9 @@ QTime storedTime(const QByteArray &t)
     const QTime time(t.left(2).toInt(&h), t.mid(3, 2).toInt(&m));
     return h && m ? time : QTime();
 }
+
+// A type id as the server compares ids: without regard to case.
+QString typeKey(const QString &id) { return id.toUpper(); }
 
 } // namespace
 
@@ -378,6 +382,18 @@ void TReportEngine::readLoopRows(const TMySQLQuery &q, TLoopRead &read, int objg
             termValues += paths.size();
         }
     readNames();
+    // The attribute types of both groups, read once and matched to the attributes here, so that the server
+    // reaches the attributes through the ids, not through their type's key (every attribute of a type per chunk).
+    QHash<QString, QStringList> types[2]; // by group (main 0, additional 1) and the id as the server compares it
+    if (!ids.isEmpty()) {
+        std::vector<QStringList> rows;
+        if (selectRows(sql(u"select typegroup, typeid, typename, typeiconc from task_types where objgr=%1 and "
+                           u"typegroup in (7,8)",
+                           {objgr}),
+                       rows))
+            for (QStringList &r : rows)
+                types[r[0] == QLatin1String("8") ? 0 : 1].insert(typeKey(r[1]), {r[3], r[2], r[1]});
+    }
     for (qsizetype from = 0; from < ids.size(); from += kChunk) {
         const SqlText::Arg list = SqlText::raw(SqlText::quotedList(ids.mid(from, kChunk)));
         std::vector<QStringList> rows;
@@ -387,15 +403,35 @@ void TReportEngine::readLoopRows(const TMySQLQuery &q, TLoopRead &read, int objg
             for (const QStringList &r : rows)
                 read.notes.insert(r[0], r[1]);
         rows.clear();
-        // Both groups in one statement, in the order each group's own statement gives.
-        if (selectRows(sql(u"select tskid, attrgroup, attrname, typeiconc, typename, typeid, attrid from "
-                           u"task_attributes, task_types where task_attributes.objgr=%1 and task_types.objgr=%1 and "
-                           u"tskid in (%2) and attrtypeid=typeid and (attrgroup=1 and typegroup=8 or attrgroup=0 and "
-                           u"typegroup=7) and attrdeleted=0 order by typeid,attrsortorder",
-                           {objgr, list}),
-                       rows))
-            for (const QStringList &r : rows)
-                read.attrs[r[1] == QLatin1String("1") ? 0 : 1][r[0]].push_back(r.mid(2));
+        // Both groups in one statement, unordered: an order on the server sorts every attribute of the database
+        // before the ids are matched. They are put here in the order each group's own statement gives: by type
+        // id, then sort order, a missing one first.
+        if (!selectRows(sql(u"select tskid, attrgroup, attrname, attrtypeid, attrid, "
+                            u"ifnull(attrsortorder,-2147483649) from task_attributes where objgr=%1 and tskid in (%2) "
+                            u"and attrgroup in (0,1) and attrtypeid is not null and attrdeleted=0",
+                            {objgr, list}),
+                        rows))
+            continue;
+        struct TKey {
+            QString type;
+            qint64 order;
+            size_t row;
+        };
+        std::vector<TKey> keys;
+        keys.reserve(rows.size());
+        for (size_t i = 0; i < rows.size(); ++i)
+            keys.push_back({typeKey(rows[i][3]), rows[i][5].toLongLong(), i});
+        std::stable_sort(keys.begin(), keys.end(), [](const TKey &a, const TKey &b) {
+            const int c = a.type.compare(b.type);
+            return c != 0 ? c < 0 : a.order < b.order;
+        });
+        for (const TKey &k : keys) {
+            const QStringList &r = rows[k.row];
+            const int group = r[1] == QLatin1String("1") ? 0 : 1;
+            const auto type = types[group].constFind(k.type);
+            if (type != types[group].constEnd()) // attrname, typeiconc, typename, typeid, attrid
+                read.attrs[group][r[0]].push_back({r[2], type->at(0), type->at(1), type->at(2), r[4]});
+        }
     }
 }
 

@@ -487,6 +487,36 @@ TEST_P(ReportEngineTest, MalformedTemplatesAreRefused)
     EXPECT_EQ(r.refusal.text, lang(2401));
 }
 
+// The values of a type come by sort order (none first) and the types by id, in the loop's rows read for all rows
+// at once as in the current object's own read, whatever order the rows are stored in.
+TEST(ReportAttributeOrder, TheLoopOrdersValuesAsTheObjectsOwnRead)
+{
+    auto db = session();
+    // Stored out of order: Cost 3, Sub 1, Cost 1, Cost 2, Cost without a sort order; task 5 has none so far.
+    const struct {
+        int type;
+        const char *value, *sort;
+    } attrs[] = {{1, "third", "3"}, {2, "s", "1"}, {1, "first", "1"}, {1, "second", "2"}, {1, "none", "NULL"}};
+    int n = 50;
+    for (const auto &a : attrs)
+        ASSERT_TRUE(db->Exec(SqlText::sql(u"insert into task_attributes (objgr,tskid,attrgroup,attrid,attrname,"
+                                          u"attrtypeid,attrdeleted,attrsortorder) values (0,%1,1,%2,%3,%4,0,%5)",
+                                          {task(5), QStringLiteral("202612157000000000%1").arg(n++), a.value,
+                                           typeId(0, 8, a.type), SqlText::raw(a.sort)})));
+    auto e = engine(*db);
+    TReportCapture c = captureTask1();
+    c.tskID = task(5);
+    c.tskPath = QStringLiteral("00002.");
+    const QString line = kByType + "Cost)_VALUE]|" + kByType + " - Sub)_VALUE]";
+    const TRun r = expand(*e, {line, "[VANTREL_OBJECTS_LOOP]", "[VANTREL_OBJECTS_CURRENT_NAME]: " + line,
+                               "[/VANTREL_OBJECTS_LOOP]"},
+                          c);
+    ASSERT_TRUE(r.ok) << r.refusal.text.toStdString();
+    EXPECT_EQ(r.lines.value(0), "none<br>first<br>second<br>third|s");
+    EXPECT_TRUE(r.lines.contains("Epsilon [VANTREL_OBJECTS_CURRENT_TSKID]: none<br>first<br>second<br>third|s"))
+        << r.lines.join('\n').toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, ReportEngineTest, ::testing::Values(false, true),
                          [](const auto &info) { return info.param ? "Russian" : "English"; });
 
