@@ -25,7 +25,8 @@ QString key(const TTask &t)
 
 bool siblings(const QString &a, const QString &b)
 {
-    return a.size() == b.size() && a.size() >= kSegment && a.left(a.size() - kSegment) == b.left(b.size() - kSegment);
+    return a.size() == b.size() && a.size() >= kSegment &&
+           QStringView(a).first(a.size() - kSegment) == QStringView(b).first(b.size() - kSegment);
 }
 
 TDateTime dayOf(TDateTime d) { return TDateTime(d.datePart()); }
@@ -64,7 +65,22 @@ const TWorkCalendar &TFolderCalendars::makeCurrent(const QString &tfid)
 
 QString sqlDate(TDateTime d)
 {
-    return d.date().toString(QStringLiteral("yyyy-MM-dd"));
+    const QDate date = d.date();
+    if (!date.isValid() || date.year() < 1 || date.year() > 9999)
+        return date.toString(QStringLiteral("yyyy-MM-dd"));
+    // "yyyy-MM-dd" digit by digit: the run writes two dates per task.
+    int y = 0, m = 0, day = 0;
+    date.getDate(&y, &m, &day);
+    QString out(10, u'-');
+    QChar *c = out.data();
+    const auto put = [](QChar *at, int v, int digits) {
+        for (int i = digits - 1; i >= 0; --i, v /= 10)
+            at[i] = QChar(u'0' + v % 10);
+    };
+    put(c, y, 4);
+    put(c + 5, m, 2);
+    put(c + 8, day, 2);
+    return out;
 }
 
 QStringList taskNames(DbSession &db, const QStringList &keys)
@@ -143,10 +159,11 @@ bool TRun::enter(const TTask &task)
     return true;
 }
 
-void TRun::leave(const TTask &task)
+void TRun::leave(const TTask &)
 {
+    // Frames end in the reverse order of their entry: the last key of the chain is the task's.
+    m_onChain.remove(m_chain.constLast());
     m_chain.removeLast();
-    m_onChain.remove(key(task));
 }
 
 void TRun::refuse(WorkTime::Outcome outcome, const QString &tfid)

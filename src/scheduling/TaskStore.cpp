@@ -317,10 +317,13 @@ void TStore::readFolder(const QString &tfid)
             {SqlText::raw(columns()), SqlText::raw(types()), tfid}),
         false);
     m_folderRows.insert(tfid, qsizetype(rows.size()));
-    // Links within the folder once; the ends' rows decide later whether a link counts.
+    // Links within the folder once; the ends' rows decide later whether a link counts. The links out of the
+    // folder come by their predecessors' folder: for the tfid<> the server would otherwise walk the primary key
+    // over the links of every other folder.
     readLinkKeys(sql(u"select l.tfid, l.tskid, l.ptfid, l.ptskid from task_plink l where l.objgr=0 and l.tfid=%1 and "
                      u"l.pobjgr=0 and l.pldeleted=0 union all select l.tfid, l.tskid, l.ptfid, l.ptskid from task_plink l "
-                     u"where l.pobjgr=0 and l.ptfid=%1 and l.objgr=0 and l.pldeleted=0 and l.tfid<>%1",
+                     u"ignore index (primary) where l.pobjgr=0 and l.ptfid=%1 and l.objgr=0 and l.pldeleted=0 and "
+                     u"l.tfid<>%1",
                      {tfid}));
 }
 

@@ -77,7 +77,7 @@ Result walkHours(const TWorkCalendar &cal, TDateTime start, double hours, int di
 int wholeNumber(const QString &text, int from, int len)
 {
     bool ok = false;
-    const int v = text.mid(from, len).toInt(&ok);
+    const int v = QStringView(text).mid(from, len).toInt(&ok);
     if (!ok)
         throw EConvertError(("'" + text.mid(from, len) + "' is not a valid integer value").toStdString());
     return v;

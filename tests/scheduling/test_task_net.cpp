@@ -250,6 +250,17 @@ TEST_F(TaskNetwork, LongChainReadFromWholeFolders)
     EXPECT_EQ(db->QueryInt("select count(*) from task_tasks where tskname='Other' and tskpdateb='2030-01-07'"), 10);
 }
 
+// The date text a run writes: four digits of year, two of month and day, zeros in front.
+TEST(TaskNetDates, ColumnText)
+{
+    const std::pair<QDate, const char *> cases[] = {
+        {QDate(2030, 3, 4), "2030-03-04"}, {QDate(2031, 12, 31), "2031-12-31"}, {QDate(1, 1, 1), "0001-01-01"},
+        {QDate(987, 10, 9), "0987-10-09"}, {QDate(9999, 12, 31), "9999-12-31"},
+    };
+    for (const auto &[date, text] : cases)
+        EXPECT_EQ(TaskNet::sqlDate(TDateTime::fromDate(date)), text) << text;
+}
+
 TEST_F(TaskNetwork, FromTheEndAndHeldFollowers)
 {
     const QString t = add(*db, kF1, "00001.", "tskpdateb='2030-03-01'", "T");
