@@ -172,6 +172,7 @@ std::vector<TTicketShowThread::TWorkLine> TTicketShowThread::workLines(const QSt
 namespace {
 
 constexpr int kBatch = 1000; // ids per statement
+constexpr int kRanges = 200; // path ranges per statement
 // The record of the start-or-cancel writes under way: task_properties objgr 1000, objid kPassRecord, s2 the
 // stamp they carry. Written before the first status changes and dropped once every alarm is in.
 constexpr int kPassRecord = 600;
@@ -249,29 +250,29 @@ bool TTicketShowThread::decideAll(const std::vector<TWorkLine> &lines, std::vect
     };
     QHash<QString, std::vector<Link>> linksOf; // candidate key -> its predecessor links
     bool ok = true;
-    std::vector<QString> ids;
+    QSet<QString> lineKeys;
     QHash<QString, QStringList> parentPaths;   // tfid -> parent paths
     for (const TWorkLine &l : lines) {
-        ids.push_back(l.tskid);
+        lineKeys.insert(key(l.tfid, l.tskid));
         if (l.path.size() > kSegment)
             parentPaths[l.tfid] << l.path.left(l.path.size() - kSegment);
     }
+    // Every task still in auto start with its predecessor links: one scan of the tasks, as the read of the work
+    // lines.
     std::vector<TRow> rows;
-    inBatches(ids, [&](const std::vector<QString> &batch) {
-        const QString in = SqlText::quotedList(QStringList(batch.begin(), batch.end()));
-        ok = ok && Select(sql(u"select tfid, tskid from task_tasks where objgr=0 and tskstatusid=%1 and tskdeleted=0 and "
-                              u"tskid in (%2)",
-                              {m_ctx.autoBeginId, SqlText::raw(in)}),
-                          2, rows);
-        for (const TRow &r : rows)
-            live.insert(key(r.cells[0], r.cells[1]));
-        ok = ok && Select(sql(u"select tfid, tskid, ptfid, ptskid, plresultstatus from task_plink where objgr=0 and "
-                              u"pobjgr=0 and pldeleted=0 and tskid in (%1)",
-                              {SqlText::raw(in)}),
-                          5, rows);
-        for (const TRow &r : rows)
-            linksOf[key(r.cells[0], r.cells[1])].push_back({key(r.cells[2], r.cells[3]), r.cells[4], r.nulls[4]});
-    });
+    ok = Select(sql(u"select t.tfid, t.tskid, l.ptfid, l.ptskid, l.plresultstatus, l.tskid from task_tasks t left join "
+                    u"task_plink l on l.objgr=0 and l.tfid=t.tfid and l.tskid=t.tskid and l.pobjgr=0 and l.pldeleted=0 "
+                    u"where t.objgr=0 and t.tskstatusid=%1 and t.tskdeleted=0",
+                    {m_ctx.autoBeginId}),
+                6, rows);
+    for (const TRow &r : rows) {
+        const QString k = key(r.cells[0], r.cells[1]);
+        if (!lineKeys.contains(k))
+            continue;
+        live.insert(k);
+        if (!r.nulls[5])
+            linksOf[k].push_back({key(r.cells[2], r.cells[3]), r.cells[4], r.nulls[4]});
+    }
     if (!ok)
         return false;
     auto readRows = [&](const QString &statement, bool byPath) {
@@ -498,19 +499,26 @@ void TTicketShowThread::endAlarmJob()
     for (auto it = pathsOf.cbegin(); ok && it != pathsOf.cend(); ++it) {
         QStringList paths = it.value();
         paths.removeDuplicates();
-        for (qsizetype i = 0; ok && i < paths.size(); i += 200) {
-            QStringList ranges;
-            for (const QString &p : paths.mid(i, 200))
-                ranges << sql(u"tskpath like %1", {p + QLatin1Char('%')});
+        auto &list = below[it.key()];
+        auto read = [&](const QString &where) {
             ok = Select(sql(u"select tskpath, tskstatusid in (%1,%2,%3,%4) from task_tasks where objgr=0 and "
-                            u"tskdeleted=0 and tfid=%5 and (%6)",
+                            u"tskdeleted=0 and tfid=%5 and %6",
                             {m_ctx.autoBeginId, BackgroundPass::kExecution, BackgroundPass::kPostponed,
-                             m_ctx.handBeginId, it.key(), SqlText::raw(ranges.join(QStringLiteral(" or ")))}),
+                             m_ctx.handBeginId, it.key(), SqlText::raw(where)}),
                         2, rows);
-            auto &list = below[it.key()];
             for (const TRow &r : rows)
                 list.emplace_back(r.cells[0], r.cells[1] == QLatin1String("1"));
+        };
+        // Beyond one statement of ranges the folder is read whole, in one scan: the rows outside the ranges are
+        // never looked at below.
+        if (paths.size() > kRanges) {
+            read(QStringLiteral("tskpath is not null"));
+            continue;
         }
+        QStringList ranges;
+        for (const QString &p : std::as_const(paths))
+            ranges << sql(u"tskpath like %1", {p + QLatin1Char('%')});
+        read(QLatin1Char('(') + ranges.join(QStringLiteral(" or ")) + QLatin1Char(')'));
     }
     if (!ok)
         return;
