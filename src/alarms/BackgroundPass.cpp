@@ -179,6 +179,16 @@ constexpr int kPassRecord = 600;
 
 QString key(const QString &tfid, const QString &tskid) { return tfid + QLatin1Char('/') + tskid; }
 
+// The condition on column that picks the rows of ids: their list, up to a batch of them; beyond, every row, in one
+// scan (a long list costs the server more than the scan, and a converted one reads the whole table per batch). The
+// callers look up only the rows of their ids.
+QString ofIds(const QString &column, const std::vector<QString> &ids)
+{
+    if (ids.size() > size_t(kBatch))
+        return QStringLiteral("true");
+    return column + QStringLiteral(" in (") + SqlText::quotedList(QStringList(ids.begin(), ids.end())) + u')';
+}
+
 template <class T, class F> void inBatches(const std::vector<T> &items, F &&each)
 {
     for (size_t i = 0; i < items.size(); i += kBatch)
@@ -257,22 +267,21 @@ bool TTicketShowThread::decideAll(const std::vector<TWorkLine> &lines, std::vect
         if (l.path.size() > kSegment)
             parentPaths[l.tfid] << l.path.left(l.path.size() - kSegment);
     }
-    // Every task still in auto start with its predecessor links: one scan of the tasks, as the read of the work
-    // lines.
+    // The tasks still in auto start and the predecessor links, each in one scan (as the read of the work lines): a
+    // lookup per line costs the server more.
     std::vector<TRow> rows;
-    ok = Select(sql(u"select t.tfid, t.tskid, l.ptfid, l.ptskid, l.plresultstatus, l.tskid from task_tasks t left join "
-                    u"task_plink l on l.objgr=0 and l.tfid=t.tfid and l.tskid=t.tskid and l.pobjgr=0 and l.pldeleted=0 "
-                    u"where t.objgr=0 and t.tskstatusid=%1 and t.tskdeleted=0",
+    ok = Select(sql(u"select tfid, tskid from task_tasks where objgr=0 and tskstatusid=%1 and tskdeleted=0",
                     {m_ctx.autoBeginId}),
-                6, rows);
-    for (const TRow &r : rows) {
-        const QString k = key(r.cells[0], r.cells[1]);
-        if (!lineKeys.contains(k))
-            continue;
-        live.insert(k);
-        if (!r.nulls[5])
+                2, rows);
+    for (const TRow &r : rows)
+        if (const QString k = key(r.cells[0], r.cells[1]); lineKeys.contains(k))
+            live.insert(k);
+    ok = ok && Select(QStringLiteral("select tfid, tskid, ptfid, ptskid, plresultstatus from task_plink where objgr=0 and "
+                                     "pobjgr=0 and pldeleted=0"),
+                      5, rows);
+    for (const TRow &r : rows)
+        if (const QString k = key(r.cells[0], r.cells[1]); live.contains(k))
             linksOf[k].push_back({key(r.cells[2], r.cells[3]), r.cells[4], r.nulls[4]});
-    }
     if (!ok)
         return false;
     auto readRows = [&](const QString &statement, bool byPath) {
@@ -394,20 +403,29 @@ void TTicketShowThread::writeMoves(const std::vector<TMove> &moves, const QDateT
                     ExecSQL(sql(u"update task_tasks set tskstatusid=%1, tsklastmodifyed=%2,tsklmuid=0 where objgr=0 and "
                                 u"tfid=%3 and tskid in (%4) and tskstatusid=%5",
                                 {status, stamp, it.key(), SqlText::raw(in), m_ctx.autoBeginId}));
-                std::vector<TRow> rows;
-                if (n < 0 || !Select(sql(u"select tskid from task_tasks where objgr=0 and tfid=%1 and tskid in (%2) and "
-                                         u"tskstatusid=%3 and tsklastmodifyed=%4 and tsklmuid=0",
-                                         {it.key(), SqlText::raw(in), status, stamp}),
-                                     1, rows)) {
+                if (n < 0) {
                     ok = false;
                     return;
                 }
-                (start ? m_report.started : m_report.cancelled) += int(n);
+                // Every id of the batch changed, or those that carry this pass's change now.
                 QStringList changed;
-                for (const TRow &r : rows) {
-                    moved.insert(key(it.key(), r.cells[0]));
-                    changed << r.cells[0];
+                if (n == qsizetype(batch.size())) {
+                    changed = QStringList(batch.begin(), batch.end());
+                } else {
+                    std::vector<TRow> rows;
+                    if (!Select(sql(u"select tskid from task_tasks where objgr=0 and tfid=%1 and tskid in (%2) and "
+                                    u"tskstatusid=%3 and tsklastmodifyed=%4 and tsklmuid=0",
+                                    {it.key(), SqlText::raw(in), status, stamp}),
+                                1, rows)) {
+                        ok = false;
+                        return;
+                    }
+                    for (const TRow &r : rows)
+                        changed << r.cells[0];
                 }
+                (start ? m_report.started : m_report.cancelled) += int(n);
+                for (const QString &id : std::as_const(changed))
+                    moved.insert(key(it.key(), id));
                 if (!start && !changed.isEmpty())
                     ok = ExecSQL(sql(u"update task_alarms set tastatus=1, talastmodifyed=%1 where objgr=0 and tskid in "
                                      u"(%2)",
@@ -527,14 +545,11 @@ void TTicketShowThread::endAlarmJob()
         list.erase(std::unique(list.begin(), list.end()), list.end());
     }
     QSet<QString> alarmed;
-    inBatches(ids, [&](const std::vector<QString> &batch) {
-        ok = ok && Select(sql(u"select tskid from task_alarms where objgr=0 and taevent=2 and tadeleted=0 and tskid in "
-                              u"(%1) group by tskid",
-                              {SqlText::raw(SqlText::quotedList(QStringList(batch.begin(), batch.end())))}),
-                          1, rows);
-        for (const TRow &r : rows)
-            alarmed.insert(r.cells[0]);
-    });
+    ok = Select(sql(u"select tskid from task_alarms where objgr=0 and taevent=2 and tadeleted=0 and %1 group by tskid",
+                    {SqlText::raw(ofIds(QStringLiteral("tskid"), ids))}),
+                1, rows);
+    for (const TRow &r : rows)
+        alarmed.insert(r.cells[0]);
     if (!ok)
         return;
     std::vector<TAlarmTask> tasks;
@@ -582,39 +597,37 @@ bool TTicketShowThread::writeAlarmRows(const std::vector<TAlarmTask> &tasks, int
         ids.push_back(t.tskid);
     std::vector<TRow> rows;
     bool ok = true;
-    inBatches(ids, [&](const std::vector<QString> &batch) {
-        const QString in = SqlText::quotedList(QStringList(batch.begin(), batch.end()));
-        ok = ok && Select(sql(u"select tfid, tskid, count(ptskid) from task_plink where objgr=0 and tskid in (%1) and "
-                              u"pobjgr=3 and pldeleted=0 group by tfid, tskid",
-                              {SqlText::raw(in)}),
+    const QString ofTasks = ofIds(QStringLiteral("tskid"), ids);
+    ok = ok && Select(sql(u"select tfid, tskid, count(ptskid) from task_plink where objgr=0 and %1 and "
+                          u"pobjgr=3 and pldeleted=0 group by tfid, tskid",
+                          {SqlText::raw(ofTasks)}),
+                      3, rows);
+    for (const TRow &r : rows)
+        performers.insert(key(r.cells[0], r.cells[1]), SqlValue::leadingInt32(r.cells[2]));
+    ok = ok && Select(sql(u"select task_plink.tfid, task_plink.tskid, task_ulink.uid from task_plink, task_ulink "
+                          u"where task_plink.objgr=0 and %1 and task_plink.pobjgr=3 and "
+                          u"task_ulink.objgr=3 and task_plink.ptfid=task_ulink.tfid and "
+                          u"task_plink.ptskid=task_ulink.tskid and task_plink.pldeleted=0 and task_ulink.uldeleted=0 "
+                          u"and task_ulink.grid=%2 group by task_plink.tfid, task_plink.tskid, task_ulink.uid",
+                          {SqlText::raw(ofIds(QStringLiteral("task_plink.tskid"), ids)), m_ctx.grid}),
+                      3, rows);
+    for (const TRow &r : rows)
+        if (!r.nulls[2])
+            users[key(r.cells[0], r.cells[1])].push_back(SqlValue::leadingInt32(r.cells[2]));
+    ok = ok && Select(sql(u"select tskid, max(taid) from task_alarms where objgr=0 and %1 group by tskid",
+                          {SqlText::raw(ofTasks)}),
+                      2, rows);
+    for (const TRow &r : rows)
+        if (!r.nulls[1])
+            top.insert(r.cells[0], SqlValue::leadingInt32(r.cells[1]));
+    if (onlyMissing) {
+        ok = ok && Select(sql(u"select tskid, uid, left(tamsg, 3) from task_alarms where objgr=0 and %1 "
+                              u"and taevent=%2 and tadate=%3 and tatime=%4 and grid=%5",
+                              {SqlText::raw(ofTasks), event, date, time, m_ctx.grid}),
                           3, rows);
         for (const TRow &r : rows)
-            performers.insert(key(r.cells[0], r.cells[1]), SqlValue::leadingInt32(r.cells[2]));
-        ok = ok && Select(sql(u"select task_plink.tfid, task_plink.tskid, task_ulink.uid from task_plink, task_ulink "
-                              u"where task_plink.objgr=0 and task_plink.tskid in (%1) and task_plink.pobjgr=3 and "
-                              u"task_ulink.objgr=3 and task_plink.ptfid=task_ulink.tfid and "
-                              u"task_plink.ptskid=task_ulink.tskid and task_plink.pldeleted=0 and task_ulink.uldeleted=0 "
-                              u"and task_ulink.grid=%2 group by task_plink.tfid, task_plink.tskid, task_ulink.uid",
-                              {SqlText::raw(in), m_ctx.grid}),
-                          3, rows);
-        for (const TRow &r : rows)
-            if (!r.nulls[2])
-                users[key(r.cells[0], r.cells[1])].push_back(SqlValue::leadingInt32(r.cells[2]));
-        ok = ok && Select(sql(u"select tskid, max(taid) from task_alarms where objgr=0 and tskid in (%1) group by tskid",
-                              {SqlText::raw(in)}),
-                          2, rows);
-        for (const TRow &r : rows)
-            if (!r.nulls[1])
-                top.insert(r.cells[0], SqlValue::leadingInt32(r.cells[1]));
-        if (onlyMissing) {
-            ok = ok && Select(sql(u"select tskid, uid, left(tamsg, 3) from task_alarms where objgr=0 and tskid in (%1) "
-                                  u"and taevent=%2 and tadate=%3 and tatime=%4 and grid=%5",
-                                  {SqlText::raw(in), event, date, time, m_ctx.grid}),
-                              3, rows);
-            for (const TRow &r : rows)
-                present.insert(r.cells[0] + u'/' + r.cells[1] + u'/' + r.cells[2]);
-        }
-    });
+            present.insert(r.cells[0] + u'/' + r.cells[1] + u'/' + r.cells[2]);
+    }
     if (!ok)
         return false;
     QStringList values;
