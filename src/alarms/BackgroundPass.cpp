@@ -172,6 +172,8 @@ std::vector<TTicketShowThread::TWorkLine> TTicketShowThread::workLines(const QSt
 namespace {
 
 constexpr int kBatch = 1000; // ids per statement
+// Rows per writing statement: each one ends with a sync of the log.
+constexpr int kWriteBatch = 5000;
 constexpr int kRanges = 200; // path ranges per statement
 // The record of the start-or-cancel writes under way: task_properties objgr 1000, objid kPassRecord, s2 the
 // stamp they carry. Written before the first status changes and dropped once every alarm is in.
@@ -189,10 +191,10 @@ QString ofIds(const QString &column, const std::vector<QString> &ids)
     return column + QStringLiteral(" in (") + SqlText::quotedList(QStringList(ids.begin(), ids.end())) + u')';
 }
 
-template <class T, class F> void inBatches(const std::vector<T> &items, F &&each)
+template <class T, class F> void inBatches(const std::vector<T> &items, F &&each, size_t batch = kBatch)
 {
-    for (size_t i = 0; i < items.size(); i += kBatch)
-        each(std::vector<T>(items.begin() + i, items.begin() + std::min(items.size(), i + kBatch)));
+    for (size_t i = 0; i < items.size(); i += batch)
+        each(std::vector<T>(items.begin() + i, items.begin() + std::min(items.size(), i + batch)));
 }
 
 } // namespace
@@ -431,7 +433,7 @@ void TTicketShowThread::writeMoves(const std::vector<TMove> &moves, const QDateT
                                      u"(%2)",
                                      {stamp, SqlText::raw(SqlText::quotedList(changed))})) >= 0 &&
                          ok;
-            });
+            }, kWriteBatch);
     }
     std::vector<TAlarmTask> alarmed;
     for (const TMove &m : moves)
@@ -658,7 +660,7 @@ bool TTicketShowThread::writeAlarmRows(const std::vector<TAlarmTask> &tasks, int
                 continue;
             values << sql(u"(0,%1,%2,%3,%4,%5,%6,%7,0,0,%8,%9,0)",
                           {t.tskid, m_ctx.grid, uid, ++taid, event, date, time, t.message, stamp});
-            if (++written % kBatch == 0)
+            if (++written % kWriteBatch == 0)
                 flush();
         }
     }
