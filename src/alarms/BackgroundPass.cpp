@@ -172,8 +172,10 @@ std::vector<TTicketShowThread::TWorkLine> TTicketShowThread::workLines(const QSt
 namespace {
 
 constexpr int kBatch = 1000; // ids per statement
-// Rows per writing statement: each one ends with a sync of the log.
+// Rows per writing statement: each one ends with a sync of the log. Its values stay under kValueChars characters
+// (at most 6 MB of UTF-8, well inside the server's packet).
 constexpr int kWriteBatch = 5000;
+constexpr qsizetype kValueChars = 2 * 1024 * 1024;
 constexpr int kRanges = 200; // path ranges per statement
 // The record of the start-or-cancel writes under way: task_properties objgr 1000, objid kPassRecord, s2 the
 // stamp they carry. Written before the first status changes and dropped once every alarm is in.
@@ -182,7 +184,7 @@ constexpr int kPassRecord = 600;
 QString key(const QString &tfid, const QString &tskid) { return tfid + QLatin1Char('/') + tskid; }
 
 // The condition on column that picks the rows of ids: their list, up to a batch of them; beyond, every row, in one
-// scan (a long list costs the server more than the scan, and a converted one reads the whole table per batch). The
+// scan (the server turns a long list into a table of values and may read the whole table once per list). The
 // callers look up only the rows of their ids.
 QString ofIds(const QString &column, const std::vector<QString> &ids)
 {
@@ -634,7 +636,9 @@ bool TTicketShowThread::writeAlarmRows(const std::vector<TAlarmTask> &tasks, int
         return false;
     QStringList values;
     int written = 0;
+    qsizetype chars = 0;
     auto flush = [&] {
+        chars = 0;
         if (values.isEmpty())
             return;
         const long long n =
@@ -660,7 +664,8 @@ bool TTicketShowThread::writeAlarmRows(const std::vector<TAlarmTask> &tasks, int
                 continue;
             values << sql(u"(0,%1,%2,%3,%4,%5,%6,%7,0,0,%8,%9,0)",
                           {t.tskid, m_ctx.grid, uid, ++taid, event, date, time, t.message, stamp});
-            if (++written % kWriteBatch == 0)
+            chars += values.last().size() + 1;
+            if (++written % kWriteBatch == 0 || chars > kValueChars)
                 flush();
         }
     }
