@@ -172,16 +172,31 @@ std::vector<TTicketShowThread::TWorkLine> TTicketShowThread::workLines(const QSt
 namespace {
 
 constexpr int kBatch = 1000; // ids per statement
+// Rows per writing statement: each one ends with a sync of the log. Its values stay under kValueChars characters
+// (at most 6 MB of UTF-8, well inside the server's packet).
+constexpr int kWriteBatch = 5000;
+constexpr qsizetype kValueChars = 2 * 1024 * 1024;
+constexpr int kRanges = 200; // path ranges per statement
 // The record of the start-or-cancel writes under way: task_properties objgr 1000, objid kPassRecord, s2 the
 // stamp they carry. Written before the first status changes and dropped once every alarm is in.
 constexpr int kPassRecord = 600;
 
 QString key(const QString &tfid, const QString &tskid) { return tfid + QLatin1Char('/') + tskid; }
 
-template <class T, class F> void inBatches(const std::vector<T> &items, F &&each)
+// The condition on column that picks the rows of ids: their list, up to a batch of them; beyond, every row, in one
+// scan (the server turns a long list into a table of values and may read the whole table once per list). The
+// callers look up only the rows of their ids.
+QString ofIds(const QString &column, const std::vector<QString> &ids)
 {
-    for (size_t i = 0; i < items.size(); i += kBatch)
-        each(std::vector<T>(items.begin() + i, items.begin() + std::min(items.size(), i + kBatch)));
+    if (ids.size() > size_t(kBatch))
+        return QStringLiteral("true");
+    return column + QStringLiteral(" in (") + SqlText::quotedList(QStringList(ids.begin(), ids.end())) + u')';
+}
+
+template <class T, class F> void inBatches(const std::vector<T> &items, F &&each, size_t batch = kBatch)
+{
+    for (size_t i = 0; i < items.size(); i += batch)
+        each(std::vector<T>(items.begin() + i, items.begin() + std::min(items.size(), i + batch)));
 }
 
 } // namespace
@@ -249,29 +264,28 @@ bool TTicketShowThread::decideAll(const std::vector<TWorkLine> &lines, std::vect
     };
     QHash<QString, std::vector<Link>> linksOf; // candidate key -> its predecessor links
     bool ok = true;
-    std::vector<QString> ids;
+    QSet<QString> lineKeys;
     QHash<QString, QStringList> parentPaths;   // tfid -> parent paths
     for (const TWorkLine &l : lines) {
-        ids.push_back(l.tskid);
+        lineKeys.insert(key(l.tfid, l.tskid));
         if (l.path.size() > kSegment)
             parentPaths[l.tfid] << l.path.left(l.path.size() - kSegment);
     }
+    // The tasks still in auto start and the predecessor links, each in one scan (as the read of the work lines): a
+    // lookup per line costs the server more.
     std::vector<TRow> rows;
-    inBatches(ids, [&](const std::vector<QString> &batch) {
-        const QString in = SqlText::quotedList(QStringList(batch.begin(), batch.end()));
-        ok = ok && Select(sql(u"select tfid, tskid from task_tasks where objgr=0 and tskstatusid=%1 and tskdeleted=0 and "
-                              u"tskid in (%2)",
-                              {m_ctx.autoBeginId, SqlText::raw(in)}),
-                          2, rows);
-        for (const TRow &r : rows)
-            live.insert(key(r.cells[0], r.cells[1]));
-        ok = ok && Select(sql(u"select tfid, tskid, ptfid, ptskid, plresultstatus from task_plink where objgr=0 and "
-                              u"pobjgr=0 and pldeleted=0 and tskid in (%1)",
-                              {SqlText::raw(in)}),
-                          5, rows);
-        for (const TRow &r : rows)
-            linksOf[key(r.cells[0], r.cells[1])].push_back({key(r.cells[2], r.cells[3]), r.cells[4], r.nulls[4]});
-    });
+    ok = Select(sql(u"select tfid, tskid from task_tasks where objgr=0 and tskstatusid=%1 and tskdeleted=0",
+                    {m_ctx.autoBeginId}),
+                2, rows);
+    for (const TRow &r : rows)
+        if (const QString k = key(r.cells[0], r.cells[1]); lineKeys.contains(k))
+            live.insert(k);
+    ok = ok && Select(QStringLiteral("select tfid, tskid, ptfid, ptskid, plresultstatus from task_plink where objgr=0 and "
+                                     "pobjgr=0 and pldeleted=0"),
+                      5, rows);
+    for (const TRow &r : rows)
+        if (const QString k = key(r.cells[0], r.cells[1]); live.contains(k))
+            linksOf[k].push_back({key(r.cells[2], r.cells[3]), r.cells[4], r.nulls[4]});
     if (!ok)
         return false;
     auto readRows = [&](const QString &statement, bool byPath) {
@@ -393,26 +407,35 @@ void TTicketShowThread::writeMoves(const std::vector<TMove> &moves, const QDateT
                     ExecSQL(sql(u"update task_tasks set tskstatusid=%1, tsklastmodifyed=%2,tsklmuid=0 where objgr=0 and "
                                 u"tfid=%3 and tskid in (%4) and tskstatusid=%5",
                                 {status, stamp, it.key(), SqlText::raw(in), m_ctx.autoBeginId}));
-                std::vector<TRow> rows;
-                if (n < 0 || !Select(sql(u"select tskid from task_tasks where objgr=0 and tfid=%1 and tskid in (%2) and "
-                                         u"tskstatusid=%3 and tsklastmodifyed=%4 and tsklmuid=0",
-                                         {it.key(), SqlText::raw(in), status, stamp}),
-                                     1, rows)) {
+                if (n < 0) {
                     ok = false;
                     return;
                 }
-                (start ? m_report.started : m_report.cancelled) += int(n);
+                // Every id of the batch changed, or those that carry this pass's change now.
                 QStringList changed;
-                for (const TRow &r : rows) {
-                    moved.insert(key(it.key(), r.cells[0]));
-                    changed << r.cells[0];
+                if (n == qsizetype(batch.size())) {
+                    changed = QStringList(batch.begin(), batch.end());
+                } else {
+                    std::vector<TRow> rows;
+                    if (!Select(sql(u"select tskid from task_tasks where objgr=0 and tfid=%1 and tskid in (%2) and "
+                                    u"tskstatusid=%3 and tsklastmodifyed=%4 and tsklmuid=0",
+                                    {it.key(), SqlText::raw(in), status, stamp}),
+                                1, rows)) {
+                        ok = false;
+                        return;
+                    }
+                    for (const TRow &r : rows)
+                        changed << r.cells[0];
                 }
+                (start ? m_report.started : m_report.cancelled) += int(n);
+                for (const QString &id : std::as_const(changed))
+                    moved.insert(key(it.key(), id));
                 if (!start && !changed.isEmpty())
                     ok = ExecSQL(sql(u"update task_alarms set tastatus=1, talastmodifyed=%1 where objgr=0 and tskid in "
                                      u"(%2)",
                                      {stamp, SqlText::raw(SqlText::quotedList(changed))})) >= 0 &&
                          ok;
-            });
+            }, kWriteBatch);
     }
     std::vector<TAlarmTask> alarmed;
     for (const TMove &m : moves)
@@ -498,19 +521,26 @@ void TTicketShowThread::endAlarmJob()
     for (auto it = pathsOf.cbegin(); ok && it != pathsOf.cend(); ++it) {
         QStringList paths = it.value();
         paths.removeDuplicates();
-        for (qsizetype i = 0; ok && i < paths.size(); i += 200) {
-            QStringList ranges;
-            for (const QString &p : paths.mid(i, 200))
-                ranges << sql(u"tskpath like %1", {p + QLatin1Char('%')});
+        auto &list = below[it.key()];
+        auto read = [&](const QString &where) {
             ok = Select(sql(u"select tskpath, tskstatusid in (%1,%2,%3,%4) from task_tasks where objgr=0 and "
-                            u"tskdeleted=0 and tfid=%5 and (%6)",
+                            u"tskdeleted=0 and tfid=%5 and %6",
                             {m_ctx.autoBeginId, BackgroundPass::kExecution, BackgroundPass::kPostponed,
-                             m_ctx.handBeginId, it.key(), SqlText::raw(ranges.join(QStringLiteral(" or ")))}),
+                             m_ctx.handBeginId, it.key(), SqlText::raw(where)}),
                         2, rows);
-            auto &list = below[it.key()];
             for (const TRow &r : rows)
                 list.emplace_back(r.cells[0], r.cells[1] == QLatin1String("1"));
+        };
+        // Beyond one statement of ranges the folder is read whole, in one scan: the rows outside the ranges are
+        // never looked at below.
+        if (paths.size() > kRanges) {
+            read(QStringLiteral("tskpath is not null"));
+            continue;
         }
+        QStringList ranges;
+        for (const QString &p : std::as_const(paths))
+            ranges << sql(u"tskpath like %1", {p + QLatin1Char('%')});
+        read(QLatin1Char('(') + ranges.join(QStringLiteral(" or ")) + QLatin1Char(')'));
     }
     if (!ok)
         return;
@@ -519,14 +549,11 @@ void TTicketShowThread::endAlarmJob()
         list.erase(std::unique(list.begin(), list.end()), list.end());
     }
     QSet<QString> alarmed;
-    inBatches(ids, [&](const std::vector<QString> &batch) {
-        ok = ok && Select(sql(u"select tskid from task_alarms where objgr=0 and taevent=2 and tadeleted=0 and tskid in "
-                              u"(%1) group by tskid",
-                              {SqlText::raw(SqlText::quotedList(QStringList(batch.begin(), batch.end())))}),
-                          1, rows);
-        for (const TRow &r : rows)
-            alarmed.insert(r.cells[0]);
-    });
+    ok = Select(sql(u"select tskid from task_alarms where objgr=0 and taevent=2 and tadeleted=0 and %1 group by tskid",
+                    {SqlText::raw(ofIds(QStringLiteral("tskid"), ids))}),
+                1, rows);
+    for (const TRow &r : rows)
+        alarmed.insert(r.cells[0]);
     if (!ok)
         return;
     std::vector<TAlarmTask> tasks;
@@ -574,44 +601,44 @@ bool TTicketShowThread::writeAlarmRows(const std::vector<TAlarmTask> &tasks, int
         ids.push_back(t.tskid);
     std::vector<TRow> rows;
     bool ok = true;
-    inBatches(ids, [&](const std::vector<QString> &batch) {
-        const QString in = SqlText::quotedList(QStringList(batch.begin(), batch.end()));
-        ok = ok && Select(sql(u"select tfid, tskid, count(ptskid) from task_plink where objgr=0 and tskid in (%1) and "
-                              u"pobjgr=3 and pldeleted=0 group by tfid, tskid",
-                              {SqlText::raw(in)}),
+    const QString ofTasks = ofIds(QStringLiteral("tskid"), ids);
+    ok = ok && Select(sql(u"select tfid, tskid, count(ptskid) from task_plink where objgr=0 and %1 and "
+                          u"pobjgr=3 and pldeleted=0 group by tfid, tskid",
+                          {SqlText::raw(ofTasks)}),
+                      3, rows);
+    for (const TRow &r : rows)
+        performers.insert(key(r.cells[0], r.cells[1]), SqlValue::leadingInt32(r.cells[2]));
+    ok = ok && Select(sql(u"select task_plink.tfid, task_plink.tskid, task_ulink.uid from task_plink, task_ulink "
+                          u"where task_plink.objgr=0 and %1 and task_plink.pobjgr=3 and "
+                          u"task_ulink.objgr=3 and task_plink.ptfid=task_ulink.tfid and "
+                          u"task_plink.ptskid=task_ulink.tskid and task_plink.pldeleted=0 and task_ulink.uldeleted=0 "
+                          u"and task_ulink.grid=%2 group by task_plink.tfid, task_plink.tskid, task_ulink.uid",
+                          {SqlText::raw(ofIds(QStringLiteral("task_plink.tskid"), ids)), m_ctx.grid}),
+                      3, rows);
+    for (const TRow &r : rows)
+        if (!r.nulls[2])
+            users[key(r.cells[0], r.cells[1])].push_back(SqlValue::leadingInt32(r.cells[2]));
+    ok = ok && Select(sql(u"select tskid, max(taid) from task_alarms where objgr=0 and %1 group by tskid",
+                          {SqlText::raw(ofTasks)}),
+                      2, rows);
+    for (const TRow &r : rows)
+        if (!r.nulls[1])
+            top.insert(r.cells[0], SqlValue::leadingInt32(r.cells[1]));
+    if (onlyMissing) {
+        ok = ok && Select(sql(u"select tskid, uid, left(tamsg, 3) from task_alarms where objgr=0 and %1 "
+                              u"and taevent=%2 and tadate=%3 and tatime=%4 and grid=%5",
+                              {SqlText::raw(ofTasks), event, date, time, m_ctx.grid}),
                           3, rows);
         for (const TRow &r : rows)
-            performers.insert(key(r.cells[0], r.cells[1]), SqlValue::leadingInt32(r.cells[2]));
-        ok = ok && Select(sql(u"select task_plink.tfid, task_plink.tskid, task_ulink.uid from task_plink, task_ulink "
-                              u"where task_plink.objgr=0 and task_plink.tskid in (%1) and task_plink.pobjgr=3 and "
-                              u"task_ulink.objgr=3 and task_plink.ptfid=task_ulink.tfid and "
-                              u"task_plink.ptskid=task_ulink.tskid and task_plink.pldeleted=0 and task_ulink.uldeleted=0 "
-                              u"and task_ulink.grid=%2 group by task_plink.tfid, task_plink.tskid, task_ulink.uid",
-                              {SqlText::raw(in), m_ctx.grid}),
-                          3, rows);
-        for (const TRow &r : rows)
-            if (!r.nulls[2])
-                users[key(r.cells[0], r.cells[1])].push_back(SqlValue::leadingInt32(r.cells[2]));
-        ok = ok && Select(sql(u"select tskid, max(taid) from task_alarms where objgr=0 and tskid in (%1) group by tskid",
-                              {SqlText::raw(in)}),
-                          2, rows);
-        for (const TRow &r : rows)
-            if (!r.nulls[1])
-                top.insert(r.cells[0], SqlValue::leadingInt32(r.cells[1]));
-        if (onlyMissing) {
-            ok = ok && Select(sql(u"select tskid, uid, left(tamsg, 3) from task_alarms where objgr=0 and tskid in (%1) "
-                                  u"and taevent=%2 and tadate=%3 and tatime=%4 and grid=%5",
-                                  {SqlText::raw(in), event, date, time, m_ctx.grid}),
-                              3, rows);
-            for (const TRow &r : rows)
-                present.insert(r.cells[0] + u'/' + r.cells[1] + u'/' + r.cells[2]);
-        }
-    });
+            present.insert(r.cells[0] + u'/' + r.cells[1] + u'/' + r.cells[2]);
+    }
     if (!ok)
         return false;
     QStringList values;
     int written = 0;
+    qsizetype chars = 0;
     auto flush = [&] {
+        chars = 0;
         if (values.isEmpty())
             return;
         const long long n =
@@ -637,7 +664,8 @@ bool TTicketShowThread::writeAlarmRows(const std::vector<TAlarmTask> &tasks, int
                 continue;
             values << sql(u"(0,%1,%2,%3,%4,%5,%6,%7,0,0,%8,%9,0)",
                           {t.tskid, m_ctx.grid, uid, ++taid, event, date, time, t.message, stamp});
-            if (++written % kBatch == 0)
+            chars += values.last().size() + 1;
+            if (++written % kWriteBatch == 0 || chars > kValueChars)
                 flush();
         }
     }

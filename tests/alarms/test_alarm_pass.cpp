@@ -321,6 +321,89 @@ TEST_F(PassTest, FailedReadsLeaveTasksWaiting)
     EXPECT_EQ(state(4), kAuto + "|20200101000000|4");
 }
 
+// Families of tasks side by side, once and in so many copies that every read of the pass covers more tasks and
+// paths than one statement lists: each copy ends as the single one does.
+TEST_F(PassTest, ManyTasksEndAsOne)
+{
+    const QString untouched = "|20200101000000|4", started = kExec + "|" + kStamp + "|0";
+    const QString mine = "0|3|0|2027-01-01|09:00:00|0|0|mine|20200101000000|0|<null>";
+    unitUser(1, 5);
+    unitUser(1, 7);
+    for (const int copies : {1, 1100}) {
+        SCOPED_TRACE(copies);
+        for (const char *table : {"task_tasks", "task_plink", "task_alarms"})
+            ASSERT_TRUE(db->Exec(QString("delete from %1").arg(table)));
+        // Copy f: a running parent past its end with a sub-task in auto start (4f+1), a task waiting for a running one (4f+2),
+        // a task of two users with an alarm already (4f+3), a task past its end whose sub-task is done (4f+4).
+        QStringList tasks{sql(u"(0,%1,%2,'99999.','runs',%3,NULL,NULL,'20200101000000',4)", {kTf, id(9998), kExec})},
+            links, alarmRows;
+        auto top = [](int f, int k) { return QString("%1.").arg(4 * f + k, 5, 10, QChar('0')); };
+        auto row = [&](int n, const QString &path, const QString &status, const QString &name, const QString &pdateb,
+                       const QString &pdatee) {
+            auto orNull = [](const QString &v) { return SqlText::raw(v.isEmpty() ? "NULL" : SqlText::quoted(v)); };
+            tasks << sql(u"(0,%1,%2,%3,%4,%5,%6,%7,'20200101000000',4)",
+                         {kTf, id(n), path, name, status, orNull(pdateb), orNull(pdatee)});
+        };
+        for (int f = 0; f < copies; ++f) {
+            const int n = 6 * f + 1;
+            row(n, top(f, 1), kExec, "parent", {}, "2026-12-19");
+            row(n + 1, top(f, 1) + "00001.", kAuto, "child", {}, {});
+            row(n + 2, top(f, 2), kAuto, "waits", "2026-12-19", {});
+            links << sql(u"(0,%1,%2,0,%1,%3,0)", {kTf, id(n + 2), id(9998)});
+            row(n + 3, top(f, 3), kAuto, "two users", "2026-12-19", {});
+            links << sql(u"(0,%1,%2,3,%3,%4,0)", {kTf, id(n + 3), kUnitTf, unitId(1)});
+            alarmRows << sql(u"(0,%1,0,0,3,0,'2027-01-01','09:00:00',0,0,'mine','20200101000000',0)", {id(n + 3)});
+            row(n + 4, top(f, 4), kExec, "past end", {}, "2026-12-19");
+            row(n + 5, top(f, 4) + "00001.", kDone, "done", {}, {});
+        }
+        ASSERT_TRUE(db->Exec("insert into task_tasks (objgr,tfid,tskid,tskpath,tskname,tskstatusid,tskpdateb,tskpdatee,"
+                             "tsklastmodifyed,tsklmuid) values " + tasks.join(',')));
+        ASSERT_TRUE(db->Exec("insert into task_plink (objgr,tfid,tskid,pobjgr,ptfid,ptskid,pldeleted) values " +
+                             links.join(',')));
+        ASSERT_TRUE(db->Exec("insert into task_alarms (objgr,tskid,grid,uid,taid,taevent,tadate,tatime,taaction,"
+                             "tastatus,tamsg,talastmodifyed,tadeleted) values " + alarmRows.join(',')));
+
+        const BackgroundPass::TReport r = pass();
+        EXPECT_EQ(r.candidates, 3 * copies);
+        EXPECT_EQ(r.started, 2 * copies);
+        EXPECT_EQ(r.endAlarmed, copies);
+
+        QMap<QString, QString> states;
+        for (const QString &line : SchemaFixture::rows(*db, "select tskid,tskstatusid,tsklastmodifyed,tsklmuid from "
+                                                            "task_tasks"))
+            states.insert(line.section('|', 0, 0), line.section('|', 1));
+        QMap<QString, QStringList> alarmsOf;
+        for (const QString &line :
+             SchemaFixture::rows(*db, "select tskid,uid,taid,taevent,tadate,tatime,taaction,tastatus,tamsg,"
+                                      "talastmodifyed,tadeleted,taviewed from task_alarms order by tskid,taid,uid"))
+            alarmsOf[line.section('|', 0, 0)] << line.section('|', 1);
+        QStringList wrong;
+        for (int f = 0; f < copies; ++f) {
+            const int n = 6 * f + 1;
+            const QString p = QString::number(4 * f + 1), u = QString::number(4 * f + 3),
+                          e = QString::number(4 * f + 4);
+            const struct {
+                int n;
+                QString state;
+                QStringList alarms;
+            } expect[] = {
+                {n, kExec + untouched, {}}, // no end alarm: its sub-task runs now
+                {n + 1, started, {alarm(0, 0, 1, "Start :: " + p + ".1. child")}},
+                {n + 2, kAuto + untouched, {}},
+                {n + 3, started,
+                 {mine, alarm(5, 4, 1, "Start :: " + u + ". two users"), alarm(7, 5, 1, "Start :: " + u + ". two users")}},
+                {n + 4, kExec + untouched, {alarm(0, 0, 2, "End :: " + e + ". past end")}},
+                {n + 5, kDone + untouched, {}},
+            };
+            for (const auto &x : expect)
+                if (states.value(id(x.n)) != x.state || alarmsOf.value(id(x.n)) != x.alarms)
+                    wrong << QString("task %1: %2 %3").arg(x.n).arg(states.value(id(x.n)),
+                                                             alarmsOf.value(id(x.n)).join(" / "));
+        }
+        EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " wrong, first " << wrong.value(0).toStdString();
+    }
+}
+
 // ---- the due alarms ----
 
 TEST(AlarmScan, CountsAndLinesOfDueUnseenAlarms)
