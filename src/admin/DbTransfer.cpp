@@ -614,8 +614,7 @@ public:
                 break;
             if (errno != ENXIO || m_state->done) {
                 wait();
-                if (m_error.isEmpty())
-                    m_error = QStringLiteral("the server did not read ") + m_path;
+                m_error = m_state->error.isEmpty() ? QStringLiteral("the server did not read ") + m_path : m_state->error;
                 return false;
             }
             std::this_thread::sleep_for(std::chrono::microseconds(200));
