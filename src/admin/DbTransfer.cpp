@@ -1453,7 +1453,8 @@ Result copyDatabase(Connection &source, Connection &target, const Progress &prog
             if (progress.tableStart)
                 progress.tableStart(i, expected);
             QSet<QString> known;
-            if (!stager.columns(t, known) || !stager.prepare(t, true, expected))
+            // A copy on the server is one statement into the empty staging copy, which keeps its keys.
+            if (!stager.columns(t, known) || !stager.prepare(t, true, expected, onServer))
                 return fault(Error::Server, t, stager.error());
             qint64 done = 0;
             bool ran = false;
@@ -1461,8 +1462,11 @@ Result copyDatabase(Connection &source, Connection &target, const Progress &prog
                 if (Result f = stageOnServer(stager, source, target, i, t, known, expected, progress, fail, done, ran);
                     !f.ok())
                     return f;
-                // The source refused to the target's session: the rows go through the client from here on.
+                // The source refused to the target's session: the rows go through the client from here on, into a
+                // staging copy made for them.
                 onServer = ran;
+                if (!ran && (!stager.unlock() || !stager.prepare(t, true, expected)))
+                    return fault(Error::Server, t, stager.error());
             }
             if (!ran)
                 if (Result f = stageRows(stager, source, i, t, known, progress, fail, done); !f.ok())
