@@ -742,16 +742,21 @@ TEST_F(ArchiveTest, ATableOfSomeThousandRowsComesBackWhole)
 
 namespace {
 
-// Rows of task_alarms in the archive's own statement form, for members made by hand: the rows that test a value
-// each, then plain ones up to count.
+// A plain row i of task_alarms in the archive's own statement form.
+QByteArray plainAlarm(int i)
+{
+    return "insert into task_alarms (objgr,tskid,grid,uid,taid,tamsg) VALUES (0,'" +
+           QByteArray::number(i).rightJustified(20, '0') + "',0,0,1,'row " + QByteArray::number(i) + "')";
+}
+
+// A member of task_alarms made by hand: the rows given, then plain ones up to count.
 QByteArray alarmsMember(const QList<QByteArray> &rows, int count)
 {
     QByteArray m = QByteArray::number(count) + "\r\n";
     for (const QByteArray &r : rows)
         m += r + "\r\n";
     for (int i = int(rows.size()); i < count; ++i)
-        m += "insert into task_alarms (objgr,tskid,grid,uid,taid,tamsg) VALUES (0,'" +
-             QByteArray::number(i).rightJustified(20, '0') + "',0,0,1,'row " + QByteArray::number(i) + "')\r\n";
+        m += plainAlarm(i) + "\r\n";
     return m;
 }
 
@@ -855,10 +860,9 @@ TEST_F(ArchiveTest, ALargeMemberThatFailsOrChangesItsColumnsPartway)
     const auto before = snapshot(b);
     for (const Case &c : cases) {
         QList<QByteArray> rows;
-        for (int i = 0; i <= c.at; ++i)
-            rows << "insert into task_alarms (objgr,tskid,grid,uid,taid,tamsg) VALUES (0,'" +
-                        QByteArray::number(i).rightJustified(20, '0') + "',0,0,1,'row " + QByteArray::number(i) + "')";
-        rows[c.at] = c.row;
+        for (int i = 0; i < c.at; ++i)
+            rows << plainAlarm(i);
+        rows << c.row;
         const QByteArray member = alarmsMember(rows, 12000);
         QFile::remove(file);
         ASSERT_TRUE(QFile::copy(good, file));
