@@ -1,7 +1,8 @@
 // Whole-database transfers of a 100,000-object database (with notes, attributes, links and alarms): export to
 // an archive, import from it, and a copy between two databases of a network server (when one answers on
 // VANTREL_TEST_NET_PORT, default 3306, as user VANTREL_TEST_NET_USER). Peak resident memory of each run is
-// reported as peak_rss_MB (the process's high-water mark reset before the run), the time over the aim as of_aim_10s.
+// reported as peak_rss_MB (the process's high-water mark reset before the run), the time over the aim as of_aim_10s, the
+// CPU time of all the process's threads as process_cpu_s.
 // A copy between two databases stands beside its plain-SQL anchor: every table emptied and filled by one
 // INSERT ... SELECT from the other database.
 #include "BenchSchema.h"
@@ -16,6 +17,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <ctime>
 #include <fstream>
 #include <string>
 
@@ -36,6 +38,14 @@ DbTransfer::Params network(const QString &db)
 void resetPeak()
 {
     std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// CPU time of the whole process (every thread: the database thread does most of the work), in seconds.
+double processCpu()
+{
+    timespec t;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
 double peakMb()
@@ -145,12 +155,14 @@ void BM_ExportArchive(benchmark::State &state)
     }
     DbTransfer::Connection c;
     c.open(embedded("bench_archive_src"));
-    double peak = 0, seconds = 0;
+    double peak = 0, seconds = 0, cpu = 0;
     qint64 records = 0;
     for (auto _ : state) {
         resetPeak();
         const auto t0 = std::chrono::steady_clock::now();
+        const double c0 = processCpu();
         const DbTransfer::Result r = DbTransfer::exportArchive(c, f.file);
+        cpu += processCpu() - c0;
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         peak = std::max(peak, peakMb());
         if (!r.ok())
@@ -159,6 +171,7 @@ void BM_ExportArchive(benchmark::State &state)
     }
     state.counters["records"] = double(records);
     state.counters["of_aim_10s"] = seconds / double(state.iterations()) / kAimSeconds;
+    state.counters["process_cpu_s"] = cpu / double(state.iterations());
     state.counters["peak_rss_MB"] = peak;
     state.counters["file_MB"] = double(QFileInfo(f.file).size()) / 1048576.0;
 }
@@ -179,17 +192,20 @@ void BM_ImportArchive(benchmark::State &state)
     }
     DbTransfer::Connection c;
     c.open(embedded("bench_archive_dst"));
-    double peak = 0, seconds = 0;
+    double peak = 0, seconds = 0, cpu = 0;
     for (auto _ : state) {
         resetPeak();
         const auto t0 = std::chrono::steady_clock::now();
+        const double c0 = processCpu();
         const DbTransfer::Result r = DbTransfer::importArchive(c, f.file, {});
+        cpu += processCpu() - c0;
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         peak = std::max(peak, peakMb());
         if (!r.ok())
             state.SkipWithError(r.describe().toStdString().c_str());
     }
     state.counters["of_aim_10s"] = seconds / double(state.iterations()) / kAimSeconds;
+    state.counters["process_cpu_s"] = cpu / double(state.iterations());
     state.counters["peak_rss_MB"] = peak;
 }
 BENCHMARK(BM_ImportArchive)->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(3);

@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <mysql.h>
+#include <sys/stat.h>
 
 using DbTransfer::Connection;
 using DbTransfer::Error;
@@ -737,4 +738,149 @@ TEST_F(ArchiveTest, ATableOfSomeThousandRowsComesBackWhole)
     const DbTransfer::Result copied = DbTransfer::copyDatabase(a, b);
     ASSERT_TRUE(copied.ok()) << copied.describe().toStdString();
     EXPECT_EQ(snapshot(b), snapshot(a));
+}
+
+namespace {
+
+// A plain row i of task_alarms in the archive's own statement form.
+QByteArray plainAlarm(int i)
+{
+    return "insert into task_alarms (objgr,tskid,grid,uid,taid,tamsg) VALUES (0,'" +
+           QByteArray::number(i).rightJustified(20, '0') + "',0,0,1,'row " + QByteArray::number(i) + "')";
+}
+
+// A member of task_alarms made by hand: the rows given, then plain ones up to count.
+QByteArray alarmsMember(const QList<QByteArray> &rows, int count)
+{
+    QByteArray m = QByteArray::number(count) + "\r\n";
+    for (const QByteArray &r : rows)
+        m += r + "\r\n";
+    for (int i = int(rows.size()); i < count; ++i)
+        m += plainAlarm(i) + "\r\n";
+    return m;
+}
+
+// Every column of the rows of task_alarms whose tskid does not begin with a digit, as raw bytes, NULL apart.
+QStringList caseRows(Connection &c)
+{
+    QStringList rows;
+    c.queryColumn("select concat_ws('|',hex(objgr),hex(tskid),grid,uid,taid,ifnull(taevent,'N'),ifnull(tadate,'N'),"
+                  "ifnull(tatime,'N'),ifnull(hex(tamsg),'N'),ifnull(hex(talastmodifyed),'N')) from task_alarms where "
+                  "tskid not rlike '^[0-9]' order by hex(tskid)",
+                  rows);
+    return rows;
+}
+
+QString fileFolder(Connection &c) { return c.queryString("select @@secure_file_priv"); }
+
+} // namespace
+
+// A member of many rows goes in by one statement the server reads from a pipe: every value lands as the same
+// member of a few rows gives it, row statement by row statement (texts with tabs, backslashes, NUL, line ends,
+// "\N" as text, NULL, numbers written otherwise than the server would, values the server converts or cuts).
+TEST_F(ArchiveTest, ALargeMemberLandsAsTheSameRowsGoInByStatements)
+{
+    ASSERT_TRUE(DbTransfer::exportArchive(a, file).ok());
+    QByteArray tricky;
+    DbArchive::appendEscaped(tricky, trickyText().constData(), trickyText().size());
+    const QByteArray head = "insert into task_alarms (objgr,tskid,grid,uid,taid,taevent,tadate,tatime,tamsg,"
+                            "talastmodifyed) VALUES ";
+    const QList<QByteArray> rows = {
+        head + "(0,'c01',0,0,1,0,'2021-02-03','04:05:06','" + tricky + "','20210101000000')",
+        head + "(0,'c02',0,0,1,0,NULL,NULL,'tab\there \\\\N and a last \\\\',NULL)",
+        head + "(0,'c03',0,0,1,0,NULL,NULL,'\\\\N',NULL)",
+        head + "(0,'c04',0,0,1,NULL,NULL,NULL,NULL,NULL)",
+        head + "(0,'c05',0,0,1,0,'','','','')",
+        head + "(0,'c06',007,-3,+07,1.5,NULL,NULL,'numbers',NULL)",
+        head + "(0,'c07',0,0,1,0,NULL,NULL,'it''s \\t tab \\b',NULL)",
+        head + "(0,'" + QString::fromUtf8("Задача").toUtf8() + "',0,0,1,0,NULL,NULL,'not ascii id',NULL)",
+        head + "(0,'c09',0,0,1,0,'2021-13-45','25:61:00','bad date','202101010000001234')",
+        head + "(0,'c10',0,0,1,0,20210203,40506,'" + QString::fromUtf8("Ж \xF0\x9F\x98\x80").toUtf8() + "',NULL)",
+        head + "(0,'c11',0,0,1,0,NULL,NULL,+007,-0)",
+    };
+    const QByteArray few = alarmsMember(rows, int(rows.size()));
+    rewrite("task_alarms.sql", &few);
+    DbTransfer::Result r = DbTransfer::importArchive(b, file, {});
+    ASSERT_TRUE(r.ok()) << r.describe().toStdString();
+    const QStringList byStatements = caseRows(b);
+    ASSERT_EQ(byStatements.size(), rows.size());
+    EXPECT_EQ(QByteArray(b.queryString("select tamsg from task_alarms where tskid='c01'").toUtf8()), trickyText());
+    EXPECT_EQ(b.queryString("select tamsg from task_alarms where tskid='c02'"), "tab\there \\N and a last \\");
+    EXPECT_EQ(b.queryInt("select count(*) from task_alarms where tskid='c04' and tamsg is null and taevent is null"), 1);
+
+    // Filled up with rows of the same column list, so that the whole member is one load.
+    QList<QByteArray> filled = rows;
+    for (int i = int(rows.size()); i < 12000; ++i)
+        filled << head + "(0,'" + QByteArray::number(i).rightJustified(20, '0') + "',0,0,1,0,NULL,NULL,'row " +
+                      QByteArray::number(i) + "',NULL)";
+    const QByteArray many = alarmsMember(filled, 12000);
+    rewrite("task_alarms.sql", &many);
+    const QString folder = fileFolder(b);
+    ASSERT_FALSE(folder.isEmpty());
+    r = DbTransfer::importArchive(b, file, {});
+    ASSERT_TRUE(r.ok()) << r.describe().toStdString();
+    EXPECT_EQ(caseRows(b), byStatements);
+    EXPECT_EQ(b.queryInt("select count(*) from task_alarms"), 12000);
+    EXPECT_EQ(b.queryString("select tamsg from task_alarms where tskid='00000000000000011999'"), "row 11999");
+    EXPECT_EQ(b.queryInt("select count(*) from task_alarms force index (primary) where objgr=0"), 12000);
+    EXPECT_TRUE(leftovers(b).isEmpty());
+    EXPECT_TRUE(QDir(folder).entryList(QDir::System | QDir::Files).isEmpty());
+}
+
+// A large member that fails partway, or whose rows change their column list, leaves nothing behind: no staging
+// table, no pipe (a pipe a killed run left goes too), the old rows when it fails, every row when it does not.
+TEST_F(ArchiveTest, ALargeMemberThatFailsOrChangesItsColumnsPartway)
+{
+    ASSERT_TRUE(DbTransfer::exportArchive(a, file).ok());
+    const QString good = file + ".good";
+    ASSERT_TRUE(QFile::copy(file, good));
+    const QString folder = fileFolder(b);
+    ASSERT_FALSE(folder.isEmpty());
+    const QByteArray stale = QFile::encodeName(QDir(folder).filePath("load-1-1.pipe"));
+    ASSERT_EQ(mkfifo(stale.constData(), 0600), 0);
+
+    const QByteArray fewer = "insert into task_alarms (objgr,tskid,taid,uid,grid) VALUES (0,'changed',2,5,0)";
+    const QByteArray bad = "insert into task_alarms (objgr,tskid,grid,uid,taid) VALUES (0,'bad',0,0,x)";
+    const QByteArray twice = "insert into task_alarms (objgr,tskid,grid,uid,taid,tamsg) VALUES "
+                             "(0,'00000000000000000100',0,0,1,'again')";
+    struct Case {
+        const char *name;
+        int at; // the row (0-based) replaced
+        QByteArray row;
+        Error error;
+        int line;
+    } cases[] = {
+        {"columns change at the second row", 1, fewer, Error::None, 0},
+        {"columns change at the last row", 11999, fewer, Error::None, 0},
+        {"a bad value partway", 11000, bad, Error::BadStatement, 11002},
+        {"a repeated key", 11000, twice, Error::Server, 0},
+    };
+    const QString own = dir.filePath("own.dbz");
+    ASSERT_TRUE(DbTransfer::exportArchive(b, own).ok());
+    const auto before = snapshot(b);
+    for (const Case &c : cases) {
+        QList<QByteArray> rows;
+        for (int i = 0; i < c.at; ++i)
+            rows << plainAlarm(i);
+        rows << c.row;
+        const QByteArray member = alarmsMember(rows, 12000);
+        QFile::remove(file);
+        ASSERT_TRUE(QFile::copy(good, file));
+        rewrite("task_alarms.sql", &member);
+        const DbTransfer::Result r = DbTransfer::importArchive(b, file, {});
+        EXPECT_EQ(r.error, c.error) << c.name << ": " << r.describe().toStdString();
+        EXPECT_EQ(r.line, c.line) << c.name;
+        if (c.error == Error::None) {
+            EXPECT_EQ(b.queryInt("select count(*) from task_alarms"), 12000) << c.name;
+            EXPECT_EQ(b.queryString("select concat(taid,'|',uid,'|',ifnull(tamsg,'NULL')) from task_alarms where "
+                                    "tskid='changed'"),
+                      "2|5|NULL")
+                << c.name;
+            EXPECT_EQ(b.queryString("select tamsg from task_alarms where tskid='00000000000000000000'"), "row 0") << c.name;
+            ASSERT_TRUE(DbTransfer::importArchive(b, own, {}).ok());
+        }
+        EXPECT_EQ(snapshot(b), before) << c.name;
+        EXPECT_TRUE(leftovers(b).isEmpty()) << c.name;
+        EXPECT_TRUE(QDir(folder).entryList(QDir::System | QDir::Files).isEmpty()) << c.name;
+    }
 }
