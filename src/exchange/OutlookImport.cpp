@@ -53,8 +53,8 @@ Arg dateArg(const QString &text, Summary &s)
 {
     if (text.isEmpty())
         return raw(QStringLiteral("NULL"));
-    if (const auto d = ImportParsers::readDate(text))
-        return Arg(d->toString(QStringLiteral("yyyy-MM-dd")));
+    if (const auto d = ImportParsers::readDate(text)) // the ISO form is the same text for years 1 to 9999, and quicker
+        return Arg(d->year() >= 1 && d->year() <= 9999 ? d->toString(Qt::ISODate) : d->toString(QStringLiteral("yyyy-MM-dd")));
     ++s.badDates;
     return raw(QStringLiteral("NULL"));
 }
