@@ -1,10 +1,19 @@
 #include "SqlText.h"
 #include "QuotedEnd.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace SqlText {
 
 QString escape(const QString &text)
 {
+    const auto special = [](QChar c) {
+        const char16_t u = c.unicode();
+        return u == 0 || u == '\n' || u == '\r' || u == '\\' || u == '\'' || u == '"' || u == 0x1A;
+    };
+    if (!text.isNull() && std::none_of(text.begin(), text.end(), special))
+        return text; // most texts hold nothing to escape
     QString out;
     out.reserve(text.size() + 8);
     for (QChar c : text) {
@@ -38,6 +47,9 @@ QString quotedList(const QStringList &texts)
 
 QString number(double v)
 {
+    // A whole number below 1e15 prints the same as an integer, without the slower conversion of a double.
+    if (v == std::trunc(v) && std::fabs(v) < 1e15)
+        return QString::number(qint64(v));
     return QString::number(v, 'g', 15);
 }
 

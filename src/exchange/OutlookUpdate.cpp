@@ -378,6 +378,7 @@ QHash<QString, Match> findTasks(DbSession &db, const QHash<QString, QStringList>
         const QSet<QString> wanted = whole ? QSet<QString>(paths.begin(), paths.end()) : QSet<QString>();
         for (qsizetype i = 0; i < paths.size(); i += whole ? paths.size() : 500) {
             TMySQLQuery q(db.DBConnection);
+            q.PackRows = true; // one block for the result, not a copy per cell
             q.SQL << sql(u"select tskid, tfid, tskpath, tskdeleted, %1 from task_tasks where %2%3 and tskdeleted in (0,1)",
                          {raw(kColumns.join(u',')), raw(inFolder),
                           raw(whole ? QString()
@@ -655,6 +656,7 @@ Summary update(DbSession &db, const OutlookCsv::Table &t, const OutlookImport::T
             const QSet<QString> wanted = whole ? QSet<QString>(it->begin(), it->end()) : QSet<QString>();
             for (qsizetype i = 0; read && i < it->size(); i += whole ? it->size() : 1000) {
                 TMySQLQuery q(db.DBConnection);
+                q.PackRows = true;
                 q.SQL << sql(u"select tskid, tsklastmodifyed from task_tasks where %1 and tskdeleted=0%2",
                              {raw(inFolder), raw(whole ? QString()
                                                        : QStringLiteral(" and tskid in (") +
