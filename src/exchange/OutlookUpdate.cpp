@@ -371,6 +371,10 @@ bool readWhole(DbSession &db, const QString &countStatement, qsizetype wanted)
 QHash<QString, Match> findTasks(DbSession &db, const QHash<QString, QStringList> &pathsByFolder)
 {
     QHash<QString, Match> out;
+    qsizetype paths = 0;
+    for (const QStringList &p : pathsByFolder)
+        paths += p.size();
+    out.reserve(paths);
     for (auto it = pathsByFolder.begin(); it != pathsByFolder.end(); ++it) {
         const QStringList &paths = it.value();
         const QString inFolder = sql(u"objgr=0 and tsktfpath=%1", {it.key()});
@@ -520,6 +524,7 @@ Summary update(DbSession &db, const OutlookCsv::Table &t, const OutlookImport::T
         int rowsRead = 0, noSubject = 0; // the counts up to this row
     };
     std::vector<Work> work;
+    work.reserve(t.rows.size());
     QHash<QString, QStringList> pathsByFolder;
     for (const OutlookCsv::Row &row : t.rows) {
         const int readBefore = s.rowsRead, noSubjectBefore = s.noSubject;
