@@ -16,18 +16,24 @@ QString escape(const QString &text)
         return text; // most texts hold nothing to escape
     QString out;
     out.reserve(text.size() + 8);
-    for (QChar c : text) {
-        switch (c.unicode()) {
+    const QChar *run = text.constData();
+    const QChar *const end = run + text.size();
+    for (const QChar *p = run; p != end; ++p) {
+        if (!special(*p))
+            continue;
+        out.append(run, p - run); // the plain characters before it, at once
+        run = p + 1;
+        switch (p->unicode()) {
         case 0: out += QLatin1String("\\0"); break;
         case '\n': out += QLatin1String("\\n"); break;
         case '\r': out += QLatin1String("\\r"); break;
         case '\\': out += QLatin1String("\\\\"); break;
         case '\'': out += QLatin1String("\\'"); break;
         case '"': out += QLatin1String("\\\""); break;
-        case 0x1A: out += QLatin1String("\\Z"); break;
-        default: out += c;
+        default: out += QLatin1String("\\Z"); break; // 0x1A
         }
     }
+    out.append(run, end - run);
     return out;
 }
 
