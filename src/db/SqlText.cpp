@@ -1,24 +1,39 @@
 #include "SqlText.h"
 #include "QuotedEnd.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace SqlText {
 
 QString escape(const QString &text)
 {
+    const auto special = [](QChar c) {
+        const char16_t u = c.unicode();
+        return u == 0 || u == '\n' || u == '\r' || u == '\\' || u == '\'' || u == '"' || u == 0x1A;
+    };
+    if (!text.isNull() && std::none_of(text.begin(), text.end(), special))
+        return text; // most texts hold nothing to escape
     QString out;
     out.reserve(text.size() + 8);
-    for (QChar c : text) {
-        switch (c.unicode()) {
+    const QChar *run = text.constData();
+    const QChar *const end = run + text.size();
+    for (const QChar *p = run; p != end; ++p) {
+        if (!special(*p))
+            continue;
+        out.append(run, p - run); // the plain characters before it, at once
+        run = p + 1;
+        switch (p->unicode()) {
         case 0: out += QLatin1String("\\0"); break;
         case '\n': out += QLatin1String("\\n"); break;
         case '\r': out += QLatin1String("\\r"); break;
         case '\\': out += QLatin1String("\\\\"); break;
         case '\'': out += QLatin1String("\\'"); break;
         case '"': out += QLatin1String("\\\""); break;
-        case 0x1A: out += QLatin1String("\\Z"); break;
-        default: out += c;
+        default: out += QLatin1String("\\Z"); break; // 0x1A
         }
     }
+    out.append(run, end - run);
     return out;
 }
 
@@ -38,6 +53,9 @@ QString quotedList(const QStringList &texts)
 
 QString number(double v)
 {
+    // A whole number below 1e15 prints the same as an integer, without the slower conversion of a double.
+    if (v == std::trunc(v) && std::fabs(v) < 1e15)
+        return QString::number(qint64(v));
     return QString::number(v, 'g', 15);
 }
 

@@ -21,6 +21,9 @@ std::optional<QDate> readDate(const QString &text);
 // readDate at 00:00, or the current moment when the text names no date.
 QDateTime textToDate(const QString &text, const QDateTime &now);
 
+// The date as a statement stores it: "yyyy-MM-dd".
+QString isoDate(const QDate &d);
+
 // A time of day written as h:mm or h:mm:ss with the locale's time separator or ':'; nothing otherwise.
 std::optional<QTime> readTime(const QString &text);
 

@@ -54,7 +54,7 @@ Arg dateArg(const QString &text, Summary &s)
     if (text.isEmpty())
         return raw(QStringLiteral("NULL"));
     if (const auto d = ImportParsers::readDate(text))
-        return Arg(d->toString(QStringLiteral("yyyy-MM-dd")));
+        return Arg(ImportParsers::isoDate(*d));
     ++s.badDates;
     return raw(QStringLiteral("NULL"));
 }

@@ -11,6 +11,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <algorithm>
 #include <cmath>
 
 namespace OutlookUpdate {
@@ -68,6 +69,8 @@ QString encode(bool null, const QString &v)
 {
     if (null)
         return QStringLiteral("\\N");
+    if (std::none_of(v.begin(), v.end(), [](QChar c) { return c == u'\\' || c == u'\t' || c == u'\n' || c == u'\r'; }))
+        return v;
     QString out;
     out.reserve(v.size());
     for (QChar c : v) {
@@ -354,32 +357,54 @@ struct Match {
     double pduration = 0, fduration = 0, pcost = 0, fcost = 0;
 };
 
-// The tasks of objgr 0 at (folder path, task path), live ones before deleted ones; a batch of paths of one
-// folder per statement.
+// Whether the rows a statement would look up one by one are better read as the whole range that holds them:
+// each look-up of a long list costs the server several times a row of a range read, so a range at most twice
+// the rows wanted is read whole.
+bool readWhole(DbSession &db, const QString &countStatement, qsizetype wanted)
+{
+    const int n = db.QueryInt(countStatement);
+    return n >= 0 && n <= 2 * wanted;
+}
+
+// The tasks of objgr 0 at (folder path, task path), live ones before deleted ones: a folder that the paths
+// fill mostly is read whole, any other a batch of paths per statement.
 QHash<QString, Match> findTasks(DbSession &db, const QHash<QString, QStringList> &pathsByFolder)
 {
     QHash<QString, Match> out;
+    qsizetype paths = 0;
+    for (const QStringList &p : pathsByFolder)
+        paths += p.size();
+    out.reserve(paths);
     for (auto it = pathsByFolder.begin(); it != pathsByFolder.end(); ++it) {
         const QStringList &paths = it.value();
-        for (qsizetype i = 0; i < paths.size(); i += 500) {
+        const QString inFolder = sql(u"objgr=0 and tsktfpath=%1", {it.key()});
+        const bool whole = readWhole(db, QStringLiteral("select count(*) from task_tasks where ") + inFolder, paths.size());
+        const QSet<QString> wanted = whole ? QSet<QString>(paths.begin(), paths.end()) : QSet<QString>();
+        for (qsizetype i = 0; i < paths.size(); i += whole ? paths.size() : 500) {
             TMySQLQuery q(db.DBConnection);
-            q.SQL << sql(u"select tskid, tfid, tskpath, tskdeleted, %1 from task_tasks where objgr=0 and tsktfpath=%2 "
-                         u"and tskpath in (%3) and tskdeleted in (0,1) order by tskdeleted",
-                         {raw(kColumns.join(u',')), it.key(), raw(SqlText::quotedList(paths.mid(i, 500)))});
+            q.PackRows = true; // one block for the result, not a copy per cell
+            q.SQL << sql(u"select tskid, tfid, tskpath, tskdeleted, %1 from task_tasks where %2%3 and tskdeleted in (0,1)",
+                         {raw(kColumns.join(u',')), raw(inFolder),
+                          raw(whole ? QString()
+                                    : QStringLiteral(" and tskpath in (") + SqlText::quotedList(paths.mid(i, 500)) + u')')});
             db.OpenQuery(q);
             const auto cell = [&](int c) -> TMySQLQuery::TMySQLField & {
                 q.Field.Index = c;
                 return q.Field;
             };
             for (; !q.Eof; q.Next()) {
-                const QString key = it.key() + u'|' + cell(2).AsString();
-                if (out.contains(key))
-                    continue; // a live task is read first and wins
+                const QString path = cell(2).AsString();
+                if (whole && !wanted.contains(path))
+                    continue;
+                const QString key = it.key() + u'|' + path;
+                const bool deleted = cell(3).AsInteger() != 0;
+                if (const auto had = out.constFind(key); had != out.constEnd() && (deleted || !had->deleted))
+                    continue; // a live task wins over deleted ones, and the first read among its kind
                 Match m;
                 m.tskid = cell(0).AsString();
                 m.tfid = cell(1).AsString();
-                m.tskpath = cell(2).AsString();
-                m.deleted = cell(3).AsInteger() != 0;
+                m.tskpath = path;
+                m.deleted = deleted;
                 m.stored.tfid = m.tfid;
                 m.stored.tskid = m.tskid;
                 for (int c = 0; c < kColumns.size(); ++c) {
@@ -398,7 +423,7 @@ QHash<QString, Match> findTasks(DbSession &db, const QHash<QString, QStringList>
                 m.fduration = v[8].toDouble();
                 m.pcost = v[9].toDouble();
                 m.fcost = v[10].toDouble();
-                out.insert(key, m);
+                out.insert(key, std::move(m));
             }
         }
     }
@@ -499,6 +524,7 @@ Summary update(DbSession &db, const OutlookCsv::Table &t, const OutlookImport::T
         int rowsRead = 0, noSubject = 0; // the counts up to this row
     };
     std::vector<Work> work;
+    work.reserve(t.rows.size());
     QHash<QString, QStringList> pathsByFolder;
     for (const OutlookCsv::Row &row : t.rows) {
         const int readBefore = s.rowsRead, noSubjectBefore = s.noSubject;
@@ -628,20 +654,29 @@ Summary update(DbSession &db, const OutlookCsv::Table &t, const OutlookImport::T
         QHash<QString, QStringList> idsByFolder;
         for (const Match *m : changed)
             idsByFolder[m->tfid] << m->tskid;
-        for (auto it = idsByFolder.cbegin(); read && it != idsByFolder.cend(); ++it)
-            for (qsizetype i = 0; read && i < it->size(); i += 1000) {
+        for (auto it = idsByFolder.cbegin(); read && it != idsByFolder.cend(); ++it) {
+            const QString inFolder = sql(u"objgr=0 and tfid=%1", {it.key()});
+            const bool whole =
+                readWhole(db, QStringLiteral("select count(*) from task_tasks where ") + inFolder, it->size());
+            const QSet<QString> wanted = whole ? QSet<QString>(it->begin(), it->end()) : QSet<QString>();
+            for (qsizetype i = 0; read && i < it->size(); i += whole ? it->size() : 1000) {
                 TMySQLQuery q(db.DBConnection);
-                q.SQL << sql(u"select tskid, tsklastmodifyed from task_tasks where objgr=0 and tfid=%1 and "
-                             u"tskdeleted=0 and tskid in (%2)",
-                             {it.key(), raw(SqlText::quotedList(it->mid(i, 1000)))});
+                q.PackRows = true;
+                q.SQL << sql(u"select tskid, tsklastmodifyed from task_tasks where %1 and tskdeleted=0%2",
+                             {raw(inFolder), raw(whole ? QString()
+                                                       : QStringLiteral(" and tskid in (") +
+                                                             SqlText::quotedList(it->mid(i, 1000)) + u')')});
                 read = db.OpenQuery(q);
                 for (; !q.Eof; q.Next()) {
                     q.Field.Index = 0;
                     const QString id = q.Field.AsString();
+                    if (whole && !wanted.contains(id))
+                        continue;
                     q.Field.Index = 1;
                     stamps.insert(it.key() + u'/' + id, q.Field.AsString());
                 }
             }
+        }
     }
     const int kStamp = int(kColumns.indexOf(QStringLiteral("tsklastmodifyed")));
     QStringList moved;

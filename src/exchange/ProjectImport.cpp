@@ -62,7 +62,7 @@ SqlText::Arg dateArg(const QString &text, OutlookImport::Summary &s)
     if (text.isEmpty())
         return SqlText::raw(QStringLiteral("NULL"));
     if (const auto d = ImportParsers::readDate(text))
-        return SqlText::Arg(d->toString(QStringLiteral("yyyy-MM-dd")));
+        return SqlText::Arg(ImportParsers::isoDate(*d));
     ++s.badDates;
     return SqlText::raw(QStringLiteral("NULL"));
 }

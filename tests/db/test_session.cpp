@@ -103,6 +103,21 @@ TEST(SqlText, EscapesAndNumbers)
     EXPECT_EQ(SqlText::identifier("a`b"), "`a``b`");
 }
 
+// Numbers keep their form of 15 significant digits at the edges of whole numbers; a text with nothing to escape
+// stays as it is, an empty or null one quotes to ''.
+TEST(SqlText, NumbersAndPlainTextsAtTheirEdges)
+{
+    const std::pair<double, const char *> numbers[] = {
+        {0.0, "0"}, {-0.0, "0"}, {-1234567.0, "-1234567"}, {999999999999999.0, "999999999999999"},
+        {1e15, "1e+15"}, {-1e15, "-1e+15"}, {1e20, "1e+20"}, {0.1, "0.1"}, {1200.5, "1200.5"}};
+    for (const auto &[v, text] : numbers)
+        EXPECT_EQ(SqlText::number(v), QString::fromLatin1(text)) << text;
+    EXPECT_EQ(SqlText::escape(QStringLiteral("Plain text, 100% \u0444")), QStringLiteral("Plain text, 100% \u0444"));
+    EXPECT_EQ(SqlText::quoted(QString()), QStringLiteral("''"));
+    EXPECT_FALSE(SqlText::escape(QString()).isNull());
+    EXPECT_EQ(SqlText::quoted(QStringLiteral("tab\there")), QStringLiteral("'tab\there'"));
+}
+
 // Percent texts survive a statement built in one pass and come back unchanged.
 TEST_F(SessionTest, StatementBuilderPastesEachValueOnce)
 {

@@ -75,6 +75,18 @@ TEST(ImportParsers, DatesInTheShortFormAroundASeparatorAndAsWords)
     EXPECT_EQ(ImportParsers::textToDate(QStringLiteral("nothing"), now), now) << "no date: the current moment, not midnight";
 }
 
+// Dates go into statements as yyyy-MM-dd, four digits of year and two of month and day, in every year.
+TEST(ImportParsers, DatesAreStoredInTheirIsoForm)
+{
+    const std::pair<QDate, const char *> cases[] = {{QDate(2006, 3, 5), "2006-03-05"}, {QDate(987, 11, 29), "0987-11-29"},
+                                                    {QDate(1, 1, 1), "0001-01-01"},    {QDate(9999, 12, 31), "9999-12-31"},
+                                                    {QDate(2026, 10, 17), "2026-10-17"}};
+    for (const auto &[d, text] : cases)
+        EXPECT_EQ(ImportParsers::isoDate(d), QString::fromLatin1(text)) << text;
+    for (const QDate &d : {QDate(10000, 1, 2), QDate(-5, 6, 7)})
+        EXPECT_EQ(ImportParsers::isoDate(d), d.toString(QStringLiteral("yyyy-MM-dd")));
+}
+
 TEST(ImportParsers, DatesOfTheBritishForm)
 {
     const LocaleScope scope(kBritish);

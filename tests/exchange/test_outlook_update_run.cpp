@@ -89,15 +89,16 @@ protected:
         task(other, kOtherPath, 1);
         task(other, kOtherPath, 2);
     }
-    void task(const QString &tfid, const QString &tfpath, int n)
+    void task(const QString &tfid, const QString &tfpath, int n, QString id = {})
     {
+        if (id.isEmpty())
+            id = QStringLiteral("T%1%2").arg(tfpath.mid(15, 2)).arg(n, 17, 10, QLatin1Char('0'));
         ASSERT_TRUE(db->Exec(sql(u"insert into task_tasks (objgr,tfid,tskid,tskpath,tsktfpath,tskstatusid,tskname,"
                                  u"tskcomment,tskpriorityid,tskresultid,tskpduration,tskfduration,tskpcost,tskfcost,"
                                  u"tskpdurunitsid,tskpdurunitsmul,tskfdurunitsid,tskfdurunitsmul,tsklastmodifyed,"
                                  u"tskdeleted,tsklevel,tskrootpath,tsklmuid) values (0,%1,%2,%3,%4,%5,%6,'',NULL,'R',8,0,"
                                  u"5,0,2,8,1,1,'20050101000000',0,1,'.',0)",
-                                 {tfid, QStringLiteral("T%1%2").arg(tfpath.mid(15, 2)).arg(n, 17, 10, QLatin1Char('0')),
-                                  TreePaths::segment(n), tfpath, kAutoBegin, QStringLiteral("task %1").arg(n)})));
+                                 {tfid, id, TreePaths::segment(n), tfpath, kAutoBegin, QStringLiteral("task %1").arg(n)})));
     }
     // A row naming task n of a folder ("3. Clients"), in progress, with its own costs and notes.
     static OutlookCsv::Row row(const QString &subject, const QString &notes = QStringLiteral("from Outlook"))
@@ -279,6 +280,28 @@ TEST_F(OutlookUpdateRun, TextsOverTheirColumnAreStoredCutAndCounted)
     EXPECT_EQ(db->QueryInt("select char_length(tskcomment) from task_tasks where tfid='" + folder +
                            "' and tskpath='00001.'"),
               65535);
+}
+
+// A deleted task stored before the live one at the same path: the row changes the live task, whether the run
+// reads the folder whole (the file names all its tasks) or looks its paths up (the file names one).
+TEST_F(OutlookUpdateRun, ARowChangesTheLiveTaskAtItsPathOverADeletedOne)
+{
+    for (const bool everyTask : {true, false}) {
+        fresh();
+        const QString third = "tfid='" + folder + "' and tskpath='00003.'";
+        ASSERT_TRUE(db->Exec("update task_tasks set tskdeleted=1, tskname='gone' where " + third));
+        task(folder, kTfPath, 3, QStringLiteral("L0000000000000000003"));
+        OutlookCsv::Table t;
+        for (int i = everyTask ? 1 : 3; i <= (everyTask ? kTasks : 3); ++i)
+            t.rows.push_back(row(QStringLiteral("%1. task %1 (3. Clients)").arg(i)));
+        const OutlookUpdate::Summary s = run(t, to());
+        EXPECT_EQ(s.updated, int(t.rows.size())) << everyTask;
+        EXPECT_EQ(s.deletedSkipped, 0) << everyTask;
+        EXPECT_EQ(column(*db, "select concat_ws('|', tskid, tskname, tskcomment) from task_tasks where " + third +
+                                  " order by tskdeleted"),
+                  QStringList({"L0000000000000000003|task 3|from Outlook", "T0300000000000000003|gone|"}))
+            << everyTask;
+    }
 }
 
 } // namespace
