@@ -766,7 +766,8 @@ bool repairGroup(DbSession &db, int objgr, int *repaired)
         } else {
             applyAll(db, objgr, tfid, changes, uid, stamp);
         }
-        DbHooks::trace(QStringLiteral("Date shift completed: group %1, %2 changes").arg(objgr).arg(changes.size() + pairs.size()));
+        DbHooks::trace(QStringLiteral("Date shift completed: group %1, %2 changes")
+                           .arg(QString::number(objgr), QString::number(changes.size() + pairs.size())));
         if (repaired)
             ++*repaired;
     }
