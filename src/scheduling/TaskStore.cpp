@@ -86,11 +86,10 @@ QString TStore::columns() const
 
 TRow *TStore::insert(TRow r)
 {
-    const QString k = key(r.tfid, r.tskid);
-    if (TRow *known = m_rows.value(k))
-        return known; // the row as the run has it already, changes included
-    TRow *row = &m_owned.emplace_back(std::move(r));
-    m_rows.insert(k, row);
+    TRow *&slot = m_rows[key(r.tfid, r.tskid)]; // one search of the keys
+    if (slot)
+        return slot; // the row as the run has it already, changes included
+    TRow *row = slot = &m_owned.emplace_back(std::move(r));
     if (row->stored && !row->deleted) {
         m_byPath[key(row->tfid, row->path)] << row; // tfid/path
         const qsizetype parentLength = qsizetype(row->level - 1) * kSegment;
@@ -344,6 +343,8 @@ void TStore::loadNet(const QString &tfid, const QString &tskid, const QString &p
     QSet<const TRow *> seen;
     if (const TRow *self = m_rows.value(key(tfid, tskid)))
         seen.insert(self);
+    std::vector<std::pair<QString, TRow *>> out; // each level's followers with their rows
+    std::vector<size_t> ends;                     // where each task's followers end in out
     for (int depth = 0; !level.empty(); ++depth) {
         if (depth >= m_stepBound) {
             m_cutShort = true;
@@ -356,12 +357,27 @@ void TStore::loadNet(const QString &tfid, const QString &tskid, const QString &p
             for (const TRow *t : level)
                 if (!m_wholeFolders.contains(t->tfid))
                     readFolder(t->tfid);
-            for (const TRow *t : level)
-                for (const QString &f : m_followersOf.value(key(t->tfid, t->tskid)))
-                    if (!m_rows.contains(f))
-                        if (const QString folder = f.section(u'/', 0, 0); !m_wholeFolders.contains(folder))
-                            readFolder(folder);
         }
+        // The followers of each task once, with their rows: a row missing is looked up again after the reads.
+        out.clear();
+        ends.clear();
+        bool folderRead = false;
+        for (const TRow *t : level) {
+            for (const QString &f : m_followersOf.value(key(t->tfid, t->tskid))) {
+                TRow *r = m_rows.value(f);
+                out.emplace_back(f, r);
+                if (!r && depth >= kLevelReads)
+                    if (const QString folder = f.section(u'/', 0, 0); !m_wholeFolders.contains(folder)) {
+                        readFolder(folder);
+                        folderRead = true;
+                    }
+            }
+            ends.push_back(out.size());
+        }
+        if (folderRead)
+            for (auto &[f, r] : out)
+                if (!r)
+                    r = m_rows.value(f);
         std::vector<TRow *> next;
         const auto reach = [&](TRow *r) {
             if (r && r->stored && !r->deleted && !seen.contains(r)) {
@@ -371,10 +387,11 @@ void TStore::loadNet(const QString &tfid, const QString &tskid, const QString &p
         };
         if (depth >= kLevelReads && seen.size() < m_rows.size())
             seen.reserve(m_rows.size());
-        for (TRow *t : level) {
+        for (size_t i = 0, from = 0; i < level.size(); from = ends[i++]) {
+            TRow *t = level[i];
             reached.push_back(t);
-            for (const QString &f : m_followersOf.value(key(t->tfid, t->tskid)))
-                reach(m_rows.value(f));
+            for (size_t k = from; k < ends[i]; ++k)
+                reach(out[k].second);
             if (t->hasChildren == 1)
                 for (TRow *c : children(t->tfid, t->path))
                     reach(c);
@@ -635,12 +652,14 @@ TRow &TStore::row(const QString &tfid, const QString &tskid)
 std::vector<TRow *> TStore::followers(const QString &tfid, const QString &tskid)
 {
     const QString k = key(tfid, tskid);
-    if (!netKnown(k, m_rows.value(k))) {
+    const TRow *self = m_rows.value(k);
+    if (!netKnown(k, self)) {
         const TRow &r = row(tfid, tskid);
         loadNet(tfid, tskid, r.path, r.hasChildren);
+        self = m_rows.value(k);
     }
     std::vector<TRow *> out;
-    if (const TRow *self = m_rows.value(k); !self || !self->stored || self->deleted)
+    if (!self || !self->stored || self->deleted)
         return out; // a link counts while both its tasks live
     for (const QString &f : m_followersOf.value(k))
         if (TRow *r = m_rows.value(f); r && r->stored && !r->deleted)
