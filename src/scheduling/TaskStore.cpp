@@ -640,13 +640,16 @@ bool TStore::childrenKnown(const QString &tfid, const QString &path) const
 
 TRow &TStore::row(const QString &tfid, const QString &tskid)
 {
+    // A run writes a task's begin and end one after the other: the row of the last call is tried first.
+    if (m_lastRow && m_lastRow->tskid == tskid && m_lastRow->tfid == tfid)
+        return *m_lastRow;
     if (TRow *r = m_rows.value(key(tfid, tskid)))
-        return *r;
+        return *(m_lastRow = r);
     TRow r;
     r.tfid = tfid;
     r.tskid = tskid;
     r.stored = false;
-    return *insert(std::move(r));
+    return *(m_lastRow = insert(std::move(r)));
 }
 
 std::vector<TRow *> TStore::followers(const QString &tfid, const QString &tskid)

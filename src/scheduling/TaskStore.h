@@ -194,6 +194,7 @@ private:
     QStringList m_alarmsBoth, m_alarmsEnd;
     QSet<QString> m_alarmsBothSet, m_alarmsEndSet;
     int m_statements = 0;
+    TRow *m_lastRow = nullptr;                   // the row of the last row() call (rows stay put)
     bool m_summaries = false;
     bool m_planOnly = false;
     unsigned m_parts = sAllParts;
