@@ -91,7 +91,8 @@ TRow *TStore::insert(TRow r)
         return slot; // the row as the run has it already, changes included
     TRow *row = slot = &m_owned.emplace_back(std::move(r));
     if (row->stored && !row->deleted) {
-        m_byPath[key(row->tfid, row->path)] << row; // tfid/path
+        if (TRow *&first = m_byPath[key(row->tfid, row->path)]; !first) // tfid/path
+            first = row;
         const qsizetype parentLength = qsizetype(row->level - 1) * kSegment;
         if (row->level >= 2 && row->path.size() >= parentLength)
             m_byParent[row->tfid + u'/' + row->path.left(parentLength)].insert(row->path + u'/' + row->tskid, row);
@@ -617,10 +618,7 @@ TSummary TStore::summary(const QString &tfid, const QString &path)
 
 TRow *TStore::own(const QString &tfid, const QString &path)
 {
-    const auto it = m_byPath.constFind(tfid + u'/' + path);
-    if (it == m_byPath.cend() || it->isEmpty())
-        return nullptr;
-    return it->first();
+    return m_byPath.value(tfid + u'/' + path);
 }
 
 std::vector<TRow *> TStore::children(const QString &tfid, const QString &path)

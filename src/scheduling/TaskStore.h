@@ -181,7 +181,7 @@ private:
     bool m_withPriority;
     QHash<QString, TRow *> m_rows;               // key -> row
     std::deque<TRow> m_owned;                    // in the order read; references stay put
-    QHash<QString, QList<TRow *>> m_byPath;      // tfid/path -> undeleted rows
+    QHash<QString, TRow *> m_byPath;             // tfid/path -> the first undeleted row read there
     QHash<QString, QMap<QString, TRow *>> m_byParent; // tfid/parent path -> path -> undeleted child
     QSet<QString> m_ownKnown, m_childrenKnown;   // tfid/path
     QSet<QString> m_netKnown;                    // keys without a row whose links are read
