@@ -14,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QHash>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <functional>
@@ -187,7 +188,9 @@ void recalcChain(benchmark::State &state, const QStringList &chain, const char *
     QString text, cached;
     TWorkCalendar holder;
     TaskNet::TFolderCalendars calendars(*g_db, {text, cached}, holder);
-    static int k = 0;
+    // Each chain alternates on its own, so that every run moves every task.
+    static QHash<QString, int> moves;
+    int &k = moves[tfid];
     int statements = 0;
     for (auto _ : state) {
         TaskNet::TRun run(*g_db, settings(), calendars, TDateTime::fromDate(QDate(2030, 1, 1)));
