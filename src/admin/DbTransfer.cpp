@@ -434,13 +434,9 @@ private:
         sql.append(m_batch);
         m_batch.clear();
         m_rows = 0;
-        if (!settle())
+        MYSQL *h = settledHandle();
+        if (!h)
             return false;
-        MYSQL *h = m_c.handle();
-        if (!h) {
-            m_fault = QStringLiteral("no connection");
-            return false;
-        }
         auto run = [h, sent = m_sent, sql = std::move(sql)] {
             if (mysql_real_query(h, sql.constData(), static_cast<unsigned long>(sql.size())) == 0) {
                 if (MYSQL_RES *res = mysql_store_result(h))
@@ -466,13 +462,9 @@ private:
         m_started.insert(m_table);
         if (m_values.rows == m_rowLimit)
             m_rowsFixed = true;
-        if (!settle())
+        MYSQL *h = settledHandle();
+        if (!h)
             return false;
-        MYSQL *h = m_c.handle();
-        if (!h) {
-            m_fault = QStringLiteral("no connection");
-            return false;
-        }
         auto run = [h, sent = m_sent, prepared = m_prepared, batch = std::move(m_values)] {
             MYSQL_STMT *st = prepared->statement(h, batch.rows, sent->error);
             if (!st) {
@@ -513,6 +505,16 @@ private:
         return true;
     }
     // Waits for the statement sent last; false, with the server's text, when a statement sent was refused.
+    // The connection once the statement before has ended; null, with the fault, when either fails.
+    MYSQL *settledHandle()
+    {
+        if (!settle())
+            return nullptr;
+        MYSQL *h = m_c.handle();
+        if (!h)
+            m_fault = QStringLiteral("no connection");
+        return h;
+    }
     bool settle()
     {
         if (m_inFlight) {

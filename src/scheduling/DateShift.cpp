@@ -766,8 +766,8 @@ bool repairGroup(DbSession &db, int objgr, int *repaired)
         } else {
             applyAll(db, objgr, tfid, changes, uid, stamp);
         }
-        DbHooks::trace(QStringLiteral("Date shift completed: group %1, %2 changes")
-                           .arg(QString::number(objgr), QString::number(changes.size() + pairs.size())));
+        DbHooks::trace(QStringLiteral("Date shift completed: group ") + QString::number(objgr) + QStringLiteral(", ") +
+                       QString::number(changes.size() + pairs.size()) + QStringLiteral(" changes"));
         if (repaired)
             ++*repaired;
     }
