@@ -313,6 +313,32 @@ TEST_F(TaskNetwork, CyclesEndTheirBranch)
     EXPECT_EQ(run2.report().cycle, QStringList({kF1 + "/" + p, kF1 + "/" + c, kF1 + "/" + p}));
 }
 
+// A cycle met partway down a chain long enough to be read from whole folders, whose first links are then read a
+// second time: the cycle is reported from its first task, and each link counts once, so a run bound to exactly
+// the visits of its tasks is not cut short.
+TEST_F(TaskNetwork, CycleMetPartwayDownALongChain)
+{
+    QStringList chain;
+    for (int i = 1; i <= 20; ++i) {
+        chain << add(*db, kF1, QString("%1.").arg(i, 5, 10, QChar('0')), "tskpduration=8");
+        if (i > 1)
+            link(*db, kF1, chain[i - 1], kF1, chain[i - 2]);
+    }
+    const QString a = add(*db, kF2, "00001.", "tskpduration=16", "A");
+    const QString b = add(*db, kF1, "00021.", "tskpduration=8, tskpdateb='2030-01-07', tskpdatee='2030-01-07'", "B");
+    link(*db, kF2, a, kF1, chain[19]);
+    link(*db, kF1, b, kF2, a);
+    link(*db, kF2, a, kF1, b);
+    TaskNet::TRun run(*db, s, *calendars, day(1, 1));
+    run.maxVisits = 22;
+    EXPECT_TRUE(run.recalcTskNet(task(kF1, chain[0], "00001.", 8), true, day(3, 4)));
+    EXPECT_FALSE(run.report().cutShort);
+    EXPECT_EQ(run.report().cycle, QStringList({kF2 + "/" + a, kF1 + "/" + b, kF2 + "/" + a}));
+    EXPECT_EQ(dates(chain[19]), "2030-03-29..2030-03-29");
+    EXPECT_EQ(dates(a), "2030-04-01..2030-04-02"); // Monday and Tuesday in its own folder's calendar
+    EXPECT_EQ(dates(b), "2030-04-03..2030-04-03");
+}
+
 TEST_F(TaskNetwork, NoCountedEndAndNoWorkingDay)
 {
     const QString p = add(*db, kF1, "00001.", "tskhaschildren=1, tskpdatee='2030-01-01'", "P");
