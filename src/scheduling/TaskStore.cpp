@@ -799,6 +799,7 @@ struct StagedColumn {
     const char *name, *type;
     unsigned bit;
     std::function<QString(const TRow &)> value;
+    int date = -1; // a date or time column, appended in place
 };
 
 QString numberOrNull(const std::optional<double> &v) { return v ? SqlText::number(*v) : QStringLiteral("NULL"); }
@@ -808,7 +809,7 @@ const std::vector<StagedColumn> &stagedColumns()
     static const std::vector<StagedColumn> columns = [] {
         std::vector<StagedColumn> c;
         for (int i = 0; i < kDateColumns; ++i)
-            c.push_back({kDateNames[i], i % 2 ? "time" : "date", 1u << i, [i](const TRow &r) { return dateOrNull(r.dates[i]); }});
+            c.push_back({kDateNames[i], i % 2 ? "time" : "date", 1u << i, [i](const TRow &r) { return dateOrNull(r.dates[i]); }, i});
         c.push_back({"tskpduration", "double", cPDuration, [](const TRow &r) { return numberOrNull(r.pduration); }});
         c.push_back({"tskpdurunitsmul", "double", cPDuration, [](const TRow &r) { return numberOrNull(r.pmul); }});
         c.push_back({"tskpdurunitsid", "int", cPDuration,
@@ -881,16 +882,22 @@ bool TStore::flush(const QString &stamp, int uid)
             m_db.ExecSQL(QStringLiteral("drop temporary table if exists ") + stage);
             ++m_statements;
         }
+        // The automatic alarms of the staged tasks are dropped through the staging table too: a, 2 for start and
+        // end, 1 for the end only.
+        const bool alarms = !few && !(m_alarmsBoth.isEmpty() && m_alarmsEnd.isEmpty());
+        const QString alarmColumn = alarms ? QStringLiteral("a, ") : QString();
+        QSet<QString> alarmsStaged;
         const bool made = !few && m_db.Exec(sql(u"create temporary table %1 (k int not null, tfid char(20) character set ascii "
                                         u"not null, tskid char(20) character set ascii not null, m int unsigned not "
-                                        u"null, %2, primary key (k, tfid, tskid)) engine=memory",
-                                        {SqlText::raw(stage), SqlText::raw(defs.join(u", "))}));
+                                        u"null, %3%2, primary key (k, tfid, tskid)) engine=memory",
+                                        {SqlText::raw(stage), SqlText::raw(defs.join(u", ")),
+                                         SqlText::raw(alarms ? QStringLiteral("a tinyint not null, ") : QString())}));
         m_statements += few ? 0 : 1;
         bool staged = made;
         bool kinds[2] = {false, false};
         // The statement's head once; each row's values appended to it in place.
-        const QString head = sql(u"insert into %1 (k, tfid, tskid, m, %2) values ",
-                                 {SqlText::raw(stage), SqlText::raw(names.join(u", "))});
+        const QString head = sql(u"insert into %1 (k, tfid, tskid, m, %3%2) values ",
+                                 {SqlText::raw(stage), SqlText::raw(names.join(u", ")), SqlText::raw(alarmColumn)});
         QString folder, quotedFolder; // rows of one folder come together: its id quoted once
         for (size_t i = 0; made && i < rows.size(); i += kBatch) {
             const size_t end = std::min(rows.size(), i + kBatch);
@@ -906,14 +913,25 @@ bool TStore::flush(const QString &stamp, int uid)
                 if (k > i)
                     statement += u',';
                 statement.append(u'(').append(QString::number(kind)).append(u',').append(quotedFolder).append(u',');
-                statement.append(SqlText::quoted(r->tskid)).append(u',').append(QString::number(r->dirty));
+                SqlText::appendQuoted(statement, r->tskid);
+                statement.append(u',').append(QString::number(r->dirty));
+                if (alarms) {
+                    const int a = m_alarmsBothSet.contains(r->tskid) ? 2 : m_alarmsEndSet.contains(r->tskid) ? 1 : 0;
+                    statement.append(u',').append(QChar(u'0' + a));
+                    if (a)
+                        alarmsStaged.insert(r->tskid);
+                }
                 for (const StagedColumn &c : columns)
                     if (used & c.bit) {
                         statement += u',';
-                        if (r->dirty & c.bit)
-                            statement += c.value(*r);
-                        else
+                        if (!(r->dirty & c.bit))
                             statement += QLatin1String("NULL");
+                        else if (c.date < 0)
+                            statement += c.value(*r);
+                        else if (r->dates[c.date].isEmpty())
+                            statement += QLatin1String("NULL");
+                        else
+                            SqlText::appendQuoted(statement, r->dates[c.date]);
                     }
                 statement += u')';
             }
@@ -956,6 +974,21 @@ bool TStore::flush(const QString &stamp, int uid)
                                      {SqlText::raw(stage), SqlText::raw(set)}));
             }
             wrote = true;
+            if (alarms && !alarmsStaged.isEmpty()) {
+                m_statements += 2;
+                const auto drop = [&](int a, const char *events) {
+                    return m_db.Exec(sql(u"update %1 straight_join task_alarms on task_alarms.objgr=0 and "
+                                         u"task_alarms.tskid=%1.tskid set task_alarms.tadeleted=1 where %1.a=%2 and %3 and "
+                                         u"task_alarms.tadeleted=0",
+                                         {SqlText::raw(stage), a, SqlText::raw(QLatin1String(events))}));
+                };
+                // Start and end covers the end only of the same task.
+                if (drop(2, "(task_alarms.taevent=2 or task_alarms.taevent=1)") && drop(1, "task_alarms.taevent=2")) {
+                    const auto staged = [&](const QString &id) { return alarmsStaged.contains(id); };
+                    m_alarmsBoth.removeIf(staged);
+                    m_alarmsEnd.removeIf(staged);
+                }
+            }
         }
         if (made)
             m_db.ExecSQL(QStringLiteral("drop temporary table if exists ") + stage);
