@@ -1,7 +1,8 @@
 // Roll-up and task-network figures on the embedded server: the roll-up after one edit at depth 30, the
 // recalculation of a chain of 1,500 followers (past the server's own recursion limit of 1,000), of chains of
-// 10,000 and 100,000 followers each beside one UPDATE of the same rows' dates and status, and the roll-ups of a
-// 10,000-task folder after a subtree move.
+// 10,000 and 100,000 followers each beside one UPDATE of the same rows' dates and status, the floors of such a run
+// (its reads alone, and the write of 100,000 distinct dates two ways), and the roll-ups of a 10,000-task folder
+// after a subtree move.
 #include "BenchSchema.h"
 #include "DbSession.h"
 #include "Dbsqlwork2unit.h"
@@ -10,6 +11,7 @@
 #include "RollUp.h"
 #include "SqlText.h"
 #include "TaskNet.h"
+#include "Tmysqlqueryunit.h"
 #include "WorkCalendar.h"
 
 #include <QCoreApplication>
@@ -220,6 +222,89 @@ void BM_UpdateOf100000ChainRows(benchmark::State &state)
 {
     updateChain(state, {"BF000000000000000005", "BF000000000000000006"});
 }
+
+// The floors of the run over 100,000: what its reads of the two folders cost the server (rows and links, packed
+// as the run takes them), and the write of 100,000 distinct plan dates and a status, staged by INSERTs of 1,000
+// rows into a MEMORY table and written by one joined UPDATE as the run's flush does, or by INSERT ... ON
+// DUPLICATE KEY UPDATE into the table itself.
+const QStringList kChainFolders = {"BF000000000000000005", "BF000000000000000006"};
+void BM_ReadOf100000ChainRows(benchmark::State &state)
+{
+    if (!setUp())
+        return state.SkipWithError("no database");
+    qsizetype rows = 0;
+    for (auto _ : state) {
+        rows = 0;
+        for (const QString &f : kChainFolders)
+            for (const QString &statement :
+                 {SqlText::sql(u"select tt.tfid, tt.tskid, tt.tskpath, tt.tsklevel, tt.tskdeleted, tt.tskstatusid, "
+                               u"tt.tskpdateb, tt.tskptimeb, tt.tskpdatee, tt.tskptimee, tt.tskpduration*tt.tskpdurunitsmul, "
+                               u"tt.tskhaschildren from task_tasks tt where tt.objgr=0 and tt.tfid=%1 and tt.tskdeleted=0",
+                               {f}),
+                  SqlText::sql(u"select l.tfid, l.tskid, l.ptfid, l.ptskid from task_plink l where l.objgr=0 and l.tfid=%1 "
+                               u"and l.pobjgr=0 and l.pldeleted=0 union all select l.tfid, l.tskid, l.ptfid, l.ptskid from "
+                               u"task_plink l ignore index (primary) where l.pobjgr=0 and l.ptfid=%1 and l.objgr=0 and "
+                               u"l.pldeleted=0 and l.tfid<>%1",
+                               {f})}) {
+                TMySQLQuery q(g_db->DBConnection);
+                q.SQL << statement;
+                q.PackRows = true;
+                g_db->OpenQuery(q);
+                rows += q.Packed ? q.Packed->rowCount() : 0;
+            }
+    }
+    state.counters["rows"] = double(rows);
+}
+// Distinct dates for every row: the chain's own, a week on every other time.
+QString floorValues(int from, int to, int shift, bool withKind)
+{
+    const QDate monday(2030, 3, 4);
+    QStringList values;
+    for (int i = from; i < to; ++i) {
+        const QString d = monday.addDays(i / 5 * 7 + i % 5 + shift).toString("yyyy-MM-dd");
+        values << SqlText::sql(withKind ? u"(%1,%2,%3,%3,%4)" : u"(0,%1,%2,%3,%3,%4)",
+                               {kChainFolders[i < 50000 ? 0 : 1], g_chain100k[i], d, kExec});
+    }
+    return values.join(u',');
+}
+void BM_StagedWriteOf100000ChainRows(benchmark::State &state)
+{
+    if (!setUp())
+        return state.SkipWithError("no database");
+    static int k = 0;
+    for (auto _ : state) {
+        const int shift = ++k % 2 ? 7 : 0;
+        g_db->ExecSQL("drop temporary table if exists floor_stage");
+        g_db->ExecSQL("create temporary table floor_stage (tfid char(20) character set ascii not null, tskid char(20) "
+                      "character set ascii not null, tskpdateb date, tskpdatee date, tskstatusid char(20) character set "
+                      "ascii, primary key (tfid, tskid)) engine=memory");
+        for (int i = 0; i < g_chain100k.size(); i += 1000)
+            g_db->ExecSQL("insert into floor_stage values " + floorValues(i, i + 1000, shift, true));
+        g_db->ExecSQL(SqlText::sql(u"update task_tasks straight_join floor_stage s on s.tfid=task_tasks.tfid and "
+                                   u"s.tskid=task_tasks.tskid set task_tasks.tskpdateb=s.tskpdateb, "
+                                   u"task_tasks.tskpdatee=s.tskpdatee, task_tasks.tskstatusid=s.tskstatusid where "
+                                   u"task_tasks.objgr=0 and task_tasks.tfid in (%1)",
+                                   {SqlText::raw(SqlText::quotedList(kChainFolders))}));
+        g_db->ExecSQL("drop temporary table if exists floor_stage");
+    }
+}
+void BM_UpsertOf100000ChainRows(benchmark::State &state)
+{
+    if (!setUp())
+        return state.SkipWithError("no database");
+    static int k = 0;
+    for (auto _ : state) {
+        const int shift = ++k % 2 ? 7 : 0;
+        for (int i = 0; i < g_chain100k.size(); i += 1000)
+            g_db->ExecSQL("insert into task_tasks (objgr,tfid,tskid,tskpdateb,tskpdatee,tskstatusid) values " +
+                          floorValues(i, i + 1000, shift, false) +
+                          " on duplicate key update tskpdateb=values(tskpdateb), tskpdatee=values(tskpdatee), "
+                          "tskstatusid=values(tskstatusid)");
+    }
+}
+BENCHMARK(BM_ReadOf100000ChainRows)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->MeasureProcessCPUTime();
+BENCHMARK(BM_StagedWriteOf100000ChainRows)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->MeasureProcessCPUTime();
+BENCHMARK(BM_UpsertOf100000ChainRows)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->MeasureProcessCPUTime();
 BENCHMARK(BM_RecalcChainOf10000Followers)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(3)->MeasureProcessCPUTime();
 BENCHMARK(BM_UpdateOf10000ChainRows)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(3)->MeasureProcessCPUTime();
 BENCHMARK(BM_RecalcChainOf100000Followers)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->MeasureProcessCPUTime();
@@ -258,5 +343,11 @@ int main(int argc, char **argv)
                                              {"BM_RecalcChainOf100000Followers", "BM_UpdateOf100000ChainRows",
                                               "chain of 100,000 / one UPDATE of its rows (ms)"},
                                              {"BM_RecalcChainOf100000Followers", "BM_RecalcChainOf10000Followers",
-                                              "chain of 100,000 / chain of 10,000 (ms)"}});
+                                              "chain of 100,000 / chain of 10,000 (ms)"},
+                                             {"BM_ReadOf100000ChainRows", "BM_UpdateOf100000ChainRows",
+                                              "reads of the chain of 100,000 / one UPDATE of its rows (ms)"},
+                                             {"BM_StagedWriteOf100000ChainRows", "BM_UpdateOf100000ChainRows",
+                                              "100,000 distinct dates staged and joined / one UPDATE (ms)"},
+                                             {"BM_UpsertOf100000ChainRows", "BM_UpdateOf100000ChainRows",
+                                              "100,000 distinct dates by ON DUPLICATE KEY UPDATE / one UPDATE (ms)"}});
 }

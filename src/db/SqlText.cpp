@@ -42,6 +42,11 @@ QString quoted(const QString &text)
     return u'\'' + escape(text) + u'\'';
 }
 
+void appendQuoted(QString &out, const QString &text)
+{
+    out.append(u'\'').append(escape(text)).append(u'\'');
+}
+
 QString quotedList(const QStringList &texts)
 {
     QStringList q;

@@ -10,6 +10,8 @@ namespace SqlText {
 QString escape(const QString &text);
 // The escaped text in single quotes.
 QString quoted(const QString &text);
+// The same appended to out.
+void appendQuoted(QString &out, const QString &text);
 // The texts quoted and joined by commas, for an IN list.
 QString quotedList(const QStringList &texts);
 // A number with a point whatever the locale.

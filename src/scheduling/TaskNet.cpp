@@ -35,14 +35,6 @@ TTask taskOf(const TaskStore::TRow &r)
 {
     return {r.tfid, r.tskid, r.path, r.ph.value_or(0), r.hasChildren, r.statusNull ? QString() : r.status};
 }
-std::vector<TTask> tasksOf(const std::vector<TaskStore::TRow *> &rows)
-{
-    std::vector<TTask> out;
-    out.reserve(rows.size());
-    for (const TaskStore::TRow *r : rows)
-        out.push_back(taskOf(*r));
-    return out;
-}
 
 
 } // namespace
@@ -106,9 +98,12 @@ struct TRun::Frame {
     bool entered = false;
     std::optional<TDateTime> end;
     std::vector<TTask> list; // followers, or the free subtasks of End
+    std::vector<TaskStore::TRow *> rows; // their rows
     size_t next = 0;
     TDateTime after; // the first working day after the end
     bool hadFollowers = false, beginRollUp = false, endRollUp = true;
+    TaskStore::TRow *row = nullptr; // the task's row, once looked up
+    int chainMark = -1;             // the row number marked on the chain; -1 for the key
 };
 
 // The rows of an outermost call: read when it starts, written back when it ends.
@@ -142,28 +137,54 @@ TRun::TRun(DbSession &db, const RollUp::TSettings &settings, TCalendars &calenda
 
 TRun::~TRun() = default;
 
-bool TRun::enter(const TTask &task)
+TaskStore::TRow *TRun::rowOf(Frame &f)
 {
-    const QString k = key(task);
-    if (m_onChain.contains(k)) {
-        if (m_report.cycle.isEmpty())
-            m_report.cycle = m_chain.mid(m_chain.indexOf(k)) << k;
+    if (!f.row)
+        f.row = m_store->find(f.task.tfid, f.task.tskid);
+    return f.row;
+}
+
+bool TRun::enter(Frame &f)
+{
+    // A task is on the chain by its row's number, or by its key while it has no row.
+    const TaskStore::TRow *r = rowOf(f);
+    const size_t id = r ? size_t(r->id) : 0;
+    if (r && id >= m_onChainRows.size())
+        m_onChainRows.resize(std::max(id + 1, 2 * m_onChainRows.size()));
+    if ((r && m_onChainRows[id]) || (!m_onChain.isEmpty() && m_onChain.contains(key(f.task)))) {
+        if (m_report.cycle.isEmpty()) {
+            const QString k = key(f.task);
+            auto from = m_chain.begin();
+            while (from != m_chain.end() && key(**from) != k)
+                ++from;
+            for (; from != m_chain.end(); ++from)
+                m_report.cycle << key(**from);
+            m_report.cycle << k;
+        }
         return false;
     }
     if (++m_visits > maxVisits) {
         m_report.cutShort = true;
         return false;
     }
-    m_chain << k;
-    m_onChain.insert(k);
+    m_chain.push_back(&f.task);
+    if (r) {
+        m_onChainRows[id] = 1;
+        f.chainMark = int(id);
+    } else {
+        m_onChain.insert(key(f.task));
+    }
     return true;
 }
 
-void TRun::leave(const TTask &)
+void TRun::leave(Frame &f)
 {
-    // Frames end in the reverse order of their entry: the last key of the chain is the task's.
-    m_onChain.remove(m_chain.constLast());
-    m_chain.removeLast();
+    // Frames end in the reverse order of their entry: the last task of the chain is the frame's.
+    if (f.chainMark >= 0)
+        m_onChainRows[size_t(f.chainMark)] = 0;
+    else
+        m_onChain.remove(key(f.task));
+    m_chain.pop_back();
 }
 
 void TRun::refuse(WorkTime::Outcome outcome, const QString &tfid)
@@ -204,9 +225,11 @@ void TRun::endAlarmRule(const TTask &task, std::optional<TDateTime> begin, TDate
     m_store->dropAlarms(task.tskid, false);
 }
 
-void TRun::writeBegin(const TTask &task, TDateTime begin, bool autoBegin)
+void TRun::writeBegin(Frame &f, TDateTime begin, bool autoBegin)
 {
-    TaskStore::TRow &r = m_store->row(task.tfid, task.tskid);
+    if (!f.row)
+        f.row = &m_store->row(f.task.tfid, f.task.tskid);
+    TaskStore::TRow &r = *f.row;
     r.dates[TaskStore::dPDateB] = sqlDate(begin);
     r.dirty |= TaskStore::cPDateB;
     if (autoBegin) {
@@ -216,16 +239,23 @@ void TRun::writeBegin(const TTask &task, TDateTime begin, bool autoBegin)
     }
 }
 
-void TRun::writeEnd(const TTask &task, std::optional<TDateTime> end)
+void TRun::writeEnd(Frame &f, std::optional<TDateTime> end)
 {
-    TaskStore::TRow &r = m_store->row(task.tfid, task.tskid);
+    if (!f.row)
+        f.row = &m_store->row(f.task.tfid, f.task.tskid);
+    TaskStore::TRow &r = *f.row;
     r.dates[TaskStore::dPDateE] = end ? sqlDate(*end) : QString();
     r.dirty |= TaskStore::cPDateE;
 }
 
-std::vector<TTask> TRun::followers(const TTask &task)
+void TRun::followers(Frame &f)
 {
-    return tasksOf(m_store->followers(task.tfid, task.tskid));
+    TaskStore::TRow *r = rowOf(f);
+    f.rows = r ? m_store->followers(*r) : m_store->followers(f.task.tfid, f.task.tskid);
+    f.list.clear();
+    f.list.reserve(f.rows.size());
+    for (const TaskStore::TRow *n : f.rows)
+        f.list.push_back(taskOf(*n));
 }
 
 std::optional<TDateTime> TRun::leafEnd(const TTask &task, TDateTime begin)
@@ -278,7 +308,7 @@ void TRun::run(Frame first)
         }
         if (done) {
             if (stack.back().entered)
-                leave(stack.back().task);
+                leave(stack.back());
             stack.pop_back();
         }
     }
@@ -304,12 +334,12 @@ bool TRun::netStep(Frame &f, std::optional<Frame> &call)
     const bool parent = task.hasChildren == 1;
     switch (f.stage) {
     case 0:
-        if (m_chain.isEmpty()) {
+        if (m_chain.empty()) {
             // The run starts in the calendar of the task's folder.
             m_currentTfid = task.tfid;
             m_calendars.makeCurrent(task.tfid);
         }
-        f.entered = enter(task);
+        f.entered = enter(f);
         m_netAnswer = false;
         if (!f.entered)
             return true;
@@ -321,10 +351,11 @@ bool TRun::netStep(Frame &f, std::optional<Frame> &call)
                 if (!f.end)
                     return true;
             }
-            writeBegin(task, f.date, statusRule(task, f.date));
+            writeBegin(f, f.date, statusRule(task, f.date));
             if (parent) {
                 f.stage = 1;
                 call = Frame{Frame::End, task, f.date};
+                call->row = f.row;
                 return false;
             }
             endAlarmRule(task, f.date, *f.end);
@@ -343,12 +374,12 @@ bool TRun::netStep(Frame &f, std::optional<Frame> &call)
         f.stage = 2;
         return false;
     case 2:
-        writeEnd(task, f.end);
+        writeEnd(f, f.end);
         f.stage = 4;
         if (f.end) {
             if (const auto next = workDayOnOrAfter(TDateTime(f.end->Value + 1))) {
                 f.after = *next;
-                f.list = followers(task);
+                followers(f);
                 f.hadFollowers = !f.list.empty();
                 f.stage = 3;
             }
@@ -356,7 +387,8 @@ bool TRun::netStep(Frame &f, std::optional<Frame> &call)
         return false;
     case 3:
         if (f.next < f.list.size()) {
-            call = Frame{Frame::Follower, f.list[f.next++], f.after};
+            call = Frame{Frame::Follower, f.list[f.next], f.after};
+            call->row = f.rows[f.next++];
             return false;
         }
         f.stage = 4;
@@ -387,14 +419,17 @@ bool TRun::endStep(Frame &f, std::optional<Frame> &call)
         }
         if (!m_store->childrenKnown(task.tfid, task.path))
             m_store->ensureFamily(task.tfid, task.path + QStringLiteral("00001."));
-        for (const TaskStore::TRow *sub : m_store->children(task.tfid, task.path))
-            if (m_store->predecessors(sub->tfid, sub->tskid).empty())
+        for (TaskStore::TRow *sub : m_store->children(task.tfid, task.path))
+            if (m_store->predecessors(*sub).empty()) {
                 f.list.push_back(taskOf(*sub));
+                f.rows.push_back(sub);
+            }
         f.stage = 1;
         return false;
     default: {
         if (f.next < f.list.size()) {
-            Frame sub{Frame::Net, f.list[f.next++], f.date};
+            Frame sub{Frame::Net, f.list[f.next], f.date};
+            sub.row = f.rows[f.next++];
             call = std::move(sub);
             return false;
         }
@@ -420,11 +455,13 @@ bool TRun::followerStep(Frame &f, std::optional<Frame> &call)
     const TTask &task = f.task;
     switch (f.stage) {
     case 0: {
-        f.entered = enter(task);
+        f.entered = enter(f);
         if (!f.entered)
             return true;
         f.date = dayOf(f.date);
-        for (const TaskStore::TRow *pred : m_store->predecessors(task.tfid, task.tskid)) {
+        TaskStore::TRow *self = rowOf(f);
+        for (const TaskStore::TRow *pred :
+             self ? m_store->predecessors(*self) : m_store->predecessors(task.tfid, task.tskid)) {
             const auto end = WorkTime::readSQLDate(pred->dates[TaskStore::dPDateE]);
             if (!end)
                 return true; // a predecessor without a plan end holds this follower and its chain
@@ -437,22 +474,23 @@ bool TRun::followerStep(Frame &f, std::optional<Frame> &call)
                 f.beginRollUp = true;
         }
         if (task.hasChildren == 1) {
-            writeBegin(task, f.date, statusRule(task, f.date));
+            writeBegin(f, f.date, statusRule(task, f.date));
             f.stage = 1;
             call = Frame{Frame::End, task, f.date};
+            call->row = f.row;
             return false;
         }
         f.end = leafEnd(task, f.date);
         if (!f.end)
             return true;
-        writeEnd(task, f.end);
-        writeBegin(task, f.date, statusRule(task, f.date));
+        writeEnd(f, f.end);
+        writeBegin(f, f.date, statusRule(task, f.date));
         f.stage = 2;
         return false;
     }
     case 1:
         f.end = m_endAnswer;
-        writeEnd(task, f.end);
+        writeEnd(f, f.end);
         f.stage = 2;
         return false;
     case 2:
@@ -461,7 +499,7 @@ bool TRun::followerStep(Frame &f, std::optional<Frame> &call)
             endAlarmRule(task, f.date, *f.end);
             if (const auto next = workDayOnOrAfter(TDateTime(f.end->Value + 1))) {
                 f.after = *next;
-                f.list = followers(task);
+                followers(f);
                 f.endRollUp = f.list.empty();
                 for (const TTask &n : f.list)
                     if (!siblings(n.path, task.path))
@@ -472,7 +510,8 @@ bool TRun::followerStep(Frame &f, std::optional<Frame> &call)
         return false;
     case 3:
         if (f.next < f.list.size()) {
-            call = Frame{Frame::Follower, f.list[f.next++], f.after};
+            call = Frame{Frame::Follower, f.list[f.next], f.after};
+            call->row = f.rows[f.next++];
             return false;
         }
         f.stage = 4;

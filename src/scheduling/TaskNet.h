@@ -17,6 +17,7 @@ class DbSession;
 class TWorkCalendar;
 namespace TaskStore {
 class TStore;
+struct TRow;
 }
 
 namespace TaskNet {
@@ -88,8 +89,10 @@ public:
 private:
     struct Frame;
     struct StoreScope;
-    bool enter(const TTask &task);
-    void leave(const TTask &task);
+    bool enter(Frame &f);
+    void leave(Frame &f);
+    // The frame task's row in the store; nullptr when none was read.
+    TaskStore::TRow *rowOf(Frame &f);
     void run(Frame first);
     bool step(Frame &f, std::optional<Frame> &call);
     bool netStep(Frame &f, std::optional<Frame> &call);
@@ -100,18 +103,20 @@ private:
     void refuse(WorkTime::Outcome outcome, const QString &tfid);
     // The start-status rule: true when the begin's write also sets auto start.
     bool statusRule(const TTask &task, TDateTime begin);
-    void writeBegin(const TTask &task, TDateTime begin, bool autoBegin);
-    void writeEnd(const TTask &task, std::optional<TDateTime> end);
+    void writeBegin(Frame &f, TDateTime begin, bool autoBegin);
+    void writeEnd(Frame &f, std::optional<TDateTime> end);
     void endAlarmRule(const TTask &task, std::optional<TDateTime> begin, TDateTime end);
-    std::vector<TTask> followers(const TTask &task);
+    // The followers of the frame's task into its list.
+    void followers(Frame &f);
 
     DbSession &m_db;
     RollUp::TSettings m_settings;
     TCalendars &m_calendars;
     double m_today;
     TReport m_report;
-    QStringList m_chain;
-    QSet<QString> m_onChain;
+    std::vector<const TTask *> m_chain;  // the tasks of the frames entered, outermost first
+    std::vector<char> m_onChainRows;     // by the number of the row in the store
+    QSet<QString> m_onChain;             // keys of tasks entered without a row
     int m_visits = 0;
     QString m_currentTfid; // the folder whose calendar is current
     std::unique_ptr<TaskStore::TStore> m_store; // the rows of the outermost call

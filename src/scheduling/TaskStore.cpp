@@ -47,14 +47,6 @@ QString text(const TMySQLResult::Cell &c) { return c.null ? QString() : QString:
 
 QString dateOrNull(const QString &v) { return v.isEmpty() ? QStringLiteral("NULL") : SqlText::quoted(v); }
 
-// The key of a task whose id comes as the bytes of an ascii column: one text made.
-QString keyOf(const QString &tfid, const QByteArray &tskid)
-{
-    QString k;
-    k.reserve(tfid.size() + 1 + tskid.size());
-    return k.append(tfid).append(u'/').append(QLatin1String(tskid));
-}
-
 bool lessByPath(const TRow *a, const TRow *b)
 {
     if (a->path != b->path)
@@ -84,20 +76,48 @@ QString TStore::columns() const
            QStringLiteral(", tt.tskhaschildren");
 }
 
+int TStore::idOf(const QString &k)
+{
+    if (const auto it = m_ids.constFind(k); it != m_ids.cend())
+        return *it;
+    const int id = int(m_nodes.size());
+    m_ids.insert(k, id);
+    m_nodes.push_back({k});
+    return id;
+}
+
+template <class Id> int TStore::idOf(const QString &tfid, Id tskid)
+{
+    m_scratch.resize(0);
+    m_scratch.append(tfid).append(u'/').append(tskid);
+    if (const auto it = m_ids.constFind(m_scratch); it != m_ids.cend())
+        return *it;
+    // A copy of its own: the scratch text stays unshared and keeps its room.
+    return idOf(QString(m_scratch.constData(), m_scratch.size()));
+}
+
 TRow *TStore::insert(TRow r)
 {
-    TRow *&slot = m_rows[key(r.tfid, r.tskid)]; // one search of the keys
-    if (slot)
-        return slot; // the row as the run has it already, changes included
-    TRow *row = slot = &m_owned.emplace_back(std::move(r));
+    const int id = idOf(r.tfid, QStringView(r.tskid)); // one search of the keys
+    TNode &node = m_nodes[size_t(id)];
+    if (node.row)
+        return node.row; // the row as the run has it already, changes included
+    TRow *row = node.row = &m_owned.emplace_back(std::move(r));
+    row->id = id;
     if (row->stored && !row->deleted) {
-        if (TRow *&first = m_byPath[key(row->tfid, row->path)]; !first) // tfid/path
-            first = row;
         const qsizetype parentLength = qsizetype(row->level - 1) * kSegment;
         if (row->level >= 2 && row->path.size() >= parentLength)
             m_byParent[row->tfid + u'/' + row->path.left(parentLength)].insert(row->path + u'/' + row->tskid, row);
     }
     return row;
+}
+
+void TStore::indexPaths()
+{
+    for (; m_pathsIndexed < m_owned.size(); ++m_pathsIndexed)
+        if (TRow *row = &m_owned[m_pathsIndexed]; row->stored && !row->deleted)
+            if (TRow *&first = m_byPath[key(row->tfid, row->path)]; !first) // tfid/path
+                first = row;
 }
 
 // Reads rows of the column list (after four link columns when links is set).
@@ -117,8 +137,8 @@ std::vector<TRow *> TStore::read(const QString &statement, bool links)
         return out;
     out.reserve(size_t(p.rowCount()));
     if (p.rowCount() > kKeyBatch) {
-        m_rows.reserve(m_rows.size() + p.rowCount());
-        m_byPath.reserve(m_byPath.size() + p.rowCount());
+        m_ids.reserve(m_ids.size() + p.rowCount());
+        m_nodes.reserve(m_nodes.size() + size_t(p.rowCount()));
     }
     // Folder and status ids repeat from row to row: one text each.
     QHash<QByteArray, QString> repeated;
@@ -163,7 +183,7 @@ std::vector<TRow *> TStore::read(const QString &statement, bool links)
         r.hasChildren = int(SqlValue::leadingInt(c(26).value));
         out.push_back(insert(std::move(r)));
         if (links)
-            addLink(key(once(i, 0), QString::fromUtf8(p.value(i, 1))), key(once(i, 2), QString::fromUtf8(p.value(i, 3))));
+            addLink(idOf(once(i, 0), QLatin1StringView(p.value(i, 1))), idOf(once(i, 2), QLatin1StringView(p.value(i, 3))));
     }
     return out;
 }
@@ -231,13 +251,20 @@ QString TStore::types() const
                           "ty.typedeleted=0");
 }
 
-void TStore::addLink(const QString &follower, const QString &pred)
+void TStore::addLink(int follower, int pred)
 {
-    QStringList &preds = m_predsOf[follower];
-    if (!preds.contains(pred)) {
-        preds << pred;
-        m_followersOf[pred] << follower;
-    }
+    bool known = false;
+    eachPred(follower, [&](int p) { known = known || p == pred; });
+    if (known)
+        return;
+    const auto append = [this](int &first, int &last, int other) {
+        const int l = int(m_links.size());
+        m_links.push_back({other, -1});
+        (last < 0 ? first : m_links[size_t(last)].next) = l;
+        last = l;
+    };
+    append(m_nodes[size_t(follower)].preds, m_nodes[size_t(follower)].predsEnd, pred);
+    append(m_nodes[size_t(pred)].followers, m_nodes[size_t(pred)].followersEnd, follower);
 }
 
 void TStore::readLinkKeys(const QString &statement)
@@ -263,7 +290,7 @@ void TStore::readLinkKeys(const QString &statement)
             pfb = pf;
             pfolder = pf == f ? folder : QString::fromUtf8(pf);
         }
-        addLink(keyOf(folder, p.value(i, 1)), keyOf(pfolder, p.value(i, 3)));
+        addLink(idOf(folder, QLatin1StringView(p.value(i, 1))), idOf(pfolder, QLatin1StringView(p.value(i, 3))));
     }
 }
 
@@ -285,7 +312,7 @@ void TStore::readLevel(const std::vector<TRow *> &tasks)
     QHash<QString, QStringList> idsByFolder;
     QStringList parents;
     for (const TRow *t : tasks) {
-        if (const QString k = key(t->tfid, t->tskid); !netKnown(k, m_rows.value(k)))
+        if (const QString k = key(t->tfid, t->tskid); !netKnown(k, rowOf(k)))
             idsByFolder[t->tfid] << t->tskid;
         if (t->hasChildren == 1 && !childrenKnown(t->tfid, t->path))
             parents << sql(u"select %1 from task_tasks tt%2 where tt.objgr=0 and tt.tfid=%3 and tt.tskdeleted=0 and "
@@ -341,10 +368,15 @@ void TStore::loadNet(const QString &tfid, const QString &tskid, const QString &p
     // The closure, a level at a time: the first levels by the keys of their tasks, deeper ones (a long chain)
     // from whole folders read once each, so that the statements do not grow with the depth.
     std::vector<TRow *> level{&seed}, reached;
-    QSet<const TRow *> seen;
-    if (const TRow *self = m_rows.value(key(tfid, tskid)))
-        seen.insert(self);
-    std::vector<std::pair<QString, TRow *>> out; // each level's followers with their rows
+    std::vector<char> seen(m_nodes.size()); // by number
+    const auto isSeen = [&](const TRow *r) {
+        if (size_t(r->id) >= seen.size())
+            seen.resize(m_nodes.size());
+        return seen[size_t(r->id)] != 0;
+    };
+    if (const TRow *self = rowOf(key(tfid, tskid)))
+        seen[size_t(self->id)] = 1;
+    std::vector<std::pair<int, TRow *>> out; // each level's followers with their rows
     std::vector<size_t> ends;                     // where each task's followers end in out
     for (int depth = 0; !level.empty(); ++depth) {
         if (depth >= m_stepBound) {
@@ -364,30 +396,30 @@ void TStore::loadNet(const QString &tfid, const QString &tskid, const QString &p
         ends.clear();
         bool folderRead = false;
         for (const TRow *t : level) {
-            for (const QString &f : m_followersOf.value(key(t->tfid, t->tskid))) {
-                TRow *r = m_rows.value(f);
-                out.emplace_back(f, r);
-                if (!r && depth >= kLevelReads)
-                    if (const QString folder = f.section(u'/', 0, 0); !m_wholeFolders.contains(folder)) {
-                        readFolder(folder);
-                        folderRead = true;
-                    }
-            }
+            if (const int id = idOfRow(t); id >= 0)
+                eachFollower(id, [&](int f) {
+                    TRow *r = m_nodes[size_t(f)].row;
+                    out.emplace_back(f, r);
+                    if (!r && depth >= kLevelReads)
+                        if (const QString folder = m_nodes[size_t(f)].key.section(u'/', 0, 0);
+                            !m_wholeFolders.contains(folder)) {
+                            readFolder(folder);
+                            folderRead = true;
+                        }
+                });
             ends.push_back(out.size());
         }
         if (folderRead)
             for (auto &[f, r] : out)
                 if (!r)
-                    r = m_rows.value(f);
+                    r = m_nodes[size_t(f)].row;
         std::vector<TRow *> next;
         const auto reach = [&](TRow *r) {
-            if (r && r->stored && !r->deleted && !seen.contains(r)) {
-                seen.insert(r);
+            if (r && r->stored && !r->deleted && !isSeen(r)) {
+                seen[size_t(r->id)] = 1;
                 next.push_back(r);
             }
         };
-        if (depth >= kLevelReads && seen.size() < m_rows.size())
-            seen.reserve(m_rows.size());
         for (size_t i = 0, from = 0; i < level.size(); from = ends[i++]) {
             TRow *t = level[i];
             reached.push_back(t);
@@ -414,15 +446,17 @@ void TStore::loadNet(const QString &tfid, const QString &tskid, const QString &p
                       SqlText::raw(SqlText::quotedList(it->mid(i, kKeyBatch)))}),
                  true);
     for (const TRow *t : reached)
-        for (const QString &p : m_predsOf.value(key(t->tfid, t->tskid)))
-            if (!m_rows.contains(p))
-                missing[p.section(u'/', 0, 0)] << p.section(u'/', 1);
+        if (const int id = idOfRow(t); id >= 0)
+            eachPred(id, [&](int p) {
+                if (!m_nodes[size_t(p)].row)
+                    missing[m_nodes[size_t(p)].key.section(u'/', 0, 0)] << m_nodes[size_t(p)].key.section(u'/', 1);
+            });
     readRowsByKey(missing);
     // Every task reached now has its links, and every parent in it its subtasks.
     for (TRow *t : reached) {
         if (t != &seed)
             t->netKnown = true;
-        else if (TRow *self = m_rows.value(key(tfid, tskid)))
+        else if (TRow *self = rowOf(key(tfid, tskid)))
             self->netKnown = true;
         else
             m_netKnown.insert(key(tfid, tskid));
@@ -618,6 +652,7 @@ TSummary TStore::summary(const QString &tfid, const QString &path)
 
 TRow *TStore::own(const QString &tfid, const QString &path)
 {
+    indexPaths();
     return m_byPath.value(tfid + u'/' + path);
 }
 
@@ -641,7 +676,7 @@ TRow &TStore::row(const QString &tfid, const QString &tskid)
     // A run writes a task's begin and end one after the other: the row of the last call is tried first.
     if (m_lastRow && m_lastRow->tskid == tskid && m_lastRow->tfid == tfid)
         return *m_lastRow;
-    if (TRow *r = m_rows.value(key(tfid, tskid)))
+    if (TRow *r = rowOf(key(tfid, tskid)))
         return *(m_lastRow = r);
     TRow r;
     r.tfid = tfid;
@@ -652,35 +687,64 @@ TRow &TStore::row(const QString &tfid, const QString &tskid)
 
 std::vector<TRow *> TStore::followers(const QString &tfid, const QString &tskid)
 {
-    const QString k = key(tfid, tskid);
-    const TRow *self = m_rows.value(k);
-    if (!netKnown(k, self)) {
+    if (TRow *self = find(tfid, tskid))
+        return followers(*self);
+    if (!netKnown(key(tfid, tskid), nullptr)) {
         const TRow &r = row(tfid, tskid);
         loadNet(tfid, tskid, r.path, r.hasChildren);
-        self = m_rows.value(k);
+        if (TRow *self = find(tfid, tskid))
+            return followers(*self);
     }
+    return {};
+}
+
+std::vector<TRow *> TStore::followers(TRow &self)
+{
+    if (!self.netKnown && (m_netKnown.isEmpty() || !m_netKnown.contains(key(self.tfid, self.tskid))))
+        loadNet(self.tfid, self.tskid, self.path, self.hasChildren);
     std::vector<TRow *> out;
-    if (!self || !self->stored || self->deleted)
+    if (!self.stored || self.deleted)
         return out; // a link counts while both its tasks live
-    for (const QString &f : m_followersOf.value(k))
-        if (TRow *r = m_rows.value(f); r && r->stored && !r->deleted)
+    eachFollower(self.id, [&](int f) {
+        if (TRow *r = m_nodes[size_t(f)].row; r && r->stored && !r->deleted)
             out.push_back(r);
-    std::sort(out.begin(), out.end(), lessByPath);
+    });
+    if (out.size() > 1)
+        std::sort(out.begin(), out.end(), lessByPath);
     return out;
 }
 
 std::vector<TRow *> TStore::predecessors(const QString &tfid, const QString &tskid)
 {
+    if (TRow *self = find(tfid, tskid))
+        return predecessors(*self);
     const QString k = key(tfid, tskid);
-    if (!netKnown(k, m_rows.value(k))) {
+    if (!netKnown(k, nullptr)) {
         const TRow &r = row(tfid, tskid);
         loadNet(tfid, tskid, r.path, r.hasChildren);
     }
     std::vector<TRow *> out;
-    for (const QString &p : m_predsOf.value(k))
-        if (TRow *r = m_rows.value(p); r && r->stored && !r->deleted)
+    if (const int self = findId(k); self >= 0)
+        eachPred(self, [&](int p) {
+            if (TRow *r = m_nodes[size_t(p)].row; r && r->stored && !r->deleted)
+                out.push_back(r);
+        });
+    if (out.size() > 1)
+        std::sort(out.begin(), out.end(), lessByPath);
+    return out;
+}
+
+std::vector<TRow *> TStore::predecessors(TRow &self)
+{
+    if (!self.netKnown && (m_netKnown.isEmpty() || !m_netKnown.contains(key(self.tfid, self.tskid))))
+        loadNet(self.tfid, self.tskid, self.path, self.hasChildren);
+    std::vector<TRow *> out;
+    eachPred(self.id, [&](int p) {
+        if (TRow *r = m_nodes[size_t(p)].row; r && r->stored && !r->deleted)
             out.push_back(r);
-    std::sort(out.begin(), out.end(), lessByPath);
+    });
+    if (out.size() > 1)
+        std::sort(out.begin(), out.end(), lessByPath);
     return out;
 }
 
@@ -735,6 +799,7 @@ struct StagedColumn {
     const char *name, *type;
     unsigned bit;
     std::function<QString(const TRow &)> value;
+    int date = -1; // a date or time column, appended in place
 };
 
 QString numberOrNull(const std::optional<double> &v) { return v ? SqlText::number(*v) : QStringLiteral("NULL"); }
@@ -744,7 +809,7 @@ const std::vector<StagedColumn> &stagedColumns()
     static const std::vector<StagedColumn> columns = [] {
         std::vector<StagedColumn> c;
         for (int i = 0; i < kDateColumns; ++i)
-            c.push_back({kDateNames[i], i % 2 ? "time" : "date", 1u << i, [i](const TRow &r) { return dateOrNull(r.dates[i]); }});
+            c.push_back({kDateNames[i], i % 2 ? "time" : "date", 1u << i, [i](const TRow &r) { return dateOrNull(r.dates[i]); }, i});
         c.push_back({"tskpduration", "double", cPDuration, [](const TRow &r) { return numberOrNull(r.pduration); }});
         c.push_back({"tskpdurunitsmul", "double", cPDuration, [](const TRow &r) { return numberOrNull(r.pmul); }});
         c.push_back({"tskpdurunitsid", "int", cPDuration,
@@ -782,6 +847,7 @@ bool TStore::flush(const QString &stamp, int uid)
     // Rows a roll-up changed, with the stamp (kind 1); rows only the network moved, by id alone (kind 0).
     std::vector<std::pair<int, TRow *>> rows;
     unsigned used = 0;
+    unsigned common[2] = {~0u, ~0u}; // columns every row of a kind changed
     for (TRow &owned : m_owned) {
         TRow *r = &owned;
         if (!r->dirty)
@@ -793,18 +859,21 @@ bool TStore::flush(const QString &stamp, int uid)
         else
             continue;
         used |= r->dirty;
+        common[rows.back().first] &= r->dirty;
     }
     bool wrote = false;
     if (!rows.empty()) {
         const std::vector<StagedColumn> &columns = stagedColumns();
-        QStringList defs, names, sets;
+        QStringList defs, names, sets[2];
         for (const StagedColumn &c : columns) {
             if (!(used & c.bit))
                 continue;
             defs << QLatin1String(c.name) + u' ' + QLatin1String(c.type);
             names << QLatin1String(c.name);
-            sets << sql(u"task_tasks.%1=if(%2.m & %3, %2.%1, task_tasks.%1)",
-                        {SqlText::raw(QLatin1String(c.name)), SqlText::raw(QLatin1String(kStage)), int(c.bit)});
+            // A column every row of the kind changed is set without the test of the mask.
+            for (int kind = 0; kind < 2; ++kind)
+                sets[kind] << sql(common[kind] & c.bit ? u"task_tasks.%1=%2.%1" : u"task_tasks.%1=if(%2.m & %3, %2.%1, task_tasks.%1)",
+                                  {SqlText::raw(QLatin1String(c.name)), SqlText::raw(QLatin1String(kStage)), int(c.bit)});
         }
         const QString stage = QLatin1String(kStage);
         // A few rows go a statement each; more through the staging table.
@@ -813,16 +882,22 @@ bool TStore::flush(const QString &stamp, int uid)
             m_db.ExecSQL(QStringLiteral("drop temporary table if exists ") + stage);
             ++m_statements;
         }
+        // The automatic alarms of the staged tasks are dropped through the staging table too: a, 2 for start and
+        // end, 1 for the end only.
+        const bool alarms = !few && !(m_alarmsBoth.isEmpty() && m_alarmsEnd.isEmpty());
+        const QString alarmColumn = alarms ? QStringLiteral("a, ") : QString();
+        QSet<QString> alarmsStaged;
         const bool made = !few && m_db.Exec(sql(u"create temporary table %1 (k int not null, tfid char(20) character set ascii "
                                         u"not null, tskid char(20) character set ascii not null, m int unsigned not "
-                                        u"null, %2, primary key (k, tfid, tskid)) engine=memory",
-                                        {SqlText::raw(stage), SqlText::raw(defs.join(u", "))}));
+                                        u"null, %3%2, primary key (k, tfid, tskid)) engine=memory",
+                                        {SqlText::raw(stage), SqlText::raw(defs.join(u", ")),
+                                         SqlText::raw(alarms ? QStringLiteral("a tinyint not null, ") : QString())}));
         m_statements += few ? 0 : 1;
         bool staged = made;
         bool kinds[2] = {false, false};
         // The statement's head once; each row's values appended to it in place.
-        const QString head = sql(u"insert into %1 (k, tfid, tskid, m, %2) values ",
-                                 {SqlText::raw(stage), SqlText::raw(names.join(u", "))});
+        const QString head = sql(u"insert into %1 (k, tfid, tskid, m, %3%2) values ",
+                                 {SqlText::raw(stage), SqlText::raw(names.join(u", ")), SqlText::raw(alarmColumn)});
         QString folder, quotedFolder; // rows of one folder come together: its id quoted once
         for (size_t i = 0; made && i < rows.size(); i += kBatch) {
             const size_t end = std::min(rows.size(), i + kBatch);
@@ -838,14 +913,25 @@ bool TStore::flush(const QString &stamp, int uid)
                 if (k > i)
                     statement += u',';
                 statement.append(u'(').append(QString::number(kind)).append(u',').append(quotedFolder).append(u',');
-                statement.append(SqlText::quoted(r->tskid)).append(u',').append(QString::number(r->dirty));
+                SqlText::appendQuoted(statement, r->tskid);
+                statement.append(u',').append(QString::number(r->dirty));
+                if (alarms) {
+                    const int a = m_alarmsBothSet.contains(r->tskid) ? 2 : m_alarmsEndSet.contains(r->tskid) ? 1 : 0;
+                    statement.append(u',').append(QChar(u'0' + a));
+                    if (a)
+                        alarmsStaged.insert(r->tskid);
+                }
                 for (const StagedColumn &c : columns)
                     if (used & c.bit) {
                         statement += u',';
-                        if (r->dirty & c.bit)
-                            statement += c.value(*r);
-                        else
+                        if (!(r->dirty & c.bit))
                             statement += QLatin1String("NULL");
+                        else if (c.date < 0)
+                            statement += c.value(*r);
+                        else if (r->dates[c.date].isEmpty())
+                            statement += QLatin1String("NULL");
+                        else
+                            SqlText::appendQuoted(statement, r->dates[c.date]);
                     }
                 statement += u')';
             }
@@ -853,8 +939,8 @@ bool TStore::flush(const QString &stamp, int uid)
             staged = m_db.Exec(statement) && staged;
         }
         if (staged) {
-            const QString set = sets.join(u", ");
             if (kinds[1]) {
+                const QString set = sets[1].join(u", ");
                 ++m_statements;
                 m_db.ExecSQL(sql(u"update task_tasks join %1 on %1.k=1 and task_tasks.objgr=%2 and task_tasks.tfid=%1.tfid "
                                  u"and task_tasks.tskid=%1.tskid and task_tasks.tskdeleted=0 set %3, "
@@ -862,6 +948,7 @@ bool TStore::flush(const QString &stamp, int uid)
                                  {SqlText::raw(stage), m_objgr, SqlText::raw(set), stamp, uid}));
             }
             if (kinds[0]) {
+                const QString set = sets[0].join(u", ");
                 ++m_statements;
                 // Where the rows cover most of folders read whole, those folders are walked in key order and
                 // each row finds its staged values: no search of the id index per row.
@@ -887,6 +974,21 @@ bool TStore::flush(const QString &stamp, int uid)
                                      {SqlText::raw(stage), SqlText::raw(set)}));
             }
             wrote = true;
+            if (alarms && !alarmsStaged.isEmpty()) {
+                m_statements += 2;
+                const auto drop = [&](int a, const char *events) {
+                    return m_db.Exec(sql(u"update %1 straight_join task_alarms on task_alarms.objgr=0 and "
+                                         u"task_alarms.tskid=%1.tskid set task_alarms.tadeleted=1 where %1.a=%2 and %3 and "
+                                         u"task_alarms.tadeleted=0",
+                                         {SqlText::raw(stage), a, SqlText::raw(QLatin1String(events))}));
+                };
+                // Start and end covers the end only of the same task.
+                if (drop(2, "(task_alarms.taevent=2 or task_alarms.taevent=1)") && drop(1, "task_alarms.taevent=2")) {
+                    const auto staged = [&](const QString &id) { return alarmsStaged.contains(id); };
+                    m_alarmsBoth.removeIf(staged);
+                    m_alarmsEnd.removeIf(staged);
+                }
+            }
         }
         if (made)
             m_db.ExecSQL(QStringLiteral("drop temporary table if exists ") + stage);

@@ -54,6 +54,7 @@ struct TRow {
     int prioritySort = -1;       // sort order of the priority entry; -1 none
     int hasChildren = 0;
     bool netKnown = false;       // its links are read
+    int id = -1;                 // the number of its key in the store that holds it
 
     unsigned dirty = 0;          // columns changed
     bool stamped = false;        // a roll-up changed it: the stamp and the user are written
@@ -138,6 +139,11 @@ public:
     // Undeleted followers in path order; predecessors (undeleted) in path order.
     std::vector<TRow *> followers(const QString &tfid, const QString &tskid);
     std::vector<TRow *> predecessors(const QString &tfid, const QString &tskid);
+    // The same of a row this store holds.
+    std::vector<TRow *> followers(TRow &self);
+    std::vector<TRow *> predecessors(TRow &self);
+    // The row of a task as read or written so far; nullptr when none.
+    TRow *find(const QString &tfid, const QString &tskid) const { return rowOf(key(tfid, tskid)); }
 
     // Live result entries of tasks: id -> share done.
     bool resultLive(const QString &id, std::optional<double> &k);
@@ -164,11 +170,43 @@ private:
         return k.append(tfid).append(u'/').append(tskid);
     }
     bool netKnown(const QString &k, const TRow *r) const { return (r && r->netKnown) || m_netKnown.contains(k); }
+    // Every key the store met (a row's, or a link's end) has a number: links are held by number, each task's
+    // in a list threaded through one vector, so that a large network makes no container per task.
+    struct TNode {
+        QString key;
+        TRow *row = nullptr;
+        int preds = -1, predsEnd = -1, followers = -1, followersEnd = -1; // first and last link entry
+    };
+    struct TLink {
+        int other, next;
+    };
+    int idOf(const QString &k);
+    // The number of tfid/tskid, the key made only when it is new.
+    template <class Id> int idOf(const QString &tfid, Id tskid);
+    int findId(const QString &k) const { return m_ids.value(k, -1); }
+    int idOfRow(const TRow *t) const { return t->id >= 0 ? t->id : findId(key(t->tfid, t->tskid)); }
+    TRow *rowOf(const QString &k) const
+    {
+        const int id = findId(k);
+        return id < 0 ? nullptr : m_nodes[size_t(id)].row;
+    }
+    template <class F> void eachPred(int id, F &&f) const
+    {
+        for (int l = m_nodes[size_t(id)].preds; l >= 0; l = m_links[size_t(l)].next)
+            f(m_links[size_t(l)].other);
+    }
+    template <class F> void eachFollower(int id, F &&f) const
+    {
+        for (int l = m_nodes[size_t(id)].followers; l >= 0; l = m_links[size_t(l)].next)
+            f(m_links[size_t(l)].other);
+    }
+    // Rows read since the last search by path go into m_byPath.
+    void indexPaths();
     QString columns() const;
     std::vector<TRow *> read(const QString &statement, bool links);
     TRow *insert(TRow row);
     QString types() const;
-    void addLink(const QString &follower, const QString &pred);
+    void addLink(int follower, int pred);
     // Links of four key columns (follower, predecessor).
     void readLinkKeys(const QString &statement);
     void readRowsByKey(const QHash<QString, QStringList> &idsByFolder);
@@ -179,15 +217,18 @@ private:
     DbSession &m_db;
     int m_objgr;
     bool m_withPriority;
-    QHash<QString, TRow *> m_rows;               // key -> row
+    QHash<QString, int> m_ids;                   // key -> number
+    std::vector<TNode> m_nodes;                  // by number
+    std::vector<TLink> m_links;
+    QString m_scratch;                           // a key looked up, not kept
     std::deque<TRow> m_owned;                    // in the order read; references stay put
     QHash<QString, TRow *> m_byPath;             // tfid/path -> the first undeleted row read there
+    size_t m_pathsIndexed = 0;                   // rows of m_owned in m_byPath
     QHash<QString, QMap<QString, TRow *>> m_byParent; // tfid/parent path -> path -> undeleted child
     QSet<QString> m_ownKnown, m_childrenKnown;   // tfid/path
     QSet<QString> m_netKnown;                    // keys without a row whose links are read
     QSet<QString> m_wholeFolders;                // folders whose rows and links are read whole
     QHash<QString, qsizetype> m_folderRows;      // live rows of each of them
-    QHash<QString, QStringList> m_predsOf, m_followersOf; // key -> keys
     bool m_resultsRead = false;
     QHash<QString, std::optional<double>> m_results;
     QHash<QString, int> m_prioritySorts;

@@ -76,6 +76,14 @@ Result walkHours(const TWorkCalendar &cal, TDateTime start, double hours, int di
 
 int wholeNumber(const QString &text, int from, int len)
 {
+    // Digits only, as a date column gives them, without the general conversion.
+    if (from + len <= text.size()) {
+        int v = 0, i = from;
+        for (; i < from + len && text[i] >= u'0' && text[i] <= u'9'; ++i)
+            v = v * 10 + (text[i].unicode() - u'0');
+        if (i == from + len)
+            return v;
+    }
     bool ok = false;
     const int v = QStringView(text).mid(from, len).toInt(&ok);
     if (!ok)

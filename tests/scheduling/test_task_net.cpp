@@ -288,6 +288,50 @@ TEST_F(TaskNetwork, ExecutionBeforeTodayKeepsItsStatus)
     EXPECT_EQ(liveAlarms(t, 2), 0);
 }
 
+// More moved tasks than go a statement each: the automatic alarms of the staged tasks are dropped through the
+// staging table, start and end or the end only, and those of a task left as it was by the other statements.
+TEST_F(TaskNetwork, AlarmsOfManyMovedTasks)
+{
+    struct Case {
+        const char *name;
+        bool fromBegin;
+        TDateTime date;
+        const char *head;            // the first task's columns
+        const char *headDates;       // its dates after the run
+        int headStart, headEnd;      // its live start and end alarms after the run
+    };
+    const Case cases[] = {
+        // From the end it already has: the first task keeps its row, and its end alarm goes.
+        {"from the end", false, day(3, 11), "tskpdateb='2030-03-01', tskpdatee='2030-03-11'", "2030-03-01..2030-03-11", 1, 0},
+        // From a begin before today to an end after it: the end alarm goes with the staged row.
+        {"from the begin", true, day(3, 4), "tskpduration=24", "2030-03-04..2030-03-06", 1, 0},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        const QString path = QString("%1.").arg(++n * 20, 5, 10, QChar('0'));
+        const QString head = add(*db, kF1, path, c.head);
+        alarm(head, 1);
+        alarm(head, 2);
+        QStringList chain{head};
+        for (int i = 1; i <= 10; ++i) {
+            chain << add(*db, kF1, QString("%1.").arg(n * 20 + i, 5, 10, QChar('0')), "tskpduration=8");
+            link(*db, kF1, chain[i], kF1, chain[i - 1]);
+            for (int event = 0; event <= 2; ++event)
+                alarm(chain[i], event);
+        }
+        TaskNet::TRun run(*db, s, *calendars, day(3, 6));
+        run.recalcTskNet(task(kF1, head, path, c.fromBegin ? 24 : 8), c.fromBegin, c.date);
+        EXPECT_EQ(dates(head), c.headDates) << c.name;
+        EXPECT_EQ(liveAlarms(head, 1), c.headStart) << c.name;
+        EXPECT_EQ(liveAlarms(head, 2), c.headEnd) << c.name;
+        for (int i = 1; i <= 10; ++i) {
+            EXPECT_EQ(get(*db, chain[i], "tskstatusid"), kAutoBegin) << c.name << i;
+            EXPECT_EQ(liveAlarms(chain[i], 1) + liveAlarms(chain[i], 2), 0) << c.name << i;
+            EXPECT_EQ(liveAlarms(chain[i], 0), 1) << c.name << i;
+        }
+    }
+}
+
 TEST_F(TaskNetwork, CyclesEndTheirBranch)
 {
     // A before B before A.
@@ -311,6 +355,32 @@ TEST_F(TaskNetwork, CyclesEndTheirBranch)
     EXPECT_EQ(dates(c), "2030-03-04..2030-03-05");
     EXPECT_EQ(dates(p), "2030-03-04..2030-03-05");
     EXPECT_EQ(run2.report().cycle, QStringList({kF1 + "/" + p, kF1 + "/" + c, kF1 + "/" + p}));
+}
+
+// A cycle met partway down a chain long enough to be read from whole folders, whose first links are then read a
+// second time: the cycle is reported from its first task, and each link counts once, so a run bound to exactly
+// the visits of its tasks is not cut short.
+TEST_F(TaskNetwork, CycleMetPartwayDownALongChain)
+{
+    QStringList chain;
+    for (int i = 1; i <= 20; ++i) {
+        chain << add(*db, kF1, QString("%1.").arg(i, 5, 10, QChar('0')), "tskpduration=8");
+        if (i > 1)
+            link(*db, kF1, chain[i - 1], kF1, chain[i - 2]);
+    }
+    const QString a = add(*db, kF2, "00001.", "tskpduration=16", "A");
+    const QString b = add(*db, kF1, "00021.", "tskpduration=8, tskpdateb='2030-01-07', tskpdatee='2030-01-07'", "B");
+    link(*db, kF2, a, kF1, chain[19]);
+    link(*db, kF1, b, kF2, a);
+    link(*db, kF2, a, kF1, b);
+    TaskNet::TRun run(*db, s, *calendars, day(1, 1));
+    run.maxVisits = 22;
+    EXPECT_TRUE(run.recalcTskNet(task(kF1, chain[0], "00001.", 8), true, day(3, 4)));
+    EXPECT_FALSE(run.report().cutShort);
+    EXPECT_EQ(run.report().cycle, QStringList({kF2 + "/" + a, kF1 + "/" + b, kF2 + "/" + a}));
+    EXPECT_EQ(dates(chain[19]), "2030-03-29..2030-03-29");
+    EXPECT_EQ(dates(a), "2030-04-01..2030-04-02"); // Monday and Tuesday in its own folder's calendar
+    EXPECT_EQ(dates(b), "2030-04-03..2030-04-03");
 }
 
 TEST_F(TaskNetwork, NoCountedEndAndNoWorkingDay)
