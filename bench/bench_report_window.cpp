@@ -1,8 +1,8 @@
 // Report window and reports menu figures, offscreen: a 15 MB report generated from its template (read, expanded
-// with a field tag on every line, written in Windows-1251) and loaded into the report window's web view; the
-// reports menu of a group with 1,000 templates in ten sub-folders and a 5,000-line usage file, built as the
-// module switch builds it, and one counted use (the usage file read, sorted and written, the most-used menu
-// built again).
+// with a field tag on every line, written in Windows-1251, linking the shipped style sheet) and loaded into the
+// report window's web view; the reports menu of a group with 1,000 templates in ten sub-folders and a
+// 5,000-line usage file, built as the module switch builds it, and one counted use (the usage file read, sorted
+// and written, the most-used menu built again).
 #include "BenchWindow.h"
 #include "BenchSchema.h"
 #include "DbSession.h"
@@ -86,8 +86,11 @@ bool setUp()
                      QStringLiteral("%1. Folder %1/%2. Report %3.html").arg(n % 10).arg(n % 7).arg(n);
     if (!Win1251::writeLines(ProgramDir::file(QStringLiteral("vantrel_0.trl")), usage))
         return false;
-    // The template of a 15 MB report: 150,000 table rows, each with a field tag.
-    QStringList lines{QStringLiteral("<html><head><meta charset=windows-1251></head><body><table>")};
+    // The template of a 15 MB report: 150,000 table rows, each with a field tag, under the shipped style sheet
+    // as the shipped templates link it (its cell rules make the page's layout dearer).
+    QStringList lines{QStringLiteral("<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; "
+                                     "charset=windows-1251\"><link rel=\"stylesheet\" type=\"text/css\" "
+                                     "href=\"[CSS_FILE]\"></head><body><table class=\"objects\">")};
     for (int n = 0; n < 150000; ++n)
         lines << QStringLiteral("<tr><td>%1</td><td>[VANTREL_FOLDERS_CURRENT_NAME]</td><td>строка отчета</td>"
                                 "<td>some more text of the row</td></tr>")
@@ -136,6 +139,7 @@ void BM_Generate15MBReport(benchmark::State &state)
     }
     TReportEngine e(*g_w->Session);
     e.Env.imageBase = ProgramDir::file(QStringLiteral("images/"));
+    e.Env.cssFile = QStringLiteral(VANTREL_BIN_DIR "/repstylus/st.css");
     TReportCapture c;
     c.tfName = QStringLiteral("Folder & name");
     ReportGenerate::TResult r;
