@@ -343,8 +343,10 @@ public:
             return false;
         // Refused without the RELOAD right, on a network server only, which the end of this process leaves running.
         m_c.exec(QStringLiteral("FLUSH TABLES ") + stages.join(u','));
+        StartTimes::mark("swap flushed");
         if (!m_c.exec(QStringLiteral("RENAME TABLE ") + pairs.join(u',')))
             return false;
+        StartTimes::mark("swap renamed");
         m_staged.clear();
         m_c.exec(QStringLiteral("DROP TABLE IF EXISTS ") + olds.join(u','));
         return true;
@@ -1303,6 +1305,81 @@ LoadEnd loadMember(Connection &c, Stager &stager, const QString &folder, const Q
     return LoadEnd::Loaded;
 }
 
+// The checks of a member as read that come before its rows: false with the fault.
+bool memberReadable(const QString &t, const MemberText &text, Result &failure)
+{
+    const QString member = DbArchive::memberName(t);
+    if (!text.read)
+        failure = fault(Error::MissingMember, member, text.error);
+    else if (!text.split)
+        failure = fault(Error::BadStatement, member, QString(), 1);
+    else if (text.rows > 0 && qint64(text.statements.size()) != text.rows)
+        failure = fault(Error::Truncated, member,
+                        QString::number(text.statements.size()) + QStringLiteral(" of ") + QString::number(text.rows));
+    else
+        return true;
+    return false;
+}
+
+// A readable member into the staging copy of its table over c: a large member of one column list by one load
+// from the file folder (when there is one), else, or at a second column list, row statement by row statement.
+// rows is told the rows sent at every kFetchRows (its false stops the run); done: the rows staged.
+Result stageMember(Connection &c, Stager &stager, const QString &folder, const QString &t, const MemberText &text,
+                   const std::function<bool(qint64)> &rows, qint64 &done)
+{
+    const QString member = DbArchive::memberName(t);
+    const qint64 n = text.rows;
+    done = 0;
+    QSet<QString> known;
+    if (!stager.columns(t, known))
+        return fault(Error::Server, t, stager.error());
+    bool loaded = false;
+    if (!folder.isEmpty() && Stager::worthStripping(n)) {
+        Result failure;
+        switch (loadMember(c, stager, folder, t, text, known, rows, failure)) {
+        case LoadEnd::Loaded:
+            loaded = true;
+            done = n;
+            break;
+        case LoadEnd::ColumnsChanged:
+            if (!stager.unlock())
+                return fault(Error::Server, t, stager.error());
+            break;
+        case LoadEnd::Failed:
+            return failure;
+        }
+    }
+    if (!loaded && !stager.prepare(t, true, n))
+        return fault(Error::Server, t, stager.error());
+    DbArchive::RowParser parser(t, known);
+    DbArchive::RowValues row;
+    for (size_t k = 0; !loaded && k < text.statements.size(); ++k) {
+        const DbArchive::Statement &st = text.statements[k];
+        row.clear();
+        if (parser.parse(st.text, row) != DbArchive::RowError::None)
+            return fault(Error::BadStatement, member, QString(), st.line);
+        if (parser.columnsChanged() || done == 0) {
+            if (!stager.flush() || !stager.beginValues(t, parser.columns()))
+                return fault(Error::Server, t, stager.error());
+        }
+        if (!stager.addValues(row))
+            return fault(Error::Server, t, stager.error());
+        if (++done % kFetchRows == 0 && rows && !rows(done))
+            return fault(Error::Stopped, t);
+    }
+    if (!stager.finish(t))
+        return fault(Error::Server, t, stager.error());
+    return Result();
+}
+
+// The CPU time of the calling thread, in seconds.
+double threadCpu()
+{
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 // A trace line "import <table> <what>" when VANTREL_TRACE is set.
 void traceTable(const QString &t, const char *what)
 {
@@ -1346,14 +1423,14 @@ public:
         m_untaken.clear();
     }
 
-    // The member of table i as read, when it is not loaded here; else, once its row count is known, rowCount
-    // is told it, rows every kFetchRows rows sent, and the load's end: its fault, or a member handed over
-    // after all (the column list changed), or a staging copy that is the caller's from here on (loaded).
-    Result follow(int i, MemberText &text, bool &loaded, const std::function<void(qint64)> &rowCount,
+    // The member of table i as read, when it is not staged here (it cannot be read, or no connection
+    // opened); else, once its row count is known, rowCount is told it, rows every kFetchRows rows sent, and the
+    // staging's end: its fault, or a staging copy of done rows that is the caller's from here on (staged).
+    Result follow(int i, MemberText &text, bool &staged, qint64 &done, const std::function<void(qint64)> &rowCount,
                   const std::function<void(qint64)> &rows)
     {
         Slot &s = m_slots[size_t(i)];
-        loaded = false;
+        staged = false;
         std::unique_lock<std::mutex> l(m_mutex);
         m_cv.wait(l, [&] { return s.announced || s.finished; });
         if (s.announced) {
@@ -1374,9 +1451,10 @@ public:
                     break;
             }
         }
-        if (s.loaded) {
+        if (s.staged) {
             m_untaken.removeAll(DbArchive::tables()[i]);
-            loaded = true;
+            staged = true;
+            done = s.done;
             return s.result;
         }
         text = std::move(s.text);
@@ -1385,9 +1463,9 @@ public:
 
 private:
     struct Slot {
-        bool announced = false; // loading here, rows known
+        bool announced = false; // staging here, rows known
         bool finished = false;
-        bool loaded = false;
+        bool staged = false;
         qint64 rows = 0, done = 0;
         Result result;
         MemberText text;
@@ -1413,13 +1491,12 @@ private:
             else
                 text.error = zip.errorString();
             traceTable(t, "read");
-            const bool large = text.read && text.split && Stager::worthStripping(text.rows) &&
-                               qint64(text.statements.size()) == text.rows;
-            if (large && !tried) {
+            Result failure;
+            if (memberReadable(t, text, failure) && !tried) {
                 tried = true;
                 c.open(m_target.params(), true);
             }
-            if (!large || !c.isOpen()) {
+            if (!failure.ok() || !c.isOpen()) {
                 publish(s, [&] { s.text = std::move(text); });
                 continue;
             }
@@ -1429,35 +1506,43 @@ private:
                 s.finished = false;
             });
             Result r;
-            LoadEnd end = LoadEnd::Failed;
+            bool staged = false;
+            double laneCpu = 0;
+            const bool timed = StartTimes::enabled();
+            if (timed)
+                c.call([&] { laneCpu = threadCpu(); });
+            const double ownCpu = timed ? threadCpu() : 0;
+            qint64 done = 0;
             {
                 Stager stager(c);
-                QSet<QString> known;
-                const auto rows = [&](qint64 done) {
-                    publish(s, [&] { s.done = done; });
+                const auto rows = [&](qint64 sent) {
+                    publish(s, [&] { s.done = sent; });
                     return !stopped();
                 };
-                if (!stager.columns(t, known))
-                    r = fault(Error::Server, t, stager.error());
-                else
-                    end = loadMember(c, stager, m_folder, t, text, known, rows, r);
-                if (end == LoadEnd::Loaded && !stager.finish(t)) {
-                    r = fault(Error::Server, t, stager.error());
-                    end = LoadEnd::Failed;
-                }
-                if (end == LoadEnd::Loaded) {
+                r = stageMember(c, stager, m_folder, t, text, rows, done);
+                // Written out here, so that the flush before the swap finds little to write.
+                if (r.ok() && !c.exec(QStringLiteral("FLUSH TABLES ") + ident(stageName(t))))
+                    r = fault(Error::Server, t, c.lastError());
+                if (r.ok()) {
                     stager.release(t);
+                    staged = true;
                     std::lock_guard<std::mutex> l(m_mutex);
                     m_untaken << t;
                 }
-            } // a staging copy not loaded is dropped here, before the end is told
-            traceTable(t, end == LoadEnd::Loaded ? "loaded" : "not loaded");
+            } // a staging copy not staged whole is dropped here, before the end is told
+            text = MemberText();
+            if (timed) {
+                double after = 0;
+                c.call([&] { after = threadCpu(); });
+                const QByteArray cpu = " cpu parse " + QByteArray::number(threadCpu() - ownCpu, 'f', 2) + " server " +
+                                       QByteArray::number(after - laneCpu, 'f', 2);
+                traceTable(t, ((staged ? "staged" : "not staged") + cpu).constData());
+            }
             publish(s, [&] {
                 s.finished = true;
                 s.result = r;
-                s.loaded = end == LoadEnd::Loaded;
-                if (end == LoadEnd::ColumnsChanged)
-                    s.text = std::move(text);
+                s.staged = staged;
+                s.done = done;
             });
         }
     }
@@ -1517,11 +1602,12 @@ Result importArchive(Connection &target, const QString &path,
         return fault(Error::Refused);
     if (progress.total)
         progress.total(header.recordCount);
+    traceTable(QString(), "begun");
     const QStringList &tables = DbArchive::tables();
     Stager stager(target);
     const QString loadFolder = PipeLoad::folderOf(target);
-    // Into an embedded server the members are read and the large ones loaded side by side; otherwise the
-    // members are read ahead in order on one thread, and only this thread reads the archive from here on.
+    // Into an embedded server the members are read and staged side by side; otherwise they are read ahead in
+    // order on one thread and staged here, and only that thread reads the archive from here on.
     const int lanes = loadFolder.isEmpty() ? 0
                       : g_importLanes >= 0 ? g_importLanes
                                            : std::clamp(int(std::thread::hardware_concurrency()) / 2, 1, 5);
@@ -1539,7 +1625,6 @@ Result importArchive(Connection &target, const QString &path,
     for (int i = 0; i < tables.size(); ++i) {
         const Result unpacked = tableStep(progress, i, [&]() -> Result {
             const QString &t = tables[i];
-            const QString member = DbArchive::memberName(t);
             const auto rowsSent = [&](qint64 done) {
                 if (progress.rows)
                     progress.rows(i, done);
@@ -1557,84 +1642,37 @@ Result importArchive(Connection &target, const QString &path,
             if (progress.packing)
                 progress.packing(i);
             MemberText text;
-            // A member loaded beside this thread: its row count told once known, its rows as they go in.
-            bool started = false;
-            qint64 n = 0;
             if (side) {
-                bool loaded = false;
+                // A member staged beside this thread: its row count told once known, its rows as they go in.
+                bool taken = false;
+                qint64 done = 0;
                 const Result r = side->follow(
-                    i, text, loaded,
-                    [&](qint64 rows) {
-                        started = true;
-                        n = rows;
+                    i, text, taken, done,
+                    [&](qint64 n) {
                         if (progress.tableStart)
                             progress.tableStart(i, n);
                     },
                     rowsSent);
                 if (!r.ok())
                     return r;
-                if (loaded) {
+                if (taken) {
                     stager.adopt(t);
-                    return staged(n);
+                    traceTable(t, "taken");
+                    return staged(done);
                 }
             } else {
                 text = queue->take();
             }
-            if (!started) {
-                if (!text.read)
-                    return fault(Error::MissingMember, member, text.error);
-                if (!text.split)
-                    return fault(Error::BadStatement, member, QString(), 1);
-                n = text.rows;
-                if (progress.tableStart)
-                    progress.tableStart(i, n);
-                if (n > 0 && qint64(text.statements.size()) != n)
-                    return fault(Error::Truncated, member,
-                                 QString::number(text.statements.size()) + QStringLiteral(" of ") + QString::number(n));
-            }
-            QSet<QString> known;
-            if (!stager.columns(t, known))
-                return fault(Error::Server, t, stager.error());
+            if (progress.tableStart && text.read && text.split)
+                progress.tableStart(i, text.rows);
+            Result failure;
+            if (!memberReadable(t, text, failure))
+                return failure;
             qint64 done = 0;
-            // A large member of one column list goes in by one statement (unless that was tried beside); at a
-            // second column list the table starts again row statement by row statement.
-            bool loaded = false;
-            if (!started && !loadFolder.isEmpty() && Stager::worthStripping(n)) {
-                Result failure;
-                switch (loadMember(target, stager, loadFolder, t, text, known, rowsSent, failure)) {
-                case LoadEnd::Loaded:
-                    loaded = true;
-                    done = n;
-                    break;
-                case LoadEnd::ColumnsChanged:
-                    if (!stager.unlock())
-                        return fault(Error::Server, t, stager.error());
-                    break;
-                case LoadEnd::Failed:
-                    return failure;
-                }
-            }
-            if (!loaded && !stager.prepare(t, true, n))
-                return fault(Error::Server, t, stager.error());
-            DbArchive::RowParser parser(t, known);
-            DbArchive::RowValues row;
-            for (size_t k = 0; !loaded && k < text.statements.size(); ++k) {
-                const DbArchive::Statement &st = text.statements[k];
-                row.clear();
-                if (parser.parse(st.text, row) != DbArchive::RowError::None)
-                    return fault(Error::BadStatement, member, QString(), st.line);
-                if (parser.columnsChanged() || done == 0) {
-                    if (!stager.flush() || !stager.beginValues(t, parser.columns()))
-                        return fault(Error::Server, t, stager.error());
-                }
-                if (!stager.addValues(row))
-                    return fault(Error::Server, t, stager.error());
-                if (++done % kFetchRows == 0 && progress.rows)
-                    progress.rows(i, done);
-            }
+            if (Result r = stageMember(target, stager, loadFolder, t, text, rowsSent, done); !r.ok())
+                return r;
             text = MemberText();
-            if (!stager.finish(t))
-                return fault(Error::Server, t, stager.error());
+            traceTable(t, "staged here");
             return staged(done);
         });
         if (!unpacked.ok())
@@ -1642,7 +1680,10 @@ Result importArchive(Connection &target, const QString &path,
     }
     // The side connections go before the swap.
     side.reset();
-    return swapStaged(stager, records, progress, fail);
+    traceTable(QString(), "swap begun");
+    const Result swapped = swapStaged(stager, records, progress, fail);
+    traceTable(QString(), "swapped");
+    return swapped;
 }
 
 void setImportLanes(int lanes) { g_importLanes = lanes; }
