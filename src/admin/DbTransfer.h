@@ -117,7 +117,9 @@ bool readHeader(const QString &path, DbArchive::Header &header);
 
 // Replaces the fourteen tables of target by the archive's members. accept, when given, decides on the
 // header before anything is read further (false: Refused). Every member is checked statement by statement
-// while it is staged; any fault leaves every table as it was.
+// while it is staged; any fault leaves every table as it was. Into an embedded server the members are staged
+// side by side over connections of their own (setImportLanes); progress, step and fail are still called on
+// the calling thread, table after table in order.
 Result importArchive(Connection &target, const QString &path,
                      const std::function<bool(const DbArchive::Header &)> &accept, const Progress &progress = {},
                      const FailHook &fail = {});
