@@ -1396,8 +1396,10 @@ int g_importLanes = -1;
 // progress itself. A staging copy loaded here is the import's once taken, dropped here otherwise.
 class SideLoads {
 public:
-    SideLoads(Connection &target, const QString &path, const QString &folder, int threads)
-        : m_target(target), m_path(path), m_folder(folder), m_slots(size_t(DbArchive::tables().size()))
+    // order: the tables in the order they are taken up.
+    SideLoads(Connection &target, const QString &path, const QString &folder, std::vector<int> order, int threads)
+        : m_target(target), m_path(path), m_folder(folder), m_order(std::move(order)),
+          m_slots(size_t(DbArchive::tables().size()))
     {
         for (int k = 0; k < threads; ++k)
             m_threads.emplace_back([this] { run(); });
@@ -1479,9 +1481,10 @@ private:
         bool tried = false;
         const QStringList &tables = DbArchive::tables();
         for (;;) {
-            const int i = m_next.fetch_add(1);
-            if (i >= tables.size() || stopped())
+            const size_t next = size_t(m_next.fetch_add(1));
+            if (next >= m_order.size() || stopped())
                 return;
+            const int i = m_order[next];
             const QString &t = tables[i];
             Slot &s = m_slots[size_t(i)];
             traceTable(t, "read begun");
@@ -1520,6 +1523,7 @@ private:
                     return !stopped();
                 };
                 r = stageMember(c, stager, m_folder, t, text, rows, done);
+                traceTable(t, "filled");
                 // Written out here, so that the flush before the swap finds little to write.
                 if (r.ok() && !c.exec(QStringLiteral("FLUSH TABLES ") + ident(stageName(t))))
                     r = fault(Error::Server, t, c.lastError());
@@ -1564,6 +1568,7 @@ private:
 
     Connection &m_target;
     const QString m_path, m_folder;
+    const std::vector<int> m_order;
     std::mutex m_mutex;
     std::condition_variable m_cv;
     std::vector<Slot> m_slots;
@@ -1607,14 +1612,24 @@ Result importArchive(Connection &target, const QString &path,
     Stager stager(target);
     const QString loadFolder = PipeLoad::folderOf(target);
     // Into an embedded server the members are read and staged side by side; otherwise they are read ahead in
-    // order on one thread and staged here, and only that thread reads the archive from here on.
+    // order on one thread and staged here, and only that thread reads the archive from here on. Three side
+    // connections were seen as quick as four (the largest member's load is the longest), with less work lost to
+    // their contention in the server.
     const int lanes = loadFolder.isEmpty() ? 0
                       : g_importLanes >= 0 ? g_importLanes
-                                           : std::clamp(int(std::thread::hardware_concurrency()) / 2, 1, 5);
+                                           : std::clamp(int(std::thread::hardware_concurrency()) / 2, 1, 3);
     std::unique_ptr<MemberQueue> queue;
     std::unique_ptr<SideLoads> side;
     if (lanes > 0) {
-        side = std::make_unique<SideLoads>(target, path, loadFolder, lanes);
+        // The largest members first, so that the longest load starts at once and the others share the rest.
+        std::vector<int> order(size_t(tables.size()));
+        std::vector<qint64> sizes;
+        for (int i = 0; i < tables.size(); ++i) {
+            order[size_t(i)] = i;
+            sizes.push_back(zip.size(DbArchive::memberName(tables[i])));
+        }
+        std::stable_sort(order.begin(), order.end(), [&](int x, int y) { return sizes[size_t(x)] > sizes[size_t(y)]; });
+        side = std::make_unique<SideLoads>(target, path, loadFolder, std::move(order), lanes);
     } else {
         QStringList members;
         for (const QString &t : tables)

@@ -125,8 +125,8 @@ Result importArchive(Connection &target, const QString &path,
                      const FailHook &fail = {});
 
 // How many members an import into an embedded server reads and loads side by side, each large one over a
-// connection of its own; 0: one after another over the target's connection; below 0 (the default): by the
-// machine's processors. For tests and benches.
+// connection of its own; 0: one after another over the target's connection; below 0 (the default): up to
+// three, as the machine's processors allow. For tests and benches.
 void setImportLanes(int lanes);
 
 // Replaces the fourteen tables of target by the rows of source. Refused when both are one database.
