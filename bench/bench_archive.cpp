@@ -192,6 +192,7 @@ void BM_ImportArchive(benchmark::State &state)
     }
     DbTransfer::Connection c;
     c.open(embedded("bench_archive_dst"));
+    DbTransfer::setImportLanes(int(state.range(0)));
     double peak = 0, seconds = 0, cpu = 0;
     for (auto _ : state) {
         resetPeak();
@@ -207,8 +208,10 @@ void BM_ImportArchive(benchmark::State &state)
     state.counters["of_aim_10s"] = seconds / double(state.iterations()) / kAimSeconds;
     state.counters["process_cpu_s"] = cpu / double(state.iterations());
     state.counters["peak_rss_MB"] = peak;
+    DbTransfer::setImportLanes(-1);
 }
-BENCHMARK(BM_ImportArchive)->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(3);
+// The argument: the members loaded side by side (0: one after another, -1: as the machine's processors allow).
+BENCHMARK(BM_ImportArchive)->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(3)->Arg(-1)->Arg(0);
 
 // The anchor of a copy: each table emptied and refilled from the source's by one statement on the server.
 bool copyAnchor(DbTransfer::Connection &target, const QString &sourceDb)

@@ -14,6 +14,10 @@
 struct st_mysql;
 typedef struct st_mysql MYSQL;
 
+namespace DbThread {
+class Lane;
+}
+
 namespace DbTransfer {
 
 struct Params {
@@ -21,17 +25,23 @@ struct Params {
     unsigned port = 0; // 0: the default port of network connections
 };
 
-// One private connection; its statements are never traced. All calls run on the database thread.
+// One private connection; its statements are never traced. All calls run on the database thread, or on a
+// thread of the connection's own when it was opened with one.
 class Connection {
 public:
-    Connection() = default;
+    Connection();
     ~Connection();
     Connection(const Connection &) = delete;
     Connection &operator=(const Connection &) = delete;
 
-    // Connects and, when the database is not empty, selects it.
-    bool open(const Params &p);
+    // Connects and, when the database is not empty, selects it. ownThread: for work beside the database
+    // thread's, the connection's calls run on a database thread of its own.
+    bool open(const Params &p, bool ownThread = false);
     void close();
+    // Runs fn where the connection's calls run and waits; post queues it there and returns at once.
+    void call(const std::function<void()> &fn);
+    void post(std::function<void()> fn);
+    bool onThread() const;
     bool isOpen() const { return m_h != nullptr; }
     MYSQL *handle() const { return m_h; }
     const Params &params() const { return m_params; }
@@ -50,6 +60,7 @@ private:
     MYSQL *m_h = nullptr;
     Params m_params;
     QString m_error;
+    std::unique_ptr<DbThread::Lane> m_lane;
 };
 
 // What the window shows while a run works. Every function may be left empty.
@@ -106,10 +117,17 @@ bool readHeader(const QString &path, DbArchive::Header &header);
 
 // Replaces the fourteen tables of target by the archive's members. accept, when given, decides on the
 // header before anything is read further (false: Refused). Every member is checked statement by statement
-// while it is staged; any fault leaves every table as it was.
+// while it is staged; any fault leaves every table as it was. Into an embedded server the members are staged
+// side by side over connections of their own (setImportLanes); progress, step and fail are still called on
+// the calling thread, table after table in order.
 Result importArchive(Connection &target, const QString &path,
                      const std::function<bool(const DbArchive::Header &)> &accept, const Progress &progress = {},
                      const FailHook &fail = {});
+
+// How many members an import into an embedded server reads and loads side by side, each large one over a
+// connection of its own; 0: one after another over the target's connection; below 0 (the default): up to
+// three, as the machine's processors allow. For tests and benches.
+void setImportLanes(int lanes);
 
 // Replaces the fourteen tables of target by the rows of source. Refused when both are one database.
 Result copyDatabase(Connection &source, Connection &target, const Progress &progress = {},

@@ -6,8 +6,10 @@
 #include <deque>
 #include <exception>
 #include <mutex>
+#include <mysql.h>
 #include <thread>
 
+namespace DbThread {
 namespace {
 
 // How long each side keeps looking before it sleeps: a statement that answers within this time is taken
@@ -51,6 +53,9 @@ struct Job {
 
 class Worker {
 public:
+    // A lane's thread is the client library's for its whole run.
+    explicit Worker(bool ownsLibraryThread = false) : m_library(ownsLibraryThread) {}
+
     void call(const std::function<void()> &fn)
     {
         Job job;
@@ -135,6 +140,8 @@ private:
 
     void run()
     {
+        if (m_library)
+            mysql_thread_init();
         while (Job *job = next()) {
             if (job->owned) {
                 try {
@@ -160,6 +167,8 @@ private:
             if (sleeps)
                 m_doneCv.notify_all();
         }
+        if (m_library)
+            mysql_thread_end();
     }
 
     std::mutex m_mutex;
@@ -171,6 +180,7 @@ private:
     std::atomic<std::thread::id> m_id;
     bool m_stopping = false;
     bool m_workerSleeps = false;
+    const bool m_library;
 };
 
 Worker &worker()
@@ -180,8 +190,6 @@ Worker &worker()
 }
 
 } // namespace
-
-namespace DbThread {
 
 void call(const std::function<void()> &fn)
 {
@@ -203,5 +211,30 @@ void post(std::function<void()> fn)
 
 void stop() { worker().stop(); }
 bool onDbThread() { return worker().onThread(); }
+
+struct Lane::Impl {
+    Worker worker{true};
+};
+
+Lane::Lane() : d(std::make_unique<Impl>()) {}
+Lane::~Lane() { d->worker.stop(); }
+
+void Lane::call(const std::function<void()> &fn)
+{
+    if (d->worker.onThread())
+        fn();
+    else
+        d->worker.call(fn);
+}
+
+void Lane::post(std::function<void()> fn)
+{
+    if (d->worker.onThread())
+        fn();
+    else
+        d->worker.post(std::move(fn));
+}
+
+bool Lane::onThread() const { return d->worker.onThread(); }
 
 } // namespace DbThread

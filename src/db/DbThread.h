@@ -2,6 +2,7 @@
 // Every call into the MariaDB client library runs on this one thread; the caller waits for the answer.
 // (The embedded server reads the caller's stack bounds at every statement, which is slow on the main thread.)
 #include <functional>
+#include <memory>
 
 namespace DbThread {
 
@@ -14,5 +15,22 @@ void post(std::function<void()> fn);
 // starts on it; its owner ends that use before stopping the thread.
 void stop();
 bool onDbThread();
+
+// A database thread of one connection's own, for work that runs beside the database thread: the same call
+// and post, on a thread that calls mysql_thread_init when it starts and mysql_thread_end when the lane goes.
+class Lane {
+public:
+    Lane();
+    ~Lane();
+    Lane(const Lane &) = delete;
+    Lane &operator=(const Lane &) = delete;
+    void call(const std::function<void()> &fn);
+    void post(std::function<void()> fn);
+    bool onThread() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
 
 } // namespace DbThread

@@ -79,6 +79,18 @@ bool ZipArchive::contains(const QString &member) const
     return m_zip && zip_name_locate(m_zip, member.toUtf8().constData(), ZIP_FL_ENC_GUESS) >= 0;
 }
 
+qint64 ZipArchive::size(const QString &member) const
+{
+    if (!m_zip)
+        return -1;
+    const zip_int64_t idx = zip_name_locate(m_zip, member.toUtf8().constData(), ZIP_FL_ENC_GUESS);
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (idx < 0 || zip_stat_index(m_zip, static_cast<zip_uint64_t>(idx), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
+        return -1;
+    return qint64(st.size);
+}
+
 bool ZipArchive::read(const QString &member, QByteArray &out, qint64 maxBytes) const
 {
     out.clear();

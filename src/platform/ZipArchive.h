@@ -33,6 +33,8 @@ public:
     bool contains(const QString &member) const;
     // The whole member; false when it is missing, unreadable or larger than maxBytes.
     bool read(const QString &member, QByteArray &out, qint64 maxBytes = qint64(512) * 1024 * 1024) const;
+    // The member's unpacked size as the archive states it; -1 when it is missing or states none.
+    qint64 size(const QString &member) const;
     // Adds the member, replacing one of the same name; refused for unsafe names.
     bool add(const QString &member, const QByteArray &data);
     // Adds the member from a file, read when the archive is closed (so the file must stay until then).

@@ -884,3 +884,134 @@ TEST_F(ArchiveTest, ALargeMemberThatFailsOrChangesItsColumnsPartway)
         EXPECT_TRUE(QDir(folder).entryList(QDir::System | QDir::Files).isEmpty()) << c.name;
     }
 }
+
+namespace {
+
+// Rows enough to make alarms, attributes and notes large members, loaded side by side.
+void addManyRows(Connection &c, int rows)
+{
+    QStringList alarms, attributes, notes;
+    auto flush = [&](QStringList &tuples, const char *head) {
+        if (!tuples.isEmpty()) {
+            ASSERT_TRUE(c.exec(QString::fromLatin1(head) + tuples.join(u','))) << c.lastError().toStdString();
+        }
+        tuples.clear();
+    };
+    for (int i = 0; i < rows; ++i) {
+        const QString id = QString::number(i).rightJustified(20, u'0');
+        alarms << "(0,'" + id + "',0,0,1,'alarm " + QString::number(i) + "')";
+        attributes << "(0,'" + id + "',1,'" + id + "','value\\t" + QString::number(i) + "')";
+        notes << "(0,'" + id + "','" + QString(u'n').repeated(i % 300) + "\\\\N')";
+        if (alarms.size() == 500 || i + 1 == rows) {
+            flush(alarms, "insert into task_alarms (objgr,tskid,grid,uid,taid,tamsg) values ");
+            flush(attributes, "insert into task_attributes (objgr,tskid,attrgroup,attrid,attrname) values ");
+            flush(notes, "insert into task_notes (objgr,tskid,tsknotes) values ");
+        }
+    }
+}
+
+struct Lanes {
+    explicit Lanes(int n) { DbTransfer::setImportLanes(n); }
+    ~Lanes() { DbTransfer::setImportLanes(-1); }
+};
+
+} // namespace
+
+// Large members loaded side by side over connections of their own give the tables, and the reports in their
+// order, that loading them one after another over the target's connection gives.
+TEST_F(ArchiveTest, MembersLoadedSideBySideGiveWhatOneAfterAnotherGives)
+{
+    addManyRows(a, 12000);
+    ASSERT_TRUE(DbTransfer::exportArchive(a, file).ok());
+    QList<QStringList> reports;
+    for (int lanes : {0, 3}) {
+        const Lanes set(lanes);
+        static QStringList seen;
+        seen.clear();
+        DbTransfer::Progress p;
+        p.total = [](qint64 n) { seen << "total " + QString::number(n); };
+        p.packing = [](int t) { seen << "packing " + QString::number(t); };
+        p.tableStart = [](int t, qint64 n) { seen << "start " + QString::number(t) + ' ' + QString::number(n); };
+        p.rows = [](int t, qint64 n) { seen << "rows " + QString::number(t) + ' ' + QString::number(n); };
+        p.finished = [] { seen << "finished"; };
+        const DbTransfer::Result r = DbTransfer::importArchive(b, file, {}, p);
+        ASSERT_TRUE(r.ok()) << lanes << ": " << r.describe().toStdString();
+        EXPECT_EQ(snapshot(b), snapshot(a)) << lanes;
+        EXPECT_EQ(b.queryInt("select count(*) from task_attributes force index (primary)"), 12000) << lanes;
+        EXPECT_TRUE(leftovers(b).isEmpty()) << lanes;
+        reports << seen;
+    }
+    EXPECT_TRUE(reports[0].contains("rows 4 12000"));
+    EXPECT_EQ(reports[1], reports[0]);
+}
+
+// A member loaded beside others that fails, or a stop while others still load, leaves the old tables, no
+// staging table and no pipe, and names the failing table; one whose column list changes lands whole.
+TEST_F(ArchiveTest, AFailureBesideOtherLoadsLeavesNothingBehind)
+{
+    addManyRows(a, 12000);
+    ASSERT_TRUE(DbTransfer::exportArchive(a, file).ok());
+    const QString good = file + ".good";
+    ASSERT_TRUE(QFile::copy(file, good));
+    const QString folder = fileFolder(b);
+    const auto before = snapshot(b);
+    const Lanes set(3);
+    const auto note = [](int i, const QByteArray &text) {
+        return "insert into task_notes (objgr,tskid,tsknotes) VALUES (0,'" + QByteArray::number(i).rightJustified(20, '0') +
+               "','" + text + "')";
+    };
+    struct Case {
+        const char *name;
+        int at; // the notes row (0-based) replaced, -1: none
+        QByteArray row;
+        DbTransfer::Step stopAt;
+        const char *stopTable; // null: no stop
+        Error error;
+        QString table;
+        int line;
+    } cases[] = {
+        {"a bad value partway", 11000, "insert into task_notes (objgr,tskid,tsknotes) VALUES (0,'x',y)",
+         DbTransfer::Step::BeforeSwap, nullptr, Error::BadStatement, "task_notes.sql", 11002},
+        {"a repeated key", 11000, note(5, "again"), DbTransfer::Step::BeforeSwap, nullptr, Error::Server, "task_notes", 0},
+        {"a stop while later members load", -1, {}, DbTransfer::Step::TableStaged, "task_alarms", Error::Stopped,
+         "task_alarms", 0},
+        {"a stop before a member loaded beside is taken", -1, {}, DbTransfer::Step::TableStaged, "task_fupermission",
+         Error::Stopped, "task_fupermission", 0},
+        {"columns change partway", 6000, "insert into task_notes (objgr,tskid) VALUES (0,'changed')",
+         DbTransfer::Step::BeforeSwap, nullptr, Error::None, "", 0},
+    };
+    ZipArchive zip;
+    ASSERT_TRUE(zip.open(good, ZipArchive::ReadOnly));
+    QByteArray notes;
+    ASSERT_TRUE(zip.read("task_notes.sql", notes));
+    zip.discard();
+    for (const Case &c : cases) {
+        QFile::remove(file);
+        ASSERT_TRUE(QFile::copy(good, file));
+        if (c.at >= 0) {
+            QList<QByteArray> lines = notes.split('\n');
+            ASSERT_GT(lines.size(), c.at + 1);
+            lines[c.at + 1] = c.row + '\r';
+            const QByteArray member = lines.join('\n');
+            rewrite("task_notes.sql", &member);
+        }
+        const auto stop = [&c](DbTransfer::Step s, const QString &t) {
+            return c.stopTable && s == c.stopAt && t == c.stopTable;
+        };
+        const DbTransfer::Result r = DbTransfer::importArchive(b, file, {}, {}, stop);
+        EXPECT_EQ(r.error, c.error) << c.name << ": " << r.describe().toStdString();
+        EXPECT_EQ(r.table, c.table) << c.name;
+        EXPECT_EQ(r.line, c.line) << c.name;
+        if (c.error == Error::None) {
+            EXPECT_EQ(b.queryInt("select count(*) from task_notes"), a.queryInt("select count(*) from task_notes"))
+                << c.name;
+            EXPECT_EQ(b.queryInt("select count(*) from task_notes where tskid='changed' and tsknotes is null"), 1)
+                << c.name;
+            EXPECT_EQ(b.queryInt("select count(*) from task_attributes"), 12000) << c.name;
+        } else {
+            EXPECT_EQ(snapshot(b), before) << c.name;
+        }
+        EXPECT_TRUE(leftovers(b).isEmpty()) << c.name;
+        EXPECT_TRUE(QDir(folder).entryList(QDir::System | QDir::Files).isEmpty()) << c.name;
+    }
+}

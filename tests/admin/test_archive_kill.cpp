@@ -20,7 +20,8 @@ namespace {
 const char *const kRoleVar = "VANTREL_ARCHIVE_KILL_ROLE";
 const char *const kRoundVar = "VANTREL_ARCHIVE_KILL_ROUND";
 const char *const kCheckOnlyVar = "VANTREL_ARCHIVE_KILL_CHECK_ONLY";
-// Rows before and after: a table staged without its keys (alarms) and one that keeps them (notes).
+// Rows before and after: two tables loaded side by side from pipes (alarms, and attributes with as many rows)
+// and one staged by row statements (notes).
 constexpr int kAlarmsBefore = 11000, kAlarmsAfter = 12000, kNotesBefore = 2500, kNotesAfter = 3000;
 
 using KillDb::say;
@@ -32,10 +33,10 @@ DbTransfer::Params embedded(const QString &db) { return {QString(), QStringLiter
 
 bool newDatabase(const QString &name) { return KillDb::newDatabase(name) != nullptr; }
 
-// The rows of one side: alarms and notes whose texts carry the side's letter.
+// The rows of one side: alarms, attributes and notes whose texts carry the side's letter.
 bool fill(DbTransfer::Connection &c, char side, int alarms, int notes)
 {
-    if (!c.exec("delete from task_alarms") || !c.exec("delete from task_notes"))
+    if (!c.exec("delete from task_alarms") || !c.exec("delete from task_notes") || !c.exec("delete from task_attributes"))
         return false;
     QStringList rows;
     auto flush = [&](const QString &head) {
@@ -49,6 +50,13 @@ bool fill(DbTransfer::Connection &c, char side, int alarms, int notes)
             return false;
     }
     if (!flush("insert into task_alarms (objgr,tskid,grid,uid,taid,tamsg) values "))
+        return false;
+    for (int i = 0; i < alarms; ++i) {
+        rows << QStringLiteral("(0,'%1',1,'a','%2')").arg(i, 20, 10, QLatin1Char('0')).arg(QLatin1Char(side));
+        if (rows.size() == 500 && !flush("insert into task_attributes (objgr,tskid,attrgroup,attrid,attrname) values "))
+            return false;
+    }
+    if (!flush("insert into task_attributes (objgr,tskid,attrgroup,attrid,attrname) values "))
         return false;
     for (int i = 0; i < notes; ++i) {
         rows << QStringLiteral("(0,'%1','%2')").arg(i, 20, 10, QLatin1Char('0')).arg(QString(QLatin1Char(side)).repeated(400));
@@ -71,16 +79,22 @@ void sayState(int r)
     const int alarmsA = count("select count(*) from task_alarms where tamsg='A'");
     const int notes = count("select count(*) from task_notes");
     const int notesA = count("select count(*) from task_notes where tsknotes like 'A%'");
-    const bool before = alarms == kAlarmsBefore && alarmsA == 0 && notes == kNotesBefore && notesA == 0;
-    const bool after = alarms == kAlarmsAfter && alarmsA == alarms && notes == kNotesAfter && notesA == notes;
-    say(QString("state half=%1 after=%2 before=%3 detail=%4/%5/%6/%7")
+    const int attrs = count("select count(*) from task_attributes");
+    const int attrsA = count("select count(*) from task_attributes where attrname='A'");
+    const bool before = alarms == kAlarmsBefore && alarmsA == 0 && notes == kNotesBefore && notesA == 0 &&
+                        attrs == kAlarmsBefore && attrsA == 0;
+    const bool after = alarms == kAlarmsAfter && alarmsA == alarms && notes == kNotesAfter && notesA == notes &&
+                       attrs == kAlarmsAfter && attrsA == attrs;
+    say(QString("state half=%1 after=%2 before=%3 detail=%4/%5/%6/%7/%8/%9")
             .arg(before || after ? 0 : 1)
             .arg(after ? 1 : 0)
             .arg(before ? 1 : 0)
             .arg(alarms)
             .arg(alarmsA)
             .arg(notes)
-            .arg(notesA));
+            .arg(notesA)
+            .arg(attrs)
+            .arg(attrsA));
 }
 
 // ---- the helper process ----

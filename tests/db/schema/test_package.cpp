@@ -80,6 +80,9 @@ TEST(ZipLayer, MembersRoundTripAndUnsafeNamesAreRefused)
     EXPECT_EQ(data, QByteArray("\x00\xff\x10", 3));
     EXPECT_FALSE(z.read("missing", data));
     EXPECT_FALSE(z.read("one.sql", data, 3)); // larger than allowed
+    EXPECT_EQ(z.size("one.sql"), 8);
+    EXPECT_EQ(z.size("sub/two.bin"), 3);
+    EXPECT_EQ(z.size("missing"), -1);
 
     EXPECT_EQ(ZipArchive::pathInside("/tmp/f", "a/b.txt"), "/tmp/f/a/b.txt");
     EXPECT_EQ(ZipArchive::pathInside("/tmp/f", "../b.txt"), "");
