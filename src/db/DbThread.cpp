@@ -56,8 +56,13 @@ public:
     // A lane's thread is the client library's for its whole run.
     explicit Worker(bool ownsLibraryThread = false) : m_library(ownsLibraryThread) {}
 
+    // On the worker's own thread a call or post runs at once.
     void call(const std::function<void()> &fn)
     {
+        if (onThread()) {
+            fn();
+            return;
+        }
         Job job;
         job.fn = &fn;
         enqueue(&job);
@@ -72,6 +77,10 @@ public:
 
     void post(std::function<void()> fn)
     {
+        if (onThread()) {
+            fn();
+            return;
+        }
         auto *job = new Job;
         job->owned = std::move(fn);
         enqueue(job);
@@ -191,23 +200,8 @@ Worker &worker()
 
 } // namespace
 
-void call(const std::function<void()> &fn)
-{
-    if (worker().onThread()) {
-        fn();
-        return;
-    }
-    worker().call(fn);
-}
-
-void post(std::function<void()> fn)
-{
-    if (worker().onThread()) {
-        fn();
-        return;
-    }
-    worker().post(std::move(fn));
-}
+void call(const std::function<void()> &fn) { worker().call(fn); }
+void post(std::function<void()> fn) { worker().post(std::move(fn)); }
 
 void stop() { worker().stop(); }
 bool onDbThread() { return worker().onThread(); }
@@ -219,21 +213,8 @@ struct Lane::Impl {
 Lane::Lane() : d(std::make_unique<Impl>()) {}
 Lane::~Lane() { d->worker.stop(); }
 
-void Lane::call(const std::function<void()> &fn)
-{
-    if (d->worker.onThread())
-        fn();
-    else
-        d->worker.call(fn);
-}
-
-void Lane::post(std::function<void()> fn)
-{
-    if (d->worker.onThread())
-        fn();
-    else
-        d->worker.post(std::move(fn));
-}
+void Lane::call(const std::function<void()> &fn) { d->worker.call(fn); }
+void Lane::post(std::function<void()> fn) { d->worker.post(std::move(fn)); }
 
 bool Lane::onThread() const { return d->worker.onThread(); }
 

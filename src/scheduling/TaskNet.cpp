@@ -144,6 +144,13 @@ TaskStore::TRow *TRun::rowOf(Frame &f)
     return f.row;
 }
 
+TaskStore::TRow &TRun::writableRow(Frame &f)
+{
+    if (!f.row)
+        f.row = &m_store->row(f.task.tfid, f.task.tskid);
+    return *f.row;
+}
+
 bool TRun::enter(Frame &f)
 {
     // A task is on the chain by its row's number, or by its key while it has no row.
@@ -227,9 +234,7 @@ void TRun::endAlarmRule(const TTask &task, std::optional<TDateTime> begin, TDate
 
 void TRun::writeBegin(Frame &f, TDateTime begin, bool autoBegin)
 {
-    if (!f.row)
-        f.row = &m_store->row(f.task.tfid, f.task.tskid);
-    TaskStore::TRow &r = *f.row;
+    TaskStore::TRow &r = writableRow(f);
     r.dates[TaskStore::dPDateB] = sqlDate(begin);
     r.dirty |= TaskStore::cPDateB;
     if (autoBegin) {
@@ -241,9 +246,7 @@ void TRun::writeBegin(Frame &f, TDateTime begin, bool autoBegin)
 
 void TRun::writeEnd(Frame &f, std::optional<TDateTime> end)
 {
-    if (!f.row)
-        f.row = &m_store->row(f.task.tfid, f.task.tskid);
-    TaskStore::TRow &r = *f.row;
+    TaskStore::TRow &r = writableRow(f);
     r.dates[TaskStore::dPDateE] = end ? sqlDate(*end) : QString();
     r.dirty |= TaskStore::cPDateE;
 }

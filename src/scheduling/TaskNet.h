@@ -93,6 +93,8 @@ private:
     void leave(Frame &f);
     // The frame task's row in the store; nullptr when none was read.
     TaskStore::TRow *rowOf(Frame &f);
+    // The same, made to carry writes by id when none was read.
+    TaskStore::TRow &writableRow(Frame &f);
     void run(Frame first);
     bool step(Frame &f, std::optional<Frame> &call);
     bool netStep(Frame &f, std::optional<Frame> &call);

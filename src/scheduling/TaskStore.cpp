@@ -700,18 +700,10 @@ std::vector<TRow *> TStore::followers(const QString &tfid, const QString &tskid)
 
 std::vector<TRow *> TStore::followers(TRow &self)
 {
-    if (!self.netKnown && (m_netKnown.isEmpty() || !m_netKnown.contains(key(self.tfid, self.tskid))))
-        loadNet(self.tfid, self.tskid, self.path, self.hasChildren);
-    std::vector<TRow *> out;
+    ensureNet(self);
     if (!self.stored || self.deleted)
-        return out; // a link counts while both its tasks live
-    eachFollower(self.id, [&](int f) {
-        if (TRow *r = m_nodes[size_t(f)].row; r && r->stored && !r->deleted)
-            out.push_back(r);
-    });
-    if (out.size() > 1)
-        std::sort(out.begin(), out.end(), lessByPath);
-    return out;
+        return {}; // a link counts while both its tasks live
+    return liveLinked(self.id, false);
 }
 
 std::vector<TRow *> TStore::predecessors(const QString &tfid, const QString &tskid)
@@ -723,26 +715,33 @@ std::vector<TRow *> TStore::predecessors(const QString &tfid, const QString &tsk
         const TRow &r = row(tfid, tskid);
         loadNet(tfid, tskid, r.path, r.hasChildren);
     }
-    std::vector<TRow *> out;
-    if (const int self = findId(k); self >= 0)
-        eachPred(self, [&](int p) {
-            if (TRow *r = m_nodes[size_t(p)].row; r && r->stored && !r->deleted)
-                out.push_back(r);
-        });
-    if (out.size() > 1)
-        std::sort(out.begin(), out.end(), lessByPath);
-    return out;
+    const int self = findId(k);
+    return self >= 0 ? liveLinked(self, true) : std::vector<TRow *>();
 }
 
 std::vector<TRow *> TStore::predecessors(TRow &self)
 {
+    ensureNet(self);
+    return liveLinked(self.id, true);
+}
+
+void TStore::ensureNet(TRow &self)
+{
     if (!self.netKnown && (m_netKnown.isEmpty() || !m_netKnown.contains(key(self.tfid, self.tskid))))
         loadNet(self.tfid, self.tskid, self.path, self.hasChildren);
+}
+
+std::vector<TRow *> TStore::liveLinked(int id, bool preds) const
+{
     std::vector<TRow *> out;
-    eachPred(self.id, [&](int p) {
-        if (TRow *r = m_nodes[size_t(p)].row; r && r->stored && !r->deleted)
+    const auto keep = [&](int other) {
+        if (TRow *r = m_nodes[size_t(other)].row; r && r->stored && !r->deleted)
             out.push_back(r);
-    });
+    };
+    if (preds)
+        eachPred(id, keep);
+    else
+        eachFollower(id, keep);
     if (out.size() > 1)
         std::sort(out.begin(), out.end(), lessByPath);
     return out;

@@ -200,6 +200,10 @@ private:
         for (int l = m_nodes[size_t(id)].followers; l >= 0; l = m_links[size_t(l)].next)
             f(m_links[size_t(l)].other);
     }
+    // Reads the network of a row whose links are not read yet.
+    void ensureNet(TRow &self);
+    // The undeleted predecessors (preds) or followers of number id, in path order.
+    std::vector<TRow *> liveLinked(int id, bool preds) const;
     // Rows read since the last search by path go into m_byPath.
     void indexPaths();
     QString columns() const;
