@@ -1,5 +1,6 @@
 // The first-start wizard's questions when the embedded database is not there: giving up, searching again,
 // and the manual entry of an account on a network server.
+#include "ClientConnect.h"
 #include "DbSession.h"
 #include "Dbsqlwork2unit.h"
 #include "FirstStartForm.h"
@@ -15,6 +16,7 @@ protected:
     void SetUp() override
     {
         TestEnv::resetBoxes();
+        ClientConnect::setDefaultPort(TestEnv::networkPort()); // the network server the run was given
         w = std::make_unique<TFormMain>();
         // This program's own server: the database the wizard looks for is taken away.
         w->ExecSQL("DROP DATABASE IF EXISTS vantrelpe");

@@ -1,4 +1,4 @@
-// The network path against a real MariaDB server on 127.0.0.1:3306 (scripts/test.sh starts one).
+// The network path against a real MariaDB server on 127.0.0.1, on the port scripts/test.sh hands the run.
 #include "ClientConnect.h"
 #include "DbSession.h"
 #include "Dbsqlwork2unit.h"
@@ -27,8 +27,8 @@ protected:
         TMySQLDB probe("127.0.0.1", user(), password(), QString());
         if (!probe.ConnectServer()) {
             if (networkRequired())
-                FAIL() << "no server on 127.0.0.1:3306";
-            GTEST_SKIP() << "no server on 127.0.0.1:3306";
+                FAIL() << "no server on 127.0.0.1:" << TestEnv::networkPort();
+            GTEST_SKIP() << "no server on 127.0.0.1:" << TestEnv::networkPort();
         }
         probe.ExecSQL("CREATE DATABASE IF NOT EXISTS net_test");
     }

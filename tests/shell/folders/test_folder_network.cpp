@@ -1,5 +1,6 @@
 // Two copies of the program moving folders of one database at once, over the network server on 127.0.0.1
 // that scripts/test.sh starts. The second copy is this test program again, running only the helper test.
+#include "ClientConnect.h"
 #include "Dbsqlwork2unit.h"
 #include "FolderEdit.h"
 #include "FolderFixture.h"
@@ -59,11 +60,12 @@ TEST(NetworkFolderMove, TwoProcessesMoveAtOnce)
 {
     if (qEnvironmentVariableIsSet(kHelperDb))
         GTEST_SKIP();
+    ClientConnect::setDefaultPort(TestEnv::networkPort());
     TMySQLDB server("127.0.0.1", user(), password(), QString());
     if (!server.ConnectServer()) {
         if (qEnvironmentVariableIsSet("VANTREL_TEST_NETWORK"))
-            FAIL() << "no server on 127.0.0.1:3306";
-        GTEST_SKIP() << "no server on 127.0.0.1:3306";
+            FAIL() << "no server on 127.0.0.1:" << TestEnv::networkPort();
+        GTEST_SKIP() << "no server on 127.0.0.1:" << TestEnv::networkPort();
     }
     const QString db = QString("vantrel_folders_%1").arg(QCoreApplication::applicationPid());
     server.ExecSQL("DROP DATABASE IF EXISTS " + db);
