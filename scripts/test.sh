@@ -7,7 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ "$(id -u)" = 0 ]; then bash scripts/setup.sh; else sudo bash scripts/setup.sh; fi
-jobs=$(nproc)
+jobs=${VANTREL_JOBS:-$(nproc)}
 build=${VANTREL_BUILD_DIR:-build}
 (
   flock 8

@@ -1,0 +1,20 @@
+#pragma once
+// What the repairs at start finished or undid, kept for the one box the start-up shows after them. A repair
+// adds an entry where it traces its outcome; the window takes the whole list once and words it from the
+// language file. Thread-safe: a repair may run on the start-up's side thread.
+#include <QList>
+#include <QString>
+
+namespace RepairNotice {
+
+struct Entry {
+    int what = -1;          // language line naming the operation ("Folder move", "Import of an MS Project file", ...)
+    bool completed = false; // finished (true) or undone (false)
+    QString detail;         // what it acted on, as stored (a folder path, a file name); may be empty
+};
+
+void add(int what, bool completed, const QString &detail = QString());
+// The entries added since the last take, in the order added; the list is emptied.
+QList<Entry> take();
+
+} // namespace RepairNotice
