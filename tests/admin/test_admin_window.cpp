@@ -3,6 +3,7 @@
 #include "FolderFixture.h"
 #include "ItemData.h"
 #include "LoginCore.h"
+#include "MainWindowFixture.h"
 #include "Mainunit.h"
 #include "Passwords.h"
 #include "PleaseWaitForm.h"
@@ -39,10 +40,7 @@ protected:
     void SetUp() override
     {
         TestEnv::resetBoxes();
-        w = std::make_unique<TFormMain>();
-        w->Session = FolderFixture::newSchemaSession();
-        w->LangStrings = TestEnv::numberedTexts();
-        w->CurrentObjectGR = 0;
+        w = MainWindowFixture::make(FolderFixture::newSchemaSession());
         w->CurrentGRID = 0;
         w->CurrentUID = 0;
         for (int uid : {3, 5, 6, 7})

@@ -5,6 +5,7 @@
 #include "DbTransfer.h"
 #include "FolderFixture.h"
 #include "ImportExportDatabaseForm.h"
+#include "MainWindowFixture.h"
 #include "Mainunit.h"
 #include "Passwords.h"
 #include "ProgramRestart.h"
@@ -45,9 +46,7 @@ protected:
             ++launches;
             return true;
         });
-        w = std::make_unique<TFormMain>();
-        w->Session = FolderFixture::newSchemaSession();
-        w->LangStrings = TestEnv::numberedTexts();
+        w = MainWindowFixture::make(FolderFixture::newSchemaSession());
         w->HostName.clear();
         w->DBUser = "root";
         w->DBPwd.clear();

@@ -1,5 +1,6 @@
 // The technical-information report: its sections from a real database, escaping, and no secrets.
 #include "DbSession.h"
+#include "MainWindowFixture.h"
 #include "Mainunit.h"
 #include "ProgramDir.h"
 #include "SupportReport.h"
@@ -79,9 +80,7 @@ TEST(SupportReport, WithoutConnectionTheTablesAreEmptyButTheReportIsWhole)
 // user is told where the file is.
 TEST(SupportReport, TheCommandShowsTheFileOrSaysWhereItIs)
 {
-    auto w = std::make_unique<TFormMain>();
-    w->Session = TestEnv::newSession();
-    w->LangStrings = TestEnv::numberedTexts();
+    auto w = MainWindowFixture::make(TestEnv::newSession());
     w->LangStrings[2770] = "not shown: %s";
     const QString path = ProgramDir::file("dbinfo.html");
     QFile::remove(path);

@@ -6,6 +6,7 @@
 #include "DbTransfer.h"
 #include "FolderFixture.h"
 #include "ImportExportDatabaseForm.h"
+#include "MainWindowFixture.h"
 #include "Mainunit.h"
 #include "SelectDatabaseForm.h"
 #include "SynchronizeDatabaseForm.h"
@@ -40,9 +41,7 @@ protected:
     {
         TestEnv::resetBoxes();
         AppExit::throwOnExit();
-        w = std::make_unique<TFormMain>();
-        w->Session = FolderFixture::newSchemaSession();
-        w->LangStrings = TestEnv::numberedTexts();
+        w = MainWindowFixture::make(FolderFixture::newSchemaSession());
         w->HostName.clear();
         w->DBUser = "root";
         w->DBName = w->Session->DBName;

@@ -7,6 +7,7 @@
 #include "ImageList.h"
 #include "ListFixture.h"
 #include "LocaleProvider.h"
+#include "MainWindowFixture.h"
 #include "Mainunit.h"
 #include "SchemaFixture.h"
 #include "SqlText.h"
@@ -40,10 +41,7 @@ protected:
         LocaleProvider::setLocale(QLocale(QLocale::English, QLocale::UnitedKingdom));
         TestEnv::resetBoxes();
         TestEnv::resetDialogs();
-        w = std::make_unique<TFormMain>();
-        w->Session = ListFixture::session();
-        w->LangStrings = TestEnv::numberedTexts();
-        w->CurrentUID = 0;
+        w = MainWindowFixture::make(ListFixture::session());
         w->AlarmClock = [] { return kNow; };
         sound = std::make_shared<RecordedSound>();
         w->AlarmSignalSound = sound;

@@ -6,6 +6,7 @@
 #include "ItemData.h"
 #include "ListFixture.h"
 #include "LocaleProvider.h"
+#include "MainWindowFixture.h"
 #include "Mainunit.h"
 #include "SchemaFixture.h"
 #include "ShellFixture.h"
@@ -36,11 +37,7 @@ protected:
         LocaleProvider::setLocale(QLocale(QLocale::English, QLocale::UnitedKingdom));
         TestEnv::resetBoxes();
         TestEnv::resetDialogs();
-        w = std::make_unique<TFormMain>();
-        w->Session = ListFixture::session();
-        w->LangStrings = TestEnv::numberedTexts();
-        w->CurrentUID = 0;
-        w->CurrentObjectGR = 0;
+        w = MainWindowFixture::make(ListFixture::session());
         w->AlarmClock = [] { return kNow; };
         ASSERT_TRUE(db().Exec("insert into task_users (grid,uid,uname,ulogin,upwd,ulastmodifyed,udeleted) values "
                               "(0,5,'Petrov','petrov','x','20250101000000',0),"

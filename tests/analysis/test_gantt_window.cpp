@@ -14,6 +14,7 @@
 #include "TestEnv.h"
 #include "TskListView.h"
 #include "../scheduling/TaskRows.h"
+#include "MainWindowFixture.h"
 
 #include <QAction>
 #include <QApplication>
@@ -40,11 +41,7 @@ protected:
     void SetUp() override
     {
         TestEnv::resetBoxes();
-        w = std::make_unique<TFormMain>();
-        w->Session = ShellFixture::schemaSession();
-        w->LangStrings = TestEnv::numberedTexts();
-        w->CurrentObjectGR = 0;
-        w->CurrentUID = 0;
+        w = MainWindowFixture::make(ShellFixture::schemaSession());
         w->StatusExecutionID = kExecution;
         w->StatusDoneID = kDone;
         w->StatusRemittedID = kPostponed;

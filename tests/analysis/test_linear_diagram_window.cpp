@@ -13,6 +13,7 @@
 #include "TskListView.h"
 #include "Win1251.h"
 #include "../scheduling/TaskRows.h"
+#include "MainWindowFixture.h"
 
 #include <QAction>
 #include <QApplication>
@@ -63,11 +64,7 @@ protected:
         TestEnv::resetBoxes();
         for (const char *f : {"gvd.val", "gvd_par.val"})
             QFile::remove(ProgramDir::file(QLatin1String(f)));
-        w = std::make_unique<TFormMain>();
-        w->Session = ShellFixture::schemaSession();
-        w->LangStrings = TestEnv::numberedTexts();
-        w->CurrentObjectGR = 0;
-        w->CurrentUID = 0;
+        w = MainWindowFixture::make(ShellFixture::schemaSession());
         w->StatusExecutionID = kExecution;
         w->StatusDoneID = kDone;
         w->StatusRemittedID = kPostponed;

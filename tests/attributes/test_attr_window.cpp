@@ -5,6 +5,7 @@
 #include "AttrFixture.h"
 #include "AttrListView.h"
 #include "LocaleProvider.h"
+#include "MainWindowFixture.h"
 #include "Mainunit.h"
 #include "PageControl.h"
 #include "SchemaFixture.h"
@@ -52,9 +53,7 @@ protected:
     {
         TestEnv::resetBoxes();
         LocaleProvider::setLocale(QLocale(QLocale::Russian, QLocale::Russia));
-        w = std::make_unique<TFormMain>();
-        w->Session = ShellFixture::schemaSession();
-        w->LangStrings = TestEnv::numberedTexts();
+        w = MainWindowFixture::make(ShellFixture::schemaSession());
         w->LangStrings[1224] = "hh:nn:ss";
         w->LangStrings[1225] = "hh:nn";
         DbSession &d = db();

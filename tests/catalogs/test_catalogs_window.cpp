@@ -2,6 +2,7 @@
 // lists, menus and filters that a module switch builds.
 #include "DbSession.h"
 #include "ItemData.h"
+#include "MainWindowFixture.h"
 #include "Mainunit.h"
 #include "ProgramDir.h"
 #include "ShellFixture.h"
@@ -35,10 +36,7 @@ const QString kExec = "20020707232105570001";
 
 std::unique_ptr<TFormMain> newWindow(std::unique_ptr<DbSession> session)
 {
-    auto w = std::make_unique<TFormMain>();
-    w->Session = std::move(session);
-    w->LangStrings = TestEnv::numberedTexts();
-    w->CurrentUID = 0;
+    auto w = MainWindowFixture::make(std::move(session));
     for (auto &g : w->SectionSwitches)
         g = true;
     for (auto &tabs : w->CardTabFlags)

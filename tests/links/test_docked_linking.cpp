@@ -6,6 +6,7 @@
 #include "DragDropObjectForm.h"
 #include "ItemData.h"
 #include "ListFixture.h"
+#include "MainWindowFixture.h"
 #include "Mainunit.h"
 #include "PageControl.h"
 #include "PickerListView.h"
@@ -43,11 +44,7 @@ protected:
     {
         TestEnv::resetBoxes();
         TestEnv::resetDialogs();
-        w = std::make_unique<TFormMain>();
-        w->Session = ListFixture::session();
-        w->LangStrings = TestEnv::numberedTexts();
-        w->CurrentUID = 0;
-        w->CurrentObjectGR = 0;
+        w = MainWindowFixture::make(ListFixture::session());
         w->LoadModuleTypeLists();
     }
     void TearDown() override

@@ -5,6 +5,7 @@
 #include "DateText.h"
 #include "ItemData.h"
 #include "ListFixture.h"
+#include "MainWindowFixture.h"
 #include "PageControl.h"
 #include "PickerListView.h"
 #include "TskListView.h"
@@ -42,11 +43,7 @@ protected:
     {
         TestEnv::resetBoxes();
         TestEnv::resetDialogs();
-        w = std::make_unique<TFormMain>();
-        w->Session = ListFixture::session();
-        w->LangStrings = TestEnv::numberedTexts();
-        w->CurrentUID = 0;
-        w->CurrentObjectGR = 0;
+        w = MainWindowFixture::make(ListFixture::session());
         w->LoadModuleTypeLists();
     }
     void TearDown() override

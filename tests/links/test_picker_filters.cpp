@@ -5,6 +5,7 @@
 #include "AddLinkObjectForm.h"
 #include "DateText.h"
 #include "ListFixture.h"
+#include "MainWindowFixture.h"
 #include "Mainunit.h"
 #include "PickerFilters.h"
 #include "PickerListQuery.h"
@@ -193,11 +194,7 @@ protected:
         TestEnv::resetDialogs();
         // The window reads its filters from the settings file, which a window of an earlier test may have saved.
         QFile::remove(ProgramDir::file(QStringLiteral("vantrel.ini")));
-        w = std::make_unique<TFormMain>();
-        w->Session = ListFixture::session();
-        w->LangStrings = TestEnv::numberedTexts();
-        w->CurrentUID = 0;
-        w->CurrentObjectGR = 0;
+        w = MainWindowFixture::make(ListFixture::session());
         w->LoadModuleTypeLists();
         // A task picking tasks from the card of task 2.
         w->CurrentTskTFID = kA;

@@ -3,6 +3,7 @@
 // report run from the menu and shown (scripts off, edited in place and saved), publishing, old reports, the style
 // list and the page margins; the web view module loaded on first use, and a module that will not load.
 #include "HTMLReportForm.h"
+#include "MainWindowFixture.h"
 #include "Mainunit.h"
 #include "PageSetupForm.h"
 #include "ProgramDir.h"
@@ -96,10 +97,7 @@ protected:
         put(prog("reports0/notes.txt"), "");
         put(prog("images/12.gif"), "GIF");
         put(prog("repstylus/st.css"), "p{color:red}");
-        w = std::make_unique<TFormMain>();
-        w->Session = ReportFixture::session();
-        w->LangStrings = TestEnv::numberedTexts();
-        w->CurrentUID = 0;
+        w = MainWindowFixture::make(ReportFixture::session());
         w->CurrentGRID = 0;
         w->DefaultReportCSSFile = prog("repstylus/st.css");
         w->LoadReportStyleList();

@@ -3,6 +3,7 @@
 #include "CalendarResolve.h"
 #include "DbSession.h"
 #include "LocaleProvider.h"
+#include "MainWindowFixture.h"
 #include "Mainunit.h"
 #include "ResourceCalendarForm.h"
 #include "SqlText.h"
@@ -110,9 +111,7 @@ protected:
     void SetUp() override
     {
         CalendarFolders::SetUp();
-        w = std::make_unique<TFormMain>();
-        w->Session = std::move(db);
-        w->LangStrings = TestEnv::numberedTexts();
+        w = MainWindowFixture::make(std::move(db));
         TestEnv::resetBoxes();
     }
     void TearDown() override { LocaleProvider::setLocale(QLocale(QLocale::English, QLocale::UnitedKingdom)); }

@@ -5,6 +5,7 @@
 #include "QtPrint.h"
 #include "Mainunit.h"
 #include "DatePicker.h"
+#include "MainWindowFixture.h"
 #include "RangeCalendar.h"
 #include "ResourceCalendarForm.h"
 #include "SqlText.h"
@@ -39,11 +40,7 @@ protected:
     void SetUp() override
     {
         TestEnv::resetBoxes();
-        w = std::make_unique<TFormMain>();
-        w->Session = FolderFixture::newSchemaSession();
-        w->LangStrings = TestEnv::numberedTexts();
-        w->CurrentObjectGR = 0;
-        w->CurrentUID = 0;
+        w = MainWindowFixture::make(FolderFixture::newSchemaSession());
         a = FolderFixture::addFolder(*w->Session, 0, "00001.00002.00001.");
         b = FolderFixture::addFolder(*w->Session, 0, "00001.00002.00001.00001.");
         w->LoadTFTree();

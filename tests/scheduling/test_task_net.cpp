@@ -2,6 +2,7 @@
 // cycles, a refused calendar; the commit of typed durations with cost by effort; the unit conversion.
 #include "DurationCommit.h"
 #include "LocaleProvider.h"
+#include "MainWindowFixture.h"
 #include "Mainunit.h"
 #include "ResourceCalendarForm.h"
 #include "ShellFixture.h"
@@ -410,9 +411,7 @@ TEST_F(TaskNetwork, MainWindowTellsOfACycleOnce)
     const QString b = add(*db, kF1, "00002.", "", "B");
     link(*db, kF1, b, kF1, a);
     link(*db, kF1, a, kF1, b);
-    auto w = std::make_unique<TFormMain>();
-    w->Session = std::move(db);
-    w->LangStrings = TestEnv::numberedTexts();
+    auto w = MainWindowFixture::make(std::move(db));
     for (int n = 1400; n < 1560; ++n)
         w->LangStrings[n] = QString("L%1 %tasks%").arg(n);
     TestEnv::resetBoxes();

@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QTreeWidget>
 #include "DatePicker.h"
+#include "MainWindowFixture.h"
 #include <gtest/gtest.h>
 
 using namespace TaskRows;
@@ -27,11 +28,7 @@ protected:
     void SetUp() override
     {
         TestEnv::resetBoxes();
-        w = std::make_unique<TFormMain>();
-        w->Session = ShellFixture::schemaSession();
-        w->LangStrings = TestEnv::numberedTexts();
-        w->CurrentObjectGR = 0;
-        w->CurrentUID = 0;
+        w = MainWindowFixture::make(ShellFixture::schemaSession());
         kFolder = FolderFixture::addFolder(*w->Session, 0, "00001.00002.00001.");
         ASSERT_TRUE(w->Session->Exec(
             SqlText::sql(u"update task_folders set tfworkcalendar=%1 where tfid=%2", {kCalendar, kFolder})));

@@ -7,6 +7,7 @@
 #include "RtfDocument.h"
 #include "ItemData.h"
 #include "LocaleProvider.h"
+#include "MainWindowFixture.h"
 #include "Mainunit.h"
 #include "ShellFixture.h"
 #include "ResourceCalendarForm.h"
@@ -49,10 +50,7 @@ protected:
     {
         TestEnv::resetBoxes();
         LocaleProvider::setLocale(QLocale(QLocale::English, QLocale::UnitedKingdom));
-        w = std::make_unique<TFormMain>();
-        w->Session = ShellFixture::schemaSession();
-        w->LangStrings = TestEnv::numberedTexts();
-        w->CurrentUID = 0;
+        w = MainWindowFixture::make(ShellFixture::schemaSession());
         for (auto &g : w->SectionSwitches)
             g = true;
         for (auto &tabs : w->CardTabFlags)

@@ -1,6 +1,7 @@
 // The notes: their storage form and search text, loading and saving at the moments the window names, and
 // the tools of the notes tab.
 #include "DbSession.h"
+#include "MainWindowFixture.h"
 #include "Mainunit.h"
 #include "NotesFindDialog.h"
 #include "NotesStore.h"
@@ -111,11 +112,7 @@ protected:
     {
         TestEnv::resetBoxes();
         TestEnv::resetDialogs();
-        w = std::make_unique<TFormMain>();
-        w->Session = ShellFixture::schemaSession();
-        w->LangStrings = TestEnv::numberedTexts();
-        w->CurrentObjectGR = 0;
-        w->CurrentUID = 0;
+        w = MainWindowFixture::make(ShellFixture::schemaSession());
         w->TskUserRights.fill(31);
         w->CurrentTskID = kTsk;
         w->SelectingTsk = false;

@@ -5,6 +5,7 @@
 #include "Mainunit.h"
 #include "DatePicker.h"
 #include "ItemData.h"
+#include "MainWindowFixture.h"
 #include "TskListView.h"
 #include "QtPrint.h"
 #include "TaskCopyForm.h"
@@ -32,11 +33,7 @@ protected:
     void SetUp() override
     {
         TestEnv::resetBoxes();
-        w = std::make_unique<TFormMain>();
-        w->Session = FolderFixture::newSchemaSession();
-        w->LangStrings = TestEnv::numberedTexts();
-        w->CurrentObjectGR = 0;
-        w->CurrentUID = 0;
+        w = MainWindowFixture::make(FolderFixture::newSchemaSession());
         w->StatusExecutionID = kExecution;
         w->StatusDoneID = kDone;
         w->StatusRemittedID = kPostponed;

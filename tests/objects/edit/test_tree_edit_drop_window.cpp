@@ -2,6 +2,7 @@
 // the message layer answering: pastes by the mark (also after a sort), every drop action and refusal, the drop
 // menu acting on the objects kept at the drop, and the link and follower rows.
 #include "FolderFixture.h"
+#include "MainWindowFixture.h"
 #include "Mainunit.h"
 #include "QtPrint.h"
 #include "TestEnv.h"
@@ -29,11 +30,7 @@ protected:
     void SetUp() override
     {
         TestEnv::resetBoxes();
-        w = std::make_unique<TFormMain>();
-        w->Session = FolderFixture::newSchemaSession();
-        w->LangStrings = TestEnv::numberedTexts();
-        w->CurrentObjectGR = 0;
-        w->CurrentUID = 0;
+        w = MainWindowFixture::make(FolderFixture::newSchemaSession());
         a = FolderFixture::addFolder(*w->Session, 0, kFP);
         w->LoadTFTree();
         select(a);

@@ -2,6 +2,7 @@
 // adding at the folder root and as a child, the refusal outside ordinary folders, deleting with the question,
 // and opening an object of another module.
 #include "FolderFixture.h"
+#include "MainWindowFixture.h"
 #include "Mainunit.h"
 #include "QtPrint.h"
 #include "TestEnv.h"
@@ -19,11 +20,7 @@ protected:
     void SetUp() override
     {
         TestEnv::resetBoxes();
-        w = std::make_unique<TFormMain>();
-        w->Session = FolderFixture::newSchemaSession();
-        w->LangStrings = TestEnv::numberedTexts();
-        w->CurrentObjectGR = 0;
-        w->CurrentUID = 0;
+        w = MainWindowFixture::make(FolderFixture::newSchemaSession());
         a = FolderFixture::addFolder(*w->Session, 0, "00001.00002.00001.");
         w->LoadTFTree();
         select(a);

@@ -7,6 +7,7 @@
 #include "Mainunit.h"
 #include "SqlText.h"
 #include "LocaleProvider.h"
+#include "MainWindowFixture.h"
 #include "ProgramDir.h"
 #include "TestEnv.h"
 #include "TskListView.h"
@@ -25,10 +26,7 @@ protected:
     void SetUp() override
     {
         TestEnv::resetBoxes();
-        w = std::make_unique<TFormMain>();
-        w->Session = ListFixture::session();
-        w->LangStrings = TestEnv::numberedTexts();
-        w->CurrentObjectGR = 0;
+        w = MainWindowFixture::make(ListFixture::session());
         w->StatusExecutionID = kExec;
         w->StatusDoneID = kDone;
         w->StatusRemittedID = kRemitted;

@@ -6,6 +6,7 @@
 #include "HotKeys.h"
 #include "ItemData.h"
 #include "LoginForm.h"
+#include "MainWindowFixture.h"
 #include "Mainunit.h"
 #include "PageControl.h"
 #include "ProgramDir.h"
@@ -53,10 +54,7 @@ protected:
     {
         TestEnv::resetBoxes();
         TestEnv::resetDialogs();
-        w = std::make_unique<TFormMain>();
-        w->Session = ShellFixture::schemaSession();
-        w->LangStrings = TestEnv::numberedTexts();
-        w->CurrentUID = 0;
+        w = MainWindowFixture::make(ShellFixture::schemaSession());
         w->SettingsUserID = "0000";
         w->SettingsGrid = "0000";
         for (auto &g : w->SectionSwitches)

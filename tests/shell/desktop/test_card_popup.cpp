@@ -4,6 +4,7 @@
 #include "CardPopup.h"
 #include "DbSession.h"
 #include "DesktopInput.h"
+#include "MainWindowFixture.h"
 #include "Mainunit.h"
 #include "ProgramDir.h"
 #include "ShellFixture.h"
@@ -108,9 +109,7 @@ protected:
     void SetUp() override
     {
         TestEnv::resetBoxes();
-        w = std::make_unique<TFormMain>();
-        w->Session = ShellFixture::schemaSession();
-        w->LangStrings = TestEnv::numberedTexts();
+        w = MainWindowFixture::make(ShellFixture::schemaSession());
         input = std::make_shared<FakeInput>();
         input->focused = 77;
         w->CardPopupInput = input;

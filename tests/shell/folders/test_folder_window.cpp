@@ -3,6 +3,7 @@
 // rights tab and the user pick dialog.
 #include "FolderFixture.h"
 #include "ItemData.h"
+#include "MainWindowFixture.h"
 #include "Mainunit.h"
 #include "SqlText.h"
 #include "TestEnv.h"
@@ -26,10 +27,7 @@ protected:
     void SetUp() override
     {
         TestEnv::resetBoxes();
-        w = std::make_unique<TFormMain>();
-        w->Session = FolderFixture::newSchemaSession();
-        w->LangStrings = TestEnv::numberedTexts();
-        w->CurrentObjectGR = 0;
+        w = MainWindowFixture::make(FolderFixture::newSchemaSession());
         w->CurrentGRID = 0;
         w->CurrentUID = 0;
         for (int uid : {3, 5})

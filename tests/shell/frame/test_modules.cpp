@@ -4,6 +4,7 @@
 #include "DbSession.h"
 #include "FolderFixture.h"
 #include "ItemData.h"
+#include "MainWindowFixture.h"
 #include "Mainunit.h"
 #include "PageControl.h"
 #include "ShellFixture.h"
@@ -42,10 +43,7 @@ protected:
     void SetUp() override
     {
         TestEnv::resetBoxes();
-        w = std::make_unique<TFormMain>();
-        w->Session = ShellFixture::schemaSession();
-        w->LangStrings = TestEnv::numberedTexts();
-        w->CurrentUID = 0;
+        w = MainWindowFixture::make(ShellFixture::schemaSession());
         w->SettingsUserID = "0000";
         w->SettingsGrid = "0000";
         for (auto &g : w->SectionSwitches)
