@@ -161,6 +161,7 @@ public:
     void dxBarButtonCustomizeClick();
 
     // ---- settings files, scrambler, hot-key slots, backup ----
+    // Defined in: alarms/MainAlarmScan.cpp, settings/MainSettings.cpp, settings/MainSettingsDialogs.cpp.
     QStringList UserINILines;
     void LoadUserINI();
     bool SaveUserINI();
@@ -194,11 +195,13 @@ public:
     void StopAlarmSignal();
 
     // ---- paths and outline numbers ----
+    // Defined in: shell/folders/MainPaths.cpp.
     static QString PathToOutlineNumber(const QString &path);
     static QString PathToPaddedOutlineNumber(const QString &path, int width);
     static QString OutlineNumberToPath(const QString &number);
 
     // ---- work calendars, working time, durations and costs ----
+    // Defined in: scheduling/MainWorkCalendar.cpp.
     // The one-entry cache of the effective calendar: WorkCalendar was resolved for folder WorkCalendarTFID.
     QString WorkCalendar;
     // The work-calendar form that holds the parsed calendar (made at the first use when the start-up did not).
@@ -223,6 +226,7 @@ public:
     static bool IsLetterChar(QChar c);
 
     // ---- roll-ups to the parent tasks, the task network ----
+    // Defined in: scheduling/MainTaskNet.cpp.
     // The window's values the roll-ups read: module, user, summing switches, progress and priority tables.
     RollUp::TSettings RollUpSettings() const;
     // Each walks the ancestors of the object at tskpath and answers true when it issued an UPDATE.
@@ -259,6 +263,7 @@ public:
     void initTaskNetCommands();
 
     // ---- schema, upgrade, login, first start, icons ----
+    // Defined in: app/MainIcons.cpp, app/MainLogin.cpp, app/MainSchema.cpp.
     // Brings the database to the current version, sets DBUID, DBTitle, DBVersion, DBAdminToken, repairs.
     void DBNormalize();
     // On the embedded server: makes the program database DBName from the package beside the program when
@@ -297,6 +302,10 @@ public:
     unsigned long ProbeAttemptPauseMs = 1000;
 
     // ---- language texts and the controls of the main window ----
+    // Defined in: alarms/AlarmsPage.cpp, attributes/AttrTabs.cpp, catalogs/CatalogsPage.cpp,
+    //   lang/MainGroupLayout.cpp, lang/MainLang.cpp, links/LinkTabs.cpp, objects/card/Card.cpp,
+    //   objects/list/TskList.cpp, shell/bars/MainMenu.cpp, shell/desktop/MainTrayMenu.cpp,
+    //   shell/folders/MainFolderPane.cpp, shell/frame/MainFrame.cpp.
     void LoadLangFile();
     void SetLangString();
     // The captions and hints that show hot keys (also after the hot-key settings change).
@@ -328,6 +337,12 @@ public:
     void buildTrayMenu();
 
     // ---- start-up sequence, modules, folder trees, timer, tray, hint and progress windows ----
+    // Defined in: alarms/MainAlarmScan.cpp, catalogs/CatalogTypeLists.cpp, catalogs/CatalogsTree.cpp,
+    //   links/MainDDForm.cpp, objects/card/MainNotes.cpp, objects/list/MainListToggles.cpp, reports/MainReports.cpp,
+    //   scheduling/MainDurationEdit.cpp, shell/desktop/MainTimer.cpp, shell/desktop/MainTray.cpp,
+    //   shell/folders/MainFolderTree.cpp, shell/folders/MainFolders.cpp, shell/frame/MainAppearance.cpp,
+    //   shell/frame/MainInfoTip.cpp, shell/frame/MainModules.cpp, shell/frame/MainPanes.cpp,
+    //   shell/frame/MainShellInit.cpp, shell/frame/MainViewOptions.cpp.
     // Opens object module g (0-4): its status ids, layout, users, folder tree and last folder.
     void OpenObjectModule(int g);
     // An object module's list is shown. On the catalogs page CurrentObjectGR names the group of the catalog
@@ -476,7 +491,16 @@ public:
     void LoadStatusListsByGroup();
     void LoadPropertiesTree();
     void LoadReportMenus(int group);
-    // ---- HTML reports: the menus, the usage counters, the styles and the report window ----
+    // ---- HTML reports; commands, hot keys, the help menu, the card pop-up; navigation, quick folders and search ----
+    // Defined in: alarms/MainAlarmsPage.cpp, alarms/MainTskAlarms.cpp, analysis/MainCharts.cpp,
+    //   analysis/MainSummury.cpp, attributes/MainAttributes.cpp, catalogs/CatalogTypeLists.cpp,
+    //   catalogs/CatalogsEdit.cpp, catalogs/CatalogsTree.cpp, filters/MainTextSearch.cpp, links/MainHistoryTabs.cpp,
+    //   links/MainLinkTabs.cpp, links/MainUsersTab.cpp, objects/card/MainNotes.cpp, objects/edit/MainTskDrop.cpp,
+    //   objects/edit/MainTskLevel.cpp, objects/list/MainListToggles.cpp, reports/MainReports.cpp,
+    //   shell/bars/MainCommands.cpp, shell/bars/MainHelpMenu.cpp, shell/bars/MainOptionMenus.cpp,
+    //   shell/desktop/MainCardPopup.cpp, shell/desktop/MainHotKeys.cpp, shell/navigation/CalendarForm.cpp,
+    //   shell/navigation/MainNavigationHistory.cpp, shell/navigation/MainNavigationInit.cpp,
+    //   shell/navigation/MainQuickFolders.cpp, shell/navigation/MainQuickSearch.cpp.
     class TFormHTMLReport *FormHTMLReport = nullptr;
     // The report window, made at the first report (its browser starts with it).
     TFormHTMLReport &HTMLReportForm();
@@ -649,6 +673,8 @@ public:
     void initNavigation();
 
     // ---- catalogs page, catalog lists of the card and menus, type and status filters ----
+    // Defined in: catalogs/CatalogTypeLists.cpp, catalogs/CatalogsClipboard.cpp, catalogs/CatalogsEdit.cpp,
+    //   catalogs/CatalogsTree.cpp, objects/card/MainCardEdits.cpp.
     void buildCatalogLists();
     void AddTypeNodesToPropertiesTree(QTreeWidgetItem *parent, const QString &prefix, int objgr);
     void LoadTypeList(const QString &ids);
@@ -688,6 +714,7 @@ public:
     void MenuChangeObjectTypeItemClick(QAction *item);
 
     // ---- status changes; the card's date and time editors; plan-date rescheduling and plan-end alarms ----
+    // Defined in: objects/card/CardDates.cpp, objects/card/CardStatus.cpp.
     // The range of the Gantt strip's columns (the strip sets it when it builds them).
     TDateTime GanttStartDate, GanttEndDate;
     void initStatusAndDateEditors();
@@ -741,6 +768,7 @@ public:
 
     // ---- attribute-type value settings on the catalogs page, card-tab layouts per object type, link-tab
     // type conditions ----
+    // Defined in: catalogs/CatalogAttrSettings.cpp, catalogs/CatalogTabLayouts.cpp, catalogs/CatalogTypeLists.cpp.
     void buildAttrTypeEditor();
     void lvTypeValuesListResize();
     void lvTypeValuesListEditing(QTreeWidgetItem *row);
@@ -765,6 +793,7 @@ public:
     QString LinkTypeFilterCondition(int slot, const QString &column = QStringLiteral("tsktypeid"));
 
     // ---- attributes: the four attribute lists of the card, default attributes of a type, in-place editors ----
+    // Defined in: attributes/MainAttrHandlers.cpp, attributes/MainAttributes.cpp.
     // Groups: 0 additional (ListViewTskAttributes), 1 main (...0), 2 address (...1), 3 channels (...2).
     QString SelAttrTypeID;
     int AttrHeadingLevel = 0, AttrIndentWidth = 0;
@@ -832,6 +861,7 @@ public:
     void ListViewTskAttributes1Edited(int row, const QString &s); void ListViewTskAttributes2Edited(int row, const QString &s);
 
     // ---- object-list query, filter expressions, duration units of a new object ----
+    // Defined in: filters/MainStdFilters.cpp, objects/list/MainTskListQuery.cpp, scheduling/MainWorkCalendar.cpp.
     // The SELECT of the current folder's list under every filter in force; empty when there is nothing to list.
     QString BuildTskListSQL(const QString &changedSince, bool currentSubtreeOnly, bool useTypeCondition,
                             const QString &typeCondition);
@@ -869,6 +899,8 @@ public:
     void TskListFilterFailed(const QString &reason);
 
     // ---- folder properties, adding, deleting and moving folders, folder keys, level menus; access rights ----
+    // Defined in: admin/MainAdmin.cpp, admin/MainDatabase.cpp, admin/MainRights.cpp, catalogs/CatalogTypeLists.cpp,
+    //   objects/list/MainTskListFill.cpp, objects/list/TskListDelegate.cpp, shell/folders/MainFolders.cpp.
     // Rights of the users on the current folder and object (TFUserRights, TskUserRights: shared state).
     std::array<TUserRights, kMaxUsers> TFUserGrantBits{};
     std::array<TUserRights, kMaxUsers> TskFolderUserRights{};
@@ -1023,6 +1055,7 @@ public:
     void SetTskListCell(TTskListItem *item, int subItem, const QString &text, int image = -2);
     void SetHatchBrush(QPainter &canvas, int y);
     // ---- the Gantt strip beside the object list ----
+    // Defined in: analysis/MainGantt.cpp.
     class TGanttView *lvGantt = nullptr;
     QMenu *PopupMenuGantt = nullptr;
     int GanttColumnWidth = 72;
@@ -1060,6 +1093,9 @@ public:
     void SetGanttDiagrammType(int type);
     void SetGanttDiagrammPeriod(int period);
     // ---- linear diagrams of the list and charts of the reports menu ----
+    // Defined in: analysis/MainLinearDiagram.cpp, objects/card/MainCard.cpp, objects/list/MainListToggles.cpp,
+    //   objects/list/MainTskListFill.cpp, objects/list/MainTskListMouse.cpp, shell/bars/MainCommands.cpp,
+    //   shell/navigation/MainNavigationHistory.cpp, shell/navigation/MainQuickSearch.cpp.
     class TReportViewForm *ReportViewForm = nullptr;
     class TDiagrammSetupForm *DiagrammSetupForm = nullptr;
     class TChartForm *ChartForm = nullptr;
@@ -1119,6 +1155,7 @@ public:
     void MenuSynchronizeNetServerClick();
 
     // ---- data exchange: the cell parsers, the MS Outlook 2002 files ----
+    // Defined in: exchange/MainExchange.cpp, exchange/MainExchangeImports.cpp.
     double TextToNumber(const QString &text);
     QDateTime TextToDate(const QString &text);
     int TextToPredecessorRow(const QString &text);
@@ -1157,6 +1194,7 @@ public:
     void MenuImportDataClassificatorClick();
 
     // ---- project templates: the project start ----
+    // Defined in: templates/MainTemplates.cpp.
     void initTemplateCommands();
     void MenuTskProjectStartClick();
     void ShowProjectStartMessage(int text, int caption);
@@ -1169,6 +1207,7 @@ public:
     int RepairProjectStart();
 
     // ---- object tree editing: ids and level gaps, adding, opening, deleting and copying objects ----
+    // Defined in: objects/edit/MainTreeEdit.cpp.
     // The running number of the ids made by the subtree copy (TTskPlacement tpInLevel starts from it).
     int TskIDSeq = 1;
     void initTreeEditCommands();
@@ -1198,6 +1237,8 @@ public:
 
     // ---- object tree editing, part two: up and down, level sort and renumbering, the object clipboard, drag
     // and drop of objects, links made by a drop ----
+    // Defined in: analysis/GanttRows.cpp, objects/edit/MainTskClipboard.cpp, objects/edit/MainTskDragDrop.cpp,
+    //   objects/edit/MainTskDrop.cpp, objects/edit/MainTskLevel.cpp.
     // An object as a command keeps it from a drop or a cut to the action: id, path, folder and folder path.
     struct TTskRef {
         QString id, path, tfid, tfpath;
@@ -1238,6 +1279,8 @@ public:
     // The Gantt strip loses the row of the object list's index (its rows run parallel to the list's).
     void DeleteGanttRow(int row);
     // ---- work-calendar dialog, date shift, replicate, interrupting a task, database pack ----
+    // Defined in: alarms/MainAlarmScan.cpp, objects/edit/MainDatabasePack.cpp, objects/edit/MainTskReplicate.cpp,
+    //   scheduling/MainCalendarDialogs.cpp.
     // The replicate dialog's choice (also the date-shift dialog's date in ReplicateEndDate).
     int ReplicateMode = 0;
     TDateTime ReplicateEndDate;
@@ -1269,6 +1312,7 @@ public:
     std::function<void()> PackWaitStep;
 
     // ---- notes: loading and saving, the editor's tool bar and menu ----
+    // Defined in: objects/card/MainNotes.cpp, objects/card/MainNotesTools.cpp.
     bool TskNotesLoaded = false;
     // The object whose notes the editor holds while TskNotesLoaded is set.
     int TskNotesGR = -1;
@@ -1348,6 +1392,7 @@ public:
     void ToolButtonTskNotesSaveFileClick();
 
     // ---- object card: selection, loading, the editor frame, the property editors, type and priority ----
+    // Defined in: objects/card/MainCard.cpp, objects/card/MainCardEdits.cpp, scheduling/MainDurationEdit.cpp.
     QString TskStatusText;
     double TskFDuration = 0, TskPDurUnitsMul = 1, TskFDurUnitsMul = 1;
     int TskFDurUnitsID = 1;
@@ -1414,6 +1459,7 @@ public:
     void SetTskSubtreeType(const QString &tfid, const QString &path, const QString &typeId);
     QString QueryBarList(int n, const QString &sql);
     // ---- alarms: the card's alarm tab, the add-alarm dialog, the alarms page and snoozing ----
+    // Defined in: alarms/MainAlarmsPage.cpp, alarms/MainTskAlarms.cpp.
     // The alarm selected last on the card's tab (-1 none).
     int SelTskAlarmTAID = -1;
     // The add-alarm dialog's answer (SelectedUID: the addressee); only the date of AlarmDate and the time of
@@ -1467,6 +1513,8 @@ public:
     void N60min2Click();
 
     // ---- links and histories: link tabs, users tab, performer rights, history tabs and filters, performer filter ----
+    // Defined in: app/MainDB.cpp, app/Mainunit.cpp, links/MainDDForm.cpp, links/MainHistoryTabs.cpp,
+    //   links/MainLinkTabs.cpp, links/MainPerformerFilter.cpp, links/MainUsersTab.cpp, shell/frame/MainModules.cpp.
     // The link key (target folder id and id) of the row selected last on each link tab; empty for none.
     QString SelTskPerformerKey, SelTskContactKey, SelTskResourceKey, SelTskTaskKey, SelTskMailKey;
     int SelTskUserUID = -1;
