@@ -1,6 +1,6 @@
 #include "AlarmWave.h"
 
-#include "sound/SoundPlayer.h"
+#include "../sound/SoundPlayer.h"
 
 #include <QCoreApplication>
 #include <QLibrary>
