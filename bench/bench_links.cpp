@@ -157,6 +157,7 @@ void BM_TasksHistoryStatement(benchmark::State &state)
     q.objgr = 1;
     q.tfid = kContactFolder;
     q.tskid = contactId(0);
+    q.uid = 0;
     qsizetype rows = 0;
     for (auto _ : state)
         rows = LinkStore::historyRows(*g_w->Session, q).size();
