@@ -302,15 +302,17 @@ TEST_F(SyncCommandsTest, AnEditedArchiveChangesUsersAndRightsOnlyForTheAdministr
         w->CurrentUID = c.uid;
         answerDialogs(QString(), false, file);
         w->MenuSynchronizeArchiveFile->trigger();
-        // The run took place: the archive's alarm reached the current database.
+        // The run took place; the archive's alarm, the administrator's, reached the current database only in
+        // his run.
         EXPECT_TRUE(w->DBReloadNeeded);
-        EXPECT_EQ(current.queryInt(QString("select count(*) from task_alarms where tskid='ARC%1'").arg(n)), 1);
+        EXPECT_EQ(current.queryInt(QString("select count(*) from task_alarms where tskid='ARC%1'").arg(n)),
+                  c.taken ? 1 : 0);
         if (c.taken) {
             EXPECT_EQ(usersAndRights(current), edited);
             EXPECT_TRUE(shown().isEmpty()) << shown().join('\n').toStdString();
         } else {
             EXPECT_EQ(usersAndRights(current), before);
-            EXPECT_EQ(shown(), QStringList{"L2732/L1630"});
+            EXPECT_EQ(shown(), QStringList{"L1976/L1630"});
             EXPECT_TRUE(w->SynchronizeDatabaseForm->LastResult.leftOut.contains("task_users"));
         }
         EXPECT_TRUE(temporaryDatabases().isEmpty());
