@@ -318,3 +318,41 @@ TEST_F(SyncCommandsTest, AnEditedArchiveChangesUsersAndRightsOnlyForTheAdministr
         EXPECT_TRUE(temporaryDatabases().isEmpty());
     }
 }
+
+// A user who is not the administrator synchronises with an edited copy chosen as the master: his rights are read
+// in the current database (the slave here), so the copy's planted row on F1 grants nothing, and his row on F2
+// lets the rename there through; the note lists what was left out.
+TEST_F(SyncCommandsTest, AUserWhoIsNotTheAdministratorTakesFromAnEditedMasterOnlyWhatHisRightsAllow)
+{
+    for (DbTransfer::Connection *c : {&current, &copy}) {
+        for (const char *f : {"F1", "F2"})
+            ASSERT_TRUE(c->exec(QString("insert into task_folders (objgr,tfid,tfpath,tftypeid,tfname,tflastmodifyed,"
+                                        "tfdeleted,tflevel) values (0,'%1','00001.00002.0000%2.','20051101000100000001',"
+                                        "'%1','20240101000000',0,3)")
+                                    .arg(f)
+                                    .arg(f[1])));
+        for (const char *o : {"O1", "O2"})
+            ASSERT_TRUE(c->exec(QString("insert into task_tasks (objgr,tfid,tskid,tskpath,tsktfpath,tskname,"
+                                        "tsklastmodifyed,tskdeleted,tsklevel,tskrootpath) values (0,'F%1','%2','00001.',"
+                                        "'00001.00002.0000%1.','%2','20240101000000',0,1,'.')")
+                                    .arg(o[1])
+                                    .arg(o)));
+    }
+    ASSERT_TRUE(current.exec("insert into task_fupermission (objgr,tfid,grid,uid,bv,bc,bd,be,bp,fulastmodifyed,"
+                             "fudeleted) values (0,'F2',0,5,1,0,0,1,0,'20240101000000',0)"));
+    ASSERT_TRUE(copy.exec("insert into task_fupermission (objgr,tfid,grid,uid,bv,bc,bd,be,bp,fulastmodifyed,"
+                          "fudeleted) values (0,'F1',0,5,1,1,1,1,1,'20990101000000',0)"));
+    ASSERT_TRUE(copy.exec("update task_tasks set tskname=concat(tskname,' edited'),tsklastmodifyed='20990101000000' "
+                          "where tskid in ('O1','O2')"));
+    w->CurrentUID = 5;
+    answerDialogs(other->DBName, true);
+    w->MenuSynhronizeOtherDataBase->trigger();
+    ASSERT_TRUE(w->SynchronizeDatabaseForm->LastResult.ok())
+        << w->SynchronizeDatabaseForm->LastResult.describe().toStdString();
+    QStringList names;
+    ASSERT_TRUE(current.queryColumn("select tskname from task_tasks where tskid in ('O1','O2') order by tskid", names));
+    EXPECT_EQ(names, QStringList({"O1", "O2 edited"}));
+    EXPECT_EQ(current.queryInt("select count(*) from task_fupermission where uid=5 and tfid='F1'"), 0);
+    EXPECT_EQ(w->SynchronizeDatabaseForm->LastResult.refusedRows.value("task_tasks"), 1);
+    EXPECT_EQ(shown(), QStringList{"L1976/L1630"});
+}
