@@ -319,10 +319,10 @@ TEST_F(SyncCommandsTest, AnEditedArchiveChangesUsersAndRightsOnlyForTheAdministr
     }
 }
 
-// A user who is not the administrator synchronises with an edited copy chosen as the master: his rights are read
-// in the current database (the slave here), so the copy's planted row on F1 grants nothing, and his row on F2
-// lets the rename there through; the note lists what was left out.
-TEST_F(SyncCommandsTest, AUserWhoIsNotTheAdministratorTakesFromAnEditedMasterOnlyWhatHisRightsAllow)
+// A user who is not the administrator synchronises with an edited archive: his rights are read in the current
+// database, so the archive's planted row on F1 grants nothing, and his row on F2 lets the rename there through;
+// the note lists what was left out.
+TEST_F(SyncCommandsTest, AUserWhoIsNotTheAdministratorTakesFromAnEditedArchiveOnlyWhatHisRightsAllow)
 {
     for (DbTransfer::Connection *c : {&current, &copy}) {
         for (const char *f : {"F1", "F2"})
@@ -344,10 +344,11 @@ TEST_F(SyncCommandsTest, AUserWhoIsNotTheAdministratorTakesFromAnEditedMasterOnl
                           "fudeleted) values (0,'F1',0,5,1,1,1,1,1,'20990101000000',0)"));
     ASSERT_TRUE(copy.exec("update task_tasks set tskname=concat(tskname,' edited'),tsklastmodifyed='20990101000000' "
                           "where tskid in ('O1','O2')"));
+    ASSERT_TRUE(DbTransfer::exportArchive(copy, file).ok());
     w->CurrentUID = 5;
-    answerDialogs(other->DBName, true);
-    w->MenuSynhronizeOtherDataBase->trigger();
-    ASSERT_TRUE(w->SynchronizeDatabaseForm->LastResult.ok())
+    answerDialogs(QString(), false, file);
+    w->MenuSynchronizeArchiveFile->trigger();
+    ASSERT_TRUE(w->SynchronizeDatabaseForm && w->SynchronizeDatabaseForm->LastResult.ok())
         << w->SynchronizeDatabaseForm->LastResult.describe().toStdString();
     QStringList names;
     ASSERT_TRUE(current.queryColumn("select tskname from task_tasks where tskid in ('O1','O2') order by tskid", names));
