@@ -6,6 +6,8 @@
 // run, before the slave's copy is swapped in (with its record), so a run cut off anywhere leaves each database
 // as it was or merged, never the slave ahead of the master. Everything phase 1 needs of the master is read
 // before its first write; any failure of phase 1 ends the run before phase 2. A replaced row is one UPDATE.
+// A run limited to a user's rights (Options::limits) writes only the rows he may write, in both databases: its
+// phase 2 merges the master's allowed changes into the slave instead of copying the master.
 #include "DbSyncRights.h"
 #include "DbTransfer.h"
 
