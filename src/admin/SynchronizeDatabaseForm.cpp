@@ -283,7 +283,9 @@ bool TSynchronizeDatabaseForm::run(const DbTransfer::Params &master, const DbTra
                          lang(1630), MsgDlg::Ok, MsgDlg::Error);
             break;
         case E::CopyBack:
-            MsgDlg::show(lang(1626).replace(QStringLiteral("%1"), r.detail), lang(1630), MsgDlg::Ok, MsgDlg::Error);
+            // A limited run's second phase writes the slave row by row: it may have taken part of the rows.
+            MsgDlg::show(lang(options.limits ? 1979 : 1626).replace(QStringLiteral("%1"), r.detail), lang(1630),
+                         MsgDlg::Ok, MsgDlg::Error);
             break;
         default:
             MsgDlg::show(lang(1625).replace(QStringLiteral("%1"), r.describe()), lang(1630), MsgDlg::Ok,
