@@ -53,6 +53,8 @@ bool UserLimits::read(DbTransfer::Connection &current, DbTransfer::Connection &o
     m_other.clear();
     m_otherId.clear();
     m_objectFolders.clear();
+    m_objectPath.clear();
+    m_objectRows.clear();
     m_bits.clear();
     std::vector<QList<QByteArray>> r;
     if (!rows(current, QStringLiteral("objgr,tfid,tfpath"), QStringLiteral("task_folders where tfdeleted=0"), r))
@@ -80,14 +82,27 @@ bool UserLimits::read(DbTransfer::Connection &current, DbTransfer::Connection &o
             m_otherId.insert(key(f[0].toInt(), f[2]), f[1]);
         }
     for (DbTransfer::Connection *c : {&current, &other}) {
-        if (!rows(*c, QStringLiteral("objgr,tskid,tfid"), QStringLiteral("task_tasks"), r))
+        if (!rows(*c, QStringLiteral("objgr,tskid,tfid,tskpath"), QStringLiteral("task_tasks"), r))
             return false;
         for (const auto &t : r)
-            if (t.size() == 3) {
+            if (t.size() == 4) {
                 QList<QByteArray> &folders = m_objectFolders[key(t[0].toInt(), t[1])];
                 if (!folders.contains(t[2]))
                     folders << t[2];
+                if (c == &current)
+                    m_objectPath.insert(key(t[0].toInt(), t[2] + '/' + t[1]), t[3]);
             }
+    }
+    if (!rows(current, QStringLiteral("objgr,tfid,tskid,bv,bc,bd,be,bp"),
+              SqlText::sql(u"task_tupermission where tudeleted=0 and grid=%1 and uid=%2", {grid, uid}), r))
+        return false;
+    for (const auto &p : r) {
+        if (p.size() != 8)
+            continue;
+        const QByteArray path = m_objectPath.value(key(p[0].toInt(), p[1] + '/' + p[2]));
+        if (!path.isEmpty())
+            m_objectRows[key(p[0].toInt(), p[1] + '/' + path)] |=
+                kHasRow | UserRights::rowBits(p[3].toInt(), p[4].toInt(), p[5].toInt(), p[6].toInt(), p[7].toInt());
     }
     return true;
 }
@@ -117,6 +132,15 @@ int UserLimits::folderBits(int objgr, const QByteArray &tfid) const
     return bits;
 }
 
+int UserLimits::objectBits(int objgr, const QByteArray &tfid, const QByteArray &tskid) const
+{
+    int bits = folderBits(objgr, tfid);
+    const QByteArray path = m_objectPath.value(key(objgr, tfid + '/' + tskid));
+    for (qsizetype len = kSegment; len <= path.size(); len += kSegment)
+        bits |= m_objectRows.value(key(objgr, tfid + '/' + path.left(len)));
+    return bits;
+}
+
 int UserLimits::objectFolderBits(int objgr, const QByteArray &tskid) const
 {
     // Every folder that holds the object in either copy: the rights common to all of them.
@@ -125,7 +149,7 @@ int UserLimits::objectFolderBits(int objgr, const QByteArray &tskid) const
         return 0;
     int bits = ~0;
     for (const QByteArray &tfid : folders)
-        bits &= folderBits(objgr, tfid);
+        bits &= objectBits(objgr, tfid, tskid);
     return bits;
 }
 
@@ -143,9 +167,10 @@ bool UserLimits::mayWrite(const QString &table, const QStringList &names, const 
         return isNew ? has(folderBits(objgr, parentTfid), UserRights::Create)
                      : has(folderBits(objgr, v("tfid")), changeNeeds("tfdeleted"));
     if (table == QLatin1String("task_tasks"))
-        return has(folderBits(objgr, v("tfid")), isNew ? UserRights::Create : changeNeeds("tskdeleted"));
+        return isNew ? has(folderBits(objgr, v("tfid")), UserRights::Create)
+                     : has(objectBits(objgr, v("tfid"), v("tskid")), changeNeeds("tskdeleted"));
     if (table == QLatin1String("task_plink"))
-        return has(folderBits(objgr, v("tfid")), UserRights::Edit) &&
+        return has(objectBits(objgr, v("tfid"), v("tskid")), UserRights::Edit) &&
                has(folderBits(v("pobjgr").toInt(), v("ptfid")), kHasRow);
     if (table == QLatin1String("task_notes") || table == QLatin1String("task_attributes"))
         return has(objectFolderBits(objgr, v("tskid")), UserRights::Edit);

@@ -23,6 +23,9 @@ public:
     // The user's rights (bits of UserRights) on a folder: the union of his live rows on the folder and every
     // folder above it in the current database; a folder only the other copy has takes its parent's.
     int folderBits(int objgr, const QByteArray &tfid) const;
+    // On an object: his rights on its folder united with his live rows on the object and every object above it
+    // in that folder, in the current database.
+    int objectBits(int objgr, const QByteArray &tfid, const QByteArray &tskid) const;
     // Whether a row of a merged table may be written: names are the columns, values the row's raw values;
     // isNew: the target lacks the row; parentTfid: a new folder's parent.
     bool mayWrite(const QString &table, const QStringList &names, const std::vector<QByteArray> &values,
@@ -39,6 +42,8 @@ private:
     QHash<QByteArray, QByteArray> m_other;  // objgr + ':' + tfid -> path in the other copy (folders current lacks)
     QHash<QByteArray, QByteArray> m_otherId; // objgr + ':' + path in the other copy -> tfid
     QHash<QByteArray, QList<QByteArray>> m_objectFolders; // objgr + ':' + tskid -> the folders holding it
+    QHash<QByteArray, QByteArray> m_objectPath; // objgr + ':' + tfid + '/' + tskid -> path in the current database
+    QHash<QByteArray, int> m_objectRows;        // objgr + ':' + tfid + '/' + path -> bits of his live row
     mutable QHash<QByteArray, int> m_bits;
 };
 

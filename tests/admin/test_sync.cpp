@@ -450,6 +450,13 @@ void limitedRunAgainstAnEditedCopy(Connection &m, Connection &s, bool currentIsM
     }
     exec(current, "insert into task_fupermission (objgr,tfid,grid,uid,bv,bc,bd,be,bp,fulastmodifyed,fudeleted) values "
                   "(0,'F1',0,5,1,1,0,1,0,'20240101000000',0)");
+    // And the edit right on S3 of F2 alone, through a row on its parent object.
+    for (Connection *c : {&m, &s}) {
+        exec(*c, object("F2", "00001.00002.00002.", "S3", "00004.", "his in F2", "20240101000000"));
+        exec(*c, object("F2", "00001.00002.00002.", "S31", "00004.00001.", "his child in F2", "20240101000000"));
+    }
+    exec(current, "insert into task_tupermission (objgr,tfid,tskid,grid,uid,bv,bc,bd,be,bp,tulastmodifyed,tudeleted) "
+                  "values (0,'F2','S3',0,5,1,0,0,1,0,'20240101000000',0)");
     // The copy grants him everything on F2: rights come from the current database only.
     exec(edited, "insert into task_fupermission (objgr,tfid,grid,uid,bv,bc,bd,be,bp,fulastmodifyed,fudeleted) values "
                  "(0,'F2',0,5,1,1,1,1,1,'20990101000000',0)");
@@ -469,6 +476,7 @@ void limitedRunAgainstAnEditedCopy(Connection &m, Connection &s, bool currentIsM
     exec(edited, folder(0, "FS", "00001.00002.00002.00001.", "under F2", "20990101000000"));
     exec(edited, folder(0, "FN", "00001.00002.00001.00001.", "under F1", "20990101000000"));
     exec(edited, "update task_tasks set tskname='one edited',tsklastmodifyed=" + t + " where tskid='T1'");
+    exec(edited, "update task_tasks set tskname='child edited',tsklastmodifyed=" + t + " where tskid='S31'");
     exec(edited, object("F1", "00001.00002.00001.", "T9", "00003.", "new in F1", "20990101000000"));
     exec(edited, object("F2", "00001.00002.00002.", "S9", "00003.", "new in F2", "20990101000000"));
 
@@ -490,6 +498,8 @@ void limitedRunAgainstAnEditedCopy(Connection &m, Connection &s, bool currentIsM
         {"new folder under a folder without rights", "select count(*) from task_folders where tfid='FS'", false},
         {"new object in a folder without rights", "select count(*) from task_tasks where tskid='S9'", false},
         {"his object renamed", "select tskname from task_tasks where tskid='T1'", true},
+        {"his object of a folder without rights, by a row on its parent, renamed",
+         "select tskname from task_tasks where tskid='S31'", true},
         {"his new object", "select count(*) from task_tasks where tskid='T9'", true},
         {"his new folder", "select count(*) from task_folders where tfid='FN'", true},
         {"his link", "select count(*) from task_plink where ptskid='T2' and tskid='T1'", true},
