@@ -27,7 +27,11 @@ public:
     // in that folder, in the current database.
     int objectBits(int objgr, const QByteArray &tfid, const QByteArray &tskid) const;
     // Whether a row of a merged table may be written: names are the columns, values the row's raw values;
-    // isNew: the target lacks the row; parentTfid: a new folder's parent.
+    // isNew: the target lacks the row; parentTfid: a new folder's parent. A folder or object needs the create
+    // right on the folder it is made in, else the edit right on itself (and the delete right when it comes
+    // marked deleted); a link the edit right on the linking object and a view of the linked one's folder; a note
+    // or attribute the edit right on its object; an alarm must be his own, on an object he may view. Rows of
+    // any other table never.
     bool mayWrite(const QString &table, const QStringList &names, const std::vector<QByteArray> &values,
                   bool isNew, const QByteArray &parentTfid = QByteArray()) const;
     // The tables a limited run leaves as they are in both databases.
