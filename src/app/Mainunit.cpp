@@ -5,6 +5,7 @@
 #include "AlarmListView.h"
 #include "AlarmWave.h"
 #include "AppExit.h"
+#include "ColumnLimit.h"
 #include "AttrListView.h"
 #include "BarLayout.h"
 #include "DbHooks.h"
@@ -202,6 +203,18 @@ QString TFormMain::Lang(int n)
         WriteTrace(QStringLiteral("Language line %1 is missing").arg(n));
     }
     return QString();
+}
+
+bool TFormMain::TextFitsColumn(const QString &table, const QString &column, const QString &text, int captionLine)
+{
+    if (!Session)
+        return true;
+    const ColumnLimit::Limit l = ColumnLimit::of(*Session, table, column);
+    if (ColumnLimit::fits(text, l))
+        return true;
+    WriteTrace(QStringLiteral("Edit refused, the text is too long for %1.%2").arg(table, column));
+    MsgDlg::show(ColumnLimit::refusal(Lang(2787), l, text), Lang(captionLine), MsgDlg::Ok, MsgDlg::Warning);
+    return false;
 }
 
 bool TFormMain::startServer()

@@ -120,6 +120,9 @@ public:
 
     // A language line; a missing one reads as empty with one trace line.
     QString Lang(int n);
+    // Whether text fits whole into the column of table; otherwise the user is told the column's limit (a
+    // message with the caption of line captionLine) and the caller stores nothing.
+    bool TextFitsColumn(const QString &table, const QString &column, const QString &text, int captionLine);
 
     // Start-up and shutdown
     std::unique_ptr<InstanceLock> InstanceMutex;

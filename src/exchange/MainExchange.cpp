@@ -63,6 +63,9 @@ constexpr int kLangCancelled = 2923;
 constexpr int kLangTextsCut = 2715;
 constexpr int kLangNoEditRight = 2716;
 constexpr int kLangUpdateLocked = 2717;
+constexpr int kLangUpdateFields = 2001;
+constexpr int kLangUpdateDiffers = 2002;
+constexpr int kLangKeptUnread = 2003;
 
 const QString kTasksFilter = QStringLiteral("MS Outlook 2002 Tasks (*.csv)");
 const QString kCalendarFilter = QStringLiteral("MS Outlook 2002 Calendar (*.csv)");
@@ -336,10 +339,17 @@ void TFormMain::MenuSynhronizeMSOutlook2002Click()
     OutlookImport::Target to;
     if (!ReadExchangeFile(file, Lang(kLangTasksHeader), table) || !PrepareImportFolder(file, to))
         return;
-    const auto ask = [this](const QString &rowName, const QString &taskName) {
-        const int b = MsgDlg::show(OutlookWords::fill(Lang(kLangUpdateQuestion), {{QStringLiteral("%outlook%"), rowName},
-                                                                                  {QStringLiteral("%task%"), taskName}}),
-                                   Lang(kLangUpdateCaption),
+    const QStringList fieldNames = Lang(kLangUpdateFields).split(u'|');
+    const auto ask = [this, fieldNames](const QString &rowName, const QString &taskName,
+                                        const std::vector<OutlookUpdate::Field> &differs) {
+        QStringList names;
+        for (OutlookUpdate::Field f : differs)
+            names << fieldNames.value(int(f));
+        const QString question =
+            OutlookWords::fill(Lang(kLangUpdateQuestion), {{QStringLiteral("%outlook%"), rowName},
+                                                          {QStringLiteral("%task%"), taskName}}) +
+            u'\n' + OutlookWords::fill(Lang(kLangUpdateDiffers), {{QStringLiteral("%fields%"), names.join(QStringLiteral(", "))}});
+        const int b = MsgDlg::show(question, Lang(kLangUpdateCaption),
                                    MsgDlg::Yes | MsgDlg::No | MsgDlg::YesToAll | MsgDlg::NoToAll | MsgDlg::Cancel,
                                    MsgDlg::Question);
         switch (b) {
@@ -357,7 +367,7 @@ void TFormMain::MenuSynhronizeMSOutlook2002Click()
     more << counted(*this, kLangUpdated, s.updated);
     const std::pair<int, int> counts[] = {{kLangUnchanged, s.unchanged}, {kLangKeptByStatus, s.keptByStatus},
                                           {kLangDeclined, s.declined}, {kLangDeletedSkipped, s.deletedSkipped},
-                                          {kLangNoEditRight, s.noEditRight}};
+                                          {kLangNoEditRight, s.noEditRight}, {kLangKeptUnread, s.keptUnread}};
     for (const auto &[line, n] : counts)
         if (n > 0)
             more << counted(*this, line, n);

@@ -21,7 +21,8 @@ using SqlText::sql;
 
 namespace {
 
-constexpr int ocSubject = 0, ocCosts = 20;
+constexpr int ocSubject = 0, ocPlanBeginDate = 1, ocPlanEndDate = 2, ocPlanWorkMinutes = 8, ocFactWorkMinutes = 9,
+              ocCosts = 20;
 
 bool numbered(const QString &s)
 {
@@ -522,6 +523,7 @@ Summary update(DbSession &db, const OutlookCsv::Table &t, const OutlookImport::T
         Subject parts;
         QString tfpath, path;
         int rowsRead = 0, noSubject = 0; // the counts up to this row
+        int badDates = 0;                // counted once the row turns out to be new
     };
     std::vector<Work> work;
     work.reserve(t.rows.size());
@@ -533,8 +535,9 @@ Summary update(DbSession &db, const OutlookCsv::Table &t, const OutlookImport::T
             ++s.noSubject;
             continue;
         }
-        Work w{&row, OutlookImport::tasksFileValues(row, newTasks, o, s), splitSubject(row.values.value(ocSubject)),
-               QString(), QString(), readBefore, noSubjectBefore};
+        OutlookImport::Summary cells;
+        Work w{&row, OutlookImport::tasksFileValues(row, newTasks, o, cells), splitSubject(row.values.value(ocSubject)),
+               QString(), QString(), readBefore, noSubjectBefore, cells.badDates};
         if (w.parts.ok) {
             w.path = TreePaths::fromOutlineNumber(w.parts.taskNumber);
             w.tfpath = TreePaths::ordinaryRootPath() + TreePaths::fromOutlineNumber(w.parts.folderNumber);
@@ -570,6 +573,7 @@ Summary update(DbSession &db, const OutlookCsv::Table &t, const OutlookImport::T
                 break;
             }
             w.v.name = subject;
+            s.badDates += w.badDates;
             OutlookImport::cutTexts(w.v, limits, s);
             newRows.push_back({w.row, o.makeId(int(newRows.size()) + 1), w.v, stamp});
             continue;
@@ -577,6 +581,31 @@ Summary update(DbSession &db, const OutlookCsv::Table &t, const OutlookImport::T
         const Match &now = *found;
         OutlookImport::TaskValues &v = w.v;
         v.name = w.parts.name;
+        // A cell that cannot be read keeps the task's value: an update never empties a value for it.
+        const auto cell = [&](int c) { return w.row->values.value(c); };
+        const auto unreadDate = [](const QString &text) { return !text.isEmpty() && !ImportParsers::readDate(text); };
+        const auto unreadMinutes = [](const QString &text) {
+            bool ok = false;
+            text.trimmed().toLongLong(&ok);
+            return !text.isEmpty() && !ok;
+        };
+        const auto storedDate = [](const QString &d) { return d.isEmpty() ? raw(QStringLiteral("NULL")) : SqlText::Arg(d); };
+        if (unreadDate(cell(ocPlanBeginDate))) {
+            v.pdateb = storedDate(now.pdateb);
+            ++s.keptUnread;
+        }
+        if (unreadDate(cell(ocPlanEndDate))) {
+            v.pdatee = storedDate(now.pdatee);
+            ++s.keptUnread;
+        }
+        if (unreadMinutes(cell(ocPlanWorkMinutes))) {
+            v.pduration = now.pduration;
+            ++s.keptUnread;
+        }
+        if (unreadMinutes(cell(ocFactWorkMinutes))) {
+            v.fduration = now.fduration;
+            ++s.keptUnread;
+        }
         // Compared as they would be stored.
         OutlookImport::cutTexts(v, limits, s);
         const auto folder = folders.value(w.tfpath);
@@ -595,12 +624,22 @@ Summary update(DbSession &db, const OutlookCsv::Table &t, const OutlookImport::T
             ++s.keptByStatus;
             continue;
         }
-        const bool differs = v.priority != now.priority || v.result != now.result || v.name != now.name ||
-                             v.comment != now.comment || dateOf(v.pdateb) != now.pdateb ||
-                             dateOf(v.pdatee) != now.pdatee || !sameNumber(v.pduration, now.pduration) ||
-                             !sameNumber(v.fduration, now.fduration) || !sameNumber(pcost, now.pcost) ||
-                             !sameNumber(fcost, now.fcost) || (tr < rr && v.status != now.status);
-        if (!differs) {
+        const bool differ[kFields] = {v.priority != now.priority,
+                                      v.result != now.result,
+                                      v.name != now.name,
+                                      v.comment != now.comment,
+                                      dateOf(v.pdateb) != now.pdateb,
+                                      dateOf(v.pdatee) != now.pdatee,
+                                      !sameNumber(v.pduration, now.pduration),
+                                      !sameNumber(v.fduration, now.fduration),
+                                      !sameNumber(pcost, now.pcost),
+                                      !sameNumber(fcost, now.fcost),
+                                      tr < rr && v.status != now.status};
+        std::vector<Field> differs;
+        for (int f = 0; f < kFields; ++f)
+            if (differ[f])
+                differs.push_back(Field(f));
+        if (differs.empty()) {
             ++s.unchanged;
             continue;
         }
@@ -611,7 +650,7 @@ Summary update(DbSession &db, const OutlookCsv::Table &t, const OutlookImport::T
         // The row's side wins by its status; at equal ranks, or when the names disagree, the user decides.
         const bool namesAgree = v.name == now.name && w.parts.folderName == folder.second;
         if (tr == rr || !namesAgree) {
-            Answer a = yesToAll ? Answer::Yes : noToAll ? Answer::No : ask(v.name, now.name);
+            Answer a = yesToAll ? Answer::Yes : noToAll ? Answer::No : ask(v.name, now.name, differs);
             if (a == Answer::Cancel) {
                 s.cancelled = true;
                 break;

@@ -158,15 +158,16 @@ TEST_F(ImportsWindow, ProjectFileBecomesATaskTreeWithLinks)
                            QStringLiteral("00002.|1|Build|-|-|%1|%2|%3|15|0|0|1|")
                                .arg(w->StatusHandBeginID, kResultNone, kPriorityNormal)}))
         << objects(0, tfid).join('\n').toStdString();
-    // Row 5 of the file is Build although row 3 was dropped; row 3 itself names no task.
+    // References count the kept rows: with the line before Review dropped, 3 is Review and 2 Sketch, and 5 and 6
+    // are past the four kept rows.
     EXPECT_EQ(select("select concat(t.tskname, '>', p.tskname, '|', ifnull(l.plresultstatus, 'NULL')) from task_plink l "
                      "join task_tasks t on t.objgr=l.objgr and t.tskid=l.tskid join task_tasks p on p.objgr=l.pobjgr and "
                      "p.tskid=l.ptskid where l.tfid='" + tfid + "' and l.ptfid='" + tfid + "' order by p.tskpath"),
-              QStringList({"Review>Sketch|NULL", "Review>Build|NULL"}));
+              QStringList({"Review>Sketch|NULL", "Build>Review|NULL"}));
     const QString summary = shown();
     for (const char *line : {"Plan.csv", "Rows read: 5", "Tasks written: 4", "Predecessor links written: 2",
-                             "Rows without an outline number, skipped: 1", "left empty: 1", "not taken: 2",
-                             "Predecessor references to row 0 or past the last row, no link made: 2"})
+                             "Rows without an outline number, skipped: 1", "left empty: 1", "not taken: 1",
+                             "Predecessor references to row 0 or past the last row, no link made: 3"})
         EXPECT_TRUE(summary.contains(QString::fromUtf8(line))) << line << "\n" << summary.toStdString();
     ASSERT_GT(w->ListViewTasks->topLevelItemCount(), 0);
     EXPECT_EQ(w->ListViewTasks->currentItem(), w->ListViewTasks->topLevelItem(0));

@@ -129,7 +129,7 @@ TEST(OutlookKillHelper, Run)
         to.tfpath = kTfPath + TreePaths::segment(n);
         to.defaults = {QString(), "T", "P", "S", "R", "N"};
         o.makeId = [n](int i) { return QStringLiteral("R%1").arg(n * 1000 + i, 19, 10, QLatin1Char('0')); };
-        const OutlookUpdate::Summary r = OutlookUpdate::update(*s, files[(n - 1) % 2], to, o, [](const QString &, const QString &) {
+        const OutlookUpdate::Summary r = OutlookUpdate::update(*s, files[(n - 1) % 2], to, o, [](const QString &, const QString &, const std::vector<OutlookUpdate::Field> &) {
             return OutlookUpdate::Answer::YesToAll;
         });
         if (n == 1)
