@@ -423,6 +423,15 @@ TEST_F(LinearDiagramWindow, ChartReportDrawsPrintsAndSaves)
         ASSERT_EQ(TestEnv::boxes().shown.size(), 1);
         EXPECT_EQ(TestEnv::boxes().shown[0].text.left(5), path == bad ? "L2593" : "L2596");
     }
+    // A user who is not the administrator draws no chart: its statement would read every folder.
+    w->CurrentUID = 5;
+    shown = false;
+    TestEnv::boxes().shown.clear();
+    w->OpenChartReport(pie);
+    w->CurrentUID = 0;
+    EXPECT_FALSE(shown);
+    ASSERT_EQ(TestEnv::boxes().shown.size(), 1);
+    EXPECT_EQ(TestEnv::boxes().shown[0].text.left(5), "L1951");
 }
 
 // The report and the strip beside the list show the same periods and, row by row, the same bars.

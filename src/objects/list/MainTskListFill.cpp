@@ -125,6 +125,9 @@ void TFormMain::LoadTskList()
     args.namesInCode = true;
     const TskListQuery::TBuild build = TskListBuild::build(*this, args);
     const QString &sql = build.sql;
+    if (build.stopped)
+        MsgDlg::show(Lang(kListStoppedLine).replace(QLatin1String("%s"), QString::number(StatementLimit::seconds())),
+                     Lang(260), MsgDlg::Ok, MsgDlg::Warning);
     if (sql.isEmpty())
         return;
     TMySQLQuery q(Session->DBConnection);
