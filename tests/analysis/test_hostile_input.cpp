@@ -244,7 +244,7 @@ TEST_F(HostileInput, ChartAndIdListStatementsStoppedAtTheLimit)
 {
     StatementLimit::setSeconds(0.5);
     for (const char *definition : {"0|1||t||0|select sleep(5), 'a'",
-                                   "0|1||t||0|select benchmark(2000000000, md5('a')), 'a'"}) {
+                                   "0|1||t||0|select benchmark(30000000, md5('a')), 'a'"}) {
         SCOPED_TRACE(definition);
         QElapsedTimer clock;
         clock.start();
@@ -268,14 +268,16 @@ TEST_F(HostileInput, ChartAndIdListStatementsStoppedAtTheLimit)
     QElapsedTimer clock;
     clock.start();
     const TskListQuery::TServices services = TskListQuery::sessionServices(*f.db, 0);
-    EXPECT_EQ(services.idList("task_notes", "sleep(5)=0"), QString());
-    EXPECT_EQ(PickerSearch::idList(*f.db, "task_notes", 0, "sleep(5)=0"), QString());
+    EXPECT_EQ(services.idList("task_tasks", "sleep(5)=0"), QString());
+    EXPECT_LT(clock.restart(), 3000);
+    EXPECT_EQ(PickerSearch::idList(*f.db, "task_tasks", 0, "sleep(5)=0"), QString());
+    EXPECT_LT(clock.restart(), 3000);
     std::vector<QStringList> rows;
     bool stopped = false;
     EXPECT_FALSE(StatementLimit::select(f.db->DBConnection, true, "select tskid from task_tasks where sleep(5)=0", &rows,
                                         &stopped));
     EXPECT_TRUE(stopped);
-    EXPECT_LT(clock.elapsed(), 8000);
+    EXPECT_LT(clock.elapsed(), 3000);
     EXPECT_TRUE(StatementLimit::select(f.db->DBConnection, true, "select tskname from task_tasks order by tskname", &rows,
                                        &stopped));
     EXPECT_FALSE(stopped);
