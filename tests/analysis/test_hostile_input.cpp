@@ -223,6 +223,12 @@ TEST_F(HostileInput, StatementsStoppedAtTheirTimeLimit)
     EXPECT_FALSE(f.query.Select("select tskname from task_tasks where sleep(5)=0", rows, &error, &stopped));
     EXPECT_TRUE(stopped) << error.toStdString();
     EXPECT_LT(clock.elapsed(), 3000);
+    // A function that gives up when stopped returns a row without an error: still stopped, no rows.
+    clock.restart();
+    EXPECT_FALSE(f.query.Select("select benchmark(30000000, md5('a'))", rows, &error, &stopped));
+    EXPECT_TRUE(stopped);
+    EXPECT_TRUE(rows.rows.empty());
+    EXPECT_LT(clock.elapsed(), 3000);
     clock.restart();
     {
         const StatementLimit::TWatch watch(f.db->DBConnection, true);
