@@ -652,7 +652,9 @@ public:
     void tbUniversalSearchClick();
     void ToolButtonMakeFolderQueryClick();
     QString MakeTextSearchWhere(const QString &expression, const QString &column);
-    QString MakeTskIDInList(const QString &table, const QString &condition);
+    // The id list of the objects whose rows of the table match; run under the statement limit, *stopped set when
+    // the limit ended it.
+    QString MakeTskIDInList(const QString &table, const QString &condition, bool *stopped = nullptr);
     QAction *MenuGenerateReportOptions1 = nullptr, *MenuGenerateReportOptions2 = nullptr;
     QAction *MenuGenerateReportOptions3 = nullptr;
     QAction *N165 = nullptr, *N166 = nullptr, *N167 = nullptr, *N168 = nullptr, *N169 = nullptr;

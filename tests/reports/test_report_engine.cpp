@@ -5,10 +5,12 @@
 #include "ReportOutput.h"
 #include "ReportText.h"
 #include "SqlText.h"
+#include "StatementLimit.h"
 #include "TestEnv.h"
 #include "TskListQuery.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
@@ -522,6 +524,25 @@ TEST_P(ReportEngineTest, MalformedTemplatesAreRefused)
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.refusal.line, 2401);
     EXPECT_EQ(r.refusal.text, lang(2401));
+}
+
+// The objects loop runs the list's statement under the time limit: a stopped one makes no report and says so.
+TEST_P(ReportEngineTest, TheObjectsLoopStopsAtTheTimeLimit)
+{
+    StatementLimit::setSeconds(0.3);
+    e->Env.listSql = [](bool, bool, const QString &) {
+        return QStringLiteral("select * from task_tasks where objgr=0 and sleep(5)=0");
+    };
+    QElapsedTimer clock;
+    clock.start();
+    const TRun r = expand(*e, {"[VANTREL_OBJECTS_LOOP]", "[VANTREL_OBJECTS_CURRENT_NAME]", "[/VANTREL_OBJECTS_LOOP]"});
+    const qint64 elapsed = clock.elapsed();
+    StatementLimit::setSeconds(30);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.refusal.line, 1954);
+    EXPECT_EQ(r.refusal.text, lang(1954));
+    EXPECT_TRUE(r.lines.isEmpty());
+    EXPECT_LT(elapsed, 4000);
 }
 
 // The values of a type come by sort order (none first) and the types by id, in the loop's rows read for all rows
