@@ -9,6 +9,7 @@
 #include "BarLayout.h"
 #include "DbHooks.h"
 #include "DbSession.h"
+#include "DiskSpace.h"
 #include "Dbsqlwork2unit.h"
 #include "EmbeddedServer.h"
 #include "ImageList.h"
@@ -18,6 +19,9 @@
 #include "ItemData.h"
 #include "MsgDlg.h"
 #include "ProgramDir.h"
+#include "RepairBox.h"
+#include "RepairLines.h"
+#include "RepairNotice.h"
 #include "RepairTrace.h"
 #include "ScreenFit.h"
 #include "SqlText.h"
@@ -208,6 +212,12 @@ bool TFormMain::startServer()
 {
     if (EmbeddedServer::start(ProgramDir::path(), DBCharset))
         return true;
+    if (DiskSpace::low()) {
+        WriteTrace(QStringLiteral("Can't init internal database server: the disk is full: ") + DiskSpace::dataFolder());
+        MsgDlg::show(Lang(1944).replace(QStringLiteral("%1"), DiskSpace::dataFolder()), Lang(1945), MsgDlg::Ok,
+                     MsgDlg::Error);
+        return false;
+    }
     MsgDlg::show(QStringLiteral("Can't init internal database server."), QStringLiteral("Application critical error!"),
                  MsgDlg::Ok, MsgDlg::Error);
     return false;
@@ -219,8 +229,10 @@ namespace {
 bool checkTablesAfterUncleanStop(TFormMain &w)
 {
     w.WriteTrace(QStringLiteral("Tables check after an unclean stop..."));
-    for (const QString &t : EmbeddedServer::splitTablesAtStart().mended)
+    for (const QString &t : EmbeddedServer::splitTablesAtStart().mended) {
         w.WriteTrace(QStringLiteral("Table swap cut short, made whole: ") + t);
+        RepairNotice::add(RepairLines::kTableSwap, true, t);
+    }
     for (const QString &t : EmbeddedServer::splitTablesAtStart().failed)
         w.WriteTrace(QStringLiteral("Table swap cut short, not made whole: ") + t);
     DbSession server;
@@ -240,6 +252,15 @@ bool checkTablesAfterUncleanStop(TFormMain &w)
     MsgDlg::show(w.Lang(1802).replace(QStringLiteral("%1"), r.failed.join(QStringLiteral(", "))), w.Lang(1803),
                  MsgDlg::Ok, MsgDlg::Error);
     return false;
+}
+
+// What the repairs of this start finished or undid (those run ahead included), in one box; once, as the list is
+// taken.
+void showRepairs(TFormMain &w)
+{
+    const QString text = RepairBox::text(RepairNotice::take(), [&w](int n) { return w.Lang(n); });
+    if (!text.isEmpty())
+        MsgDlg::show(text, w.Lang(RepairBox::kCaption), MsgDlg::Ok, MsgDlg::Information);
 }
 } // namespace
 
@@ -431,6 +452,7 @@ void TFormMain::startUp()
             if (const QString t = RepairTrace::operations(ImportRecord::repairInterrupted(*db)); !t.isEmpty())
                 WriteTrace(t);
     }
+    showRepairs(*this);
     StartTimes::mark("catalog caches, filters, styles, repairs");
     // The database commands wait for the login; the users menu stays, its own commands are every user's.
     if (MenuDatabaseManage)

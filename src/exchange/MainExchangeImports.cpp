@@ -4,6 +4,7 @@
 
 #include "BuiltinIds.h"
 #include "ClassifierImport.h"
+#include "DiskSpace.h"
 #include "MsgDlg.h"
 #include "OutlookWords.h"
 #include "ProjectImport.h"
@@ -45,6 +46,7 @@ constexpr int kLangTextsCut = 2703;
 constexpr int kLangOutOfRange = 2704;
 constexpr int kLangLeftForRepair = 2705;
 constexpr int kLangNotWritten = 2706;
+constexpr int kLangDiskFull = 1943;
 
 const QString kProjectFilter = QStringLiteral("MS Project 2002 (*.csv)");
 
@@ -63,11 +65,13 @@ bool readFile(TFormMain &w, const QString &file, QStringList &lines)
     return false;
 }
 
-// How a recorded run ended when it did not end whole.
+// How a recorded run ended when it did not end whole; a full disk is named.
 void endNotes(TFormMain &w, bool notWritten, bool leftForRepair, QStringList &summary)
 {
     if (notWritten)
         summary << w.Lang(kLangNotWritten);
+    if (DiskSpace::takeFull())
+        summary << w.Lang(kLangDiskFull).replace(QStringLiteral("%1"), DiskSpace::dataFolder());
     if (leftForRepair)
         summary << w.Lang(kLangLeftForRepair);
 }

@@ -8,6 +8,8 @@
 #include "TableLock.h"
 #include "Tmysqlqueryunit.h"
 #include "TreePaths.h"
+#include "RepairLines.h"
+#include "RepairNotice.h"
 
 #include <QHash>
 #include <QSet>
@@ -298,8 +300,10 @@ int repairLocked(DbSession &db)
         }
         DbHooks::trace(QStringLiteral("Update from an MS Outlook tasks file undone: %1 tasks given back their values")
                            .arg(kept.size()));
+        RepairNotice::add(RepairLines::kOutlookUpdate, false);
     } else if (headed) {
         DbHooks::trace(QStringLiteral("Update from an MS Outlook tasks file completed"));
+        RepairNotice::add(RepairLines::kOutlookUpdate, true);
     }
     if (!dropRecord(db))
         return -1;
