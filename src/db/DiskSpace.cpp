@@ -45,6 +45,7 @@ bool low()
 }
 
 bool takeFull() { return g_full.exchange(false); }
+bool fullSeen() { return g_full.load(); }
 bool stopping() { return g_fullWatches.load() > 0; }
 
 struct TWatch::TState {
@@ -55,11 +56,12 @@ struct TWatch::TState {
     std::thread thread;
 };
 
-TWatch::TWatch(MYSQL *connection, bool embedded) : m_state(std::make_shared<TState>())
+TWatch::TWatch(MYSQL *connection, bool embedded, qint64 needed) : m_state(std::make_shared<TState>())
 {
     if (!connection || !embedded)
         return;
-    if (low()) {
+    const qint64 free = freeBytes(dataFolder());
+    if (free >= 0 && free < reserve() + qMax<qint64>(0, needed)) {
         m_state->full = true;
         g_full = true;
         ++g_fullWatches;

@@ -26,7 +26,8 @@ bool low();
 // before the write is undone.
 class TWatch {
 public:
-    TWatch(MYSQL *connection, bool embedded);
+    // needed: what the write will take at least, free over the reserve before it begins.
+    TWatch(MYSQL *connection, bool embedded, qint64 needed = 0);
     ~TWatch();
     TWatch(const TWatch &) = delete;
     TWatch &operator=(const TWatch &) = delete;
@@ -41,7 +42,8 @@ private:
 
 // A watch that found the disk full lives: the write's statements not sent yet are not sent.
 bool stopping();
-// Set when a watch found the disk full; taken (and cleared) by the window that tells the user.
+// Set when a watch found the disk full; taken (and cleared) by the window that tells the user, or only read.
 bool takeFull();
+bool fullSeen();
 
 } // namespace DiskSpace

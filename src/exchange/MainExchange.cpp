@@ -2,6 +2,7 @@
 // list and read into new folders, and the cell parsers the imports and the attribute editors share.
 #include "Mainunit.h"
 
+#include "DiskSpace.h"
 #include "FolderEdit.h"
 #include "ImportIds.h"
 #include "ItemData.h"
@@ -63,6 +64,7 @@ constexpr int kLangCancelled = 2923;
 constexpr int kLangTextsCut = 2715;
 constexpr int kLangNoEditRight = 2716;
 constexpr int kLangUpdateLocked = 2717;
+constexpr int kLangDiskFull = 1943;
 
 const QString kTasksFilter = QStringLiteral("MS Outlook 2002 Tasks (*.csv)");
 const QString kCalendarFilter = QStringLiteral("MS Outlook 2002 Calendar (*.csv)");
@@ -276,6 +278,8 @@ void TFormMain::FinishImport(const QString &file, const OutlookImport::Summary &
             summary << counted(*this, line, n);
     if (s.stoppedAtLimit)
         summary << counted(*this, kLangStoppedAtLimit, OutlookImport::kMaxRows);
+    if (DiskSpace::takeFull())
+        summary << Lang(kLangDiskFull).replace(QStringLiteral("%1"), DiskSpace::dataFolder());
     ShowExchangeSummary(summary);
 }
 
