@@ -13,6 +13,7 @@
 #include "Dbsqlwork2unit.h"
 #include "EmbeddedServer.h"
 #include "ImageList.h"
+#include "ImportFolder.h"
 #include "ImportRecord.h"
 #include "InstanceLock.h"
 #include "ProgramRestart.h"
@@ -449,7 +450,9 @@ void TFormMain::startUp()
         RepairParkedObjects();
         RepairProjectStart();
         if (DbSession *db = LiveSession())
-            if (const QString t = RepairTrace::operations(ImportRecord::repairInterrupted(*db)); !t.isEmpty())
+            if (const QString t = RepairTrace::operations(ImportRecord::repairInterrupted(*db) +
+                                                          ImportFolder::repair(*db, HostName.isEmpty()));
+                !t.isEmpty())
                 WriteTrace(t);
     }
     showRepairs(*this);

@@ -13,4 +13,5 @@ constexpr int kOutlookUpdate = 1939;
 constexpr int kProjectStart = 1940;
 constexpr int kDateShift = 1941;
 constexpr int kTableSwap = 1942;
+constexpr int kImportFolder = 1946;
 } // namespace RepairLines

@@ -4,6 +4,7 @@
 
 #include "DiskSpace.h"
 #include "FolderEdit.h"
+#include "ImportFolder.h"
 #include "ImportIds.h"
 #include "ItemData.h"
 #include "ImportParsers.h"
@@ -244,10 +245,14 @@ bool TFormMain::PrepareImportFolder(const QString &file, OutlookImport::Target &
 
 bool TFormMain::PrepareImportTarget(const QString &name, OutlookImport::Target &to)
 {
-    if (!AddImportSubfolder(name)) {
+    // The folder is marked before it is made, so that a run cut short before it wrote leaves no empty folder.
+    const bool marked = ImportFolder::begin(*Session, CurrentObjectGR, CurrentTFID, QDateTime::currentDateTime());
+    if (!marked || !AddImportSubfolder(name)) {
+        ImportFolder::end(*Session);
         MsgDlg::show(Lang(kLangNoFolder), Lang(kLangWrongFile), MsgDlg::Ok, MsgDlg::Error);
         return false;
     }
+    ImportFolder::name(*Session, CurrentTFID);
     to.objgr = CurrentObjectGR;
     to.tfid = CurrentTFID;
     to.tfpath = CurrentTFPath;
@@ -313,6 +318,7 @@ void TFormMain::ImportOutlookFile(bool calendar)
     const OutlookImport::Options o = ImportOptions();
     const OutlookImport::Summary s = calendar ? OutlookImport::importCalendar(*Session, table, to, o)
                                               : OutlookImport::importTasks(*Session, table, to, o);
+    ImportFolder::end(*Session);
     if (s.written == 0)
         dropImportFolder(*this, to.tfid);
     FinishImport(file, s, {});
@@ -355,6 +361,7 @@ void TFormMain::MenuSynhronizeMSOutlook2002Click()
         }
     };
     const OutlookUpdate::Summary s = OutlookUpdate::update(*Session, table, to, ImportOptions(), ask);
+    ImportFolder::end(*Session);
     QStringList more;
     if (!s.locked)
         more << Lang(kLangUpdateLocked);

@@ -5,6 +5,7 @@
 #include "BuiltinIds.h"
 #include "ClassifierImport.h"
 #include "DiskSpace.h"
+#include "ImportFolder.h"
 #include "MsgDlg.h"
 #include "OutlookWords.h"
 #include "ProjectImport.h"
@@ -130,6 +131,7 @@ void TFormMain::MenuImportDataMSProject2002Click()
         return;
     to.objgr = 0;
     const ProjectImport::Summary s = ProjectImport::write(*Session, plan, to, ImportOptions());
+    ImportFolder::end(*Session);
     ShowImportedFolder();
     QStringList summary{QFileInfo(file).fileName(), counted(*this, kLangRowsRead, s.rowsRead),
                         counted(*this, kLangTasksWritten, s.written), counted(*this, kLangLinksWritten, s.links)};
@@ -168,6 +170,7 @@ void TFormMain::MenuImportDataClassificatorClick()
     if (!PrepareImportTarget(plan.name, to))
         return;
     const ClassifierImport::Summary s = ClassifierImport::write(*Session, plan, to, ImportOptions());
+    ImportFolder::end(*Session);
     ShowImportedFolder();
     QStringList summary{QFileInfo(file).fileName(), counted(*this, kLangRowsRead, plan.linesRead),
                         counted(*this, kLangObjectsWritten, s.written)};
