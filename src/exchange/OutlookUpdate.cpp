@@ -8,6 +8,9 @@
 #include "TableLock.h"
 #include "Tmysqlqueryunit.h"
 #include "TreePaths.h"
+#include "DiskSpace.h"
+#include "RepairLines.h"
+#include "RepairNotice.h"
 
 #include <QHash>
 #include <QSet>
@@ -299,8 +302,10 @@ int repairLocked(DbSession &db)
         }
         DbHooks::trace(QStringLiteral("Update from an MS Outlook tasks file undone: %1 tasks given back their values")
                            .arg(kept.size()));
+        RepairNotice::add(RepairLines::kOutlookUpdate, false);
     } else if (headed) {
         DbHooks::trace(QStringLiteral("Update from an MS Outlook tasks file completed"));
+        RepairNotice::add(RepairLines::kOutlookUpdate, true);
     }
     if (!dropRecord(db))
         return -1;
@@ -686,6 +691,23 @@ Summary update(DbSession &db, const OutlookCsv::Table &t, const OutlookImport::T
         s.locked = false;
         return s;
     }
+    // The disk of the embedded server is watched from here: full before, nothing is written; full during, the run
+    // stops and its record undoes it.
+    auto watch = std::make_unique<DiskSpace::TWatch>(db.DBConnection, db.HostName.isEmpty());
+    if (watch->full()) {
+        s.failed += int(tuples.size() + newRows.size());
+        return s;
+    }
+    const auto undoneByFullDisk = [&] {
+        if (!watch || !watch->full())
+            return false;
+        watch.reset();
+        DbHooks::trace(QStringLiteral("Update from an MS Outlook tasks file stopped, the disk is full"));
+        repairLocked(db);
+        s.failed += s.updated + s.written;
+        s.updated = s.written = s.alarms = 0;
+        return true;
+    };
     // The rows as they stand now: a task whose stamp moved since it was read is read again for the record.
     bool read = true;
     QHash<QString, QString> stamps; // tfid "/" tskid -> tsklastmodifyed
@@ -746,18 +768,22 @@ Summary update(DbSession &db, const OutlookCsv::Table &t, const OutlookImport::T
         return s;
     }
     const auto cut = [&](Step step) { return cutAt && cutAt(step); };
-    if (cut(Step::RecordWritten))
+    if (cut(Step::RecordWritten) || undoneByFullDisk())
         return s;
-    const int written = rewrite(db, live, qMax(1, o.batchRows), [&] { return cut(Step::BatchWritten); });
-    if (written < 0)
+    const int written =
+        rewrite(db, live, qMax(1, o.batchRows), [&] { return cut(Step::BatchWritten) || (watch && watch->full()); });
+    if (written < 0) {
+        undoneByFullDisk();
         return s;
+    }
     s.updated = written;
     s.failed += int(live.size()) - written;
     if (cut(Step::TasksWritten))
         return s;
     OutlookImport::writeRows(db, newTasks, o, false, newRows, limits, s);
-    if (cut(Step::NewRowsWritten))
+    if (cut(Step::NewRowsWritten) || undoneByFullDisk())
         return s;
+    watch.reset();
     db.Exec(sql(u"update task_properties set s1='U1' where objgr=1000 and objid=%1", {kRecordId}));
     if (cut(Step::MarkedDone))
         return s;

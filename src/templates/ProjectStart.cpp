@@ -14,6 +14,8 @@
 #include "TskOperation.h"
 #include "TskRows.h"
 #include "UserRights.h"
+#include "RepairLines.h"
+#include "RepairNotice.h"
 
 #include <QSet>
 #include <algorithm>
@@ -682,6 +684,7 @@ int repairLocked(DbSession &db)
         return -1;
     DbHooks::trace((f.live ? QStringLiteral("Project start completed: ") : QStringLiteral("Project start undone: ")) +
                    f.topPath);
+    RepairNotice::add(RepairLines::kProjectStart, f.live, f.topPath);
     return Record::drop(db) ? 1 : -1;
 }
 

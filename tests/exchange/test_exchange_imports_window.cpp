@@ -2,6 +2,7 @@
 // with their hierarchy, links and comments, files refused before anything is written, and where the
 // classifier command is offered.
 #include "../scheduling/TaskRows.h"
+#include "DiskSpace.h"
 #include "FolderFixture.h"
 #include "LangFile.h"
 #include "LangMap.h"
@@ -16,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 
@@ -171,6 +173,32 @@ TEST_F(ImportsWindow, ProjectFileBecomesATaskTreeWithLinks)
         EXPECT_TRUE(summary.contains(QString::fromUtf8(line))) << line << "\n" << summary.toStdString();
     ASSERT_GT(w->ListViewTasks->topLevelItemCount(), 0);
     EXPECT_EQ(w->ListViewTasks->currentItem(), w->ListViewTasks->topLevelItem(0));
+}
+
+// An import through its menu on a disk below the reserve writes nothing, its folder goes with no mark left, and the
+// summary names the full disk; with the space there again the same import is whole.
+TEST_F(ImportsWindow, ProjectImportOnAFullDiskWritesNothingAndSaysSo)
+{
+    module(0);
+    const QString path = dir.filePath("Full.csv");
+    writeFile(path, {"Outline Number;Outline Level;Name", "1;1;A"});
+    const qint64 reserve = DiskSpace::reserve();
+    DiskSpace::setReserve(std::numeric_limits<qint64>::max() / 4); // more than any disk has free
+    run(w->MenuImportDataMSProject2002, path);
+    DiskSpace::setReserve(reserve);
+    const QString made = w->QueryString("select tfid from task_folders where tfname='Full' and tfdeleted=1");
+    ASSERT_FALSE(made.isEmpty());
+    EXPECT_EQ(w->QueryInt("select count(*) from task_folders where tfname='Full' and tfdeleted=0"), 0);
+    EXPECT_EQ(w->QueryInt("select count(*) from task_tasks where tfid='" + made + "' and tskdeleted=0"), 0);
+    EXPECT_EQ(w->QueryInt("select count(*) from task_properties where objgr=1000 and objid in (620,630)"), 0);
+    const QString full = "The disk of the database folder " + DiskSpace::dataFolder() + " is full.";
+    EXPECT_TRUE(shown().contains(full)) << shown().toStdString();
+
+    open(folder);
+    run(w->MenuImportDataMSProject2002, path);
+    EXPECT_FALSE(shown().contains(full)) << shown().toStdString();
+    EXPECT_EQ(objects(0, w->CurrentTFID).size(), 1);
+    EXPECT_EQ(w->QueryInt("select count(*) from task_properties where objgr=1000 and objid in (620,630)"), 0);
 }
 
 TEST_F(ImportsWindow, RefusedProjectFilesWriteNothing)
