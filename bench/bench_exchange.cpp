@@ -159,7 +159,7 @@ void BM_OutlookUpdate10kMatched(benchmark::State &state)
         const OutlookCsv::Table t = OutlookCsv::read(lines, g_lang.value(1242));
         int asked = 0;
         const OutlookUpdate::Summary s = OutlookUpdate::update(*g_db, t, newTarget(), importOptions(),
-                                                               [&](const QString &, const QString &) {
+                                                               [&](const QString &, const QString &, const std::vector<OutlookUpdate::Field> &) {
                                                                    ++asked;
                                                                    return OutlookUpdate::Answer::No;
                                                                });
@@ -265,7 +265,7 @@ void BM_OutlookUpdate10kChanged(benchmark::State &state)
         g_db->Exec(kBackToAutoBegin);
         state.ResumeTiming();
         const OutlookUpdate::Summary s = OutlookUpdate::update(*g_db, t, newTarget(), importOptions(),
-                                                               [](const QString &, const QString &) {
+                                                               [](const QString &, const QString &, const std::vector<OutlookUpdate::Field> &) {
                                                                    return OutlookUpdate::Answer::No;
                                                                });
         if (s.updated != kTasks)

@@ -91,6 +91,9 @@ bool fill(DbSession &db)
                       "tskdeleted,tsklevel) values ",
                       units) &&
            insertRows(db, "insert ignore into task_ulink (objgr,tfid,tskid,grid,uid,uldeleted) values ", members) &&
+           // The user views the tasks folder through a row of his own.
+           db.Exec("insert into task_fupermission (objgr,tfid,grid,uid,bv,bc,bd,be,bp,fulastmodifyed,fudeleted) values "
+                   "(0,'" + kTaskFolder + "',0," + QString::number(kUser) + ",1,0,0,0,0,'20250101000000',0)") &&
            insertRows(db,
                       "insert ignore into task_plink (objgr,tfid,tskid,pobjgr,ptfid,ptskid,pllastmodifyed,pldeleted) "
                       "values ",
@@ -146,7 +149,8 @@ void runStatement(benchmark::State &state, const QString &sql)
     }
     BenchWindow::timeSelect(state, *g_w->Session, sql, [](TMySQLQuery &) {});
 }
-// The rows of the tab as the loader reads them: the history statement with its folders and catalog rows.
+// The rows of the tab as the loader reads them: the history statement with its folders and catalog rows, for the
+// administrator (0) and for a user whose rights rows are looked up (the tasks folder is his).
 void BM_TasksHistoryStatement(benchmark::State &state)
 {
     if (!setUp()) {
@@ -157,12 +161,13 @@ void BM_TasksHistoryStatement(benchmark::State &state)
     q.objgr = 1;
     q.tfid = kContactFolder;
     q.tskid = contactId(0);
+    q.uid = int(state.range(0));
     qsizetype rows = 0;
     for (auto _ : state)
         rows = LinkStore::historyRows(*g_w->Session, q).size();
     state.counters["rows"] = double(rows);
 }
-BENCHMARK(BM_TasksHistoryStatement)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(5);
+BENCHMARK(BM_TasksHistoryStatement)->Arg(0)->Arg(kUser)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(5);
 void BM_PlainLinkSelect(benchmark::State &state)
 {
     runStatement(state, "select * from task_plink where pobjgr=1 and ptfid='" + kContactFolder + "' and ptskid='" +

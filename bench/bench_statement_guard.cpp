@@ -1,5 +1,6 @@
 // What the guards of user-written conditions cost: the condition fence over the longest built-in analysis
-// condition beside the older check of its parentheses, and a list statement run under the time limit's watch
+// condition and over a list condition with a pasted id list of 10,000 objects, beside the older check of its
+// parentheses, and a list statement run under the time limit's watch
 // beside the same statement run plainly, on the embedded server.
 #include "DbSession.h"
 #include "Dbsqlwork2unit.h"
@@ -28,6 +29,18 @@ void BM_Fence(benchmark::State &state)
         benchmark::DoNotOptimize(FilterExpr::fence(kCondition, kMacros));
 }
 BENCHMARK(BM_Fence)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(9);
+
+// The list's second check, over its condition as it runs: the alltext id list of 10,000 objects pasted in.
+void BM_FenceOfTheExpandedText(benchmark::State &state)
+{
+    QString x = QStringLiteral("(tskname like '%kiwi%' or tskid IN (");
+    for (int i = 0; i < 10000; ++i)
+        x += QStringLiteral("'2026121700000%1',").arg(i, 7, 10, QLatin1Char('0'));
+    x += QStringLiteral("'-'))");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(FilterExpr::fence(x, {}));
+}
+BENCHMARK(BM_FenceOfTheExpandedText)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(9);
 
 void BM_ParenthesesCheck(benchmark::State &state)
 {

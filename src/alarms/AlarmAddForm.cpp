@@ -13,6 +13,7 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QVBoxLayout>
+#include <limits>
 
 namespace {
 
@@ -72,6 +73,7 @@ TAlarmAddForm::TAlarmAddForm(QWidget *owner) : QDialog(owner)
     dtTime->setFormat(QStringLiteral("HH:mm"));
     Edit1 = new QLineEdit(GroupBox1);
     Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->setMaxLength(std::numeric_limits<int>::max()); // the column's limit is checked on the write
     Button2 = smallButton(GroupBox1, "Button2", 848, 849);
     Button1 = smallButton(GroupBox1, "Button1", 850, 851);
     Button3 = smallButton(GroupBox1, "Button3", 852, 853);

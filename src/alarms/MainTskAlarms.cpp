@@ -17,7 +17,9 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QStyledItemDelegate>
 #include <QTreeWidget>
+#include <limits>
 
 namespace {
 
@@ -28,6 +30,20 @@ constexpr int kMessageRole = Qt::UserRole + 4; // the message as stored, for a r
 constexpr int kLangNumberUnread = 2205;
 constexpr int kLangAddFailed = 2206;
 constexpr int kLangAddCaption = 675;
+constexpr int kLangEditCaption = 942;
+
+// The in-place editor of a message takes any length: the column's limit is checked on the write.
+class TMessageDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QWidget *w = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto *e = qobject_cast<QLineEdit *>(w))
+            e->setMaxLength(std::numeric_limits<int>::max());
+        return w;
+    }
+};
 
 void setCellImage(QTreeWidgetItem *item, int column, const TImageList *images, int image)
 {
@@ -63,6 +79,7 @@ void TFormMain::initAlarmCommands()
     click(ActionAddEvent, &TFormMain::ActionAddEventExecute);
     initAlarmScan();
     if (QTreeWidget *l = ListViewTskAlarms) {
+        l->setItemDelegate(new TMessageDelegate(l));
         connect(l, &QTreeWidget::itemSelectionChanged, this, [this, l] {
             const QList<QTreeWidgetItem *> sel = l->selectedItems();
             ListViewTskAlarmsSelectItem(sel.isEmpty() ? nullptr : sel.first(), !sel.isEmpty());
@@ -198,6 +215,8 @@ void TFormMain::ToolButtonTskAlarmsAddClick()
     PrepareAlarmDialog(675);
     if (MsgDlg::execDialog(AlarmAddForm) != QDialog::Accepted || SelectedUID < 0)
         return;
+    if (!TextFitsColumn(QStringLiteral("task_alarms"), QStringLiteral("tamsg"), AlarmMsg, kLangAddCaption))
+        return;
     AlarmRows::TNewAlarm a;
     a.objgr = CurrentObjectGR;
     a.tskid = CurrentTskID;
@@ -254,6 +273,8 @@ void TFormMain::ToolButtonTskAlarmsEditClick()
     }
     if (MsgDlg::execDialog(AlarmAddForm) != QDialog::Accepted || SelectedUID < 0)
         return;
+    if (!TextFitsColumn(QStringLiteral("task_alarms"), QStringLiteral("tamsg"), AlarmMsg, kLangEditCaption))
+        return;
     AlarmRows::edit(*db, key, SelectedUID, AlarmDate.date(), AlarmTime.time(), AlarmMsg, stamp);
     LoadTskAlarms();
 }
@@ -276,6 +297,14 @@ void TFormMain::ListViewTskAlarmsEdited(QTreeWidgetItem *item, QString &text)
     key.objgr = CurrentObjectGR;
     key.tskid = CurrentTskID;
     key.number = SelTskAlarmTAID;
+    if (!TextFitsColumn(QStringLiteral("task_alarms"), QStringLiteral("tamsg"), text, kLangEditCaption)) {
+        text = item ? item->data(0, kMessageRole).toString() : text;
+        if (item && ListViewTskAlarms) {
+            const QSignalBlocker quiet(ListViewTskAlarms);
+            item->setText(0, text);
+        }
+        return;
+    }
     if (AlarmRows::setMessage(*db, key, text, stamp) && item) {
         const QSignalBlocker quiet(ListViewTskAlarms);
         item->setData(0, kMessageRole, text);

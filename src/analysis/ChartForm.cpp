@@ -8,6 +8,7 @@
 #include "MsgDlg.h"
 #include "DbSession.h"
 #include "PictureWindow.h"
+#include "StatementLimit.h"
 
 #include <QApplication>
 #include <QBarCategoryAxis>
@@ -41,7 +42,8 @@ using PictureWindow::tell;
 
 constexpr int kFieldsLine = 2595, kKindLine = 2593, kDivisorLine = 2594, kFailedLine = 2596,
               kShortLine = 2597, kNotWrittenLine = 2591, kNotPrintedLine = 2431, kMarginsLine = 2589,
-              kNotSelectLine = 2827, kNotReadOnlyLine = 2828, kWriteRefusedLine = 2829;
+              kNotSelectLine = 2827, kNotReadOnlyLine = 2828, kWriteRefusedLine = 2829, kStoppedLine = 1952,
+              kRefusedTableLine = 1953;
 
 QChar decimalSeparator() { return LocaleProvider::decimalSeparator(); }
 
@@ -135,9 +137,17 @@ bool TChartForm::OpenChart(const QString &text)
                                            : lang(kNotReadOnlyLine));
         return false;
     }
+    if (fault == TFault::RefusedTable) {
+        tell(lang(kRefusedTableLine).replace(QLatin1String("%s"), m_data.refusedWord));
+        return false;
+    }
     if (fault != TFault::None) {
         const int line = fault == TFault::Fields ? kFieldsLine : fault == TFault::Kind ? kKindLine : kDivisorLine;
         tell(lang(line));
+        return false;
+    }
+    if (m_data.stopped) {
+        tell(lang(kStoppedLine).replace(QLatin1String("%s"), QString::number(StatementLimit::seconds())));
         return false;
     }
     if (m_data.writeRefused) {

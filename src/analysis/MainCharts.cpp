@@ -16,11 +16,22 @@
 
 namespace {
 constexpr int kLangChartFiles = 2861;
+constexpr int kLangAdministratorOnly = 1951;
+
+// A chart's statement reads any object of any folder: charts are the administrator's.
+bool RefuseChartToUser(TFormMain &w)
+{
+    if (w.CurrentUID == 0)
+        return false;
+    MsgDlg::show(w.Lang(kLangAdministratorOnly), w.Lang(164), MsgDlg::Ok, MsgDlg::Warning);
+    return true;
+}
+
 } // namespace
 
 void TFormMain::OpenChartReport(const QString &path)
 {
-    if (RefuseReportWithoutObject(*this))
+    if (RefuseChartToUser(*this) || RefuseReportWithoutObject(*this))
         return;
     CountReportUse(CurrentObjectGR, path);
     const TimerPauseGuard pause(*this);
@@ -39,7 +50,7 @@ void TFormMain::OpenChartReport(const QString &path)
 
 void AnalyticChartsClick(TFormMain &w)
 {
-    if (RefuseReportWithoutObject(w))
+    if (RefuseChartToUser(w) || RefuseReportWithoutObject(w))
         return;
     QFileDialog &d = reportsOpenDialog(w);
     d.setNameFilters({w.Lang(kLangChartFiles) + QStringLiteral(" (*.addf)")});

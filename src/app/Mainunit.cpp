@@ -5,19 +5,25 @@
 #include "AlarmListView.h"
 #include "AlarmWave.h"
 #include "AppExit.h"
+#include "ColumnLimit.h"
 #include "AttrListView.h"
 #include "BarLayout.h"
 #include "DbHooks.h"
 #include "DbSession.h"
+#include "DiskSpace.h"
 #include "Dbsqlwork2unit.h"
 #include "EmbeddedServer.h"
 #include "ImageList.h"
+#include "ImportFolder.h"
 #include "ImportRecord.h"
 #include "InstanceLock.h"
 #include "ProgramRestart.h"
 #include "ItemData.h"
 #include "MsgDlg.h"
 #include "ProgramDir.h"
+#include "RepairBox.h"
+#include "RepairLines.h"
+#include "RepairNotice.h"
 #include "RepairTrace.h"
 #include "ScreenFit.h"
 #include "SqlText.h"
@@ -204,10 +210,28 @@ QString TFormMain::Lang(int n)
     return QString();
 }
 
+bool TFormMain::TextFitsColumn(const QString &table, const QString &column, const QString &text, int captionLine)
+{
+    if (!Session)
+        return true;
+    const ColumnLimit::Limit l = ColumnLimit::of(*Session, table, column);
+    if (ColumnLimit::fits(text, l))
+        return true;
+    WriteTrace(QStringLiteral("Edit refused, the text is too long for %1.%2").arg(table, column));
+    MsgDlg::show(ColumnLimit::refusal(Lang(2787), l, text), Lang(captionLine), MsgDlg::Ok, MsgDlg::Warning);
+    return false;
+}
+
 bool TFormMain::startServer()
 {
     if (EmbeddedServer::start(ProgramDir::path(), DBCharset))
         return true;
+    if (DiskSpace::low()) {
+        WriteTrace(QStringLiteral("Can't init internal database server: the disk is full: ") + DiskSpace::dataFolder());
+        MsgDlg::show(Lang(1944).replace(QStringLiteral("%1"), DiskSpace::dataFolder()), Lang(1945), MsgDlg::Ok,
+                     MsgDlg::Error);
+        return false;
+    }
     MsgDlg::show(QStringLiteral("Can't init internal database server."), QStringLiteral("Application critical error!"),
                  MsgDlg::Ok, MsgDlg::Error);
     return false;
@@ -219,8 +243,10 @@ namespace {
 bool checkTablesAfterUncleanStop(TFormMain &w)
 {
     w.WriteTrace(QStringLiteral("Tables check after an unclean stop..."));
-    for (const QString &t : EmbeddedServer::splitTablesAtStart().mended)
+    for (const QString &t : EmbeddedServer::splitTablesAtStart().mended) {
         w.WriteTrace(QStringLiteral("Table swap cut short, made whole: ") + t);
+        RepairNotice::add(RepairLines::kTableSwap, true, t);
+    }
     for (const QString &t : EmbeddedServer::splitTablesAtStart().failed)
         w.WriteTrace(QStringLiteral("Table swap cut short, not made whole: ") + t);
     DbSession server;
@@ -240,6 +266,15 @@ bool checkTablesAfterUncleanStop(TFormMain &w)
     MsgDlg::show(w.Lang(1802).replace(QStringLiteral("%1"), r.failed.join(QStringLiteral(", "))), w.Lang(1803),
                  MsgDlg::Ok, MsgDlg::Error);
     return false;
+}
+
+// What the repairs of this start finished or undid (those run ahead included), in one box; once, as the list is
+// taken.
+void showRepairs(TFormMain &w)
+{
+    const QString text = RepairBox::text(RepairNotice::take(), [&w](int n) { return w.Lang(n); });
+    if (!text.isEmpty())
+        MsgDlg::show(text, w.Lang(RepairBox::kCaption), MsgDlg::Ok, MsgDlg::Information);
 }
 } // namespace
 
@@ -428,9 +463,12 @@ void TFormMain::startUp()
         RepairParkedObjects();
         RepairProjectStart();
         if (DbSession *db = LiveSession())
-            if (const QString t = RepairTrace::operations(ImportRecord::repairInterrupted(*db)); !t.isEmpty())
+            if (const QString t = RepairTrace::operations(ImportRecord::repairInterrupted(*db) +
+                                                          ImportFolder::repair(*db, HostName.isEmpty()));
+                !t.isEmpty())
                 WriteTrace(t);
     }
+    showRepairs(*this);
     StartTimes::mark("catalog caches, filters, styles, repairs");
     // The database commands wait for the login; the users menu stays, its own commands are every user's.
     if (MenuDatabaseManage)

@@ -120,6 +120,9 @@ public:
 
     // A language line; a missing one reads as empty with one trace line.
     QString Lang(int n);
+    // Whether text fits whole into the column of table; otherwise the user is told the column's limit (a
+    // message with the caption of line captionLine) and the caller stores nothing.
+    bool TextFitsColumn(const QString &table, const QString &column, const QString &text, int captionLine);
 
     // Start-up and shutdown
     std::unique_ptr<InstanceLock> InstanceMutex;
@@ -649,7 +652,9 @@ public:
     void tbUniversalSearchClick();
     void ToolButtonMakeFolderQueryClick();
     QString MakeTextSearchWhere(const QString &expression, const QString &column);
-    QString MakeTskIDInList(const QString &table, const QString &condition);
+    // The id list of the objects whose rows of the table match; run under the statement limit, *stopped set when
+    // the limit ended it.
+    QString MakeTskIDInList(const QString &table, const QString &condition, bool *stopped = nullptr);
     QAction *MenuGenerateReportOptions1 = nullptr, *MenuGenerateReportOptions2 = nullptr;
     QAction *MenuGenerateReportOptions3 = nullptr;
     QAction *N165 = nullptr, *N166 = nullptr, *N167 = nullptr, *N168 = nullptr, *N169 = nullptr;

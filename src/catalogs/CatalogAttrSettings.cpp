@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QTreeWidget>
 #include <functional>
+#include <limits>
 
 namespace {
 
@@ -154,6 +155,7 @@ void TFormMain::lvTypeValuesListEditing(QTreeWidgetItem *row)
     }
     auto editable = [this](const QString &text, const QStringList &suggestions) {
         cbTypeValues->setEditable(true);
+        cbTypeValues->lineEdit()->setMaxLength(std::numeric_limits<int>::max()); // the column's limit is checked on the write
         cbTypeValues->setCompleter(nullptr);
         cbTypeValues->lineEdit()->installEventFilter(cbTypeValues->property("hook").value<QObject *>());
         cbTypeValues->addItems(suggestions);
@@ -260,6 +262,11 @@ void TFormMain::cbTypeValuesCloseUp()
         reload = oldKind == 12;
     } else if (r >= 2 && r <= 5) {
         const QString text = cbTypeValues->currentText();
+        static const char *const columnNames[] = {"typevalrules", "typevalrowsrc", "typevaldefaut", "typevalerrmsg"};
+        if (!TextFitsColumn(QStringLiteral("task_types"), QLatin1String(columnNames[r - 2]), text, kLangSettingsCaption)) {
+            cbTypeValues->hide();
+            return;
+        }
         AttrTypeStore::setText(*Session, ref, r, text, stamp);
         const int columns[] = {colRules, colRowSrc, colDefault, colErrMsg};
         entry->setText(columns[r - 2], text);
@@ -332,6 +339,11 @@ void TFormMain::EditExecPathChange()
     if (!entry || !Session)
         return;
     const QString typed = EditExecPath->text();
+    if (!TextFitsColumn(QStringLiteral("task_types"), QStringLiteral("typeexecpath"),
+                        AttrTypeSettings::encodeMarkers(typed), kLangSettingsCaption)) {
+        EditExecPath->setText(entry->text(colExecPath));
+        return;
+    }
     entry->setText(colExecPath, typed);
     AttrTypeStore::setExecPath(*Session, {CurrentObjectGR, SelectedTypeGroup, entry->data(0, ItemData::DataRole).toString()},
                                typed, stampNow());

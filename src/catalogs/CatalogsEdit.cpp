@@ -29,6 +29,17 @@ TCatalogKey selectedCatalog(const TFormMain &w)
     return k;
 }
 
+constexpr int kLangEntryCaption = 2004;
+
+// The name of a row's entry as stored, shown again where a refused name was typed.
+QString storedTypeName(TFormMain &w, const QTreeWidgetItem *row)
+{
+    TTypeEntry e;
+    if (w.Session && CatalogStore::readEntry(*w.Session, w.CurrentObjectGR, w.SelectedTypeGroup, rowId(row), e))
+        return e.name;
+    return row ? row->text(0) : QString();
+}
+
 } // namespace
 
 int TFormMain::CheckTypeInUse(int objgr, int typegroup, const QString &id)
@@ -90,6 +101,11 @@ void TFormMain::EditTypeNameChange()
     if (!row)
         return;
     const QString text = EditTypeName->text();
+    if (!TextFitsColumn(QStringLiteral("task_types"), QStringLiteral("typename"), text, kLangEntryCaption)) {
+        EditTypeName->setText(storedTypeName(*this, row));
+        EditTypeName->setModified(false);
+        return;
+    }
     {
         const QSignalBlocker block(ListViewTypes);
         row->setText(0, text);
@@ -106,6 +122,11 @@ void TFormMain::ListViewTypesEdited(QTreeWidgetItem *row, const QString &caption
 {
     if (!row || !Session)
         return;
+    if (!TextFitsColumn(QStringLiteral("task_types"), QStringLiteral("typename"), caption, kLangEntryCaption)) {
+        const QSignalBlocker block(ListViewTypes);
+        row->setText(0, storedTypeName(*this, row));
+        return;
+    }
     CatalogStore::rename(*Session, CurrentObjectGR, SelectedTypeGroup, rowId(row), caption,
                          CatalogStore::stamp(QDateTime::currentDateTime()));
     if (EditTypeName) {

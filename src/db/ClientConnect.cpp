@@ -35,7 +35,9 @@ void setOptions(MYSQL *h, const QString &host)
         mysql_options(h, MYSQL_OPT_USE_EMBEDDED_CONNECTION, nullptr);
     }
     mysql_options(h, MYSQL_SET_CHARSET_NAME, "utf8mb4");
-    mysql_options(h, MYSQL_INIT_COMMAND, "SET SESSION sql_mode=''");
+    // Strict for every table: a value too long for its column (or not of its type) is refused by the server,
+    // never stored cut; backslash escapes stay on (no NO_BACKSLASH_ESCAPES).
+    mysql_options(h, MYSQL_INIT_COMMAND, "SET SESSION sql_mode='STRICT_ALL_TABLES'");
 }
 
 MYSQL *openHere(const QString &host, const QString &user, const QString &password, unsigned port)

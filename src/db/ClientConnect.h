@@ -11,7 +11,7 @@ namespace ClientConnect {
 QString optionFilePath();
 
 // Runs on the database thread. Answers an open handle or null (the handle closed again).
-// Every connection speaks utf8mb4 and pins sql_mode so that backslash escapes work.
+// Every connection speaks utf8mb4 and pins sql_mode: strict for every table, with backslash escapes.
 MYSQL *open(const QString &host, const QString &user, const QString &password);
 
 // As open(), on the calling thread (which has called mysql_thread_init), to the given port of a network

@@ -1,7 +1,7 @@
 #pragma once
-// How much text a column of the current database holds. The connections' lenient sql_mode lets the server cut
-// a text too long for its column without a word, so an editor checks the length itself before it writes, and
-// an import cuts the text itself, at a whole character, and counts it.
+// How much text a column of the current database holds. The connections' strict sql_mode makes the server
+// refuse a text too long for its column; an editor checks the length itself before it writes, so that the user
+// is told the limit, and an import cuts the text itself, at a whole character, and counts it.
 #include <QString>
 
 class DbSession;

@@ -433,7 +433,7 @@ void runStepBody(int index, Step &s, const Settings &settings, const Context &ct
                   QStringLiteral("20020714180402"), s.nextSortOrder(2, 2));
         break;
     case 5:
-        s.addColumns(QStringLiteral("task_notes"), {QStringLiteral("tsknotetext text")});
+        s.addColumns(QStringLiteral("task_notes"), {QStringLiteral("tsknotetext mediumtext")});
         break;
     case 6:
         fillNotesSearchText(s, ctx);
@@ -751,6 +751,11 @@ void runFixups(DbSession &db)
             "generated always as (if(attrname regexp '^[0-9]+$',concat(lpad(length(trim(leading '0' from attrname)),5,"
             "'0'),left(trim(leading '0' from attrname),35)),NULL)) stored invisible, drop index if exists idxattrtype, "
             "add index idxattrtype (objgr,attrtypeid,attrdeleted,attrcounterkey)"));
+    // The notes' search text holds the whole plain text of a document, which may pass the 65,535 bytes of a
+    // TEXT column: a database made before keeps a TEXT column that the server would cut it to.
+    if (db.QueryString(QStringLiteral("select data_type from information_schema.columns where table_schema=database() "
+                                      "and table_name='task_notes' and column_name='tsknotetext'")) == u"text")
+        db.ExecSQL(QStringLiteral("alter table task_notes modify tsknotetext mediumtext"));
     // Keys unpacked: the engine searches a page of packed keys from its start at every read and write of a key,
     // where it halves a page of whole ones.
     {

@@ -2,6 +2,7 @@
 
 #include "ClientConnect.h"
 #include "DbThread.h"
+#include "QuietQuery.h"
 
 #include <QByteArray>
 
@@ -139,14 +140,37 @@ TWatch::~TWatch()
         w.watched.erase(it);
 }
 
+bool TWatch::fired() const
+{
+    if (m_state->id == 0)
+        return false;
+    std::lock_guard lock(TWatcher::instance().mutex);
+    return m_state->fired;
+}
+
 bool TWatch::stopped(unsigned serverErrno) const
 {
-    bool fired = false;
-    if (m_state->id != 0) {
-        std::lock_guard lock(TWatcher::instance().mutex);
-        fired = m_state->fired;
-    }
-    return isTimeoutError(serverErrno) || (fired && serverErrno == kQueryInterrupted);
+    return isTimeoutError(serverErrno) || (fired() && serverErrno == kQueryInterrupted);
+}
+
+bool select(MYSQL *connection, bool embedded, const QString &statement, std::vector<QStringList> *rows, bool *stopped)
+{
+    if (stopped)
+        *stopped = false;
+    if (rows)
+        rows->clear();
+    bool ok = false;
+    DbThread::call([&] {
+        const TWatch watch(connection, embedded);
+        ok = QuietQuery::select(connection, limited(statement), rows);
+        const bool ended = watch.fired() || (!ok && connection && watch.stopped(mysql_errno(connection)));
+        if (ended && rows)
+            rows->clear();
+        ok = ok && !ended;
+        if (stopped)
+            *stopped = ended;
+    });
+    return ok;
 }
 
 } // namespace StatementLimit

@@ -2,7 +2,9 @@
 // list and read into new folders, and the cell parsers the imports and the attribute editors share.
 #include "Mainunit.h"
 
+#include "DiskSpace.h"
 #include "FolderEdit.h"
+#include "ImportFolder.h"
 #include "ImportIds.h"
 #include "ItemData.h"
 #include "ImportParsers.h"
@@ -63,6 +65,10 @@ constexpr int kLangCancelled = 2923;
 constexpr int kLangTextsCut = 2715;
 constexpr int kLangNoEditRight = 2716;
 constexpr int kLangUpdateLocked = 2717;
+constexpr int kLangUpdateFields = 2001;
+constexpr int kLangUpdateDiffers = 2002;
+constexpr int kLangKeptUnread = 2003;
+constexpr int kLangDiskFull = 1943;
 
 const QString kTasksFilter = QStringLiteral("MS Outlook 2002 Tasks (*.csv)");
 const QString kCalendarFilter = QStringLiteral("MS Outlook 2002 Calendar (*.csv)");
@@ -242,10 +248,14 @@ bool TFormMain::PrepareImportFolder(const QString &file, OutlookImport::Target &
 
 bool TFormMain::PrepareImportTarget(const QString &name, OutlookImport::Target &to)
 {
-    if (!AddImportSubfolder(name)) {
+    // The folder is marked before it is made, so that a run cut short before it wrote leaves no empty folder.
+    const bool marked = ImportFolder::begin(*Session, CurrentObjectGR, CurrentTFID, QDateTime::currentDateTime());
+    if (!marked || !AddImportSubfolder(name)) {
+        ImportFolder::end(*Session);
         MsgDlg::show(Lang(kLangNoFolder), Lang(kLangWrongFile), MsgDlg::Ok, MsgDlg::Error);
         return false;
     }
+    ImportFolder::name(*Session, CurrentTFID);
     to.objgr = CurrentObjectGR;
     to.tfid = CurrentTFID;
     to.tfpath = CurrentTFPath;
@@ -276,6 +286,8 @@ void TFormMain::FinishImport(const QString &file, const OutlookImport::Summary &
             summary << counted(*this, line, n);
     if (s.stoppedAtLimit)
         summary << counted(*this, kLangStoppedAtLimit, OutlookImport::kMaxRows);
+    if (DiskSpace::takeFull())
+        summary << Lang(kLangDiskFull).replace(QStringLiteral("%1"), DiskSpace::dataFolder());
     ShowExchangeSummary(summary);
 }
 
@@ -309,6 +321,7 @@ void TFormMain::ImportOutlookFile(bool calendar)
     const OutlookImport::Options o = ImportOptions();
     const OutlookImport::Summary s = calendar ? OutlookImport::importCalendar(*Session, table, to, o)
                                               : OutlookImport::importTasks(*Session, table, to, o);
+    ImportFolder::end(*Session);
     if (s.written == 0)
         dropImportFolder(*this, to.tfid);
     FinishImport(file, s, {});
@@ -336,10 +349,17 @@ void TFormMain::MenuSynhronizeMSOutlook2002Click()
     OutlookImport::Target to;
     if (!ReadExchangeFile(file, Lang(kLangTasksHeader), table) || !PrepareImportFolder(file, to))
         return;
-    const auto ask = [this](const QString &rowName, const QString &taskName) {
-        const int b = MsgDlg::show(OutlookWords::fill(Lang(kLangUpdateQuestion), {{QStringLiteral("%outlook%"), rowName},
-                                                                                  {QStringLiteral("%task%"), taskName}}),
-                                   Lang(kLangUpdateCaption),
+    const QStringList fieldNames = Lang(kLangUpdateFields).split(u'|');
+    const auto ask = [this, fieldNames](const QString &rowName, const QString &taskName,
+                                        const std::vector<OutlookUpdate::Field> &differs) {
+        QStringList names;
+        for (OutlookUpdate::Field f : differs)
+            names << fieldNames.value(int(f));
+        const QString question =
+            OutlookWords::fill(Lang(kLangUpdateQuestion), {{QStringLiteral("%outlook%"), rowName},
+                                                          {QStringLiteral("%task%"), taskName}}) +
+            u'\n' + OutlookWords::fill(Lang(kLangUpdateDiffers), {{QStringLiteral("%fields%"), names.join(QStringLiteral(", "))}});
+        const int b = MsgDlg::show(question, Lang(kLangUpdateCaption),
                                    MsgDlg::Yes | MsgDlg::No | MsgDlg::YesToAll | MsgDlg::NoToAll | MsgDlg::Cancel,
                                    MsgDlg::Question);
         switch (b) {
@@ -351,13 +371,14 @@ void TFormMain::MenuSynhronizeMSOutlook2002Click()
         }
     };
     const OutlookUpdate::Summary s = OutlookUpdate::update(*Session, table, to, ImportOptions(), ask);
+    ImportFolder::end(*Session);
     QStringList more;
     if (!s.locked)
         more << Lang(kLangUpdateLocked);
     more << counted(*this, kLangUpdated, s.updated);
     const std::pair<int, int> counts[] = {{kLangUnchanged, s.unchanged}, {kLangKeptByStatus, s.keptByStatus},
                                           {kLangDeclined, s.declined}, {kLangDeletedSkipped, s.deletedSkipped},
-                                          {kLangNoEditRight, s.noEditRight}};
+                                          {kLangNoEditRight, s.noEditRight}, {kLangKeptUnread, s.keptUnread}};
     for (const auto &[line, n] : counts)
         if (n > 0)
             more << counted(*this, line, n);

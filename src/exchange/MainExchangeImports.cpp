@@ -4,6 +4,8 @@
 
 #include "BuiltinIds.h"
 #include "ClassifierImport.h"
+#include "DiskSpace.h"
+#include "ImportFolder.h"
 #include "MsgDlg.h"
 #include "OutlookWords.h"
 #include "ProjectImport.h"
@@ -45,6 +47,7 @@ constexpr int kLangTextsCut = 2703;
 constexpr int kLangOutOfRange = 2704;
 constexpr int kLangLeftForRepair = 2705;
 constexpr int kLangNotWritten = 2706;
+constexpr int kLangDiskFull = 1943;
 
 const QString kProjectFilter = QStringLiteral("MS Project 2002 (*.csv)");
 
@@ -63,11 +66,13 @@ bool readFile(TFormMain &w, const QString &file, QStringList &lines)
     return false;
 }
 
-// How a recorded run ended when it did not end whole.
+// How a recorded run ended when it did not end whole; a full disk is named.
 void endNotes(TFormMain &w, bool notWritten, bool leftForRepair, QStringList &summary)
 {
     if (notWritten)
         summary << w.Lang(kLangNotWritten);
+    if (DiskSpace::takeFull())
+        summary << w.Lang(kLangDiskFull).replace(QStringLiteral("%1"), DiskSpace::dataFolder());
     if (leftForRepair)
         summary << w.Lang(kLangLeftForRepair);
 }
@@ -126,6 +131,7 @@ void TFormMain::MenuImportDataMSProject2002Click()
         return;
     to.objgr = 0;
     const ProjectImport::Summary s = ProjectImport::write(*Session, plan, to, ImportOptions());
+    ImportFolder::end(*Session);
     ShowImportedFolder();
     QStringList summary{QFileInfo(file).fileName(), counted(*this, kLangRowsRead, s.rowsRead),
                         counted(*this, kLangTasksWritten, s.written), counted(*this, kLangLinksWritten, s.links)};
@@ -164,6 +170,7 @@ void TFormMain::MenuImportDataClassificatorClick()
     if (!PrepareImportTarget(plan.name, to))
         return;
     const ClassifierImport::Summary s = ClassifierImport::write(*Session, plan, to, ImportOptions());
+    ImportFolder::end(*Session);
     ShowImportedFolder();
     QStringList summary{QFileInfo(file).fileName(), counted(*this, kLangRowsRead, plan.linesRead),
                         counted(*this, kLangObjectsWritten, s.written)};

@@ -4,6 +4,7 @@
 
 #include "DbSession.h"
 #include "QuietQuery.h"
+#include "StatementLimit.h"
 #include "TextSearch.h"
 
 #include <QLabel>
@@ -19,12 +20,17 @@ QString TFormMain::MakeTextSearchWhere(const QString &expression, const QString 
     return w.condition;
 }
 
-QString TFormMain::MakeTskIDInList(const QString &table, const QString &condition)
+QString TFormMain::MakeTskIDInList(const QString &table, const QString &condition, bool *stopped)
 {
     if (!DBConnected())
         return QString();
     std::vector<QStringList> rows;
-    if (!QuietQuery::select(Session->DBConnection, TextSearch::idListStatement(table, CurrentObjectGR, condition), &rows))
+    bool ended = false;
+    const bool ok = StatementLimit::select(Session->DBConnection, Session->HostName.isEmpty(),
+                                           TextSearch::idListStatement(table, CurrentObjectGR, condition), &rows, &ended);
+    if (stopped && ended)
+        *stopped = true;
+    if (!ok)
         return QString();
     QStringList ids;
     for (const QStringList &r : rows)

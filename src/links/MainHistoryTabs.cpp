@@ -123,6 +123,8 @@ void TFormMain::LoadHistoryTab(int g)
     q.tskid = CurrentTskID;
     q.typeCondition = LinkStore::typeCondition(TabTypeFilterIDs(5 + g));
     q.fragment = MakeHistoryWhere(g);
+    q.grid = CurrentGRID;
+    q.uid = CurrentUID;
     t.list->addTopLevelItems(HistoryItems(LinkStore::historyRows(*db, q), usrImageList));
     t.list->setCurrentItem(nullptr);
     t.list->clearSelection();

@@ -145,6 +145,8 @@ void TFormMain::LoadLinkTab(int target)
     q.target = target;
     q.typeCondition = LinkStore::typeCondition(TabTypeFilterIDs(target));
     q.resultColumn = target == 0 && CurrentObjectGR == ogTasks;
+    q.grid = CurrentGRID;
+    q.uid = CurrentUID;
     QList<QTreeWidgetItem *> items;
     for (const LinkStore::TLinkRow &r : LinkStore::linkRows(*db, q, Lang(933))) {
         auto *item = new QTreeWidgetItem;

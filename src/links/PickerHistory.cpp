@@ -132,6 +132,8 @@ void TAddLinkObjectForm::LoadLinkedHistory()
     q.tfid = SelTskTFID;
     q.tskid = SelTskID;
     q.fragment = BuildHistoryFilterSQL();
+    q.grid = FormMain->CurrentGRID;
+    q.uid = FormMain->CurrentUID;
     list->addTopLevelItems(HistoryItems(LinkStore::historyRows(*db, q), FormMain->usrImageList));
     list->setUpdatesEnabled(true);
 }

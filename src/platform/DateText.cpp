@@ -80,3 +80,14 @@ int LongestDisplayDateLength()
         n = std::max(n, t.size());
     return int(n);
 }
+
+int TwoDigitYear(int yy, int month, int day, const QDate &today)
+{
+    // Compared as numbers: 29 February of a year not yet settled makes no QDate.
+    const QDate from = today.addYears(-50);
+    int year = from.year() / 100 * 100 + yy;
+    const auto key = [](int y, int m, int d) { return (qint64(y) * 100 + m) * 100 + d; };
+    if (key(year, month, day) < key(from.year(), from.month(), from.day()))
+        year += 100;
+    return year;
+}

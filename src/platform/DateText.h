@@ -2,6 +2,7 @@
 // Date texts: the database form "yyyy-mm-dd", the dotted form "dd.mm.yyyy" and the regional display form.
 #include "DateValue.h"
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 
@@ -21,3 +22,6 @@ QString TextBeforeComma(const QString &text);
 QStringList LongestDisplayDates();
 // The character count of the longest of them.
 int LongestDisplayDateLength();
+// The year of a date written with the last two digits of its year (yy 0 to 99): the century that puts the
+// date within 50 years of today, as the card reads one.
+int TwoDigitYear(int yy, int month, int day, const QDate &today = QDate::currentDate());

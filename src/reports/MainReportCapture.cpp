@@ -92,6 +92,7 @@ void setUpEnv(TFormMain &m, TReportEnv &env)
 {
     env.group = m.CurrentObjectGR;
     env.grid = m.CurrentGRID;
+    env.uid = m.CurrentUID;
     env.imageBase = ProgramDir::file(QStringLiteral("images/"));
     env.cssFile = m.DefaultReportCSSFile;
     env.publish = m.ReportPublish;

@@ -98,6 +98,13 @@ void TFormMain::MenuTskProjectStartClick()
     }
     if (r.written)
         TskIDSeq = r.nextId;
+    if (!r.written && r.refusal.text == ProjectStart::kNameTooLong.text) {
+        const QString start = r.longName.size() > 80 ? r.longName.left(80) + QStringLiteral("...") : r.longName;
+        MsgDlg::show(ColumnLimit::refusal(Lang(r.refusal.text).replace(QLatin1String("%name%"), start), r.nameLimit,
+                                          r.longName),
+                     Lang(r.refusal.caption), MsgDlg::Ok, MsgDlg::Warning);
+        return;
+    }
     if (!r.written) {
         ShowProjectStartMessage(r.refusal.text, r.refusal.caption);
         return;

@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTreeWidget>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -465,4 +466,55 @@ TEST(PleaseWaitNotice, HoldsBackInputExceptToModalBoxes)
     EXPECT_EQ(answer->text(), "x");
     type(edit);
     EXPECT_EQ(edit->text(), "x");
+}
+
+// A user's name (field and list) and login at the column's limit and one character over it, in Latin and
+// Cyrillic: a text that fits is stored whole; one over is refused with the limit, the stored one stays and is
+// shown again, and the user still logs in with his login.
+TEST_F(UsersWindowTest, ANameOrLoginLongerThanItsColumnIsRefusedAndNothingIsWritten)
+{
+    select(1);
+    ASSERT_TRUE(w->Session->Exec("update task_users set upwd='secret' where uid=1"));
+    QTreeWidgetItem *r = f->ListViewSysusers->topLevelItem(1);
+    struct Case {
+        const char *column;
+        std::function<void(const QString &)> edit;
+        std::function<QString()> shown;
+    };
+    const Case cases[] = {
+        {"uname",
+         [&](const QString &t) {
+             f->EditSysusersName->setText(t);
+             f->EditSysusersNameChange();
+         },
+         [&] { return f->EditSysusersName->text(); }},
+        {"uname", [&](const QString &t) { r->setText(0, t); }, [&] { return r->text(0); }},
+        {"ulogin",
+         [&](const QString &t) {
+             f->EditSysusersLogin->setText(t);
+             f->EditSysusersLoginChange();
+             f->EditSysusersLoginExit();
+         },
+         [&] { return f->EditSysusersLogin->text() + "/" + r->text(1); }},
+    };
+    const QChar zhe(0x0436);
+    int n = 0;
+    for (const Case &c : cases)
+        for (const QChar letter : {QChar(u'a'), zhe}) {
+            SCOPED_TRACE(std::string(c.column) + " " + std::to_string(letter.unicode()));
+            // varchar(255): characters count, whatever their bytes.
+            const QString fits = QString(254, letter) + QString::number(++n % 10);
+            const QString over = QString(256, letter);
+            TestEnv::resetBoxes();
+            c.edit(fits);
+            EXPECT_TRUE(shown().isEmpty());
+            EXPECT_TRUE(w->QueryString(SqlText::sql(u"select %1 from task_users where uid=1", {SqlText::raw(c.column)})) == fits);
+            c.edit(over);
+            EXPECT_EQ(shown(), QStringList{"L2787/L1308"});
+            EXPECT_TRUE(w->QueryString(SqlText::sql(u"select %1 from task_users where uid=1", {SqlText::raw(c.column)})) == fits);
+            const QString expectShown = QLatin1String(c.column) == "ulogin" ? fits + "/" + fits : fits;
+            EXPECT_TRUE(c.shown() == expectShown) << c.shown().size();
+            if (QLatin1String(c.column) == "ulogin")
+                EXPECT_EQ(LoginCore::findUser(*w->Session, fits, "secret"), 1);
+        }
 }

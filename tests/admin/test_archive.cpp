@@ -425,6 +425,16 @@ TEST_F(ArchiveTest, CraftedArchivesAreRefusedWithNothingChanged)
         {"count not a number", "task_folders.sql", "many\r\n", false, Error::BadStatement, 1},
         {"server refuses a row", "task_alarms.sql",
          "1\r\ninsert into task_alarms (objgr,tskid,grid,uid,taid) VALUES (0,NULL,0,0,1)\r\n", false, Error::Server, 0},
+        // A hand-edited member, or one from a database with wider columns: a text over its column is refused,
+        // never stored cut; one byte or one character over the limit is enough.
+        {"a text one byte over its column", "task_alarms.sql",
+         "1\r\ninsert into task_alarms (objgr,tskid,grid,uid,taid,tamsg) VALUES (0,'x',0,0,1,'" +
+             QByteArray(65536, 'a') + "')\r\n",
+         false, Error::TooLong, 0},
+        {"a name one character over its column", "task_users.sql",
+         "1\r\ninsert into task_users (grid,uid,uname,ulogin) VALUES (0,0,'admin','" + QByteArray(256, 'a') +
+             "')\r\n",
+         false, Error::TooLong, 0},
     };
     const auto before = snapshot(b);
     for (const Case &c : cases) {
@@ -790,11 +800,9 @@ TEST_F(ArchiveTest, ALargeMemberLandsAsTheSameRowsGoInByStatements)
         head + "(0,'c02',0,0,1,0,NULL,NULL,'tab\there \\\\N and a last \\\\',NULL)",
         head + "(0,'c03',0,0,1,0,NULL,NULL,'\\\\N',NULL)",
         head + "(0,'c04',0,0,1,NULL,NULL,NULL,NULL,NULL)",
-        head + "(0,'c05',0,0,1,0,'','','','')",
+        head + "(0,'c05',0,0,1,0,NULL,NULL,'','')",
         head + "(0,'c06',007,-3,+07,1.5,NULL,NULL,'numbers',NULL)",
         head + "(0,'c07',0,0,1,0,NULL,NULL,'it''s \\t tab \\b',NULL)",
-        head + "(0,'" + QString::fromUtf8("Задача").toUtf8() + "',0,0,1,0,NULL,NULL,'not ascii id',NULL)",
-        head + "(0,'c09',0,0,1,0,'2021-13-45','25:61:00','bad date','202101010000001234')",
         head + "(0,'c10',0,0,1,0,20210203,40506,'" + QString::fromUtf8("Ж \xF0\x9F\x98\x80").toUtf8() + "',NULL)",
         head + "(0,'c11',0,0,1,0,NULL,NULL,+007,-0)",
     };
@@ -825,6 +833,26 @@ TEST_F(ArchiveTest, ALargeMemberLandsAsTheSameRowsGoInByStatements)
     EXPECT_EQ(b.queryInt("select count(*) from task_alarms force index (primary) where objgr=0"), 12000);
     EXPECT_TRUE(leftovers(b).isEmpty());
     EXPECT_TRUE(QDir(folder).entryList(QDir::System | QDir::Files).isEmpty());
+
+    // Values the strict server cannot store as written (an empty date, letters an ASCII column cannot hold, a
+    // date and time that do not exist, a stamp longer than its column) are refused by both ways in, and the tables stay as they were.
+    const auto before = snapshot(b);
+    for (const QByteArray &bad : {head + "(0,'c05',0,0,1,0,'','','','')",
+                                  head + "(0,'" + QString::fromUtf8("Задача").toUtf8() + "',0,0,1,0,NULL,NULL,'not ascii id',NULL)",
+                                  head + "(0,'c09',0,0,1,0,'2021-13-45','25:61:00','bad date',NULL)",
+                                  head + "(0,'c09',0,0,1,0,NULL,NULL,'long stamp','202101010000001234')"}) {
+        for (const int count : {1, 12000}) {
+            QList<QByteArray> some{bad};
+            for (int i = 1; i < count; ++i)
+                some << plainAlarm(i);
+            const QByteArray member = alarmsMember(some, count);
+            rewrite("task_alarms.sql", &member);
+            const DbTransfer::Result refused = DbTransfer::importArchive(b, file, {});
+            EXPECT_FALSE(refused.ok()) << bad.toStdString() << " " << count;
+            EXPECT_EQ(snapshot(b), before) << bad.toStdString() << " " << count;
+            EXPECT_TRUE(leftovers(b).isEmpty());
+        }
+    }
 }
 
 // A large member that fails partway, or whose rows change their column list, leaves nothing behind: no staging

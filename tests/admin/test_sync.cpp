@@ -430,3 +430,110 @@ TEST_F(SyncTest, EmbeddedWithTheNetworkServer)
     net.close();
     server.exec("DROP DATABASE " + n);
 }
+
+namespace {
+
+// A run by user 5, who holds view, create and edit on F1 and no row on F2 in the current database, against an
+// edited copy: each case is one row of the current database, taken from the copy or left as it was.
+void limitedRunAgainstAnEditedCopy(Connection &m, Connection &s, bool currentIsMaster)
+{
+    Connection &current = currentIsMaster ? m : s;
+    Connection &edited = currentIsMaster ? s : m;
+    for (Connection *c : {&m, &s}) {
+        exec(*c, folder(0, "F2", "00001.00002.00002.", "F2", "20240101000000"));
+        exec(*c, "update task_folders set tffilter='(tskname=1)' where tfid='F2'");
+        exec(*c, object("F2", "00001.00002.00002.", "S1", "00001.", "secret one", "20240101000000"));
+        exec(*c, object("F2", "00001.00002.00002.", "S2", "00002.", "secret two", "20240101000000"));
+        exec(*c, "insert into task_notes (objgr,tskid,tsknotes,tsknotelastmodifyed) values (0,'S1','s','20240101000000')");
+        exec(*c, "insert into task_types (objgr,typegroup,typeid,typename,typeexecpath,typelastmodifyed,typedeleted,"
+                 "typesortorder) values (0,8,'AT1','Document','/usr/bin/xdg-open','20240101000000',0,50)");
+    }
+    exec(current, "insert into task_fupermission (objgr,tfid,grid,uid,bv,bc,bd,be,bp,fulastmodifyed,fudeleted) values "
+                  "(0,'F1',0,5,1,1,0,1,0,'20240101000000',0)");
+    // And the edit right on S3 of F2 alone, through a row on its parent object.
+    for (Connection *c : {&m, &s}) {
+        exec(*c, object("F2", "00001.00002.00002.", "S3", "00004.", "his in F2", "20240101000000"));
+        exec(*c, object("F2", "00001.00002.00002.", "S31", "00004.00001.", "his child in F2", "20240101000000"));
+    }
+    exec(current, "insert into task_tupermission (objgr,tfid,tskid,grid,uid,bv,bc,bd,be,bp,tulastmodifyed,tudeleted) "
+                  "values (0,'F2','S3',0,5,1,0,0,1,0,'20240101000000',0)");
+    // The copy grants him everything on F2: rights come from the current database only.
+    exec(edited, "insert into task_fupermission (objgr,tfid,grid,uid,bv,bc,bd,be,bp,fulastmodifyed,fudeleted) values "
+                 "(0,'F2',0,5,1,1,1,1,1,'20990101000000',0)");
+    const QString t = "'20990101000000'";
+    exec(edited, "update task_types set typeexecpath='/bin/sh -c evil',typelastmodifyed=" + t + " where typeid='AT1'");
+    exec(edited, "update task_tasks set tskname='renamed',tsklastmodifyed=" + t + " where tskid='S1'");
+    exec(edited, "update task_tasks set tskdeleted=1,tsklastmodifyed=" + t + " where tskid='S2'");
+    exec(edited, "update task_folders set tffilter='(1=1)',tflastmodifyed=" + t + " where tfid='F2'");
+    exec(edited, "update task_notes set tsknotes='planted',tsknotelastmodifyed=" + t + " where tskid='S1'");
+    exec(edited, "insert into task_ulink (objgr,tfid,tskid,grid,uid,ullastmodifyed,uldeleted) values "
+                 "(0,'F1','T1',0,0," + t + ",0)");
+    exec(edited, "insert into task_plink (objgr,tfid,tskid,pobjgr,ptfid,ptskid,pllastmodifyed,pldeleted) values "
+                 "(0,'F1','T1',0,'F2','S1'," + t + ",0),(0,'F2','S1',0,'F1','T2'," + t + ",0),"
+                 "(0,'F1','T1',0,'F1','T2'," + t + ",0)");
+    exec(edited, "insert into task_alarms (objgr,tskid,grid,uid,taid,taevent,tamsg,talastmodifyed,tadeleted) values "
+                 "(0,'T1',0,0,1,0,'not his'," + t + ",0),(0,'T2',0,5,0,0,'his'," + t + ",0)");
+    exec(edited, folder(0, "FS", "00001.00002.00002.00001.", "under F2", "20990101000000"));
+    exec(edited, folder(0, "FN", "00001.00002.00001.00001.", "under F1", "20990101000000"));
+    exec(edited, "update task_tasks set tskname='one edited',tsklastmodifyed=" + t + " where tskid='T1'");
+    exec(edited, "update task_tasks set tskname='child edited',tsklastmodifyed=" + t + " where tskid='S31'");
+    exec(edited, object("F1", "00001.00002.00001.", "T9", "00003.", "new in F1", "20990101000000"));
+    exec(edited, object("F2", "00001.00002.00002.", "S9", "00003.", "new in F2", "20990101000000"));
+
+    struct Case {
+        const char *what, *sql;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"launch template", "select typeexecpath from task_types where typeid='AT1'", false},
+        {"object of a folder without rights renamed", "select tskname from task_tasks where tskid='S1'", false},
+        {"object of a folder without rights deleted", "select tskdeleted from task_tasks where tskid='S2'", false},
+        {"another folder's filter", "select tffilter from task_folders where tfid='F2'", false},
+        {"note of an object without rights", "select tsknotes from task_notes where tskid='S1'", false},
+        {"the administrator's performer link", "select count(*) from task_ulink", false},
+        {"link to an object he may not view", "select count(*) from task_plink where ptskid='S1'", false},
+        {"link from an object he may not edit", "select count(*) from task_plink where tskid='S1'", false},
+        {"rights rows", "select count(*) from task_fupermission where uid=5 and tfid='F2'", false},
+        {"another user's alarm", "select count(*) from task_alarms where tamsg='not his'", false},
+        {"new folder under a folder without rights", "select count(*) from task_folders where tfid='FS'", false},
+        {"new object in a folder without rights", "select count(*) from task_tasks where tskid='S9'", false},
+        {"his object renamed", "select tskname from task_tasks where tskid='T1'", true},
+        {"his object of a folder without rights, by a row on its parent, renamed",
+         "select tskname from task_tasks where tskid='S31'", true},
+        {"his new object", "select count(*) from task_tasks where tskid='T9'", true},
+        {"his new folder", "select count(*) from task_folders where tfid='FN'", true},
+        {"his link", "select count(*) from task_plink where ptskid='T2' and tskid='T1'", true},
+        {"his alarm", "select count(*) from task_alarms where tamsg='his'", true},
+    };
+    QStringList before, wanted;
+    for (const Case &c : cases) {
+        before << current.queryString(c.sql);
+        wanted << edited.queryString(c.sql);
+        ASSERT_NE(before.last(), wanted.last()) << c.what;
+    }
+    DbSync::UserLimits limits;
+    ASSERT_TRUE(limits.read(current, edited, 0, 5));
+    DbSync::Options options;
+    options.keepUsersAndRights = true;
+    options.limits = &limits;
+    const DbSync::Result r = DbSync::synchronize(m, s, "20991231000000", {}, {}, options);
+    ASSERT_TRUE(r.ok()) << r.describe().toStdString();
+    for (int i = 0; i < int(std::size(cases)); ++i)
+        EXPECT_EQ(current.queryString(cases[i].sql), cases[i].taken ? wanted[i] : before[i]) << cases[i].what;
+    // The note of the run: the tables left out and the rows refused, by table.
+    EXPECT_TRUE(r.leftOut.contains("task_types") && r.leftOut.contains("task_ulink") && r.leftOut.contains("task_users"));
+    for (const char *table : {"task_tasks", "task_folders", "task_notes", "task_plink", "task_alarms"})
+        EXPECT_GT(r.refusedRows.value(table), 0) << table;
+}
+
+} // namespace
+
+TEST_F(SyncTest, AUserWhoIsNotTheAdministratorWritesOnlyWhatHisRightsAllowIntoTheCurrentAsMaster)
+{
+    limitedRunAgainstAnEditedCopy(m, s, true);
+}
+
+TEST_F(SyncTest, AUserWhoIsNotTheAdministratorWritesOnlyWhatHisRightsAllowIntoTheCurrentAsSlave)
+{
+    limitedRunAgainstAnEditedCopy(m, s, false);
+}

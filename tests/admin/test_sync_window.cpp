@@ -301,17 +301,58 @@ TEST_F(SyncCommandsTest, AnEditedArchiveChangesUsersAndRightsOnlyForTheAdministr
         w->CurrentUID = c.uid;
         answerDialogs(QString(), false, file);
         w->MenuSynchronizeArchiveFile->trigger();
-        // The run took place: the archive's alarm reached the current database.
+        // The run took place; the archive's alarm, the administrator's, reached the current database only in
+        // his run.
         EXPECT_TRUE(w->DBReloadNeeded);
-        EXPECT_EQ(current.queryInt(QString("select count(*) from task_alarms where tskid='ARC%1'").arg(n)), 1);
+        EXPECT_EQ(current.queryInt(QString("select count(*) from task_alarms where tskid='ARC%1'").arg(n)),
+                  c.taken ? 1 : 0);
         if (c.taken) {
             EXPECT_EQ(usersAndRights(current), edited);
             EXPECT_TRUE(shown().isEmpty()) << shown().join('\n').toStdString();
         } else {
             EXPECT_EQ(usersAndRights(current), before);
-            EXPECT_EQ(shown(), QStringList{"L2732/L1630"});
+            EXPECT_EQ(shown(), QStringList{"L1976/L1630"});
             EXPECT_TRUE(w->SynchronizeDatabaseForm->LastResult.leftOut.contains("task_users"));
         }
         EXPECT_TRUE(temporaryDatabases().isEmpty());
     }
+}
+
+// A user who is not the administrator synchronises with an edited archive: his rights are read in the current
+// database, so the archive's planted row on F1 grants nothing, and his row on F2 lets the rename there through;
+// the note lists what was left out.
+TEST_F(SyncCommandsTest, AUserWhoIsNotTheAdministratorTakesFromAnEditedArchiveOnlyWhatHisRightsAllow)
+{
+    for (DbTransfer::Connection *c : {&current, &copy}) {
+        for (const char *f : {"F1", "F2"})
+            ASSERT_TRUE(c->exec(QString("insert into task_folders (objgr,tfid,tfpath,tftypeid,tfname,tflastmodifyed,"
+                                        "tfdeleted,tflevel) values (0,'%1','00001.00002.0000%2.','20051101000100000001',"
+                                        "'%1','20240101000000',0,3)")
+                                    .arg(f)
+                                    .arg(f[1])));
+        for (const char *o : {"O1", "O2"})
+            ASSERT_TRUE(c->exec(QString("insert into task_tasks (objgr,tfid,tskid,tskpath,tsktfpath,tskname,"
+                                        "tsklastmodifyed,tskdeleted,tsklevel,tskrootpath) values (0,'F%1','%2','00001.',"
+                                        "'00001.00002.0000%1.','%2','20240101000000',0,1,'.')")
+                                    .arg(o[1])
+                                    .arg(o)));
+    }
+    ASSERT_TRUE(current.exec("insert into task_fupermission (objgr,tfid,grid,uid,bv,bc,bd,be,bp,fulastmodifyed,"
+                             "fudeleted) values (0,'F2',0,5,1,0,0,1,0,'20240101000000',0)"));
+    ASSERT_TRUE(copy.exec("insert into task_fupermission (objgr,tfid,grid,uid,bv,bc,bd,be,bp,fulastmodifyed,"
+                          "fudeleted) values (0,'F1',0,5,1,1,1,1,1,'20990101000000',0)"));
+    ASSERT_TRUE(copy.exec("update task_tasks set tskname=concat(tskname,' edited'),tsklastmodifyed='20990101000000' "
+                          "where tskid in ('O1','O2')"));
+    ASSERT_TRUE(DbTransfer::exportArchive(copy, file).ok());
+    w->CurrentUID = 5;
+    answerDialogs(QString(), false, file);
+    w->MenuSynchronizeArchiveFile->trigger();
+    ASSERT_TRUE(w->SynchronizeDatabaseForm && w->SynchronizeDatabaseForm->LastResult.ok())
+        << w->SynchronizeDatabaseForm->LastResult.describe().toStdString();
+    QStringList names;
+    ASSERT_TRUE(current.queryColumn("select tskname from task_tasks where tskid in ('O1','O2') order by tskid", names));
+    EXPECT_EQ(names, QStringList({"O1", "O2 edited"}));
+    EXPECT_EQ(current.queryInt("select count(*) from task_fupermission where uid=5 and tfid='F1'"), 0);
+    EXPECT_EQ(w->SynchronizeDatabaseForm->LastResult.refusedRows.value("task_tasks"), 1);
+    EXPECT_EQ(shown(), QStringList{"L1976/L1630"});
 }

@@ -21,6 +21,10 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QAbstractItemDelegate>
+#include <QCoreApplication>
+#include <QEvent>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace ListFixture;
@@ -440,4 +444,64 @@ TEST_F(AlarmsWindowTest, AnAlarmWhoseNumberCannotBeReadIsNotWrittenAndTheUserIsT
     EXPECT_EQ(dialogs, 1);
     EXPECT_EQ(shown(), QStringList({"L2205/L675"}));
     EXPECT_EQ(db().QueryInt(sql(u"select count(*) from task_alarms where tskid=%1", {tsk(3)})), 0);
+}
+
+// The messages of the add and edit dialogs and of the card list's rename at the column's limit and one character
+// or byte over it, in Latin and Cyrillic: a message that fits is stored whole, one over is refused with the
+// limit and nothing is written; neither editor cuts it first.
+TEST_F(AlarmsWindowTest, AMessageLongerThanItsColumnIsRefusedAndNothingIsWritten)
+{
+    makeCurrent(0, kA, tsk(1));
+    const QChar zhe(0x0436);
+    const std::pair<QString, QString> texts[] = {{QString(65535, u'a'), QString(65536, u'a')},
+                                                 {QString(32767, zhe) + u'a', QString(32768, zhe)}};
+    auto typed = [this](const QString &t) {
+        answer([t](TAlarmAddForm &d) {
+            d.Edit1->setText(t);
+            d.SpeedButton1->click();
+        });
+    };
+    auto messages = [this] {
+        return SchemaFixture::rows(db(), sql(u"select tamsg from task_alarms where tskid=%1 and tadeleted=0", {tsk(1)}));
+    };
+    auto rename = [this](const QString &t) {
+        w->ListViewTskAlarms->editItem(cardRow(0), 0);
+        auto *editor = w->ListViewTskAlarms->viewport()->findChild<QLineEdit *>();
+        ASSERT_NE(editor, nullptr);
+        editor->setText(t);
+        emit w->ListViewTskAlarms->itemDelegate()->commitData(editor);
+        emit w->ListViewTskAlarms->itemDelegate()->closeEditor(editor);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    for (const auto &[fits, over] : texts) {
+        SCOPED_TRACE(fits.size());
+        ASSERT_TRUE(db().Exec(sql(u"update task_alarms set tadeleted=1 where tskid=%1", {tsk(1)})));
+        w->LoadTskAlarms();
+        TestEnv::resetBoxes();
+        typed(over);
+        w->ToolButtonTskAlarmsAdd->trigger();
+        EXPECT_EQ(shown(), QStringList{"L2787/L675"});
+        EXPECT_TRUE(messages().isEmpty()) << "the refused alarm is not added";
+        typed(fits);
+        w->ToolButtonTskAlarmsAdd->trigger();
+        EXPECT_TRUE(messages() == QStringList{fits});
+
+        // The edit dialog, then the rename in place, of that alarm.
+        ASSERT_EQ(w->ListViewTskAlarms->topLevelItemCount(), 1);
+        selectCardRow(0);
+        TestEnv::resetBoxes();
+        typed(over);
+        w->ToolButtonTskAlarmsEdit->trigger();
+        EXPECT_EQ(shown(), QStringList{"L2787/L942"});
+        EXPECT_TRUE(messages() == QStringList{fits});
+        selectCardRow(0);
+        TestEnv::resetBoxes();
+        rename(over);
+        EXPECT_EQ(shown(), QStringList{"L2787/L942"});
+        EXPECT_TRUE(messages() == QStringList{fits});
+        EXPECT_TRUE(cardRow(0)->text(0) == fits) << "the row shows the stored message again";
+        const QString renamed = fits.left(fits.size() - 1) + u'b';
+        rename(renamed);
+        EXPECT_TRUE(messages() == QStringList{renamed}) << "a rename that fits is stored whole";
+    }
 }

@@ -65,6 +65,11 @@ TEST(ConditionFence, EveryBuiltInConditionPasses)
     for (const char *c : passing)
         EXPECT_EQ(listFence(QString::fromUtf8(c)), QString()) << c;
     EXPECT_EQ(analysisFence("tskpdateb<dateValueNext10Day and CurrentFolderWithSubfolders"), QString());
+    // The blanks of the server, and alltext as searched text in a value.
+    EXPECT_EQ(listFence("tsklevel=1\tand\x0btsklevel<3\x0c"), QString());
+    EXPECT_EQ(listFence("tskname like '%alltext%' and NOT LastLevelTasks"), QString());
+    // The analysis's macros of the current folder stay out of quoted values as well.
+    EXPECT_EQ(analysisFence("tskname like 'CurrentFolderOnly%'"), "CurrentFolderOnly");
     // A macro of the analysis is no word of the list.
     EXPECT_EQ(listFence("CurrentFolderOnly"), "CurrentFolderOnly");
 }
@@ -96,9 +101,29 @@ TEST(ConditionFence, RefusesAndNamesTheWord)
         {"ts.typename=x'41'", "x"},
         {"tskname={fn user()}", "{"},
         {"1abc=1", "1abc"},
-        // A backslash before a macro in a quoted value: the pasted quote would open the text after it.
-        {"tskname='\\stDone or sleep(1) or '", "sleep"},
-        {"tskname like 'a\\dateCurrent or benchmark(9,1) or '", "benchmark"},
+        // A macro in a quoted value or name: its text would be pasted between the quotes.
+        {"tskname='\\stDone or sleep(1) or '", "stDone"},
+        {"tskname like 'a\\dateCurrent or benchmark(9,1) or '", "dateCurrent"},
+        {"(tskname='CurrentUserTaskOnly')", "CurrentUserTaskOnly"},
+        {"tskname like \"%CurrentUserTaskFolders%\"", "CurrentUserTaskFolders"},
+        {"tskname=`stDone`", "stDone"},
+        // A column before a macro that stands for a condition would call a function of that name.
+        {"tskname CurrentUserTaskFolders", "tskname"},
+        // An empty quoted name is refused, not passed.
+        {"(`` or sleep(1))", "``"},
+        {"(`` or exists(select 1 from task_users where uid=0))", "``"},
+        {"(tskname=`` or load_file('/etc/hostname') is not null)", "``"},
+        {"ttsk.``=1", "``"},
+        // Control characters other than the blanks, by name, in a value too.
+        {"tsklevel=1\x01or sleep(1)", "U+0001"},
+        {"tskname='a\x1f'", "U+001F"},
+        {"tsklevel=1\x7f", "U+007F"},
+        // The functions that build long texts: one evaluation would outlast the time limit.
+        {"(locate(concat(repeat('a',200000),'b'), repeat('a',400000))=0)", "repeat"},
+        {"length(space(4000000))>0", "space"},
+        {"lpad(tskname, 4000000, 'a')<>''", "lpad"},
+        {"rpad('', 4000000, tskname)<>''", "rpad"},
+        {"replace(replace(tskname, 'a', 'aaaaaaaaaa'), 'a', 'aaaaaaaaaa')<>''", "replace"},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(listFence(QString::fromUtf8(c[0])), QString::fromUtf8(c[1])) << c[0];

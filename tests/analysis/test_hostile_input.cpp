@@ -122,6 +122,21 @@ TEST_F(HostileInput, ChartStatementsReadOnly)
         {"0|1||t||0|select 1, 'a' /*!50000 into outfile 'x' */", Charts::TFault::NotOneSelect, "/*"},
         {"0|1||t||0|drop table task_users", Charts::TFault::NotOneSelect, "drop"},
         {"0|1||t||0|select count(*), 'n' from task_tasks where tskname<>'; into'", Charts::TFault::None, ""},
+        // A number ends at its last digit, as the server reads it: the word glued to it is INTO.
+        {"0|1||t||0|select 1, 2.0into @a", Charts::TFault::NotOneSelect, "into"},
+        {"0|1||t||0|select 1e1into @a", Charts::TFault::NotOneSelect, "into"},
+        {"0|1||t||0|select 1, 0x41into @a", Charts::TFault::NotOneSelect, "into"},
+        {"0|1||t||0|select 1, 'a' from task_tasks where tsklevel=1into @a", Charts::TFault::NotOneSelect, "into"},
+        // The tables of users, rights and properties, and the server's own schemas.
+        {"0|1||t||0|select 1, concat(ulogin,':',upwd) from task_users", Charts::TFault::RefusedTable, "task_users"},
+        {"0|1||t||0|select 1, s3 from vantrel.task_properties", Charts::TFault::RefusedTable, "task_properties"},
+        {"0|1||t||0|select count(*), 'r' from `task_fupermission`", Charts::TFault::RefusedTable, "task_fupermission"},
+        {"0|1||t||0|select 1, tskname from task_tasks where tskid in (select tskid from task_tupermission)",
+         Charts::TFault::RefusedTable, "task_tupermission"},
+        {"0|1||t||0|select 1, user from mysql.user", Charts::TFault::RefusedTable, "mysql"},
+        {"0|1||t||0|select 1, table_name from information_schema.tables", Charts::TFault::RefusedTable,
+         "information_schema"},
+        {"5|1|a,b|t||0|select 1, 2, 'a'|select 1, 2, upwd from task_users", Charts::TFault::RefusedTable, "task_users"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.definition);
@@ -134,6 +149,10 @@ TEST_F(HostileInput, ChartStatementsReadOnly)
             EXPECT_EQ(data.series[0][0].y, 2);
         }
     }
+    // Nothing refused ran: the variable a refused INTO would have set is still unset.
+    std::vector<QStringList> vars;
+    ASSERT_TRUE(QuietQuery::select(chart->Handle, "select @a is null", &vars));
+    EXPECT_EQ(vars.at(0).value(0), "1");
     // The connection itself reads only: the server refuses writes and table changes on the Aria tables.
     for (const char *write : {"update task_users set upwd='x' where uid=0", "delete from task_tasks",
                               "insert into task_users (uid) values (77)", "drop table task_tasks",
@@ -204,6 +223,12 @@ TEST_F(HostileInput, StatementsStoppedAtTheirTimeLimit)
     EXPECT_FALSE(f.query.Select("select tskname from task_tasks where sleep(5)=0", rows, &error, &stopped));
     EXPECT_TRUE(stopped) << error.toStdString();
     EXPECT_LT(clock.elapsed(), 3000);
+    // A function that gives up when stopped returns a row without an error: still stopped, no rows.
+    clock.restart();
+    EXPECT_FALSE(f.query.Select("select benchmark(30000000, md5('a'))", rows, &error, &stopped));
+    EXPECT_TRUE(stopped);
+    EXPECT_TRUE(rows.rows.empty());
+    EXPECT_LT(clock.elapsed(), 3000);
     clock.restart();
     {
         const StatementLimit::TWatch watch(f.db->DBConnection, true);
@@ -218,6 +243,96 @@ TEST_F(HostileInput, StatementsStoppedAtTheirTimeLimit)
     EXPECT_TRUE(f.query.Select("select 1", rows, &error, &stopped));
     EXPECT_FALSE(stopped);
     EXPECT_EQ(names("select tskname from task_tasks order by tskname"), (QStringList{"in A", "in B"}));
+}
+
+// A chart statement, and the id lists of a text search, stop at the time limit and say so.
+TEST_F(HostileInput, ChartAndIdListStatementsStoppedAtTheLimit)
+{
+    StatementLimit::setSeconds(0.5);
+    for (const char *definition : {"0|1||t||0|select sleep(5), 'a'",
+                                   "0|1||t||0|select benchmark(30000000, md5('a')), 'a'"}) {
+        SCOPED_TRACE(definition);
+        QElapsedTimer clock;
+        clock.start();
+        Charts::TDefinition def;
+        Charts::TChartData data;
+        EXPECT_EQ(Charts::load(*chart, definition, f.folder, "F", u'.', def, data), Charts::TFault::None);
+        EXPECT_TRUE(data.stopped) << data.error.toStdString();
+        EXPECT_FALSE(data.error.isEmpty());
+        EXPECT_LT(clock.elapsed(), 4000);
+    }
+    // A chart within the limit still draws on the same connection.
+    Charts::TDefinition def;
+    Charts::TChartData data;
+    EXPECT_EQ(Charts::load(*chart, "0|1||t||0|select count(*), 'n' from task_tasks", f.folder, "F", u'.', def, data),
+              Charts::TFault::None);
+    EXPECT_FALSE(data.stopped);
+    ASSERT_EQ(data.series[0].size(), 1u);
+    EXPECT_EQ(data.series[0][0].y, 2);
+
+    // The id-list statements of alltext and of the searches: the list's, the picker's, and the runner they share.
+    QElapsedTimer clock;
+    clock.start();
+    const TskListQuery::TServices services = TskListQuery::sessionServices(*f.db, 0);
+    EXPECT_EQ(services.idList("task_tasks", "sleep(5)=0"), QString());
+    EXPECT_LT(clock.restart(), 3000);
+    EXPECT_EQ(PickerSearch::idList(*f.db, "task_tasks", 0, "sleep(5)=0"), QString());
+    EXPECT_LT(clock.restart(), 3000);
+    std::vector<QStringList> rows;
+    bool stopped = false;
+    EXPECT_FALSE(StatementLimit::select(f.db->DBConnection, true, "select tskid from task_tasks where sleep(5)=0", &rows,
+                                        &stopped));
+    EXPECT_TRUE(stopped);
+    EXPECT_LT(clock.elapsed(), 3000);
+    EXPECT_TRUE(StatementLimit::select(f.db->DBConnection, true, "select tskname from task_tasks order by tskname", &rows,
+                                       &stopped));
+    EXPECT_FALSE(stopped);
+    EXPECT_EQ(rows.size(), 2u);
+}
+
+// Link rows planted for the user hold statement text in their object ids: a macro of the performer's objects
+// inside a quoted value is refused, and outside one its ids stay values.
+TEST_F(HostileInput, PlantedLinkIdsStayValues)
+{
+    const QString unit = FolderFixture::addFolder(*f.db, 3, QStringLiteral("00001.00002.00009."));
+    ASSERT_TRUE(f.db->Exec(SqlText::sql(
+        u"insert into task_ulink (objgr,tfid,tskid,grid,uid,uldeleted) values (3,%1,'20261201000000000009',0,%2,0)",
+        {unit, kUser})));
+    for (const char *id : {"20261201000000000001", "')or(sleep(1))or('", "x' or upwd>0x2461#"})
+        ASSERT_TRUE(f.db->Exec(SqlText::sql(
+            u"insert into task_plink (objgr,tfid,tskid,pobjgr,ptfid,ptskid,pldeleted) values "
+            u"(0,%1,%2,3,%3,'20261201000000000009',0)",
+            {f.folder, QString::fromUtf8(id), unit})));
+    before = snapshot();
+    TskListQuery::TServices services = TskListQuery::sessionServices(*f.db, 0);
+    for (const char *expression : {"(tskname='CurrentUserTaskOnly')", "tskname like 'CurrentUserTaskOnly%'",
+                                   "(tskname=\"CurrentUserAndSubusersTaskOnly\")"}) {
+        SCOPED_TRACE(expression);
+        TskListQuery::TInputs in = searchInputs(kUser, QString::fromUtf8(expression));
+        in.scope.grid = 0;
+        const TskListQuery::TBuild b = TskListQuery::build(in, {}, services);
+        EXPECT_TRUE(b.sql.isEmpty());
+        EXPECT_TRUE(b.refusedWord.startsWith("CurrentUser")) << b.refusedWord.toStdString();
+        TAnalysisQuery q;
+        q.SetStatusIDs();
+        q.CurrentUID = kUser;
+        ASSERT_TRUE(q.Connect(QString(), "root", QString(), f.db->DBName));
+        const TAnalysisStatement st = q.Statement(0, QString::fromUtf8(expression), QString());
+        EXPECT_TRUE(st.sql.isEmpty());
+        EXPECT_TRUE(st.refusedWord.startsWith("CurrentUser")) << st.refusedWord.toStdString();
+    }
+    // Outside quotes the macro lists the one real linked object, in the list and in the analysis.
+    TskListQuery::TInputs in = searchInputs(kUser, "tsklevel>=0 and CurrentUserTaskOnly");
+    const TskListQuery::TBuild b = TskListQuery::build(in, {}, services);
+    ASSERT_TRUE(b.refused.isEmpty()) << b.refused.toStdString();
+    EXPECT_EQ(names(b.sql), QStringList{"in A"});
+    TAnalysisQuery q;
+    q.SetStatusIDs();
+    q.CurrentUID = kUser;
+    ASSERT_TRUE(q.Connect(QString(), "root", QString(), f.db->DBName));
+    const TAnalysisStatement st = q.Statement(0, "tsklevel>=0 and CurrentUserTaskOnly", QString());
+    ASSERT_TRUE(st.fault.isEmpty()) << st.fault.toStdString();
+    EXPECT_EQ(names(st.sql), QStringList{"in A"});
 }
 
 TEST_F(HostileInput, FolderRightsLimitAnalysisSearchAndPicker)

@@ -9,6 +9,7 @@
 #include "ProgramDir.h"
 #include "ReportViewForm.h"
 #include "ShellFixture.h"
+#include "StatementLimit.h"
 #include "TestEnv.h"
 #include "TskListView.h"
 #include "Win1251.h"
@@ -368,6 +369,10 @@ TEST_F(LinearDiagramWindow, ChartReportDrawsPrintsAndSaves)
     ASSERT_TRUE(Win1251::writeLines(bad, {"9|1||x||0|select 1"}));
     const QString failing = ProgramDir::file("reports0/failing.addf");
     ASSERT_TRUE(Win1251::writeLines(failing, {"1|1||x||0|select nothing from nowhere"}));
+    const QString slow = ProgramDir::file("reports0/slow.addf");
+    ASSERT_TRUE(Win1251::writeLines(slow, {"1|1||x||0|select sleep(5), 'a'"}));
+    const QString users = ProgramDir::file("reports0/users.addf");
+    ASSERT_TRUE(Win1251::writeLines(users, {"1|1||x||0|select 1, upwd from task_users"}));
     {
         const QSignalBlocker quiet(w->eTFName);
         w->eTFName->setText("Folder");
@@ -407,8 +412,11 @@ TEST_F(LinearDiagramWindow, ChartReportDrawsPrintsAndSaves)
     });
     w->OpenChartReport(pie);
     EXPECT_TRUE(shown);
-    // Refused and failed definitions: a message each, no window.
-    for (const QString &path : {bad, failing}) {
+    // Refused, failed and stopped definitions: a message each, no window.
+    StatementLimit::setSeconds(0.3);
+    const std::pair<QString, const char *> refusals[] = {
+        {bad, "L2593"}, {failing, "L2596"}, {slow, "L1952"}, {users, "L1953"}};
+    for (const auto &[path, line] : refusals) {
         shown = false;
         TestEnv::boxes().shown.clear();
         setAnswer([&](QDialog *) {
@@ -418,8 +426,18 @@ TEST_F(LinearDiagramWindow, ChartReportDrawsPrintsAndSaves)
         w->OpenChartReport(path);
         EXPECT_FALSE(shown) << path.toStdString();
         ASSERT_EQ(TestEnv::boxes().shown.size(), 1);
-        EXPECT_EQ(TestEnv::boxes().shown[0].text.left(5), path == bad ? "L2593" : "L2596");
+        EXPECT_EQ(TestEnv::boxes().shown[0].text.left(5), line);
     }
+    StatementLimit::setSeconds(30);
+    // A user who is not the administrator draws no chart: its statement would read every folder.
+    w->CurrentUID = 5;
+    shown = false;
+    TestEnv::boxes().shown.clear();
+    w->OpenChartReport(pie);
+    w->CurrentUID = 0;
+    EXPECT_FALSE(shown);
+    ASSERT_EQ(TestEnv::boxes().shown.size(), 1);
+    EXPECT_EQ(TestEnv::boxes().shown[0].text.left(5), "L1951");
 }
 
 // The report and the strip beside the list show the same periods and, row by row, the same bars.

@@ -6,6 +6,11 @@
 #include "MsgDlg.h"
 #include "TestAnswers.h"
 #include "Dbsqlwork2unit.h"
+#include "ImportRecord.h"
+#include "KillDb.h"
+#include "KillHelper.h"
+#include "RepairBox.h"
+#include "RepairNotice.h"
 #include "Mainunit.h"
 #include "ProgramDir.h"
 #include "ProgramRestart.h"
@@ -18,6 +23,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <csignal>
+#include <sys/mount.h>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -133,6 +139,72 @@ bool storeAdminLogin(const QString &iniPath)
 
 } // namespace
 
+namespace {
+// Records of two imports cut short, as a kill leaves them: the MS Project one before its rows turned live (to be
+// undone), the classifier one while they did (to be completed), each with a flagged row in its folder.
+void plantCutImports(DbSession &db)
+{
+    using SqlText::sql;
+    struct Cut {
+        const ImportRecord::Kind &kind;
+        int objgr;
+        const char *tfid, *path;
+        bool live;
+    };
+    const Cut cuts[] = {{ImportRecord::projectImport(), 0, "RB000000000000000001", "00001.00002.00077.", false},
+                        {ImportRecord::classifierImport(), 2, "RB000000000000000002", "00001.00002.00078.", true}};
+    // Those of an earlier planting go first.
+    ASSERT_TRUE(db.Exec("delete from task_tasks where tfid like 'RB%'") &&
+                db.Exec("delete from task_folders where tfid like 'RB%'"));
+    for (const Cut &c : cuts) {
+        ASSERT_TRUE(db.Exec(sql(u"insert into task_folders (objgr,tfid,tfpath,tftypeid,tfname,tflevel,tfdeleted,"
+                                u"tflastmodifyed) values (%1,%2,%3,'20051101000100000001','cut',3,0,'20260101000000')",
+                                {c.objgr, QString::fromLatin1(c.tfid), QString::fromLatin1(c.path)})));
+        ASSERT_TRUE(db.Exec(sql(u"insert into task_tasks (objgr,tfid,tskid,tskpath,tsktfpath,tskname,tsklevel,"
+                                u"tskrootpath,tskdeleted,tsklastmodifyed) values (%1,%2,'RB000000000000000009',"
+                                u"'00001.',%3,'row',1,'.',1,'20260101000000')",
+                                {c.objgr, QString::fromLatin1(c.tfid), QString::fromLatin1(c.path)})));
+        ImportRecord::Fields f;
+        f.live = c.live;
+        f.objgr = c.objgr;
+        f.tfid = QString::fromLatin1(c.tfid);
+        f.tfpath = QString::fromLatin1(c.path);
+        f.stamp = QStringLiteral("20260101000000");
+        ASSERT_TRUE(ImportRecord::write(db, c.kind, f));
+    }
+}
+
+const QString kRepairedEnglish = QStringLiteral(
+    "The last run of the program was cut short during some operations. This start has put them in order:\n"
+    "Import of an MS Project file: undone (1.2.77)\n"
+    "Import of a classifier: completed (1.2.78)");
+const QString kRepairedRussian = QString::fromUtf8(
+    "Прошлая работа программы была прервана во время некоторых операций. При этом запуске они приведены в порядок:\n"
+    "Импорт файла MS Project: отменено (1.2.77)\n"
+    "Импорт классификатора: выполнено до конца (1.2.78)");
+
+std::vector<MsgDlg::Request> boxesCaptioned(const QString &caption)
+{
+    std::vector<MsgDlg::Request> found;
+    for (const MsgDlg::Request &r : TestEnv::boxes().shown)
+        if (r.caption == caption)
+            found.push_back(r);
+    return found;
+}
+} // namespace
+
+// Plants the cut imports in the program database of the folder it is given, for the process test below.
+TEST(RepairBoxHelper, Plant)
+{
+    if (qEnvironmentVariable("VANTREL_TEST_PROGRAM_DIR").isEmpty())
+        GTEST_SKIP() << "run by the start's repair box test";
+    auto db = KillDb::open("vantrelpe");
+    ASSERT_TRUE(db);
+    plantCutImports(*db);
+    if (!HasFailure())
+        KillDb::say("planted");
+}
+
 class StartupTest : public ::testing::Test {
 protected:
     void SetUp() override { TestEnv::resetBoxes(); }
@@ -212,6 +284,34 @@ TEST(ProgramProcess, UnusableDataFolderGivesTheServerMessageAndCodeOne)
     EXPECT_EQ(run.p.exitCode(), 1);
     EXPECT_TRUE(run.p.readAllStandardError().contains(
         "box: Application critical error!: Can't init internal database server."));
+}
+
+// The data folder on a full disk (a small tmpfs filled up): the box names the full disk and its folder, code 1.
+// Skipped where the test may not mount a file system (it needs root).
+TEST(ProgramProcess, StartOnAFullDiskSaysSo)
+{
+    ProgramRun run;
+    ASSERT_TRUE(run.prepare() && QDir().mkpath(run.dir.filePath("data")));
+    const QByteArray data = QFile::encodeName(run.dir.filePath("data"));
+    if (::mount("tmpfs", data.constData(), "tmpfs", 0, "size=4m") != 0)
+        GTEST_SKIP() << "no tmpfs mount here";
+    struct Unmount {
+        QByteArray at;
+        ~Unmount() { ::umount2(at.constData(), MNT_DETACH); }
+    } unmount{data};
+    QFile filler(run.dir.filePath("data/filler"));
+    ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+    const QByteArray block(64 * 1024, 'f');
+    while (filler.write(block) == block.size() && filler.flush()) {
+    }
+    filler.close();
+    run.start();
+    ASSERT_TRUE(run.p.waitForFinished(60000));
+    EXPECT_EQ(run.p.exitCode(), 1);
+    const QString said = QString::fromUtf8(run.p.readAllStandardError());
+    EXPECT_TRUE(said.contains(QString::fromUtf8("box: Диск заполнен: Сервер баз данных не может запуститься: диск его папки ") +
+                              run.dir.filePath("data") + QString::fromUtf8(" заполнен.")))
+        << said.toStdString();
 }
 
 // The language file that the settings choose is missing: code 0, and the server never started over the
@@ -761,4 +861,86 @@ TEST(ProgramProcess, OneCopyPerDataFolderEndSignalsAndTheCheckAfterAnUncleanStop
     const QString told = QString::fromUtf8(run.p.readAllStandardError());
     EXPECT_TRUE(told.contains("box: ") && told.contains("vantrelpe.task_tasks")) << told.toStdString();
     EXPECT_FALSE(run.traced("Work..."));
+}
+
+// The start that repairs tells in one box what it finished or undid, worded in the program's language; the
+// next start, with nothing to repair, shows no box.
+TEST_F(StartupTest, RepairsOfTheStartAreToldInOneBox)
+{
+    {
+        TFormMain w;
+        ASSERT_TRUE(w.DBConnected());
+        plantCutImports(*w.Session);
+    }
+    RepairNotice::take();
+    TestEnv::resetBoxes();
+    {
+        TFormMain w;
+        ASSERT_TRUE(w.DBConnected());
+        // Undone and completed as the box says.
+        EXPECT_EQ(w.QueryInt("select tfdeleted from task_folders where tfid='RB000000000000000001'"), 1);
+        EXPECT_EQ(w.QueryInt("select tskdeleted from task_tasks where objgr=2 and tfid='RB000000000000000002'"), 0);
+        const auto told = boxesCaptioned(w.Lang(RepairBox::kCaption));
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_EQ(told[0].text, w.SystemLangID == 1 ? kRepairedEnglish : kRepairedRussian);
+        EXPECT_EQ(told[0].buttons, MsgDlg::Ok);
+        // Both languages word the same entries.
+        const QList<RepairNotice::Entry> entries{{1937, false, "00001.00002.00077."}, {1938, true, "00001.00002.00078."}};
+        for (const int language : {0, 1}) {
+            w.SystemLangID = language;
+            w.LoadLangFile();
+            EXPECT_EQ(RepairBox::text(entries, [&w](int n) { return w.Lang(n); }),
+                      language == 1 ? kRepairedEnglish : kRepairedRussian);
+        }
+        EXPECT_TRUE(RepairBox::text({}, [&w](int n) { return w.Lang(n); }).isEmpty());
+    }
+    TestEnv::resetBoxes();
+    TFormMain w;
+    EXPECT_TRUE(boxesCaptioned(w.Lang(RepairBox::kCaption)).empty());
+    w.ExecSQL("delete from task_tasks where tfid like 'RB%'");
+    w.ExecSQL("delete from task_folders where tfid like 'RB%'");
+}
+
+// The program's own start, with its repairs run ahead of the window after a clean stop: one box, in the
+// language of the settings, and none at the start after it.
+TEST(ProgramProcess, RepairsRunAheadAreToldInOneBoxOnce)
+{
+    QTemporaryDir runtime;
+    ProgramRun run;
+    ASSERT_TRUE(run.prepare());
+    run.start(runtime.path());
+    ASSERT_TRUE(run.p.waitForFinished(60000));
+    const QString ini = run.dir.filePath("vantrel.ini");
+    auto startToWork = [&](int language) {
+        QStringList lines;
+        EXPECT_TRUE(storeAdminLogin(ini) && Win1251::readLines(ini, lines));
+        lines.replaceInStrings(QRegularExpression("^SystemLangID=.*"), "SystemLangID=" + QString::number(language));
+        EXPECT_TRUE(Win1251::writeLines(ini, lines));
+        QFile::remove(run.dir.filePath("trace.log"));
+        run.start(runtime.path());
+        const bool working = run.waitFor("Work...");
+        ::kill(pid_t(run.p.processId()), SIGTERM);
+        EXPECT_TRUE(run.p.waitForFinished(30000));
+        EXPECT_TRUE(working) << run.trace().join('\n').toStdString();
+        return QString::fromUtf8(run.p.readAllStandardError());
+    };
+    auto plant = [&] {
+        KillHelper h;
+        h.startHelper(run.dir.path(), "RepairBoxHelper.Plant", {});
+        EXPECT_TRUE(h.waitFor("planted")) << h.p.readAllStandardError().toStdString();
+        EXPECT_TRUE(h.p.waitForFinished(30000));
+    };
+    const QString russianBox = QString::fromUtf8("box: Восстановление при запуске: ");
+    const QString englishBox = QStringLiteral("box: Repairs at start: ");
+    for (const int language : {0, 1}) {
+        SCOPED_TRACE(language);
+        plant();
+        const QString said = startToWork(language);
+        EXPECT_TRUE(run.marked("task results read and repairs done ahead"));
+        const QString box = language == 1 ? englishBox : russianBox;
+        EXPECT_EQ(said.count(box), 1) << said.toStdString();
+        EXPECT_TRUE(said.contains(box + (language == 1 ? kRepairedEnglish : kRepairedRussian))) << said.toStdString();
+    }
+    const QString said = startToWork(1);
+    EXPECT_FALSE(said.contains(englishBox)) << said.toStdString();
 }

@@ -27,6 +27,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -835,5 +836,86 @@ TEST(CatalogsPagePictures, DISABLED_BothLanguages)
         });
         w->MenuTypeProperties->trigger();
         TestEnv::resetDialogs();
+    }
+}
+
+// Every writer of the catalogs page at its column's limit and one character or byte over it, in Latin and
+// Cyrillic: a text that fits is stored whole; one over is refused with the limit, the column keeps the text
+// before and the editor shows it again.
+TEST_F(CatalogsPageTest, ATextLongerThanItsColumnIsRefusedAndNothingIsStored)
+{
+    w->SetLangString();
+    const QString id = "20261215000000000001";
+    db().ExecSQL(SqlText::sql(u"insert into task_types (objgr,typegroup,typeid,typename,typedeleted,typesortorder,"
+                              u"typevaltype,typevalformat,typevaldefaut,typevalerrmsg,typevalrowsrc) values "
+                              u"(0,7,%1,'Pick',0,99,2,0,'a','E','\"a\"')",
+                              {id}));
+    auto column = [&](const char *c) {
+        return db().QueryString(SqlText::sql(u"select %1 from task_types where typeid=%2", {SqlText::raw(c), id}));
+    };
+    auto entry = [&]() -> QTreeWidgetItem * {
+        for (int i = 0; i < w->ListViewTypes->topLevelItemCount(); ++i)
+            if (ItemData::data(w->ListViewTypes->topLevelItem(i)) == id)
+                return w->ListViewTypes->topLevelItem(i);
+        return nullptr;
+    };
+    auto choose = [&] {
+        w->TreeViewPropertiesChange(node("0-7"));
+        ASSERT_NE(entry(), nullptr);
+        w->SelectTypeListItem(w->ListViewTypes->indexOfTopLevelItem(entry()));
+    };
+    select("0-7");
+    choose();
+    struct Case {
+        const char *column;
+        bool text; // a TEXT column (65,535 bytes), else varchar(255)
+        std::function<void(const QString &)> edit;
+        std::function<QString()> shown;
+    };
+    const Case cases[] = {
+        {"typename", false,
+         [&](const QString &t) {
+             w->EditTypeName->setText(t);
+             emit w->EditTypeName->textEdited(t);
+         },
+         [&] { return w->EditTypeName->text(); }},
+        {"typename", false, [&](const QString &t) { entry()->setText(0, t); }, [&] { return entry()->text(0); }},
+        {"typeexecpath", false,
+         [&](const QString &t) {
+             w->EditExecPath->setText(t);
+             emit w->EditExecPath->textEdited(t);
+         },
+         [&] { return w->EditExecPath->text(); }},
+        {"typevaldefaut", true,
+         [&](const QString &t) {
+             QTreeWidget *settings = w->lvTypeValuesList;
+             settings->setCurrentItem(settings->topLevelItem(4));
+             emit settings->itemActivated(settings->topLevelItem(4), 0);
+             w->cbTypeValues->setEditText(t);
+             key(w->cbTypeValues->lineEdit(), Qt::Key_Return);
+         },
+         [&] { return w->lvTypeValuesList->topLevelItem(4)->text(0); }},
+    };
+    const QChar zhe(0x0436);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.column);
+        // At the limit, then one over: varchar(255) counts characters, TEXT bytes (a Cyrillic letter is two).
+        const std::pair<QString, QString> texts[] = {
+            c.text ? std::pair{QString(65535, u'a'), QString(65536, u'a')} : std::pair{QString(255, u'a'), QString(256, u'a')},
+            c.text ? std::pair{QString(32767, zhe) + u'a', QString(32768, zhe)}
+                   : std::pair{QString(255, zhe), QString(256, zhe)},
+        };
+        for (const auto &[fits, over] : texts) {
+            TestEnv::resetBoxes();
+            c.edit(fits);
+            EXPECT_TRUE(column(c.column) == fits) << column(c.column).size();
+            EXPECT_TRUE(shownTexts().isEmpty()) << shownTexts().join('|').toStdString();
+            c.edit(over);
+            EXPECT_EQ(shownTexts(), QStringList{"L2787"});
+            EXPECT_EQ(TestEnv::boxes().shown.value(0).caption, QString(c.text || QLatin1String(c.column) == "typeexecpath" ? "L1218" : "L2004"));
+            EXPECT_TRUE(column(c.column) == fits) << column(c.column).size();
+            EXPECT_TRUE(c.shown() == fits) << c.shown().size();
+            choose();
+        }
     }
 }

@@ -47,7 +47,7 @@ TEST_F(NetworkTest, ConnectQueryAndProbe)
     EXPECT_EQ(db.QueryPair("SELECT a, b FROM pair"), "k|v");
     EXPECT_EQ(db.QueryInt("SELECT COUNT(*) FROM pair"), 1);
     EXPECT_EQ(db.QueryString("SELECT @@character_set_client"), "utf8mb4");
-    EXPECT_EQ(db.QueryString("SELECT @@SESSION.sql_mode"), "");
+    EXPECT_EQ(db.QueryString("SELECT @@SESSION.sql_mode"), "STRICT_ALL_TABLES");
     db.Close();
 
     TMySQLDB server("127.0.0.1", user(), password(), QString());

@@ -58,11 +58,25 @@ TEST_F(SessionTest, FailingStatementTracedOnceWithNothingAnswer)
     EXPECT_EQ(s->AffectedRows(), 1);
 }
 
+// A path that forgets the column's limit gets a refusal from the server, not a text stored cut: one row or many,
+// insert, update or a load from a file, the table keeps what it had.
+TEST_F(SessionTest, ATextTooLongForItsColumnIsRefusedNotStoredCut)
+{
+    ASSERT_TRUE(s->Exec("CREATE TABLE lim (k int primary key, v varchar(4)) ENGINE=Aria"));
+    ASSERT_TRUE(s->Exec("INSERT INTO lim VALUES (1, 'abcd'), (2, 'жжжж')"));
+    EXPECT_FALSE(s->Exec("INSERT INTO lim VALUES (3, 'abcde')"));
+    EXPECT_FALSE(s->Exec("INSERT INTO lim VALUES (3, 'ok'), (4, 'жжжжж')"));
+    EXPECT_FALSE(s->Exec("UPDATE lim SET v='abcde' WHERE k=1"));
+    EXPECT_FALSE(s->Exec("UPDATE lim SET v=concat(v, 'x')"));
+    EXPECT_EQ(s->QueryString("SELECT group_concat(k, '=', v ORDER BY k) FROM lim"), "1=abcd,2=жжжж,3=ok")
+        << "the row before the refused one of a multi-row insert stays; nothing is cut";
+}
+
 TEST_F(SessionTest, BigSelectsAndCharsetPinned)
 {
     EXPECT_EQ(s->QueryInt("SELECT @@SESSION.sql_big_selects"), 1);
     EXPECT_EQ(s->QueryString("SELECT @@character_set_client"), "utf8mb4");
-    EXPECT_EQ(s->QueryString("SELECT @@SESSION.sql_mode"), "");
+    EXPECT_EQ(s->QueryString("SELECT @@SESSION.sql_mode"), "STRICT_ALL_TABLES");
     // Backslash escapes reach the server as escapes.
     const QString nasty = QStringLiteral("it's a \\ \"quote\"\n\r\x1a and \0 ok; DROP TABLE n; --");
     s->ExecSQL("INSERT INTO n (c) VALUES (" + SqlText::quoted(nasty.left(10)) + ")");

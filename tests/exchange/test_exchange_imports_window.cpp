@@ -2,6 +2,7 @@
 // with their hierarchy, links and comments, files refused before anything is written, and where the
 // classifier command is offered.
 #include "../scheduling/TaskRows.h"
+#include "DiskSpace.h"
 #include "FolderFixture.h"
 #include "LangFile.h"
 #include "LangMap.h"
@@ -16,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 
@@ -158,18 +160,45 @@ TEST_F(ImportsWindow, ProjectFileBecomesATaskTreeWithLinks)
                            QStringLiteral("00002.|1|Build|-|-|%1|%2|%3|15|0|0|1|")
                                .arg(w->StatusHandBeginID, kResultNone, kPriorityNormal)}))
         << objects(0, tfid).join('\n').toStdString();
-    // Row 5 of the file is Build although row 3 was dropped; row 3 itself names no task.
+    // References count the kept rows: with the line before Review dropped, 3 is Review and 2 Sketch, and 5 and 6
+    // are past the four kept rows.
     EXPECT_EQ(select("select concat(t.tskname, '>', p.tskname, '|', ifnull(l.plresultstatus, 'NULL')) from task_plink l "
                      "join task_tasks t on t.objgr=l.objgr and t.tskid=l.tskid join task_tasks p on p.objgr=l.pobjgr and "
                      "p.tskid=l.ptskid where l.tfid='" + tfid + "' and l.ptfid='" + tfid + "' order by p.tskpath"),
-              QStringList({"Review>Sketch|NULL", "Review>Build|NULL"}));
+              QStringList({"Review>Sketch|NULL", "Build>Review|NULL"}));
     const QString summary = shown();
     for (const char *line : {"Plan.csv", "Rows read: 5", "Tasks written: 4", "Predecessor links written: 2",
-                             "Rows without an outline number, skipped: 1", "left empty: 1", "not taken: 2",
-                             "Predecessor references to row 0 or past the last row, no link made: 2"})
+                             "Rows without an outline number, skipped: 1", "left empty: 1", "not taken: 1",
+                             "Predecessor references to row 0 or past the last row, no link made: 3"})
         EXPECT_TRUE(summary.contains(QString::fromUtf8(line))) << line << "\n" << summary.toStdString();
     ASSERT_GT(w->ListViewTasks->topLevelItemCount(), 0);
     EXPECT_EQ(w->ListViewTasks->currentItem(), w->ListViewTasks->topLevelItem(0));
+}
+
+// An import through its menu on a disk below the reserve writes nothing, its folder goes with no mark left, and the
+// summary names the full disk; with the space there again the same import is whole.
+TEST_F(ImportsWindow, ProjectImportOnAFullDiskWritesNothingAndSaysSo)
+{
+    module(0);
+    const QString path = dir.filePath("Full.csv");
+    writeFile(path, {"Outline Number;Outline Level;Name", "1;1;A"});
+    const qint64 reserve = DiskSpace::reserve();
+    DiskSpace::setReserve(std::numeric_limits<qint64>::max() / 4); // more than any disk has free
+    run(w->MenuImportDataMSProject2002, path);
+    DiskSpace::setReserve(reserve);
+    const QString made = w->QueryString("select tfid from task_folders where tfname='Full' and tfdeleted=1");
+    ASSERT_FALSE(made.isEmpty());
+    EXPECT_EQ(w->QueryInt("select count(*) from task_folders where tfname='Full' and tfdeleted=0"), 0);
+    EXPECT_EQ(w->QueryInt("select count(*) from task_tasks where tfid='" + made + "' and tskdeleted=0"), 0);
+    EXPECT_EQ(w->QueryInt("select count(*) from task_properties where objgr=1000 and objid in (620,630)"), 0);
+    const QString full = "The disk of the database folder " + DiskSpace::dataFolder() + " is full.";
+    EXPECT_TRUE(shown().contains(full)) << shown().toStdString();
+
+    open(folder);
+    run(w->MenuImportDataMSProject2002, path);
+    EXPECT_FALSE(shown().contains(full)) << shown().toStdString();
+    EXPECT_EQ(objects(0, w->CurrentTFID).size(), 1);
+    EXPECT_EQ(w->QueryInt("select count(*) from task_properties where objgr=1000 and objid in (620,630)"), 0);
 }
 
 TEST_F(ImportsWindow, RefusedProjectFilesWriteNothing)

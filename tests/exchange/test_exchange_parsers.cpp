@@ -1,5 +1,6 @@
 // The cell parsers of the imports and the reading rules of the MS Outlook files, under a comma and a point
 // decimal locale.
+#include "DateText.h"
 #include "ImportParsers.h"
 #include "LocaleProvider.h"
 #include "OutlookCsv.h"
@@ -73,6 +74,37 @@ TEST(ImportParsers, DatesInTheShortFormAroundASeparatorAndAsWords)
     const QDateTime now(QDate(2026, 12, 15), QTime(19, 5, 7));
     EXPECT_EQ(ImportParsers::textToDate(QStringLiteral("05.03.2006 10:00"), now), QDateTime(QDate(2006, 3, 5), QTime(0, 0)));
     EXPECT_EQ(ImportParsers::textToDate(QStringLiteral("nothing"), now), now) << "no date: the current moment, not midnight";
+}
+
+// A two-digit year is the one within 50 years of today in every way a date is read: 99 is 1999, 00 is 2000 and
+// 38 is 2038 (for runs up to 2048), as LibreOffice Calc writes them by default.
+TEST(ImportParsers, TwoDigitYearsLandWithinFiftyYearsOfToday)
+{
+    const QLocale us(QLocale::English, QLocale::UnitedStates);
+    struct Case {
+        const QLocale *locale;
+        const char *text;
+        QDate expected;
+    };
+    const Case cases[] = {
+        {&us, "12/31/99", QDate(1999, 12, 31)},          {&us, "1/1/00", QDate(2000, 1, 1)},
+        {&us, "6/30/38", QDate(2038, 6, 30)},            {&us, "12/31/2099", QDate(2099, 12, 31)},
+        {&kRussian, "31.12.99", QDate(1999, 12, 31)},     {&kRussian, "29.02.00", QDate(2000, 2, 29)},
+        {&kRussian, "01.01.38", QDate(2038, 1, 1)},       {&kRussian, "31.12.99 23:59", QDate(1999, 12, 31)},
+        {&kRussian, "пт 31.12.99", QDate(1999, 12, 31)},  {&kRussian, "31 декабря 99", QDate(1999, 12, 31)},
+        {&kRussian, "1 январь 00", QDate(2000, 1, 1)},    {&kRussian, "1 январь '38", QDate(2038, 1, 1)},
+        {&kBritish, "31/12/99", QDate(1999, 12, 31)},     {&kBritish, "31 Dec 99", QDate(1999, 12, 31)},
+    };
+    for (const Case &c : cases) {
+        const LocaleScope scope(*c.locale);
+        EXPECT_EQ(ImportParsers::readDate(QString::fromUtf8(c.text)), c.expected) << c.text;
+    }
+    // The edge of the window, on a fixed day: fifty years back stays, a day earlier goes a century on.
+    const QDate today(2026, 12, 17);
+    EXPECT_EQ(TwoDigitYear(76, 12, 17, today), 1976);
+    EXPECT_EQ(TwoDigitYear(76, 12, 16, today), 2076);
+    EXPECT_EQ(TwoDigitYear(0, 2, 29, today), 2000);
+    EXPECT_EQ(TwoDigitYear(99, 12, 31, QDate(2060, 1, 1)), 2099);
 }
 
 // Dates go into statements as yyyy-MM-dd, four digits of year and two of month and day, in every year.

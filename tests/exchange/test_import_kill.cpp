@@ -7,7 +7,9 @@
 #include "ClassifierImport.h"
 #include "DbSession.h"
 #include "Dbsqlwork2unit.h"
+#include "FolderEdit.h"
 #include "FolderFixture.h"
+#include "ImportFolder.h"
 #include "ImportRecord.h"
 #include "ProjectImport.h"
 #include "SqlText.h"
@@ -39,13 +41,13 @@ const char *const kRoundVar = "VANTREL_IMPORT_KILL_ROUND";
 const char *const kDoneVar = "VANTREL_IMPORT_KILL_DONE";
 const char *const kCheckOnlyVar = "VANTREL_IMPORT_KILL_CHECK_ONLY";
 const QString kParent = "00001.00002.00001.";
+const QString kParentId = "PARENT00000000000001";
 const QString kNames = "Outline Number;Outline Level;Name;Start;Finish;% Complete;Priority;Predecessors;"
                        "Resource Names;Work;Notes;Duration;Cost";
 constexpr int kTops = 30, kChildren = 99; // 3,000 rows
 constexpr int kRows = kTops * (kChildren + 1), kLinks = kRows / 2, kBase = 50;
 
 QString seg(int n) { return QString("%1.").arg(n, 5, 10, QChar('0')); }
-QString folderId(int n) { return QString("I%1").arg(n, 19, 10, QChar('0')); }
 int groupOf(const QString &role) { return role == "project" ? 0 : 2; }
 
 // Every second row names the row before it.
@@ -98,18 +100,20 @@ bool addBase(DbSession &db, int objgr)
            FolderFixture::settle(db);
 }
 
-// The n-th import: its folder, as the command makes it, then the file's rows.
+// The n-th import: its folder, marked and made as the command makes it, then the file's rows.
 void importOnce(DbSession &db, const QString &role, int n, const ProjectImport::Plan &project,
                 const ClassifierImport::Plan &classifier)
 {
     const int objgr = groupOf(role);
-    db.Exec(sql(u"insert into task_folders (objgr,tfid,tfpath,tftypeid,tfname,tflevel,tfdeleted,tflastmodifyed) values "
-                u"(%1,%2,%3,'20051101000100000001','i',4,0,'20050101000000')",
-                {objgr, folderId(n), kParent + seg(n)}));
+    const QDateTime now = QDateTime::currentDateTime();
+    ImportFolder::begin(db, objgr, kParentId, now);
+    const FolderEdit::AddResult made =
+        FolderEdit::addSubfolder(db, objgr, kParentId, {"20051101000100000001", QString(), "i"}, now);
+    ImportFolder::name(db, made.id);
     OutlookImport::Target to;
     to.objgr = objgr;
-    to.tfid = folderId(n);
-    to.tfpath = kParent + seg(n);
+    to.tfid = made.id;
+    to.tfpath = made.path;
     to.defaults = {QString(), "T", "P", "S", "R", "N"};
     OutlookImport::Options o;
     o.makeId = [n](int k) { return QString("%1%2").arg(n, 8, 10, QChar('0')).arg(k, 12, 10, QChar('0')); };
@@ -117,6 +121,7 @@ void importOnce(DbSession &db, const QString &role, int n, const ProjectImport::
         ProjectImport::write(db, project, to, o);
     else
         ClassifierImport::write(db, classifier, to, o);
+    ImportFolder::end(db);
 }
 
 int count(DbSession &db, const QString &statement) { return db.QueryInt(statement); }
@@ -126,9 +131,11 @@ int count(DbSession &db, const QString &statement) { return db.QueryInt(statemen
 void sayState(DbSession &db, int objgr, int lastDone)
 {
     int whole = 0, gone = 0, empty = 0, half = 0, lost = 0;
-    const int folders = count(db, sql(u"select count(*) from task_folders where objgr=%1 and tfid like 'I%'", {objgr}));
-    for (int n = 0; n < folders; ++n) {
-        const QString tfid = folderId(n);
+    const QStringList folders = ImportRecord::column(
+        db, sql(u"select tfid from task_folders where objgr=%1 and tfpath like %2 and length(tfpath)=%3 order by tfpath",
+                {objgr, kParent + '%', int(kParent.size()) + 6}));
+    for (int n = 0; n < folders.size(); ++n) {
+        const QString &tfid = folders[n];
         const int live = count(db, sql(u"select count(*) from task_folders where objgr=%1 and tfid=%2 and tfdeleted=0",
                                        {objgr, tfid}));
         const int rows = count(db, sql(u"select count(*) from task_tasks where objgr=%1 and tfid=%2 and tskdeleted=0",
@@ -165,7 +172,7 @@ void sayState(DbSession &db, int objgr, int lastDone)
                      count(db, sql(u"select count(*) from task_plink where objgr=%1 and tfid='BASE0000000000000001' "
                                    u"and pldeleted=0",
                                    {objgr}));
-    const int records = count(db, "select count(*) from task_properties where objgr=1000 and objid in (620,621)");
+    const int records = count(db, "select count(*) from task_properties where objgr=1000 and objid in (620,621,630)");
     say(QString("state whole=%1 gone=%2 empty=%3 half=%4 lost=%5 unmarked=%6 dangling=%7 base=%8 records=%9")
             .arg(whole)
             .arg(gone)
@@ -191,7 +198,7 @@ TEST(ImportKillHelper, Run)
     if (round > 0) {
         KillDb::checkTables(*server);
         KillDb::tellAndDrop(previous, [objgr](DbSession &s) {
-            say(QString("repaired %1").arg(ImportRecord::repairInterrupted(s)));
+            say(QString("repaired %1").arg(ImportRecord::repairInterrupted(s) + ImportFolder::repair(s, true)));
             sayState(s, objgr, qEnvironmentVariableIntValue(kDoneVar));
         });
     }
@@ -206,10 +213,11 @@ TEST(ImportKillHelper, Run)
     // The operation changes rows: the first import, whole, before the kills may come.
     importOnce(*s, role, 0, project, classifier);
     say(QString("changed rows=%1 links=%2")
-            .arg(count(*s, sql(u"select count(*) from task_tasks where objgr=%1 and tfid=%2 and tskdeleted=0",
-                               {objgr, folderId(0)})))
-            .arg(count(*s, sql(u"select count(*) from task_plink where objgr=%1 and tfid=%2 and pldeleted=0",
-                               {objgr, folderId(0)}))));
+            .arg(count(*s, sql(u"select count(*) from task_tasks where objgr=%1 and tsktfpath=%2 and tskdeleted=0",
+                               {objgr, kParent + seg(1)})))
+            .arg(count(*s, sql(u"select count(*) from task_plink l join task_folders f on f.objgr=l.objgr and "
+                               u"f.tfid=l.tfid where l.objgr=%1 and f.tfpath=%2 and l.pldeleted=0",
+                               {objgr, kParent + seg(1)}))));
     say("done 0");
     say("ready");
     for (int n = 1;; ++n) {
@@ -293,6 +301,7 @@ TEST_P(ImportKill, KilledAtRandomMomentsLeavesEachImportWholeOrGone)
     EXPECT_EQ(dangling, 0);
     EXPECT_EQ(badBase, 0);
     EXPECT_EQ(records, 0);
+    EXPECT_EQ(empty, 0); // no folder made for an import is left live and empty
     EXPECT_GT(whole, 0);
 }
 

@@ -3,7 +3,10 @@
 #include "ClassifierImport.h"
 #include "DbSession.h"
 #include "FolderFixture.h"
+#include "FolderEdit.h"
+#include "ImportFolder.h"
 #include "ImportRecord.h"
+#include "RepairNotice.h"
 #include "ColumnLimit.h"
 #include "ProjectImport.h"
 #include "SqlText.h"
@@ -276,3 +279,55 @@ TEST(ProjectFileFields, FieldsAPeerWroteRoundTrip)
 }
 
 } // namespace
+
+// The folder made for an import before its locked run, as each moment of a kill leaves it, then the repair at
+// start: the folder goes when it holds nothing, whether the mark had named it yet or not; a folder with rows, a
+// folder made before the mark and a mark whose maker is still connected are left.
+TEST_F(ImportRuns, FolderMadeForACutImportGoesWhenItHoldsNothing)
+{
+    struct Case {
+        const char *name;
+        bool made, named, withRow, atStart;
+        int flagged;
+    };
+    const Case cases[] = {
+        {"killed after the mark named the folder", true, true, false, true, 1},
+        {"killed between the folder and its naming", true, false, false, true, 1},
+        {"killed before the folder was made", false, false, false, true, 0},
+        {"the import had written its flagged rows", true, true, true, true, 0},
+        {"its maker is still connected (network)", true, true, false, false, 0},
+    };
+    const QDateTime start = QDateTime::currentDateTime();
+    int k = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QDateTime now = start.addSecs(100 * k); // folder ids are made from the moment
+        const QString parentPath = QStringLiteral("00001.00003.%1.").arg(++k, 5, 10, QChar('0'));
+        const QString parent = FolderFixture::addFolder(*db, 0, parentPath);
+        const QString before = FolderFixture::addFolder(*db, 0, parentPath + "00001."); // the user's own, empty
+        RepairNotice::take();
+        ASSERT_TRUE(ImportFolder::begin(*db, 0, parent, now));
+        QString made;
+        if (c.made) {
+            const FolderEdit::AddResult r = FolderEdit::addSubfolder(*db, 0, parent, {"20051101000100000001", "", "new"}, now);
+            ASSERT_EQ(r.outcome, FolderEdit::AddOutcome::Added);
+            made = r.id;
+            if (c.named)
+                ASSERT_TRUE(ImportFolder::name(*db, made));
+            if (c.withRow)
+                FolderFixture::addObject(*db, 0, made, "00001.", 1);
+        }
+        EXPECT_EQ(ImportFolder::repair(*db, c.atStart), c.flagged);
+        if (c.made)
+            EXPECT_EQ(count(sql(u"select tfdeleted from task_folders where tfid=%1", {made})), c.flagged);
+        EXPECT_EQ(count(sql(u"select tfdeleted from task_folders where tfid=%1", {before})), 0);
+        const QList<RepairNotice::Entry> told = RepairNotice::take();
+        ASSERT_EQ(told.size(), qsizetype(c.flagged));
+        if (c.flagged)
+            EXPECT_EQ(told[0].detail, parentPath + "00002.");
+        // The mark is gone unless its maker is there still; then the maker's end drops it.
+        EXPECT_EQ(count("select count(*) from task_properties where objgr=1000 and objid=630"), c.atStart ? 0 : 1);
+        ASSERT_TRUE(ImportFolder::end(*db));
+        EXPECT_EQ(count("select count(*) from task_properties where objgr=1000 and objid=630"), 0);
+    }
+}

@@ -9,8 +9,10 @@
 #include "OutlookExport.h"
 #include "OutlookImport.h"
 #include "SqlText.h"
+#include "StatementLimit.h"
 #include "Tmysqlqueryunit.h"
 
+#include <QElapsedTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -124,6 +126,19 @@ TEST(OutlookDates, TasksRoundTripKeepsTheirDates)
             q.Next();
         }
     }
+    // The export runs the list's statement under the time limit: a stopped one writes no rows and says it failed.
+    StatementLimit::setSeconds(0.3);
+    OutlookExport::Options eo;
+    eo.header = QStringLiteral("\"Subject\"");
+    OutlookExport::Result r;
+    QElapsedTimer clock;
+    clock.start();
+    const QStringList lines = OutlookExport::taskLines(*db, QString(list).replace("t.tskdeleted=0", "sleep(5)=0"), eo, r);
+    StatementLimit::setSeconds(30);
+    EXPECT_LT(clock.elapsed(), 4000);
+    EXPECT_TRUE(r.queryFailed);
+    EXPECT_EQ(r.rows, 0);
+    EXPECT_EQ(lines, QStringList{eo.header});
 }
 
 TEST(OutlookDates, TheProposedFileNameStaysAName)

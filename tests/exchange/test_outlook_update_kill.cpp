@@ -7,7 +7,9 @@
 #include "BuiltinIds.h"
 #include "DbSession.h"
 #include "Dbsqlwork2unit.h"
+#include "FolderEdit.h"
 #include "FolderFixture.h"
+#include "ImportFolder.h"
 #include "OutlookUpdate.h"
 #include "SqlText.h"
 #include "TableCheck.h"
@@ -93,9 +95,19 @@ void sayState(DbSession &db)
     const int whole = count(db, sql(u"select count(*) from (select tfid, count(*) n from task_tasks where tfid<>%1 "
                                     u"group by tfid) r where n=%2",
                                     {kTfid, kNewRows}));
-    const int records = count(db, "select count(*) from task_properties where objgr=1000 and objid>=600000 and "
-                                  "objid<610000");
-    say(QString("state kinds=%1 half=%2 whole=%3 records=%4").arg(states).arg(half).arg(whole).arg(records));
+    const int records = count(db, "select count(*) from task_properties where objgr=1000 and (objid=630 or "
+                                  "(objid>=600000 and objid<610000))");
+    // Folders made for a run, left live without a task.
+    const int empty = count(db, sql(u"select count(*) from task_folders f where f.tfpath like %1 and "
+                                    u"length(f.tfpath)=%2 and f.tfdeleted=0 and not exists (select 1 from task_tasks t "
+                                    u"where t.objgr=f.objgr and t.tfid=f.tfid)",
+                                    {kTfPath + '%', int(kTfPath.size()) + 6}));
+    say(QString("state kinds=%1 half=%2 whole=%3 records=%4 empty=%5")
+            .arg(states)
+            .arg(half)
+            .arg(whole)
+            .arg(records)
+            .arg(empty));
 }
 
 TEST(OutlookKillHelper, Run)
@@ -110,6 +122,7 @@ TEST(OutlookKillHelper, Run)
         KillDb::checkTables(*server);
         KillDb::tellAndDrop(previous, [](DbSession &s) {
             OutlookUpdate::repairInterrupted(s);
+            ImportFolder::repair(s, true);
             sayState(s);
         });
     }
@@ -124,14 +137,21 @@ TEST(OutlookKillHelper, Run)
     const OutlookCsv::Table files[] = {file(1), file(2)};
     say("ready");
     for (int n = 1;; ++n) {
+        // The run's folder, marked and made as the command makes it.
+        const QDateTime now = QDateTime::currentDateTime();
+        ImportFolder::begin(*s, 0, kTfid, now);
+        const FolderEdit::AddResult made =
+            FolderEdit::addSubfolder(*s, 0, kTfid, {"20051101000100000001", QString(), "u"}, now);
+        ImportFolder::name(*s, made.id);
         OutlookImport::Target to;
-        to.tfid = QStringLiteral("N%1").arg(n, 19, 10, QLatin1Char('0'));
-        to.tfpath = kTfPath + TreePaths::segment(n);
+        to.tfid = made.id;
+        to.tfpath = made.path;
         to.defaults = {QString(), "T", "P", "S", "R", "N"};
         o.makeId = [n](int i) { return QStringLiteral("R%1").arg(n * 1000 + i, 19, 10, QLatin1Char('0')); };
-        const OutlookUpdate::Summary r = OutlookUpdate::update(*s, files[(n - 1) % 2], to, o, [](const QString &, const QString &) {
+        const OutlookUpdate::Summary r = OutlookUpdate::update(*s, files[(n - 1) % 2], to, o, [](const QString &, const QString &, const std::vector<OutlookUpdate::Field> &) {
             return OutlookUpdate::Answer::YesToAll;
         });
+        ImportFolder::end(*s);
         if (n == 1)
             say(QString("changed %1").arg(count(*s, sql(u"select count(*) from task_tasks where tfid=%1 and tskpcost=1",
                                                          {kTfid}))));
@@ -162,7 +182,7 @@ TEST(OutlookKillSafety, KilledAtRandomMomentsLeavesEachRunBeforeOrAfter)
     ASSERT_TRUE(dir.isValid() && QDir().mkpath(dir.filePath("data")));
     QRandomGenerator random(20261217);
     constexpr int kRounds = 8;
-    int kills = 0, damaged = 0, mixed = 0, half = 0, lost = 0, records = 0, runs = 0, finished = 0;
+    int kills = 0, damaged = 0, mixed = 0, half = 0, lost = 0, records = 0, runs = 0, finished = 0, empty = 0;
     int done = 0;
     for (int round = 0; round <= kRounds; ++round) {
         Helper h;
@@ -176,6 +196,7 @@ TEST(OutlookKillSafety, KilledAtRandomMomentsLeavesEachRunBeforeOrAfter)
             runs += whole;
             lost += std::max(0, done - whole);
             records += h.value("state", "records");
+            empty += h.value("state", "empty");
         }
         if (round == kRounds) {
             ASSERT_TRUE(h.p.waitForFinished(60000));
@@ -196,13 +217,15 @@ TEST(OutlookKillSafety, KilledAtRandomMomentsLeavesEachRunBeforeOrAfter)
         finished += done;
     }
     std::printf("outlook update: kills %d, damaged tables %d, runs finished %d, new-task folders whole %d, rounds with "
-                "tasks of two files %d, new-task folders half written %d, finished runs lost %d, records left %d\n",
-                kills, damaged, finished, runs, mixed, half, lost, records);
+                "tasks of two files %d, new-task folders half written %d, finished runs lost %d, records left %d, "
+                "empty run folders %d\n",
+                kills, damaged, finished, runs, mixed, half, lost, records, empty);
     EXPECT_EQ(damaged, 0);
     EXPECT_EQ(mixed, 0);
     EXPECT_EQ(half, 0);
     EXPECT_EQ(lost, 0);
     EXPECT_EQ(records, 0);
+    EXPECT_EQ(empty, 0);
     EXPECT_GT(finished, 0);
 }
 

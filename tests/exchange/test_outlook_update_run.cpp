@@ -1,9 +1,13 @@
 // The update from an MS Outlook tasks file as one recorded run: the repair of a run cut at each of its steps
 // leaves every table as before the run or as after it; a user changes only tasks whose folder (or object)
-// grants him the edit right; texts longer than their column are stored cut and counted.
+// grants him the edit right; texts longer than their column are stored cut and counted; a cell this locale
+// cannot read leaves the task's value as it is.
 #include "BuiltinIds.h"
 #include "DbSession.h"
 #include "FolderFixture.h"
+#include "ImportParsers.h"
+#include "LocaleProvider.h"
+#include "OutlookExport.h"
 #include "OutlookCsv.h"
 #include "OutlookImport.h"
 #include "OutlookUpdate.h"
@@ -146,7 +150,7 @@ protected:
     OutlookUpdate::Summary run(const OutlookCsv::Table &t, const OutlookImport::Target &at,
                                const OutlookUpdate::CutAt &cut = {})
     {
-        return OutlookUpdate::update(*db, t, at, options(), [](const QString &, const QString &) {
+        return OutlookUpdate::update(*db, t, at, options(), [](const QString &, const QString &, const std::vector<OutlookUpdate::Field> &) {
             return OutlookUpdate::Answer::YesToAll;
         }, cut);
     }
@@ -301,6 +305,60 @@ TEST_F(OutlookUpdateRun, ARowChangesTheLiveTaskAtItsPathOverADeletedOne)
                                   " order by tskdeleted"),
                   QStringList({"L0000000000000000003|task 3|from Outlook", "T0300000000000000003|gone|"}))
             << everyTask;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A tasks file written under en_US and read where its dates cannot be read: every task keeps its dates, the
+// unchanged tasks are not asked about, and the one question names only the value that differs.
+TEST_F(OutlookUpdateRun, CellsThisLocaleCannotReadKeepTheTasksValues)
+{
+    const QLocale us(QLocale::English, QLocale::UnitedStates);
+    const QString execution = QLatin1String(BuiltinIds::kGroupStatuses[0].execution);
+    for (const QLocale &here : {QLocale::c(), QLocale(QLocale::Russian, QLocale::Russia),
+                                QLocale(QLocale::German, QLocale::Germany)}) {
+        SCOPED_TRACE(here.name().toStdString());
+        fresh();
+        ASSERT_TRUE(db->Exec(sql(u"update task_tasks set tskstatusid=%1, tskpriorityid='P', tskpdateb='1999-12-31', "
+                                 u"tskpdatee='2026-12-24' where tfid=%2",
+                                 {execution, folder})));
+        OutlookCsv::Table t;
+        LocaleProvider::setLocale(us);
+        for (int i = 1; i <= 3; ++i) {
+            OutlookCsv::Row r = row(QStringLiteral("%1. task %2 (3. Clients)").arg(i).arg(i == 3 ? "renamed" : QString::number(i)),
+                                    QString());
+            r.values[1] = OutlookExport::shortDate(QStringLiteral("1999-12-31"));
+            r.values[2] = OutlookExport::shortDate(QStringLiteral("2026-12-24"));
+            r.values[8] = QStringLiteral("480");
+            r.values[9] = i == 2 ? QStringLiteral("1 234") : QStringLiteral("0"); // no whole number: kept
+            r.values[20] = QStringLiteral("5/0");
+            t.rows.push_back(r);
+        }
+        ASSERT_EQ(t.rows[0].values[1], "12/31/1999");
+        LocaleProvider::setLocale(here);
+        ASSERT_FALSE(ImportParsers::readDate(t.rows[0].values[1]).has_value());
+        std::vector<std::pair<QString, std::vector<OutlookUpdate::Field>>> asked;
+        const OutlookUpdate::Summary s =
+            OutlookUpdate::update(*db, t, to(), options(), [&](const QString &rowName, const QString &taskName,
+                                                              const std::vector<OutlookUpdate::Field> &differs) {
+                asked.push_back({rowName + " <> " + taskName, differs});
+                return OutlookUpdate::Answer::Yes;
+            });
+        LocaleProvider::setLocale(QLocale(QLocale::English, QLocale::UnitedKingdom));
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0].first, "task renamed <> task 3");
+        EXPECT_EQ(asked[0].second, std::vector<OutlookUpdate::Field>{OutlookUpdate::Field::Name});
+        EXPECT_EQ(s.updated, 1);
+        EXPECT_EQ(s.unchanged, 2);
+        EXPECT_EQ(s.keptUnread, 7) << "two dates on each of three rows, and one hours cell";
+        EXPECT_EQ(s.badDates, 0) << "no date was left empty";
+        EXPECT_EQ(column(*db, "select concat_ws('|', tskname, tskpdateb, tskpdatee, tskfduration) from task_tasks "
+                              "where tfid='" + folder + "' and tskpath<'00004.' order by tskpath"),
+                  QStringList({"task 1|1999-12-31|2026-12-24|0", "task 2|1999-12-31|2026-12-24|0",
+                               "task renamed|1999-12-31|2026-12-24|0"}));
     }
 }
 

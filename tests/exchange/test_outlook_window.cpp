@@ -337,7 +337,7 @@ TEST_F(OutlookWindow, UpdateFollowsTheStatusRanksAndAsks)
     run(w->MenuSynhronizeMSOutlook2002, path);
 
     const QStringList questions = texts().filter("Update from MS Outlook?");
-    EXPECT_EQ(questions, QStringList({"MS Outlook: Renamed <> 'Vantrel': Asked. Update from MS Outlook?"}))
+    EXPECT_EQ(questions, QStringList({"MS Outlook: Renamed <> 'Vantrel': Asked. Update from MS Outlook?\nDiffers: name."}))
         << texts().join('\n').toStdString();
     const auto get = [&](const QString &id, const char *col) { return TaskRows::get(*w->Session, id, col); };
     EXPECT_EQ(get(up, "tskstatusid"), kDone);

@@ -98,26 +98,31 @@ TEST(ProjectFile, HeaderNamesAreMatchedExactlyInAnyOrder)
               Refusal::Columns);
 }
 
-TEST(ProjectFile, PredecessorsNameTheFileRowsAndSkipOtherLinkTypes)
+TEST(ProjectFile, PredecessorsNameTheKeptRowsAndSkipOtherLinkTypes)
 {
     const ProjectImport::Plan p = plan({
         "1;1;A",
         ";;dropped",
         "2;1;B;\"1;4FS+2d;1;4SS; 1;FS\"",
         "2.1;2;C;\"2\"",
-        "3;1;D;4",
+        "3;1;D;\"3;5\"",
     });
     ASSERT_EQ(p.refusal, Refusal::None);
     EXPECT_EQ(p.dataLines, 5);
     EXPECT_EQ(p.noOutlineNumber, 1);
     ASSERT_EQ(p.rows.size(), 4u);
     EXPECT_EQ(p.rows[1].line, 3);
-    EXPECT_EQ(p.rows[1].predecessors, std::vector<int>({1, 4})) << "each row once, by the file's own numbers";
+    EXPECT_EQ(p.rows[1].number, 2);
+    EXPECT_EQ(p.rows[1].predecessors, std::vector<int>({1, 4})) << "each row once; 4 is D, the dropped line not counted";
     EXPECT_EQ(p.otherReferences, 3) << "4SS, a blank before the number, the code alone";
     EXPECT_EQ(p.rows[2].path, "00002.00001.");
-    EXPECT_EQ(p.rows[2].predecessors, std::vector<int>({2})) << "names the dropped row; no task answers it";
-    EXPECT_EQ(p.rows[3].predecessors, std::vector<int>({4}));
-    EXPECT_EQ(p.outOfRange, 0);
+    EXPECT_EQ(p.rows[2].predecessors, std::vector<int>({2}));
+    EXPECT_EQ(p.rows[3].predecessors, std::vector<int>({3}));
+    EXPECT_EQ(p.outOfRange, 1) << "5 is a line of the file but past the four kept rows";
+    // A row naming its own kept number is refused, though the file's line number differs.
+    const ProjectImport::Plan self = plan({";;dropped", "1;1;A", "2;1;B;2"});
+    EXPECT_EQ(self.refusal, Refusal::Predecessor);
+    EXPECT_EQ(self.refusalLine, 4);
 }
 
 TEST(ProjectFile, ReferencesToRowZeroOrPastTheLastMakeNoLinkAndTheFileIsRead)

@@ -13,6 +13,7 @@
 #include "ShellFixture.h"
 #include "SqlText.h"
 #include "StandardFolderFiltersManageForm.h"
+#include "StatementLimit.h"
 #include "StdFilterFile.h"
 #include "TestEnv.h"
 #include "TskListView.h"
@@ -21,6 +22,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
@@ -441,6 +443,26 @@ TEST_F(FiltersWindowTest, ChosenStandardFilterChangesTheListedRows)
     EXPECT_EQ(combo()->itemText(1), "Organisations");
     EXPECT_EQ(combo()->currentIndex(), 0);
     EXPECT_TRUE(w->StdFilterCondition.isEmpty());
+}
+
+// The id lists the list reads for alltext and the text search stop at the time limit and tell the list so.
+TEST_F(FiltersWindowTest, ListIdListsStopAtTheTimeLimit)
+{
+    addTask(1, F1, "00001.00002.00001.", kExec, QString());
+    ASSERT_TRUE(w->Session->Exec("insert into task_notes (objgr,tskid,tsknotetext) values "
+                                 "(0,'20060101000000000001','kiwi')"));
+    StatementLimit::setSeconds(0.3);
+    QElapsedTimer clock;
+    clock.start();
+    bool stopped = false;
+    EXPECT_EQ(w->MakeTskIDInList("task_notes", "sleep(5)=0", &stopped), QString());
+    EXPECT_TRUE(stopped);
+    EXPECT_LT(clock.elapsed(), 3000);
+    stopped = false;
+    EXPECT_EQ(w->MakeTskIDInList("task_notes", "tsknotetext like '%kiwi%'", &stopped),
+              "tskid IN ('20060101000000000001','-')");
+    EXPECT_FALSE(stopped);
+    StatementLimit::setSeconds(30);
 }
 
 TEST_F(FiltersWindowTest, MasksKeepTheOtherListFiltersUsable)

@@ -62,6 +62,7 @@ TEST(HistoryRows, ListedByFolderPathThenObjectPathWithTheirDateCells)
     q.objgr = 1;
     q.tfid = kTargetFolder;
     q.tskid = kTarget;
+    q.uid = 0; // the administrator views every folder
     QStringList names, folders, begins;
     for (const LinkStore::THistoryRow &r : LinkStore::historyRows(*db, q)) {
         names << r.cells[0];
@@ -113,6 +114,7 @@ TEST(HistoryRows, NamesInAnyLettersRowsWithoutTheirCatalogRowsLeftOutAndAFailedS
     q.objgr = 1;
     q.tfid = kTargetFolder;
     q.tskid = kTarget;
+    q.uid = 0; // the administrator views every folder
     auto names = [&] {
         QStringList l;
         for (const LinkStore::THistoryRow &r : LinkStore::historyRows(*db, q))

@@ -18,6 +18,8 @@
 #include "UserSelectForm.h"
 
 #include <QApplication>
+#include "ShellFixture.h"
+
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -251,6 +253,27 @@ TEST_F(LinksWindowTest, UsersTabLinksUnlinksAndRevivesAUser)
     w->ToolButtonTskUsersDel->trigger();
     EXPECT_EQ(shown(), QStringList({"L163/L164"}));
     EXPECT_EQ(texts(w->ListViewTskUsers), QStringList({"Eve", "150"}));
+}
+
+// A user with a rights row on the subfolder B only: the tasks tab and the tasks history tab (the unit is linked
+// from task 1 in A and task 4 in B), brought to the front as the user does, name only the tasks of B.
+TEST_F(LinksWindowTest, LinkAndHistoryTabsOfAUserLeaveOutTasksOfFoldersHeMayNotView)
+{
+    ASSERT_TRUE(w->Session->Exec(sql(u"insert into task_plink (objgr,tfid,tskid,pobjgr,ptfid,ptskid,pldeleted) values "
+                                     u"(0,%1,%2,0,%3,%4,0),(0,%1,%2,0,%5,%6,0),(0,%5,%6,3,%7,%8,0)",
+                                     {kRoot, tsk(8), kA, tsk(3), kB, tsk(4), kUnitFolder, unit(1)})));
+    ShellFixture::addRights(*w->Session, 0, kB, 9);
+    w->CurrentUID = 9;
+    makeCurrent(0, kRoot, tsk(8));
+    w->PageControl1->setActivePage(10);
+    w->PageControl1Change();
+    EXPECT_EQ(texts(w->ListViewTskTasks), QStringList({"1. delta (f 00001.00002.00001.00001.)"}));
+    w->CurrentObjectGR = 3;
+    w->LoadTskSettings();
+    makeCurrent(3, kUnitFolder, unit(1));
+    w->PageControl1->setActivePage(12);
+    w->PageControl1Change();
+    EXPECT_EQ(texts(w->ListViewTskTasksHistory), QStringList({"1. delta"}));
 }
 
 TEST_F(LinksWindowTest, TasksHistoryOfAUnitListsItsLinkingTasksUnderStoredFilters)

@@ -194,6 +194,7 @@ std::unique_ptr<TReportEngine> engine(DbSession &db, bool russian)
     auto e = std::make_unique<TReportEngine>(db);
     TReportEnv &env = e->Env;
     env.group = 0;
+    env.uid = 0;
     env.imageBase = QStringLiteral("/img/");
     env.cssFile = QStringLiteral("/prog/repstylus/blue.css");
     for (int n = 0; n < 19; ++n)

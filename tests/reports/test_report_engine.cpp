@@ -5,10 +5,12 @@
 #include "ReportOutput.h"
 #include "ReportText.h"
 #include "SqlText.h"
+#include "StatementLimit.h"
 #include "TestEnv.h"
 #include "TskListQuery.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
@@ -449,6 +451,43 @@ TEST_P(ReportEngineTest, LinkedDataLoops)
 }
 
 // Malformed block structures are refused with their language line, and nothing is output.
+// As a user with a rights row on the tasks folder only, the linked and linking objects of the other groups'
+// folders are not named, in the loops and in their count tests; the tasks of his folder still are.
+TEST_P(ReportEngineTest, LinkedLoopsNameOnlyObjectsOfFoldersTheUserMayView)
+{
+    ASSERT_TRUE(s_db->Exec(SqlText::sql(u"insert into task_fupermission (objgr,tfid,grid,uid,bv,bc,bd,be,bp,"
+                                        u"fulastmodifyed,fudeleted) values (0,%1,0,1,1,0,0,0,0,'20261215000000',0)",
+                                        {kFolder})));
+    e->Env.uid = 1;
+    struct Case {
+        QStringList lines, out;
+    };
+    const Case cases[] = {
+        {{"[VANTREL_OBJECTS_LOOP_CONTACTS]", "[VANTREL_OBJECTS_CURRENT_CONTACT_NAME]", "[/VANTREL_OBJECTS_LOOP_CONTACTS]"},
+         {""}},
+        {{"[VANTREL_OBJECTS_LOOP_OBJECTS]", "[VANTREL_OBJECTS_CURRENT_OBJECT_NAME]", "[/VANTREL_OBJECTS_LOOP_OBJECTS]"},
+         {""}},
+        {{"[VANTREL_OBJECTS_LOOP_TASKS]", "[VANTREL_OBJECTS_CURRENT_TASK_NAME]", "[/VANTREL_OBJECTS_LOOP_TASKS]"},
+         {"Delta O&#39;Neil"}},
+        {{"[VANTREL_OBJECTS_IF_CONTACTS]", "contacts", "[/VANTREL_OBJECTS_IF_CONTACTS]", "[VANTREL_OBJECTS_IF_TASKS]",
+          "tasks", "[/VANTREL_OBJECTS_IF_TASKS]", "[VANTREL_OBJECTS_IF_CONTACTHISTORY]", "contact history",
+          "[/VANTREL_OBJECTS_IF_CONTACTHISTORY]"},
+         {"tasks"}},
+        {{"[VANTREL_OBJECTS_LOOP_CONTACTHISTORY]", "[VANTREL_OBJECTS_CURRENT_CONTACTHISTORY_NAME]",
+          "[/VANTREL_OBJECTS_LOOP_CONTACTHISTORY]"},
+         {""}},
+        {{"[VANTREL_OBJECTS_LOOP_TASKHISTORY]", "[VANTREL_OBJECTS_CURRENT_TASKHISTORY_NAME]",
+          "[/VANTREL_OBJECTS_LOOP_TASKHISTORY]"},
+         {"Task 6", "Task 7"}},
+    };
+    for (const Case &c : cases) {
+        const TRun r = expand(*e, c.lines);
+        ASSERT_TRUE(r.ok) << c.lines.join(u' ').toStdString();
+        EXPECT_EQ(r.lines, c.out) << c.lines.join(u' ').toStdString();
+    }
+    EXPECT_TRUE(s_db->Exec(QStringLiteral("delete from task_fupermission where uid=1")));
+}
+
 TEST_P(ReportEngineTest, MalformedTemplatesAreRefused)
 {
     struct Case {
@@ -485,6 +524,25 @@ TEST_P(ReportEngineTest, MalformedTemplatesAreRefused)
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.refusal.line, 2401);
     EXPECT_EQ(r.refusal.text, lang(2401));
+}
+
+// The objects loop runs the list's statement under the time limit: a stopped one makes no report and says so.
+TEST_P(ReportEngineTest, TheObjectsLoopStopsAtTheTimeLimit)
+{
+    StatementLimit::setSeconds(0.3);
+    e->Env.listSql = [](bool, bool, const QString &) {
+        return QStringLiteral("select * from task_tasks where objgr=0 and sleep(5)=0");
+    };
+    QElapsedTimer clock;
+    clock.start();
+    const TRun r = expand(*e, {"[VANTREL_OBJECTS_LOOP]", "[VANTREL_OBJECTS_CURRENT_NAME]", "[/VANTREL_OBJECTS_LOOP]"});
+    const qint64 elapsed = clock.elapsed();
+    StatementLimit::setSeconds(30);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.refusal.line, 1954);
+    EXPECT_EQ(r.refusal.text, lang(1954));
+    EXPECT_TRUE(r.lines.isEmpty());
+    EXPECT_LT(elapsed, 4000);
 }
 
 // The values of a type come by sort order (none first) and the types by id, in the loop's rows read for all rows

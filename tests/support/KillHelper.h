@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstring>
 #include <initializer_list>
+#include <string>
 #include <sys/types.h>
 #include <utility>
 
@@ -49,6 +50,15 @@ struct KillHelper {
             out += p.readAllStandardOutput();
         }
         return has(start);
+    }
+    // How the helper stands, for a failure message: still running, its exit code, or the crash.
+    std::string ending() const
+    {
+        if (p.state() != QProcess::NotRunning)
+            return "helper still running";
+        if (p.exitStatus() == QProcess::CrashExit)
+            return "helper crashed (" + p.errorString().toStdString() + ")";
+        return "helper exited with code " + std::to_string(p.exitCode());
     }
     void kill()
     {

@@ -29,7 +29,7 @@ struct KillRounds {
             KillHelper h;
             start(h, round, round == rounds + 1);
             if (round > 0) {
-                ASSERT_TRUE(h.waitFor("state", kWait, kPoll)) << h.out.toStdString()
+                ASSERT_TRUE(h.waitFor("state", kWait, kPoll)) << h.ending() << "\n" << h.out.toStdString()
                                                               << h.p.readAllStandardError().toStdString();
                 damaged += h.value("check", "damaged");
                 seen << QString("round %1: %2 %3").arg(round).arg(h.line("check"), h.line("state"));
@@ -41,7 +41,7 @@ struct KillRounds {
                 ASSERT_TRUE(h.p.waitForFinished(60000));
                 return;
             }
-            ASSERT_TRUE(h.waitFor("ready", kWait, kPoll)) << h.out.toStdString()
+            ASSERT_TRUE(h.waitFor("ready", kWait, kPoll)) << h.ending() << "\n" << h.out.toStdString()
                                                           << h.p.readAllStandardError().toStdString();
             if (round == 0) {
                 ASSERT_TRUE(h.waitFor("done", kWait, kPoll));

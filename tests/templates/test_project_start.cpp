@@ -281,6 +281,38 @@ INSTANTIATE_TEST_SUITE_P(
                     ProjectStart::kNoDataFolderRight.text}),
     [](const ::testing::TestParamInfo<RefusalCase> &i) { return std::string(i.param.name); });
 
+// The names with the project's name put in for "%s" are checked before the first write: the longest of the
+// fixture, "Plan %s for %s" (a TEXT column, 65,535 bytes), at the limit is written whole; a byte over refuses
+// the start with that name and its limit, and writes nothing.
+TEST_F(ProjectStartTest, ANameThatWouldPassItsColumnRefusesTheStartBeforeAnyWrite)
+{
+    struct Case {
+        QString fits, over; // project names giving "Plan %s for %s" at 65,534 bytes and at 65,536
+    };
+    const QChar zhe(0x0436);
+    const Case cases[] = {{QString(32762, u'p'), QString(32763, u'p')}, {QString(16381, zhe), QString(16382, zhe)}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.fits.size());
+        q.name = c.over;
+        const QStringList before = snapshot();
+        const Result refused = start();
+        EXPECT_FALSE(refused.written);
+        EXPECT_EQ(refused.refusal.text, ProjectStart::kNameTooLong.text);
+        EXPECT_TRUE(refused.longName == "Plan " + c.over + " for " + c.over);
+        EXPECT_EQ(refused.nameLimit.bytes, 65535);
+        EXPECT_EQ(snapshot(), before);
+
+        q.name = c.fits;
+        const Result r = start();
+        ASSERT_TRUE(r.written);
+        EXPECT_TRUE(r.complete);
+        EXPECT_TRUE(s->QueryString("select tfname from task_folders where objgr=0 and tfpath='" + r.topFolderPath +
+                                   "00001.'") == "Plan " + c.fits + " for " + c.fits);
+        EXPECT_TRUE(s->QueryString("select tskname from task_tasks where objgr=0 and tsktfpath='" + r.topFolderPath +
+                                   "' and tskpath='00001.'") == c.fits + " kickoff");
+    }
+}
+
 // ---- failures midway ----
 
 TEST_F(ProjectStartTest, FailedTaskInsertSkipsItsSubtreeAndDependents)

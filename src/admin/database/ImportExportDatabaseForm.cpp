@@ -220,6 +220,10 @@ bool TImportExportDatabaseForm::reportFailure(const DbTransfer::Result &r, const
         MsgDlg::show(lang(1559).replace(QStringLiteral("%1"), file), lang(2353), MsgDlg::Ok, MsgDlg::Error);
         break;
     case E::SameDatabase: MsgDlg::show(lang(1560), lang(2353), MsgDlg::Ok, MsgDlg::Error); break;
+    case E::TooLong:
+        MsgDlg::show(lang(2007).replace(QStringLiteral("%1"), r.table).replace(QStringLiteral("%2"), r.detail),
+                     lang(1533), MsgDlg::Ok, MsgDlg::Error);
+        break;
     default:
         MsgDlg::show(lang(1543).replace(QStringLiteral("%1"), r.describe()), lang(2353), MsgDlg::Ok, MsgDlg::Error);
         break;

@@ -211,7 +211,8 @@ DbSync::Progress TSynchronizeDatabaseForm::progress()
     return p;
 }
 
-bool TSynchronizeDatabaseForm::run(const DbTransfer::Params &master, const DbTransfer::Params &slave)
+bool TSynchronizeDatabaseForm::run(const DbTransfer::Params &master, const DbTransfer::Params &slave,
+                                   bool currentIsMaster)
 {
     MasterDB = std::make_unique<DbTransfer::Connection>();
     SlaveDB = std::make_unique<DbTransfer::Connection>();
@@ -230,8 +231,25 @@ bool TSynchronizeDatabaseForm::run(const DbTransfer::Params &master, const DbTra
     FormMain->WaitBackgroundPassIdle();
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"));
     DbSync::Options options;
-    // Only the administrator's run changes users, password hashes and rights rows.
+    // Only the administrator's run changes users, password hashes and rights rows; anyone else's writes only
+    // what his rights in the current database let him write in the windows.
     options.keepUsersAndRights = FormMain->CurrentUID != 0;
+    DbSync::UserLimits limits;
+    if (FormMain->CurrentUID != 0) {
+        DbTransfer::Connection &current = currentIsMaster ? *MasterDB : *SlaveDB;
+        DbTransfer::Connection &other = currentIsMaster ? *SlaveDB : *MasterDB;
+        if (!limits.read(current, other, FormMain->CurrentGRID, FormMain->CurrentUID)) {
+            LastResult = DbSync::Result();
+            LastResult.error = DbSync::Error::Server;
+            LastResult.detail = current.lastError().isEmpty() ? other.lastError() : current.lastError();
+            MsgDlg::show(lang(1978).replace(QStringLiteral("%1"), LastResult.detail), lang(1630), MsgDlg::Ok,
+                         MsgDlg::Error);
+            MasterDB.reset();
+            SlaveDB.reset();
+            return false;
+        }
+        options.limits = &limits;
+    }
     {
         DbSync::Run run(*MasterDB, *SlaveDB, stamp, progress(), TestHooks, options);
         m_run = &run;
@@ -265,7 +283,9 @@ bool TSynchronizeDatabaseForm::run(const DbTransfer::Params &master, const DbTra
                          lang(1630), MsgDlg::Ok, MsgDlg::Error);
             break;
         case E::CopyBack:
-            MsgDlg::show(lang(1626).replace(QStringLiteral("%1"), r.detail), lang(1630), MsgDlg::Ok, MsgDlg::Error);
+            // A limited run's second phase writes the slave row by row: it may have taken part of the rows.
+            MsgDlg::show(lang(options.limits ? 1979 : 1626).replace(QStringLiteral("%1"), r.detail), lang(1630),
+                         MsgDlg::Ok, MsgDlg::Error);
             break;
         default:
             MsgDlg::show(lang(1625).replace(QStringLiteral("%1"), r.describe()), lang(1630), MsgDlg::Ok,
@@ -278,9 +298,20 @@ bool TSynchronizeDatabaseForm::run(const DbTransfer::Params &master, const DbTra
         MsgDlg::show(lang(1629).replace(QStringLiteral("%1"), r.alarmConflicts.join(QStringLiteral(", "))), lang(1630),
                      MsgDlg::Ok, MsgDlg::Information);
     if (!r.leftOut.isEmpty()) {
+        QStringList rows, shown;
+        for (auto it = r.refusedRows.cbegin(); it != r.refusedRows.cend(); ++it) {
+            rows << it.key() + QStringLiteral(": ") + QString::number(it.value());
+            shown << lang(DbSync::copyList()[size_t(DbSync::copyIndex(it.key()))].captionLine) + QStringLiteral(": ") +
+                         QString::number(it.value());
+        }
         FormMain->WriteTrace(QStringLiteral("Synchronisation by a user who is not the administrator: left as they are: ") +
-                             r.leftOut.join(QStringLiteral(", ")));
-        MsgDlg::show(lang(2732), lang(1630), MsgDlg::Ok, MsgDlg::Information);
+                             r.leftOut.join(QStringLiteral(", ")) +
+                             (rows.isEmpty() ? QString() : QStringLiteral("; rows without rights: ") +
+                                                               rows.join(QStringLiteral(", "))));
+        MsgDlg::show(options.limits ? lang(1976).replace(QStringLiteral("%1"), shown.isEmpty() ? lang(1977)
+                                                                                               : shown.join(QStringLiteral(", ")))
+                                    : lang(2732),
+                     lang(1630), MsgDlg::Ok, MsgDlg::Information);
     }
     return true;
 }
@@ -324,13 +355,13 @@ void TSynchronizeDatabaseForm::Button1Click()
             chosen.database = chooser->SelDatabase;
             chosen.port = chooser->SelPort;
             const bool chosenIsMaster = chooser->ToolButton1->isChecked();
-            ok = run(chosenIsMaster ? chosen : current, chosenIsMaster ? current : chosen);
+            ok = run(chosenIsMaster ? chosen : current, chosenIsMaster ? current : chosen, !chosenIsMaster);
         }
     } else if (Mode == 1) {
         RunStarted = true;
         DbTransfer::Params slave = current;
         slave.database = SlaveDBName;
-        ok = run(current, slave);
+        ok = run(current, slave, true);
     }
     if (Mode == 0) {
         FormMain->ResumeTimerMain();

@@ -57,5 +57,6 @@ private:
     DbSync::Progress progress();
     DbSync::Run *m_run = nullptr;
     // Opens both connections and runs; false with a message when it failed.
-    bool run(const DbTransfer::Params &master, const DbTransfer::Params &slave);
+    // currentIsMaster: the database the user is logged in to is the master (his rights are read there).
+    bool run(const DbTransfer::Params &master, const DbTransfer::Params &slave, bool currentIsMaster);
 };

@@ -1,10 +1,12 @@
 #include "UsersManageForm.h"
 
+#include "ColumnLimit.h"
 #include "DbSession.h"
 #include "ImageList.h"
 #include "ItemData.h"
 #include "Mainunit.h"
 #include "MsgDlg.h"
+#include "SqlText.h"
 #include "SysUsers.h"
 
 #include <QAction>
@@ -26,6 +28,25 @@ const QString kPasswordMask = QStringLiteral("********");
 
 QString lang(int n) { return FormMain ? FormMain->Lang(n) : QString(); }
 QString nowStamp() { return QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss")); }
+
+constexpr int kLangTextTooLong = 2787;
+constexpr int kLangCaption = 1308;
+
+// Whether text fits whole into its column of task_users; otherwise the user is told how long it may be.
+bool userTextFits(DbSession &db, const QString &column, const QString &text)
+{
+    const ColumnLimit::Limit l = ColumnLimit::of(db, QStringLiteral("task_users"), column);
+    if (ColumnLimit::fits(text, l))
+        return true;
+    MsgDlg::show(ColumnLimit::refusal(lang(kLangTextTooLong), l, text), lang(kLangCaption), MsgDlg::Ok, MsgDlg::Warning);
+    return false;
+}
+
+// A user's stored name or login.
+QString storedValue(DbSession &db, const QString &column, int uid)
+{
+    return db.QueryString(SqlText::sql(u"select %1 from task_users where grid=0 and uid=%2", {SqlText::raw(column), uid}));
+}
 } // namespace
 
 TFormUsersManage::TFormUsersManage(QWidget *owner) : QDialog(owner)
@@ -215,6 +236,10 @@ void TFormUsersManage::EditSysusersNameChange()
     QTreeWidgetItem *item = selectedRow();
     if (!item || SelSysuserUID < 0 || !UsersDB)
         return;
+    if (!userTextFits(*UsersDB, QStringLiteral("uname"), EditSysusersName->text())) {
+        EditSysusersName->setText(storedValue(*UsersDB, QStringLiteral("uname"), SelSysuserUID));
+        return;
+    }
     m_filling = true;
     item->setText(0, EditSysusersName->text());
     m_filling = false;
@@ -225,6 +250,12 @@ void TFormUsersManage::ListViewSysusersEdited(QTreeWidgetItem *item, const QStri
 {
     if (!item || item != selectedRow() || SelSysuserUID < 0 || !UsersDB)
         return;
+    if (!userTextFits(*UsersDB, QStringLiteral("uname"), caption)) {
+        m_filling = true;
+        item->setText(0, storedValue(*UsersDB, QStringLiteral("uname"), SelSysuserUID));
+        m_filling = false;
+        return;
+    }
     {
         const QSignalBlocker block(EditSysusersName);
         EditSysusersName->setText(caption);
@@ -262,6 +293,16 @@ void TFormUsersManage::EditSysusersLoginExit()
     QTreeWidgetItem *item = selectedRow();
     if (!item || SelSysuserUID < 0 || !UsersDB)
         return;
+    if (LoginChanged && !userTextFits(*UsersDB, QStringLiteral("ulogin"), EditSysusersLogin->text())) {
+        // A cut login would match nothing typed at the login: the stored one stays.
+        LoginChanged = false;
+        const QString stored = storedValue(*UsersDB, QStringLiteral("ulogin"), SelSysuserUID);
+        EditSysusersLogin->setText(stored);
+        m_filling = true;
+        item->setText(1, stored);
+        m_filling = false;
+        return;
+    }
     if (LoginChanged) {
         const QString login = EditSysusersLogin->text();
         if (SysUsers::setLogin(*UsersDB, SelSysuserUID, login, nowStamp()) == SysUsers::LoginChange::Taken)

@@ -106,9 +106,17 @@ bool TAnalysisQuery::Select(const QString &statement, TMySQLResult &result, QStr
         return false;
     }
     const StatementLimit::TWatch watch(AnalysisDB->Handle, AnalysisDB->Host.isEmpty());
-    const bool ok = QuietQuery::store(AnalysisDB->Handle, StatementLimit::limited(statement), result, error);
-    if (!ok && stopped)
-        *stopped = watch.stopped(StatementLimit::lastErrno(AnalysisDB->Handle));
+    bool ok = QuietQuery::store(AnalysisDB->Handle, StatementLimit::limited(statement), result, error);
+    // A function that gives up when stopped ends without an error: its rows are not the statement's.
+    const bool ended = watch.fired() || (!ok && watch.stopped(StatementLimit::lastErrno(AnalysisDB->Handle)));
+    if (ended) {
+        ok = false;
+        result.rows.clear();
+        if (error && error->isEmpty())
+            *error = QStringLiteral("stopped at the time limit");
+    }
+    if (stopped)
+        *stopped = ended;
     return ok;
 }
 

@@ -227,41 +227,102 @@ std::vector<double> percentages(const std::vector<TPoint> &points)
     return out;
 }
 
-QString notOneSelect(const QString &statement)
+namespace {
+
+// The words and quoted names of a statement outside its quoted values, as the server's lexer cuts them;
+// fault: the first separator, comment or open quote.
+struct TWords {
+    QStringList words; // lower case
+    QStringList names; // the names in backticks, lower case
+    QString fault;
+};
+
+TWords wordsOf(const QString &t)
 {
-    const QString t = statement;
+    TWords out;
     const qsizetype n = t.size();
-    QStringList words;
+    auto digit = [&](qsizetype i) { return i < n && t.at(i) >= u'0' && t.at(i) <= u'9'; };
     for (qsizetype i = 0; i < n; ++i) {
         const QChar c = t.at(i);
         const QChar next = i + 1 < n ? t.at(i + 1) : QChar();
         if (c == u'\'' || c == u'"' || c == u'`') {
             const qsizetype j = SqlText::quotedEnd(t, i, c != u'`');
-            if (j >= n)
-                return QString(c);
+            if (j >= n) {
+                out.fault = QString(c);
+                return out;
+            }
+            if (c == u'`')
+                out.names << t.mid(i + 1, j - i - 1).replace(QStringLiteral("``"), QStringLiteral("`")).toLower();
             i = j;
             continue;
         }
-        if (c == u';' || c == u'#')
-            return QString(c);
-        if ((c == u'/' && next == u'*') || (c == u'-' && next == u'-'))
-            return QString(c) + next;
-        if (c.isLetter() || c == u'_') {
+        if (c == u';' || c == u'#') {
+            out.fault = QString(c);
+            return out;
+        }
+        if ((c == u'/' && next == u'*') || (c == u'-' && next == u'-')) {
+            out.fault = QString(c) + next;
+            return out;
+        }
+        if (c.isLetter() || c == u'_' || c == u'$') {
             qsizetype j = i;
             while (j < n && (t.at(j).isLetterOrNumber() || t.at(j) == u'_' || t.at(j) == u'$'))
                 ++j;
-            words << t.mid(i, j - i).toLower();
+            out.words << t.mid(i, j - i).toLower();
             i = j - 1;
-        } else if (c.isDigit()) {
-            while (i + 1 < n && (t.at(i + 1).isLetterOrNumber() || t.at(i + 1) == u'_'))
-                ++i;
+        } else if (digit(i)) {
+            // A number ends at its last digit: what follows it at once is the next word.
+            qsizetype j = i;
+            if (c == u'0' && (next == u'x' || next == u'X')) {
+                j += 2;
+                while (j < n && QStringLiteral("0123456789abcdefABCDEF").contains(t.at(j)))
+                    ++j;
+            } else {
+                while (digit(j))
+                    ++j;
+                if (j < n && t.at(j) == u'.')
+                    for (++j; digit(j);)
+                        ++j;
+                if (j < n && (t.at(j) == u'e' || t.at(j) == u'E')) {
+                    qsizetype k = j + 1;
+                    if (k < n && (t.at(k) == u'+' || t.at(k) == u'-'))
+                        ++k;
+                    if (digit(k)) {
+                        for (j = k; digit(j);)
+                            ++j;
+                    }
+                }
+            }
+            i = j - 1;
         }
     }
-    if (words.isEmpty() || words.first() != QLatin1String("select"))
-        return words.isEmpty() ? QStringLiteral("select") : words.first();
-    for (const char *w : {"into", "outfile", "dumpfile"})
-        if (words.contains(QLatin1String(w)))
-            return QLatin1String(w);
+    return out;
+}
+
+} // namespace
+
+QString notOneSelect(const QString &statement)
+{
+    const TWords w = wordsOf(statement);
+    if (!w.fault.isEmpty())
+        return w.fault;
+    if (w.words.isEmpty() || w.words.first() != QLatin1String("select"))
+        return w.words.isEmpty() ? QStringLiteral("select") : w.words.first();
+    for (const char *word : {"into", "outfile", "dumpfile"})
+        if (w.words.contains(QLatin1String(word)))
+            return QLatin1String(word);
+    return QString();
+}
+
+QString refusedTable(const QString &statement)
+{
+    const TWords w = wordsOf(statement);
+    for (const QStringList *list : {&w.words, &w.names})
+        for (const QString &word : *list)
+            for (const char *table : {"task_users", "task_properties", "task_fupermission", "task_tupermission",
+                                      "mysql", "information_schema", "performance_schema", "sys"})
+                if (word == QLatin1String(table))
+                    return word;
     return QString();
 }
 
@@ -275,16 +336,33 @@ bool makeReadOnly(TMySQLDB &db)
     return QuietQuery::store(db.Handle, QStringLiteral("SET SESSION TRANSACTION READ ONLY"), none, &error, &noResultSet);
 }
 
-bool select(TMySQLDB &db, const QString &statement, TMySQLResult &result, QString *error)
+bool select(TMySQLDB &db, const QString &statement, TMySQLResult &result, QString *error, bool *stopped)
 {
     result.rows.clear();
+    if (stopped)
+        *stopped = false;
     if (!db.DBConnected || !db.Handle) {
         if (error)
             *error = db.LastError().isEmpty() ? QStringLiteral("no connection") : db.LastError();
         return false;
     }
     bool noResultSet = false;
-    if (!QuietQuery::store(db.Handle, statement, result, error, &noResultSet))
+    bool ok = false;
+    {
+        const StatementLimit::TWatch watch(db.Handle, db.Host.isEmpty());
+        ok = QuietQuery::store(db.Handle, StatementLimit::limited(statement), result, error, &noResultSet);
+        // A function that gives up when stopped ends without an error: its rows are not the statement's.
+        const bool ended = watch.fired() || (!ok && watch.stopped(StatementLimit::lastErrno(db.Handle)));
+        if (ended) {
+            ok = false;
+            result.rows.clear();
+            if (error && error->isEmpty())
+                *error = QStringLiteral("stopped at the time limit");
+        }
+        if (stopped)
+            *stopped = ended;
+    }
+    if (!ok)
         return false;
     if (noResultSet) {
         if (error)
@@ -320,7 +398,7 @@ TFault load(TMySQLDB &db, const QString &text, const QString &tfid, const QStrin
             return;
         TMySQLResult rows;
         QString error;
-        if (!select(db, q, rows, &error)) {
+        if (!select(db, q, rows, &error, &data.stopped)) {
             data.error = error;
             data.writeRefused = StatementLimit::lastErrno(db.Handle) == kReadOnlyRefusal;
             return;
@@ -336,6 +414,9 @@ TFault load(TMySQLDB &db, const QString &text, const QString &tfid, const QStrin
         data.refusedWord = notOneSelect(statements[i]);
         if (!data.refusedWord.isEmpty())
             return TFault::NotOneSelect;
+        data.refusedWord = refusedTable(statements[i]);
+        if (!data.refusedWord.isEmpty())
+            return TFault::RefusedTable;
     }
     if (def.kind == ckTwoLinesXY) {
         // Without a "|" the first statement is empty: only the second series gets points.

@@ -14,7 +14,7 @@ namespace Charts {
 enum TChartKind : int { ckPie = 0, ckBar = 1, ckTwoBars = 2, ckLine = 3, ckLineXY = 4, ckTwoLinesXY = 5 };
 
 // Why a definition is not drawn.
-enum class TFault { None, Fields, Kind, Divisor, NotOneSelect, NotReadOnly };
+enum class TFault { None, Fields, Kind, Divisor, NotOneSelect, NotReadOnly, RefusedTable };
 
 struct TDefinition {
     int kind = 0;
@@ -59,7 +59,8 @@ struct TChartData {
     int shortRows = 0; // rows with fewer cells than the kind reads, or NULL cells: read as 0 and ""
     QString error;     // a statement that failed: the server's text
     bool writeRefused = false; // the server refused it as a write on the read-only connection
-    QString refusedWord;       // what made a statement not one SELECT
+    bool stopped = false;      // the statement time limit stopped it
+    QString refusedWord;       // what made a statement not one SELECT, or the table it may not read
 };
 
 // The rows of one statement added to the series as the kind reads them; `second` puts x/y rows of kind 5
@@ -69,17 +70,22 @@ void addRows(TChartData &data, double divisor, const TMySQLResult &rows, bool se
 std::vector<double> percentages(const std::vector<TPoint> &points);
 
 // Why a chart statement is not one plain SELECT: its first word is not "select", or it holds INTO (a file
-// or variables), a statement separator or a comment outside its quoted values; empty when it is one.
+// or variables), a statement separator or a comment outside its quoted values; empty when it is one. Words
+// are read as the server reads them: a number ends at its last digit, so "2.0into" holds INTO.
 QString notOneSelect(const QString &statement);
+// The first table or schema of users, rights or the database's properties that the statement names
+// (task_users, task_properties, task_fupermission, task_tupermission, the server's own schemas); empty when none.
+QString refusedTable(const QString &statement);
 // Makes the chart's connection read-only for the rest of its life: the server then refuses every write and
 // every change of a table, the Aria tables included; false when the server did not take it.
 bool makeReadOnly(TMySQLDB &db);
 
-// Runs a statement on the connection: false with the server's text when it fails or yields no result.
-bool select(TMySQLDB &db, const QString &statement, TMySQLResult &rows, QString *error);
+// Runs a statement on the connection under the statement time limit, watched as the object list is: false with
+// the server's text when it fails or yields no result, *stopped set when the limit ended it.
+bool select(TMySQLDB &db, const QString &statement, TMySQLResult &rows, QString *error, bool *stopped = nullptr);
 
 // Opens the definition over the connection: title, series and points; the fault when refused. The statements
-// run only when each is one SELECT, and only on the connection made read-only.
+// run only when each is one SELECT that names no refused table, and only on the connection made read-only.
 TFault load(TMySQLDB &db, const QString &text, const QString &tfid, const QString &folderName, QChar decimalSeparator,
             TDefinition &def, TChartData &data);
 

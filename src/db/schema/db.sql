@@ -67,7 +67,7 @@ CREATE TABLE task_notes (
   tskid char(20) CHARACTER SET ascii NOT NULL,
   tsknotes mediumtext,
   tsknotelastmodifyed char(14) CHARACTER SET ascii DEFAULT NULL,
-  tsknotetext text,
+  tsknotetext mediumtext,
   PRIMARY KEY (objgr,tskid)
 ) ENGINE=Aria DEFAULT CHARSET=utf8mb4 PACK_KEYS=0;
 CREATE TABLE task_plink (

@@ -1,5 +1,6 @@
 #include "ImportParsers.h"
 
+#include "DateText.h"
 #include "LocaleProvider.h"
 
 #include <QStringList>
@@ -59,7 +60,7 @@ bool allDigits(const QString &s)
 }
 
 // The whole text in the short date form: its three numbers in the form's order (or day and month of the
-// current year when the year is left out); a two-digit year is of this century.
+// current year when the year is left out); a two-digit year is the one within 50 years of today.
 std::optional<QDate> shortDate(const QString &text)
 {
     const DateLayout l = shortDateLayout();
@@ -67,6 +68,7 @@ std::optional<QDate> shortDate(const QString &text)
     if (parts.size() != 2 && parts.size() != 3)
         return std::nullopt;
     int day = 0, month = 0, year = 0;
+    bool twoDigits = false;
     int k = 0;
     for (char field : l.order) {
         if (field == 'y' && parts.size() == 2)
@@ -78,12 +80,16 @@ std::optional<QDate> shortDate(const QString &text)
             day = v;
         else if (field == 'M')
             month = v;
-        else
-            year = parts[k].size() <= 2 ? 2000 + v : v;
+        else {
+            year = v;
+            twoDigits = parts[k].size() <= 2;
+        }
         ++k;
     }
     if (parts.size() == 2)
         year = QDate::currentDate().year();
+    else if (twoDigits)
+        year = TwoDigitYear(year, month, day);
     const QDate d(year, month, day);
     if (!d.isValid())
         return std::nullopt;
@@ -91,7 +97,7 @@ std::optional<QDate> shortDate(const QString &text)
 }
 
 // The text read by the short date format itself, as the locale writes it: numbers for the day, month and year
-// fields (a year of one or two digits in this century), the locale's month names (in either case) for a
+// fields (a year of one or two digits within 50 years of today), the locale's month names (in either case) for a
 // month written as a name, a weekday name passed over; a blank matches a run of blanks, other characters
 // themselves, and a blank may end the date (a time follows).
 std::optional<QDate> byFormat(const QString &text, const QString &format)
@@ -100,6 +106,7 @@ std::optional<QDate> byFormat(const QString &text, const QString &format)
     const QString t = text.trimmed();
     qsizetype i = 0;
     int day = 0, month = 0, year = QDate::currentDate().year();
+    bool twoDigits = false;
     const auto literal = [&](QChar c) {
         if (c.isSpace()) {
             if (i >= t.size() || !t[i].isSpace())
@@ -167,11 +174,15 @@ std::optional<QDate> byFormat(const QString &text, const QString &format)
             day = v;
         else if (c == u'M')
             month = v;
-        else
-            year = digits <= 2 ? 2000 + v : v;
+        else {
+            year = v;
+            twoDigits = digits <= 2;
+        }
     }
     if (i < t.size() && !t[i].isSpace())
         return std::nullopt;
+    if (twoDigits)
+        year = TwoDigitYear(year, month, day);
     const QDate d(year, month, day);
     if (!d.isValid())
         return std::nullopt;
@@ -246,25 +257,34 @@ std::optional<QDate> readDate(const QString &text)
         return shortDate(t.mid(from, to - from));
     }
     int day = 0, month = 0, y = 0;
+    bool twoDigits = false, yearSeen = false;
     for (QString w : t.split(u' ', Qt::SkipEmptyParts)) {
         if (w.startsWith(u'\''))
             w.remove(0, 1);
         const int v = wordNumber(w);
+        const bool digitsOnly = allDigits(w);
         if (v > 1900) {
             y = v;
-        } else if (v != 0) {
-            if (day == 0)
+            yearSeen = true;
+            twoDigits = false;
+        } else if (v != 0 || (digitsOnly && day != 0)) {
+            if (day == 0) {
                 day = v;
-            else if (y == 0)
+            } else if (!yearSeen) {
                 y = v;
+                yearSeen = true;
+                twoDigits = w.size() <= 2;
+            }
         } else if (const int m = monthOfWord(w)) {
             month = m;
         }
     }
     if (day <= 0 || month == 0)
         return std::nullopt;
-    if (y == 0)
+    if (!yearSeen)
         y = QDate::currentDate().year();
+    else if (twoDigits)
+        y = TwoDigitYear(y, month, day);
     const QDate d(y, month, day);
     if (!d.isValid())
         return std::nullopt;

@@ -2,10 +2,13 @@
 
 #include "DbHooks.h"
 #include "DbSession.h"
+#include "DiskSpace.h"
 #include "SqlText.h"
 #include "TableLock.h"
 #include "Tmysqlqueryunit.h"
 #include "TreePaths.h"
+#include "RepairLines.h"
+#include "RepairNotice.h"
 
 using SqlText::raw;
 using SqlText::sql;
@@ -23,13 +26,14 @@ constexpr int kIdsPerRead = 1000;
 
 const Kind &projectImport()
 {
-    static const Kind k{620, QStringLiteral("MS Project import"), {QStringLiteral("task_plink")}};
+    static const Kind k{620, QStringLiteral("MS Project import"), {QStringLiteral("task_plink")},
+                          RepairLines::kProjectImport};
     return k;
 }
 
 const Kind &classifierImport()
 {
-    static const Kind k{621, QStringLiteral("Classifier import"), {}};
+    static const Kind k{621, QStringLiteral("Classifier import"), {}, RepairLines::kClassifierImport};
     return k;
 }
 
@@ -124,6 +128,8 @@ int repairLocked(DbSession &db, const Kind &k)
     if (!drop(db, k))
         return -1;
     DbHooks::trace(what);
+    if (!f.tfid.isEmpty())
+        RepairNotice::add(k.notice, f.live, f.tfpath);
     return 1;
 }
 
@@ -146,10 +152,33 @@ Run::Run(DbSession &db, const Kind &k, const OutlookImport::Target &to, const QS
     m_f.stamp = stamp;
 }
 
-bool Run::begin() { return repairLocked(m_db, m_kind) >= 0 && write(m_db, m_kind, m_f); }
+bool Run::begin()
+{
+    if (repairLocked(m_db, m_kind) < 0)
+        return false;
+    // A disk already full: nothing is written, and the folder made for the run goes.
+    m_watch = std::make_unique<DiskSpace::TWatch>(m_db.DBConnection, m_db.HostName.isEmpty());
+    if (m_watch->full()) {
+        m_watch.reset();
+        m_diskFull = true;
+        DbHooks::trace(m_kind.name + QStringLiteral(" not begun, the disk is full: ") + m_f.tfpath);
+        undo(m_db, m_f);
+        return false;
+    }
+    return write(m_db, m_kind, m_f);
+}
 
 Run::End Run::end()
 {
+    // The disk filled meanwhile: the watch ends, so that the undo's statements run, and the run is undone.
+    m_diskFull = m_diskFull || (m_watch && m_watch->full());
+    m_watch.reset();
+    if (m_diskFull) {
+        DbHooks::trace(m_kind.name + QStringLiteral(" stopped, the disk is full: ") + m_f.tfpath);
+        if (undo(m_db, m_f))
+            drop(m_db, m_kind);
+        return End::Undone;
+    }
     if (!markLive(m_db, m_kind, m_f)) {
         if (undo(m_db, m_f))
             drop(m_db, m_kind);
@@ -204,12 +233,16 @@ void Inserts::flush()
 {
     if (m_tuples.isEmpty())
         return;
-    if (m_db.Exec(m_head + m_tuples.join(u','))) {
+    if (DiskSpace::stopping()) {
+        // The disk is full: nothing more is sent, the run is undone.
+        for (const QString &k : m_keys)
+            m_failed.insert(k);
+    } else if (m_db.Exec(m_head + m_tuples.join(u','))) {
         m_written += int(m_tuples.size());
     } else {
         const QSet<QString> in = m_stored(m_keys);
         for (qsizetype i = 0; i < m_tuples.size(); ++i) {
-            if (in.contains(m_keys[i]) || m_db.Exec(m_head + m_tuples[i]))
+            if (in.contains(m_keys[i]) || (!DiskSpace::stopping() && m_db.Exec(m_head + m_tuples[i])))
                 ++m_written;
             else
                 m_failed.insert(m_keys[i]);

@@ -5,12 +5,14 @@
 // the next start, or before the next import of the kind) completes a run that had begun turning live and
 // undoes one that had not: its rows stay flagged and its folder is flagged with them. Every step may run again
 // after it was cut short itself.
+#include "DiskSpace.h"
 #include "OutlookImport.h"
 
 #include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 class DbSession;
 
@@ -20,6 +22,7 @@ struct Kind {
     int objid = 0;          // of the record's row: task_properties objgr 1000
     QString name;           // in the repair's trace line
     QStringList dependents; // task_plink, task_alarms: rows of the folder's objects written flagged as well
+    int notice = -1;        // the language line naming it in the start's box of repairs
 };
 const Kind &projectImport();
 const Kind &classifierImport();
@@ -57,16 +60,21 @@ class Run {
 public:
     enum class End { Finished, Undone, Left };
     Run(DbSession &db, const Kind &k, const OutlookImport::Target &to, const QString &stamp);
-    // Repairs a record the kind left, then writes this run's; false when nothing may be written.
+    // Repairs a record the kind left, then writes this run's; false when nothing may be written. From here to
+    // the end the disk of the embedded server is watched.
     bool begin();
     // The rows turn live and the record goes. Undone: the record could not be marked, and the run was undone;
-    // Left: a later step failed, and the repair at the next start completes it.
+    // Left: a later step failed, and the repair at the next start completes it. A disk that filled undoes it.
     End end();
+    // The disk was full before the run or became so during it.
+    bool diskFull() const { return m_diskFull; }
 
 private:
     DbSession &m_db;
     const Kind &m_kind;
     Fields m_f;
+    std::unique_ptr<DiskSpace::TWatch> m_watch;
+    bool m_diskFull = false;
 };
 
 // The statement head of new task rows, and one row of the target folder at path written flagged deleted, open,

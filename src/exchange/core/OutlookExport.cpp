@@ -5,6 +5,7 @@
 #include "LocaleProvider.h"
 #include "OutlookCsv.h"
 #include "SqlText.h"
+#include "StatementLimit.h"
 #include "Tmysqlqueryunit.h"
 #include "TreePaths.h"
 #include "Win1251.h"
@@ -59,12 +60,14 @@ struct Fields {
     bool isNull(const char *name) { return field(name).IsNull(); }
 };
 
+// The list's statement runs the conditions that users and files wrote: under the time limit, as the list.
 bool openList(DbSession &db, TMySQLQuery &q, const QString &sql)
 {
     q.SQL.clear();
-    q.SQL << sql;
+    q.SQL << StatementLimit::limited(sql);
+    const StatementLimit::TWatch watch(db.DBConnection, db.HostName.isEmpty());
     db.OpenQuery(q);
-    return q.HasResult;
+    return q.HasResult && !watch.fired();
 }
 
 // The rows of the statement that are written, in their order.

@@ -6,6 +6,7 @@
 #include "TableLock.h"
 #include "Tmysqlqueryunit.h"
 #include "TreePaths.h"
+#include "DiskSpace.h"
 
 #include <QHash>
 #include <QSet>
@@ -138,6 +139,12 @@ public:
     {
         if (m_rows.empty())
             return;
+        if (DiskSpace::stopping()) {
+            // The disk is full: nothing more is sent.
+            m_s.failed += int(m_rows.size());
+            m_rows.clear();
+            return;
+        }
         const int first = m_s.written + 1;
         QStringList tuples;
         for (size_t i = 0; i < m_rows.size(); ++i)
@@ -151,7 +158,7 @@ public:
             Pending &p = m_rows[i];
             if (stored[i]) {
                 next = qMax(next, first + int(i) + 1);
-            } else if (insertTask(m_db, m_to, p.id, TreePaths::segment(next), p.v, p.stamp)) {
+            } else if (!DiskSpace::stopping() && insertTask(m_db, m_to, p.id, TreePaths::segment(next), p.v, p.stamp)) {
                 ++next;
             } else {
                 ++m_s.failed;

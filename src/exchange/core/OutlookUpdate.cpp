@@ -8,6 +8,9 @@
 #include "TableLock.h"
 #include "Tmysqlqueryunit.h"
 #include "TreePaths.h"
+#include "DiskSpace.h"
+#include "RepairLines.h"
+#include "RepairNotice.h"
 
 #include <QHash>
 #include <QSet>
@@ -21,7 +24,8 @@ using SqlText::sql;
 
 namespace {
 
-constexpr int ocSubject = 0, ocCosts = 20;
+constexpr int ocSubject = 0, ocPlanBeginDate = 1, ocPlanEndDate = 2, ocPlanWorkMinutes = 8, ocFactWorkMinutes = 9,
+              ocCosts = 20;
 
 bool numbered(const QString &s)
 {
@@ -298,8 +302,10 @@ int repairLocked(DbSession &db)
         }
         DbHooks::trace(QStringLiteral("Update from an MS Outlook tasks file undone: %1 tasks given back their values")
                            .arg(kept.size()));
+        RepairNotice::add(RepairLines::kOutlookUpdate, false);
     } else if (headed) {
         DbHooks::trace(QStringLiteral("Update from an MS Outlook tasks file completed"));
+        RepairNotice::add(RepairLines::kOutlookUpdate, true);
     }
     if (!dropRecord(db))
         return -1;
@@ -522,6 +528,7 @@ Summary update(DbSession &db, const OutlookCsv::Table &t, const OutlookImport::T
         Subject parts;
         QString tfpath, path;
         int rowsRead = 0, noSubject = 0; // the counts up to this row
+        int badDates = 0;                // counted once the row turns out to be new
     };
     std::vector<Work> work;
     work.reserve(t.rows.size());
@@ -533,8 +540,9 @@ Summary update(DbSession &db, const OutlookCsv::Table &t, const OutlookImport::T
             ++s.noSubject;
             continue;
         }
-        Work w{&row, OutlookImport::tasksFileValues(row, newTasks, o, s), splitSubject(row.values.value(ocSubject)),
-               QString(), QString(), readBefore, noSubjectBefore};
+        OutlookImport::Summary cells;
+        Work w{&row, OutlookImport::tasksFileValues(row, newTasks, o, cells), splitSubject(row.values.value(ocSubject)),
+               QString(), QString(), readBefore, noSubjectBefore, cells.badDates};
         if (w.parts.ok) {
             w.path = TreePaths::fromOutlineNumber(w.parts.taskNumber);
             w.tfpath = TreePaths::ordinaryRootPath() + TreePaths::fromOutlineNumber(w.parts.folderNumber);
@@ -570,6 +578,7 @@ Summary update(DbSession &db, const OutlookCsv::Table &t, const OutlookImport::T
                 break;
             }
             w.v.name = subject;
+            s.badDates += w.badDates;
             OutlookImport::cutTexts(w.v, limits, s);
             newRows.push_back({w.row, o.makeId(int(newRows.size()) + 1), w.v, stamp});
             continue;
@@ -577,6 +586,31 @@ Summary update(DbSession &db, const OutlookCsv::Table &t, const OutlookImport::T
         const Match &now = *found;
         OutlookImport::TaskValues &v = w.v;
         v.name = w.parts.name;
+        // A cell that cannot be read keeps the task's value: an update never empties a value for it.
+        const auto cell = [&](int c) { return w.row->values.value(c); };
+        const auto unreadDate = [](const QString &text) { return !text.isEmpty() && !ImportParsers::readDate(text); };
+        const auto unreadMinutes = [](const QString &text) {
+            bool ok = false;
+            text.trimmed().toLongLong(&ok);
+            return !text.isEmpty() && !ok;
+        };
+        const auto storedDate = [](const QString &d) { return d.isEmpty() ? raw(QStringLiteral("NULL")) : SqlText::Arg(d); };
+        if (unreadDate(cell(ocPlanBeginDate))) {
+            v.pdateb = storedDate(now.pdateb);
+            ++s.keptUnread;
+        }
+        if (unreadDate(cell(ocPlanEndDate))) {
+            v.pdatee = storedDate(now.pdatee);
+            ++s.keptUnread;
+        }
+        if (unreadMinutes(cell(ocPlanWorkMinutes))) {
+            v.pduration = now.pduration;
+            ++s.keptUnread;
+        }
+        if (unreadMinutes(cell(ocFactWorkMinutes))) {
+            v.fduration = now.fduration;
+            ++s.keptUnread;
+        }
         // Compared as they would be stored.
         OutlookImport::cutTexts(v, limits, s);
         const auto folder = folders.value(w.tfpath);
@@ -595,12 +629,22 @@ Summary update(DbSession &db, const OutlookCsv::Table &t, const OutlookImport::T
             ++s.keptByStatus;
             continue;
         }
-        const bool differs = v.priority != now.priority || v.result != now.result || v.name != now.name ||
-                             v.comment != now.comment || dateOf(v.pdateb) != now.pdateb ||
-                             dateOf(v.pdatee) != now.pdatee || !sameNumber(v.pduration, now.pduration) ||
-                             !sameNumber(v.fduration, now.fduration) || !sameNumber(pcost, now.pcost) ||
-                             !sameNumber(fcost, now.fcost) || (tr < rr && v.status != now.status);
-        if (!differs) {
+        const bool differ[kFields] = {v.priority != now.priority,
+                                      v.result != now.result,
+                                      v.name != now.name,
+                                      v.comment != now.comment,
+                                      dateOf(v.pdateb) != now.pdateb,
+                                      dateOf(v.pdatee) != now.pdatee,
+                                      !sameNumber(v.pduration, now.pduration),
+                                      !sameNumber(v.fduration, now.fduration),
+                                      !sameNumber(pcost, now.pcost),
+                                      !sameNumber(fcost, now.fcost),
+                                      tr < rr && v.status != now.status};
+        std::vector<Field> differs;
+        for (int f = 0; f < kFields; ++f)
+            if (differ[f])
+                differs.push_back(Field(f));
+        if (differs.empty()) {
             ++s.unchanged;
             continue;
         }
@@ -611,7 +655,7 @@ Summary update(DbSession &db, const OutlookCsv::Table &t, const OutlookImport::T
         // The row's side wins by its status; at equal ranks, or when the names disagree, the user decides.
         const bool namesAgree = v.name == now.name && w.parts.folderName == folder.second;
         if (tr == rr || !namesAgree) {
-            Answer a = yesToAll ? Answer::Yes : noToAll ? Answer::No : ask(v.name, now.name);
+            Answer a = yesToAll ? Answer::Yes : noToAll ? Answer::No : ask(v.name, now.name, differs);
             if (a == Answer::Cancel) {
                 s.cancelled = true;
                 break;
@@ -647,6 +691,23 @@ Summary update(DbSession &db, const OutlookCsv::Table &t, const OutlookImport::T
         s.locked = false;
         return s;
     }
+    // The disk of the embedded server is watched from here: full before, nothing is written; full during, the run
+    // stops and its record undoes it.
+    auto watch = std::make_unique<DiskSpace::TWatch>(db.DBConnection, db.HostName.isEmpty());
+    if (watch->full()) {
+        s.failed += int(tuples.size() + newRows.size());
+        return s;
+    }
+    const auto undoneByFullDisk = [&] {
+        if (!watch || !watch->full())
+            return false;
+        watch.reset();
+        DbHooks::trace(QStringLiteral("Update from an MS Outlook tasks file stopped, the disk is full"));
+        repairLocked(db);
+        s.failed += s.updated + s.written;
+        s.updated = s.written = s.alarms = 0;
+        return true;
+    };
     // The rows as they stand now: a task whose stamp moved since it was read is read again for the record.
     bool read = true;
     QHash<QString, QString> stamps; // tfid "/" tskid -> tsklastmodifyed
@@ -707,18 +768,22 @@ Summary update(DbSession &db, const OutlookCsv::Table &t, const OutlookImport::T
         return s;
     }
     const auto cut = [&](Step step) { return cutAt && cutAt(step); };
-    if (cut(Step::RecordWritten))
+    if (cut(Step::RecordWritten) || undoneByFullDisk())
         return s;
-    const int written = rewrite(db, live, qMax(1, o.batchRows), [&] { return cut(Step::BatchWritten); });
-    if (written < 0)
+    const int written =
+        rewrite(db, live, qMax(1, o.batchRows), [&] { return cut(Step::BatchWritten) || (watch && watch->full()); });
+    if (written < 0) {
+        undoneByFullDisk();
         return s;
+    }
     s.updated = written;
     s.failed += int(live.size()) - written;
     if (cut(Step::TasksWritten))
         return s;
     OutlookImport::writeRows(db, newTasks, o, false, newRows, limits, s);
-    if (cut(Step::NewRowsWritten))
+    if (cut(Step::NewRowsWritten) || undoneByFullDisk())
         return s;
+    watch.reset();
     db.Exec(sql(u"update task_properties set s1='U1' where objgr=1000 and objid=%1", {kRecordId}));
     if (cut(Step::MarkedDone))
         return s;

@@ -4,6 +4,7 @@
 #include "OutlookImport.h"
 
 #include <functional>
+#include <vector>
 
 namespace OutlookUpdate {
 
@@ -22,8 +23,11 @@ int rowRank(const OutlookWords::Catalogs &c, const QString &status);
 int taskRank(const OutlookWords::Catalogs &c, const QString &status);
 
 enum class Answer { Yes, No, YesToAll, NoToAll, Cancel };
-// Asked about one task: the row's name and the task's name.
-using Ask = std::function<Answer(const QString &rowName, const QString &taskName)>;
+// The values a row can change in a task, in the order a question names them.
+enum class Field { Priority, Result, Name, Comment, PlanBegin, PlanEnd, PlanHours, FactHours, PlanCost, FactCost, Status };
+constexpr int kFields = 11;
+// Asked about one task: the row's name, the task's name and the values in which they differ.
+using Ask = std::function<Answer(const QString &rowName, const QString &taskName, const std::vector<Field> &differs)>;
 
 struct Summary : OutlookImport::Summary {
     int updated = 0;
@@ -33,6 +37,7 @@ struct Summary : OutlookImport::Summary {
     int keptByStatus = 0;  // matched rows whose status ranks below the task's
     int declined = 0;      // rows the user chose not to take
     int deletedSkipped = 0;
+    int keptUnread = 0;    // cells of matched rows that could not be read (dates, hours): the task keeps its value
     bool cancelled = false;
 };
 

@@ -162,6 +162,7 @@ Plan read(const QStringList &lines, const QString &columnNames, const QString &l
             return refuse(Refusal::UnclosedQuote, line + 1, QString());
         Row row;
         row.line = line;
+        row.number = int(p.rows.size()) + 1;
         for (int c = 0; c < kColumns; ++c)
             if (position[size_t(c)] >= 0 && position[size_t(c)] < fields.size())
                 row.values[size_t(c)] = fields[position[size_t(c)]];
@@ -202,7 +203,7 @@ Plan read(const QStringList &lines, const QString &columnNames, const QString &l
                 ++p.outOfRange;
                 continue;
             }
-            if (named == line)
+            if (named == row.number)
                 return refuse(Refusal::Predecessor, line + 1, ref);
             if (std::find(row.predecessors.begin(), row.predecessors.end(), int(named)) == row.predecessors.end())
                 row.predecessors.push_back(int(named));
@@ -211,6 +212,14 @@ Plan read(const QStringList &lines, const QString &columnNames, const QString &l
     }
     if (p.rows.empty())
         return refuse(Refusal::Empty, 0, QString());
+    // References count the kept rows: past the last of them there is no row to name.
+    const int kept = int(p.rows.size());
+    for (Row &row : p.rows) {
+        const auto past = std::remove_if(row.predecessors.begin(), row.predecessors.end(),
+                                         [kept](int named) { return named > kept; });
+        p.outOfRange += int(row.predecessors.end() - past);
+        row.predecessors.erase(past, row.predecessors.end());
+    }
     return p;
 }
 
@@ -256,11 +265,10 @@ Summary write(DbSession &db, const Plan &plan, const OutlookImport::Target &to, 
     if (plan.rows.empty())
         return s;
     // Every row's id first: a predecessor may name a later row.
-    std::vector<QString> idOfLine(size_t(plan.dataLines) + 1);
+    std::vector<QString> idOfRow(plan.rows.size() + 1);
     QSet<QString> taken;
-    int n = 1;
     for (const Row &row : plan.rows)
-        idOfLine[size_t(row.line)] = ImportIds::unique(o.makeId(n++), taken);
+        idOfRow[size_t(row.number)] = ImportIds::unique(o.makeId(row.number), taken);
 
     // The rows' values before the lock. A parent is marked by the first of its children in the file, taking
     // that child's stamp; it is written marked, and turns live with its children.
@@ -310,16 +318,16 @@ Summary write(DbSession &db, const Plan &plan, const OutlookImport::Target &to, 
     }
     ImportRecord::Inserts tasks(db, ImportRecord::kTaskInsert, ImportRecord::storedTasks(db, to.objgr, to.tfid));
     for (size_t k = 0; k < count; ++k) {
-        const QString &id = idOfLine[size_t(plan.rows[k].line)];
+        const QString &id = idOfRow[size_t(plan.rows[k].number)];
         tasks.add(ImportRecord::taskKey(id, plan.rows[k].path),
                   ImportRecord::taskTuple(to, id, plan.rows[k].path, values[k], stamps[k], marked[k] != 0));
     }
     tasks.flush();
     s.written = tasks.written();
     s.failed = int(tasks.failed().size());
-    std::vector<char> failedLine(idOfLine.size(), 0);
+    std::vector<char> failedRow(idOfRow.size(), 0);
     for (const Row &row : plan.rows)
-        failedLine[size_t(row.line)] = tasks.failed().contains(ImportRecord::taskKey(idOfLine[size_t(row.line)], row.path));
+        failedRow[size_t(row.number)] = tasks.failed().contains(ImportRecord::taskKey(idOfRow[size_t(row.number)], row.path));
 
     // The links of the rows written to rows written.
     const QString tfid = to.tfid;
@@ -340,18 +348,18 @@ Summary write(DbSession &db, const Plan &plan, const OutlookImport::Target &to, 
             return in;
         });
     for (size_t k = 0; k < count; ++k) {
-        const QString &id = idOfLine[size_t(plan.rows[k].line)];
-        if (failedLine[size_t(plan.rows[k].line)]) {
+        const QString &id = idOfRow[size_t(plan.rows[k].number)];
+        if (failedRow[size_t(plan.rows[k].number)]) {
             s.linksFailed += int(plan.rows[k].predecessors.size());
             continue;
         }
         for (int named : plan.rows[k].predecessors) {
-            const QString &pid = idOfLine[size_t(named)];
+            const QString &pid = idOfRow[size_t(named)];
             if (pid.isEmpty()) {
                 ++s.referencesNotTaken;
                 continue;
             }
-            if (failedLine[size_t(named)]) {
+            if (failedRow[size_t(named)]) {
                 ++s.linksFailed;
                 continue;
             }

@@ -38,11 +38,12 @@ enum class Refusal {
 };
 
 struct Row {
-    int line = 0; // the line of the file, the header being 0: the number predecessors name it by
+    int line = 0;   // the line of the file, the header being 0
+    int number = 0; // the row among the kept rows, from 1: the number predecessors name it by
     std::array<QString, kColumns> values;
     QString path;
     int level = 0;
-    std::vector<int> predecessors; // the file lines named as plain predecessors, each once
+    std::vector<int> predecessors; // the kept rows named as plain predecessors, each once
 };
 
 struct Plan {
@@ -53,7 +54,7 @@ struct Plan {
     int dataLines = 0;       // lines after the header
     int noOutlineNumber = 0; // rows dropped for an empty outline number
     int otherReferences = 0; // references of another link type or form
-    int outOfRange = 0;      // plain references to row 0 or past the last row: no link
+    int outOfRange = 0;      // plain references to row 0 or past the last kept row: no link
     int lowestPriority = 999999999, highestPriority = -1;
 };
 

@@ -2,10 +2,12 @@
 
 #include "QuotedEnd.h"
 
+#include <QHash>
 #include <QList>
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
+#include <optional>
 
 namespace FilterExpr {
 
@@ -320,8 +322,10 @@ const QSet<QString> &functions()
                               // texts
                               "concat", "concat_ws", "length", "char_length", "character_length", "lower", "upper",
                               "lcase", "ucase", "left", "right", "substring", "substr", "mid", "trim", "ltrim",
-                              "rtrim", "locate", "instr", "replace", "lpad", "rpad", "reverse", "repeat", "space",
-                              "strcmp", "ifnull", "coalesce", "nullif", "if", "isnull",
+                              // (not repeat, space, lpad, rpad or replace: a text they build may outgrow the
+                              // time limit in one evaluation, which the limit cannot stop)
+                              "rtrim", "locate", "instr", "reverse", "strcmp", "ifnull", "coalesce", "nullif", "if",
+                              "isnull",
                               // numbers
                               "abs", "ceil", "ceiling", "floor", "round", "truncate", "sign", "greatest", "least",
                               "pow", "power", "sqrt"})
@@ -333,21 +337,34 @@ const QSet<QString> &functions()
 
 bool wordStart(QChar c) { return c.isLetter() || c == u'_' || c == u'$'; }
 bool wordChar(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$'; }
+// The blanks of the server's lexer: the ASCII space, tab, line feed, vertical tab, form feed and carriage return.
+bool blank(QChar c) { return c == u' ' || (c.unicode() >= 0x09 && c.unicode() <= 0x0D); }
+// A character no statement text holds (a control character other than the blanks): named by its number.
+bool control(QChar c) { return (c.unicode() < 0x20 && !blank(c)) || c.unicode() == 0x7F; }
+QString characterName(QChar c)
+{
+    return QStringLiteral("U+") + QStringLiteral("%1").arg(c.unicode(), 4, 16, QLatin1Char('0')).toUpper();
+}
 
-// The first refused word of the text, or empty.
-QString firstRefused(const QString &t, const QSet<QString> &macros)
+// The first refused word of the text (never empty: an empty quoted name is "``"), or nothing.
+std::optional<QString> firstRefused(const QString &t, const QSet<QString> &macros)
 {
     const qsizetype n = t.size();
     auto nextNonBlank = [&](qsizetype i) {
-        while (i < n && (t.at(i).isSpace() || t.at(i).unicode() < 32))
+        while (i < n && blank(t.at(i)))
             ++i;
         return i;
     };
+    auto word = [](const QString &w) { return w.isEmpty() ? QStringLiteral("``") : w; };
+    // Control characters are refused anywhere, in quoted values too.
+    for (QChar c : t)
+        if (control(c))
+            return characterName(c);
     qsizetype i = 0;
     while (i < n) {
         const QChar c = t.at(i);
         const QChar next = i + 1 < n ? t.at(i + 1) : QChar();
-        if (c.isSpace() || c.unicode() < 32) {
+        if (blank(c)) {
             ++i;
             continue;
         }
@@ -388,8 +405,11 @@ QString firstRefused(const QString &t, const QSet<QString> &macros)
                         ++j;
                     parts << t.mid(b, j - b);
                 } else {
-                    return t.mid(i, j - i + 1).trimmed();
+                    return word(t.mid(i, j - i + 1).trimmed());
                 }
+                // An empty name is no column the fence knows: the server would read it as a name of its own.
+                if (parts.last().isEmpty())
+                    return QStringLiteral("``");
                 if (j < n && t.at(j) == u'.')
                     ++j;
                 else
@@ -421,8 +441,37 @@ QString firstRefused(const QString &t, const QSet<QString> &macros)
             return QString(c) + (c == u'#' ? QString() : QString(next));
         static const QString allowed = QStringLiteral("=<>!(),+-*/%&|^~");
         if (!allowed.contains(c))
-            return QString(c);
+            return c.isPrint() ? QString(c) : characterName(c);
         ++i;
+    }
+    return std::nullopt;
+}
+
+// What a macro leaves in the text, in its own shape: a value, a column, or a condition of its own.
+QString shapeOf(const QString &macro)
+{
+    static const QHash<QString, QString> shapes = {
+        {QStringLiteral("alltext"), QStringLiteral("tskname")},
+        {QStringLiteral("CurrentUserTaskFolders"), QStringLiteral("(tsktfpath='')")},
+        {QStringLiteral("LastLevelTasks"), QStringLiteral("tskhaschildren=0")},
+        {QStringLiteral("CurrentUserTaskOnly"), QStringLiteral("tskid IN ('-','+')")},
+        {QStringLiteral("CurrentUserAndSubusersTaskOnly"), QStringLiteral("tskid IN ('-','+')")},
+        {QStringLiteral("CurrentFolderOnly"), QStringLiteral("tsktfpath='0'")},
+        {QStringLiteral("CurrentFolderWithSubfolders"), QStringLiteral("tsktfpath like '0'")},
+    };
+    return shapes.value(macro, QStringLiteral("'0'"));
+}
+
+// The first macro inside a quoted value or name: the replacement would paste its text between the quotes.
+// alltext is searched text there, never replaced.
+QString macroInQuotes(const QString &t, const QStringList &macros)
+{
+    bool closed = false;
+    for (const Span &s : quotedSpans(t, &closed)) {
+        const QStringView inside = QStringView(t).mid(s.open + 1, s.close - s.open - 1);
+        for (const QString &m : macros)
+            if (m != QLatin1String("alltext") && inside.contains(m))
+                return m;
     }
     return QString();
 }
@@ -448,17 +497,20 @@ TFence fence(const QString &condition, const QStringList &macros)
     const QString text = oneLine(condition);
     const QSet<QString> names(macros.begin(), macros.end());
     TFence out;
-    out.word = firstRefused(text, names);
+    if (const auto w = firstRefused(text, names)) {
+        out.word = *w;
+        return out;
+    }
+    out.word = macroInQuotes(text, macros);
     if (!out.passed())
         return out;
-    // As the replacement leaves it: every macro a value (alltext a column), longest names first, so that a
-    // value pasted inside a quoted text cannot open a way out of it unseen.
+    // As the replacement leaves it: every macro in its own shape, longest names first.
     QStringList ordered = macros;
     std::sort(ordered.begin(), ordered.end(), [](const QString &a, const QString &b) { return a.size() > b.size(); });
     QString replaced = text;
     for (const QString &m : ordered)
-        replaced.replace(m, m == QLatin1String("alltext") ? QStringLiteral("tskname") : QStringLiteral("'0'"));
-    out.word = firstRefused(replaced, {});
+        replaced.replace(m, shapeOf(m));
+    out.word = firstRefused(replaced, {}).value_or(QString());
     return out;
 }
 

@@ -53,13 +53,17 @@ namespace FilterExpr {
 // literals, comparison, arithmetic and logical operators, IN, LIKE, BETWEEN, IS [NOT] NULL, the macros of
 // the caller and a short list of date, string and number functions. Anything else is refused: a subquery,
 // another table or schema, a server or user variable, an unknown function (file, sleep and benchmark ones
-// among them), a comment or a statement separator.
+// among them, and those that build long texts), an empty quoted name, a control character other than the
+// server's blanks (named "U+0001"), a comment or a statement separator.
 struct TFence {
     QString word; // the refused word (or character); empty when the condition passes
     bool passed() const { return word.isEmpty(); }
 };
 // macros: the names the caller replaces, matched as it matches them (case counts). The text is checked as it
-// stands and again with every macro in the place of a value, as the replacement leaves it.
+// stands, a macro inside a quoted value or name is refused (alltext excepted: there it is searched text), and
+// the text is checked again with every macro in its own shape (a value, a column or a condition of its own), as
+// the replacement leaves it. A caller whose replacements are values only checks its text again as it will run,
+// with no macros.
 TFence fence(const QString &condition, const QStringList &macros);
 // The tokens of the object list's expressions, alltext included.
 const QStringList &listMacros();

@@ -4,6 +4,7 @@
 #include "DbHooks.h"
 #include "DbSession.h"
 #include "DbThread.h"
+#include "FolderView.h"
 #include "SqlText.h"
 #include "TableLock.h"
 #include "Tmysqlqueryunit.h"
@@ -75,8 +76,9 @@ QString linkStatement(const TLinkQuery &q)
     return sql(u"select %1 from task_plink tpl, task_folders tf, task_tasks ttsk, task_types tt where tpl.objgr=%2 "
                u"and tpl.tfid=%3 and tpl.tskid=%4 and pobjgr=%5 and tf.objgr=pobjgr and tf.tfid=ptfid and "
                u"ttsk.objgr=pobjgr and ttsk.tfid=ptfid and ttsk.tskid=ptskid and tt.objgr=pobjgr and tt.typegroup=2 "
-               u"and tt.typeid=ttsk.tsktypeid and pldeleted=0 and tskdeleted=0%6 order by ttsk.tsktfpath,ttsk.tskpath",
-               {raw(columns), q.objgr, q.tfid, q.tskid, q.target, raw(q.typeCondition)});
+               u"and tt.typeid=ttsk.tsktypeid and pldeleted=0 and tskdeleted=0%6%7 order by ttsk.tsktfpath,ttsk.tskpath",
+               {raw(columns), q.objgr, q.tfid, q.tskid, q.target, raw(q.typeCondition),
+                raw(FolderView::condition(QStringLiteral("tf"), q.grid, q.uid))});
 }
 
 QList<TLinkRow> linkRows(DbSession &db, const TLinkQuery &q, const QString &noConditionText)
@@ -178,7 +180,8 @@ QString historyStatement(const THistoryQuery &q)
 {
     // The link rows of the target (index idxbpl), then their objects by key, in the order the links are read:
     // historyRows sorts them, since an ORDER BY on the joined objects' columns would put every row, text column
-    // and all, into a temporary table on disk. Folders and catalog rows are read apart, in one statement.
+    // and all, into a temporary table on disk. Folders and catalog rows are read apart, in one statement (only
+    // the folders the viewer may view: a row without its folder is left out).
     return sql(u"select STRAIGHT_JOIN tpl.tfid,tpl.tskid,tskpath,tskname,tsktypeid,tskstatusid,tskpdateb,tskptimeb,"
                u"tskpdatee,tskptimee,tsktfpath from task_plink tpl, task_tasks ttsk where tpl.pobjgr=%1 and "
                u"tpl.ptfid=%2 and tpl.ptskid=%3 and tpl.objgr=%4 and ttsk.objgr=tpl.objgr and ttsk.tfid=tpl.tfid and "
@@ -289,11 +292,12 @@ QList<THistoryRow> historyRows(DbSession &db, const THistoryQuery &q)
         if (const Result c = select(sql(u"select 1 as g, tf.tfid as id, tt.typeiconc as icon, tf.tfpath as path, "
                                       u"tf.tfname as name from task_folders tf, task_types tt where tf.objgr=%1 and "
                                       u"tf.tfid in (%2) and tt.objgr=tf.objgr and tt.typegroup=1 and "
-                                      u"tt.typeid=tf.tftypeid union all select typegroup, typeid, typeiconc, '', "
+                                      u"tt.typeid=tf.tftypeid%5 union all select typegroup, typeid, typeiconc, '', "
                                       u"typename from task_types where objgr=%1 and ((typegroup=2 and typeid in (%3)) "
                                       u"or (typegroup=4 and typeid in (%4)))",
                                       {q.group, raw(inList(folderIds)), raw(inList(typeIds[0])),
-                                       raw(inList(typeIds[1]))}))) {
+                                       raw(inList(typeIds[1])),
+                                       raw(FolderView::condition(QStringLiteral("tf"), q.grid, q.uid))}))) {
             while (MYSQL_ROW row = mysql_fetch_row(c.get())) {
                 const unsigned long *len = mysql_fetch_lengths(c.get());
                 auto text = [&](int i) { return QString::fromUtf8(row[i], qsizetype(len[i])); };

@@ -19,6 +19,7 @@ struct TLinkQuery {
     int target = 0;            // the target group of the tab
     QString typeCondition;     // from typeCondition()
     bool resultColumn = false; // the tasks tab in the tasks module: the completion condition
+    int grid = 0, uid = -1;    // the viewer: objects of folders he may not view are not listed (-1: none listed)
 };
 struct TLinkRow {
     QString key;               // ptfid + ptskid
@@ -50,6 +51,7 @@ struct THistoryQuery {
     QString tfid, tskid;
     QString typeCondition;
     QString fragment;          // HistoryFilter::where
+    int grid = 0, uid = -1;    // the viewer, as in TLinkQuery
 };
 struct THistoryRow {
     QString key;               // the linking object's tfid + tskid

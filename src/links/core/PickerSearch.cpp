@@ -2,6 +2,7 @@
 
 #include "DbSession.h"
 #include "PickerListQuery.h"
+#include "StatementLimit.h"
 #include "TextSearch.h"
 #include "Tmysqlqueryunit.h"
 
@@ -63,13 +64,13 @@ TResult condition(DbSession &db, const TInputs &in, const TWhere &where, const T
 
 QString idList(DbSession &db, const QString &table, int pobjgr, const QString &condition)
 {
-    TMySQLQuery q(db.DBConnection);
-    q.SQL << TextSearch::idListStatement(table, pobjgr, condition);
-    db.OpenQuery(q);
+    std::vector<QStringList> rows;
+    StatementLimit::select(db.DBConnection, db.HostName.isEmpty(), TextSearch::idListStatement(table, pobjgr, condition),
+                           &rows, nullptr);
     QStringList ids;
-    for (; !q.Eof; q.Next())
-        ids << q.FieldByName(QStringLiteral("tskid")).AsString();
-    q.Close();
+    for (const QStringList &r : rows)
+        if (!r.isEmpty())
+            ids << r.first();
     return TextSearch::idList(ids);
 }
 

@@ -3,6 +3,7 @@
 #include "Mainunit.h"
 
 #include "DbSession.h"
+#include "DiskSpace.h"
 #include "InputBlocker.h"
 #include "MsgDlg.h"
 #include "PleaseWaitForm.h"
@@ -35,7 +36,10 @@ void TFormMain::DatabasePackClick()
     const bool reopened = failed >= 0;
     if (!reopened)
         return; // OptimizeTables told what it could not do
-    if (failed > 0)
+    if (DiskSpace::takeFull())
+        MsgDlg::show(Lang(1943).replace(QStringLiteral("%1"), DiskSpace::dataFolder()), Lang(1945), MsgDlg::Ok,
+                     MsgDlg::Error);
+    else if (failed > 0)
         MsgDlg::show(Lang(1488).replace(QStringLiteral("%1"), QString::number(failed)), Lang(203), MsgDlg::Ok,
                      MsgDlg::Warning);
     else
@@ -47,7 +51,8 @@ bool TFormMain::OptimizeTables()
     PackFailedStatements = 0;
     TskPack::Pass pass;
     for (const TskPack::Table &t : TskPack::kTables) {
-        if (!Session || !pass.rebuild(*Session, t))
+        // After a full disk the tables left are not rebuilt.
+        if (!Session || DiskSpace::fullSeen() || !pass.rebuild(*Session, t))
             ++PackFailedStatements;
         // No input reaches any window while the main connection is closed, but the box telling that it did
         // not open again takes its answer.

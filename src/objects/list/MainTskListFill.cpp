@@ -125,6 +125,9 @@ void TFormMain::LoadTskList()
     args.namesInCode = true;
     const TskListQuery::TBuild build = TskListBuild::build(*this, args);
     const QString &sql = build.sql;
+    if (build.stopped)
+        MsgDlg::show(Lang(kListStoppedLine).replace(QLatin1String("%s"), QString::number(StatementLimit::seconds())),
+                     Lang(260), MsgDlg::Ok, MsgDlg::Warning);
     if (sql.isEmpty())
         return;
     TMySQLQuery q(Session->DBConnection);
@@ -140,9 +143,9 @@ void TFormMain::LoadTskList()
         {
             const StatementLimit::TWatch watch(Session->DBConnection, Session->HostName.isEmpty());
             Session->OpenQuery(q); // a failure is traced with the statement and the server's text
-            stopped = !q.HasResult && watch.stopped(mysql_errno(Session->DBConnection));
+            stopped = watch.fired() || (!q.HasResult && watch.stopped(mysql_errno(Session->DBConnection)));
         }
-        if (q.HasResult && build.namesInCode) {
+        if (!stopped && q.HasResult && build.namesInCode) {
             names = std::make_shared<TskListFill::TNames>();
             if (q.Packed)
                 named = TskListFill::readNames(*Session, CurrentObjectGR, q.FieldNames, *q.Packed, *names);

@@ -99,10 +99,18 @@ TskListQuery::TBuild TskListBuild::build(TFormMain &w, const TskListQuery::TArgs
     if (w.Session)
         services = TskListQuery::sessionServices(*w.Session, w.CurrentObjectGR);
     services.quotedList = [&w](const QString &sql) { return w.QueryQuotedList(sql); };
-    services.idList = [&w](const QString &table, const QString &condition) { return w.MakeTskIDInList(table, condition); };
+    bool idListStopped = false;
+    services.idList = [&w, &idListStopped](const QString &table, const QString &condition) {
+        return w.MakeTskIDInList(table, condition, &idListStopped);
+    };
     services.searchWhere = [&w](const QString &column) { return w.MakeTextSearchWhere(w.SearchText, column); };
 
-    const TskListQuery::TBuild b = TskListQuery::build(in, args, services);
+    TskListQuery::TBuild b = TskListQuery::build(in, args, services);
+    // An id list the limit ended would list too few objects: nothing is listed, and the list says why.
+    if (idListStopped) {
+        b.sql.clear();
+        b.stopped = true;
+    }
     w.ActiveSearchText = b.activeSearchText;
     w.TskListFilterSource = int(b.source);
     w.TskListFilterName = b.sourceName;

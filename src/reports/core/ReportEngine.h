@@ -23,6 +23,7 @@ class DbSession;
 struct TReportEnv {
     int group = 0;                      // CurrentObjectGR
     int grid = 0;                       // CurrentGRID
+    int uid = -1;                       // CurrentUID: linked objects of folders he may not view are left out
     QString imageBase;                  // the icon folder, ending in "/"
     QString cssFile;                    // DefaultReportCSSFile
     bool publish = false;               // the output goes to a published archive: [CSS_FILE] is the file name
@@ -158,6 +159,8 @@ public:
     void LoadSubObjectAttrList(int objgr, const QString &tskid);
     // Empties the record of a kind: texts empty, icons 686 (of an attribute record only its icon, type and value).
     void ResetLoopRecord(int kind);
+    // The rights condition of the linked-object loops.
+    QString viewed() const;
     // The count and row statements of a kind for the report object.
     QString CountStatement(int kind) const;
     QString RowStatement(int kind) const;

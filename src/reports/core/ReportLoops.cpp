@@ -3,6 +3,7 @@
 #include "ReportEngine.h"
 #include "ReportText.h"
 
+#include "FolderView.h"
 #include "SqlText.h"
 #include "Tmysqlqueryunit.h"
 #include "TskListFill.h"
@@ -41,13 +42,16 @@ int historyGroup(int kind)
 
 } // namespace
 
+// The linked or linking object's folder (tf) is one the user may view.
+QString TReportEngine::viewed() const { return FolderView::condition(QStringLiteral("tf"), Env.grid, Env.uid); }
+
 QString TReportEngine::CountStatement(int kind) const
 {
     const int g = Env.group;
     if (kind >= rlPerformers && kind <= rlMails)
         return sql(u"select count(ptskid) from task_plink tpl, task_folders tf, task_tasks ttsk, task_types tt "
-                   u"where tpl.objgr=%1 and tpl.tfid=%2 and tpl.tskid=%3 and pobjgr=%4%5",
-                   {g, RepTskTFID, RepTskID, kLinkedGroup[kind], raw(linkedWhere())});
+                   u"where tpl.objgr=%1 and tpl.tfid=%2 and tpl.tskid=%3 and pobjgr=%4%5%6",
+                   {g, RepTskTFID, RepTskID, kLinkedGroup[kind], raw(linkedWhere()), raw(viewed())});
     if (kind >= rlAttributesMain && kind <= rlAttributesAdr)
         return sql(u"select count(attrid) from task_attributes, task_types where task_attributes.objgr=%1 and "
                    u"task_types.objgr=%1 and attrgroup=%2 and tskid=%3 and attrtypeid=typeid and typegroup=%4 "
@@ -57,8 +61,8 @@ QString TReportEngine::CountStatement(int kind) const
         const int h = historyGroup(kind);
         return sql(u"select count(tpl.tskid) from task_plink tpl, task_folders tf, task_tasks ttsk, task_types tt, "
                    u"task_types tft, task_types tst where tpl.pobjgr=%1 and tpl.ptfid=%2 and tpl.ptskid=%3 and "
-                   u"tpl.objgr=%4%5%6",
-                   {g, RepTskTFID, RepTskID, h, raw(historyWhere()), raw(Env.historyWhere[size_t(h)])});
+                   u"tpl.objgr=%4%5%6%7",
+                   {g, RepTskTFID, RepTskID, h, raw(historyWhere()), raw(Env.historyWhere[size_t(h)]), raw(viewed())});
     }
     if (kind == rlAlarms)
         return sql(u"select count(taid) from task_alarms where objgr=%1 and tskid=%2 and tadeleted=0", {g, RepTskID});
@@ -75,8 +79,8 @@ QString TReportEngine::RowStatement(int kind) const
     if (kind >= rlPerformers && kind <= rlMails)
         return sql(u"select ptfid,ptskid,tfname,tskname,typeiconc,typename,tskpath,tsktfpath from task_plink tpl, "
                    u"task_folders tf, task_tasks ttsk, task_types tt where tpl.objgr=%1 and tpl.tfid=%2 and "
-                   u"tpl.tskid=%3 and pobjgr=%4%5 order by ttsk.tsktfpath,ttsk.tskpath",
-                   {g, RepTskTFID, RepTskID, kLinkedGroup[kind], raw(linkedWhere())});
+                   u"tpl.tskid=%3 and pobjgr=%4%5%6 order by ttsk.tsktfpath,ttsk.tskpath",
+                   {g, RepTskTFID, RepTskID, kLinkedGroup[kind], raw(linkedWhere()), raw(viewed())});
     if (kind >= rlAttributesMain && kind <= rlAttributesAdr)
         return sql(u"select attrid, attrname, typeiconc, typename, typevaltype,typevalformat from task_attributes, "
                    u"task_types where task_attributes.objgr=%1 and task_types.objgr=%1 and attrgroup=%2 and "
@@ -90,9 +94,10 @@ QString TReportEngine::RowStatement(int kind) const
                    u"tft.typeiconc tfticonc,tft.typename tftypename,tst.typeiconc tsticonc,tst.typename tsttypename,"
                    u"tskpdateb,tskptimeb,tskpdatee,tskptimee,%7tt.typename tttypename from task_plink tpl, "
                    u"task_folders tf, task_tasks ttsk, task_types tt, task_types tft, task_types tst where "
-                   u"tpl.pobjgr=%1 and tpl.ptfid=%2 and tpl.ptskid=%3 and tpl.objgr=%4%5%6 order by "
+                   u"tpl.pobjgr=%1 and tpl.ptfid=%2 and tpl.ptskid=%3 and tpl.objgr=%4%5%6%8 order by "
                    u"ttsk.tsktfpath, ttsk.tskpath",
-                   {g, RepTskTFID, RepTskID, h, raw(historyWhere()), raw(Env.historyWhere[size_t(h)]), raw(facts)});
+                   {g, RepTskTFID, RepTskID, h, raw(historyWhere()), raw(Env.historyWhere[size_t(h)]), raw(facts),
+                    raw(viewed())});
     }
     if (kind == rlAlarms)
         return sql(u"select uid,taid,taevent,tadate,tatime,taaction,tastatus,tamsg from task_alarms where objgr=%1 "

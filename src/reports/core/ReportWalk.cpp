@@ -6,6 +6,7 @@
 
 #include "DbSession.h"
 #include "SqlText.h"
+#include "StatementLimit.h"
 #include "Tmysqlqueryunit.h"
 
 #include <QFileInfo>
@@ -14,6 +15,8 @@
 using SqlText::sql;
 
 namespace {
+
+constexpr int kStoppedLine = 1954; // the objects loop stopped at the time limit
 
 const char *const kKinds[kReportLoopKinds] = {
     "PERFORMERS",      "CONTACTS",      "OBJECTS",        "TASKS",         "MAILS",        "ATTRIBUTES_MAIN",
@@ -237,6 +240,17 @@ bool TReportEngine::walk(const QStringList &lines, QStringList &output, TReportR
         ++m_statements;
         m_db.OpenQuery(q);
     };
+    // The objects loop runs the list's conditions, which users and files wrote: under the time limit, as the
+    // list. False when the limit stopped it.
+    auto openLimited = [&](TMySQLQuery &q, const QString &statement) {
+        if (statement.isEmpty()) {
+            open(q, statement);
+            return true;
+        }
+        const StatementLimit::TWatch watch(m_db.DBConnection, m_db.HostName.isEmpty());
+        open(q, StatementLimit::limited(statement));
+        return !(watch.fired() || (!q.HasResult && watch.stopped(StatementLimit::lastErrno(m_db.DBConnection))));
+    };
     // Goes on after the first later line holding the closing text; -1 when none holds it.
     auto skipTo = [&](qsizetype from, const QString &closing) -> qsizetype {
         for (qsizetype k = from; k < lines.size(); ++k)
@@ -275,8 +289,10 @@ bool TReportEngine::walk(const QStringList &lines, QStringList &output, TReportR
                 objClose = -1;
                 // The loop's rows are kept in one block: no allocation per cell, however many rows it has.
                 objects.PackRows = true;
-                open(objects, Env.listSql ? Env.listSql(objOpenSub, m_useType, m_typeCondition) : QString());
+                const bool done = openLimited(objects, Env.listSql ? Env.listSql(objOpenSub, m_useType, m_typeCondition) : QString());
                 objects.PackRows = false;
+                if (!done)
+                    return fail(kStoppedLine);
                 readLoopRows(objects, m_objectsRead, Env.group, "tskid", "tfid", "tskpath", true);
                 ObjLoopSkipping = false;
                 ObjLoopLastPath = ObjLoopLastTFID = QStringLiteral("1");

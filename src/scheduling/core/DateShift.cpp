@@ -6,6 +6,8 @@
 #include "TableLock.h"
 #include "Tmysqlqueryunit.h"
 #include "WorkTime.h"
+#include "RepairLines.h"
+#include "RepairNotice.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -768,6 +770,7 @@ bool repairGroup(DbSession &db, int objgr, int *repaired)
         }
         DbHooks::trace(QStringLiteral("Date shift completed: group ") + QString::number(objgr) + QStringLiteral(", ") +
                        QString::number(changes.size() + pairs.size()) + QStringLiteral(" changes"));
+        RepairNotice::add(RepairLines::kDateShift, true, tskpath);
         if (repaired)
             ++*repaired;
     }

@@ -14,6 +14,8 @@
 #include "TskOperation.h"
 #include "TskRows.h"
 #include "UserRights.h"
+#include "RepairLines.h"
+#include "RepairNotice.h"
 
 #include <QSet>
 #include <algorithm>
@@ -53,13 +55,18 @@ SqlText::Arg when(const Table &t, size_t r, int c)
         return raw(QStringLiteral("NULL"));
     return SqlText::Arg(t.rows[r][c]);
 }
-// A name with every "%s" replaced by the project's name; NULL stays NULL.
+// A name with every "%s" replaced by the project's name.
+QString namedText(const Table &t, size_t r, int c, const QString &project)
+{
+    QString v = t.rows[r][c];
+    return v.replace(QStringLiteral("%s"), project);
+}
+// The same as a statement's value; NULL stays NULL.
 SqlText::Arg named(const Table &t, size_t r, int c, const QString &project)
 {
     if (t.isNull(r, c))
         return raw(QStringLiteral("NULL"));
-    QString v = t.rows[r][c];
-    return SqlText::Arg(v.replace(QStringLiteral("%s"), project));
+    return SqlText::Arg(namedText(t, r, c, project));
 }
 
 // Rows of one table sent in multi-row inserts that fit the budget; ok stays false after a failed one.
@@ -435,6 +442,36 @@ bool makeIds(DbSession &db, Plan &p)
     return true;
 }
 
+// Every name the run writes, with the project's name in it, fits whole into its column: a name the server
+// would cut refuses the run before its first write.
+Message checkNames(DbSession &db, const Plan &p, const QString &project, Result &res)
+{
+    const ColumnLimit::Limit folderName = ColumnLimit::of(db, QStringLiteral("task_folders"), QStringLiteral("tfname"));
+    const ColumnLimit::Limit objectName = ColumnLimit::of(db, QStringLiteral("task_tasks"), QStringLiteral("tskname"));
+    const auto refuse = [&](const QString &name, const ColumnLimit::Limit &l) {
+        res.longName = name;
+        res.nameLimit = l;
+        return kNameTooLong;
+    };
+    if (!ColumnLimit::fits(project, folderName))
+        return refuse(project, folderName);
+    for (size_t i = 1; i < p.folderCopies.size(); ++i) {
+        const size_t r = p.folderCopies[i].row;
+        if (!p.folders.isNull(r, 3)) {
+            const QString name = namedText(p.folders, r, 3, project);
+            if (!ColumnLimit::fits(name, folderName))
+                return refuse(name, folderName);
+        }
+    }
+    for (const ObjectCopy &c : p.objects)
+        if (!c.src->isNull(c.row, cName)) {
+            const QString name = namedText(*c.src, c.row, cName, project);
+            if (!ColumnLimit::fits(name, objectName))
+                return refuse(name, objectName);
+        }
+    return {};
+}
+
 QString folderValues(int objgr, const QString &id, const QString &path, const SqlText::Arg &type,
                      const SqlText::Arg &name, const SqlText::Arg &comment, const SqlText::Arg &prot,
                      const SqlText::Arg &expanded, const QString &st)
@@ -647,6 +684,7 @@ int repairLocked(DbSession &db)
         return -1;
     DbHooks::trace((f.live ? QStringLiteral("Project start completed: ") : QStringLiteral("Project start undone: ")) +
                    f.topPath);
+    RepairNotice::add(RepairLines::kProjectStart, f.live, f.topPath);
     return Record::drop(db) ? 1 : -1;
 }
 
@@ -742,6 +780,8 @@ bool TRun::Begin()
     s.res.refusal = readTemplate(s.db, s.scope, s.q, s.now, p);
     if (!s.res.refusal.shown())
         s.res.refusal = planObjects(p);
+    if (!s.res.refusal.shown())
+        s.res.refusal = checkNames(s.db, p, s.q.name, s.res);
     if (s.res.refusal.shown())
         return false;
     QStringList taskIds, objectIds;

@@ -7,6 +7,7 @@
 // One run is one operation over the tables: everything is read and every path checked before the first write,
 // under the tables' write locks, with a record that lets the repair at the next start finish or undo a run cut
 // short. The copies are written flagged deleted and turn live together at the end.
+#include "ColumnLimit.h"
 #include "UserScope.h"
 
 #include <QDateTime>
@@ -36,6 +37,7 @@ inline constexpr Message kNoDataFolder{2819, 2806};    // no project data folder
 inline constexpr Message kNotFinished{2818, 2806};     // left to the repair at the next start
 inline constexpr Message kNoDataFolderRight{2786, 2806}; // the user may not add the project data folder
 inline constexpr Message kNoTemplateRight{163, 164};   // the user may not view the template
+inline constexpr Message kNameTooLong{2006, 2806};     // a name with the project's name in it passes its column
 
 // A project template folder.
 struct Template {
@@ -61,6 +63,8 @@ struct Result {
     int failed = 0;                          // folders and objects not copied because a write failed
     bool dependentsFailed = false;           // some dependent rows were not written
     int nextId = 1;                          // the running number after the last task id
+    QString longName;             // kNameTooLong: the name that does not fit, and its column
+    ColumnLimit::Limit nameLimit;
     // Old id -> new id of every row copied: folders of both groups, objects ("2:" + id), tasks ("0:" + id).
     QHash<QString, QString> copies;
 };

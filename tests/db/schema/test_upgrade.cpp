@@ -497,6 +497,28 @@ TEST_F(Fixups, FolderPathIndexOfTheObjectTableIsAdded)
     EXPECT_TRUE(TestEnv::trace().isEmpty()) << TestEnv::trace().join("\n").toStdString();
 }
 
+// A database whose notes search text is still a TEXT column gets the wider column, its rows kept, and then
+// holds a search text past 65,535 bytes whole.
+TEST_F(Fixups, NotesSearchColumnIsWidenedKeepingItsRows)
+{
+    const QString type = "SELECT data_type FROM information_schema.columns WHERE table_schema=DATABASE() AND "
+                         "table_name='task_notes' AND column_name='tsknotetext'";
+    EXPECT_EQ(db->QueryString(type), "mediumtext") << "a new database has it already";
+    ASSERT_TRUE(db->Exec("ALTER TABLE task_notes MODIFY tsknotetext text"));
+    ASSERT_TRUE(db->Exec("INSERT INTO task_tasks (objgr,tfid,tskid,tskpath,tskpriorityid,tskpdurunitsid,tskfdurunitsid,"
+                         "tskpdurunitsmul,tskfdurunitsmul) VALUES (0,'20051101000000000001','20070000000000000001',"
+                         "'00001.','x',2,2,8,8)"));
+    ASSERT_TRUE(db->Exec("INSERT INTO task_notes (objgr,tskid,tsknotes,tsknotelastmodifyed,tsknotetext) VALUES "
+                         "(0,'20070000000000000001','','20060101000000','kept text')"));
+    SchemaUpgrade::runFixups(*db);
+    EXPECT_TRUE(TestEnv::trace().isEmpty()) << TestEnv::trace().join("\n").toStdString();
+    EXPECT_EQ(db->QueryString(type), "mediumtext");
+    EXPECT_EQ(db->QueryString("SELECT tsknotetext FROM task_notes WHERE tskid='20070000000000000001'"), "kept text");
+    const QString whole = QString(40000, QChar(0x0436)) + " last";
+    ASSERT_TRUE(db->Exec(SqlText::sql(u"UPDATE task_notes SET tsknotetext=%1 WHERE tskid='20070000000000000001'", {whole})));
+    EXPECT_EQ(db->QueryInt("SELECT length(tsknotetext) FROM task_notes WHERE tskid='20070000000000000001'"), 80005);
+}
+
 TEST_F(Fixups, CounterKeyColumnIsAddedOrMovedToTheEnd)
 {
     const QString last = "SELECT column_name FROM information_schema.columns WHERE table_schema=DATABASE() AND "

@@ -187,6 +187,21 @@ TEST_F(NotesWindowTest, TabChangeStoresAndTheNotesTabShowsTheStoredDocument)
     EXPECT_EQ(db().QueryString("select tsknotetext from task_notes"), "more first line  it s C: x {y}");
 }
 
+// A document whose plain text passes 65,535 bytes is found by its last word: the search text is stored whole.
+TEST_F(NotesWindowTest, ALongDocumentIsFoundByItsLastWord)
+{
+    pickTab(w->TabSheetTskNotes);
+    type(QString(20000, QChar(0x044F)) + QStringLiteral(" middle ") + QString(20000, QChar(0x044F)) +
+         QStringLiteral(" финиш"));
+    w->ToolButtonTskNotesStoreChanges->trigger();
+    ASSERT_EQ(rowCount(db()), "1");
+    EXPECT_GT(db().QueryInt("select length(tsknotetext) from task_notes"), 65535);
+    w->QuickSearchMaskStart = true;
+    w->QuickSearchMaskEnd = true;
+    EXPECT_EQ(w->MakeTskIDInList("task_notes", w->MakeTextSearchWhere(QStringLiteral("финиш"), "tsknotetext")),
+              "tskid IN ('" + kTsk + "','-')");
+}
+
 TEST_F(NotesWindowTest, SavesOnlyWhenDueAndReadOnlyWithoutTheEditRight)
 {
     w->LoadTskNotes();

@@ -63,6 +63,9 @@ void addRows(DbSession &db)
         {4, "00002.00002.", kTypeProject, kDone, nullptr, "08:15:00", nullptr, nullptr, "x", "abc", 1, 0, 0},
     };
     auto v = [](const char *t) { return t ? SqlText::quoted(QString::fromLatin1(t)) : QStringLiteral("NULL"); };
+    // The unreadable numbers are those a database written under the old lenient mode holds: this session
+    // stores them leniently, and is strict again afterwards.
+    ASSERT_TRUE(db.Exec("set session sql_mode=''"));
     for (const R &r : rows)
         ASSERT_TRUE(db.Exec(sql(
             u"insert into task_tasks (objgr,tfid,tskid,tskpath,tsktfpath,tsktypeid,tskpriorityid,tskstatusid,tskname,"
@@ -75,6 +78,7 @@ void addRows(DbSession &db)
              QStringLiteral("note %1").arg(r.n), raw(v(r.pdb)), raw(v(r.ptb)), raw(v(r.pde)), raw(v(r.pte)),
              raw(v(r.pcost)), raw(v(r.pduration)), r.unit, r.hasChildren, r.expanded,
              int(qstrlen(r.path) / 6)})));
+    ASSERT_TRUE(db.Exec("set session sql_mode='STRICT_ALL_TABLES'"));
     ASSERT_TRUE(db.Exec("update task_types set typename='50%' where objgr=0 and typeid='20020707232340300001'"));
 }
 

@@ -54,7 +54,7 @@ protected:
         addFolder(*s, 1, kR + "00001.");
         const QString other = addFolder(*s, 1, kR + "00003.");
         addObject(*s, 1, other, "00001.");
-        s->ExecSQL("insert into task_tasks (objgr,tfid,tskid,tskpath,tsktfpath) values (0,'PRIVATE00000000000001',"
+        s->ExecSQL("insert into task_tasks (objgr,tfid,tskid,tskpath,tsktfpath) values (0,'PRIVATE0000000000001',"
                    "'PARKED00000000000001','00001.','00002.')");
         group1 = FolderFixture::folderPaths(*s, 1);
     }

@@ -241,6 +241,18 @@ struct Merge {
     QStringList settingsColumns;
     Counters n;
     Result result;
+    // A limited run: the rows the user may write; back: the merge of phase 2, into the slave.
+    const UserLimits *limits = nullptr;
+    bool back = false;
+
+    // Whether a limited run may write the row; a refused row is counted in the result and left as it is.
+    bool allowed(const MergeEntry &e, const Cells &row, bool isNew, const QByteArray &parentTfid = QByteArray())
+    {
+        if (!limits || limits->mayWrite(e.table, e.columns, row.v, isNew, parentTfid))
+            return true;
+        ++result.refusedRows[e.table];
+        return false;
+    }
 
     bool changedSinceBase(const QByteArray &stamp) const { return base.isEmpty() || base < stamp; }
 
@@ -263,7 +275,7 @@ struct Merge {
 
     void tableStart(int entry, qint64 rows)
     {
-        n.entry = entry;
+        n.entry = back ? copyIndex(mergeList()[size_t(entry)].table) : entry;
         n.tableRows = rows;
         n.tableDone = n.tableUpdated = n.tableAdded = 0;
         if (progress.tableStart)
@@ -434,6 +446,10 @@ struct Merge {
                         replace = older(m.stamp, stamp);
                     }
                 }
+                if ((asNew || replace) && !allowed(e, row, asNew)) {
+                    rowDone();
+                    continue;
+                }
                 std::vector<QByteArray> values;
                 if (asNew || replace)
                     values = literals(row, cols);
@@ -517,9 +533,10 @@ struct Merge {
     // A tree row the master has: replaced at the master's place when the slave's is newer. placed gives the
     // row's values at a master path.
     template <class Placed>
-    bool mergeKnown(const MergeEntry &e, const Columns &cols, MasterRow &m, const QByteArray &stamp, Placed &&placed)
+    bool mergeKnown(const MergeEntry &e, const Columns &cols, const Cells &row, MasterRow &m, const QByteArray &stamp,
+                    Placed &&placed)
     {
-        if (older(m.stamp, stamp)) {
+        if (older(m.stamp, stamp) && allowed(e, row, false)) {
             updated();
             const std::vector<QByteArray> values = placed(m.path);
             if (!write(e.table, updateSql(e.table, cols, values, e.keyCount, keyCondition(cols, values, e.keyCount))))
@@ -583,13 +600,17 @@ struct Merge {
                 };
                 auto it = masterRows.find(tfid);
                 if (it != masterRows.end()) {
-                    if (!mergeKnown(e, cols, *it, stamp, placed))
+                    if (!mergeKnown(e, cols, row, *it, stamp, placed))
                         return false;
                     continue;
                 }
-                added();
                 const QByteArray parentId =
                     path.size() > kSegment ? slaveIdByPath.value(path.left(path.size() - kSegment)) : QByteArray();
+                if (!allowed(e, row, true, parentId)) {
+                    rowDone();
+                    continue;
+                }
+                added();
                 const auto parent = parentId.isEmpty() ? masterRows.end() : masterRows.find(parentId);
                 if (parent == masterRows.end() || parent->path.isEmpty())
                     return fail(Error::Unplaced, e.table,
@@ -648,12 +669,21 @@ struct Merge {
                 }
                 if (!slaveIdByPath.contains(path))
                     slaveIdByPath.insert(path, tskid);
+                const QByteArray key = tfid + '\x1f' + tskid;
+                auto it = masterRows.find(key);
+                // A row the user may not write is left before its folder is looked for: the folder may be one
+                // the run did not write either.
+                if (limits && !limits->mayWrite(e.table, e.columns, row.v, it == masterRows.end()) &&
+                    (it == masterRows.end() || older(it->stamp, stamp))) {
+                    ++result.refusedRows[e.table];
+                    rowDone();
+                    continue;
+                }
                 const auto folder = folderPath.constFind(tfid);
                 if (folder == folderPath.constEnd())
                     return fail(Error::Unplaced, e.table,
                                 QStringLiteral("object ") + g + u'/' + QString::fromLatin1(tskid) +
                                     QStringLiteral(" in the missing folder ") + QString::fromLatin1(tfid));
-                const QByteArray key = tfid + '\x1f' + tskid;
                 auto placed = [&](const QByteArray &masterPath) {
                     std::vector<QByteArray> values = literals(row, cols);
                     values[kObjTfid] = quotedText(QString::fromLatin1(tfid));
@@ -664,9 +694,8 @@ struct Merge {
                         quotedText(u'.' + QString::fromLatin1(masterPath.left(masterPath.size() - kSegment)));
                     return values;
                 };
-                auto it = masterRows.find(key);
                 if (it != masterRows.end()) {
-                    if (!mergeKnown(e, cols, *it, stamp, placed))
+                    if (!mergeKnown(e, cols, row, *it, stamp, placed))
                         return false;
                     continue;
                 }
@@ -913,6 +942,8 @@ const Result &Run::result() const { return d->merge.result; }
 
 QStringList Run::leftOut() const
 {
+    if (d->options.limits)
+        return UserLimits::tablesLeftOut();
     if (!d->options.keepUsersAndRights)
         return {};
     return {QStringLiteral("task_users"), QStringLiteral("task_tupermission"), QStringLiteral("task_fupermission")};
@@ -925,21 +956,25 @@ bool Run::begin()
     Merge &run = d->merge;
     Connection &master = run.master, &slave = run.slave;
     run.result.leftOut = leftOut();
+    run.limits = d->options.limits;
     if (DbTransfer::sameDatabase(master, slave))
         return run.fail(Error::SameDatabase, QString(), QString());
     // Read and made before the locks: a locked session can neither list columns of other tables nor create tables.
     if (!master.queryColumn(QStringLiteral("SHOW COLUMNS FROM task_settings_default"), run.settingsColumns) ||
         run.settingsColumns.isEmpty())
         return run.fail(Error::Server, QStringLiteral("task_settings_default"), master.lastError());
-    for (const CopyEntry &e : copyList())
-        if (!run.result.leftOut.contains(e.table))
-            d->copyTables << e.table;
-    // The slave's own task_properties is staged too, so that the record of the run comes in with the tables.
-    if (const DbTransfer::Result p = d->copy.prepare(d->copyTables, {QStringLiteral("task_properties")}); !p.ok())
-        return run.fail(Error::Server, p.table, p.detail);
+    // A limited run merges both ways and copies nothing back: no staging copies.
+    if (!run.limits) {
+        for (const CopyEntry &e : copyList())
+            if (!run.result.leftOut.contains(e.table))
+                d->copyTables << e.table;
+        // The slave's own task_properties is staged too, so that the record of the run comes in with the tables.
+        if (const DbTransfer::Result p = d->copy.prepare(d->copyTables, {QStringLiteral("task_properties")}); !p.ok())
+            return run.fail(Error::Server, p.table, p.detail);
+    }
     if (!d->masterLock.take(masterLockTables(), d->hooks.lockWaitSeconds))
         return run.fail(Error::Busy, QString(), master.lastError());
-    if (!d->slaveLock.take(slaveLockTables(d->copyTables), d->hooks.lockWaitSeconds))
+    if (!d->slaveLock.take(run.limits ? masterLockTables() : slaveLockTables(d->copyTables), d->hooks.lockWaitSeconds))
         return run.fail(Error::Busy, QString(), slave.lastError());
     const QString baseMaster = readBase(master), baseSlave = readBase(slave);
     if (!baseMaster.isEmpty() && baseMaster == baseSlave)
@@ -1009,6 +1044,8 @@ bool Run::copyBack()
     const Progress &progress = d->progress;
     if (progress.phaseDone)
         progress.phaseDone(run.n);
+    if (run.limits)
+        return mergeBack();
 
     // Phase 2: the master's tables staged in the slave, swapped in once the slave's locks are gone.
     Counters c2;
@@ -1057,6 +1094,43 @@ bool Run::copyBack()
     r.copied = c2.done;
     if (progress.phaseDone)
         progress.phaseDone(c2);
+    return true;
+}
+
+bool Run::mergeBack()
+{
+    Merge &run = d->merge;
+    Result &r = run.result;
+    // The master's allowed changes into the slave by the same merge, with the same limits.
+    Merge back{run.slave, run.master, d->progress, d->hooks, run.base, run.settingsColumns, {}, {}};
+    back.limits = run.limits;
+    back.back = true;
+    back.n.phase = 2;
+    back.n.total = back.countAll(run.master, 1, r.leftOut);
+    if (d->progress.total)
+        d->progress.total(back.n);
+    bool ok = true;
+    for (int i = 0; ok && i < int(mergeList().size()); ++i) {
+        const MergeEntry &e = mergeList()[size_t(i)];
+        if (r.leftOut.contains(e.table))
+            continue;
+        ok = e.kind == Kind::Plain     ? back.mergePlain(i, e)
+             : e.kind == Kind::Folders ? back.mergeFolders(i, e)
+                                       : back.mergeObjects(i, e);
+    }
+    for (auto it = back.result.refusedRows.cbegin(); it != back.result.refusedRows.cend(); ++it)
+        r.refusedRows[it.key()] += it.value();
+    d->masterLock.release();
+    d->slaveLock.release();
+    if (!ok) {
+        r.error = Error::CopyBack;
+        r.table = back.result.table;
+        r.detail = back.result.describe();
+        return false;
+    }
+    r.copied = back.n.updated + back.n.added;
+    if (d->progress.phaseDone)
+        d->progress.phaseDone(back.n);
     return true;
 }
 

@@ -6,8 +6,12 @@
 // run, before the slave's copy is swapped in (with its record), so a run cut off anywhere leaves each database
 // as it was or merged, never the slave ahead of the master. Everything phase 1 needs of the master is read
 // before its first write; any failure of phase 1 ends the run before phase 2. A replaced row is one UPDATE.
+// A run limited to a user's rights (Options::limits) writes only the rows he may write, in both databases: its
+// phase 2 merges the master's allowed changes into the slave instead of copying the master.
+#include "DbSyncRights.h"
 #include "DbTransfer.h"
 
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -92,6 +96,8 @@ struct Result {
     QStringList userConflicts;
     // The tables the run left as they are in both databases (Options).
     QStringList leftOut;
+    // A limited run (Options::limits): the rows it did not write for want of the user's rights, by table.
+    QMap<QString, qint64> refusedRows;
     bool ok() const { return error == Error::None; }
     QString describe() const;
 };
@@ -109,6 +115,11 @@ struct Hooks {
 // token) and the rights rows of both databases as they are: those tables are neither merged nor copied back.
 struct Options {
     bool keepUsersAndRights = false;
+    // A run limited to what the user could write in the windows: users, rights, catalogs, attribute types, user
+    // links and default settings are left out, and of the other tables only the rows his rights allow are
+    // written, in either database. Each database then takes the other's allowed changes by the same merge
+    // (no copy back, no record of the run: the copies need not end equal).
+    const UserLimits *limits = nullptr;
 };
 
 // The tables each side keeps locked for a run (the slave's: those copied back, their staging copies and the rest).
@@ -144,6 +155,8 @@ public:
     const Result &result() const;
 
 private:
+    // Phase 2 of a limited run: the master's allowed changes merged into the slave.
+    bool mergeBack();
     struct Impl;
     std::unique_ptr<Impl> d;
 };

@@ -76,6 +76,9 @@ Result fault(Error e, const QString &table = QString(), const QString &detail = 
     r.table = table;
     r.detail = detail;
     r.line = line;
+    // The strict session refuses a text longer than its column (the server's own message names it).
+    if (e == Error::Server && detail.contains(QLatin1String("Data too long for column")))
+        r.error = Error::TooLong;
     return r;
 }
 
@@ -1053,7 +1056,7 @@ QString Result::describe() const
 {
     static const char *const names[] = {"none",          "no file",      "not an archive", "refused",
                                         "missing member", "bad statement", "truncated member", "server error",
-                                        "row count differs", "write failed", "same database", "stopped"};
+                                        "text too long for its column", "row count differs", "write failed", "same database", "stopped"};
     QString s = QString::fromLatin1(names[static_cast<int>(error)]);
     if (!table.isEmpty())
         s += QStringLiteral(" in ") + table;
@@ -1758,11 +1761,16 @@ Result stageOnServer(Stager &stager, Connection &source, Connection &target, int
                      qint64 &done, bool &ran)
 {
     ran = false;
-    QStringList names;
-    if (!source.queryColumn(QStringLiteral("SHOW COLUMNS FROM ") + ident(t), names) || names.isEmpty())
+    QStringList names, extras;
+    if (!source.queryColumn(QStringLiteral("SHOW COLUMNS FROM ") + ident(t), names) || names.isEmpty() ||
+        !source.queryColumn(QStringLiteral("SHOW COLUMNS FROM ") + ident(t), extras, 5) || extras.size() != names.size())
         return fault(Error::Server, t, source.lastError());
     QStringList cols;
-    for (const QString &c : names) {
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const QString &c = names[i];
+        // A generated column is computed by the target itself: a value given for it is refused.
+        if (extras[i].contains(QLatin1String("GENERATED"), Qt::CaseInsensitive))
+            continue;
         if (!known.contains(c.toLower()))
             return fault(Error::Server, t, QStringLiteral("no column ") + c + QStringLiteral(" in the target"));
         cols << ident(c);

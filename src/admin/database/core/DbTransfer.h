@@ -88,6 +88,7 @@ enum class Error {
     BadStatement,    // a member line is not a row statement of its table
     Truncated,       // a member holds fewer or more statements than its first line says
     Server,          // the server refused a statement; detail holds its text
+    TooLong,         // the server refused a text longer than its column; detail holds its text
     CountMismatch,   // a staged table does not hold the rows read
     WriteFailed,     // the archive file could not be written
     SameDatabase,    // source and target are one database

@@ -6,6 +6,8 @@
 #include "TreeEdit.h"
 #include "TreePaths.h"
 #include "TskRows.h"
+#include "RepairLines.h"
+#include "RepairNotice.h"
 
 using SqlText::raw;
 using SqlText::sql;
@@ -164,11 +166,14 @@ bool repairGroup(DbSession &db, int objgr, int *repaired)
         return true;
     bool ok = true;
     QString what;
+    int notice = -1; // the operation's line for the start's box
+    bool completed = true;
     switch (rec.kind.unicode()) {
     case 'D':
         if (validPath(rec.srcPath))
             ok = completeDelete(db, objgr, rec.uid, rec.srcTFID, rec.srcPath, rec.tskid, rec.stamp);
         what = QStringLiteral("Object deletion completed: ");
+        notice = RepairLines::kObjectDeletion;
         break;
     case 'C':
     case 'M':
@@ -177,6 +182,8 @@ bool repairGroup(DbSession &db, int objgr, int *repaired)
         if (!rec.live) {
             ok = undoCopy(db, objgr, rec);
             what = QStringLiteral("Object copy undone: ");
+            notice = rec.kind == QLatin1Char('M') ? RepairLines::kObjectMove : RepairLines::kObjectCopy;
+            completed = false;
             break;
         }
         ok = finishCopy(db, objgr, rec);
@@ -184,6 +191,7 @@ bool repairGroup(DbSession &db, int objgr, int *repaired)
             ok = completeDelete(db, objgr, rec.uid, rec.srcTFID, rec.srcPath, QString(), rec.stamp);
         what = rec.kind == QLatin1Char('M') ? QStringLiteral("Object move completed: ")
                                             : QStringLiteral("Object copy completed: ");
+        notice = rec.kind == QLatin1Char('M') ? RepairLines::kObjectMove : RepairLines::kObjectCopy;
         break;
     default:
         what = QStringLiteral("Object operation record dropped: ");
@@ -192,6 +200,8 @@ bool repairGroup(DbSession &db, int objgr, int *repaired)
     if (!ok)
         return false;
     DbHooks::trace(what + QStringLiteral("group %1, %2 %3").arg(objgr).arg(rec.srcPath, rec.top));
+    if (notice >= 0)
+        RepairNotice::add(notice, completed, rec.kind == QLatin1Char('D') ? rec.srcPath : rec.top);
     if (repaired)
         ++*repaired;
     return drop(db, objgr);

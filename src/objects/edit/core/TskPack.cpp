@@ -3,6 +3,8 @@
 #include "DbSession.h"
 #include "SqlText.h"
 #include "TableCheck.h"
+#include "DbHooks.h"
+#include "DiskSpace.h"
 
 namespace TskPack {
 
@@ -89,15 +91,27 @@ bool swapIn(DbSession &db, const Table &t, const QString &select, const QStringL
         db.Exec(sql(u"DROP TABLE IF EXISTS %1", {raw(fresh)}));
         return false;
     }
+    // The copy must fit over the disk's reserve, and the disk is watched while it is written.
+    auto watch = std::make_unique<DiskSpace::TWatch>(
+        db.DBConnection, db.HostName.isEmpty(),
+        qint64(db.QueryString(sql(u"select data_length+index_length from information_schema.tables where "
+                                  u"table_schema=database() and table_name=%1",
+                                  {name}))
+                   .toLongLong()));
     auto giveUp = [&] {
+        if (watch->full())
+            DbHooks::trace(QStringLiteral("Database pack stopped, the disk is full: ") + name);
+        watch.reset();
         db.Exec(QStringLiteral("UNLOCK TABLES"));
         db.Exec(sql(u"DROP TABLE IF EXISTS %1", {raw(fresh)}));
         return false;
     };
     // The rows that stay, and the new table written out before it takes the old one's name.
-    if ((!before.isEmpty() && !db.Exec(before)) || !db.Exec(sql(u"INSERT INTO %1 %2", {raw(fresh), raw(select)})) ||
-        !db.Exec(sql(u"FLUSH TABLES %1", {raw(fresh)})))
+    if (watch->full() || (!before.isEmpty() && !db.Exec(before)) ||
+        !db.Exec(sql(u"INSERT INTO %1 %2", {raw(fresh), raw(select)})) || !db.Exec(sql(u"FLUSH TABLES %1", {raw(fresh)})) ||
+        watch->full())
         return giveUp();
+    watch.reset();
     // RENAME TABLE is refused under a lock: the two names change one after the other, the lock still held. A
     // cut between them leaves the old copy alone under its second name, which the check at the next start
     // gives its name back.

@@ -7,6 +7,8 @@
 #include "TableLock.h"
 #include "TreePaths.h"
 #include "TskRows.h"
+#include "RepairLines.h"
+#include "RepairNotice.h"
 
 #include <QMap>
 #include <algorithm>
@@ -88,8 +90,10 @@ bool repairGroup(DbSession &db, int objgr, int *repaired = nullptr)
         return true;
     if (!applyRecord(db, objgr, rec, stamp(QDateTime::currentDateTime()), 0))
         return false;
-    if (repaired)
+    if (repaired) {
         ++*repaired;
+        RepairNotice::add(RepairLines::kObjectRenumbering, true);
+    }
     return true;
 }
 

@@ -3,6 +3,8 @@
 #include "DbSession.h"
 #include "FilterExpr.h"
 #include "SqlText.h"
+#include "StatementLimit.h"
+#include "TextSearch.h"
 #include "Tmysqlqueryunit.h"
 
 #include <QRegularExpression>
@@ -310,6 +312,13 @@ TBuild build(const TInputs &in, const TArgs &args, const TServices &svc)
         QString x = FilterExpr::parenthesized(text);
         x = FilterExpr::expandAllText(x, svc.idList ? svc.idList : [](const QString &, const QString &) { return QString(); });
         x = FilterExpr::replaceTokens(x, tokens);
+        // Once more as it will run, every macro replaced: what a pasted value holds is seen as the server sees it.
+        const FilterExpr::TFence expanded = FilterExpr::fence(x, {});
+        if (!expanded.passed()) {
+            out.refused = QStringLiteral("refused word ") + expanded.word;
+            out.refusedWord = expanded.word;
+            return std::nullopt;
+        }
         const QString fault = FilterExpr::conditionFault(x);
         if (!fault.isEmpty()) {
             out.refused = fault;
@@ -440,10 +449,14 @@ TServices sessionServices(DbSession &db, int group)
     TServices s;
     s.quotedList = [&db](const QString &statement) { return queryQuotedList(db, statement); };
     s.idList = [&db, group](const QString &table, const QString &condition) {
-        const QString ids = queryQuotedList(
-            db, QStringLiteral("select tskid from ") + table + sql(u" where objgr=%1 and ", {group}) + condition +
-                    QStringLiteral(" group by tskid"));
-        return ids.isEmpty() ? QString() : idIn(ids);
+        std::vector<QStringList> rows;
+        StatementLimit::select(db.DBConnection, db.HostName.isEmpty(), TextSearch::idListStatement(table, group, condition),
+                               &rows, nullptr);
+        QStringList ids;
+        for (const QStringList &r : rows)
+            if (!r.isEmpty())
+                ids << r.first();
+        return TextSearch::idList(ids);
     };
     s.unitRows = [&db](std::vector<QStringList> &rows) {
         if (!db.DBConnected || !db.DBConnection)

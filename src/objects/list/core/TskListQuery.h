@@ -81,6 +81,7 @@ struct TBuild {
     QString refused;                   // why an expression or type condition was refused (nothing is listed)
     QString refusedWord;               // the word of an expression that the condition fence refused
     bool namesInCode = false;          // sql is the lean form (leanHead): the catalog names are not joined
+    bool stopped = false;              // the time limit ended a statement of the build (sql is then empty)
 };
 
 struct TArgs {

@@ -7,6 +7,8 @@
 #include "TableLock.h"
 #include "Tmysqlqueryunit.h"
 #include "TreePaths.h"
+#include "RepairLines.h"
+#include "RepairNotice.h"
 
 namespace FolderEdit {
 
@@ -197,6 +199,7 @@ bool applyRepair(DbSession &db, int objgr, const MoveRecord &rec)
     DbHooks::trace(QStringLiteral("Folder move ") + (rec.complete ? QStringLiteral("completed") : QStringLiteral("undone")) +
                    QStringLiteral(": group ") + QString::number(objgr) + QStringLiteral(", ") + rec.p +
                    QStringLiteral(" / ") + rec.q);
+    RepairNotice::add(RepairLines::kFolderMove, rec.complete, rec.p);
     return dropMoveRecord(db, objgr);
 }
 
@@ -227,6 +230,7 @@ void repairLeftovers(DbSession &db, int objgr)
             rePath(db, objgr, root, home, QString());
             DbHooks::trace(QStringLiteral("Parked folders put back: group ") + QString::number(objgr) +
                            QStringLiteral(", ") + home);
+            RepairNotice::add(RepairLines::kFolderMove, false, home);
         } else {
             DbHooks::trace(QStringLiteral("Parked folders left in place: group ") + QString::number(objgr) +
                            QStringLiteral(", ") + root);
@@ -348,6 +352,8 @@ bool repairDelete(DbSession &db, int objgr, int *repaired = nullptr)
     }
     DbHooks::trace((valid ? QStringLiteral("Folder deletion completed: group ") : QStringLiteral("Folder deletion record dropped: group ")) +
                    QString::number(objgr) + QStringLiteral(", ") + rec.path);
+    if (valid)
+        RepairNotice::add(RepairLines::kFolderDeletion, true, rec.path);
     if (!dropDeleteRecord(db, objgr))
         return false;
     if (repaired)

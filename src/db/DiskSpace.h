@@ -1,0 +1,49 @@
+#pragma once
+// The disk under the embedded server's data folder. A full disk makes the server wait, without a word, until
+// space is freed, and may leave it no room to undo: a long write checks the disk before it begins and is
+// watched while it runs, and stops while a reserve is still free.
+#include <QString>
+#include <memory>
+
+struct st_mysql;
+typedef struct st_mysql MYSQL;
+
+namespace DiskSpace {
+
+// The embedded server's data folder.
+QString dataFolder();
+// The bytes free for the program on the file system of the path; -1 when it cannot be read.
+qint64 freeBytes(const QString &path);
+// The space a long write leaves free (tests lower it).
+qint64 reserve();
+void setReserve(qint64 bytes);
+// The disk of the data folder has less than the reserve free.
+bool low();
+
+// Watches the disk of the data folder for as long as it lives, while a long write runs on the connection of
+// the embedded server (nothing on another): once the reserve is reached, the statement that runs then and every
+// one after it are stopped (KILL QUERY from a connection of the watch's own). Made after the write's lock, ended
+// before the write is undone.
+class TWatch {
+public:
+    // needed: what the write will take at least, free over the reserve before it begins.
+    TWatch(MYSQL *connection, bool embedded, qint64 needed = 0);
+    ~TWatch();
+    TWatch(const TWatch &) = delete;
+    TWatch &operator=(const TWatch &) = delete;
+    // The disk was low at the start or became so: the write must stop and be undone.
+    bool full() const;
+
+    struct TState;
+
+private:
+    std::shared_ptr<TState> m_state;
+};
+
+// A watch that found the disk full lives: the write's statements not sent yet are not sent.
+bool stopping();
+// Set when a watch found the disk full; taken (and cleared) by the window that tells the user, or only read.
+bool takeFull();
+bool fullSeen();
+
+} // namespace DiskSpace

@@ -1,0 +1,17 @@
+#pragma once
+// The language lines that name the operations a repair at start finishes or undoes, for RepairNotice::add.
+namespace RepairLines {
+constexpr int kObjectDeletion = 1931;
+constexpr int kObjectCopy = 1932;
+constexpr int kObjectMove = 1933;
+constexpr int kObjectRenumbering = 1934;
+constexpr int kFolderMove = 1935;
+constexpr int kFolderDeletion = 1936;
+constexpr int kProjectImport = 1937;
+constexpr int kClassifierImport = 1938;
+constexpr int kOutlookUpdate = 1939;
+constexpr int kProjectStart = 1940;
+constexpr int kDateShift = 1941;
+constexpr int kTableSwap = 1942;
+constexpr int kImportFolder = 1946;
+} // namespace RepairLines

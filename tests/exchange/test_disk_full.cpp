@@ -1,0 +1,140 @@
+// A full disk under the embedded server's data folder: a helper process (this test program) runs over a program
+// folder whose data/ is a small tmpfs mount, fills that disk with a file while an MS Project import writes, and
+// tells how the import ended; then it frees the space and imports again.
+#include "DiskSpace.h"
+#include "FolderFixture.h"
+#include "ImportRecord.h"
+#include "KillDb.h"
+#include "KillHelper.h"
+#include "ProjectImport.h"
+#include "SqlText.h"
+#include "TableCheck.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+
+namespace {
+
+using KillDb::say;
+using SqlText::sql;
+
+constexpr int kRows = 20000;
+constexpr qint64 kMB = qint64(1) << 20;
+const QString kNames = QStringLiteral("Outline Number;Outline Level;Name;Notes");
+
+QStringList projectLines()
+{
+    QStringList lines{"Outline Number;Outline Level;Name;Notes"};
+    const QString note(400, u'n');
+    for (int i = 1; i <= kRows; ++i)
+        lines << QString::number(i) + ";1;\"Task " + QString::number(i) + "\";\"" + note + "\"";
+    return lines;
+}
+
+// A file in the data folder that leaves about `left` bytes free.
+bool fillTo(const QString &path, qint64 left)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::Append))
+        return false;
+    const QByteArray block(int(kMB), 'f');
+    for (qint64 free = DiskSpace::freeBytes(DiskSpace::dataFolder()); free > left; free -= block.size()) {
+        const qint64 n = qMin<qint64>(block.size(), free - left);
+        if (f.write(block.constData(), n) != n)
+            return false;
+    }
+    return f.flush();
+}
+
+int count(DbSession &db, const QString &statement) { return db.QueryInt(statement); }
+
+} // namespace
+
+TEST(DiskFullHelper, Run)
+{
+    if (qEnvironmentVariable("VANTREL_DISK_FULL_HELPER").isEmpty())
+        GTEST_SKIP() << "run by the full disk test";
+    auto db = KillDb::newDatabase("diskfull");
+    ASSERT_TRUE(db);
+    const ProjectImport::Plan plan = ProjectImport::read(projectLines(), kNames, "FS");
+    ASSERT_EQ(plan.rows.size(), size_t(kRows));
+    const QString base = FolderFixture::addFolder(*db, 0, "00001.00002.00001.");
+    ASSERT_TRUE(db->Exec(sql(u"insert into task_tasks (objgr,tfid,tskid,tskpath,tsktfpath,tskname,tsklevel,tskrootpath,"
+                             u"tskdeleted,tsklastmodifyed) values (0,%1,'B0000000000000000001','00001.',"
+                             u"'00001.00002.00001.','base',1,'.',0,'20050101000000')",
+                             {base})));
+    int imports = 0;
+    auto importInto = [&](const QString &path) {
+        OutlookImport::Target to;
+        to.objgr = 0;
+        to.tfpath = path;
+        to.tfid = FolderFixture::addFolder(*db, 0, path);
+        to.defaults = {QString(), "T", "P", "S", "R", "N"};
+        OutlookImport::Options o;
+        const int first = ++imports * 100000;
+        o.makeId = [first](int n) { return QStringLiteral("R%1").arg(first + n, 19, 10, QLatin1Char('0')); };
+        QElapsedTimer took;
+        took.start();
+        const ProjectImport::Summary s = ProjectImport::write(*db, plan, to, o);
+        say(QStringLiteral("import %1 ms=%2 written=%3 notWritten=%4 full=%5 live=%6 folderLive=%7 records=%8 base=%9")
+                .arg(imports)
+                .arg(took.elapsed())
+                .arg(s.written)
+                .arg(int(s.notWritten))
+                .arg(int(DiskSpace::takeFull()))
+                .arg(count(*db, sql(u"select count(*) from task_tasks where tfid=%1 and tskdeleted=0", {to.tfid})))
+                .arg(count(*db, sql(u"select count(*) from task_folders where tfid=%1 and tfdeleted=0", {to.tfid})))
+                .arg(count(*db, "select count(*) from task_properties where objgr=1000 and objid=620"))
+                .arg(count(*db, sql(u"select count(*) from task_tasks where tfid=%1 and tskdeleted=0", {base}))));
+    };
+    const QString filler = DiskSpace::dataFolder() + "/filler";
+    DiskSpace::setReserve(16 * kMB);
+    // The disk is full before the import (below the reserve), then fills during it (the import's rows need more
+    // than the space left over the reserve).
+    ASSERT_TRUE(fillTo(filler, 12 * kMB));
+    importInto("00001.00002.00002.");
+    ASSERT_TRUE(QFile::resize(filler, 0) && fillTo(filler, 20 * kMB));
+    importInto("00001.00002.00003.");
+    // The space freed: the program goes on, the next import whole.
+    ASSERT_TRUE(QFile::remove(filler));
+    importInto("00001.00002.00004.");
+    auto server = KillDb::open("mysql");
+    ASSERT_TRUE(server);
+    KillDb::checkTables(*server);
+}
+
+// Skipped where the test may not mount a file system (it needs root).
+TEST(DiskFull, ImportStopsWithinSecondsUndoneAndTheProgramGoesOnOnceSpaceIsFreed)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid() && QDir().mkpath(dir.filePath("data")));
+    const QByteArray data = QFile::encodeName(dir.filePath("data"));
+    if (::mount("tmpfs", data.constData(), "tmpfs", 0, "size=160m") != 0)
+        GTEST_SKIP() << "no tmpfs mount here";
+    struct Unmount {
+        QByteArray at;
+        ~Unmount() { ::umount2(at.constData(), MNT_DETACH); }
+    } unmount{data};
+    KillHelper h;
+    h.startHelper(dir.path(), "DiskFullHelper.Run", {{"VANTREL_DISK_FULL_HELPER", "1"}});
+    // A write that waited for space would not end: each import must end well within this bound.
+    ASSERT_TRUE(h.waitFor("check damaged", 120000)) << h.out.toStdString() << h.p.readAllStandardError().toStdString();
+    ASSERT_TRUE(h.p.waitForFinished(30000));
+    const QString before = h.line("import 1 "), during = h.line("import 2 "), after = h.line("import 3 ");
+    SCOPED_TRACE(h.out.toStdString());
+    // Full before: nothing written, the folder flagged, told.
+    EXPECT_TRUE(before.contains(" written=0 notWritten=1 full=1 live=0 folderLive=0 records=0 base=1")) << before.toStdString();
+    // Full during: stopped, undone whole, told.
+    EXPECT_TRUE(during.contains(" notWritten=1 full=1 live=0 folderLive=0 records=0 base=1")) << during.toStdString();
+    // Space freed: whole.
+    EXPECT_TRUE(after.contains(QStringLiteral(" written=%1 notWritten=0 full=0 live=%1 folderLive=1 records=0 base=1")
+                                   .arg(kRows)))
+        << after.toStdString();
+    EXPECT_EQ(h.value("check", "damaged"), 0);
+    EXPECT_EQ(h.value("check", "failed"), 0);
+}
