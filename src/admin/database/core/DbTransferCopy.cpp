@@ -1,0 +1,213 @@
+// The copy between two databases, and the staging copies of a synchronisation.
+#include "DbTransfer.h"
+#include "DbTransferStaging.h"
+#include "DbTransferTableReader.h"
+#include "DbTransferPipeLoad.h"
+
+namespace DbTransfer {
+
+using namespace detail;
+
+bool sameDatabase(Connection &a, Connection &b)
+{
+    static const QString id = QStringLiteral("select concat(@@hostname,'|',@@port,'|',@@datadir,'|',ifnull(database(),''))");
+    bool okA = false, okB = false;
+    const QString ia = a.queryString(id, &okA);
+    const QString ib = b.queryString(id, &okB);
+    // A connection that cannot say counts as the same: nothing is overwritten on a guess.
+    return !okA || !okB || ia == ib;
+}
+
+namespace {
+
+// Fills the staging copy of one table from the source's rows and checks it. expected: the source's count.
+Result stageRows(Stager &stager, Connection &source, int index, const QString &t, const QSet<QString> &known,
+                 const Progress &progress, const FailHook &fail, qint64 &done)
+{
+    TableReader reader(source, t);
+    if (!reader.ok())
+        return fault(Error::Server, t, reader.error());
+    for (const QString &c : reader.names())
+        if (!known.contains(c.toLower()))
+            return fault(Error::Server, t, QStringLiteral("no column ") + c + QStringLiteral(" in the target"));
+    stager.begin(t, reader.names());
+    done = 0;
+    bool finished = false;
+    while (!finished) {
+        // The batch is sent between two chunks: the source's result is read on the same thread.
+        std::vector<QByteArray> chunk;
+        if (!reader.next(
+                [&](const QByteArray &tuple) {
+                    chunk.push_back(tuple);
+                    return true;
+                },
+                finished))
+            return fault(Error::Server, t, reader.error());
+        for (const QByteArray &tuple : chunk)
+            if (!stager.add(tuple))
+                return fault(Error::Server, t, stager.error());
+        done += qint64(chunk.size());
+        if (progress.rows)
+            progress.rows(index, done);
+    }
+    if (!stager.finish(t))
+        return fault(Error::Server, t, stager.error());
+    return tableStaged(stager, t, done, fail);
+}
+
+// The same on the server itself, when source and target are databases of one server: one INSERT ... SELECT
+// from the source's table, the rows never passing the client. False in ran when the target's session may not
+// read the source (the caller then copies the rows through the client).
+Result stageOnServer(Stager &stager, Connection &source, Connection &target, int index, const QString &t,
+                     const QSet<QString> &known, qint64 expected, const Progress &progress, const FailHook &fail,
+                     qint64 &done, bool &ran)
+{
+    ran = false;
+    QStringList names, extras;
+    if (!source.queryColumn(QStringLiteral("SHOW COLUMNS FROM ") + ident(t), names) || names.isEmpty() ||
+        !source.queryColumn(QStringLiteral("SHOW COLUMNS FROM ") + ident(t), extras, 5) || extras.size() != names.size())
+        return fault(Error::Server, t, source.lastError());
+    QStringList cols;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const QString &c = names[i];
+        // A generated column is computed by the target itself: a value given for it is refused.
+        if (extras[i].contains(QLatin1String("GENERATED"), Qt::CaseInsensitive))
+            continue;
+        if (!known.contains(c.toLower()))
+            return fault(Error::Server, t, QStringLiteral("no column ") + c + QStringLiteral(" in the target"));
+        cols << ident(c);
+    }
+    const QString list = cols.join(u',');
+    const QString from = ident(source.params().database) + u'.' + ident(t);
+    if (!stager.lockReading(t, from))
+        return stager.locked() ? Result() : fault(Error::Server, t, stager.error());
+    ran = true;
+    if (!target.exec(QStringLiteral("INSERT INTO ") + ident(stageName(t)) + QStringLiteral(" (") + list +
+                     QStringLiteral(") SELECT ") + list + QStringLiteral(" FROM ") + from))
+        return fault(Error::Server, t, target.lastError());
+    done = std::max<qint64>(0, expected);
+    if (progress.rows)
+        progress.rows(index, done);
+    if (!stager.finish(t))
+        return fault(Error::Server, t, stager.error());
+    return tableStaged(stager, t, done, fail);
+}
+
+// Whether two open connections reach one server.
+bool sameServer(Connection &a, Connection &b)
+{
+    static const QString id = QStringLiteral("select concat(@@hostname,'|',@@port,'|',@@datadir)");
+    bool okA = false, okB = false;
+    const QString ia = a.queryString(id, &okA), ib = b.queryString(id, &okB);
+    return okA && okB && ia == ib && !a.params().database.isEmpty();
+}
+
+} // namespace
+
+Result copyDatabase(Connection &source, Connection &target, const Progress &progress, const FailHook &fail)
+{
+    if (sameDatabase(source, target))
+        return fault(Error::SameDatabase);
+    if (progress.total)
+        progress.total(totalCount(source));
+    bool onServer = sameServer(source, target);
+    Stager stager(target);
+    const QStringList &tables = DbArchive::tables();
+    qint64 records = 0;
+    for (int i = 0; i < tables.size(); ++i) {
+        const Result copied = tableStep(progress, i, [&]() -> Result {
+            const QString &t = tables[i];
+            const qint64 expected = source.queryInt(DbArchive::countStatement(t));
+            if (progress.tableStart)
+                progress.tableStart(i, expected);
+            QSet<QString> known;
+            // A copy on the server is one statement into the empty staging copy, which keeps its keys.
+            if (!stager.columns(t, known) || !stager.prepare(t, true, expected, onServer))
+                return fault(Error::Server, t, stager.error());
+            qint64 done = 0;
+            bool ran = false;
+            if (onServer) {
+                if (Result f = stageOnServer(stager, source, target, i, t, known, expected, progress, fail, done, ran);
+                    !f.ok())
+                    return f;
+                // The source refused to the target's session: the rows go through the client from here on, into a
+                // staging copy made for them.
+                onServer = ran;
+                if (!ran && (!stager.unlock() || !stager.prepare(t, true, expected)))
+                    return fault(Error::Server, t, stager.error());
+            }
+            if (!ran)
+                if (Result f = stageRows(stager, source, i, t, known, progress, fail, done); !f.ok())
+                    return f;
+            records += done;
+            return Result();
+        });
+        if (!copied.ok())
+            return copied;
+    }
+    return swapStaged(stager, records, progress, fail);
+}
+
+struct TableCopy::Impl {
+    explicit Impl(Connection &c) : target(c), stager(c) {}
+    Connection &target;
+    Stager stager;
+    QStringList tables, own;
+    std::vector<QSet<QString>> known;
+    qint64 records = 0;
+};
+
+TableCopy::TableCopy(Connection &target) : d(std::make_unique<Impl>(target)) {}
+TableCopy::~TableCopy() = default;
+
+QString TableCopy::stagingName(const QString &table) { return stageName(table); }
+
+Result TableCopy::prepare(const QStringList &tables, const QStringList &own)
+{
+    d->tables = tables;
+    d->own = own;
+    d->known.assign(size_t(tables.size()), {});
+    for (int i = 0; i < tables.size(); ++i)
+        if (!d->stager.columns(tables[i], d->known[size_t(i)]) || !d->stager.prepare(tables[i], false))
+            return fault(Error::Server, tables[i], d->stager.error());
+    for (const QString &t : own)
+        if (!d->stager.prepare(t, false))
+            return fault(Error::Server, t, d->stager.error());
+    return Result();
+}
+
+Result TableCopy::fill(Connection &source, const Progress &progress, const FailHook &fail)
+{
+    if (progress.total) {
+        qint64 total = 0;
+        for (const QString &t : d->tables)
+            total += source.queryInt(DbArchive::countStatement(t));
+        progress.total(total);
+    }
+    d->records = 0;
+    for (int i = 0; i < d->tables.size(); ++i) {
+        const QString &t = d->tables[i];
+        const qint64 expected = source.queryInt(DbArchive::countStatement(t));
+        if (progress.tableStart)
+            progress.tableStart(i, expected);
+        if (Stager::worthStripping(expected) && !d->stager.stripKeys(t))
+            return fault(Error::Server, t, d->stager.error());
+        qint64 done = 0;
+        if (Result f = stageRows(d->stager, source, i, t, d->known[size_t(i)], progress, fail, done); !f.ok())
+            return f;
+        d->records += done;
+    }
+    // The target's own tables: a copy of their rows, which the caller may then change.
+    for (const QString &t : d->own)
+        if (!d->target.exec(QStringLiteral("INSERT INTO ") + ident(stageName(t)) + QStringLiteral(" SELECT * FROM ") +
+                            ident(t)))
+            return fault(Error::Server, t, d->target.lastError());
+    return Result();
+}
+
+Result TableCopy::swap(const Progress &progress, const FailHook &fail)
+{
+    return swapStaged(d->stager, d->records, progress, fail);
+}
+
+} // namespace DbTransfer
