@@ -152,6 +152,8 @@ void TFormMain::releaseWindow()
     shutdownDatabase();
     DbHooks::setTrace(nullptr);
     DbHooks::setLostConnection(nullptr);
+    DbHooks::setConnectionDropped(nullptr);
+    DbHooks::setDamagedTable(nullptr);
     if (FormMain == this)
         FormMain = nullptr;
 }
@@ -241,6 +243,15 @@ bool checkTablesAfterUncleanStop(TFormMain &w)
                  MsgDlg::Ok, MsgDlg::Error);
     return false;
 }
+// A network database, whose server the program does not start: what a cut table rebuild left is put right
+// first (a table without its name gets it back), and a table the server cannot open is repaired where the
+// engine can and named to the user.
+void checkNetworkTables(TFormMain &w, DbSession &db, const QString &database)
+{
+    for (const QString &t : TableCheck::mendLeftovers(db, database))
+        w.WriteTrace(QStringLiteral("Table rebuild cut short, put right: ") + t);
+    TableCheck::repairUnopenable(db, database);
+}
 } // namespace
 
 // The wizard; accepted settings are saved, a cancelled one ends the program.
@@ -279,6 +290,8 @@ void TFormMain::startUp()
     TraceEnabled = true;
     DbHooks::setTrace([this](const QString &t) { WriteTrace(t); });
     DbHooks::setLostConnection([this] { onLostConnection(); });
+    DbHooks::setConnectionDropped([this](bool restored) { onConnectionDropped(restored); });
+    DbHooks::setDamagedTable([this](const QString &table, bool repaired) { onDamagedTable(table, repaired); });
     WriteTrace(QStringLiteral("Application start..."));
     // Only Exit ends the program: a window that closes while this one is hidden in the tray does not.
     QGuiApplication::setQuitOnLastWindowClosed(false);
@@ -387,6 +400,8 @@ void TFormMain::startUp()
         ensureProgramDatabase();
     }
     WriteTrace(QStringLiteral("DBConnect end..."));
+    if (!HostName.isEmpty())
+        checkNetworkTables(*this, *Session, DBName);
     StartTimes::mark("connected");
     checkLoginAhead(*this);
     CheckDatabaseRows();
