@@ -92,6 +92,11 @@ struct Result {
     QStringList userConflicts;
     // The tables the run left as they are in both databases (Options).
     QStringList leftOut;
+    // A failed merge was undone from the run's journal: the master is as before the run.
+    bool undone = false;
+    // A run cut off earlier (its stamp and slave), made whole before this one: completed, or undone.
+    QString earlierRun, earlierSlave;
+    bool earlierCompleted = false;
     bool ok() const { return error == Error::None; }
     QString describe() const;
 };

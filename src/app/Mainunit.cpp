@@ -26,6 +26,8 @@
 #include "StartAhead.h"
 #include "StartTimes.h"
 #include "SummuryForm.h"
+#include "RepairNotice.h"
+#include "SyncJournal.h"
 #include "TableCheck.h"
 #include "TipDialog.h"
 #include "LoginAhead.h"
@@ -39,6 +41,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDialog>
 #include <QHeaderView>
 #include <QTreeWidget>
@@ -252,6 +255,26 @@ void checkNetworkTables(TFormMain &w, DbSession &db, const QString &database)
         w.WriteTrace(QStringLiteral("Table rebuild cut short, put right: ") + t);
     TableCheck::repairUnopenable(db, database);
 }
+
+// A synchronisation cut off by the end of its program leaves its record in the master on either server: it is
+// finished or undone before the window opens, and the start-up's box says which.
+void repairCutSync(TFormMain &w)
+{
+    DbTransfer::Connection c;
+    if (!c.open(DbTransfer::Params{w.HostName, w.DBUser, w.DBPwd, w.DBName, 0}))
+        return;
+    const SyncJournal::CutRun r = SyncJournal::repair(c);
+    if (!r.found)
+        return;
+    w.WriteTrace(QStringLiteral("Synchronisation cut short ") + r.stamp + u' ' + r.slave +
+                 (r.failed ? QStringLiteral(": not made whole, left for the next start")
+                           : r.completed ? QStringLiteral(": completed") : QStringLiteral(": undone")));
+    if (!r.failed)
+        RepairNotice::add(1885, r.completed,
+                          r.slave + u' ' +
+                              QDateTime::fromString(r.stamp, QStringLiteral("yyyyMMddHHmmss"))
+                                  .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+}
 } // namespace
 
 // The wizard; accepted settings are saved, a cancelled one ends the program.
@@ -446,6 +469,7 @@ void TFormMain::startUp()
             if (const QString t = RepairTrace::operations(ImportRecord::repairInterrupted(*db)); !t.isEmpty())
                 WriteTrace(t);
     }
+    repairCutSync(*this);
     StartTimes::mark("catalog caches, filters, styles, repairs");
     // The database commands wait for the login; the users menu stays, its own commands are every user's.
     if (MenuDatabaseManage)

@@ -69,8 +69,10 @@ bool DbSession::live()
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     if (now - m_lastAttempt < ReconnectIntervalMs)
         return false;
-    m_lastAttempt = now;
-    if (!reopen())
+    const bool back = reopen();
+    // Counted from the end of the attempt: one that waited for its time-out is not followed by another at once.
+    m_lastAttempt = QDateTime::currentMSecsSinceEpoch();
+    if (!back)
         return false;
     m_dropped = false;
     DbHooks::connectionDropped(true);
