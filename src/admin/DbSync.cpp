@@ -1104,6 +1104,11 @@ bool Run::copyBack()
     Result &r = run.result;
     if (!d->begun || !r.ok())
         return false;
+    // The merge is whole: it is kept from here on, whatever becomes of the copy back, and the record of the run
+    // goes (a run cut off before this is undone at the next start or run).
+    if (run.journaled && !SyncJournal::finish(run.master))
+        return run.fail(Error::Server, QStringLiteral("task_properties"), run.master.lastError());
+    run.journaled = false;
     const Progress &progress = d->progress;
     if (progress.phaseDone)
         progress.phaseDone(run.n);
@@ -1146,10 +1151,6 @@ bool Run::copyBack()
         return copyFailed(DbTransfer::Result{DbTransfer::Error::Server, QStringLiteral("task_properties"), 0,
                                              run.slave.lastError(), 0});
     writeBase(run.master, d->stamp);
-    // From here on the merge is kept: the record of the run goes (a cut before this finds the record of the
-    // completed run beside it and only removes the record).
-    SyncJournal::finish(run.master);
-    run.journaled = false;
     // The master's merge is kept for good before the slave changes: a run cut off after this leaves the master
     // merged and the slave as it was, never the slave ahead of the master.
     d->masterLock.release();
