@@ -4,6 +4,7 @@
 #include "DbHooks.h"
 #include "DbThread.h"
 #include "SqlText.h"
+#include "TableCheck.h"
 #include "SqlValue.h"
 
 #include <QDateTime>
@@ -119,15 +120,18 @@ bool DbSession::isDamagedTableError(unsigned err, const QString &text, QString &
         err != ER_NOT_FORM_FILE && !(err == ER_GET_ERRNO && text.contains(QLatin1String("crashed"))))
         return false;
     // "Table './db/t' is marked as crashed ...", "Incorrect key file for table 't'; ...": the table's own name.
+    // "Got error 127 "Record-file is crashed" from ...": no name (table stays empty).
     static const QRegularExpression named(QStringLiteral("'([^']+)'"));
-    const QRegularExpressionMatch m = named.match(text);
-    if (!m.hasMatch())
-        return false;
-    table = m.captured(1).section(u'/', -1);
-    if (table.endsWith(QLatin1String(".MAI")) || table.endsWith(QLatin1String(".MYI")) ||
-        table.endsWith(QLatin1String(".frm")))
-        table.chop(4);
-    return SqlText::isIdentifier(table);
+    table.clear();
+    if (const QRegularExpressionMatch m = named.match(text); m.hasMatch()) {
+        table = m.captured(1).section(u'/', -1);
+        if (table.endsWith(QLatin1String(".MAI")) || table.endsWith(QLatin1String(".MYI")) ||
+            table.endsWith(QLatin1String(".frm")))
+            table.chop(4);
+        if (!SqlText::isIdentifier(table))
+            table.clear();
+    }
+    return true;
 }
 
 void DbSession::afterFailure()
@@ -145,16 +149,20 @@ void DbSession::afterFailure()
     if (m_inRepair || !isDamagedTableError(m_lastErrno, m_lastError, table))
         return;
     m_inRepair = true;
-    const QString name = SqlText::identifier(table);
     const QString error = m_lastError;
     const unsigned err = m_lastErrno;
-    Exec(QStringLiteral("REPAIR TABLE ") + name);
-    // Repaired when it opens again.
-    const bool repaired = Exec(QStringLiteral("SELECT 1 FROM ") + name + QStringLiteral(" LIMIT 1"));
+    if (table.isEmpty()) {
+        // The error does not name it: the tables of the database the server marks so are found and repaired.
+        TableCheck::repairUnopenable(*this, DBName);
+    } else {
+        const QString name = SqlText::identifier(table);
+        Exec(QStringLiteral("REPAIR TABLE ") + name);
+        // Repaired when it opens again.
+        DbHooks::damagedTable(table, Exec(QStringLiteral("SELECT 1 FROM ") + name + QStringLiteral(" LIMIT 1")));
+    }
     m_inRepair = false;
     m_lastError = error;
     m_lastErrno = err;
-    DbHooks::damagedTable(table, repaired);
 }
 
 template <class F> bool DbSession::run(const QString &sql, F &&read)
@@ -172,6 +180,14 @@ template <class F> bool DbSession::run(const QString &sql, F &&read)
             return;
         }
         MYSQL_RES *res = mysql_store_result(DBConnection);
+        // A statement with rows whose rows could not be read failed all the same (a table found damaged, or the
+        // server gone, while they were sent).
+        if (!res && mysql_field_count(DBConnection) > 0) {
+            ok = false;
+            m_lastError = QString::fromUtf8(mysql_error(DBConnection));
+            m_lastErrno = mysql_errno(DBConnection);
+            return;
+        }
         read(res);
         if (res)
             mysql_free_result(res);

@@ -53,7 +53,8 @@ public:
 
     // Whether a client error number means the server dropped the connection.
     static bool isDropError(unsigned err);
-    // Whether a server error number means a damaged table; table is then the table named in text.
+    // Whether a server error number means a damaged table; table is then the table named in text (empty when
+    // the text names none).
     static bool isDamagedTableError(unsigned err, const QString &text, QString &table);
 
 private:

@@ -42,8 +42,15 @@ void TMySQLQuery::Open()
             return;
         }
         MYSQL_RES *r = mysql_store_result(Connection);
-        if (!r)
+        if (!r) {
+            // Rows that could not be read: the statement failed (a table found damaged, the server gone).
+            if (mysql_field_count(Connection) > 0) {
+                failed = true;
+                error = QString::fromUtf8(mysql_error(Connection));
+                err = mysql_errno(Connection);
+            }
             return;
+        }
         gotResult = true;
         const auto rows = mysql_num_rows(r);
         if (rows > 0) {

@@ -186,3 +186,29 @@ TEST_F(NetworkTest, AConnectionTheServerDropsIsToldOnceAndOpensAgain)
     DbHooks::setConnectionDropped({});
     s->Exec("drop table dropped");
 }
+
+// A table the server marks crashed under a member's statement (its data file damaged while the server runs):
+// the statement fails, the table is repaired on the spot and named to the user, and the next statement reads it.
+TEST_F(NetworkTest, ATableTheServerReportsCrashedIsRepairedAndNamed)
+{
+    auto s = TestEnv::networkSession("net_test");
+    ASSERT_TRUE(s);
+    s->Exec("drop table if exists crashed_t");
+    ASSERT_TRUE(s->Exec("create table crashed_t (n int primary key, t varchar(200)) engine=MyISAM"));
+    ASSERT_TRUE(s->Exec("insert into crashed_t select seq, repeat('abc', 50) from seq_1_to_3000"));
+    ASSERT_EQ(s->QueryInt("select count(*) from crashed_t where t like 'a%'"), 3000);
+    const QString file = s->QueryString("select @@datadir") + "net_test/crashed_t.MYD";
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite)) << file.toStdString();
+        f.seek(100000);
+        f.write(QByteArray(40000, '\xff'));
+    }
+    std::vector<std::pair<QString, bool>> told;
+    DbHooks::setDamagedTable([&](const QString &table, bool repaired) { told.emplace_back(table, repaired); });
+    EXPECT_EQ(s->QueryInt("select count(*) from crashed_t where t like 'a%'"), -1) << s->LastErrno() << " " << s->LastError().toStdString();
+    EXPECT_EQ(told, (std::vector<std::pair<QString, bool>>{{"crashed_t", true}}));
+    EXPECT_GT(s->QueryInt("select count(*) from crashed_t where t like 'a%'"), 0);
+    DbHooks::setDamagedTable({});
+    s->Exec("drop table crashed_t");
+}
