@@ -16,7 +16,12 @@ bool TFormMain::DBConnected() const
     return Session && Session->DBConnected;
 }
 
-DbSession *TFormMain::LiveSession() const { return DBConnected() ? Session.get() : nullptr; }
+// A connection the server dropped counts as live: its statements try to open it again and fail, each reported
+// as a failed statement is, until the server is back.
+DbSession *TFormMain::LiveSession() const
+{
+    return DBConnected() || (Session && Session->Dropped()) ? Session.get() : nullptr;
+}
 
 TUserScope TFormMain::CurrentScope() const
 {
@@ -74,6 +79,30 @@ void TFormMain::onLostConnection()
     MsgDlg::beep();
     MsgDlg::show(Lang(183), Lang(182), MsgDlg::Ok, MsgDlg::Error);
     AppExit::exit(1);
+}
+
+void TFormMain::onConnectionDropped(bool restored)
+{
+    const QString server = HostName.isEmpty() ? QStringLiteral("Embedded") : HostName;
+    if (RzStatusPane4)
+        RzStatusPane4->setText(Lang(restored ? 1877 : 1878).replace(QStringLiteral("%1"), server));
+    if (restored) {
+        // The second connection was dropped with the main one.
+        if (SecondDB) {
+            WaitBackgroundPassIdle();
+            SecondDB->Close();
+            SecondDB->Connect();
+        }
+        return;
+    }
+    MsgDlg::beep();
+    MsgDlg::show(Lang(1876).replace(QStringLiteral("%1"), server), Lang(182), MsgDlg::Ok, MsgDlg::Warning);
+}
+
+void TFormMain::onDamagedTable(const QString &table, bool repaired)
+{
+    MsgDlg::show(Lang(repaired ? 1879 : 1880).replace(QStringLiteral("%1"), table), Lang(1881), MsgDlg::Ok,
+                 repaired ? MsgDlg::Warning : MsgDlg::Error);
 }
 
 void TFormMain::ExecSQL(const QString &sql) { Session->ExecSQL(sql); }

@@ -32,6 +32,8 @@
 #include "StartAhead.h"
 #include "StartTimes.h"
 #include "SummuryForm.h"
+#include "RepairNotice.h"
+#include "SyncJournal.h"
 #include "TableCheck.h"
 #include "TipDialog.h"
 #include "LoginAhead.h"
@@ -45,6 +47,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDialog>
 #include <QHeaderView>
 #include <QTreeWidget>
@@ -158,6 +161,8 @@ void TFormMain::releaseWindow()
     shutdownDatabase();
     DbHooks::setTrace(nullptr);
     DbHooks::setLostConnection(nullptr);
+    DbHooks::setConnectionDropped(nullptr);
+    DbHooks::setDamagedTable(nullptr);
     if (FormMain == this)
         FormMain = nullptr;
 }
@@ -276,6 +281,36 @@ void showRepairs(TFormMain &w)
     if (!text.isEmpty())
         MsgDlg::show(text, w.Lang(RepairBox::kCaption), MsgDlg::Ok, MsgDlg::Information);
 }
+
+// A network database, whose server the program does not start: what a cut table rebuild left is put right
+// first (a table without its name gets it back), and a table the server cannot open is repaired where the
+// engine can and named to the user.
+void checkNetworkTables(TFormMain &w, DbSession &db, const QString &database)
+{
+    for (const QString &t : TableCheck::mendLeftovers(db, database))
+        w.WriteTrace(QStringLiteral("Table rebuild cut short, put right: ") + t);
+    TableCheck::repairUnopenable(db, database);
+}
+
+// A synchronisation cut off by the end of its program leaves its record in the master on either server: it is
+// finished or undone before the window opens, and the start-up's box says which.
+void repairCutSync(TFormMain &w)
+{
+    DbTransfer::Connection c;
+    if (!c.open(DbTransfer::Params{w.HostName, w.DBUser, w.DBPwd, w.DBName, 0}))
+        return;
+    const SyncJournal::CutRun r = SyncJournal::repair(c);
+    if (!r.found)
+        return;
+    w.WriteTrace(QStringLiteral("Synchronisation cut short ") + r.stamp + u' ' + r.slave +
+                 (r.failed ? QStringLiteral(": not made whole, left for the next start")
+                           : r.completed ? QStringLiteral(": completed") : QStringLiteral(": undone")));
+    if (!r.failed)
+        RepairNotice::add(1885, r.completed,
+                          r.slave + u' ' +
+                              QDateTime::fromString(r.stamp, QStringLiteral("yyyyMMddHHmmss"))
+                                  .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+}
 } // namespace
 
 // The wizard; accepted settings are saved, a cancelled one ends the program.
@@ -314,6 +349,8 @@ void TFormMain::startUp()
     TraceEnabled = true;
     DbHooks::setTrace([this](const QString &t) { WriteTrace(t); });
     DbHooks::setLostConnection([this] { onLostConnection(); });
+    DbHooks::setConnectionDropped([this](bool restored) { onConnectionDropped(restored); });
+    DbHooks::setDamagedTable([this](const QString &table, bool repaired) { onDamagedTable(table, repaired); });
     WriteTrace(QStringLiteral("Application start..."));
     // Only Exit ends the program: a window that closes while this one is hidden in the tray does not.
     QGuiApplication::setQuitOnLastWindowClosed(false);
@@ -422,6 +459,8 @@ void TFormMain::startUp()
         ensureProgramDatabase();
     }
     WriteTrace(QStringLiteral("DBConnect end..."));
+    if (!HostName.isEmpty())
+        checkNetworkTables(*this, *Session, DBName);
     StartTimes::mark("connected");
     checkLoginAhead(*this);
     CheckDatabaseRows();
@@ -468,6 +507,7 @@ void TFormMain::startUp()
                 !t.isEmpty())
                 WriteTrace(t);
     }
+    repairCutSync(*this);
     showRepairs(*this);
     StartTimes::mark("catalog caches, filters, styles, repairs");
     // The database commands wait for the login; the users menu stays, its own commands are every user's.

@@ -1622,6 +1622,10 @@ private:
     void ensureFirstDatabase();
     bool runFirstStart();
     void onLostConnection();
+    // The server dropped the main connection (told once), or it opened again.
+    void onConnectionDropped(bool restored);
+    // A table the server reported damaged, repaired on the spot or not.
+    void onDamagedTable(const QString &table, bool repaired);
     void shutdownDatabase();
     // What the destructor does; also when the construction fails.
     void releaseWindow();

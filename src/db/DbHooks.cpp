@@ -5,6 +5,8 @@
 namespace {
 std::function<void(const QString &)> g_trace;
 std::function<void()> g_lost;
+std::function<void(bool)> g_dropped;
+std::function<void(const QString &, bool)> g_damaged;
 thread_local std::function<void(const QString &)> *t_trace = nullptr;
 } // namespace
 
@@ -41,6 +43,26 @@ void lostConnection()
         g_lost();
     else
         qFatal("database connection lost");
+}
+
+void setConnectionDropped(std::function<void(bool restored)> fn) { g_dropped = std::move(fn); }
+
+void connectionDropped(bool restored)
+{
+    trace(restored ? QStringLiteral("Connection to the database server restored")
+                   : QStringLiteral("Connection to the database server lost"));
+    if (g_dropped)
+        g_dropped(restored);
+}
+
+void setDamagedTable(std::function<void(const QString &table, bool repaired)> fn) { g_damaged = std::move(fn); }
+
+void damagedTable(const QString &table, bool repaired)
+{
+    trace((repaired ? QStringLiteral("Damaged table repaired: ") : QStringLiteral("Damaged table not repaired: ")) +
+          table);
+    if (g_damaged)
+        g_damaged(table, repaired);
 }
 
 } // namespace DbHooks

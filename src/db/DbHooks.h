@@ -27,4 +27,14 @@ void traceQueryError(const QString &sql, const QString &error);
 void setLostConnection(std::function<void()> fn);
 void lostConnection();
 
+// The server dropped a connection that was open (killed, restarted, stopped, cut off): told once when it is
+// lost (restored false) and once when a later statement found the server back and the connection opened
+// again (restored true). Without a handler it is traced only.
+void setConnectionDropped(std::function<void(bool restored)> fn);
+void connectionDropped(bool restored);
+// A table the server reported damaged, then repaired on the spot where the engine could. Without a handler
+// it is traced only.
+void setDamagedTable(std::function<void(const QString &table, bool repaired)> fn);
+void damagedTable(const QString &table, bool repaired);
+
 } // namespace DbHooks

@@ -3,9 +3,15 @@
 #include "ClientConnect.h"
 #include "DbHooks.h"
 #include "DbThread.h"
+#include "SqlText.h"
+#include "TableCheck.h"
 #include "SqlValue.h"
 
+#include <QDateTime>
+#include <QRegularExpression>
+#include <errmsg.h>
 #include <mysql.h>
+#include <mysqld_error.h>
 
 DbSession::~DbSession()
 {
@@ -39,6 +45,7 @@ bool DbSession::Open()
 
 void DbSession::Close()
 {
+    m_dropped = false;
     Query4.reset();
     Query3.reset();
     Query2.reset();
@@ -55,8 +62,107 @@ bool DbSession::live()
 {
     if (DBConnected)
         return true;
-    DbHooks::lostConnection();
-    return false;
+    if (!m_dropped) {
+        DbHooks::lostConnection();
+        return false;
+    }
+    // Dropped by the server: opened again once the server answers, tried at most once per interval.
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (now - m_lastAttempt < ReconnectIntervalMs)
+        return false;
+    const bool back = reopen();
+    // Counted from the end of the attempt: one that waited for its time-out is not followed by another at once.
+    m_lastAttempt = QDateTime::currentMSecsSinceEpoch();
+    if (!back)
+        return false;
+    m_dropped = false;
+    DbHooks::connectionDropped(true);
+    return true;
+}
+
+bool DbSession::reopen()
+{
+    MYSQL *h = ClientConnect::open(HostName, DBUser, DBPwd);
+    if (!h)
+        return false;
+    bool ok = false;
+    const QByteArray db = DBName.toUtf8();
+    MYSQL *old = DBConnection;
+    DbThread::call([&] {
+        ok = mysql_select_db(h, db.constData()) == 0;
+        if (!ok)
+            mysql_close(h);
+        else if (old)
+            mysql_close(old);
+    });
+    if (!ok)
+        return false;
+    // The queries stay the same objects (callers may hold them), on the new handle.
+    DBConnection = h;
+    for (TMySQLQuery *q : {Query1.get(), Query2.get(), Query3.get(), Query4.get()})
+        if (q)
+            q->Connection = h;
+    DBConnected = true;
+    ExecSQL(QStringLiteral("SET SQL_BIG_SELECTS=1"));
+    return true;
+}
+
+bool DbSession::isDropError(unsigned err)
+{
+    return err == CR_SERVER_GONE_ERROR || err == CR_SERVER_LOST || err == CR_SERVER_LOST_EXTENDED ||
+           err == ER_CONNECTION_KILLED || err == ER_SERVER_SHUTDOWN || err == CR_CONNECTION_ERROR ||
+           err == CR_CONN_HOST_ERROR;
+}
+
+bool DbSession::isDamagedTableError(unsigned err, const QString &text, QString &table)
+{
+    if (err != ER_CRASHED_ON_USAGE && err != ER_CRASHED_ON_REPAIR && err != ER_NOT_KEYFILE &&
+        err != ER_NOT_FORM_FILE && !(err == ER_GET_ERRNO && text.contains(QLatin1String("crashed"))))
+        return false;
+    // "Table './db/t' is marked as crashed ...", "Incorrect key file for table 't'; ...": the table's own name.
+    // "Got error 127 "Record-file is crashed" from ...": no name (table stays empty).
+    static const QRegularExpression named(QStringLiteral("'([^']+)'"));
+    table.clear();
+    if (const QRegularExpressionMatch m = named.match(text); m.hasMatch()) {
+        table = m.captured(1).section(u'/', -1);
+        if (table.endsWith(QLatin1String(".MAI")) || table.endsWith(QLatin1String(".MYI")) ||
+            table.endsWith(QLatin1String(".frm")))
+            table.chop(4);
+        if (!SqlText::isIdentifier(table))
+            table.clear();
+    }
+    return true;
+}
+
+void DbSession::afterFailure()
+{
+    if (isDropError(m_lastErrno)) {
+        // The handle is of no more use; the next statement opens a new one when the server is back. The queries
+        // are kept: callers may hold them.
+        DBConnected = false;
+        m_dropped = true;
+        m_lastAttempt = QDateTime::currentMSecsSinceEpoch();
+        DbHooks::connectionDropped(false);
+        return;
+    }
+    QString table;
+    if (m_inRepair || !isDamagedTableError(m_lastErrno, m_lastError, table))
+        return;
+    m_inRepair = true;
+    const QString error = m_lastError;
+    const unsigned err = m_lastErrno;
+    if (table.isEmpty()) {
+        // The error does not name it: the tables of the database the server marks so are found and repaired.
+        TableCheck::repairUnopenable(*this, DBName);
+    } else {
+        const QString name = SqlText::identifier(table);
+        Exec(QStringLiteral("REPAIR TABLE ") + name);
+        // Repaired when it opens again.
+        DbHooks::damagedTable(table, Exec(QStringLiteral("SELECT 1 FROM ") + name + QStringLiteral(" LIMIT 1")));
+    }
+    m_inRepair = false;
+    m_lastError = error;
+    m_lastErrno = err;
 }
 
 template <class F> bool DbSession::run(const QString &sql, F &&read)
@@ -65,19 +171,31 @@ template <class F> bool DbSession::run(const QString &sql, F &&read)
         return false;
     const QByteArray s = sql.toUtf8();
     bool ok = true;
+    m_lastErrno = 0;
     DbThread::call([&] {
         if (mysql_real_query(DBConnection, s.constData(), static_cast<unsigned long>(s.size())) != 0) {
             ok = false;
             m_lastError = QString::fromUtf8(mysql_error(DBConnection));
+            m_lastErrno = mysql_errno(DBConnection);
             return;
         }
         MYSQL_RES *res = mysql_store_result(DBConnection);
+        // A statement with rows whose rows could not be read failed all the same (a table found damaged, or the
+        // server gone, while they were sent).
+        if (!res && mysql_field_count(DBConnection) > 0) {
+            ok = false;
+            m_lastError = QString::fromUtf8(mysql_error(DBConnection));
+            m_lastErrno = mysql_errno(DBConnection);
+            return;
+        }
         read(res);
         if (res)
             mysql_free_result(res);
     });
-    if (!ok)
+    if (!ok) {
         DbHooks::traceQueryError(sql, m_lastError);
+        afterFailure();
+    }
     return ok;
 }
 
@@ -180,5 +298,10 @@ bool DbSession::OpenQuery(TMySQLQuery &q)
     if (!live())
         return true;
     q.Open();
+    if (q.LastErrno) {
+        m_lastErrno = q.LastErrno;
+        m_lastError = q.LastError;
+        afterFailure();
+    }
     return true;
 }

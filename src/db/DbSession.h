@@ -43,10 +43,31 @@ public:
     // Rows changed by the last statement of this connection.
     long long AffectedRows();
     QString LastError() const { return m_lastError; }
+    // The server's number of the last failed statement's error (0 after a success).
+    unsigned LastErrno() const { return m_lastErrno; }
+    // True while the server has dropped the connection and it has not opened again.
+    bool Dropped() const { return m_dropped; }
+    // A dropped connection is opened again at the first statement after this many ms since the last attempt;
+    // the statements in between fail at once.
+    int ReconnectIntervalMs = 2000;
+
+    // Whether a client error number means the server dropped the connection.
+    static bool isDropError(unsigned err);
+    // Whether a server error number means a damaged table; table is then the table named in text (empty when
+    // the text names none).
+    static bool isDamagedTableError(unsigned err, const QString &text, QString &table);
 
 private:
     bool live();
+    // A new handle for a dropped connection, the queries moved onto it.
+    bool reopen();
+    // After a failed statement: a dropped connection is closed and told, a damaged table repaired and told.
+    void afterFailure();
     // Runs sql; on success calls read with the stored result (may be null). False and traced on failure.
     template <class F> bool run(const QString &sql, F &&read);
     QString m_lastError;
+    unsigned m_lastErrno = 0;
+    bool m_dropped = false;
+    bool m_inRepair = false;
+    qint64 m_lastAttempt = 0;
 };

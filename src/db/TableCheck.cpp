@@ -108,9 +108,73 @@ SplitTables mendCutSwaps(const QString &dataFolder)
     return split;
 }
 
+QStringList mendLeftovers(DbSession &db, const QString &database)
+{
+    QStringList acted;
+    std::vector<QStringList> rows;
+    const QString from = database.isEmpty() ? QString() : QStringLiteral(" FROM ") + SqlText::identifier(database);
+    if (!QuietQuery::select(db.DBConnection, QStringLiteral("SHOW FULL TABLES") + from + QStringLiteral(" WHERE Table_type='BASE TABLE'"), &rows))
+        return acted;
+    QSet<QString> present;
+    for (const QStringList &row : rows)
+        present << row.value(0);
+    const QString newSuffix = QLatin1String(kNewSuffix), oldSuffix = QLatin1String(kOldSuffix);
+    auto name = [&](const QString &t) { return database.isEmpty() ? SqlText::identifier(t) : qualified(database, t); };
+    auto shown = [&](const QString &t) { return database.isEmpty() ? t : database + QLatin1Char('.') + t; };
+    // The old copies first: a table put back under its name makes its new copy a leftover beside it.
+    for (const QString &t : QStringList(present.begin(), present.end())) {
+        if (!t.endsWith(oldSuffix))
+            continue;
+        const QString base = t.left(t.size() - oldSuffix.size());
+        if (present.contains(base)) {
+            db.Exec(QStringLiteral("DROP TABLE IF EXISTS ") + name(t));
+        } else if (db.Exec(QStringLiteral("RENAME TABLE ") + name(t) + QStringLiteral(" TO ") + name(base))) {
+            present << base;
+            DbHooks::trace(QStringLiteral("Table given its name back: ") + shown(base));
+        } else {
+            continue;
+        }
+        present.remove(t);
+        acted << shown(t);
+    }
+    for (const QString &t : QStringList(present.begin(), present.end())) {
+        if (!t.endsWith(newSuffix))
+            continue;
+        const QString base = t.left(t.size() - newSuffix.size());
+        // A new copy without its table and without an old copy is the only one left: it takes the name.
+        const bool alone = !present.contains(base);
+        if (alone ? db.Exec(QStringLiteral("RENAME TABLE ") + name(t) + QStringLiteral(" TO ") + name(base))
+                  : db.Exec(QStringLiteral("DROP TABLE IF EXISTS ") + name(t)))
+            acted << shown(t);
+    }
+    return acted;
+}
+
+int repairUnopenable(DbSession &db, const QString &database)
+{
+    std::vector<QStringList> rows;
+    if (!QuietQuery::select(db.DBConnection, QStringLiteral("SHOW TABLE STATUS FROM ") + SqlText::identifier(database),
+                            &rows))
+        return 0;
+    int n = 0;
+    for (const QStringList &r : rows) {
+        // A table the server could not open has no engine and the error as its comment; a view says VIEW.
+        const QString table = r.value(0), comment = r.value(17);
+        if (!r.value(1).isEmpty() || comment.isEmpty() || comment == QLatin1String("VIEW"))
+            continue;
+        ++n;
+        const QString name = qualified(database, table);
+        std::vector<QStringList> repair;
+        QuietQuery::select(db.DBConnection, QStringLiteral("REPAIR TABLE ") + name, &repair);
+        DbHooks::damagedTable(table, checkOne(db, name));
+    }
+    return n;
+}
+
 Result checkDatabase(DbSession &db, const QString &database)
 {
     Result r;
+    r.leftovers = mendLeftovers(db, database);
     std::vector<QStringList> rows;
     if (!QuietQuery::select(db.DBConnection,
                             QStringLiteral("SHOW FULL TABLES FROM ") + SqlText::identifier(database) +
@@ -119,31 +183,9 @@ Result checkDatabase(DbSession &db, const QString &database)
         r.failed << database;
         return r;
     }
-    QStringList tables;
-    for (const QStringList &row : rows)
-        tables << row.value(0);
-    const QSet<QString> present(tables.begin(), tables.end());
-    const QString newSuffix = QLatin1String(kNewSuffix), oldSuffix = QLatin1String(kOldSuffix);
     QStringList kept;
-    for (const QString &t : tables) {
-        if (t.endsWith(newSuffix)) {
-            // A rebuild that did not reach its swap: the table itself is whole.
-            db.Exec(QStringLiteral("DROP TABLE IF EXISTS ") + qualified(database, t));
-            r.leftovers << database + QLatin1Char('.') + t;
-        } else if (t.endsWith(oldSuffix)) {
-            const QString base = t.left(t.size() - oldSuffix.size());
-            if (present.contains(base)) {
-                db.Exec(QStringLiteral("DROP TABLE IF EXISTS ") + qualified(database, t));
-            } else {
-                db.Exec(QStringLiteral("RENAME TABLE ") + qualified(database, t) + QStringLiteral(" TO ") +
-                        qualified(database, base));
-                kept << base;
-            }
-            r.leftovers << database + QLatin1Char('.') + t;
-        } else {
-            kept << t;
-        }
-    }
+    for (const QStringList &row : rows)
+        kept << row.value(0);
     for (const QString &t : kept) {
         const QString name = qualified(database, t);
         const QString shown = database + QLatin1Char('.') + t;

@@ -32,6 +32,13 @@ struct SplitTables {
     QStringList failed; // found split and left so: a file could not be moved
 };
 SplitTables mendCutSwaps(const QString &dataFolder);
+// What a table rebuild cut short left in database (the connection's own when empty): a table without its name
+// gets it back from its old copy; a new or old copy beside its table is dropped. An old copy is never dropped
+// while its table is missing. Answers the copies acted on ("db.table").
+QStringList mendLeftovers(DbSession &db, const QString &database);
+// The tables of database the server cannot open (marked crashed): each is repaired where the engine can and
+// named through DbHooks::damagedTable. Answers how many there were.
+int repairUnopenable(DbSession &db, const QString &database);
 // Over a connection to the server (any database selected). The databases of the server itself are skipped.
 Result checkAll(DbSession &db);
 // One database only.

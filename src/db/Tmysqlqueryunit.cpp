@@ -28,6 +28,7 @@ void TMySQLQuery::Open()
     const QByteArray sql = Text.toUtf8();
     bool failed = false;
     QString error;
+    unsigned err = 0;
     auto res = std::make_unique<TMySQLResult>();
     std::unique_ptr<TMySQLPackedResult> packed;
     QStringList names;
@@ -37,11 +38,19 @@ void TMySQLQuery::Open()
         if (!Connection || mysql_real_query(Connection, sql.constData(), static_cast<unsigned long>(sql.size())) != 0) {
             failed = true;
             error = Connection ? QString::fromUtf8(mysql_error(Connection)) : QStringLiteral("no connection");
+            err = Connection ? mysql_errno(Connection) : 0;
             return;
         }
         MYSQL_RES *r = mysql_store_result(Connection);
-        if (!r)
+        if (!r) {
+            // Rows that could not be read: the statement failed (a table found damaged, the server gone).
+            if (mysql_field_count(Connection) > 0) {
+                failed = true;
+                error = QString::fromUtf8(mysql_error(Connection));
+                err = mysql_errno(Connection);
+            }
             return;
+        }
         gotResult = true;
         const auto rows = mysql_num_rows(r);
         if (rows > 0) {
@@ -69,6 +78,8 @@ void TMySQLQuery::Open()
         }
         mysql_free_result(r);
     });
+    LastErrno = err;
+    LastError = error;
     if (failed) {
         DbHooks::traceQueryError(Text, error);
         return;

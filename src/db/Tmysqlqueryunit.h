@@ -84,6 +84,9 @@ public:
     bool Eof = true;
     QString Text;
     QStringList SQL;
+    // The error of the last Open (0 and empty after a success).
+    unsigned LastErrno = 0;
+    QString LastError;
 
     explicit TMySQLQuery(MYSQL *connection);
     TMySQLQuery(const TMySQLQuery &) = delete;

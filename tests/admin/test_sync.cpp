@@ -9,6 +9,7 @@
 #include "FolderFixture.h"
 #include "NewDatabase.h"
 #include "SchemaFixture.h"
+#include "SyncJournal.h"
 #include "TestEnv.h"
 
 #include <QCoreApplication>
@@ -248,8 +249,10 @@ TEST_F(SyncTest, AFailureOfTheMergeLeavesTheSlaveUntouched)
     EXPECT_EQ(r.table, "task_tasks");
     EXPECT_EQ(snapshot(s), slaveBefore);
     EXPECT_TRUE(leftovers(s).isEmpty());
-    // The master kept what was merged before (the alarm), and both databases are free again.
-    EXPECT_EQ(rows(m, "select tamsg from task_alarms"), QStringList{"changed"});
+    // The master kept nothing of the failed merge (the alarm merged before is as it was), and both databases
+    // are free again.
+    EXPECT_TRUE(r.undone);
+    EXPECT_EQ(rows(m, "select tamsg from task_alarms"), QStringList{"common"});
     Connection other;
     ASSERT_TRUE(other.open(embedded(slaveName)));
     exec(other, "SET SESSION lock_wait_timeout=1");
@@ -536,4 +539,111 @@ TEST_F(SyncTest, AUserWhoIsNotTheAdministratorWritesOnlyWhatHisRightsAllowIntoTh
 TEST_F(SyncTest, AUserWhoIsNotTheAdministratorWritesOnlyWhatHisRightsAllowIntoTheCurrentAsSlave)
 {
     limitedRunAgainstAnEditedCopy(m, s, false);
+}
+
+// A new slave folder whose parent is in neither tree, after rows the run merges first (an edited alarm, a new
+// user): the run is refused before its first write, and neither database changes.
+TEST_F(SyncTest, ARowThatCannotBePlacedRefusesTheRunBeforeAnythingIsWritten)
+{
+    exec(s, "update task_alarms set tamsg='changed',talastmodifyed='20240106000000'");
+    exec(s, "insert into task_users (grid,uid,uname,ulogin,upwd,ulastmodifyed,udeleted) values "
+            "(0,7,'Seven','seven','','20240106000000',0)");
+    exec(s, folder(0, "ORPHAN", "00001.00002.00042.00001.", "lost", "20240104000000"));
+    const auto master = snapshot(m), slave = snapshot(s);
+    const DbSync::Result r = sync();
+    EXPECT_EQ(r.error, DbSync::Error::Unplaced) << r.describe().toStdString();
+    EXPECT_TRUE(snapshot(m) == master);
+    EXPECT_TRUE(snapshot(s) == slave);
+}
+
+// The master is a network database, and the run's connection to it is cut (as when its program is killed: the
+// server keeps what the run wrote under its locks) after its k-th write of the merge, for k from the first to
+// the last: the next start, or the next run, finds the run's record and undoes what it wrote, and says so.
+TEST_F(SyncTest, ARunCutOffInItsMergeIsUndoneByTheNextStartOrRun)
+{
+    Connection server;
+    if (!server.open(network(QString()))) {
+        if (qEnvironmentVariableIsSet("VANTREL_TEST_NETWORK"))
+            FAIL() << "no network server on port " << TestEnv::networkPort();
+        GTEST_SKIP() << "no network server";
+    }
+    const QString n = QString("vantrelsynccut%1").arg(QCoreApplication::applicationPid());
+    server.exec("DROP DATABASE IF EXISTS " + n);
+    ASSERT_TRUE(server.exec("CREATE DATABASE " + n + " DEFAULT CHARACTER SET utf8mb4"));
+    {
+        auto session = TestEnv::networkSession(n);
+        ASSERT_TRUE(session);
+        ASSERT_TRUE(NewDatabase::fillDatabase(*session, SchemaFixture::package()));
+    }
+    Connection net;
+    ASSERT_TRUE(net.open(network(n)));
+    ASSERT_TRUE(DbTransfer::copyDatabase(m, net).ok());
+    int cuts = 0;
+    for (bool byNextRun : {false, true}) {
+        // Both copies as at the start (the run that went through in the first round merged them).
+        ASSERT_TRUE(DbTransfer::copyDatabase(m, net).ok());
+        ASSERT_TRUE(DbTransfer::copyDatabase(m, s).ok());
+        // The slave's changes: an edited alarm, a new user, a new folder with an object, an edited object.
+        exec(s, "update task_alarms set tamsg='changed',talastmodifyed='20240106000000'");
+        exec(s, "insert into task_users (grid,uid,uname,ulogin,upwd,ulastmodifyed,udeleted) values "
+                "(0,7,'Seven','seven','','20240106000000',0)");
+        exec(s, folder(0, "F9", "00001.00002.00009.", "F9", "20240106000000"));
+        exec(s, object("F9", "00001.00002.00009.", "T9", "00001.", "nine", "20240106000000"));
+        exec(s, "update task_tasks set tskname='two slave',tsklastmodifyed='20240106000000' where tskid='T2'");
+        const auto before = snapshot(net);
+        const auto slave = snapshot(s);
+        for (int cut = 1;; ++cut) {
+            SCOPED_TRACE(QString("cut after write %1, %2").arg(cut).arg(byNextRun ? "next run" : "next start").toStdString());
+            Connection master;
+            ASSERT_TRUE(master.open(network(n)));
+            const qint64 id = master.queryInt("select connection_id()");
+            int writes = 0;
+            bool wasCut = false;
+            DbSync::Hooks hooks;
+            hooks.writeFails = [&](const QString &) {
+                if (++writes == cut + 1 && !wasCut) {
+                    wasCut = true;
+                    server.exec(QString("KILL CONNECTION %1").arg(id));
+                }
+                return false;
+            };
+            const DbSync::Result r = sync(hooks, &master, &s, QString("2025010100%1").arg(cut, 4, 10, QChar('0')));
+            master.close();
+            if (!wasCut) {
+                ASSERT_TRUE(r.ok()) << r.describe().toStdString();
+                break; // the run went through: it was cut after each of its writes once
+            }
+            EXPECT_FALSE(r.ok());
+            EXPECT_TRUE(snapshot(s) == slave);
+            // The server kept what the run wrote before the cut.
+            if (cut > 1) {
+                EXPECT_FALSE(snapshot(net) == before);
+            }
+            if (byNextRun) {
+                Connection again;
+                ASSERT_TRUE(again.open(network(n)));
+                DbSync::Hooks stopAtOnce;
+                stopAtOnce.writeFails = [](const QString &) { return true; };
+                const DbSync::Result next = sync(stopAtOnce, &again, &s, "20250102000000");
+                EXPECT_EQ(next.earlierRun, QString("2025010100%1").arg(cut, 4, 10, QChar('0')));
+                EXPECT_FALSE(next.earlierCompleted);
+            } else {
+                Connection start;
+                ASSERT_TRUE(start.open(network(n)));
+                const SyncJournal::CutRun found = SyncJournal::repair(start);
+                EXPECT_TRUE(found.found);
+                EXPECT_FALSE(found.completed || found.failed);
+                EXPECT_EQ(found.slave, slaveName);
+                EXPECT_FALSE(SyncJournal::repair(start).found); // once
+            }
+            EXPECT_TRUE(snapshot(net) == before);
+            EXPECT_EQ(rows(net, "SHOW TABLES LIKE '%\\_sync%'"), QStringList());
+            ++cuts;
+            ASSERT_FALSE(HasFailure());
+        }
+    }
+    // Each round cut the run after each of its writes (a user with his settings, an alarm, a folder, objects).
+    EXPECT_GE(cuts, 2 * 5);
+    net.close();
+    server.exec("DROP DATABASE " + n);
 }

@@ -1,5 +1,6 @@
 // The network path against a real MariaDB server on 127.0.0.1, on the port scripts/test.sh hands the run.
 #include "ClientConnect.h"
+#include "DbHooks.h"
 #include "DbSession.h"
 #include "Dbsqlwork2unit.h"
 #include "DbThread.h"
@@ -12,6 +13,7 @@
 #include <QFile>
 #include <mysql.h>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 bool networkRequired() { return qEnvironmentVariableIsSet("VANTREL_TEST_NETWORK"); }
@@ -132,4 +134,81 @@ TEST_F(NetworkTest, LimitedStatementIsStoppedByTheServerAndSaysSo)
     StatementLimit::setSeconds(30);
     TMySQLResult r;
     EXPECT_TRUE(QuietQuery::store(db.Handle, StatementLimit::limited("select count(*) from pair"), r, nullptr));
+}
+
+// The server drops a session (as when it is killed or restarted): the statements fail at once while it is
+// gone, the loss is told once (never the lost-connection end of the program), and the first statement after
+// the interval opens the connection again on the same query objects, the rows committed before still there.
+// The drop is found by a statement and by a query alike.
+TEST_F(NetworkTest, AConnectionTheServerDropsIsToldOnceAndOpensAgain)
+{
+    auto admin = TestEnv::networkSession("net_test");
+    auto s = TestEnv::networkSession("net_test");
+    ASSERT_TRUE(admin && s);
+    ASSERT_TRUE(s->Exec("create table if not exists dropped (n int primary key)"));
+    ASSERT_TRUE(s->Exec("delete from dropped"));
+    std::vector<bool> told;
+    DbHooks::setConnectionDropped([&](bool restored) { told.push_back(restored); });
+    TMySQLQuery *q = s->Query1.get();
+    for (bool byQuery : {false, true}) {
+        SCOPED_TRACE(byQuery);
+        told.clear();
+        const int n = byQuery ? 10 : 20;
+        ASSERT_TRUE(s->Exec(QString("insert into dropped values (%1)").arg(n)));
+        s->ReconnectIntervalMs = 60000;
+        ASSERT_TRUE(admin->Exec(QString("KILL CONNECTION %1").arg(s->QueryInt("select connection_id()"))));
+        QElapsedTimer t;
+        t.start();
+        if (byQuery) {
+            q->SQL.clear();
+            q->SQL << "select count(*) from dropped";
+            s->OpenQuery(*q);
+            EXPECT_TRUE(q->Eof);
+        } else {
+            EXPECT_FALSE(s->Exec(QString("insert into dropped values (%1)").arg(n + 1)));
+        }
+        EXPECT_FALSE(s->Exec(QString("insert into dropped values (%1)").arg(n + 2)));
+        EXPECT_EQ(s->QueryInt("select count(*) from dropped"), -1);
+        EXPECT_LT(t.elapsed(), 2000);
+        EXPECT_TRUE(s->Dropped());
+        EXPECT_EQ(told, std::vector<bool>{false});
+
+        s->ReconnectIntervalMs = 0;
+        EXPECT_TRUE(s->Exec(QString("insert into dropped values (%1)").arg(n + 3)));
+        EXPECT_FALSE(s->Dropped());
+        EXPECT_EQ(told, (std::vector<bool>{false, true}));
+        EXPECT_EQ(s->Query1.get(), q);
+        q->OpenSQL(QString("select count(*) from dropped where n in (%1, %2)").arg(n).arg(n + 3));
+        ASSERT_FALSE(q->Eof);
+        q->Field.Index = 0;
+        EXPECT_EQ(q->Field.AsInteger(), 2);
+    }
+    DbHooks::setConnectionDropped({});
+    s->Exec("drop table dropped");
+}
+
+// A table the server marks crashed under a member's statement (its data file damaged while the server runs):
+// the statement fails, the table is repaired on the spot and named to the user, and the next statement reads it.
+TEST_F(NetworkTest, ATableTheServerReportsCrashedIsRepairedAndNamed)
+{
+    auto s = TestEnv::networkSession("net_test");
+    ASSERT_TRUE(s);
+    s->Exec("drop table if exists crashed_t");
+    ASSERT_TRUE(s->Exec("create table crashed_t (n int primary key, t varchar(200)) engine=MyISAM"));
+    ASSERT_TRUE(s->Exec("insert into crashed_t select seq, repeat('abc', 50) from seq_1_to_3000"));
+    ASSERT_EQ(s->QueryInt("select count(*) from crashed_t where t like 'a%'"), 3000);
+    const QString file = s->QueryString("select @@datadir") + "net_test/crashed_t.MYD";
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite)) << file.toStdString();
+        f.seek(100000);
+        f.write(QByteArray(40000, '\xff'));
+    }
+    std::vector<std::pair<QString, bool>> told;
+    DbHooks::setDamagedTable([&](const QString &table, bool repaired) { told.emplace_back(table, repaired); });
+    EXPECT_EQ(s->QueryInt("select count(*) from crashed_t where t like 'a%'"), -1) << s->LastErrno() << " " << s->LastError().toStdString();
+    EXPECT_EQ(told, (std::vector<std::pair<QString, bool>>{{"crashed_t", true}}));
+    EXPECT_GT(s->QueryInt("select count(*) from crashed_t where t like 'a%'"), 0);
+    DbHooks::setDamagedTable({});
+    s->Exec("drop table crashed_t");
 }

@@ -1,6 +1,7 @@
 #include "SynchronizeDatabaseForm.h"
 
 #include "ImportExportDatabaseForm.h"
+#include "LangFile.h"
 #include "Mainunit.h"
 #include "MsgDlg.h"
 #include "ProgressBoxes.h"
@@ -272,6 +273,15 @@ bool TSynchronizeDatabaseForm::run(const DbTransfer::Params &master, const DbTra
     SlaveDB.reset();
     MasterDB.reset();
     const DbSync::Result &r = LastResult;
+    if (!r.earlierRun.isEmpty()) {
+        const QString when = QDateTime::fromString(r.earlierRun, QStringLiteral("yyyyMMddHHmmss"))
+                                 .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        FormMain->WriteTrace(QStringLiteral("Synchronisation cut short earlier, ") +
+                             (r.earlierCompleted ? QStringLiteral("completed: ") : QStringLiteral("undone: ")) +
+                             r.earlierRun + u' ' + r.earlierSlave);
+        MsgDlg::show(LangFile::fillTwo(lang(r.earlierCompleted ? 1884 : 1883), when, r.earlierSlave), lang(1630), MsgDlg::Ok,
+                     MsgDlg::Information);
+    }
     if (!r.ok()) {
         FormMain->WriteTrace(QStringLiteral("Synchronisation failed: ") + r.describe());
         using E = DbSync::Error;
@@ -288,8 +298,9 @@ bool TSynchronizeDatabaseForm::run(const DbTransfer::Params &master, const DbTra
                          MsgDlg::Ok, MsgDlg::Error);
             break;
         default:
-            MsgDlg::show(lang(1625).replace(QStringLiteral("%1"), r.describe()), lang(1630), MsgDlg::Ok,
-                         MsgDlg::Error);
+            // Refused before its first write, or its merge undone: nothing of the run is kept.
+            MsgDlg::show(lang(r.undone || r.updated + r.added == 0 ? 1882 : 1625).replace(QStringLiteral("%1"), r.describe()),
+                         lang(1630), MsgDlg::Ok, MsgDlg::Error);
             break;
         }
         return false;

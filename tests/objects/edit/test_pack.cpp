@@ -11,6 +11,8 @@
 #include "TestEnv.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
 #include <atomic>
 #include <gtest/gtest.h>
 #include <map>
@@ -171,8 +173,28 @@ TEST_F(PackTest, EveryTableKeepsItsOwnDefinitionAndNothingIsLeftBeside)
               0);
 }
 
-// A table of an object's or a folder's rows that cannot be rebuilt (a view holds the name of its new copy):
-// the flagged owners stay, with their notes, until a pass rebuilds every table of their rows.
+// An earlier pack cut between its renames left task_alarms only under its old copy's name (with or without the
+// new copy beside it): the pack gives the table its name back before it drops anything, and packs it.
+TEST_F(PackTest, ATableLeftOnlyUnderItsOldCopysNameGetsItsNameBackFirst)
+{
+    ASSERT_EQ(pack(), QStringList());
+    const int kept = count("task_alarms", "1");
+    ASSERT_GT(kept, 0);
+    for (bool newCopy : {false, true}) {
+        SCOPED_TRACE(newCopy);
+        ASSERT_TRUE(s->Exec("rename table task_alarms to task_alarms_packold"));
+        if (newCopy)
+            ASSERT_TRUE(s->Exec("create table task_alarms_packnew like task_alarms_packold"));
+        EXPECT_EQ(pack(), QStringList());
+        EXPECT_EQ(count("task_alarms", "1"), kept);
+        EXPECT_EQ(s->QueryInt("select count(*) from information_schema.tables where table_schema=database() and "
+                              "table_name like 'task\\_alarms\\_%'"),
+                  0);
+    }
+}
+
+// A table of an object's or a folder's rows whose rows cannot be removed (a trigger refuses the removal): the
+// flagged owners stay, with their notes, until a pass rebuilds every table of their rows.
 struct StuckCase {
     const char *name;
     const char *stuck;   // the table that cannot be rebuilt
@@ -184,8 +206,7 @@ class PackStuckTest : public PackTest, public ::testing::WithParamInterface<Stuc
 TEST_P(PackStuckTest, TheFlaggedOwnersStayUntilEveryTableOfTheirRowsWasRebuilt)
 {
     const StuckCase k = GetParam();
-    const QString view = QString(k.stuck) + TableCheck::kNewSuffix;
-    ASSERT_TRUE(s->Exec("create view " + view + " as select 1 as x"));
+    ASSERT_TRUE(s->Exec(QString("create trigger stuck before delete on %1 for each row signal sqlstate '45000'").arg(k.stuck)));
     const int owners = count(k.owner, QString(k.flagged) + "=1");
     const int notes = count("task_notes", "1");
     ASSERT_GT(owners, 0);
@@ -196,7 +217,7 @@ TEST_P(PackStuckTest, TheFlaggedOwnersStayUntilEveryTableOfTheirRowsWasRebuilt)
     // The other tables are packed.
     EXPECT_EQ(count("task_users", "udeleted=1"), 0);
 
-    ASSERT_TRUE(s->Exec("drop view " + view));
+    ASSERT_TRUE(s->Exec("drop trigger stuck"));
     EXPECT_EQ(pack(), QStringList());
     EXPECT_EQ(count(k.owner, QString(k.flagged) + "=1"), 0);
     EXPECT_EQ(count("task_attributes", sql(u"tskid=%1", {gone})), 0);
@@ -239,6 +260,8 @@ TEST(PackWithAWriter, KeepsEveryRowThatAnotherConnectionCommitted)
 
     std::atomic<bool> stop{false};
     int alarmsCommitted = 0, objectsCommitted = 0; // statements of the writer that the server accepted
+    int refused = 0;
+    QString firstRefusal;
     std::thread writer([&] {
         mysql_thread_init();
         MYSQL *h = ClientConnect::openHere("127.0.0.1", TestEnv::networkUser(), TestEnv::networkPassword(),
@@ -254,8 +277,14 @@ TEST(PackWithAWriter, KeepsEveryRowThatAnotherConnectionCommitted)
                                               u"values (0,%1,%2,%3,1,0)",
                                               {folder, id, QString("%1.").arg(k % 80000 + 10000, 5, 10, QChar('0'))})
                                               .toUtf8();
-                alarmsCommitted += mysql_real_query(h, alarm.constData(), alarm.size()) == 0 ? 1 : 0;
-                objectsCommitted += mysql_real_query(h, object.constData(), object.size()) == 0 ? 1 : 0;
+                for (const auto &[statement, committed] :
+                     {std::pair{&alarm, &alarmsCommitted}, std::pair{&object, &objectsCommitted}}) {
+                    if (mysql_real_query(h, statement->constData(), statement->size()) == 0) {
+                        ++*committed;
+                    } else if (++refused == 1) {
+                        firstRefusal = QString::fromUtf8(mysql_error(h));
+                    }
+                }
             }
         if (h)
             mysql_close(h);
@@ -280,8 +309,191 @@ TEST(PackWithAWriter, KeepsEveryRowThatAnotherConnectionCommitted)
     const int objects = s->QueryInt("select count(*) from task_tasks where tskid like 'W%' and tskdeleted=0");
     EXPECT_EQ(alarms, alarmsCommitted);
     EXPECT_EQ(objects, objectsCommitted);
+    // No write of the other connection was refused for the pack.
+    EXPECT_EQ(refused, 0) << firstRefusal.toStdString();
     s.reset();
     admin->Exec("DROP DATABASE IF EXISTS " + n);
+}
+
+// A database of its own on the network server, with the schema, dropped at the end.
+struct NetDatabase {
+    std::unique_ptr<DbSession> admin, s;
+    QString name;
+    // False (the test failed or skipped) without a network server.
+    bool open(const char *stem)
+    {
+        admin = TestEnv::networkSession("mysql");
+        if (!admin) {
+            if (qEnvironmentVariableIsSet("VANTREL_TEST_NETWORK"))
+                ADD_FAILURE() << "no network server on port " << TestEnv::networkPort();
+            return false;
+        }
+        name = QString("%1%2").arg(stem).arg(QCoreApplication::applicationPid());
+        admin->Exec("DROP DATABASE IF EXISTS " + name);
+        if (!admin->Exec("CREATE DATABASE " + name + " DEFAULT CHARACTER SET utf8mb4"))
+            return false;
+        s = TestEnv::networkSession(name);
+        return s && FolderFixture::loadSchema(*s);
+    }
+    // A connection of the client library on the calling thread (which called mysql_thread_init).
+    MYSQL *raw() const
+    {
+        MYSQL *h = ClientConnect::openHere("127.0.0.1", TestEnv::networkUser(), TestEnv::networkPassword(),
+                                           TestEnv::networkPort());
+        if (h && mysql_select_db(h, name.toUtf8().constData()) != 0) {
+            mysql_close(h);
+            return nullptr;
+        }
+        return h;
+    }
+    ~NetDatabase()
+    {
+        s.reset();
+        if (admin)
+            admin->Exec("DROP DATABASE IF EXISTS " + name);
+    }
+};
+
+int queryInt(MYSQL *h, const QString &statement)
+{
+    const QByteArray q = statement.toUtf8();
+    if (mysql_real_query(h, q.constData(), q.size()) != 0)
+        return -1;
+    MYSQL_RES *r = mysql_store_result(h);
+    MYSQL_ROW row = r ? mysql_fetch_row(r) : nullptr;
+    const int n = row && row[0] ? atoi(row[0]) : -1;
+    if (r)
+        mysql_free_result(r);
+    return n;
+}
+
+// The connections of the database waiting for a table's lock.
+int waitingForLocks(MYSQL *h, const QString &database)
+{
+    return queryInt(h, sql(u"select count(*) from information_schema.processlist where db=%1 and state like "
+                           u"'Waiting for table%%lock'",
+                           {database}));
+}
+
+// The pack asks for task_alarms while another connection holds it, and a member's write of an alarm queues
+// behind the pack: the write waits out the rebuild and lands in the rebuilt table (it was refused with "doesn't
+// exist", or the pack deadlocked, while the table was renamed in two steps).
+TEST(PackAmongOthers, AWriteQueuedBehindThePackLandsInTheRebuiltTable)
+{
+    NetDatabase d;
+    if (!d.open("vantrelpackq"))
+        return;
+    const QString folder = FolderFixture::addFolder(*d.s, 0, "00001.00002.00001.");
+    const QString live = FolderFixture::addObject(*d.s, 0, folder, "00001.");
+    const QString gone = FolderFixture::addObject(*d.s, 0, folder, "00002.", 1);
+    ASSERT_TRUE(d.s->Exec(sql(u"insert into task_alarms (objgr,tskid,grid,uid,taid,tadeleted) values (0,%1,0,1,1,0),"
+                              u"(0,%2,0,1,2,0)",
+                              {live, gone})));
+    std::atomic<int> held{0};
+    std::atomic<bool> sawBoth{false};
+    QString refusal = "not written";
+    std::thread holder([&] {
+        mysql_thread_init();
+        if (MYSQL *h = d.raw()) {
+            if (mysql_query(h, "LOCK TABLES task_alarms READ") == 0) {
+                held = 1;
+                // Held until both the pack and the writer wait for the table.
+                QElapsedTimer t;
+                t.start();
+                while (waitingForLocks(h, d.name) < 2 && t.elapsed() < 30000)
+                    QThread::msleep(10);
+                sawBoth = waitingForLocks(h, d.name) >= 2;
+                mysql_query(h, "UNLOCK TABLES");
+            }
+            mysql_close(h);
+        }
+        held = 2;
+        mysql_thread_end();
+    });
+    std::thread writer([&] {
+        mysql_thread_init();
+        if (MYSQL *h = d.raw()) {
+            QElapsedTimer t;
+            t.start();
+            while (held == 0 && t.elapsed() < 30000)
+                QThread::msleep(5);
+            while (held == 1 && waitingForLocks(h, d.name) < 1 && t.elapsed() < 30000)
+                QThread::msleep(5);
+            const QByteArray q =
+                sql(u"insert into task_alarms (objgr,tskid,grid,uid,taid,tadeleted) values (0,%1,0,1,3,0)", {live})
+                    .toUtf8();
+            refusal = mysql_real_query(h, q.constData(), q.size()) == 0 ? QString() : QString(mysql_error(h));
+            mysql_close(h);
+        }
+        mysql_thread_end();
+    });
+    while (held == 0)
+        QThread::msleep(5);
+    TskPack::Pass pass;
+    QStringList failed;
+    for (const TskPack::Table &t : TskPack::kTables)
+        if (!pass.rebuild(*d.s, t))
+            failed << t.name;
+    holder.join();
+    writer.join();
+    ASSERT_TRUE(sawBoth) << "the pack and the writer did not both wait for the table";
+    EXPECT_EQ(refusal, QString());
+    EXPECT_EQ(failed, QStringList());
+    EXPECT_EQ(d.s->QueryInt(sql(u"select count(*) from task_alarms where tskid=%1", {live})), 2);
+    EXPECT_EQ(d.s->QueryInt(sql(u"select count(*) from task_alarms where tskid=%1", {gone})), 0);
+}
+
+// The pack's connection is cut (as when its program is killed) after each of its statements in turn: every
+// table of the pack is there under its name with its live rows, before any repair runs (a cut between the two
+// renames of a table left it only under its old copy's name).
+TEST(PackAmongOthers, AConnectionCutAfterAnyStatementLeavesEveryTableWithItsName)
+{
+    NetDatabase d;
+    if (!d.open("vantrelpackcut"))
+        return;
+    const QString folder = FolderFixture::addFolder(*d.s, 0, "00001.00002.00001.");
+    const QString live = FolderFixture::addObject(*d.s, 0, folder, "00001.");
+    const QString gone = FolderFixture::addObject(*d.s, 0, folder, "00002.", 1);
+    ASSERT_TRUE(d.s->Exec(sql(u"insert into task_alarms (objgr,tskid,grid,uid,taid,tadeleted) values (0,%1,0,1,1,0),"
+                              u"(0,%2,0,1,2,0)",
+                              {live, gone})));
+    const int objects = d.s->QueryInt("select count(*) from task_tasks where tskdeleted=0");
+    const int types = d.s->QueryInt("select count(*) from task_types where typedeleted=0");
+    int cuts = 0;
+    for (int cut = 1; cut < 200; ++cut) {
+        SCOPED_TRACE(cut);
+        auto s = TestEnv::networkSession(d.name);
+        ASSERT_TRUE(s);
+        const int id = s->QueryInt("select connection_id()");
+        int n = 0;
+        bool wasCut = false;
+        TskPack::Pass pass;
+        pass.afterStatement = [&] {
+            if (++n == cut && !wasCut) {
+                wasCut = true;
+                d.admin->Exec(QString("KILL CONNECTION %1").arg(id));
+            }
+        };
+        for (const TskPack::Table &t : TskPack::kTables)
+            if (!pass.rebuild(*s, t) && wasCut)
+                break;
+        s.reset();
+        auto check = TestEnv::networkSession(d.name);
+        ASSERT_TRUE(check);
+        for (const TskPack::Table &t : TskPack::kTables)
+            EXPECT_EQ(check->QueryInt(sql(u"select count(*) from information_schema.tables where table_schema=%1 "
+                                          u"and table_name=%2",
+                                          {d.name, QString(t.name)})),
+                      1)
+                << t.name;
+        EXPECT_EQ(check->QueryInt("select count(*) from task_tasks where tskdeleted=0"), objects);
+        EXPECT_EQ(check->QueryInt("select count(*) from task_types where typedeleted=0"), types);
+        EXPECT_EQ(check->QueryInt(sql(u"select count(*) from task_alarms where tskid=%1", {live})), 1);
+        if (!wasCut)
+            break; // the pass ran through: it was cut after every statement once
+        ++cuts;
+    }
+    EXPECT_GT(cuts, 20);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "DbArchive.h"
 #include "DbThread.h"
 #include "SqlText.h"
+#include "SyncJournal.h"
 
 #include <QHash>
 #include <QSet>
@@ -253,6 +254,15 @@ struct Merge {
         ++result.refusedRows[e.table];
         return false;
     }
+    // A run's check before its first write: every step as in the run, no statement written.
+    bool dryRun = false;
+    // The journal of the run's writes is kept beside the master's tables (from the run's record on).
+    bool journaled = false;
+    // The new folders placed so far, by group: tfid -> the master path (a check's folders, never written, are
+    // known to its object steps so).
+    QHash<int, QHash<QByteArray, QByteArray>> placedFolders;
+    // The primary keys of the journaled tables, for an undo under the locks.
+    SyncJournal::Keys keys;
 
     bool changedSinceBase(const QByteArray &stamp) const { return base.isEmpty() || base < stamp; }
 
@@ -266,12 +276,30 @@ struct Merge {
 
     bool write(const QString &table, const QByteArray &sql)
     {
+        if (dryRun)
+            return true;
         if (hooks.writeFails && hooks.writeFails(table))
             return fail(Error::Stopped, table, QStringLiteral("write stopped"));
         if (!master.execBytes(sql))
             return fail(Error::Server, table, master.lastError());
         return true;
     }
+
+    // The journal's copy of a row before the write that replaces it, or of a row an insert adds.
+    bool keepOld(const QString &table, const QByteArray &condition)
+    {
+        if (dryRun || !journaled || master.execBytes(SyncJournal::keepOld(table, condition)))
+            return true;
+        return fail(Error::Server, table, master.lastError());
+    }
+    bool keepNew(const QString &table, const QByteArray &insert)
+    {
+        if (dryRun || !journaled || master.execBytes(SyncJournal::keepNew(table, insert)))
+            return true;
+        return fail(Error::Server, table, master.lastError());
+    }
+    // The write of an insert, its copy kept first.
+    bool insert(const QString &table, const QByteArray &sql) { return keepNew(table, sql) && write(table, sql); }
 
     void tableStart(int entry, qint64 rows)
     {
@@ -458,8 +486,9 @@ struct Merge {
                     QSet<int> keep;
                     if (e.counterPos >= 0)
                         keep.insert(e.counterPos); // a changed row keeps its place in the master's order
-                    if (!write(e.table, updateSql(e.table, cols, values, e.keyCount,
-                                                  keyCondition(cols, values, e.keyCount), keep)))
+                    const QByteArray condition = keyCondition(cols, values, e.keyCount);
+                    if (!keepOld(e.table, condition) ||
+                        !write(e.table, updateSql(e.table, cols, values, e.keyCount, condition, keep)))
                         return false;
                 } else if (asNew) {
                     added();
@@ -484,7 +513,7 @@ struct Merge {
                     // A new user's settings first: a run cut off between the two leaves no user without them.
                     if (e.table == QLatin1String("task_users") && !addUserSettings(row[1]))
                         return false;
-                    if (!write(e.table, insertSql(e.table, cols, values)))
+                    if (!insert(e.table, insertSql(e.table, cols, values)))
                         return false;
                     MasterRow m;
                     m.stamp = stamp;
@@ -510,10 +539,11 @@ struct Merge {
                            ? QString::fromLatin1(quotedText(QString::fromLatin1(code)))
                            : ident(c));
         }
-        return write(QStringLiteral("task_settings"),
-                     ("insert ignore into task_settings (" + targets.join(u',') + ") select " + values.join(u',') +
-                      " from task_settings_default order by objgr")
-                         .toUtf8());
+        const QString settings = QStringLiteral("task_settings");
+        return keepOld(settings, "userid=" + quotedText(QString::fromLatin1(code))) &&
+               insert(settings, ("insert ignore into task_settings (" + targets.join(u',') + ") select " +
+                                 values.join(u',') + " from task_settings_default order by objgr")
+                                    .toUtf8());
     }
 
     // A row of the master's tree: under its key, and its number as the highest child of its parent so far
@@ -539,7 +569,9 @@ struct Merge {
         if (older(m.stamp, stamp) && allowed(e, row, false)) {
             updated();
             const std::vector<QByteArray> values = placed(m.path);
-            if (!write(e.table, updateSql(e.table, cols, values, e.keyCount, keyCondition(cols, values, e.keyCount))))
+            const QByteArray condition = keyCondition(cols, values, e.keyCount);
+            if (!keepOld(e.table, condition) ||
+                !write(e.table, updateSql(e.table, cols, values, e.keyCount, condition)))
                 return false;
             m.stamp = stamp;
         }
@@ -551,7 +583,7 @@ struct Merge {
     bool addPlaced(const MergeEntry &e, const Columns &cols, Placed &&placed, QHash<QByteArray, MasterRow> &rows,
                    const QByteArray &key, const QByteArray &path, const QByteArray &stamp)
     {
-        if (!write(e.table, insertSql(e.table, cols, placed(path))))
+        if (!insert(e.table, insertSql(e.table, cols, placed(path))))
             return false;
         MasterRow m;
         m.path = path;
@@ -622,6 +654,7 @@ struct Merge {
                     return fail(Error::LevelFull, e.table, QStringLiteral("under ") + QString::fromLatin1(parentPath));
                 if (!addPlaced(e, cols, placed, masterRows, tfid, fresh.toLatin1(), stamp))
                     return false;
+                placedFolders[e.objgr].insert(tfid, fresh.toLatin1());
                 highest[parentPath] = lastSegment(fresh);
             }
         }
@@ -640,6 +673,10 @@ struct Merge {
         QHash<QByteArray, QByteArray> folderPath;
         for (const Cells &r : rows)
             folderPath.insert(r[0], r[1]);
+        // The folders this run placed (written already, or only planned by a check).
+        const QHash<QByteArray, QByteArray> planned = placedFolders.value(e.objgr);
+        for (auto it = planned.cbegin(); it != planned.cend(); ++it)
+            folderPath.insert(it.key(), it.value());
         if (!readAll(master, QStringLiteral("select tfid,tskid,tskpath,tsklastmodifyed from task_tasks where objgr=") + g,
                      rows, error))
             return fail(Error::Server, e.table, error);
@@ -914,7 +951,7 @@ QString Result::describe() const
 
 struct Run::Impl {
     Impl(Connection &m, Connection &s, const QString &st, const Progress &p, const Hooks &h, const Options &o)
-        : merge{m, s, progress, hooks, {}, {}, {}, {}}, stamp(st), progress(p), hooks(h), options(o), copy(s),
+        : merge{m, s, progress, hooks, {}, {}, {}, {}, false, false, {}, {}}, stamp(st), progress(p), hooks(h), options(o), copy(s),
           masterLock(m), slaveLock(s)
     {
     }
@@ -928,6 +965,27 @@ struct Run::Impl {
     Lock masterLock, slaveLock;
     QStringList copyTables;
     bool begun = false;
+    bool journalMade = false;
+    // Every step of phase 1 run without writing, with the state the run has at its first write: a row that
+    // cannot be placed, a full level or a failed read refuses the run before anything is written.
+    bool checkBeforeWrites()
+    {
+        static const Progress none;
+        Merge check{merge.master, merge.slave, none, hooks, merge.base, merge.settingsColumns, {}, {}, false, false, {}, {}};
+        check.dryRun = true;
+        const QStringList leftOut = merge.result.leftOut;
+        for (int i = 0; i < int(mergeList().size()); ++i) {
+            const MergeEntry &e = mergeList()[size_t(i)];
+            if (leftOut.contains(e.table))
+                continue;
+            const bool ok = e.kind == Kind::Plain     ? check.mergePlain(i, e)
+                            : e.kind == Kind::Folders ? check.mergeFolders(i, e)
+                                                      : check.mergeObjects(i, e);
+            if (!ok)
+                return merge.fail(check.result.error, check.result.table, check.result.detail);
+        }
+        return true;
+    }
 };
 
 Run::Run(Connection &master, Connection &slave, const QString &stamp, const Progress &progress, const Hooks &hooks,
@@ -936,7 +994,18 @@ Run::Run(Connection &master, Connection &slave, const QString &stamp, const Prog
 {
 }
 
-Run::~Run() = default;
+Run::~Run()
+{
+    // A run left before its merge was kept (its steps not all taken) is undone under its locks.
+    Connection &master = d->merge.master;
+    const bool made = d->journalMade;
+    if (d->merge.journaled)
+        SyncJournal::undo(master, d->merge.keys);
+    d.reset();
+    // The journal goes once the record is gone; otherwise the repair at the next start needs it.
+    if (made && !SyncJournal::open(master))
+        SyncJournal::drop(master);
+}
 
 const Result &Run::result() const { return d->merge.result; }
 
@@ -959,6 +1028,17 @@ bool Run::begin()
     run.limits = d->options.limits;
     if (DbTransfer::sameDatabase(master, slave))
         return run.fail(Error::SameDatabase, QString(), QString());
+    // Nothing before the locks waits longer for another user's locks than the locks themselves do.
+    master.exec(QStringLiteral("SET SESSION lock_wait_timeout=") + QString::number(d->hooks.lockWaitSeconds));
+    // A run cut off earlier is made whole first, and the result tells how.
+    const SyncJournal::CutRun earlier = SyncJournal::repair(master, d->hooks.lockWaitSeconds);
+    if (earlier.failed)
+        return run.fail(Error::Busy, QString(), master.lastError());
+    if (earlier.found) {
+        run.result.earlierRun = earlier.stamp;
+        run.result.earlierSlave = earlier.slave;
+        run.result.earlierCompleted = earlier.completed;
+    }
     // Read and made before the locks: a locked session can neither list columns of other tables nor create tables.
     if (!master.queryColumn(QStringLiteral("SHOW COLUMNS FROM task_settings_default"), run.settingsColumns) ||
         run.settingsColumns.isEmpty())
@@ -972,7 +1052,12 @@ bool Run::begin()
         if (const DbTransfer::Result p = d->copy.prepare(d->copyTables, {QStringLiteral("task_properties")}); !p.ok())
             return run.fail(Error::Server, p.table, p.detail);
     }
-    if (!d->masterLock.take(masterLockTables(), d->hooks.lockWaitSeconds))
+    QString error;
+    if (!SyncJournal::readKeys(master, run.keys, error) || !SyncJournal::prepare(master, error))
+        return run.fail(error.contains(QLatin1String("Lock wait timeout")) ? Error::Busy : Error::Server, QString(),
+                        error);
+    d->journalMade = true;
+    if (!d->masterLock.take(masterLockTables() + SyncJournal::journalTables(), d->hooks.lockWaitSeconds))
         return run.fail(Error::Busy, QString(), master.lastError());
     if (!d->slaveLock.take(run.limits ? masterLockTables() : slaveLockTables(d->copyTables), d->hooks.lockWaitSeconds))
         return run.fail(Error::Busy, QString(), slave.lastError());
@@ -981,6 +1066,12 @@ bool Run::begin()
         run.base = baseMaster.toLatin1();
     if (!run.result.leftOut.contains(QLatin1String("task_users")) && !run.checkUsers())
         return false;
+    if (!d->checkBeforeWrites())
+        return false;
+    // The record of the run before its first write: a run cut off from here on is made whole at the next start.
+    if (!SyncJournal::start(master, d->stamp, slave.params().database))
+        return run.fail(Error::Server, QStringLiteral("task_properties"), master.lastError());
+    run.journaled = true;
     run.n.phase = 1;
     run.n.total = run.countAll(slave, 1, run.result.leftOut);
     if (d->progress.total)
@@ -1010,6 +1101,13 @@ template <class F> bool mergeStep(Merge &run, bool begun, bool leftOut, F &&step
     const bool ok = step();
     run.result.updated = run.n.updated;
     run.result.added = run.n.added;
+    // A failed merge keeps nothing: what it wrote is undone from the journal at once.
+    if (!ok && run.journaled) {
+        run.journaled = false;
+        run.result.undone = SyncJournal::undo(run.master, run.keys);
+        if (run.result.undone)
+            run.result.updated = run.result.added = 0;
+    }
     return ok;
 }
 } // namespace
@@ -1041,6 +1139,11 @@ bool Run::copyBack()
     Result &r = run.result;
     if (!d->begun || !r.ok())
         return false;
+    // The merge is whole: it is kept from here on, whatever becomes of the copy back, and the record of the run
+    // goes (a run cut off before this is undone at the next start or run).
+    if (run.journaled && !SyncJournal::finish(run.master))
+        return run.fail(Error::Server, QStringLiteral("task_properties"), run.master.lastError());
+    run.journaled = false;
     const Progress &progress = d->progress;
     if (progress.phaseDone)
         progress.phaseDone(run.n);

@@ -98,6 +98,11 @@ struct Result {
     QStringList leftOut;
     // A limited run (Options::limits): the rows it did not write for want of the user's rights, by table.
     QMap<QString, qint64> refusedRows;
+    // A failed merge was undone from the run's journal: the master is as before the run.
+    bool undone = false;
+    // A run cut off earlier (its stamp and slave), made whole before this one: completed, or undone.
+    QString earlierRun, earlierSlave;
+    bool earlierCompleted = false;
     bool ok() const { return error == Error::None; }
     QString describe() const;
 };

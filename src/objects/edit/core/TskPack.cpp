@@ -37,13 +37,13 @@ QString flaggedOwners(Owner o, const QString &alias = QString())
 // The alias of the owners' table in the reference i of a table's rows.
 QString ownerAlias(size_t i) { return QStringLiteral("o") + QString::number(i); }
 
-// The rows of t a rebuild keeps: not flagged, and of no flagged owner. The owners are joined, each reference
-// on its own, and a row goes when one of them matches. The table goes by its own name (no alias), as the lock
-// of the rebuild names it.
-QString keptRows(const Table &t)
+// The rows of t a rebuild removes: flagged, or of a flagged owner. The owners are joined, each reference on its
+// own, and a row goes when one of them matches. The table goes by its own name (no alias), as the lock of the
+// rebuild names it.
+QString goneRows(const Table &t)
 {
     const QString name = latin(t.name);
-    QString joins, where = sql(u"NOT (%1.%2 <=> 1)", {raw(name), raw(latin(t.deletedColumn))});
+    QString joins, where = sql(u"%1.%2 <=> 1", {raw(name), raw(latin(t.deletedColumn))});
     for (size_t i = 0; i < t.refs.size() && t.owner != Owner::None; ++i) {
         const OwnerColumns &c = t.refs[i];
         if (!c.group)
@@ -52,9 +52,9 @@ QString keptRows(const Table &t)
         joins += sql(u" LEFT JOIN %1 %2 ON %2.objgr = %3.%4 AND %2.id = %3.%5",
                      {raw(flaggedOwners(t.owner, ownerAlias(i))), raw(alias), raw(name), raw(latin(c.group)),
                       raw(latin(c.id))});
-        where += sql(u" AND %1.id IS NULL", {raw(alias)});
+        where += sql(u" OR %1.id IS NOT NULL", {raw(alias)});
     }
-    return sql(u"SELECT %1.* FROM %1%2 WHERE %3", {raw(name), raw(joins), raw(where)});
+    return sql(u"DELETE %1 FROM %1%2 WHERE %3", {raw(name), raw(joins), raw(where)});
 }
 
 // The owner whose table t is, if any.
@@ -68,68 +68,52 @@ bool ownerOf(const Table &t, Owner &o)
     return false;
 }
 
-// Rebuilds t from the rows of select and swaps it in; swapped tells whether the rebuilt table took the name
-// (false is answered then only when the old copy's drop failed). The write locks of the table and of its copy,
-// with the owners' tables read, are held from the first row read to the swap: a row that another connection
-// writes meanwhile waits for the swap and goes into the rebuilt table, never into the old copy. before runs
-// first under the same locks.
-bool swapIn(DbSession &db, const Table &t, const QString &select, const QStringList &alsoLocked, const QString &before,
-            bool &swapped)
+// Removes t's rows that go and rebuilds the table in its place, under the write locks of the table (with the
+// owners' tables read) from the first row read to the end of the rebuild. The rebuild (ALTER TABLE ... FORCE)
+// copies the table and swaps the copy in as one step of the server's, so the table never lacks its name: a
+// statement of another connection waits for the lock and then lands in the rebuilt table, and a cut at any
+// moment leaves the table whole, before or after its rebuild. before runs first under the same locks. A row
+// that goes is one the pack removes anyway, so a cut in the middle of the removal loses nothing.
+bool rebuildInPlace(DbSession &db, const Table &t, const QString &remove, const QStringList &alsoLocked,
+                    const QString &before, bool &removed, const std::function<void()> &afterStatement)
 {
-    swapped = false;
+    removed = false;
+    auto exec = [&](const QString &statement) {
+        const bool ok = db.Exec(statement);
+        if (afterStatement)
+            afterStatement();
+        return ok;
+    };
     const QString name = latin(t.name);
-    const QString fresh = name + latin(TableCheck::kNewSuffix);
-    const QString old = name + latin(TableCheck::kOldSuffix);
-    // What an earlier rebuild cut short left behind goes first; the table itself is whole either way.
-    if (!db.Exec(sql(u"DROP TABLE IF EXISTS %1, %2", {raw(fresh), raw(old)})))
-        return false;
-    if (!db.Exec(sql(u"CREATE TABLE %1 LIKE %2", {raw(fresh), raw(name)})))
-        return false;
-    QStringList locks{name + QStringLiteral(" WRITE"), fresh + QStringLiteral(" WRITE")};
+    QStringList locks{name + QStringLiteral(" WRITE")};
     locks << alsoLocked;
-    if (!db.Exec(QStringLiteral("LOCK TABLES ") + locks.join(QStringLiteral(", ")))) {
-        db.Exec(sql(u"DROP TABLE IF EXISTS %1", {raw(fresh)}));
+    if (!exec(QStringLiteral("LOCK TABLES ") + locks.join(QStringLiteral(", "))))
         return false;
-    }
-    // The copy must fit over the disk's reserve, and the disk is watched while it is written.
+    // The rebuild's copy must fit over the disk's reserve, and the disk is watched while it is written.
     auto watch = std::make_unique<DiskSpace::TWatch>(
         db.DBConnection, db.HostName.isEmpty(),
         qint64(db.QueryString(sql(u"select data_length+index_length from information_schema.tables where "
                                   u"table_schema=database() and table_name=%1",
                                   {name}))
                    .toLongLong()));
-    auto giveUp = [&] {
-        if (watch->full())
-            DbHooks::trace(QStringLiteral("Database pack stopped, the disk is full: ") + name);
-        watch.reset();
-        db.Exec(QStringLiteral("UNLOCK TABLES"));
-        db.Exec(sql(u"DROP TABLE IF EXISTS %1", {raw(fresh)}));
-        return false;
-    };
-    // The rows that stay, and the new table written out before it takes the old one's name.
-    if (watch->full() || (!before.isEmpty() && !db.Exec(before)) ||
-        !db.Exec(sql(u"INSERT INTO %1 %2", {raw(fresh), raw(select)})) || !db.Exec(sql(u"FLUSH TABLES %1", {raw(fresh)})) ||
-        watch->full())
-        return giveUp();
+    removed = !watch->full() && (before.isEmpty() || exec(before)) && exec(remove);
+    const bool ok = removed && exec(sql(u"ALTER TABLE %1 FORCE", {raw(name)})) && !watch->full();
+    if (watch->full())
+        DbHooks::trace(QStringLiteral("Database pack stopped, the disk is full: ") + name);
     watch.reset();
-    // RENAME TABLE is refused under a lock: the two names change one after the other, the lock still held. A
-    // cut between them leaves the old copy alone under its second name, which the check at the next start
-    // gives its name back.
-    if (!db.Exec(sql(u"ALTER TABLE %1 RENAME TO %2", {raw(name), raw(old)})))
-        return giveUp();
-    if (!db.Exec(sql(u"ALTER TABLE %1 RENAME TO %2", {raw(fresh), raw(name)}))) {
-        db.Exec(sql(u"ALTER TABLE %1 RENAME TO %2", {raw(old), raw(name)}));
-        return giveUp();
-    }
-    swapped = true;
-    db.Exec(QStringLiteral("UNLOCK TABLES"));
-    return db.Exec(sql(u"DROP TABLE %1", {raw(old)}));
+    exec(QStringLiteral("UNLOCK TABLES"));
+    return ok;
 }
 
 } // namespace
 
 bool Pass::rebuild(DbSession &db, const Table &t)
 {
+    // A table an earlier rebuild left without its name gets it back before anything is packed.
+    if (!m_mended) {
+        m_mended = true;
+        TableCheck::mendLeftovers(db, db.QueryString(QStringLiteral("SELECT DATABASE()")));
+    }
     Owner owned = Owner::None;
     QString before;
     QStringList alsoLocked;
@@ -149,9 +133,9 @@ bool Pass::rebuild(DbSession &db, const Table &t)
         if (t.refs[i].group)
             alsoLocked << latin(ownerTable(t.owner).name) + QStringLiteral(" AS ") + ownerAlias(i) +
                               QStringLiteral(" READ");
-    bool swapped = false;
-    const bool ok = swapIn(db, t, keptRows(t), alsoLocked, before, swapped);
-    if (swapped)
+    bool removed = false;
+    const bool ok = rebuildInPlace(db, t, goneRows(t), alsoLocked, before, removed, afterStatement);
+    if (removed)
         m_rebuilt << latin(t.name);
     return ok;
 }

@@ -1,13 +1,14 @@
 #pragma once
-// The database pack: each of the ten tables is rebuilt into a new table that takes the old one's place, under
-// the write lock of the table for the whole rebuild and swap (so that no row another connection commits
-// meanwhile is left in the old copy), without its flagged rows and without the rows of flagged objects and folders, so that a pack
-// cut short at any moment leaves every table whole (the check at the next start drops what a rebuild left
-// behind). The rows of the flagged objects and folders themselves go last, so that a cut at any moment leaves
-// none of their rows live without them.
+// The database pack: each of the ten tables loses its flagged rows and the rows of flagged objects and folders
+// and is rebuilt in its place by the server (one step that copies and swaps), under the write lock of the table
+// for the whole removal and rebuild, so that a statement of another connection waits and lands in the rebuilt
+// table, the table never lacks its name, and a pack cut short at any moment leaves every table whole. The rows
+// of the flagged objects and folders themselves go last, so that a cut at any moment leaves none of their rows
+// live without them. A table an earlier pack's rename left without its name gets it back first.
 #include <QSet>
 #include <QString>
 #include <array>
+#include <functional>
 
 class DbSession;
 
@@ -49,12 +50,15 @@ inline constexpr int kGroups = 5;
 // they are, so that no row outlives its flagged owner.
 class Pass {
 public:
-    // false when a statement failed (the table is then the one before the rebuild, or the rebuilt one when
-    // only the old copy's drop failed), or when the table stays as it is for a table of its rows not rebuilt.
+    // false when a statement failed (the table is then whole, with or without the rows that go), or when the
+    // table stays as it is for a table of its rows whose rows could not be removed.
     bool rebuild(DbSession &db, const Table &t);
+    // Called after each statement of a rebuild (tests cut the connection there).
+    std::function<void()> afterStatement;
 
 private:
-    QSet<QString> m_rebuilt;
+    QSet<QString> m_rebuilt; // tables whose rows that go were removed
+    bool m_mended = false;
 };
 
 } // namespace TskPack
