@@ -951,7 +951,7 @@ QString Result::describe() const
 
 struct Run::Impl {
     Impl(Connection &m, Connection &s, const QString &st, const Progress &p, const Hooks &h, const Options &o)
-        : merge{m, s, progress, hooks, {}, {}, {}, {}, false, false, {}, {}}, stamp(st), progress(p), hooks(h), options(o), copy(s),
+        : merge{m, s, progress, hooks, {}, {}, {}, {}, nullptr, false, false, false, {}, {}}, stamp(st), progress(p), hooks(h), options(o), copy(s),
           masterLock(m), slaveLock(s)
     {
     }
@@ -971,7 +971,7 @@ struct Run::Impl {
     bool checkBeforeWrites()
     {
         static const Progress none;
-        Merge check{merge.master, merge.slave, none, hooks, merge.base, merge.settingsColumns, {}, {}, false, false, {}, {}};
+        Merge check{merge.master, merge.slave, none, hooks, merge.base, merge.settingsColumns, {}, {}, merge.limits, false, false, false, {}, {}};
         check.dryRun = true;
         const QStringList leftOut = merge.result.leftOut;
         for (int i = 0; i < int(mergeList().size()); ++i) {
