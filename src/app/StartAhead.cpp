@@ -3,6 +3,7 @@
 #include "AdminRecord.h"
 #include "CatalogTables.h"
 #include "DateShift.h"
+#include "TaskStore.h"
 #include "FolderEdit.h"
 #include "ImportRecord.h"
 #include "OutlookUpdate.h"
@@ -284,7 +285,7 @@ void normalizeAhead(const QString &dbName, const QString &dbUser, const QString 
     next.parkedObjects = tracedInto(next.objectsTrace, [&] { return TreeEdit::repairParkedObjects(db); });
     next.operations = tracedInto(next.operationsTrace, [&] {
         return TreeEdit::repairInterruptedOperations(db) + DateShift::repairInterruptedShifts(db) +
-               ImportRecord::repairInterrupted(db) + std::max(0, OutlookUpdate::repairInterrupted(db));
+               TaskStore::repairRecordedFlush(db) + ImportRecord::repairInterrupted(db) + std::max(0, OutlookUpdate::repairInterrupted(db));
     });
     next.projectStart = tracedInto(next.projectTrace, [&] { return ProjectStart::repairInterrupted(db); });
     db.Close();

@@ -5,6 +5,9 @@
 #include "SqlText.h"
 #include "SqlValue.h"
 #include "Tmysqlqueryunit.h"
+#include "DbHooks.h"
+#include "RepairNotice.h"
+#include "TableLock.h"
 
 #include <algorithm>
 #include <functional>
@@ -841,6 +844,94 @@ bool unchangedByNet(const TRow &r)
 
 } // namespace
 
+namespace {
+
+// The staging table of a recorded flush: every column a run writes, kept on disk until the flush is whole.
+constexpr const char *kRecordedStage = "task_netwrite";
+// Its record: task_properties objgr 1000, objid kFlushRecord; s1 'S' while staging, 'R' once staged whole;
+// s2 the stamp, the user and the group of the rows a roll-up changed, joined by '|'.
+constexpr int kFlushRecord = 700;
+
+const QStringList &recordedTables()
+{
+    static const QStringList tables{QStringLiteral("task_tasks"), QStringLiteral("task_alarms"),
+                                    QStringLiteral("task_properties"), QLatin1String(kRecordedStage)};
+    return tables;
+}
+
+QString recordedStageDefinition()
+{
+    QStringList defs;
+    for (const StagedColumn &c : stagedColumns())
+        defs << QLatin1String(c.name) + u' ' + QLatin1String(c.type);
+    return sql(u"create table if not exists %1 (k int not null, tfid char(20) character set ascii not null, tskid "
+               u"char(20) character set ascii not null, m int unsigned not null, a tinyint not null default 0, %2, primary key "
+               u"(k, tfid, tskid)) engine=Aria",
+               {SqlText::raw(QLatin1String(kRecordedStage)), SqlText::raw(defs.join(u", "))});
+}
+
+bool writeFlushRecord(DbSession &db, const char *phase, const QString &stamp, int uid, int objgr)
+{
+    return db.Exec(sql(u"replace into task_properties (objgr, objid, s1, s2, s3) values (1000, %1, %2, %3, NULL)",
+                       {kFlushRecord, QString::fromLatin1(phase),
+                        QStringList{stamp, QString::number(uid), QString::number(objgr)}.join(u'|')}));
+}
+
+// The automatic alarms of the staged tasks dropped through the stage: a, 2 for start and end, 1 for the end only.
+bool dropStagedAlarms(DbSession &db, const QString &stage)
+{
+    const auto drop = [&](int a, const char *events) {
+        return db.Exec(sql(u"update %1 straight_join task_alarms on task_alarms.objgr=0 and task_alarms.tskid=%1.tskid "
+                           u"set task_alarms.tadeleted=1 where %1.a=%2 and %3 and task_alarms.tadeleted=0",
+                           {SqlText::raw(stage), a, SqlText::raw(QLatin1String(events))}));
+    };
+    // Start and end covers the end only of the same task.
+    return drop(2, "(task_alarms.taevent=2 or task_alarms.taevent=1)") && drop(1, "task_alarms.taevent=2");
+}
+
+// Under the locks of recordedTables(): a record found is finished (staged whole: every staged value written
+// again, the alarms dropped again) or dropped (cut while staging), the stage emptied. -1 when it could not be.
+int finishFlushRecord(DbSession &db)
+{
+    TMySQLQuery q(db.DBConnection);
+    q.SQL << sql(u"select s1, s2 from task_properties where objgr=1000 and objid=%1", {kFlushRecord});
+    if (!db.OpenQuery(q))
+        return -1;
+    if (q.Eof)
+        return 0;
+    const QString phase = q.FieldByName("s1").AsString();
+    const QStringList f = q.FieldByName("s2").AsString().split(u'|');
+    q.Close();
+    const bool whole = phase == QLatin1String("R") && f.size() == 3;
+    const QString stage = QLatin1String(kRecordedStage);
+    if (whole) {
+        QStringList set;
+        for (const StagedColumn &c : stagedColumns())
+            set << sql(u"task_tasks.%1=if(%2.m & %3, %2.%1, task_tasks.%1)",
+                       {SqlText::raw(QLatin1String(c.name)), SqlText::raw(stage), int(c.bit)});
+        const QString sets = set.join(u", ");
+        if (!db.Exec(sql(u"update task_tasks join %1 on %1.k=1 and task_tasks.objgr=%2 and task_tasks.tfid=%1.tfid and "
+                         u"task_tasks.tskid=%1.tskid and task_tasks.tskdeleted=0 set %3, task_tasks.tsklastmodifyed=%4, "
+                         u"task_tasks.tsklmuid=%5",
+                         {SqlText::raw(stage), f[2].toInt(), SqlText::raw(sets), f[0], f[1].toInt()})) ||
+            !db.Exec(sql(u"update task_tasks join %1 on %1.k=0 and task_tasks.objgr=0 and task_tasks.tskid=%1.tskid set %2",
+                         {SqlText::raw(stage), SqlText::raw(sets)})) ||
+            !dropStagedAlarms(db, stage))
+            return -1;
+    }
+    const int rows = db.QueryInt(QStringLiteral("select count(*) from ") + stage + QStringLiteral(" where k<2"));
+    if (!db.Exec(QStringLiteral("delete from ") + stage) ||
+        !db.Exec(sql(u"delete from task_properties where objgr=1000 and objid=%1", {kFlushRecord})))
+        return -1;
+    DbHooks::trace((whole ? QStringLiteral("Follower chain recalculation completed: ")
+                          : QStringLiteral("Follower chain recalculation undone: ")) +
+                   QString::number(rows) + QStringLiteral(" rows"));
+    RepairNotice::add(kLangRecordedFlush, whole);
+    return 1;
+}
+
+} // namespace
+
 bool TStore::flush(const QString &stamp, int uid)
 {
     // Rows a roll-up changed, with the stamp (kind 1); rows only the network moved, by id alone (kind 0).
@@ -860,8 +951,22 @@ bool TStore::flush(const QString &stamp, int uid)
         used |= r->dirty;
         common[rows.back().first] &= r->dirty;
     }
+    // A recorded flush: under the write locks, with a record before the first change and every row and alarm
+    // staged on disk, so that a kill leaves the rows as they were or lets the repair finish them. Where the
+    // table cannot be made or locked, the flush runs as an unrecorded one.
+    const bool anyAlarm = !(m_alarmsBoth.isEmpty() && m_alarmsEnd.isEmpty());
+    std::optional<TableLock> lock;
+    if (m_recorded && (!rows.empty() || anyAlarm) && m_db.Exec(recordedStageDefinition())) {
+        ++m_statements;
+        lock.emplace(m_db, recordedTables());
+        // A flush of another copy of the program cut short is finished first.
+        if (!*lock || finishFlushRecord(m_db) < 0 || !writeFlushRecord(m_db, "S", stamp, uid, m_objgr))
+            lock.reset();
+        m_statements += 3;
+    }
+    const bool recorded = lock.has_value();
     bool wrote = false;
-    if (!rows.empty()) {
+    if (!rows.empty() || recorded) {
         const std::vector<StagedColumn> &columns = stagedColumns();
         QStringList defs, names, sets[2];
         for (const StagedColumn &c : columns) {
@@ -872,21 +977,22 @@ bool TStore::flush(const QString &stamp, int uid)
             // A column every row of the kind changed is set without the test of the mask.
             for (int kind = 0; kind < 2; ++kind)
                 sets[kind] << sql(common[kind] & c.bit ? u"task_tasks.%1=%2.%1" : u"task_tasks.%1=if(%2.m & %3, %2.%1, task_tasks.%1)",
-                                  {SqlText::raw(QLatin1String(c.name)), SqlText::raw(QLatin1String(kStage)), int(c.bit)});
+                                  {SqlText::raw(QLatin1String(c.name)), SqlText::raw(QLatin1String(recorded ? kRecordedStage : kStage)), int(c.bit)});
         }
-        const QString stage = QLatin1String(kStage);
-        // A few rows go a statement each; more through the staging table.
-        const bool few = rows.size() <= kFewRows;
-        if (!few) {
+        const QString stage = QLatin1String(recorded ? kRecordedStage : kStage);
+        // A few rows go a statement each; more through the staging table. A recorded flush stages every row.
+        const bool few = !recorded && rows.size() <= kFewRows;
+        if (!few && !recorded) {
             m_db.ExecSQL(QStringLiteral("drop temporary table if exists ") + stage);
             ++m_statements;
         }
         // The automatic alarms of the staged tasks are dropped through the staging table too: a, 2 for start and
         // end, 1 for the end only.
-        const bool alarms = !few && !(m_alarmsBoth.isEmpty() && m_alarmsEnd.isEmpty());
+        const bool alarms = !few && anyAlarm;
         const QString alarmColumn = alarms ? QStringLiteral("a, ") : QString();
         QSet<QString> alarmsStaged;
-        const bool made = !few && m_db.Exec(sql(u"create temporary table %1 (k int not null, tfid char(20) character set ascii "
+        const bool made = recorded ? m_db.Exec(QStringLiteral("delete from ") + stage)
+                                   : !few && m_db.Exec(sql(u"create temporary table %1 (k int not null, tfid char(20) character set ascii "
                                         u"not null, tskid char(20) character set ascii not null, m int unsigned not "
                                         u"null, %3%2, primary key (k, tfid, tskid)) engine=memory",
                                         {SqlText::raw(stage), SqlText::raw(defs.join(u", ")),
@@ -937,6 +1043,26 @@ bool TStore::flush(const QString &stamp, int uid)
             ++m_statements;
             staged = m_db.Exec(statement) && staged;
         }
+        // A recorded flush stages the alarms of tasks whose rows it does not write too (kind 2, no row).
+        if (recorded && staged && alarms) {
+            QStringList values;
+            for (int both = 1; both >= 0; --both)
+                for (const QString &id : both ? m_alarmsBoth : m_alarmsEnd)
+                    if (!alarmsStaged.contains(id) && (both || !m_alarmsBothSet.contains(id))) {
+                        alarmsStaged.insert(id);
+                        values << sql(u"(2,'',%1,0,%2)", {id, both ? 2 : 1});
+                    }
+            for (qsizetype i = 0; staged && i < values.size(); i += kBatch) {
+                ++m_statements;
+                staged = m_db.Exec(sql(u"insert into %1 (k, tfid, tskid, m, a) values %2",
+                                       {SqlText::raw(stage), SqlText::raw(values.mid(i, kBatch).join(u','))}));
+            }
+        }
+        // Staged whole: from here the repair finishes the flush.
+        if (recorded) {
+            staged = staged && writeFlushRecord(m_db, "R", stamp, uid, m_objgr);
+            ++m_statements;
+        }
         if (staged) {
             if (kinds[1]) {
                 const QString set = sets[1].join(u", ");
@@ -972,26 +1098,26 @@ bool TStore::flush(const QString &stamp, int uid)
                                      u"task_tasks.tskid=%1.tskid set %2",
                                      {SqlText::raw(stage), SqlText::raw(set)}));
             }
-            wrote = true;
+            wrote = !rows.empty();
             if (alarms && !alarmsStaged.isEmpty()) {
                 m_statements += 2;
-                const auto drop = [&](int a, const char *events) {
-                    return m_db.Exec(sql(u"update %1 straight_join task_alarms on task_alarms.objgr=0 and "
-                                         u"task_alarms.tskid=%1.tskid set task_alarms.tadeleted=1 where %1.a=%2 and %3 and "
-                                         u"task_alarms.tadeleted=0",
-                                         {SqlText::raw(stage), a, SqlText::raw(QLatin1String(events))}));
-                };
-                // Start and end covers the end only of the same task.
-                if (drop(2, "(task_alarms.taevent=2 or task_alarms.taevent=1)") && drop(1, "task_alarms.taevent=2")) {
+                if (dropStagedAlarms(m_db, stage)) {
                     const auto staged = [&](const QString &id) { return alarmsStaged.contains(id); };
                     m_alarmsBoth.removeIf(staged);
                     m_alarmsEnd.removeIf(staged);
                 }
             }
         }
-        if (made)
+        if (recorded) {
+            // Whole, or refused while staging with nothing changed: the record goes, then the staged rows.
+            m_statements += 2;
+            if (m_db.Exec(sql(u"delete from task_properties where objgr=1000 and objid=%1", {kFlushRecord})))
+                m_db.Exec(QStringLiteral("delete from ") + stage);
+            lock.reset();
+        } else if (made) {
             m_db.ExecSQL(QStringLiteral("drop temporary table if exists ") + stage);
-        if (!staged) {
+        }
+        if (!staged && !rows.empty()) {
             // A few rows, a server account without temporary tables, or a staging refused: a statement per row.
             for (const auto &[kind, r] : rows) {
                 QStringList own;
@@ -1031,6 +1157,17 @@ bool TStore::flush(const QString &stamp, int uid)
         r->origStatusNull = r->statusNull;
     }
     return wrote;
+}
+
+int repairRecordedFlush(DbSession &db)
+{
+    // Without a record there is nothing to lock (nor, in a database that never ran one, a staging table).
+    if (db.QueryString(sql(u"select s1 from task_properties where objgr=1000 and objid=%1", {kFlushRecord})).isEmpty())
+        return 0;
+    TableLock lock(db, recordedTables());
+    if (!lock)
+        return 0;
+    return std::max(0, finishFlushRecord(db));
 }
 
 std::optional<QDate> storedPlanBegin(DbSession &db, int objgr, const QString &tskid)
