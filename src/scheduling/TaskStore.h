@@ -158,8 +158,8 @@ public:
     void dropAlarms(const QString &tskid, bool startToo);
 
     // Makes flush() one recorded write under the write locks of the tables it writes: every row and alarm it
-    // changes is staged whole in a table of its own and the record says so before the first row changes, so that
-    // the repair finishes a flush cut short after that and drops one cut short before.
+    // changes goes into a journal, which is whole before the first row changes, so that the repair finishes a
+    // flush cut short after that and drops one cut short before.
     void setRecorded() { m_recorded = true; }
     // Writes every changed row; stamp and uid go to the rows a roll-up changed. Answers whether it wrote.
     bool flush(const QString &stamp, int uid);
