@@ -1244,7 +1244,7 @@ bool TStore::flush(const QString &stamp, int uid)
 
 int repairRecordedFlush(DbSession &db)
 {
-    // Without a record there is nothing to lock (nor, in a database that never ran one, a staging table).
+    // Without a record there is nothing to lock.
     if (db.QueryString(sql(u"select s1 from task_properties where objgr=1000 and objid=%1", {kFlushRecord})).isEmpty())
         return 0;
     TableLock lock(db, recordedTables());
