@@ -217,7 +217,8 @@ struct WriteWatch {
         for (int said = 0; c && !stop;) {
             const int r = run;
             if (r > said && mysql_query(c, "select count(*) from information_schema.processlist where info like "
-                                           "'update task_tasks %join vantrel_task_stage %'") == 0) {
+                                           "'update task_tasks %join vantrel_task_stage %' or info like "
+                                           "'update vantrel_task_stage straight_join task_alarms %'") == 0) {
                 MYSQL_RES *res = mysql_store_result(c);
                 MYSQL_ROW row = res ? mysql_fetch_row(res) : nullptr;
                 const bool seen = row && row[0] && row[0][0] != '0';
@@ -384,8 +385,19 @@ TEST_P(SchedulingKill, KilledDuringItsWritesLeavesEveryRunBeforeOrAfter)
         // Aimed at one run: the chain's as its staged rows go into the table, the shift's after its locked
         // write, as the roll-up of the parents begins.
         const int took = std::max(4, h.value("took", "ms"));
-        const int target = 2 + int(random.bounded(c.runs));
-        ASSERT_TRUE(h.waitFor(QString(c.aim).arg(target).toLatin1(), 120000, 2)) << h.out.toStdString();
+        // A write the watch did not catch passes the aim on to the next run; after the last one the kill comes
+        // when it would have.
+        int target = 2 + int(random.bounded(c.runs));
+        QElapsedTimer waited;
+        waited.start();
+        while (!h.has(QString(c.aim).arg(target).toLatin1()) && waited.elapsed() < 120000) {
+            if (h.has(QString("done %1").arg(target).toLatin1()) && target < c.runs + 1)
+                ++target;
+            else if (h.has("all done"))
+                break;
+            h.waitFor(QString(c.aim).arg(target).toLatin1(), 20, 2);
+        }
+        ASSERT_LT(waited.elapsed(), 120000) << h.out.toStdString();
         const int delay = took * c.from / 100 + int(random.bounded(std::max(1, took * c.span / 100)));
         seen << QString("round %1: run %2 killed after %3 ms of %4").arg(round).arg(target).arg(delay).arg(took);
         QThread::msleep(delay);
