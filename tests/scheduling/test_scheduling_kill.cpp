@@ -2,7 +2,6 @@
 // follower chains, or shifts subtrees with the roll-up of their parents, over a program folder of its own and is
 // killed with SIGKILL; the next helper over the same folder checks the tables as the start-up does, runs the
 // start-up's repairs and counts what the kill broke: damaged tables, lost rows, chains or subtrees half moved.
-#include "RepairLines.h"
 #include "BuiltinIds.h"
 #include "ClientConnect.h"
 #include "DateShift.h"
@@ -10,6 +9,7 @@
 #include "KillDb.h"
 #include "FolderFixture.h"
 #include "KillHelper.h"
+#include "RepairLines.h"
 #include "RepairNotice.h"
 #include "RollUp.h"
 #include "SqlText.h"
