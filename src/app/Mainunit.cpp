@@ -306,7 +306,7 @@ void repairCutSync(TFormMain &w)
                  (r.failed ? QStringLiteral(": not made whole, left for the next start")
                            : r.completed ? QStringLiteral(": completed") : QStringLiteral(": undone")));
     if (!r.failed)
-        RepairNotice::add(1885, r.completed,
+        RepairNotice::add(RepairLines::kSynchronisation, r.completed,
                           r.slave + u' ' +
                               QDateTime::fromString(r.stamp, QStringLiteral("yyyyMMddHHmmss"))
                                   .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));

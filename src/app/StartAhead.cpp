@@ -3,6 +3,7 @@
 #include "AdminRecord.h"
 #include "CatalogTables.h"
 #include "DateShift.h"
+#include "TaskStore.h"
 #include "FolderEdit.h"
 #include "ImportFolder.h"
 #include "ImportRecord.h"
@@ -285,8 +286,8 @@ void normalizeAhead(const QString &dbName, const QString &dbUser, const QString 
     next.parkedObjects = tracedInto(next.objectsTrace, [&] { return TreeEdit::repairParkedObjects(db); });
     next.operations = tracedInto(next.operationsTrace, [&] {
         return TreeEdit::repairInterruptedOperations(db) + DateShift::repairInterruptedShifts(db) +
-               ImportRecord::repairInterrupted(db) + std::max(0, OutlookUpdate::repairInterrupted(db)) +
-               ImportFolder::repair(db, true);
+               TaskStore::repairRecordedFlush(db) + ImportRecord::repairInterrupted(db) +
+               std::max(0, OutlookUpdate::repairInterrupted(db)) + ImportFolder::repair(db, true);
     });
     next.projectStart = tracedInto(next.projectTrace, [&] { return ProjectStart::repairInterrupted(db); });
     db.Close();

@@ -14,4 +14,6 @@ constexpr int kProjectStart = 1940;
 constexpr int kDateShift = 1941;
 constexpr int kTableSwap = 1942;
 constexpr int kImportFolder = 1946;
+constexpr int kSynchronisation = 1885;
+constexpr int kFollowerChain = 1901;
 } // namespace RepairLines

@@ -5,6 +5,7 @@
 
 #include "TskListView.h"
 #include "DateShift.h"
+#include "TaskStore.h"
 #include "DbSession.h"
 #include "FolderEdit.h"
 #include "ItemData.h"
@@ -73,6 +74,7 @@ int TFormMain::RepairParkedObjects()
     if (const QString t = RepairTrace::parkedObjects(n); !t.isEmpty())
         WriteTrace(t);
     const int ops = TreeEdit::repairInterruptedOperations(*db) + DateShift::repairInterruptedShifts(*db) +
+                    TaskStore::repairRecordedFlush(*db) +
                     std::max(0, OutlookUpdate::repairInterrupted(*db));
     if (const QString t = RepairTrace::operations(ops); !t.isEmpty())
         WriteTrace(t);

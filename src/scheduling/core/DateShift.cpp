@@ -2,6 +2,7 @@
 
 #include "DbHooks.h"
 #include "DbSession.h"
+#include "RepairNotice.h"
 #include "SqlText.h"
 #include "TableLock.h"
 #include "Tmysqlqueryunit.h"
@@ -248,14 +249,29 @@ bool writeJournalLines(DbSession &db, int objgr, const QString &tfid, const QStr
                        {journalId(objgr, kReadyRow), tfid, head}));
 }
 
-bool writeJournal(DbSession &db, int objgr, const QString &tfid, int uid, const QString &stamp,
-                  const std::vector<Change> &changes)
+// The journal's last row: stamp, user, the subtree, and "R" when the parents' roll-up follows the leaves.
+QString journalHead(const QString &stamp, int uid, const QString &tskpath, bool rollUpAfter)
+{
+    return QStringList{stamp, QString::number(uid), tskpath, rollUpAfter ? QStringLiteral("R") : QString()}.join(u'|');
+}
+
+bool writeJournal(DbSession &db, int objgr, const QString &tfid, const QString &head, const std::vector<Change> &changes)
 {
     QStringList lines;
     lines.reserve(qsizetype(changes.size()));
     for (const Change &c : changes)
         lines << c.line();
-    return writeJournalLines(db, objgr, tfid, stamp + QLatin1Char('|') + QString::number(uid), lines);
+    return writeJournalLines(db, objgr, tfid, head, lines);
+}
+
+// The leaves are written: the journal goes, or, with the parents' roll-up still to come, gives way to one that
+// asks the repair for that roll-up alone (answered in rollUpJournal).
+void leavesWritten(DbSession &db, int objgr, const QString &tfid, const QString &head, bool rollUpAfter,
+                   bool &rollUpJournal)
+{
+    rollUpJournal = rollUpAfter && writeJournalLines(db, objgr, tfid, head, {});
+    if (!rollUpJournal)
+        dropJournal(db, objgr);
 }
 
 // ---- the shift by groups of equal dates ----
@@ -402,8 +418,10 @@ namespace {
 
 // The shift leaf by leaf: every leaf and alarm read, its new values journalled and written by id.
 void shiftLeafByLeaf(DbSession &db, const TWorkCalendar &cal, int objgr, const QString &tfid, const QString &tskpath,
-                     int workDays, int uid, const QString &stamp, Result &result, Written &written)
+                     int workDays, int uid, const QString &stamp, Result &result, Written &written, bool rollUpAfter,
+                     bool &rollUpJournal)
 {
+        const QString head = journalHead(stamp, uid, tskpath, rollUpAfter);
         std::vector<Leaf> leaves;
         {
             TMySQLQuery q(db.DBConnection);
@@ -465,7 +483,7 @@ void shiftLeafByLeaf(DbSession &db, const TWorkCalendar &cal, int objgr, const Q
                 leafOf.push_back(li);
             }
         }
-        if (changes.empty() || !writeJournal(db, objgr, tfid, uid, stamp, changes))
+        if (changes.empty() || !writeJournal(db, objgr, tfid, head, changes))
             return;
         const QSet<QString> done = applyAll(db, objgr, tfid, changes, uid, stamp);
         for (size_t i = 0; i < changes.size(); ++i)
@@ -473,7 +491,7 @@ void shiftLeafByLeaf(DbSession &db, const TWorkCalendar &cal, int objgr, const Q
                 ++result.leaves;
                 written.paths << leaves[leafOf[i]].path;
             }
-        dropJournal(db, objgr);
+        leavesWritten(db, objgr, tfid, head, rollUpAfter && !written.empty(), rollUpJournal);
 }
 
 // A group of the subtree's live rows: a parent alone, leaves of equal values together.
@@ -520,8 +538,10 @@ std::vector<RollUp::TShiftedRow> shiftedRows(const std::vector<Group> &groups, c
 // The shift by groups of equal dates, under the caller's locks. False, before any write, where it leaves the
 // shift to the leaf-by-leaf way: a step refused, or leaves that its UPDATE could not tell from those it wrote.
 bool shiftByGroups(DbSession &db, const TWorkCalendar &cal, int objgr, const QString &tfid, const QString &tskpath,
-                   int workDays, int uid, const QString &stamp, Result &result, Written &written)
+                   int workDays, int uid, const QString &stamp, Result &result, Written &written, bool rollUpAfter,
+                   bool &rollUpJournal)
 {
+    const QString head = journalHead(stamp, uid, tskpath, rollUpAfter);
     // A leaf rolls up into the parent its level names; a path as long as its level makes that the parent its
     // path names too. Statuses count by their ids, which compare alike in either case.
     std::vector<Group> groups;
@@ -642,7 +662,7 @@ bool shiftByGroups(DbSession &db, const TWorkCalendar &cal, int objgr, const QSt
         lines << QStringList{QStringLiteral("M"), p.b, p.e, p.nb, p.ne}.join(QLatin1Char('\t'));
     for (const Change &c : alarms)
         lines << c.line();
-    if (!writeJournalLines(db, objgr, tfid, stamp + u'|' + QString::number(uid) + u'|' + tskpath, lines)) {
+    if (!writeJournalLines(db, objgr, tfid, head, lines)) {
         dropMap(db);
         return true;
     }
@@ -661,7 +681,7 @@ bool shiftByGroups(DbSession &db, const TWorkCalendar &cal, int objgr, const QSt
             if (!refused->contains(c.id))
                 toWrite.push_back(&c);
         writeStaged(db, objgr, tfid, toWrite, uid, stamp);
-        dropJournal(db, objgr);
+        leavesWritten(db, objgr, tfid, head, rollUpAfter && leaves > int(refused->size()), rollUpJournal);
         result.leaves = leaves - int(refused->size());
         if (refused->isEmpty()) {
             written.subtree = shiftedRows(groups, pairs, pairOf);
@@ -686,18 +706,23 @@ Result shiftSubtree(DbSession &db, const TWorkCalendar &cal, int objgr, const QS
 {
     Result result;
     Written written;
+    // A shift of this group cut short by another copy of the program is finished first.
+    repairGroup(db, objgr);
+    bool rollUpJournal = false;
     {
         TableLock lock(db, kShiftTables);
         if (!lock)
             return result;
-        // A shift of this group cut short by another copy of the program is finished first.
-        repairGroup(db, objgr);
-        if (!shiftByGroups(db, cal, objgr, tfid, tskpath, workDays, uid, stamp, result, written))
-            shiftLeafByLeaf(db, cal, objgr, tfid, tskpath, workDays, uid, stamp, result, written);
+        if (!shiftByGroups(db, cal, objgr, tfid, tskpath, workDays, uid, stamp, result, written, bool(rollUp),
+                           rollUpJournal))
+            shiftLeafByLeaf(db, cal, objgr, tfid, tskpath, workDays, uid, stamp, result, written, bool(rollUp),
+                            rollUpJournal);
     }
-    // One roll-up for the whole shift, also of the leaves written before a refusal.
+    // One roll-up for the whole shift, also of the leaves written before a refusal; its journal goes after it.
     if (rollUp && !written.empty())
         rollUp(written);
+    if (rollUpJournal)
+        dropJournal(db, objgr);
     return result;
 }
 
@@ -710,18 +735,32 @@ void rollUpWritten(DbSession &db, const RollUp::TSettings &s, const QString &tfi
         RollUp::rollUpSubtreePlanDates(db, s, tfid, tskpath, written.paths);
 }
 
-bool repairGroup(DbSession &db, int objgr, int *repaired)
+namespace {
+
+// What the repair of a journal found: nothing, a journal cut short before its last row (nothing changed yet), or
+// a whole one, whose leaves it wrote again; with the roll-up of the parents it still owes.
+struct Found {
+    bool any = false, whole = false, rollUp = false;
+    QString tfid, tskpath;
+    int uid = 0;
+    qsizetype changes = 0;
+};
+
+// Under the locks of kShiftTables.
+bool completeLeaves(DbSession &db, int objgr, Found &found)
 {
     const QString range = sql(u"objgr=1000 and objid between %1 and %2", {journalId(objgr, 0), journalId(objgr, kReadyRow)});
     TMySQLQuery q(db.DBConnection);
     q.SQL << QStringLiteral("select objid, s2, s3 from task_properties where ") + range + QStringLiteral(" order by objid");
-    db.OpenQuery(q);
+    if (!db.OpenQuery(q))
+        return false;
     std::vector<Change> changes;
     std::vector<MapPair> pairs;
     QString tfid, stamp, tskpath;
     int uid = 0;
-    bool ready = false, sound = true;
+    bool ready = false, sound = true, rollUp = false;
     for (; !q.Eof; q.Next()) {
+        found.any = true;
         const int k = q.FieldByName("objid").AsInteger() - journalId(objgr, 0);
         const QString s2 = q.FieldByName("s2").AsString();
         if (k == kReadyRow) {
@@ -731,6 +770,7 @@ bool repairGroup(DbSession &db, int objgr, int *repaired)
             stamp = t.value(0);
             uid = t.value(1).toInt();
             tskpath = t.value(2);
+            rollUp = t.value(3) == QLatin1String("R");
             continue;
         }
         for (const QString &l : s2.split(QLatin1Char('\n'))) {
@@ -750,39 +790,73 @@ bool repairGroup(DbSession &db, int objgr, int *repaired)
         }
     }
     q.Close();
-    if (changes.empty() && pairs.empty() && !ready)
-        return true;
     // A whole journal is written again (every value is the new one, so once more changes nothing); a journal
-    // cut short before its last row had not changed a date yet.
-    if (ready && (pairs.empty() || (sound && !tskpath.isEmpty()))) {
-        if (!pairs.empty()) {
-            // The leaves by the map, then every alarm.
-            if (makeMap(db, pairs))
-                updateByMap(db, objgr, tfid, tskpath, uid, stamp);
-            dropMap(db);
-            std::vector<const Change *> alarms;
-            for (const Change &c : changes)
-                if (c.alarm && dateSql(c.a))
-                    alarms.push_back(&c);
-            writeStaged(db, objgr, tfid, alarms, uid, stamp);
-        } else {
-            applyAll(db, objgr, tfid, changes, uid, stamp);
-        }
-        DbHooks::trace(QStringLiteral("Date shift completed: group ") + QString::number(objgr) + QStringLiteral(", ") +
-                       QString::number(changes.size() + pairs.size()) + QStringLiteral(" changes"));
-        RepairNotice::add(RepairLines::kDateShift, true, tskpath);
-        if (repaired)
-            ++*repaired;
+    // cut short before its last row had not changed a date yet. One with no lines asks for the roll-up alone.
+    if (!ready || !(pairs.empty() || (sound && !tskpath.isEmpty())))
+        return true;
+    if (!pairs.empty()) {
+        // The leaves by the map, then every alarm.
+        if (makeMap(db, pairs))
+            updateByMap(db, objgr, tfid, tskpath, uid, stamp);
+        dropMap(db);
+        std::vector<const Change *> alarms;
+        for (const Change &c : changes)
+            if (c.alarm && dateSql(c.a))
+                alarms.push_back(&c);
+        writeStaged(db, objgr, tfid, alarms, uid, stamp);
+    } else {
+        applyAll(db, objgr, tfid, changes, uid, stamp);
     }
-    return dropJournal(db, objgr);
+    found.whole = true;
+    found.rollUp = rollUp && !tskpath.isEmpty();
+    found.tfid = tfid;
+    found.tskpath = tskpath;
+    found.uid = uid;
+    found.changes = qsizetype(changes.size() + pairs.size());
+    return true;
+}
+
+} // namespace
+
+bool repairGroup(DbSession &db, int objgr, int *repaired)
+{
+    Found found;
+    {
+        TableLock lock(db, kShiftTables);
+        if (!lock || !completeLeaves(db, objgr, found))
+            return false;
+    }
+    if (!found.any)
+        return true;
+    if (found.rollUp) {
+        // The parents as the whole subtree's leaves now leave them (the roll-up reads outside the locks).
+        TMySQLQuery q(db.DBConnection);
+        q.SQL << sql(u"select tskpath from task_tasks where %1",
+                     {SqlText::raw(leavesOf(QStringLiteral("task_tasks"), objgr, found.tfid, found.tskpath))});
+        db.OpenQuery(q);
+        QStringList leaves;
+        for (; !q.Eof; q.Next())
+            leaves << q.FieldByName("tskpath").AsString();
+        q.Close();
+        RollUp::TSettings s;
+        s.objgr = objgr;
+        s.uid = found.uid;
+        RollUp::rollUpSubtreePlanDates(db, s, found.tfid, found.tskpath, leaves);
+    }
+    if (!dropJournal(db, objgr))
+        return false;
+    DbHooks::trace((found.whole ? QStringLiteral("Date shift completed: group ") : QStringLiteral("Date shift undone: group ")) +
+                   QString::number(objgr) + QStringLiteral(", ") + QString::number(found.changes) +
+                   QStringLiteral(" changes") + (found.rollUp ? QStringLiteral(", parents rolled up") : QString()));
+    RepairNotice::add(RepairLines::kDateShift, found.whole, found.tskpath);
+    if (repaired)
+        ++*repaired;
+    return true;
 }
 
 int repairInterruptedShifts(DbSession &db)
 {
     int repaired = 0;
-    TableLock lock(db, kShiftTables);
-    if (!lock)
-        return 0;
     for (int g = 0; g <= 4; ++g)
         repairGroup(db, g, &repaired);
     return repaired;

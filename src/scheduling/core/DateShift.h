@@ -31,7 +31,8 @@ struct Written {
 // Shifts the leaves of the subtree at tskpath in folder tfid (group objgr) under the write locks of the tables
 // it changes: every new date is worked out first and recorded in a journal, then written, so that a shift cut
 // short is completed by the repair. cal is the folder's effective calendar; rollUp(written) is called once
-// after the lock is released (see rollUpWritten). A leaf without a plan begin moves its plan end by workDays
+// after the lock is released (see rollUpWritten), the journal kept until it returns, so that the repair rolls the
+// parents up when it was cut short. A leaf without a plan begin moves its plan end by workDays
 // calendar days and keeps its alarms.
 Result shiftSubtree(DbSession &db, const TWorkCalendar &cal, int objgr, const QString &tfid, const QString &tskpath,
                     int workDays, int uid, const QString &stamp, const std::function<void(const Written &)> &rollUp);
@@ -39,8 +40,9 @@ Result shiftSubtree(DbSession &db, const TWorkCalendar &cal, int objgr, const QS
 void rollUpWritten(DbSession &db, const RollUp::TSettings &s, const QString &tfid, const QString &tskpath,
                    const Written &written);
 
-// Completes the shift of the group that its journal records (under the caller's locks of task_tasks,
-// task_alarms and task_properties); false when the journal could not be read or dropped.
+// Completes the shift of the group that its journal records, the roll-up of its parents included (the leaves
+// under its own locks of task_tasks, task_alarms and task_properties, the roll-up after them); false when the
+// journal could not be read or dropped.
 bool repairGroup(DbSession &db, int objgr, int *repaired = nullptr);
 // Completes every shift cut short; answers how many.
 int repairInterruptedShifts(DbSession &db);

@@ -5,6 +5,12 @@
 #include "SqlText.h"
 #include "SqlValue.h"
 #include "Tmysqlqueryunit.h"
+#include "DbHooks.h"
+#include "RepairLines.h"
+#include "RepairNotice.h"
+#include "TableLock.h"
+
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <functional>
@@ -841,6 +847,170 @@ bool unchangedByNet(const TRow &r)
 
 } // namespace
 
+namespace {
+
+// The journal of a recorded flush in task_properties objgr 1000: objid kFlushRecord s1 'S' while staging, 'R'
+// once the journal is whole, s2 the stamp, the user and the group of the rows a roll-up changed joined by '|',
+// s3 the staged columns; objids from kFlushChunks the staged rows, one tuple a line, as the stage took them.
+constexpr int kFlushRecord = 700;
+constexpr int kFlushChunks = 700001, kFlushChunksEnd = 799999;
+constexpr int kJournalChars = 60000;
+
+const QStringList &recordedTables()
+{
+    static const QStringList tables{QStringLiteral("task_tasks"), QStringLiteral("task_alarms"),
+                                    QStringLiteral("task_properties")};
+    return tables;
+}
+
+bool writeFlushRecord(DbSession &db, const char *phase, const QString &stamp, int uid, int objgr, const QString &names)
+{
+    return db.Exec(sql(u"replace into task_properties (objgr, objid, s1, s2, s3) values (1000, %1, %2, %3, %4)",
+                       {kFlushRecord, QString::fromLatin1(phase),
+                        QStringList{stamp, QString::number(uid), QString::number(objgr)}.join(u'|'), names}));
+}
+
+bool dropFlushJournal(DbSession &db)
+{
+    return db.Exec(sql(u"delete from task_properties where objgr=1000 and (objid=%1 or objid between %2 and %3)",
+                       {kFlushRecord, kFlushChunks, kFlushChunksEnd}));
+}
+
+// The staged rows in rows of at most kJournalChars characters.
+bool writeFlushChunks(DbSession &db, const QStringList &tuples)
+{
+    QString chunk;
+    int k = kFlushChunks;
+    const auto put = [&] {
+        const bool ok = chunk.isEmpty() || (k <= kFlushChunksEnd &&
+                                            db.Exec(sql(u"insert into task_properties (objgr,objid,s1,s2,s3) values "
+                                                        u"(1000,%1,'netwrite',%2,NULL)",
+                                                        {k++, chunk})));
+        chunk.clear();
+        return ok;
+    };
+    for (const QString &t : tuples) {
+        if (chunk.size() + t.size() + 1 > kJournalChars && !put())
+            return false;
+        if (!chunk.isEmpty())
+            chunk += u'\n';
+        chunk += t;
+    }
+    return put();
+}
+
+// The automatic alarms of the staged tasks dropped through the stage: a, 2 for start and end, 1 for the end only.
+bool dropStagedAlarms(DbSession &db, const QString &stage)
+{
+    const auto drop = [&](int a, const char *events) {
+        return db.Exec(sql(u"update %1 straight_join task_alarms on task_alarms.objgr=0 and task_alarms.tskid=%1.tskid "
+                           u"set task_alarms.tadeleted=1 where %1.a=%2 and %3 and task_alarms.tadeleted=0",
+                           {SqlText::raw(stage), a, SqlText::raw(QLatin1String(events))}));
+    };
+    // Start and end covers the end only of the same task.
+    return drop(2, "(task_alarms.taevent=2 or task_alarms.taevent=1)") && drop(1, "task_alarms.taevent=2");
+}
+
+constexpr const char *kRepairStage = "vantrel_task_restage";
+
+// Stages the journal's rows again and writes every staged value (the stamp with the rows a roll-up changed),
+// then drops the alarms again. Only the forms the flush writes go back into a statement: the journal's columns
+// must be staged columns, and each tuple ids, quoted dates, times and ids, numbers or NULL.
+bool rewriteJournal(DbSession &db, const QStringList &record, const QString &columns)
+{
+    QStringList names = columns.split(u',', Qt::SkipEmptyParts);
+    const bool alarms = names.value(0) == QLatin1String("a");
+    if (alarms)
+        names.removeFirst();
+    QStringList defs, sets;
+    for (const QString &n : names) {
+        const auto c = std::find_if(stagedColumns().begin(), stagedColumns().end(),
+                                    [&](const StagedColumn &sc) { return n == QLatin1String(sc.name); });
+        if (c == stagedColumns().end())
+            return false;
+        defs << n + u' ' + QLatin1String(c->type);
+        sets << sql(u"task_tasks.%1=if(%2.m & %3, %2.%1, task_tasks.%1)",
+                    {SqlText::raw(n), SqlText::raw(QLatin1String(kRepairStage)), int(c->bit)});
+    }
+    static const QRegularExpression tuple(QStringLiteral(
+        "^\\([0-2],'[A-Za-z0-9_]{0,20}','[A-Za-z0-9_]{1,20}',[0-9]{1,10}(,(NULL|'[A-Za-z0-9_:. +-]{0,24}'|-?[0-9][0-9.eE+-]{0,31}))*\\)$"));
+    const QString stage = QLatin1String(kRepairStage);
+    db.ExecSQL(QStringLiteral("drop temporary table if exists ") + stage);
+    if (!db.Exec(sql(u"create temporary table %1 (k int not null, tfid char(20) character set ascii not null, tskid "
+                     u"char(20) character set ascii not null, m int unsigned not null, a tinyint not null default 0%2, "
+                     u"primary key (k, tfid, tskid)) engine=memory",
+                     {SqlText::raw(stage), SqlText::raw(defs.isEmpty() ? QString() : QStringLiteral(", ") + defs.join(u", "))})))
+        return false;
+    const QString head = sql(u"insert into %1 (k, tfid, tskid, m%2) values ",
+                             {SqlText::raw(stage),
+                              SqlText::raw((alarms ? QStringLiteral(", a") : QString()) +
+                                           (names.isEmpty() ? QString() : QStringLiteral(", ") + names.join(u", ")))});
+    const QString alarmOnly = sql(u"insert into %1 (k, tfid, tskid, m, a) values ", {SqlText::raw(stage)});
+    QStringList rows, alarmRows;
+    bool ok = true;
+    TMySQLQuery q(db.DBConnection);
+    q.SQL << sql(u"select s2 from task_properties where objgr=1000 and objid between %1 and %2 order by objid",
+                 {kFlushChunks, kFlushChunksEnd});
+    db.OpenQuery(q);
+    const auto put = [&](const QString &h, QStringList &list, bool all) {
+        if (!list.isEmpty() && (all || list.size() >= kBatch)) {
+            ok = db.Exec(h + list.join(u',')) && ok;
+            list.clear();
+        }
+    };
+    for (; !q.Eof && ok; q.Next())
+        for (const QString &t : q.FieldByName("s2").AsString().split(u'\n', Qt::SkipEmptyParts)) {
+            if (!tuple.match(t).hasMatch())
+                return false;
+            (t.startsWith(QLatin1String("(2,")) ? alarmRows : rows) << t;
+            put(head, rows, false);
+            put(alarmOnly, alarmRows, false);
+        }
+    q.Close();
+    put(head, rows, true);
+    put(alarmOnly, alarmRows, true);
+    const QString set = sets.join(u", ");
+    ok = ok && (set.isEmpty() ||
+                (db.Exec(sql(u"update task_tasks join %1 on %1.k=1 and task_tasks.objgr=%2 and task_tasks.tfid=%1.tfid "
+                             u"and task_tasks.tskid=%1.tskid and task_tasks.tskdeleted=0 set %3, "
+                             u"task_tasks.tsklastmodifyed=%4, task_tasks.tsklmuid=%5",
+                             {SqlText::raw(stage), record.value(2).toInt(), SqlText::raw(set), record.value(0),
+                              record.value(1).toInt()})) &&
+                 db.Exec(sql(u"update task_tasks join %1 on %1.k=0 and task_tasks.objgr=0 and task_tasks.tskid=%1.tskid "
+                             u"set %2",
+                             {SqlText::raw(stage), SqlText::raw(set)}))));
+    ok = ok && (!alarms || dropStagedAlarms(db, stage));
+    db.ExecSQL(QStringLiteral("drop temporary table if exists ") + stage);
+    return ok;
+}
+
+// Under the locks of recordedTables(): a journal found is finished (whole: every staged value written again,
+// the alarms dropped again) or dropped (cut while it was written). -1 when it could not be.
+int finishFlushRecord(DbSession &db)
+{
+    TMySQLQuery q(db.DBConnection);
+    q.SQL << sql(u"select s1, s2, s3 from task_properties where objgr=1000 and objid=%1", {kFlushRecord});
+    if (!db.OpenQuery(q))
+        return -1;
+    if (q.Eof)
+        return 0;
+    const QString phase = q.FieldByName("s1").AsString();
+    const QStringList record = q.FieldByName("s2").AsString().split(u'|');
+    const QString columns = q.FieldByName("s3").AsString();
+    q.Close();
+    const bool whole = phase == QLatin1String("R") && record.size() == 3;
+    if (whole && !rewriteJournal(db, record, columns))
+        return -1;
+    if (!dropFlushJournal(db))
+        return -1;
+    DbHooks::trace(whole ? QStringLiteral("Follower chain recalculation completed")
+                         : QStringLiteral("Follower chain recalculation undone"));
+    RepairNotice::add(RepairLines::kFollowerChain, whole);
+    return 1;
+}
+
+} // namespace
+
 bool TStore::flush(const QString &stamp, int uid)
 {
     // Rows a roll-up changed, with the stamp (kind 1); rows only the network moved, by id alone (kind 0).
@@ -860,8 +1030,21 @@ bool TStore::flush(const QString &stamp, int uid)
         used |= r->dirty;
         common[rows.back().first] &= r->dirty;
     }
+    // A recorded flush: under the write locks, with a record before the first change and every row and alarm
+    // staged on disk, so that a kill leaves the rows as they were or lets the repair finish them. Where the
+    // table cannot be made or locked, the flush runs as an unrecorded one.
+    const bool anyAlarm = !(m_alarmsBoth.isEmpty() && m_alarmsEnd.isEmpty());
+    std::optional<TableLock> lock;
+    if (m_recorded && (!rows.empty() || anyAlarm)) {
+        lock.emplace(m_db, recordedTables());
+        // A flush of another copy of the program cut short is finished first.
+        if (!*lock || finishFlushRecord(m_db) < 0 || !writeFlushRecord(m_db, "S", stamp, uid, m_objgr, QString()))
+            lock.reset();
+        m_statements += 3;
+    }
+    const bool recorded = lock.has_value();
     bool wrote = false;
-    if (!rows.empty()) {
+    if (!rows.empty() || recorded) {
         const std::vector<StagedColumn> &columns = stagedColumns();
         QStringList defs, names, sets[2];
         for (const StagedColumn &c : columns) {
@@ -875,17 +1058,19 @@ bool TStore::flush(const QString &stamp, int uid)
                                   {SqlText::raw(QLatin1String(c.name)), SqlText::raw(QLatin1String(kStage)), int(c.bit)});
         }
         const QString stage = QLatin1String(kStage);
-        // A few rows go a statement each; more through the staging table.
-        const bool few = rows.size() <= kFewRows;
+        // A few rows go a statement each; more through the staging table. A recorded flush stages every row.
+        const bool few = !recorded && rows.size() <= kFewRows;
         if (!few) {
             m_db.ExecSQL(QStringLiteral("drop temporary table if exists ") + stage);
             ++m_statements;
         }
         // The automatic alarms of the staged tasks are dropped through the staging table too: a, 2 for start and
         // end, 1 for the end only.
-        const bool alarms = !few && !(m_alarmsBoth.isEmpty() && m_alarmsEnd.isEmpty());
+        const bool alarms = !few && anyAlarm;
         const QString alarmColumn = alarms ? QStringLiteral("a, ") : QString();
         QSet<QString> alarmsStaged;
+        // A recorded flush keeps each staged row's tuple for its journal too.
+        QStringList journal;
         const bool made = !few && m_db.Exec(sql(u"create temporary table %1 (k int not null, tfid char(20) character set ascii "
                                         u"not null, tskid char(20) character set ascii not null, m int unsigned not "
                                         u"null, %3%2, primary key (k, tfid, tskid)) engine=memory",
@@ -911,6 +1096,7 @@ bool TStore::flush(const QString &stamp, int uid)
                 }
                 if (k > i)
                     statement += u',';
+                const qsizetype from = statement.size();
                 statement.append(u'(').append(QString::number(kind)).append(u',').append(quotedFolder).append(u',');
                 SqlText::appendQuoted(statement, r->tskid);
                 statement.append(u',').append(QString::number(r->dirty));
@@ -933,9 +1119,34 @@ bool TStore::flush(const QString &stamp, int uid)
                             SqlText::appendQuoted(statement, r->dates[c.date]);
                     }
                 statement += u')';
+                if (recorded)
+                    journal << statement.mid(from);
             }
             ++m_statements;
             staged = m_db.Exec(statement) && staged;
+        }
+        // A recorded flush stages the alarms of tasks whose rows it does not write too (kind 2, no row).
+        if (recorded && staged && alarms) {
+            QStringList values;
+            for (int both = 1; both >= 0; --both)
+                for (const QString &id : both ? m_alarmsBoth : m_alarmsEnd)
+                    if (!alarmsStaged.contains(id) && (both || !m_alarmsBothSet.contains(id))) {
+                        alarmsStaged.insert(id);
+                        values << sql(u"(2,'',%1,0,%2)", {id, both ? 2 : 1});
+                        journal << values.back();
+                    }
+            for (qsizetype i = 0; staged && i < values.size(); i += kBatch) {
+                ++m_statements;
+                staged = m_db.Exec(sql(u"insert into %1 (k, tfid, tskid, m, a) values %2",
+                                       {SqlText::raw(stage), SqlText::raw(values.mid(i, kBatch).join(u','))}));
+            }
+        }
+        // The journal whole: from here the repair finishes the flush.
+        if (recorded) {
+            staged = staged && writeFlushChunks(m_db, journal) &&
+                     writeFlushRecord(m_db, "R", stamp, uid, m_objgr,
+                                      ((alarms ? QStringList{QStringLiteral("a")} : QStringList{}) + names).join(u','));
+            m_statements += 2 + int(journal.size() / 600);
         }
         if (staged) {
             if (kinds[1]) {
@@ -972,17 +1183,10 @@ bool TStore::flush(const QString &stamp, int uid)
                                      u"task_tasks.tskid=%1.tskid set %2",
                                      {SqlText::raw(stage), SqlText::raw(set)}));
             }
-            wrote = true;
+            wrote = !rows.empty();
             if (alarms && !alarmsStaged.isEmpty()) {
                 m_statements += 2;
-                const auto drop = [&](int a, const char *events) {
-                    return m_db.Exec(sql(u"update %1 straight_join task_alarms on task_alarms.objgr=0 and "
-                                         u"task_alarms.tskid=%1.tskid set task_alarms.tadeleted=1 where %1.a=%2 and %3 and "
-                                         u"task_alarms.tadeleted=0",
-                                         {SqlText::raw(stage), a, SqlText::raw(QLatin1String(events))}));
-                };
-                // Start and end covers the end only of the same task.
-                if (drop(2, "(task_alarms.taevent=2 or task_alarms.taevent=1)") && drop(1, "task_alarms.taevent=2")) {
+                if (dropStagedAlarms(m_db, stage)) {
                     const auto staged = [&](const QString &id) { return alarmsStaged.contains(id); };
                     m_alarmsBoth.removeIf(staged);
                     m_alarmsEnd.removeIf(staged);
@@ -991,7 +1195,13 @@ bool TStore::flush(const QString &stamp, int uid)
         }
         if (made)
             m_db.ExecSQL(QStringLiteral("drop temporary table if exists ") + stage);
-        if (!staged) {
+        if (recorded) {
+            // Whole, or refused while staging with nothing changed: the journal goes.
+            ++m_statements;
+            dropFlushJournal(m_db);
+            lock.reset();
+        }
+        if (!staged && !rows.empty()) {
             // A few rows, a server account without temporary tables, or a staging refused: a statement per row.
             for (const auto &[kind, r] : rows) {
                 QStringList own;
@@ -1031,6 +1241,17 @@ bool TStore::flush(const QString &stamp, int uid)
         r->origStatusNull = r->statusNull;
     }
     return wrote;
+}
+
+int repairRecordedFlush(DbSession &db)
+{
+    // Without a record there is nothing to lock.
+    if (db.QueryString(sql(u"select s1 from task_properties where objgr=1000 and objid=%1", {kFlushRecord})).isEmpty())
+        return 0;
+    TableLock lock(db, recordedTables());
+    if (!lock)
+        return 0;
+    return std::max(0, finishFlushRecord(db));
 }
 
 std::optional<QDate> storedPlanBegin(DbSession &db, int objgr, const QString &tskid)

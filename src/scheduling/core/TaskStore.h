@@ -157,6 +157,10 @@ public:
     // Automatic alarms to be soft-deleted at flush: start and end, or end only.
     void dropAlarms(const QString &tskid, bool startToo);
 
+    // Makes flush() one recorded write under the write locks of the tables it writes: every row and alarm it
+    // changes goes into a journal, which is whole before the first row changes, so that the repair finishes a
+    // flush cut short after that and drops one cut short before.
+    void setRecorded() { m_recorded = true; }
     // Writes every changed row; stamp and uid go to the rows a roll-up changed. Answers whether it wrote.
     bool flush(const QString &stamp, int uid);
     // Statements run so far (reads and writes), for the figures.
@@ -246,6 +250,11 @@ private:
     QHash<QString, TSummary> m_base;             // tfid/path -> aggregate of the children not read as rows
     int m_stepBound = 200000;
     bool m_cutShort = false;
+    bool m_recorded = false;
 };
+
+// Finishes the recorded flush that a kill cut short once its rows were staged whole, or drops one cut short
+// while staging (nothing had changed); answers how many it finished or dropped.
+int repairRecordedFlush(DbSession &db);
 
 } // namespace TaskStore
