@@ -75,6 +75,27 @@ QStringList treeRoots(const QStringList &topMost)
     return roots;
 }
 
+namespace {
+
+TFolderRow folderRow(TMySQLQuery &q)
+{
+    TFolderRow r;
+    r.tfid = q.FieldByName(QStringLiteral("tfid")).AsString();
+    r.tfpath = q.FieldByName(QStringLiteral("tfpath")).AsString();
+    r.tftypeid = q.FieldByName(QStringLiteral("tftypeid")).AsString();
+    r.typeName = q.FieldByName(QStringLiteral("typename")).AsString();
+    r.typeiconc = q.FieldByName(QStringLiteral("typeiconc")).AsInteger();
+    r.typeicono = q.FieldByName(QStringLiteral("typeicono")).AsInteger();
+    r.tfname = q.FieldByName(QStringLiteral("tfname")).AsString();
+    r.tfcomment = q.FieldByName(QStringLiteral("tfcomment")).AsString();
+    r.tffilter = q.FieldByName(QStringLiteral("tffilter")).AsString();
+    r.tfprotected = q.FieldByName(QStringLiteral("tfprotected")).AsInteger();
+    r.tfexpanded = q.FieldByName(QStringLiteral("tfexpanded")).AsInteger();
+    return r;
+}
+
+} // namespace
+
 QList<TFolderRow> subtreeRows(DbSession &s, int objgr, const QString &root, const QString &condition)
 {
     QList<TFolderRow> rows;
@@ -89,19 +110,7 @@ QList<TFolderRow> subtreeRows(DbSession &s, int objgr, const QString &root, cons
                           {objgr, SqlText::raw(condition), root + QLatin1Char('%')});
     s.OpenQuery(q);
     while (!q.Eof) {
-        TFolderRow r;
-        r.tfid = q.FieldByName(QStringLiteral("tfid")).AsString();
-        r.tfpath = q.FieldByName(QStringLiteral("tfpath")).AsString();
-        r.tftypeid = q.FieldByName(QStringLiteral("tftypeid")).AsString();
-        r.typeName = q.FieldByName(QStringLiteral("typename")).AsString();
-        r.typeiconc = q.FieldByName(QStringLiteral("typeiconc")).AsInteger();
-        r.typeicono = q.FieldByName(QStringLiteral("typeicono")).AsInteger();
-        r.tfname = q.FieldByName(QStringLiteral("tfname")).AsString();
-        r.tfcomment = q.FieldByName(QStringLiteral("tfcomment")).AsString();
-        r.tffilter = q.FieldByName(QStringLiteral("tffilter")).AsString();
-        r.tfprotected = q.FieldByName(QStringLiteral("tfprotected")).AsInteger();
-        r.tfexpanded = q.FieldByName(QStringLiteral("tfexpanded")).AsInteger();
-        rows << r;
+        rows << folderRow(q);
         q.Next();
     }
     q.Close();
@@ -126,22 +135,53 @@ QList<int> parentIndexes(const QList<TFolderRow> &subtree)
 
 TTreeLoad load(DbSession &s, const TUserScope &scope, const QString &condition)
 {
-    const int objgr = scope.objgr;
     TTreeLoad t;
-    const QStringList top = topMostPaths(permittedPaths(s, scope));
+    if (!s.DBConnected || !s.Query4)
+        return t;
+    // The folders the user holds rights on and the group's folders are read in one statement, so that a folder
+    // move by another user cannot fall between them and hand over another folder's subtree: R rows give the
+    // permitted paths, F rows the folders shown.
+    TMySQLQuery &q = *s.Query4;
+    q.SQL.clear();
+    q.SQL << SqlText::sql(
+        u"select 'R' as kind, tfpath, '' as tfid, '' as tftypeid, '' as typename, 0 as typeiconc, 0 as typeicono, "
+        u"'' as tfname, '' as tfcomment, '' as tffilter, 0 as tfprotected, 0 as tfexpanded from task_folders, "
+        u"task_fupermission where tfdeleted=0 and fudeleted=0 and task_folders.objgr=%1 and "
+        u"task_fupermission.objgr=%1 and task_folders.tfid=task_fupermission.tfid and grid=%2 and uid=%3 "
+        u"union all select 'F', tfpath, tfid, tftypeid, typename, typeiconc, typeicono, tfname, tfcomment, tffilter, "
+        u"tfprotected, tfexpanded from task_folders, task_types where tftypeid=typeid and typegroup=1 and "
+        u"tfdeleted=0 and task_folders.objgr=%1 and task_types.objgr=%1%4 order by kind, tfpath",
+        {scope.objgr, scope.grid, scope.currentUid, SqlText::raw(condition)});
+    s.OpenQuery(q);
+    QStringList permitted;
+    QList<TFolderRow> folders;
+    for (; !q.Eof; q.Next()) {
+        if (q.FieldByName(QStringLiteral("kind")).AsString() == u"R")
+            permitted << q.FieldByName(QStringLiteral("tfpath")).AsString();
+        else
+            folders << folderRow(q);
+    }
+    q.Close();
+    const QStringList top = topMostPaths(permitted);
     t.userTaskFolders = userTaskFolders(top);
     t.roots = treeRoots(top);
-    for (const QString &root : t.roots)
-        t.subtrees << subtreeRows(s, objgr, root, condition);
+    // Each folder under one root at most: the roots are top-most, the search-results root stands apart.
+    for (qsizetype i = 0; i < t.roots.size(); ++i)
+        t.subtrees << QList<TFolderRow>();
+    for (const TFolderRow &r : folders)
+        for (qsizetype i = 0; i < t.roots.size(); ++i)
+            if (r.tfpath.startsWith(t.roots[i])) {
+                t.subtrees[i] << r;
+                break;
+            }
     return t;
 }
 
 QList<TFolderRow> queryBuilderRows(DbSession &s, const TUserScope &scope)
 {
-    const int objgr = scope.objgr;
     QList<TFolderRow> rows;
-    for (const QString &root : topMostPaths(permittedPaths(s, scope, true)))
-        for (const TFolderRow &r : subtreeRows(s, objgr, root, QString()))
+    for (const QList<TFolderRow> &subtree : load(s, scope, QString()).subtrees)
+        for (const TFolderRow &r : subtree)
             if (r.tfpath.left(12) == kFolderRoot)
                 rows << r;
     return rows;
