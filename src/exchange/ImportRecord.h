@@ -5,6 +5,7 @@
 // the next start, or before the next import of the kind) completes a run that had begun turning live and
 // undoes one that had not: its rows stay flagged and its folder is flagged with them. Every step may run again
 // after it was cut short itself.
+#include "ImportIds.h"
 #include "OutlookImport.h"
 
 #include <QSet>
@@ -106,6 +107,8 @@ private:
 QString taskKey(const QString &id, const QString &path);
 // Which of the task keys the folder holds.
 Inserts::Stored storedTasks(DbSession &db, int objgr, const QString &tfid);
+// The stored task ids of the group that begin with a second's stamp, for ImportIds::AgainstTable.
+ImportIds::StoredOfSecond storedIds(DbSession &db, int objgr);
 // The first cells of a read, one per row.
 QStringList column(DbSession &db, const QString &statement);
 

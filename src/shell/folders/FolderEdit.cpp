@@ -99,8 +99,19 @@ AddResult addUnder(DbSession &db, int objgr, const QString &parent, int level, c
         return r;
     }
     const QString path = parent + TreePaths::segment(number);
-    const QString id = newFolderId(now, number);
-    if (!insertFolder(db, objgr, id, path, f, stamp(now)))
+    // The id carries two digits of the milliseconds and the level's number, so another user adding in the same
+    // instant may hold it already: a taken id moves on by a millisecond, checked under the caller's lock.
+    QString id;
+    for (int ms = 0; ms < 100 && id.isEmpty(); ++ms) {
+        const QString candidate = newFolderId(now.addMSecs(ms), number);
+        const int taken = db.QueryInt(
+            sql(u"select count(*) from task_folders where objgr=%1 and tfid=%2", {objgr, candidate}));
+        if (taken < 0)
+            return r;
+        if (taken == 0)
+            id = candidate;
+    }
+    if (id.isEmpty() || !insertFolder(db, objgr, id, path, f, stamp(now)))
         return r;
     r.outcome = AddOutcome::Added;
     r.id = id;
@@ -433,6 +444,10 @@ Message addMessage(AddOutcome outcome, bool subfolder)
         return {170, 171};
     case AddOutcome::LevelFull:
         return {165, caption};
+    case AddOutcome::Gone:
+        return {1851, caption};
+    case AddOutcome::Failed:
+        return {1852, caption};
     default:
         return {};
     }

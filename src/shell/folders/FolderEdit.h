@@ -53,7 +53,7 @@ struct AddResult {
 AddResult addSubfolder(DbSession &db, int objgr, const QString &parentId, const NewFolder &f, const QDateTime &now);
 AddResult addFolderInLevel(DbSession &db, int objgr, const QString &currentId, const NewFolder &f,
                            const QDateTime &now);
-// The message of a refused add (no text for Added, Ignored and Failed).
+// The message of a refused or failed add (no text for Added and Ignored).
 Message addMessage(AddOutcome outcome, bool subfolder);
 
 // ---- deleting ----

@@ -136,14 +136,13 @@ QList<int> parentIndexes(const QList<TFolderRow> &subtree)
 TTreeLoad load(DbSession &s, const TUserScope &scope, const QString &condition)
 {
     TTreeLoad t;
-    if (!s.DBConnected || !s.Query4)
+    if (!s.DBConnected)
         return t;
     // The folders the user holds rights on and the group's folders are read in one statement, so that a folder
     // move by another user cannot fall between them and hand over another folder's subtree: R rows give the
-    // permitted paths, F rows the folders shown.
-    TMySQLQuery &q = *s.Query4;
-    q.SQL.clear();
-    q.SQL << SqlText::sql(
+    // permitted paths, F rows the folders shown. Read without trace, as the rights alone were: when it fails the
+    // user sees the search results only.
+    const QString sql = SqlText::sql(
         u"select 'R' as kind, tfpath, '' as tfid, '' as tftypeid, '' as typename, 0 as typeiconc, 0 as typeicono, "
         u"'' as tfname, '' as tfcomment, '' as tffilter, 0 as tfprotected, 0 as tfexpanded from task_folders, "
         u"task_fupermission where tfdeleted=0 and fudeleted=0 and task_folders.objgr=%1 and "
@@ -152,16 +151,36 @@ TTreeLoad load(DbSession &s, const TUserScope &scope, const QString &condition)
         u"tfprotected, tfexpanded from task_folders, task_types where tftypeid=typeid and typegroup=1 and "
         u"tfdeleted=0 and task_folders.objgr=%1 and task_types.objgr=%1%4 order by kind, tfpath",
         {scope.objgr, scope.grid, scope.currentUid, SqlText::raw(condition)});
-    s.OpenQuery(q);
+    std::vector<QStringList> rows;
+    if (!QuietQuery::select(s.DBConnection, sql, &rows)) {
+        t.roots = treeRoots({});
+        for (const QString &root : t.roots)
+            t.subtrees << subtreeRows(s, scope.objgr, root, condition);
+        return t;
+    }
     QStringList permitted;
     QList<TFolderRow> folders;
-    for (; !q.Eof; q.Next()) {
-        if (q.FieldByName(QStringLiteral("kind")).AsString() == u"R")
-            permitted << q.FieldByName(QStringLiteral("tfpath")).AsString();
-        else
-            folders << folderRow(q);
+    for (const QStringList &c : rows) {
+        if (c.size() < 12)
+            continue;
+        if (c[0] == u"R") {
+            permitted << c[1];
+            continue;
+        }
+        TFolderRow r;
+        r.tfpath = c[1];
+        r.tfid = c[2];
+        r.tftypeid = c[3];
+        r.typeName = c[4];
+        r.typeiconc = c[5].toInt();
+        r.typeicono = c[6].toInt();
+        r.tfname = c[7];
+        r.tfcomment = c[8];
+        r.tffilter = c[9];
+        r.tfprotected = c[10].toInt();
+        r.tfexpanded = c[11].toInt();
+        folders << r;
     }
-    q.Close();
     const QStringList top = topMostPaths(permitted);
     t.userTaskFolders = userTaskFolders(top);
     t.roots = treeRoots(top);

@@ -309,3 +309,22 @@ TEST(TeamRights, ATreeLoadThatWaitsOutAMoveShowsOnlyTheMembersFolders)
     // The rights condition of the list names the member's folder where it lies now.
     EXPECT_EQ(load.userTaskFolders.toStdString(), ("tsktfpath like '" + kOthers + "%'").toStdString());
 }
+
+TEST(TeamFolders, TwoMembersAddingFoldersInOneInstantGetAnIdEach)
+{
+    TeamDb db;
+    TEAM_DB_OR_LEAVE(db, "teamfolderids");
+    auto a = db.member(), b = db.member();
+    ASSERT_TRUE(a && b);
+    const QString p1 = FolderFixture::addFolder(*a, 0, kMine), p2 = FolderFixture::addFolder(*a, 0, kOthers);
+    // The first subfolder of two parents in the same hundredth of a second: the same id by its making.
+    const QDateTime now(QDate(2026, 12, 17), QTime(20, 15, 0, 420));
+    const FolderEdit::NewFolder f{"", "", "new"};
+    const FolderEdit::AddResult first = FolderEdit::addSubfolder(*a, 0, p1, f, now);
+    const FolderEdit::AddResult second = FolderEdit::addSubfolder(*b, 0, p2, f, now);
+    ASSERT_EQ(first.outcome, FolderEdit::AddOutcome::Added);
+    ASSERT_EQ(second.outcome, FolderEdit::AddOutcome::Added);
+    EXPECT_NE(first.id, second.id);
+    EXPECT_EQ(second.path, kOthers + "00001.");
+    EXPECT_EQ(a->QueryInt("select count(*) from task_folders where tfname='new'"), 2);
+}
