@@ -5,7 +5,7 @@
 // rights a member was shown that it may not see, writes that failed without telling why, members that got
 // stuck, and tables left without their name.
 //
-//   bench_team [--members N] [--seconds S] [--port P] [--user U] [--password W] [--no-pack] [--keep]
+//   bench_team [--members N] [--seconds S] [--port P] [--user U] [--password W] [--no-pack] [--no-sync] [--keep]
 //
 // The server is the one the tests use (VANTREL_TEST_NET_PORT, 3306 by default) on 127.0.0.1; without one the
 // bench says so and measures nothing. Figures only, never asserted.
@@ -53,7 +53,7 @@ struct Args {
     int member = -1; // a member process: its number
     QString database, logDir;
     bool keep = false;
-    bool pack = true;
+    bool pack = true, sync = true;
 };
 
 Args parse(const QStringList &a)
@@ -84,6 +84,8 @@ Args parse(const QStringList &a)
             r.keep = true;
         else if (k == u"--no-pack")
             r.pack = false;
+        else if (k == u"--no-sync")
+            r.sync = false;
         // Google Benchmark's arguments from scripts/bench.sh are left alone.
     }
     return r;
@@ -201,7 +203,7 @@ public:
     {
         QElapsedTimer t;
         t.start();
-        qint64 nextPack = m_a.pack ? 15000 : std::numeric_limits<qint64>::max(), nextSync = 40000;
+        qint64 nextPack = m_a.pack ? 15000 : std::numeric_limits<qint64>::max(), nextSync = m_a.sync ? 40000 : std::numeric_limits<qint64>::max();
         while (t.elapsed() < qint64(m_a.seconds) * 1000) {
             if (m_a.member == 0) {
                 if (t.elapsed() >= nextPack) {
@@ -552,7 +554,8 @@ int runTeam(const Args &a)
         p->start(QCoreApplication::applicationFilePath(),
                  {"--member", QString::number(k), "--database", db, "--logs", logs.path(), "--seconds",
                   QString::number(a.seconds), "--port", QString::number(a.port), "--user", a.user, "--password",
-                  a.password, a.pack ? QString() : QStringLiteral("--no-pack")});
+                  a.password, a.pack ? QString() : QStringLiteral("--no-pack"),
+                  a.sync ? QString() : QStringLiteral("--no-sync")});
         members.push_back(std::move(p));
     }
     // A member that has not ended two minutes after its time is stuck.
@@ -693,6 +696,14 @@ int runTeam(const Args &a)
     printf("  folders sharing a path     %d\n", folderPlaces);
     printf("  misplaced objects          %d\n", misplaced);
     printf("  live in deleted folders    %d\n", inDeleted);
+    if (inDeleted > 0)
+        for (const QStringList &r : rows(*s, QStringLiteral("select t.tskid, t.tsklastmodifyed, t.tsklmuid, t.tskname, "
+                                                            "ifnull(f.tflastmodifyed, '-') from task_tasks t left join "
+                                                            "task_folders f on f.objgr=t.objgr and f.tfid=t.tfid where "
+                                                            "t.objgr=0 and t.tskdeleted=0 and (f.tfid is null or "
+                                                            "f.tfdeleted<>0) limit 3"),
+                                         5))
+            printf("      %s\n", qPrintable(r.join(u' ')));
     printf("  rights checks, wrong seen  %lld, %lld\n", total.rightsChecks, total.rightsBad);
     for (const QString &l : shown)
         printf("      %s\n", qPrintable(l));

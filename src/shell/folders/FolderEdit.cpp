@@ -372,6 +372,23 @@ bool repairGroup(DbSession &db, int objgr, int *repaired = nullptr)
     return repairMove(db, objgr, repaired) && repairDelete(db, objgr, repaired);
 }
 
+// The question of a delete by what the folder at path holds: 172 subfolders, 174 objects only, 1290 nothing;
+// -1 when a count failed.
+int deleteQuestion(DbSession &db, int objgr, const QString &path)
+{
+    const int liveFolders = db.QueryInt(
+        sql(u"select count(tfid) from task_folders where objgr=%1 and tfdeleted=0 and tfpath like %2", {objgr, like(path)}));
+    if (liveFolders < 0)
+        return -1;
+    if (liveFolders >= 2)
+        return 172;
+    const int liveObjects = db.QueryInt(
+        sql(u"select count(tskid) from task_tasks where objgr=%1 and tskdeleted=0 and tsktfpath like %2", {objgr, like(path)}));
+    if (liveObjects < 0)
+        return -1;
+    return liveObjects > 0 ? 174 : 1290;
+}
+
 // Every table a folder move or delete writes, with the records'.
 QStringList folderTables()
 {
@@ -464,18 +481,9 @@ DeleteOutcome deleteFolder(DbSession &db, const TUserScope &scope, const QString
         return row.ok ? DeleteOutcome::Gone : DeleteOutcome::Failed;
 
     // One question, chosen by what the folder holds.
-    const int liveFolders = db.QueryInt(
-        sql(u"select count(tfid) from task_folders where objgr=%1 and tfdeleted=0 and tfpath like %2", {objgr, like(row.path)}));
-    if (liveFolders < 0)
+    const int line = deleteQuestion(db, objgr, row.path);
+    if (line < 0)
         return DeleteOutcome::Failed;
-    int line = 172;
-    if (liveFolders < 2) {
-        const int liveObjects = db.QueryInt(sql(
-            u"select count(tskid) from task_tasks where objgr=%1 and tskdeleted=0 and tsktfpath like %2", {objgr, like(row.path)}));
-        if (liveObjects < 0)
-            return DeleteOutcome::Failed;
-        line = liveObjects > 0 ? 174 : 1290;
-    }
     if (!ask(line))
         return DeleteOutcome::Cancelled;
 
@@ -489,6 +497,15 @@ DeleteOutcome deleteFolder(DbSession &db, const TUserScope &scope, const QString
     const PathRow fresh = readPath(db, objgr, tfid);
     if (!fresh.found)
         return fresh.ok ? DeleteOutcome::Gone : DeleteOutcome::Failed;
+    // Another user may have added subfolders or objects since the question: a delete of less than the folder
+    // now holds would leave them live in a deleted folder.
+    if (line != 172) {
+        const int now = deleteQuestion(db, objgr, fresh.path);
+        if (now < 0)
+            return DeleteOutcome::Failed;
+        if (now == 172 || (now == 174 && line == 1290))
+            return DeleteOutcome::Changed;
+    }
     // The record first: from here on a delete cut short is completed by the repair.
     DeleteRecord rec;
     rec.tfid = tfid;
@@ -584,6 +601,8 @@ Message moveMessage(MoveOutcome outcome, bool up)
         return {176, 177};
     case MoveOutcome::Last:
         return {179, 180};
+    case MoveOutcome::Gone: // deleted by another user since the tree was read
+        return {1851, up ? 177 : 180};
     default:
         return {};
     }

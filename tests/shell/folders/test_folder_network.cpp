@@ -328,3 +328,58 @@ TEST(TeamFolders, TwoMembersAddingFoldersInOneInstantGetAnIdEach)
     EXPECT_EQ(second.path, kOthers + "00001.");
     EXPECT_EQ(a->QueryInt("select count(*) from task_folders where tfname='new'"), 2);
 }
+
+// The member is asked about the folder as it held then; another member adds to it before the answer.
+TEST(TeamFolders, ADeleteAfterAnotherMemberAddedToTheFolderLeavesNothingLiveInADeletedFolder)
+{
+    TeamDb db;
+    TEAM_DB_OR_LEAVE(db, "teamdelete");
+    auto a = db.member(), b = db.member();
+    ASSERT_TRUE(a && b);
+    struct Case {
+        bool withObject, withSubfolder; // what the folder holds when asked
+        bool addObject, addSubfolder;   // what the other member adds meanwhile
+        int question;
+        FolderEdit::DeleteOutcome outcome;
+    } cases[] = {
+        {false, false, true, false, 1290, FolderEdit::DeleteOutcome::Changed},
+        {false, false, false, true, 1290, FolderEdit::DeleteOutcome::Changed},
+        {true, false, false, true, 174, FolderEdit::DeleteOutcome::Changed},
+        {true, false, true, false, 174, FolderEdit::DeleteOutcome::Deleted},
+        {false, true, true, true, 172, FolderEdit::DeleteOutcome::Deleted},
+    };
+    int n = 0;
+    TUserScope scope;
+    scope.currentUid = 1;
+    for (const Case &c : cases) {
+        const QString path = kRoot + QString("%1.").arg(++n, 5, 10, QChar('0'));
+        const QString f = FolderFixture::addFolder(*a, 0, path);
+        if (c.withObject)
+            FolderFixture::addObject(*a, 0, f, "00001.");
+        if (c.withSubfolder)
+            FolderFixture::addFolder(*a, 0, path + "00001.");
+        int asked = -1;
+        const auto ask = [&](int line) {
+            asked = line;
+            if (c.addObject)
+                EXPECT_FALSE(FolderFixture::addObject(*b, 0, f, "00002.").isEmpty());
+            if (c.addSubfolder)
+                EXPECT_EQ(FolderEdit::addSubfolder(*b, 0, f, {"", "", "meanwhile"}, QDateTime::currentDateTime()).outcome,
+                          FolderEdit::AddOutcome::Added);
+            return true;
+        };
+        EXPECT_EQ(FolderEdit::deleteFolder(*a, scope, f, 0, ask, QDateTime::currentDateTime()), c.outcome) << n;
+        EXPECT_EQ(asked, c.question) << n;
+        const QString under = " like '" + path + "%'";
+        const int liveFolders = a->QueryInt("select count(*) from task_folders where tfdeleted=0 and tfpath" + under);
+        EXPECT_EQ(liveFolders == 0, c.outcome == FolderEdit::DeleteOutcome::Deleted) << n;
+        if (c.outcome == FolderEdit::DeleteOutcome::Deleted)
+            EXPECT_EQ(a->QueryInt("select count(*) from task_tasks where tskdeleted=0 and tsktfpath" + under), 0) << n;
+    }
+    EXPECT_EQ(a->QueryInt("select count(*) from task_tasks t join task_folders f on f.objgr=t.objgr and f.tfid=t.tfid "
+                          "where t.tskdeleted=0 and f.tfdeleted<>0"),
+              0);
+    EXPECT_EQ(a->QueryInt("select count(*) from task_folders c join task_folders p on p.objgr=c.objgr and "
+                          "c.tfpath like concat(p.tfpath, '_%') where c.tfdeleted=0 and p.tfdeleted<>0"),
+              0);
+}
