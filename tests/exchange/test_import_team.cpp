@@ -3,6 +3,7 @@
 #include "ClassifierImport.h"
 #include "FolderEdit.h"
 #include "FolderFixture.h"
+#include "OutlookImport.h"
 #include "ProjectImport.h"
 #include "SqlText.h"
 #include "TeamDb.h"
@@ -79,8 +80,15 @@ TEST(TeamImports, ImportsAndAnAddInOneSecondGiveEveryObjectItsOwnId)
     EXPECT_EQ(ClassifierImport::write(*a, classifier(5), target(*a, "00001.00002.00001."), sameSecond()).written, 5);
     EXPECT_EQ(ClassifierImport::write(*b, classifier(5), target(*b, "00001.00002.00002."), sameSecond()).written, 5);
     EXPECT_EQ(ProjectImport::write(*b, project(5), target(*b, "00001.00002.00003."), sameSecond()).written, 5);
-    EXPECT_EQ(a->QueryInt("select count(*) from task_tasks where tskdeleted=0"), 16);
-    EXPECT_EQ(a->QueryInt("select count(distinct tskid) from task_tasks"), 16);
+    OutlookCsv::Table tasks;
+    for (int k = 1; k <= 5; ++k) {
+        OutlookCsv::Row r;
+        r.values = {QString("task %1").arg(k), "", "", "False", "", ""};
+        tasks.rows.push_back(r);
+    }
+    EXPECT_EQ(OutlookImport::importTasks(*a, tasks, target(*a, "00001.00002.00004."), sameSecond()).written, 5);
+    EXPECT_EQ(a->QueryInt("select count(*) from task_tasks where tskdeleted=0"), 21);
+    EXPECT_EQ(a->QueryInt("select count(distinct tskid) from task_tasks"), 21);
 }
 
 TEST(TeamImports, AnImportIntoAFolderAnotherMemberDeletedWritesNothing)
