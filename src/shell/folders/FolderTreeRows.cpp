@@ -138,18 +138,18 @@ TTreeLoad load(DbSession &s, const TUserScope &scope, const QString &condition)
     TTreeLoad t;
     if (!s.DBConnected)
         return t;
-    // The folders the user holds rights on and the group's folders are read in one statement, so that a folder
-    // move by another user cannot fall between them and hand over another folder's subtree: R rows give the
-    // permitted paths, F rows the folders shown. Read without trace, as the rights alone were: when it fails the
-    // user sees the search results only.
+    // The group's folders with whether the user holds a rights row on each are read in one statement, so that a
+    // folder move by another user cannot fall between the two and hand over another folder's subtree. Every live
+    // folder counts for the rights, only those of a folder type under the status condition are shown. (One
+    // select without a union: a union's result table is one more temporary table on the server per load.) Read
+    // without trace, as the rights alone were: when it fails the user sees the search results only.
     const QString sql = SqlText::sql(
-        u"select 'R' as kind, tfpath, '' as tfid, '' as tftypeid, '' as typename, 0 as typeiconc, 0 as typeicono, "
-        u"'' as tfname, '' as tfcomment, '' as tffilter, 0 as tfprotected, 0 as tfexpanded from task_folders, "
-        u"task_fupermission where tfdeleted=0 and fudeleted=0 and task_folders.objgr=%1 and "
-        u"task_fupermission.objgr=%1 and task_folders.tfid=task_fupermission.tfid and grid=%2 and uid=%3 "
-        u"union all select 'F', tfpath, tfid, tftypeid, typename, typeiconc, typeicono, tfname, tfcomment, tffilter, "
-        u"tfprotected, tfexpanded from task_folders, task_types where tftypeid=typeid and typegroup=1 and "
-        u"tfdeleted=0 and task_folders.objgr=%1 and task_types.objgr=%1%4 order by kind, tfpath",
+        u"select tfid, tfpath, tftypeid, typename, typeiconc, typeicono, tfname, tfcomment, tffilter, tfprotected, "
+        u"tfexpanded, exists(select 1 from task_fupermission where task_fupermission.objgr=task_folders.objgr and "
+        u"task_fupermission.tfid=task_folders.tfid and grid=%2 and uid=%3 and fudeleted=0) as held, "
+        u"ifnull(typegroup=1%4, 0) as shown from task_folders left join task_types on "
+        u"task_types.objgr=task_folders.objgr and typeid=tftypeid where task_folders.objgr=%1 and tfdeleted=0 "
+        u"order by tfpath",
         {scope.objgr, scope.grid, scope.currentUid, SqlText::raw(condition)});
     std::vector<QStringList> rows;
     if (!QuietQuery::select(s.DBConnection, sql, &rows)) {
@@ -161,24 +161,24 @@ TTreeLoad load(DbSession &s, const TUserScope &scope, const QString &condition)
     QStringList permitted;
     QList<TFolderRow> folders;
     for (const QStringList &c : rows) {
-        if (c.size() < 12)
+        if (c.size() < 13)
             continue;
-        if (c[0] == u"R") {
+        if (c[11] == u"1")
             permitted << c[1];
+        if (c[12] != u"1")
             continue;
-        }
         TFolderRow r;
+        r.tfid = c[0];
         r.tfpath = c[1];
-        r.tfid = c[2];
-        r.tftypeid = c[3];
-        r.typeName = c[4];
-        r.typeiconc = c[5].toInt();
-        r.typeicono = c[6].toInt();
-        r.tfname = c[7];
-        r.tfcomment = c[8];
-        r.tffilter = c[9];
-        r.tfprotected = c[10].toInt();
-        r.tfexpanded = c[11].toInt();
+        r.tftypeid = c[2];
+        r.typeName = c[3];
+        r.typeiconc = c[4].toInt();
+        r.typeicono = c[5].toInt();
+        r.tfname = c[6];
+        r.tfcomment = c[7];
+        r.tffilter = c[8];
+        r.tfprotected = c[9].toInt();
+        r.tfexpanded = c[10].toInt();
         folders << r;
     }
     const QStringList top = topMostPaths(permitted);
