@@ -313,6 +313,59 @@ bool TFormHTMLReport::saveDocumentTo(const QString &path)
     return true;
 }
 
+double TFormHTMLReport::FitToPaper(QPrinter *printer)
+{
+    // The width the page needs is measured with the page laid out at the paper's width: a report that flows
+    // keeps its size, one wider than the paper (a wide table) is scaled down to it. The print-only sheet is
+    // the program's own and no part of the document.
+    const double paper = printer->pageLayout().paintRectPoints().width() * 96.0 / 72.0;
+    if (paper <= 0)
+        return 1;
+    static const QString fit = QStringLiteral(R"(function (paper) {
+    var d = document, root = d.documentElement;
+    if (window.vantrelPaperFit)
+        d.adoptedStyleSheets = d.adoptedStyleSheets.filter(function (s) { return s !== window.vantrelPaperFit; });
+    window.vantrelPaperFit = null;
+    if (!root || !d.body)
+        return 1;
+    var hadStyle = root.hasAttribute('style');
+    var width = root.style.getPropertyValue('width'), priority = root.style.getPropertyPriority('width');
+    root.style.setProperty('width', paper + 'px', 'important');
+    var contents = d.createRange();
+    contents.selectNodeContents(d.body);
+    var need = contents.getBoundingClientRect().right + window.scrollX +
+               (parseFloat(getComputedStyle(d.body).marginRight) || 0);
+    if (width)
+        root.style.setProperty('width', width, priority);
+    else
+        root.style.removeProperty('width');
+    if (!hadStyle)
+        root.removeAttribute('style');
+    var zoom = need > paper + 1 ? paper / need : 1;
+    if (zoom < 1) {
+        var sheet = new CSSStyleSheet();
+        sheet.replaceSync('@media print { html { zoom: ' + zoom + ' !important } }');
+        d.adoptedStyleSheets = d.adoptedStyleSheets.concat([sheet]);
+        window.vantrelPaperFit = sheet;
+    }
+    return zoom;
+})");
+    const double z =
+        RunScript(u'(' + fit + QStringLiteral(")(") + QString::number(paper, 'f', 2) + u')', 60000).toDouble();
+    return z > 0 ? z : 1;
+}
+
+void TFormHTMLReport::UnfitFromPaper()
+{
+    RunScript(QStringLiteral(R"((function () {
+    var s = window.vantrelPaperFit;
+    if (s)
+        document.adoptedStyleSheets = document.adoptedStyleSheets.filter(function (x) { return x !== s; });
+    window.vantrelPaperFit = null;
+    return true;
+})())"));
+}
+
 void TFormHTMLReport::ToolButton1Click() { done(QDialog::Accepted); }
 
 void TFormHTMLReport::ToolButton2Click()
@@ -325,8 +378,10 @@ void TFormHTMLReport::ToolButton2Click()
         return;
     // The answer may come after the wait has given up: it lands in state the callback shares.
     auto finished = std::make_shared<std::optional<bool>>();
+    FitToPaper(&printer);
     m_view->print(&printer, [finished](bool success) { *finished = success; });
     waitFor([finished] { return finished->has_value(); }, 120000);
+    UnfitFromPaper();
     if (!finished->value_or(false))
         tell(lang(2431));
 }
@@ -364,8 +419,10 @@ void TFormHTMLReport::ToolButton5Click()
         PleaseWait wait;
         // The preview paints synchronously: wait for the view to finish its pages.
         auto finished = std::make_shared<bool>(false);
+        FitToPaper(printer);
         m_view->print(printer, [finished](bool) { *finished = true; });
         waitFor([finished] { return *finished; }, 120000);
+        UnfitFromPaper();
     });
     MsgDlg::execDialog(&dlg);
 }

@@ -12,6 +12,7 @@
 class QAction;
 class QFileDialog;
 class QToolBar;
+class QPrinter;
 class TFormMain;
 class TReportView;
 
@@ -74,6 +75,10 @@ public:
     QString DocumentHtml(int timeoutMs = 10000);
     // Runs a script on the shown document in the program's own script world (the page's scripts stay off).
     QVariant RunScript(const QString &script, int timeoutMs = 10000);
+    // Scales the page in print so that its width fits the printable width of the printer's paper, until
+    // UnfitFromPaper; answers the scale (1 when the page fits as it is).
+    double FitToPaper(QPrinter *printer);
+    void UnfitFromPaper();
 
 private:
     bool ensureView();

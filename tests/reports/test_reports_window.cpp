@@ -390,6 +390,72 @@ TEST_F(ReportsWindowTest, TheShownReportPrintsPreviewsAndSetsUpThePageOnTheMainP
     EXPECT_TRUE(closedByEscape);
 }
 
+// Print preview and print fit the report's width to the paper: a report wider than the printable width (a
+// table of 2400 pixels, a red block in its last column) is scaled down so that its last column is on the page,
+// and one that flows keeps its size.
+TEST_F(ReportsWindowTest, PrintPreviewFitsAWideReportToThePaperWidth)
+{
+    chooseTask();
+    put(prog("reports0/5. Wide.html"),
+        "<html><head><meta charset=windows-1251><title>W</title></head><body>"
+        "<table style='width:2400px;border-collapse:collapse'><tr><td style='width:2200px'></td>"
+        "<td><div style='border-left:200px solid rgb(255,0,0);height:200px;print-color-adjust:exact;"
+        "-webkit-print-color-adjust:exact'></div></td></tr></table></body></html>\r\n");
+    put(prog("reports0/6. Narrow.html"), "<html><head><meta charset=windows-1251><title>N</title></head><body>"
+                                         "<p>" + QByteArray(3000, 'w').replace("ww", "w ") + "</p></body></html>\r\n");
+    w->LoadReportMenus(0);
+    QPrinter &printer = w->MainPrinter();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(prog("out/fit.pdf"));
+    const double paper = printer.pageLayout().paintRectPoints().width() * 96.0 / 72.0;
+    double wideZoom = 0, narrowZoom = 0;
+    int redOnPage = -1;
+    bool loaded = true;
+    MsgDlg::setDialogResponder([&](QDialog *d) {
+        if (auto *p = qobject_cast<QPrintPreviewDialog *>(d)) {
+            if (auto *view = p->findChild<QPrintPreviewWidget *>()) {
+                // Shown, so that the page is drawn at the size the user sees.
+                p->show();
+                view->updatePreview();
+                QApplication::processEvents();
+                const QImage page = view->grab().toImage();
+                redOnPage = 0;
+                for (int y = 0; y < page.height(); ++y)
+                    for (int x = 0; x < page.width(); ++x) {
+                        const QColor c = page.pixelColor(x, y);
+                        redOnPage += c.red() > 200 && c.green() < 80 && c.blue() < 80;
+                    }
+            }
+            return int(QDialog::Rejected);
+        }
+        auto *f = qobject_cast<TFormHTMLReport *>(d);
+        if (!f)
+            return int(QDialog::Rejected);
+        f->show();
+        if (!f->WaitLoaded(60000)) {
+            loaded = false;
+            return int(QDialog::Accepted);
+        }
+        const bool wide = f->RunScript("document.title").toString() == "W";
+        (wide ? wideZoom : narrowZoom) = f->FitToPaper(&printer);
+        f->UnfitFromPaper();
+        if (wide)
+            f->ToolButton5->trigger();
+        f->hide();
+        return int(QDialog::Accepted);
+    });
+    w->RunReportMenuItem(item(w->MenuRepList, "5. Wide"));
+    w->RunReportMenuItem(item(w->MenuRepList, "6. Narrow"));
+    if (!loaded)
+        GTEST_SKIP() << "Qt WebEngine did not load the report here (no working offscreen renderer)";
+    EXPECT_TRUE(shown().isEmpty()) << shown().join("\n").toStdString();
+    ASSERT_GT(paper, 300);
+    EXPECT_LE(2400 * wideZoom, paper + 2) << wideZoom;
+    EXPECT_GE(2400 * wideZoom, paper * 0.9) << wideZoom;
+    EXPECT_EQ(narrowZoom, 1.0);
+    EXPECT_GT(redOnPage, 500) << "the last column is not on the previewed page";
+}
+
 TEST_F(ReportsWindowTest, PublishingWritesTheArchiveAndACancelledPublishLeavesShowingMode)
 {
     chooseTask();
