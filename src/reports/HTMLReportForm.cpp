@@ -168,6 +168,23 @@ bool TFormHTMLReport::ensureView()
         m_loading = false;
         m_loadOk = ok;
     });
+    // A page that failed to load or whose renderer ended (out of memory, killed) leaves an empty view: the
+    // user is told once per page, after the engine's signal.
+    m_view->setFailed([this](TReportView::Failure f, const QString &detail) {
+        m_loading = false;
+        m_loadOk = false;
+        if (FormMain)
+            FormMain->WriteTrace(QStringLiteral("Report: not shown: ") + m_shownPath + QStringLiteral(": ") + detail);
+        if (m_failureTold || m_shownPath.isEmpty())
+            return;
+        m_failureTold = true;
+        const bool gone = f == TReportView::Failure::RendererGone;
+        // Not after the window has closed: a renderer that ends then leaves nothing the user looks at.
+        QMetaObject::invokeMethod(this, [this, gone, path = m_shownPath] {
+            if (isVisible())
+                tellNotShown(gone, path);
+        }, Qt::QueuedConnection);
+    });
     auto *top = static_cast<QVBoxLayout *>(layout());
     delete top->takeAt(1); // the place held for it
     top->addWidget(wbDocument, 1);
@@ -181,8 +198,21 @@ bool TFormHTMLReport::ShowFile(const QString &path)
     if (!ensureView())
         return false;
     m_loading = true;
+    m_shownPath = path;
+    m_failureTold = false;
     m_view->load(QUrl::fromLocalFile(path));
     return true;
+}
+
+qint64 TFormHTMLReport::RendererPid() const { return m_view ? m_view->rendererPid() : 0; }
+
+void TFormHTMLReport::tellNotShown(bool rendererGone, const QString &path)
+{
+    const QString text = lang(rendererGone ? 2028 : 2027) + QLatin1Char('\n') + withPath(2026, path);
+    if (MsgDlg::show(text, lang(268), MsgDlg::Yes | MsgDlg::No, MsgDlg::Warning) != MsgDlg::Yes)
+        return;
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+        tell(withPath(2029, path));
 }
 
 QString TFormHTMLReport::GenerateReport(const QString &templatePath)

@@ -1,6 +1,7 @@
 #include "ReportView.h"
 
 #include <QPointer>
+#include <QWebEngineLoadingInfo>
 #include <QPrinter>
 #include <QQuickWindow>
 #include <QWebEnginePage>
@@ -91,6 +92,8 @@ public:
 
     QWidget *widget() override { return this; }
     void setLoadFinished(std::function<void(bool)> fn) override { m_loadFinished = std::move(fn); }
+    void setFailed(std::function<void(Failure, const QString &)> fn) override { m_failed = std::move(fn); }
+    qint64 rendererPid() const override { return m_page ? m_page->renderProcessPid() : 0; }
     void load(const QUrl &url) override
     {
         // Each report gets a page and a renderer of its own: a long report's memory goes with its renderer, and
@@ -119,6 +122,19 @@ private:
     {
         QPointer<QWebEnginePage> before = m_page;
         m_page = new ReportPage(m_profile, this);
+        // A failed load, not one stopped for the next; and the renderer's end, however it came.
+        connect(m_page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo &info) {
+            if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus && m_failed)
+                m_failed(Failure::LoadFailed, info.errorString());
+        });
+        connect(m_page, &QWebEnginePage::renderProcessTerminated, this,
+                [this](QWebEnginePage::RenderProcessTerminationStatus status, int code) {
+                    static const char *const names[] = {"normal end", "abnormal end", "crash", "killed"};
+                    const QString detail = QLatin1String(names[qBound(0, int(status), 3)]) +
+                                           QStringLiteral(", exit code ") + QString::number(code);
+                    if (m_failed)
+                        m_failed(Failure::RendererGone, detail);
+                });
         setPage(m_page);
         delete before.data();
         m_profile->setParent(nullptr);
@@ -128,6 +144,7 @@ private:
     QWebEngineProfile *m_profile;
     QWebEnginePage *m_page = nullptr;
     std::function<void(bool)> m_loadFinished;
+    std::function<void(Failure, const QString &)> m_failed;
 };
 
 } // namespace

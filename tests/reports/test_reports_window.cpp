@@ -14,7 +14,9 @@
 #include "ZipArchive.h"
 
 #include <QActionGroup>
+#include <QDesktopServices>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -32,6 +34,8 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 namespace {
 
@@ -456,6 +460,75 @@ TEST_F(ReportsWindowTest, PrintPreviewFitsAWideReportToThePaperWidth)
     EXPECT_GT(redOnPage, 500) << "the last column is not on the previewed page";
 }
 
+namespace {
+class UrlRecorder : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl &url) { urls << url; }
+};
+} // namespace
+
+// A report the window cannot show says so, naming the file, and Yes hands the file to the system's browser:
+// the renderer killed while a long report loads, and a page whose file is not there (answered No).
+TEST_F(ReportsWindowTest, AReportThatIsNotShownIsToldWithItsFileForTheSystemsBrowser)
+{
+    chooseTask();
+    QByteArray rows;
+    for (int n = 1; n <= 200000; ++n)
+        rows += "<tr><td>" + QByteArray::number(n) + "</td><td>row of the long report</td></tr>\r\n";
+    put(prog("reports0/7. Huge.html"), "<html><head><meta charset=windows-1251><title>H</title></head><body><table>" +
+                                           rows + "</table></body></html>\r\n");
+    w->LoadReportMenus(0);
+    w->LangStrings[2026] = "not shown: %s";
+    UrlRecorder rec;
+    QDesktopServices::setUrlHandler("file", &rec, "open");
+    const QString missing = prog("documents/gone.html");
+    QFile::remove(missing);
+    struct Seen {
+        bool pid = false, killed = false, loaded = true, missingLoaded = true;
+        QStringList boxes;
+    } seen;
+    MsgDlg::setDialogResponder([&](QDialog *d) {
+        auto *f = qobject_cast<TFormHTMLReport *>(d);
+        if (!f)
+            return int(QDialog::Rejected);
+        f->show();
+        // Killed as soon as the page has a renderer, while the report still loads.
+        QElapsedTimer t;
+        t.start();
+        while (f->RendererPid() <= 0 && t.elapsed() < 30000)
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        seen.pid = f->RendererPid() > 0;
+        if (seen.pid)
+            seen.killed = ::kill(pid_t(f->RendererPid()), SIGKILL) == 0;
+        seen.loaded = f->WaitLoaded(60000);
+        for (int i = 0; i < 100 && TestEnv::boxes().shown.isEmpty(); ++i)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        seen.boxes = shown();
+        // A page whose file is not there, in the same window; No leaves the browser alone.
+        TestEnv::resetBoxes();
+        TestEnv::boxes().answers.push_back(MsgDlg::No);
+        f->ShowFile(missing);
+        seen.missingLoaded = f->WaitLoaded(60000);
+        for (int i = 0; i < 100 && TestEnv::boxes().shown.isEmpty(); ++i)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        seen.boxes << shown();
+        f->hide();
+        return int(QDialog::Accepted);
+    });
+    w->RunReportMenuItem(item(w->MenuRepList, "7. Huge"));
+    QDesktopServices::unsetUrlHandler("file");
+    const QString out = w->HTMLReportForm().RepOutputPath;
+    ASSERT_TRUE(seen.pid) << "the page got no renderer";
+    ASSERT_TRUE(seen.killed);
+    EXPECT_FALSE(seen.loaded);
+    EXPECT_FALSE(seen.missingLoaded);
+    EXPECT_EQ(seen.boxes, (QStringList{"L2028\nnot shown: " + out + "/L268", "L2027\nnot shown: " + missing + "/L268"}));
+    EXPECT_EQ(rec.urls, QList<QUrl>{QUrl::fromLocalFile(out)});
+}
+
 TEST_F(ReportsWindowTest, PublishingWritesTheArchiveAndACancelledPublishLeavesShowingMode)
 {
     chooseTask();
@@ -573,3 +646,5 @@ TEST_F(ReportsWindowTest, MarginsThatLeaveNoPrintableAreaAreRefusedWhereTyped)
     EXPECT_EQ(w->PrintMarginLeft, 20);
     EXPECT_EQ(w->PrintMarginBottom, 23);
 }
+
+#include "test_reports_window.moc"
