@@ -173,6 +173,8 @@ bool TFormHTMLReport::ensureView()
     m_view->setFailed([this](TReportView::Failure f, const QString &detail) {
         m_loading = false;
         m_loadOk = false;
+        if (f == TReportView::Failure::RendererGone)
+            ++m_rendererEnds;
         if (FormMain)
             FormMain->WriteTrace(QStringLiteral("Report: not shown: ") + m_shownPath + QStringLiteral(": ") + detail);
         if (m_failureTold || m_shownPath.isEmpty())
@@ -318,7 +320,8 @@ QVariant TFormHTMLReport::RunScript(const QString &script, int timeoutMs)
         answer->value = v;
         answer->done = true;
     });
-    waitFor([answer] { return answer->done; }, timeoutMs);
+    const int ends = m_rendererEnds;
+    waitFor([this, answer, ends] { return answer->done || m_rendererEnds != ends; }, timeoutMs);
     return answer->value;
 }
 

@@ -93,4 +93,6 @@ private:
     // The file of the page shown or loading, and whether its failure has been told.
     QString m_shownPath;
     bool m_failureTold = false;
+    // How many renderers have ended: a script's answer waited for never comes from one that has.
+    int m_rendererEnds = 0;
 };

@@ -7,7 +7,6 @@
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
-#include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
@@ -39,27 +38,6 @@ protected:
     QWebEnginePage *createWindow(WebWindowType) override { return nullptr; }
 };
 
-// While a page is parsed it stays out of style and layout, and comes in whole with the parsed document: a long
-// report is laid out once, not again with every frame that would show it growing. The sheet is the program's own
-// and no part of the document.
-QWebEngineScript oneLayoutScript()
-{
-    QWebEngineScript s;
-    s.setName(QStringLiteral("vantrel-one-layout"));
-    s.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    s.setWorldId(QWebEngineScript::ApplicationWorld);
-    s.setRunsOnSubFrames(false);
-    s.setSourceCode(QStringLiteral(R"((function () {
-    const sheet = new CSSStyleSheet();
-    sheet.replaceSync(':root { display: none !important }');
-    document.adoptedStyleSheets = [...document.adoptedStyleSheets, sheet];
-    document.addEventListener('DOMContentLoaded', function () {
-        document.adoptedStyleSheets = document.adoptedStyleSheets.filter(function (s) { return s !== sheet; });
-    }, { once: true });
-})();)"));
-    return s;
-}
-
 QWebEngineProfile *reportProfile()
 {
     // Off the record: nothing of the reports is kept in a cache or a cookie store.
@@ -82,7 +60,6 @@ class ReportWebView : public QWebEngineView, public TReportView {
 public:
     explicit ReportWebView(QWidget *parent) : QWebEngineView(parent), m_profile(reportProfile())
     {
-        m_profile->scripts()->insert(oneLayoutScript());
         newPage();
         connect(this, &QWebEngineView::loadFinished, this, [this](bool ok) {
             if (m_loadFinished)
@@ -97,7 +74,9 @@ public:
     void load(const QUrl &url) override
     {
         // Each report gets a page and a renderer of its own: a long report's memory goes with its renderer, and
-        // the next one is not built beside what is left of it.
+        // the next one is not built beside what is left of it. The page is styled and laid out as it comes in, as
+        // a browser does: held back and laid out whole at the end, a long report took more memory than the
+        // renderer may have.
         if (!m_page->url().isEmpty())
             newPage();
         QWebEngineView::load(url);

@@ -221,8 +221,8 @@ TEST_F(ReportsWindowTest, AMenuReportIsCountedMadeShownWithoutScriptsAndEditedIn
     EXPECT_FALSE(w->HTMLReportForm().ToolButton7->isChecked());
 }
 
-// A long report is held back from layout while it is parsed: once it has loaded, all of it is shown. It comes
-// after another report in the same window, which gives it a page of its own with the same rules (scripts off).
+// A long report, once it has loaded, is shown whole. It comes after another report in the same window, which
+// gives it a page of its own with the same rules (scripts off).
 TEST_F(ReportsWindowTest, EveryPartOfALongReportIsShownOnceItHasLoaded)
 {
     chooseTask();
@@ -254,6 +254,53 @@ TEST_F(ReportsWindowTest, EveryPartOfALongReportIsShownOnceItHasLoaded)
     if (seen.size() < 2)
         GTEST_SKIP() << "Qt WebEngine did not load the report here (no working offscreen renderer)";
     EXPECT_EQ(seen, (QStringList{"T - - Alpha <b>bold</b>", "L 1 1500 end"}));
+}
+
+// A 20 MB report (200,000 rows under the shipped style sheet) is shown whole in the window's view: it loads, its
+// last row is laid out, the renderer lives on and nothing is told.
+TEST_F(ReportsWindowTest, A20MBReportIsShownWhole)
+{
+    chooseTask();
+    QFile::remove(prog("repstylus/st.css"));
+    ASSERT_TRUE(QFile::copy(VANTREL_BIN_DIR "/repstylus/st.css", prog("repstylus/st.css")));
+    QByteArray page = "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1251\">"
+                      "<link rel=\"stylesheet\" type=\"text/css\" href=\"[CSS_FILE]\"></head><body>"
+                      "<table class=\"objects\">\r\n";
+    for (int n = 0; n < 200000; ++n)
+        page += "<tr><td>" + QByteArray::number(n).rightJustified(8, '0') +
+                "</td><td>[VANTREL_FOLDERS_CURRENT_NAME]</td><td>\xF1\xF2\xF0\xEE\xEA\xE0 \xEE\xF2\xF7\xE5\xF2\xE0</td>"
+                "<td>some more text of the row</td></tr>\r\n";
+    page += "</table><p id=end>end</p></body></html>\r\n";
+    put(prog("reports0/8. Twenty.html"), page);
+    w->LoadReportMenus(0);
+    QString seen;
+    qint64 renderer = 0;
+    bool loaded = false;
+    MsgDlg::setDialogResponder([&](QDialog *d) {
+        auto *f = qobject_cast<TFormHTMLReport *>(d);
+        if (!f)
+            return int(QDialog::Rejected);
+        // The size of the window at a 1280 x 1024 screen, as the bench has it.
+        f->resize(1200, 800);
+        f->show();
+        loaded = f->WaitLoaded(600000);
+        if (loaded)
+            seen = f->RunScript("[document.querySelectorAll('tr').length].concat(['tr:last-child td', '#end'].map("
+                                "function (s) { var e = document.querySelector(s);"
+                                "  return e && e.getClientRects().length > 0 ? e.textContent : '-'; })).join(' ')",
+                                600000)
+                       .toString();
+        QApplication::processEvents();
+        renderer = f->RendererPid();
+        f->hide();
+        return int(QDialog::Accepted);
+    });
+    w->RunReportMenuItem(item(w->MenuRepList, "8. Twenty"));
+    EXPECT_GT(QFileInfo(w->HTMLReportForm().RepOutputPath).size(), 19'000'000);
+    EXPECT_TRUE(loaded);
+    EXPECT_EQ(seen, "200000 00199999 end");
+    EXPECT_GT(renderer, 0) << "the renderer did not live on";
+    EXPECT_TRUE(shown().isEmpty()) << shown().join("\n").toStdString();
 }
 
 // The program starts without the web engine: its view comes from the module beside it.
