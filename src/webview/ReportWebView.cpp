@@ -1,9 +1,9 @@
 #include "ReportView.h"
 
 #include <QPointer>
-#include <QWebEngineLoadingInfo>
 #include <QPrinter>
 #include <QQuickWindow>
+#include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
