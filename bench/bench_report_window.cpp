@@ -1,6 +1,7 @@
-// Report window and reports menu figures, offscreen: a 15 MB report generated from its template (read, expanded
-// with a field tag on every line, written in Windows-1251, linking the shipped style sheet) and loaded into the
-// report window's web view; the reports menu of a group with 1,000 templates in ten sub-folders and a
+// Report window and reports menu figures, offscreen: reports of 15 MB and 20 MB generated from their templates
+// (read, expanded with a field tag on every line, written in Windows-1251, linking the shipped style sheet) and
+// loaded into the report window's web view, each beside Debian's chromium (headless) loading the same file: the
+// seconds until the page is laid out and the renderer's peak resident size; the reports menu of a group with 1,000 templates in ten sub-folders and a
 // 5,000-line usage file, built as the module switch builds it, and one counted use (the usage file read, sorted
 // and written, the most-used menu built again).
 #include "BenchWindow.h"
@@ -20,38 +21,42 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QUrl>
 #include <benchmark/benchmark.h>
+#include <map>
 
 namespace {
 
 TFormMain *g_w = nullptr;
-QString g_report; // the 15 MB report written by the generation bench
 
-// The highest resident size (VmHWM) of the processes under this one, in MB: the web engine's renderers, which
-// its zygotes fork (and which keep the zygote's command line).
-double rendererPeakMB()
+// The highest resident size (VmHWM), in MB, of the processes under root: the web engine's renderers, which its
+// zygotes fork (and which keep the zygote's command line), are the largest of them.
+double rendererPeakMB(qint64 root)
 {
-    auto field = [](const QString &pid, const char *key) {
-        QFile f(QStringLiteral("/proc/") + pid + QStringLiteral("/status"));
-        if (!f.open(QIODevice::ReadOnly))
-            return QByteArray();
-        for (const QByteArray &line : f.readAll().split('\n'))
+    auto read = [](const QString &pid, const char *file) {
+        QFile f(QStringLiteral("/proc/") + pid + u'/' + QLatin1String(file));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    auto field = [&read](const QString &pid, const char *key) {
+        for (const QByteArray &line : read(pid, "status").split('\n'))
             if (line.startsWith(key))
                 return line.mid(qstrlen(key)).trimmed();
         return QByteArray();
     };
-    const QString self = QString::number(QCoreApplication::applicationPid());
+    const QString top = QString::number(root);
     double peak = 0;
     QDirIterator it(QStringLiteral("/proc"), QDir::Dirs | QDir::NoDotAndDotDot);
     while (it.hasNext()) {
         const QString pid = QFileInfo(it.next()).fileName();
-        if (pid == self || !pid.front().isDigit())
+        if (pid == top || !pid.front().isDigit())
             continue;
         QString up = pid;
-        for (int depth = 0; depth < 4 && !up.isEmpty() && up != self; ++depth)
+        for (int depth = 0; depth < 6 && !up.isEmpty() && up != top; ++depth)
             up = QString::fromLatin1(field(up, "PPid:"));
-        if (up == self)
+        if (up == top)
             peak = std::max(peak, field(pid, "VmHWM:").split(' ').first().toDouble() / 1024.0);
     }
     return peak;
@@ -86,18 +91,20 @@ bool setUp()
                      QStringLiteral("%1. Folder %1/%2. Report %3.html").arg(n % 10).arg(n % 7).arg(n);
     if (!Win1251::writeLines(ProgramDir::file(QStringLiteral("vantrel_0.trl")), usage))
         return false;
-    // The template of a 15 MB report: 150,000 table rows, each with a field tag, under the shipped style sheet
-    // as the shipped templates link it (its cell rules make the page's layout dearer).
-    QStringList lines{QStringLiteral("<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; "
-                                     "charset=windows-1251\"><link rel=\"stylesheet\" type=\"text/css\" "
-                                     "href=\"[CSS_FILE]\"></head><body><table class=\"objects\">")};
-    for (int n = 0; n < 150000; ++n)
-        lines << QStringLiteral("<tr><td>%1</td><td>[VANTREL_FOLDERS_CURRENT_NAME]</td><td>строка отчета</td>"
-                                "<td>some more text of the row</td></tr>")
-                     .arg(n, 8, 10, QLatin1Char('0'));
-    lines << QStringLiteral("</table></body></html>");
-    if (!Win1251::writeLines(ProgramDir::file(QStringLiteral("big.html")), lines))
-        return false;
+    // The templates of a 15 MB and a 20 MB report: 150,000 and 200,000 table rows, each with a field tag, under
+    // the shipped style sheet as the shipped templates link it (its cell rules make the page's layout dearer).
+    for (const int rows : {150000, 200000}) {
+        QStringList lines{QStringLiteral("<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; "
+                                         "charset=windows-1251\"><link rel=\"stylesheet\" type=\"text/css\" "
+                                         "href=\"[CSS_FILE]\"></head><body><table class=\"objects\">")};
+        for (int n = 0; n < rows; ++n)
+            lines << QStringLiteral("<tr><td>%1</td><td>[VANTREL_FOLDERS_CURRENT_NAME]</td><td>строка отчета</td>"
+                                    "<td>some more text of the row</td></tr>")
+                         .arg(n, 8, 10, QLatin1Char('0'));
+        lines << QStringLiteral("</table></body></html>");
+        if (!Win1251::writeLines(ProgramDir::file(QStringLiteral("big%1.html").arg(rows)), lines))
+            return false;
+    }
     state = 1;
     return true;
 }
@@ -131,12 +138,15 @@ void BM_CountReportUseOf5000Lines(benchmark::State &state)
 }
 BENCHMARK(BM_CountReportUseOf5000Lines)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3);
 
-void BM_Generate15MBReport(benchmark::State &state)
+std::map<int, QString> g_reports; // by rows: the reports the generation bench wrote
+
+void BM_GenerateReport(benchmark::State &state)
 {
     if (!setUp()) {
         state.SkipWithError("no set-up");
         return;
     }
+    const int rows = int(state.range(0));
     TReportEngine e(*g_w->Session);
     e.Env.imageBase = ProgramDir::file(QStringLiteral("images/"));
     e.Env.cssFile = QStringLiteral(VANTREL_BIN_DIR "/repstylus/st.css");
@@ -144,21 +154,23 @@ void BM_Generate15MBReport(benchmark::State &state)
     c.tfName = QStringLiteral("Folder & name");
     ReportGenerate::TResult r;
     for (auto _ : state) {
-        r = ReportGenerate::run(e, ProgramDir::file(QStringLiteral("big.html")), c, QDateTime::currentDateTime(),
-                                ProgramDir::file(QStringLiteral("documents/")));
+        r = ReportGenerate::run(e, ProgramDir::file(QStringLiteral("big%1.html").arg(rows)), c,
+                                QDateTime::currentDateTime(), ProgramDir::file(QStringLiteral("documents/")));
         if (r.outcome != ReportGenerate::Written) {
             state.SkipWithError("not written");
             return;
         }
     }
-    g_report = r.path;
+    g_reports[rows] = r.path;
     state.counters["MB"] = double(QFileInfo(r.path).size()) / (1024.0 * 1024.0);
 }
-BENCHMARK(BM_Generate15MBReport)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_GenerateReport)->Arg(150000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(1);
 
-void BM_Load15MBReportIntoTheWindow(benchmark::State &state)
+// The report window: from the load's start to the page's load, then to the whole page laid out.
+void BM_LoadReportIntoTheWindow(benchmark::State &state)
 {
-    if (!setUp() || g_report.isEmpty()) {
+    const QString report = g_reports[int(state.range(0))];
+    if (!setUp() || report.isEmpty()) {
         state.SkipWithError("no report");
         return;
     }
@@ -169,8 +181,8 @@ void BM_Load15MBReportIntoTheWindow(benchmark::State &state)
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
-        form.RepOutputPath = g_report;
-        form.ShowFile(g_report);
+        form.RepOutputPath = report;
+        form.ShowFile(report);
         if (!form.WaitLoaded(600000)) {
             state.SkipWithError("report did not load");
             return;
@@ -182,14 +194,62 @@ void BM_Load15MBReportIntoTheWindow(benchmark::State &state)
             return;
         }
         laidOut = double(t.nsecsElapsed()) / 1e9;
-        peakMB = rendererPeakMB();
+        peakMB = rendererPeakMB(QCoreApplication::applicationPid());
     }
     // Seconds from the load to the whole page laid out, and the renderer's peak resident size.
     state.counters["laidOutS"] = laidOut;
     state.counters["rendererMB"] = peakMB;
+    // This report's renderer goes now, with its page, not to stand beside the next measure.
+    const QString blank = ProgramDir::file(QStringLiteral("blank.html"));
+    Win1251::writeLines(blank, {QStringLiteral("<html><body></body></html>")});
+    form.ShowFile(blank);
+    form.WaitLoaded(60000);
     form.hide();
 }
-BENCHMARK(BM_Load15MBReportIntoTheWindow)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_LoadReportIntoTheWindow)->Arg(150000)->Arg(200000)->Unit(benchmark::kMillisecond)->UseManualTime()
+    ->Iterations(1)->Repetitions(3);
+
+// Debian's chromium, headless, on the same file: from its start to the screenshot of the loaded, laid-out page
+// and its exit, and its renderer's peak resident size, read every 50 ms while it runs.
+void BM_LoadReportIntoChromium(benchmark::State &state)
+{
+    const QString report = g_reports[int(state.range(0))];
+    const QString chromium = QStandardPaths::findExecutable(QStringLiteral("chromium"));
+    if (report.isEmpty() || chromium.isEmpty()) {
+        state.SkipWithError(chromium.isEmpty() ? "no chromium (scripts/setup.sh installs it)" : "no report");
+        return;
+    }
+    double peakMB = 0;
+    for (auto _ : state) {
+        QTemporaryDir profile;
+        QProcess p;
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p.setStandardOutputFile(QProcess::nullDevice());
+        QElapsedTimer t;
+        t.start();
+        p.start(chromium, {QStringLiteral("--headless"), QStringLiteral("--no-sandbox"), QStringLiteral("--disable-gpu"),
+                           QStringLiteral("--no-first-run"), QStringLiteral("--user-data-dir=") + profile.path(),
+                           QStringLiteral("--window-size=1200,800"),
+                           QStringLiteral("--screenshot=") + profile.filePath(QStringLiteral("shot.png")),
+                           QUrl::fromLocalFile(report).toString()});
+        if (!p.waitForStarted(30000)) {
+            state.SkipWithError("chromium did not start");
+            return;
+        }
+        double peak = 0;
+        while (!p.waitForFinished(50))
+            peak = std::max(peak, rendererPeakMB(p.processId()));
+        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+        if (p.exitCode() != 0 || !QFileInfo::exists(profile.filePath(QStringLiteral("shot.png")))) {
+            state.SkipWithError("chromium did not show the report");
+            return;
+        }
+        peakMB = peak;
+    }
+    state.counters["rendererMB"] = peakMB;
+}
+BENCHMARK(BM_LoadReportIntoChromium)->Arg(150000)->Arg(200000)->Unit(benchmark::kMillisecond)->UseManualTime()
+    ->Iterations(1)->Repetitions(3);
 
 } // namespace
 

@@ -15,6 +15,7 @@ pkgs=(
   adwaita-icon-theme tango-icon-theme librsvg2-bin
   gstreamer1.0-plugins-base
   planner  # the peer that the start-up bench runs beside the program
+  chromium  # the browser the report window bench measures beside the report window, on the same reports
   dbus-daemon
 )
 missing=()

@@ -240,11 +240,10 @@ void TFormMain::SetAlarmTskStatus(QAction *sender)
     // The edit right on the alarm's object, as the card checks it: the folder's rights and the object's rows.
     UserRights::Scope scope = CurrentScope();
     scope.objgr = key.objgr;
-    const QString tfpath = db->QueryString(
-        SqlText::sql(u"select tfpath from task_folders where objgr=%1 and tfid=%2", {key.objgr, key.tfid}));
     const QString tskpath = db->QueryString(SqlText::sql(
         u"select tskpath from task_tasks where objgr=%1 and tfid=%2 and tskid=%3", {key.objgr, key.tfid, key.tskid}));
-    UserRights::Grants g = UserRights::folderRights(*db, scope, tfpath, false);
+    // By the folder's id, its path and rows in one read: a folder moved meanwhile keeps its own rights.
+    UserRights::Grants g = UserRights::folderRightsOf(*db, scope, key.tfid, false);
     UserRights::addObjectRows(*db, scope, key.tfid, tskpath, g);
     if (!CheckRight(g.current, urEdit))
         return;

@@ -61,6 +61,7 @@
 #include <QStatusBar>
 #include <QStyledItemDelegate>
 #include <QTimer>
+#include <cstdio>
 
 TFormMain *FormMain = nullptr;
 
@@ -346,6 +347,8 @@ void TFormMain::startUp()
     TraceLines = std::make_unique<TraceLog>();
     TraceLines->setPath(ProgramDir::file(QStringLiteral("trace.log")));
     TraceLines->setEnabled(true);
+    // The file is written once this copy holds the data folder: a second copy leaves the first one's alone.
+    TraceLines->hold();
     TraceEnabled = true;
     DbHooks::setTrace([this](const QString &t) { WriteTrace(t); });
     DbHooks::setLostConnection([this] { onLostConnection(); });
@@ -392,18 +395,27 @@ void TFormMain::startUp()
     LoadUserINI();
     LoadLangFile();
     StartTimes::mark("settings and language read");
+    // A copy that ends before it holds the data folder leaves the trace file alone; its entries go to the standard
+    // error instead.
+    auto traceToStandardError = [this] {
+        for (const QString &line : TraceLines->lines())
+            std::fprintf(stderr, "trace: %s\n", line.toLocal8Bit().constData());
+    };
     if (LangLoaded == 0) {
+        traceToStandardError();
         StartupFailed = true;
         AppExit::exit(0);
     }
     // One process over one data folder: a second copy says so and ends before it starts the server.
     if (EmbeddedServer::lockDataFolder(ProgramDir::path()) == EmbeddedServer::FolderLock::Busy) {
         WriteTrace(QStringLiteral("Data folder in use by another copy: ") + ProgramDir::file(QStringLiteral("data")));
+        traceToStandardError();
         MsgDlg::show(Lang(1800).replace(QStringLiteral("%1"), ProgramDir::file(QStringLiteral("data"))), Lang(1801),
                      MsgDlg::Ok, MsgDlg::Warning);
         StartupFailed = true;
         AppExit::exit(0);
     }
+    TraceLines->letGo();
     LoadIconSets();
     LoadTFSFile();
     WriteTrace(QStringLiteral("SetLangString start..."));

@@ -47,6 +47,7 @@ constexpr int kLangRemindersDropped = 2906;
 constexpr int kLangRowsFailed = 2907;
 constexpr int kLangAlarmsWritten = 2908;
 constexpr int kLangStoppedAtLimit = 2909;
+constexpr int kLangFolderGone = 1851;
 constexpr int kLangLinesWritten = 2910;
 constexpr int kLangUnencodable = 2911;
 constexpr int kLangWriteFailed = 2912;
@@ -288,6 +289,8 @@ void TFormMain::FinishImport(const QString &file, const OutlookImport::Summary &
         summary << counted(*this, kLangStoppedAtLimit, OutlookImport::kMaxRows);
     if (DiskSpace::takeFull())
         summary << Lang(kLangDiskFull).replace(QStringLiteral("%1"), DiskSpace::dataFolder());
+    if (s.folderGone)
+        summary << Lang(kLangFolderGone);
     ShowExchangeSummary(summary);
 }
 
@@ -297,7 +300,8 @@ OutlookImport::Options TFormMain::ImportOptions()
     o.words = OutlookWords::Words::fromLines(LangStrings);
     o.catalogs = ExchangeCatalogs();
     o.decimalSeparator = LocaleProvider::decimalSeparator();
-    // Ids made within one hundredth of a second repeat every 10000 rows: each import keeps its own apart.
+    // Ids made within one hundredth of a second repeat every 10000 rows: each import keeps its own apart (and
+    // past the stored ones, under its lock).
     auto taken = std::make_shared<QSet<QString>>();
     o.makeId = [this, taken](int n) { return ImportIds::unique(MakeTskID(n), *taken); };
     return o;

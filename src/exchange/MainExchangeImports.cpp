@@ -18,6 +18,7 @@
 namespace {
 
 constexpr int kLangColumns = 1227;
+constexpr int kLangFolderGone = 1851;
 constexpr int kLangWrongFile = 1228;
 constexpr int kLangColumnsMessage = 1229;
 constexpr int kLangKnownColumns = 1230;
@@ -67,8 +68,10 @@ bool readFile(TFormMain &w, const QString &file, QStringList &lines)
 }
 
 // How a recorded run ended when it did not end whole; a full disk is named.
-void endNotes(TFormMain &w, bool notWritten, bool leftForRepair, QStringList &summary)
+void endNotes(TFormMain &w, bool notWritten, bool leftForRepair, QStringList &summary, bool folderGone = false)
 {
+    if (folderGone)
+        summary << w.Lang(kLangFolderGone);
     if (notWritten)
         summary << w.Lang(kLangNotWritten);
     if (DiskSpace::takeFull())
@@ -142,7 +145,7 @@ void TFormMain::MenuImportDataMSProject2002Click()
     for (const auto &[line, n] : counts)
         if (n > 0)
             summary << counted(*this, line, n);
-    endNotes(*this, s.notWritten, s.leftForRepair, summary);
+    endNotes(*this, s.notWritten, s.leftForRepair, summary, s.folderGone);
     ShowExchangeSummary(summary);
 }
 
@@ -179,6 +182,6 @@ void TFormMain::MenuImportDataClassificatorClick()
     for (const auto &[line, n] : counts)
         if (n > 0)
             summary << counted(*this, line, n);
-    endNotes(*this, s.notWritten, s.leftForRepair, summary);
+    endNotes(*this, s.notWritten, s.leftForRepair, summary, s.folderGone);
     ShowExchangeSummary(summary);
 }

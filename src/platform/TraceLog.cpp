@@ -19,8 +19,23 @@ void TraceLog::write(const QString &text)
         return;
     const QString e = entry(QDateTime::currentDateTime(), text);
     m_lines << e;
-    if (m_path.isEmpty())
+    if (m_path.isEmpty() || m_held)
         return;
+    writeFile(e);
+}
+
+void TraceLog::letGo()
+{
+    if (!m_held)
+        return;
+    m_held = false;
+    m_fileStarted = false;
+    if (!m_path.isEmpty() && !m_lines.isEmpty())
+        writeFile(m_lines.last());
+}
+
+void TraceLog::writeFile(const QString &e)
+{
     // The file always holds exactly this run's entries: it is written whole until a write succeeds, then each
     // entry is added; a failed write has the next one write the whole list again.
     const bool whole = !m_fileStarted;

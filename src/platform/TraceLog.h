@@ -13,6 +13,11 @@ public:
     }
     QString path() const { return m_path; }
     void setEnabled(bool on) { m_enabled = on; }
+    // While held, entries are kept but the file is not touched: a copy that may find the folder in use by
+    // another leaves that copy's trace alone. Letting go writes the entries kept so far.
+    void hold() { m_held = true; }
+    void letGo();
+    bool held() const { return m_held; }
     bool enabled() const { return m_enabled; }
 
     // Appends "<date> <time> <text>" (no time at exactly midnight) and rewrites the file.
@@ -23,8 +28,11 @@ public:
     static QString entry(const QDateTime &when, const QString &text);
 
 private:
+    void writeFile(const QString &e);
+
     QString m_path;
     bool m_enabled = false;
     bool m_fileStarted = false;
+    bool m_held = false;
     QStringList m_lines;
 };

@@ -168,6 +168,25 @@ bool TFormHTMLReport::ensureView()
         m_loading = false;
         m_loadOk = ok;
     });
+    // A page that failed to load or whose renderer ended (out of memory, killed) leaves an empty view: the
+    // user is told once per page, after the engine's signal.
+    m_view->setFailed([this](TReportView::Failure f, const QString &detail) {
+        m_loading = false;
+        m_loadOk = false;
+        if (f == TReportView::Failure::RendererGone)
+            ++m_rendererEnds;
+        if (FormMain)
+            FormMain->WriteTrace(QStringLiteral("Report: not shown: ") + m_shownPath + QStringLiteral(": ") + detail);
+        if (m_failureTold || m_shownPath.isEmpty())
+            return;
+        m_failureTold = true;
+        const bool gone = f == TReportView::Failure::RendererGone;
+        // Not after the window has closed: a renderer that ends then leaves nothing the user looks at.
+        QMetaObject::invokeMethod(this, [this, gone, path = m_shownPath] {
+            if (isVisible())
+                tellNotShown(gone, path);
+        }, Qt::QueuedConnection);
+    });
     auto *top = static_cast<QVBoxLayout *>(layout());
     delete top->takeAt(1); // the place held for it
     top->addWidget(wbDocument, 1);
@@ -181,8 +200,21 @@ bool TFormHTMLReport::ShowFile(const QString &path)
     if (!ensureView())
         return false;
     m_loading = true;
+    m_shownPath = path;
+    m_failureTold = false;
     m_view->load(QUrl::fromLocalFile(path));
     return true;
+}
+
+qint64 TFormHTMLReport::RendererPid() const { return m_view ? m_view->rendererPid() : 0; }
+
+void TFormHTMLReport::tellNotShown(bool rendererGone, const QString &path)
+{
+    const QString text = lang(rendererGone ? 2028 : 2027) + QLatin1Char('\n') + withPath(2026, path);
+    if (MsgDlg::show(text, lang(268), MsgDlg::Yes | MsgDlg::No, MsgDlg::Warning) != MsgDlg::Yes)
+        return;
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+        tell(withPath(2029, path));
 }
 
 QString TFormHTMLReport::GenerateReport(const QString &templatePath)
@@ -288,7 +320,8 @@ QVariant TFormHTMLReport::RunScript(const QString &script, int timeoutMs)
         answer->value = v;
         answer->done = true;
     });
-    waitFor([answer] { return answer->done; }, timeoutMs);
+    const int ends = m_rendererEnds;
+    waitFor([this, answer, ends] { return answer->done || m_rendererEnds != ends; }, timeoutMs);
     return answer->value;
 }
 
@@ -313,6 +346,59 @@ bool TFormHTMLReport::saveDocumentTo(const QString &path)
     return true;
 }
 
+double TFormHTMLReport::FitToPaper(QPrinter *printer)
+{
+    // The width the page needs is measured with the page laid out at the paper's width: a report that flows
+    // keeps its size, one wider than the paper (a wide table) is scaled down to it. The print-only sheet is
+    // the program's own and no part of the document.
+    const double paper = printer->pageLayout().paintRectPoints().width() * 96.0 / 72.0;
+    if (paper <= 0)
+        return 1;
+    static const QString fit = QStringLiteral(R"(function (paper) {
+    var d = document, root = d.documentElement;
+    if (window.vantrelPaperFit)
+        d.adoptedStyleSheets = d.adoptedStyleSheets.filter(function (s) { return s !== window.vantrelPaperFit; });
+    window.vantrelPaperFit = null;
+    if (!root || !d.body)
+        return 1;
+    var hadStyle = root.hasAttribute('style');
+    var width = root.style.getPropertyValue('width'), priority = root.style.getPropertyPriority('width');
+    root.style.setProperty('width', paper + 'px', 'important');
+    var contents = d.createRange();
+    contents.selectNodeContents(d.body);
+    var need = contents.getBoundingClientRect().right + window.scrollX +
+               (parseFloat(getComputedStyle(d.body).marginRight) || 0);
+    if (width)
+        root.style.setProperty('width', width, priority);
+    else
+        root.style.removeProperty('width');
+    if (!hadStyle)
+        root.removeAttribute('style');
+    var zoom = need > paper + 1 ? paper / need : 1;
+    if (zoom < 1) {
+        var sheet = new CSSStyleSheet();
+        sheet.replaceSync('@media print { html { zoom: ' + zoom + ' !important } }');
+        d.adoptedStyleSheets = d.adoptedStyleSheets.concat([sheet]);
+        window.vantrelPaperFit = sheet;
+    }
+    return zoom;
+})");
+    const double z =
+        RunScript(u'(' + fit + QStringLiteral(")(") + QString::number(paper, 'f', 2) + u')', 60000).toDouble();
+    return z > 0 ? z : 1;
+}
+
+void TFormHTMLReport::UnfitFromPaper()
+{
+    RunScript(QStringLiteral(R"((function () {
+    var s = window.vantrelPaperFit;
+    if (s)
+        document.adoptedStyleSheets = document.adoptedStyleSheets.filter(function (x) { return x !== s; });
+    window.vantrelPaperFit = null;
+    return true;
+})())"));
+}
+
 void TFormHTMLReport::ToolButton1Click() { done(QDialog::Accepted); }
 
 void TFormHTMLReport::ToolButton2Click()
@@ -325,8 +411,10 @@ void TFormHTMLReport::ToolButton2Click()
         return;
     // The answer may come after the wait has given up: it lands in state the callback shares.
     auto finished = std::make_shared<std::optional<bool>>();
+    FitToPaper(&printer);
     m_view->print(&printer, [finished](bool success) { *finished = success; });
     waitFor([finished] { return finished->has_value(); }, 120000);
+    UnfitFromPaper();
     if (!finished->value_or(false))
         tell(lang(2431));
 }
@@ -364,8 +452,10 @@ void TFormHTMLReport::ToolButton5Click()
         PleaseWait wait;
         // The preview paints synchronously: wait for the view to finish its pages.
         auto finished = std::make_shared<bool>(false);
+        FitToPaper(printer);
         m_view->print(printer, [finished](bool) { *finished = true; });
         waitFor([finished] { return *finished; }, 120000);
+        UnfitFromPaper();
     });
     MsgDlg::execDialog(&dlg);
 }

@@ -12,6 +12,7 @@
 class QAction;
 class QFileDialog;
 class QToolBar;
+class QPrinter;
 class TFormMain;
 class TReportView;
 
@@ -74,11 +75,24 @@ public:
     QString DocumentHtml(int timeoutMs = 10000);
     // Runs a script on the shown document in the program's own script world (the page's scripts stay off).
     QVariant RunScript(const QString &script, int timeoutMs = 10000);
+    // Scales the page in print so that its width fits the printable width of the printer's paper, until
+    // UnfitFromPaper; answers the scale (1 when the page fits as it is).
+    double FitToPaper(QPrinter *printer);
+    // The process id of the shown page's renderer; 0 without one.
+    qint64 RendererPid() const;
+    void UnfitFromPaper();
 
 private:
     bool ensureView();
+    // Tells that the report file could not be shown and offers it to the system's browser.
+    void tellNotShown(bool rendererGone, const QString &path);
     bool saveDocumentTo(const QString &path);
     void openWith(const QString &program, const QStringList &args);
     TReportView *m_view = nullptr; // owned through wbDocument
     bool m_loading = false, m_loadOk = false;
+    // The file of the page shown or loading, and whether its failure has been told.
+    QString m_shownPath;
+    bool m_failureTold = false;
+    // How many renderers have ended: a script's answer waited for never comes from one that has.
+    int m_rendererEnds = 0;
 };

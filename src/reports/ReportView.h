@@ -16,6 +16,13 @@ public:
     virtual QWidget *widget() = 0;
     // Called once per load that ends, with whether the page loaded.
     virtual void setLoadFinished(std::function<void(bool)> fn) = 0;
+    // Why a page is not shown: its load failed (not a load stopped for another), or the process that renders
+    // it ended, during the load or after.
+    enum class Failure { LoadFailed, RendererGone };
+    // Called once per failure, after the load's end when the load failed; detail is the engine's own word.
+    virtual void setFailed(std::function<void(Failure, const QString &detail)> fn) = 0;
+    // The process id of the renderer of the shown page; 0 when there is none.
+    virtual qint64 rendererPid() const = 0;
     virtual void load(const QUrl &url) = 0;
     virtual QUrl url() const = 0;
     // The answer comes later through the event loop, once; it may never come when the page goes away.

@@ -3,10 +3,10 @@
 #include <QPointer>
 #include <QPrinter>
 #include <QQuickWindow>
+#include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
-#include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
@@ -38,27 +38,6 @@ protected:
     QWebEnginePage *createWindow(WebWindowType) override { return nullptr; }
 };
 
-// While a page is parsed it stays out of style and layout, and comes in whole with the parsed document: a long
-// report is laid out once, not again with every frame that would show it growing. The sheet is the program's own
-// and no part of the document.
-QWebEngineScript oneLayoutScript()
-{
-    QWebEngineScript s;
-    s.setName(QStringLiteral("vantrel-one-layout"));
-    s.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    s.setWorldId(QWebEngineScript::ApplicationWorld);
-    s.setRunsOnSubFrames(false);
-    s.setSourceCode(QStringLiteral(R"((function () {
-    const sheet = new CSSStyleSheet();
-    sheet.replaceSync(':root { display: none !important }');
-    document.adoptedStyleSheets = [...document.adoptedStyleSheets, sheet];
-    document.addEventListener('DOMContentLoaded', function () {
-        document.adoptedStyleSheets = document.adoptedStyleSheets.filter(function (s) { return s !== sheet; });
-    }, { once: true });
-})();)"));
-    return s;
-}
-
 QWebEngineProfile *reportProfile()
 {
     // Off the record: nothing of the reports is kept in a cache or a cookie store.
@@ -81,7 +60,6 @@ class ReportWebView : public QWebEngineView, public TReportView {
 public:
     explicit ReportWebView(QWidget *parent) : QWebEngineView(parent), m_profile(reportProfile())
     {
-        m_profile->scripts()->insert(oneLayoutScript());
         newPage();
         connect(this, &QWebEngineView::loadFinished, this, [this](bool ok) {
             if (m_loadFinished)
@@ -91,10 +69,14 @@ public:
 
     QWidget *widget() override { return this; }
     void setLoadFinished(std::function<void(bool)> fn) override { m_loadFinished = std::move(fn); }
+    void setFailed(std::function<void(Failure, const QString &)> fn) override { m_failed = std::move(fn); }
+    qint64 rendererPid() const override { return m_page ? m_page->renderProcessPid() : 0; }
     void load(const QUrl &url) override
     {
         // Each report gets a page and a renderer of its own: a long report's memory goes with its renderer, and
-        // the next one is not built beside what is left of it.
+        // the next one is not built beside what is left of it. The page is styled and laid out as it comes in, as
+        // a browser does: held back and laid out whole at the end, a long report took more memory than the
+        // renderer may have.
         if (!m_page->url().isEmpty())
             newPage();
         QWebEngineView::load(url);
@@ -119,6 +101,19 @@ private:
     {
         QPointer<QWebEnginePage> before = m_page;
         m_page = new ReportPage(m_profile, this);
+        // A failed load, not one stopped for the next; and the renderer's end, however it came.
+        connect(m_page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo &info) {
+            if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus && m_failed)
+                m_failed(Failure::LoadFailed, info.errorString());
+        });
+        connect(m_page, &QWebEnginePage::renderProcessTerminated, this,
+                [this](QWebEnginePage::RenderProcessTerminationStatus status, int code) {
+                    static const char *const names[] = {"normal end", "abnormal end", "crash", "killed"};
+                    const QString detail = QLatin1String(names[qBound(0, int(status), 3)]) +
+                                           QStringLiteral(", exit code ") + QString::number(code);
+                    if (m_failed)
+                        m_failed(Failure::RendererGone, detail);
+                });
         setPage(m_page);
         delete before.data();
         m_profile->setParent(nullptr);
@@ -128,6 +123,7 @@ private:
     QWebEngineProfile *m_profile;
     QWebEnginePage *m_page = nullptr;
     std::function<void(bool)> m_loadFinished;
+    std::function<void(Failure, const QString &)> m_failed;
 };
 
 } // namespace

@@ -13,7 +13,12 @@
 #include "UserSelectForm.h"
 #include "UsersManageForm.h"
 
+#include <QAbstractItemView>
 #include <QAction>
+#include <QApplication>
+#include <QCompleter>
+#include <QMenu>
+#include <QStringListModel>
 #include <QCoreApplication>
 #include <QComboBox>
 #include <QHeaderView>
@@ -22,7 +27,16 @@
 #include <QLineEdit>
 #include <QTreeWidget>
 #include <functional>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -517,4 +531,65 @@ TEST_F(UsersWindowTest, ANameOrLoginLongerThanItsColumnIsRefusedAndNothingIsWrit
             if (QLatin1String(c.column) == "ulogin")
                 EXPECT_EQ(LoginCore::findUser(*w->Session, fits, "secret"), 1);
         }
+}
+
+// A notice shown while a completer list, a menu or a combo list is open closes the pop-up and shows: Qt closes
+// the pop-up first, and a refused close made it ask again for ever. A hang ends the test program.
+TEST(PleaseWaitNotice, ClosesAnOpenPopupAndShows)
+{
+    QWidget owner;
+    auto *field = new QLineEdit(&owner);
+    auto *names = new QCompleter(new QStringListModel({"report1.html", "report2.html"}, &owner), &owner);
+    field->setCompleter(names);
+    auto *combo = new QComboBox(&owner);
+    combo->addItems({"one", "two", "three"});
+    auto *layout = new QVBoxLayout(&owner);
+    layout->addWidget(field);
+    layout->addWidget(combo);
+    owner.show();
+    QMenu menu;
+    menu.addAction("Open report");
+
+    const std::vector<std::pair<const char *, std::function<QWidget *()>>> popups = {
+        {"completer", [&] { names->complete(); return names->popup(); }},
+        {"menu", [&] { menu.popup(owner.geometry().center()); return static_cast<QWidget *>(&menu); }},
+        {"combo list", [&] { combo->showPopup(); return combo->view()->window(); }},
+    };
+    for (const auto &[name, open] : popups) {
+        SCOPED_TRACE(name);
+        QWidget *popup = open();
+        ASSERT_TRUE(popup->isVisible());
+        ASSERT_EQ(QApplication::activePopupWidget(), popup);
+        std::atomic<bool> back{false};
+        std::thread guard([&back, name] {
+            for (int i = 0; i < 100 && !back; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            if (!back) {
+                std::fprintf(stderr, "the notice did not show over an open %s\n", name);
+                std::_Exit(1);
+            }
+        });
+        {
+            PleaseWait wait("busy");
+            back = true;
+            guard.join();
+            EXPECT_TRUE(wait.form().isVisible());
+            EXPECT_FALSE(popup->isVisible());
+            EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        }
+    }
+}
+
+// The notice still keeps the windows that were up from being closed while it shows.
+TEST(PleaseWaitNotice, KeepsTheOpenWindowsFromClosing)
+{
+    QWidget window;
+    window.show();
+    {
+        PleaseWait wait("busy");
+        window.close();
+        EXPECT_TRUE(window.isVisible());
+    }
+    window.close();
+    EXPECT_FALSE(window.isVisible());
 }

@@ -7,6 +7,7 @@
 #include "FormTextProcess.h"
 #include "Formworkprocess.h"
 #include "HatchBrush.h"
+#include "ImportExportDatabaseForm.h"
 #include "LangFile.h"
 #include "LoginForm.h"
 #include "Mainunit.h"
@@ -15,7 +16,10 @@
 #include "PleaseWaitForm.h"
 #include "ProgramDir.h"
 #include "ProgramRestart.h"
+#include "ResourceCalendarForm.h"
+#include "ScreenFit.h"
 #include "SummuryForm.h"
+#include "SynchronizeDatabaseForm.h"
 #include "TestEnv.h"
 #include "TipDialog.h"
 #include "TskListView.h"
@@ -23,7 +27,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDir>
+#include <QStringDecoder>
+#include <QUrl>
 #include <QFile>
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -75,7 +82,11 @@ void expectFits(QWidget *w, const std::string &name)
     }
     QFont bold = QApplication::font("QMdiSubWindowTitleBar");
     bold.setBold(true);
-    const int title = QFontMetrics(bold).horizontalAdvance(w->windowTitle()) + 120;
+    // The desktop shows the program's name after the caption.
+    QString shown = w->windowTitle();
+    if (!shown.endsWith(QGuiApplication::applicationDisplayName()))
+        shown += QStringLiteral(" \u2014 ") + QGuiApplication::applicationDisplayName();
+    const int title = QFontMetrics(bold).horizontalAdvance(shown) + 120;
     EXPECT_GE(w->width(), std::min(title, screen.width() - 16)) << name << ": " << w->windowTitle().toStdString();
 }
 
@@ -222,6 +233,59 @@ TEST_F(SmallScreen, ProgressWindowsShowTheirWholeTitle)
     expectFits(&wait, "FormPleaseWait");
 }
 
+// The windows of the long database runs, in both languages and every mode: the title bar holds the whole caption
+// and the program's name after it, also when the caption changes while the window shows; the close box closes
+// the window as "Close" does, but not while a run lasts. The work calendar opens whole within the screen.
+TEST_F(SmallScreen, DatabaseRunWindowsShowTheirWholeTitleAndCloseByTheirCloseBox)
+{
+    TFormMain w;
+    const QString program = QGuiApplication::applicationDisplayName();
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Vantrel"));
+    for (const char *file : {"vantrel.rus", "vantrel.eng"}) {
+        SCOPED_TRACE(file);
+        QStringList lines;
+        ASSERT_TRUE(Win1251::readLines(QStringLiteral(VANTREL_BIN_DIR "/") + QLatin1String(file), lines));
+        LangFile::prepare(lines);
+        w.LangStrings = lines;
+        TImportExportDatabaseForm transfer(&w);
+        transfer.show();
+        settle();
+        for (int mode = 0; mode < 6; ++mode) {
+            transfer.SetMode(mode);
+            settle();
+            expectFits(&transfer, "ImportExportDatabaseForm mode " + std::to_string(mode));
+        }
+        TSynchronizeDatabaseForm sync(&w);
+        for (int mode = 0; mode < 2; ++mode) {
+            sync.SetMode(mode);
+            sync.show();
+            settle();
+            expectFits(&sync, "SynchronizeDatabaseForm mode " + std::to_string(mode));
+        }
+        for (QDialog *d : std::initializer_list<QDialog *>{&transfer, &sync}) {
+            SCOPED_TRACE(d->objectName().toStdString());
+            bool &running = d == &transfer ? transfer.Running : sync.Running;
+            running = true;
+            EXPECT_FALSE(d->close());
+            EXPECT_TRUE(d->isVisible());
+            running = false;
+            d->close();
+            settle();
+            EXPECT_FALSE(d->isVisible());
+        }
+        TResourceCalendarForm calendar(&w);
+        calendar.ApplyTexts([&w](int n) { return w.Lang(n); });
+        calendar.show();
+        settle();
+        expectFits(&calendar, "ResourceCalendarForm");
+        // With the frame the desktop draws around it (its title bar too), as the placing rule counts it.
+        EXPECT_TRUE(room().contains(QRect(calendar.pos(), calendar.size().grownBy(ScreenFit::frame(&calendar)))))
+            << calendar.width() << "x" << calendar.height();
+        calendar.hide();
+    }
+    QGuiApplication::setApplicationDisplayName(program);
+}
+
 // The four quick-fill buttons of the add-alarm dialog, in both languages: each shows its caption whole in the
 // font it is drawn with.
 TEST_F(SmallScreen, TheQuickFillButtonsOfTheAddAlarmDialogShowTheirCaptionsWhole)
@@ -355,6 +419,59 @@ TEST_F(SmallScreen, TheInstalledDataFilesAreFoundAndLoaded)
     QFile::remove(ProgramDir::file("vantrel.tts"));
 }
 
+namespace {
+class UrlRecorder : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl &url) { urls << url; }
+};
+} // namespace
+
+// The help files the build puts beside the program: the guide, one HTML page with a section in each language,
+// and the list of changes, UTF-8 text in both languages; copied into the program folder, the Help menu opens
+// them, and neither is missing.
+TEST_F(SmallScreen, TheHelpFilesShipInBothLanguagesAndOpenFromTheHelpMenu)
+{
+    const QString bin = QStringLiteral(VANTREL_BIN_DIR "/");
+    auto read = [](const QString &path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray guide = read(bin + "vantrel.html"), changes = read(bin + "WhatsNew.txt");
+    ASSERT_FALSE(guide.isEmpty());
+    ASSERT_FALSE(changes.isEmpty());
+    for (const QByteArray &b : {guide, changes}) {
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        const QString text = utf8(b);
+        EXPECT_FALSE(utf8.hasError());
+        EXPECT_TRUE(text.contains(QStringLiteral("Русский")) && text.contains(QStringLiteral("English")));
+    }
+    const QString page = QString::fromUtf8(guide);
+    EXPECT_TRUE(page.contains(QStringLiteral("<meta charset=\"utf-8\">")));
+    EXPECT_TRUE(page.contains(QStringLiteral("id=\"rus\" lang=\"ru\"")) && page.contains(QStringLiteral("id=\"eng\" lang=\"en\"")));
+    EXPECT_TRUE(page.contains(QStringLiteral("Руководство пользователя"), Qt::CaseInsensitive));
+    EXPECT_TRUE(page.contains(QStringLiteral("user guide"), Qt::CaseInsensitive));
+
+    for (const char *name : {"vantrel.html", "WhatsNew.txt"}) {
+        QFile::remove(ProgramDir::file(name));
+        ASSERT_TRUE(QFile::copy(bin + name, ProgramDir::file(name))) << name;
+    }
+    TFormMain w;
+    UrlRecorder rec;
+    QDesktopServices::setUrlHandler("file", &rec, "open");
+    TestEnv::resetBoxes();
+    w.MenuUserGuide->trigger();
+    w.N28->trigger();
+    QDesktopServices::unsetUrlHandler("file");
+    EXPECT_TRUE(TestEnv::boxes().shown.isEmpty());
+    EXPECT_EQ(rec.urls, (QList<QUrl>{QUrl::fromLocalFile(ProgramDir::file("vantrel.html")),
+                                     QUrl::fromLocalFile(ProgramDir::file("WhatsNew.txt"))}));
+    for (const char *name : {"vantrel.html", "WhatsNew.txt"})
+        QFile::remove(ProgramDir::file(name));
+}
+
 // The main window at the small screen: each tool bar shows every button it holds (none behind the bar's
 // overflow), and the object list keeps room for a useful number of rows beside the card.
 TEST_F(SmallScreen, TheMainWindowKeepsItsBarsWholeAndTheListReadable)
@@ -382,3 +499,5 @@ TEST_F(SmallScreen, TheMainWindowKeepsItsBarsWholeAndTheListReadable)
     EXPECT_GE(rows, 10) << "the list " << w.ListViewTasks->viewport()->height() << " high, the card "
                         << w.PageControl1->height();
 }
+
+#include "test_small_screen.moc"

@@ -711,24 +711,31 @@ TEST(ProgramProcess, ARestartedCopyWaitsUntilTheCopyBeforeItHasEnded)
     ProgramRun run;
     ASSERT_NO_FATAL_FAILURE(runAtWork(run, runtime));
 
+    // While it waits, the trace file stays the running copy's: the new copy writes its own once it holds the
+    // folder.
+    const QStringList before = run.trace();
     QProcess next;
     ASSERT_TRUE(startRestartedCopy(next, run));
     EXPECT_FALSE(next.waitForFinished(3000));
     EXPECT_EQ(run.p.state(), QProcess::Running);
-    EXPECT_TRUE(run.traced("AppType...1 0")) << run.trace().join('\n').toStdString();
-    EXPECT_FALSE(run.traced("SystemINI loaded...")) << run.trace().join('\n').toStdString();
-    EXPECT_FALSE(run.traced("DBConnect start..."));
+    EXPECT_EQ(run.trace().mid(0, before.size()), before) << run.trace().join('\n').toStdString();
+    EXPECT_EQ(run.trace().filter(QRegularExpression(" Application start\\.\\.\\.$")).size(), 1);
 
     ::kill(pid_t(run.p.processId()), SIGTERM);
     ASSERT_TRUE(run.p.waitForFinished(30000));
     bool opened = false;
     for (int i = 0; i < 600 && !opened; ++i) {
-        opened = run.traced("DBConnect end...");
+        // The new copy's own trace: the one before ended with "Exit...".
+        opened = run.traced("DBConnect end...") && !run.traced("Exit...");
         if (!opened && next.state() == QProcess::NotRunning)
             break;
         next.waitForFinished(100);
     }
     EXPECT_TRUE(opened) << run.trace().join('\n').toStdString();
+    QString missing;
+    EXPECT_TRUE(inOrder(run.trace(), {"Application start...", "AppType...1 0", "SystemINI loaded...", "DBConnect end..."},
+                        &missing))
+        << missing.toStdString() << "\n" << run.trace().join('\n').toStdString();
     EXPECT_TRUE(run.trace().filter("Data folder in use").isEmpty()) << run.trace().join('\n').toStdString();
     if (next.state() == QProcess::Running) {
         next.terminate();
@@ -756,9 +763,10 @@ TEST(ProgramProcess, ARestartedCopyGivesUpAfterTheBoundOfItsWaitAndSaysWhy)
     EXPECT_EQ(next.exitCode(), 0);
     const QString said = QString::fromUtf8(next.readAllStandardError());
     EXPECT_TRUE(said.contains("box: ") && said.contains(run.dir.filePath("data"))) << said.toStdString();
-    EXPECT_TRUE(run.traced("Restart: the copy before did not let the data folder go within 1500 ms"))
-        << run.trace().join('\n').toStdString();
-    EXPECT_FALSE(run.trace().filter("Data folder in use by another copy").isEmpty());
+    // The new copy's trace goes to its standard error; the running copy's trace file is its own.
+    EXPECT_TRUE(said.contains("Restart: the copy before did not let the data folder go within 1500 ms")) << said.toStdString();
+    EXPECT_TRUE(said.contains("trace: ") && said.contains("Data folder in use by another copy")) << said.toStdString();
+    EXPECT_TRUE(run.trace().filter("Data folder in use by another copy").isEmpty());
     EXPECT_EQ(run.p.state(), QProcess::Running);
 
     ::kill(pid_t(run.p.processId()), SIGTERM);
@@ -796,6 +804,9 @@ TEST(ProgramProcess, OneCopyPerDataFolderEndSignalsAndTheCheckAfterAnUncleanStop
 
     ASSERT_TRUE(startToWork());
     EXPECT_FALSE(QFileInfo::exists(mark)); // taken away while the server runs
+    // The running copy's trace stays as it was: the second copy neither empties nor writes it.
+    const QStringList traceBefore = run.trace();
+    ASSERT_FALSE(traceBefore.isEmpty());
     QProcess second;
     second.setProcessEnvironment(run.p.processEnvironment());
     QElapsedTimer took;
@@ -808,6 +819,10 @@ TEST(ProgramProcess, OneCopyPerDataFolderEndSignalsAndTheCheckAfterAnUncleanStop
     const QString said = QString::fromUtf8(second.readAllStandardError());
     EXPECT_TRUE(said.contains("box: ") && said.contains(run.dir.filePath("data"))) << said.toStdString();
     EXPECT_EQ(run.p.state(), QProcess::Running);
+    const QStringList traceAfter = run.trace();
+    EXPECT_EQ(traceAfter.mid(0, traceBefore.size()), traceBefore) << traceAfter.join('\n').toStdString();
+    EXPECT_TRUE(traceAfter.filter("Data folder in use by another copy").isEmpty());
+    EXPECT_TRUE(said.contains("trace: ") && said.contains("Data folder in use by another copy")) << said.toStdString();
 
     for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
         if (run.p.state() != QProcess::Running)

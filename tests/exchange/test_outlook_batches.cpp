@@ -59,6 +59,9 @@ protected:
         OutlookImport::Target to;
         to.tfid = tfid;
         to.tfpath = kTfPath;
+        // An import writes only into a live folder: the folder's row, once.
+        if (db->QueryInt("select count(*) from task_folders where tfid='" + tfid + "'") == 0)
+            FolderFixture::addFolder(*db, 0, kTfPath, 0, tfid);
         to.defaults = {QString(), "T", "P", "S", "R", "N"};
         return to;
     }

@@ -112,6 +112,7 @@ TEST(OutlookDates, TasksRoundTripKeepsTheirDates)
         to.tfid = QStringLiteral("L%1").arg(k, 19, 10, QLatin1Char('0'));
         to.tfpath = QStringLiteral("00001.00002.00003.00001.");
         to.defaults = {QString(), "T", "P", "S", "R", "N"};
+        FolderFixture::addFolder(*db, 0, to.tfpath, 0, to.tfid); // an import writes only into a live folder
         const OutlookImport::Summary s = OutlookImport::importTasks(*db, t, to, io);
         EXPECT_EQ(s.written, 3) << l.name;
         EXPECT_EQ(s.badDates, 0) << l.name << "\n" << lines.join('\n').toStdString();

@@ -147,6 +147,7 @@ TEST(OutlookKillHelper, Run)
         to.tfid = made.id;
         to.tfpath = made.path;
         to.defaults = {QString(), "T", "P", "S", "R", "N"};
+        FolderFixture::addFolder(*s, 0, to.tfpath, 0, to.tfid); // new tasks go only into a live folder
         o.makeId = [n](int i) { return QStringLiteral("R%1").arg(n * 1000 + i, 19, 10, QLatin1Char('0')); };
         const OutlookUpdate::Summary r = OutlookUpdate::update(*s, files[(n - 1) % 2], to, o, [](const QString &, const QString &, const std::vector<OutlookUpdate::Field> &) {
             return OutlookUpdate::Answer::YesToAll;

@@ -269,6 +269,7 @@ TEST_F(OutlookUpdateRun, TextsOverTheirColumnAreStoredCutAndCounted)
         t.rows.push_back(row(c.name, QString()));
         OutlookImport::Target at = to();
         at.tfid = QStringLiteral("I%1").arg(++k, 19, 10, QLatin1Char('0'));
+        FolderFixture::addFolder(*db, 0, at.tfpath, 0, at.tfid); // an import writes only into a live folder
         const OutlookImport::Summary s = OutlookImport::importTasks(*db, t, at, options());
         EXPECT_EQ(s.written, 1) << k;
         EXPECT_EQ(s.textsCut, c.cut) << k;

@@ -147,6 +147,9 @@ TEST_F(MainLangTest, AMissingFileShowsItsBoxAndLeavesNothingLoaded)
 TEST_F(MainLangTest, StartUpWithoutTheFileEndsWithCodeZeroBeforeTheServer)
 {
     FileAside gone("vantrel.rus");
+    // A start that ends before it holds the data folder writes no trace file (its entries go to the standard
+    // error); what an earlier start left must not count.
+    QFile::remove(ProgramDir::file("trace.log"));
     try {
         TFormMain w;
         FAIL() << "the start-up went on";

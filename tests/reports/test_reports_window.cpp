@@ -15,7 +15,9 @@
 #include "ZipArchive.h"
 
 #include <QActionGroup>
+#include <QDesktopServices>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -33,6 +35,8 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 namespace {
 
@@ -215,8 +219,8 @@ TEST_F(ReportsWindowTest, AMenuReportIsCountedMadeShownWithoutScriptsAndEditedIn
     EXPECT_FALSE(w->HTMLReportForm().ToolButton7->isChecked());
 }
 
-// A long report is held back from layout while it is parsed: once it has loaded, all of it is shown. It comes
-// after another report in the same window, which gives it a page of its own with the same rules (scripts off).
+// A long report, once it has loaded, is shown whole. It comes after another report in the same window, which
+// gives it a page of its own with the same rules (scripts off).
 TEST_F(ReportsWindowTest, EveryPartOfALongReportIsShownOnceItHasLoaded)
 {
     chooseTask();
@@ -248,6 +252,53 @@ TEST_F(ReportsWindowTest, EveryPartOfALongReportIsShownOnceItHasLoaded)
     if (seen.size() < 2)
         GTEST_SKIP() << "Qt WebEngine did not load the report here (no working offscreen renderer)";
     EXPECT_EQ(seen, (QStringList{"T - - Alpha <b>bold</b>", "L 1 1500 end"}));
+}
+
+// A 20 MB report (200,000 rows under the shipped style sheet) is shown whole in the window's view: it loads, its
+// last row is laid out, the renderer lives on and nothing is told.
+TEST_F(ReportsWindowTest, A20MBReportIsShownWhole)
+{
+    chooseTask();
+    QFile::remove(prog("repstylus/st.css"));
+    ASSERT_TRUE(QFile::copy(VANTREL_BIN_DIR "/repstylus/st.css", prog("repstylus/st.css")));
+    QByteArray page = "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1251\">"
+                      "<link rel=\"stylesheet\" type=\"text/css\" href=\"[CSS_FILE]\"></head><body>"
+                      "<table class=\"objects\">\r\n";
+    for (int n = 0; n < 200000; ++n)
+        page += "<tr><td>" + QByteArray::number(n).rightJustified(8, '0') +
+                "</td><td>[VANTREL_FOLDERS_CURRENT_NAME]</td><td>\xF1\xF2\xF0\xEE\xEA\xE0 \xEE\xF2\xF7\xE5\xF2\xE0</td>"
+                "<td>some more text of the row</td></tr>\r\n";
+    page += "</table><p id=end>end</p></body></html>\r\n";
+    put(prog("reports0/8. Twenty.html"), page);
+    w->LoadReportMenus(0);
+    QString seen;
+    qint64 renderer = 0;
+    bool loaded = false;
+    MsgDlg::setDialogResponder([&](QDialog *d) {
+        auto *f = qobject_cast<TFormHTMLReport *>(d);
+        if (!f)
+            return int(QDialog::Rejected);
+        // The size of the window at a 1280 x 1024 screen, as the bench has it.
+        f->resize(1200, 800);
+        f->show();
+        loaded = f->WaitLoaded(600000);
+        if (loaded)
+            seen = f->RunScript("[document.querySelectorAll('tr').length].concat(['tr:last-child td', '#end'].map("
+                                "function (s) { var e = document.querySelector(s);"
+                                "  return e && e.getClientRects().length > 0 ? e.textContent : '-'; })).join(' ')",
+                                600000)
+                       .toString();
+        QApplication::processEvents();
+        renderer = f->RendererPid();
+        f->hide();
+        return int(QDialog::Accepted);
+    });
+    w->RunReportMenuItem(item(w->MenuRepList, "8. Twenty"));
+    EXPECT_GT(QFileInfo(w->HTMLReportForm().RepOutputPath).size(), 19'000'000);
+    EXPECT_TRUE(loaded);
+    EXPECT_EQ(seen, "200000 00199999 end");
+    EXPECT_GT(renderer, 0) << "the renderer did not live on";
+    EXPECT_TRUE(shown().isEmpty()) << shown().join("\n").toStdString();
 }
 
 // The program starts without the web engine: its view comes from the module beside it.
@@ -388,6 +439,141 @@ TEST_F(ReportsWindowTest, TheShownReportPrintsPreviewsAndSetsUpThePageOnTheMainP
     EXPECT_TRUE(closedByEscape);
 }
 
+// Print preview and print fit the report's width to the paper: a report wider than the printable width (a
+// table of 2400 pixels, a red block in its last column) is scaled down so that its last column is on the page,
+// and one that flows keeps its size.
+TEST_F(ReportsWindowTest, PrintPreviewFitsAWideReportToThePaperWidth)
+{
+    chooseTask();
+    put(prog("reports0/5. Wide.html"),
+        "<html><head><meta charset=windows-1251><title>W</title></head><body>"
+        "<table style='width:2400px;border-collapse:collapse'><tr><td style='width:2200px'></td>"
+        "<td><div style='border-left:200px solid rgb(255,0,0);height:200px;print-color-adjust:exact;"
+        "-webkit-print-color-adjust:exact'></div></td></tr></table></body></html>\r\n");
+    put(prog("reports0/6. Narrow.html"), "<html><head><meta charset=windows-1251><title>N</title></head><body>"
+                                         "<p>" + QByteArray(3000, 'w').replace("ww", "w ") + "</p></body></html>\r\n");
+    w->LoadReportMenus(0);
+    QPrinter &printer = w->MainPrinter();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(prog("out/fit.pdf"));
+    const double paper = printer.pageLayout().paintRectPoints().width() * 96.0 / 72.0;
+    double wideZoom = 0, narrowZoom = 0;
+    int redOnPage = -1;
+    bool loaded = true;
+    MsgDlg::setDialogResponder([&](QDialog *d) {
+        if (auto *p = qobject_cast<QPrintPreviewDialog *>(d)) {
+            if (auto *view = p->findChild<QPrintPreviewWidget *>()) {
+                // Shown, so that the page is drawn at the size the user sees.
+                p->show();
+                view->updatePreview();
+                QApplication::processEvents();
+                const QImage page = view->grab().toImage();
+                redOnPage = 0;
+                for (int y = 0; y < page.height(); ++y)
+                    for (int x = 0; x < page.width(); ++x) {
+                        const QColor c = page.pixelColor(x, y);
+                        redOnPage += c.red() > 200 && c.green() < 80 && c.blue() < 80;
+                    }
+            }
+            return int(QDialog::Rejected);
+        }
+        auto *f = qobject_cast<TFormHTMLReport *>(d);
+        if (!f)
+            return int(QDialog::Rejected);
+        f->show();
+        if (!f->WaitLoaded(60000)) {
+            loaded = false;
+            return int(QDialog::Accepted);
+        }
+        const bool wide = f->RunScript("document.title").toString() == "W";
+        (wide ? wideZoom : narrowZoom) = f->FitToPaper(&printer);
+        f->UnfitFromPaper();
+        if (wide)
+            f->ToolButton5->trigger();
+        f->hide();
+        return int(QDialog::Accepted);
+    });
+    w->RunReportMenuItem(item(w->MenuRepList, "5. Wide"));
+    w->RunReportMenuItem(item(w->MenuRepList, "6. Narrow"));
+    if (!loaded)
+        GTEST_SKIP() << "Qt WebEngine did not load the report here (no working offscreen renderer)";
+    EXPECT_TRUE(shown().isEmpty()) << shown().join("\n").toStdString();
+    ASSERT_GT(paper, 300);
+    EXPECT_LE(2400 * wideZoom, paper + 2) << wideZoom;
+    EXPECT_GE(2400 * wideZoom, paper * 0.9) << wideZoom;
+    EXPECT_EQ(narrowZoom, 1.0);
+    EXPECT_GT(redOnPage, 500) << "the last column is not on the previewed page";
+}
+
+namespace {
+class UrlRecorder : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl &url) { urls << url; }
+};
+} // namespace
+
+// A report the window cannot show says so, naming the file, and Yes hands the file to the system's browser:
+// the renderer killed while a long report loads, and a page whose file is not there (answered No).
+TEST_F(ReportsWindowTest, AReportThatIsNotShownIsToldWithItsFileForTheSystemsBrowser)
+{
+    chooseTask();
+    QByteArray rows;
+    for (int n = 1; n <= 200000; ++n)
+        rows += "<tr><td>" + QByteArray::number(n) + "</td><td>row of the long report</td></tr>\r\n";
+    put(prog("reports0/7. Huge.html"), "<html><head><meta charset=windows-1251><title>H</title></head><body><table>" +
+                                           rows + "</table></body></html>\r\n");
+    w->LoadReportMenus(0);
+    w->LangStrings[2026] = "not shown: %s";
+    UrlRecorder rec;
+    QDesktopServices::setUrlHandler("file", &rec, "open");
+    const QString missing = prog("documents/gone.html");
+    QFile::remove(missing);
+    struct Seen {
+        bool pid = false, killed = false, loaded = true, missingLoaded = true;
+        QStringList boxes;
+    } seen;
+    MsgDlg::setDialogResponder([&](QDialog *d) {
+        auto *f = qobject_cast<TFormHTMLReport *>(d);
+        if (!f)
+            return int(QDialog::Rejected);
+        f->show();
+        // Killed as soon as the page has a renderer, while the report still loads.
+        QElapsedTimer t;
+        t.start();
+        while (f->RendererPid() <= 0 && t.elapsed() < 30000)
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        seen.pid = f->RendererPid() > 0;
+        if (seen.pid)
+            seen.killed = ::kill(pid_t(f->RendererPid()), SIGKILL) == 0;
+        seen.loaded = f->WaitLoaded(60000);
+        for (int i = 0; i < 100 && TestEnv::boxes().shown.isEmpty(); ++i)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        seen.boxes = shown();
+        // A page whose file is not there, in the same window; No leaves the browser alone.
+        TestEnv::resetBoxes();
+        TestEnv::boxes().answers.push_back(MsgDlg::No);
+        f->ShowFile(missing);
+        seen.missingLoaded = f->WaitLoaded(60000);
+        for (int i = 0; i < 100 && TestEnv::boxes().shown.isEmpty(); ++i)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        seen.boxes << shown();
+        f->hide();
+        return int(QDialog::Accepted);
+    });
+    w->RunReportMenuItem(item(w->MenuRepList, "7. Huge"));
+    QDesktopServices::unsetUrlHandler("file");
+    const QString out = w->HTMLReportForm().RepOutputPath;
+    ASSERT_TRUE(seen.pid) << "the page got no renderer";
+    ASSERT_TRUE(seen.killed);
+    EXPECT_FALSE(seen.loaded);
+    EXPECT_FALSE(seen.missingLoaded);
+    EXPECT_EQ(seen.boxes, (QStringList{"L2028\nnot shown: " + out + "/L268", "L2027\nnot shown: " + missing + "/L268"}));
+    EXPECT_EQ(rec.urls, QList<QUrl>{QUrl::fromLocalFile(out)});
+}
+
 TEST_F(ReportsWindowTest, PublishingWritesTheArchiveAndACancelledPublishLeavesShowingMode)
 {
     chooseTask();
@@ -505,3 +691,5 @@ TEST_F(ReportsWindowTest, MarginsThatLeaveNoPrintableAreaAreRefusedWhereTyped)
     EXPECT_EQ(w->PrintMarginLeft, 20);
     EXPECT_EQ(w->PrintMarginBottom, 23);
 }
+
+#include "test_reports_window.moc"

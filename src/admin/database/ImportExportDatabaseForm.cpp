@@ -9,6 +9,7 @@
 #include "SelectDatabaseForm.h"
 #include "SynchronizeDatabaseForm.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFileDialog>
@@ -81,7 +82,13 @@ TImportExportDatabaseForm::TImportExportDatabaseForm(QWidget *owner) : QDialog(o
 
 void TImportExportDatabaseForm::reject()
 {
-    // No close box and no Escape: only "Close" leaves, and never during a run.
+    // Escape does not end the window; "Close" and the close box do, never during a run.
+}
+
+void TImportExportDatabaseForm::closeEvent(QCloseEvent *e)
+{
+    e->ignore();
+    Button2Click();
 }
 
 void TImportExportDatabaseForm::resetDisplay()

@@ -11,6 +11,7 @@
 #include <functional>
 
 class QFileDialog;
+class QCloseEvent;
 class QGroupBox;
 class QLabel;
 class QProgressBar;
@@ -73,6 +74,8 @@ public:
 protected:
     // Only "Close" leaves the window.
     void reject() override;
+    // The close box closes the window as "Close" does, and not while the run lasts.
+    void closeEvent(QCloseEvent *e) override;
 
 private:
     void resetDisplay();

@@ -7,6 +7,7 @@
 #include "ProgressBoxes.h"
 #include "SelectDatabaseForm.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QGridLayout>
@@ -102,7 +103,13 @@ TSynchronizeDatabaseForm::~TSynchronizeDatabaseForm() = default;
 
 void TSynchronizeDatabaseForm::reject()
 {
-    // Neither Escape nor a close box ends the window.
+    // Escape does not end the window; "Close" and the close box do, never during a run.
+}
+
+void TSynchronizeDatabaseForm::closeEvent(QCloseEvent *e)
+{
+    e->ignore();
+    Button2Click();
 }
 
 void TSynchronizeDatabaseForm::refresh() { ProgressBoxes::refresh(); }

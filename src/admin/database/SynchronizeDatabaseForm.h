@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <memory>
 
+class QCloseEvent;
 class QGroupBox;
 class QLabel;
 class QProgressBar;
@@ -50,6 +51,8 @@ public:
 
 protected:
     void reject() override;
+    // The close box closes the window as "Close" does, and not while the run lasts.
+    void closeEvent(QCloseEvent *e) override;
 
 private:
     void resetDisplay();

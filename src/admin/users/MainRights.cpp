@@ -153,7 +153,7 @@ void TFormMain::LoadTFPermission()
     TFCurrentUserRights = 0;
     // Without a current folder there are no rights: a path left from another folder grants nothing.
     if (DBConnected() && !CurrentTFID.isEmpty()) {
-        const UserRights::Grants g = UserRights::folderRights(*Session, CurrentScope(), CurrentTFPath, true);
+        const UserRights::Grants g = UserRights::folderRightsOf(*Session, CurrentScope(), CurrentTFID, true);
         TFUserRights = g.rights;
         TFUserGrantBits = g.grantBits;
         TFCurrentUserRights = g.current;
@@ -168,7 +168,7 @@ void TFormMain::LoadTskFolderRights()
         TskFolderUserRights.fill(0);
         TskFolderCurrentUserRights = 0;
         if (DBConnected()) {
-            const UserRights::Grants g = UserRights::folderRights(*Session, CurrentScope(), CurrentTskTFPath, false);
+            const UserRights::Grants g = UserRights::folderRightsOf(*Session, CurrentScope(), CurrentTskTFID, false);
             TskFolderUserRights = g.rights;
             TskFolderCurrentUserRights = g.current;
         }
@@ -207,10 +207,11 @@ void TFormMain::LoadTskPermission()
 
 void TFormMain::CalcUserTFRights(const QString &tfid, const QString &tfpath)
 {
-    Q_UNUSED(tfid); // the rights follow from the path
+    // By the folder's id: another user may have moved it since its path was read.
+    Q_UNUSED(tfpath);
     CurUserRights = 0;
     if (DBConnected())
-        CurUserRights = UserRights::currentUserFolderRights(*Session, CurrentScope(), tfpath);
+        CurUserRights = UserRights::currentUserFolderRightsOf(*Session, CurrentScope(), tfid);
 }
 
 void TFormMain::CalcUserTskRights(const QString &tfid, const QString &tfpath, const QString &tskpath)
@@ -284,7 +285,7 @@ void TFormMain::ToolButtonFUPAddClick()
     // His present rights on the folder, inherited ones included, or the view right alone.
     int bits = UserRights::entry(TFUserRights, uid);
     if (!UserRights::hasEntry(uid) && Session)
-        bits = UserRights::folderRights(*Session, {scope.objgr, scope.grid, uid}, CurrentTFPath, true).current;
+        bits = UserRights::folderRightsOf(*Session, {scope.objgr, scope.grid, uid}, CurrentTFID, true).current;
     if (bits == 0)
         bits = urView;
     UserRights::grantFolderRights(*Session, scope, CurrentTFID, uid, bits, stamp);

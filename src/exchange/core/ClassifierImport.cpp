@@ -131,13 +131,6 @@ Summary write(DbSession &db, const Plan &plan, const OutlookImport::Target &to, 
     const size_t count = plan.entries.size();
     if (count == 0)
         return s;
-    std::vector<QString> ids;
-    ids.reserve(count);
-    QSet<QString> taken;
-    int n = 1;
-    for (size_t k = 0; k < count; ++k)
-        ids.push_back(ImportIds::unique(o.makeId(n++), taken));
-
     // The rows' values before the lock. A parent is marked by the first of its children in the file, taking
     // that child's stamp; it is written marked, and turns live with its children.
     const ColumnLimit::Limit nameColumn = ColumnLimit::of(db, QStringLiteral("task_tasks"), QStringLiteral("tskname"));
@@ -169,14 +162,26 @@ Summary write(DbSession &db, const Plan &plan, const OutlookImport::Target &to, 
 
     const ImportRecord::Kind &kind = ImportRecord::classifierImport();
     TableLock lock(db, ImportRecord::tables(kind));
-    ImportRecord::Run run(db, kind, to, stamps.front());
-    if (!lock || !run.begin()) {
+    // The folder and the ids under the lock: the folder as it is now, the ids free in the table.
+    OutlookImport::Target at = to;
+    if (!lock || !OutlookImport::targetNow(db, at, &s.folderGone)) {
         s.notWritten = true;
         return s;
     }
-    ImportRecord::Inserts rows(db, ImportRecord::kTaskInsert, ImportRecord::storedTasks(db, to.objgr, to.tfid));
+    ImportRecord::Run run(db, kind, at, stamps.front());
+    if (!run.begin()) {
+        s.notWritten = true;
+        return s;
+    }
+    std::vector<QString> ids;
+    ids.reserve(count);
+    ImportIds::AgainstTable fresh(ImportRecord::storedIds(db, at.objgr));
+    int n = 1;
     for (size_t k = 0; k < count; ++k)
-        rows.add(ImportRecord::taskKey(ids[k], plan.entries[k].path), ImportRecord::taskTuple(to, ids[k], plan.entries[k].path, values[k], stamps[k], marked[k] != 0));
+        ids.push_back(fresh.unique(o.makeId(n++)));
+    ImportRecord::Inserts rows(db, ImportRecord::kTaskInsert, ImportRecord::storedTasks(db, at.objgr, at.tfid));
+    for (size_t k = 0; k < count; ++k)
+        rows.add(ImportRecord::taskKey(ids[k], plan.entries[k].path), ImportRecord::taskTuple(at, ids[k], plan.entries[k].path, values[k], stamps[k], marked[k] != 0));
     rows.flush();
     s.written = rows.written();
     s.failed = int(rows.failed().size());

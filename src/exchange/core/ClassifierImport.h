@@ -39,6 +39,7 @@ struct Summary {
     int failed = 0;
     int textsCut = 0;           // names and comments cut to their column's length
     bool notWritten = false;    // the tables could not be locked or the run recorded: nothing was written
+    bool folderGone = false;    // the import's folder was deleted by another user meanwhile (notWritten)
     bool leftForRepair = false; // the rows could not all turn live now: the repair at the next start does it
 };
 

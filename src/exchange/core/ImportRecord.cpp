@@ -272,6 +272,21 @@ Inserts::Stored storedTasks(DbSession &db, int objgr, const QString &tfid)
     };
 }
 
+ImportIds::StoredOfSecond storedIds(DbSession &db, int objgr)
+{
+    return [&db, objgr](const QString &second, bool *ok) {
+        QSet<QString> ids;
+        TMySQLQuery q(db.DBConnection);
+        q.SQL << sql(u"select tskid from task_tasks where objgr=%1 and tskid like %2",
+                     {objgr, second + QLatin1Char('%')});
+        *ok = db.OpenQuery(q);
+        q.Field.Index = 0;
+        for (; *ok && !q.Eof; q.Next())
+            ids.insert(q.Field.AsString());
+        return ids;
+    };
+}
+
 QStringList column(DbSession &db, const QString &statement)
 {
     QStringList out;

@@ -6,6 +6,7 @@
 // undoes one that had not: its rows stay flagged and its folder is flagged with them. Every step may run again
 // after it was cut short itself.
 #include "DiskSpace.h"
+#include "ImportIds.h"
 #include "OutlookImport.h"
 
 #include <QSet>
@@ -114,6 +115,8 @@ private:
 QString taskKey(const QString &id, const QString &path);
 // Which of the task keys the folder holds.
 Inserts::Stored storedTasks(DbSession &db, int objgr, const QString &tfid);
+// The stored task ids of the group that begin with a second's stamp, for ImportIds::AgainstTable.
+ImportIds::StoredOfSecond storedIds(DbSession &db, int objgr);
 // The first cells of a read, one per row.
 QStringList column(DbSession &db, const QString &statement);
 

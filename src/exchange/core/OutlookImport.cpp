@@ -2,6 +2,7 @@
 
 #include "DbSession.h"
 #include "ImportParsers.h"
+#include "ImportRecord.h"
 #include "SqlText.h"
 #include "TableLock.h"
 #include "Tmysqlqueryunit.h"
@@ -269,8 +270,15 @@ Summary importRows(DbSession &db, const OutlookCsv::Table &t, const Target &to, 
     Summary s;
     const TextLimits limits = TextLimits::read(db);
     // Under the lock the engine commits the rows once, when it ends, instead of once per statement.
-    TableLock lock(db, {QStringLiteral("task_tasks"), QStringLiteral("task_alarms")});
-    TaskBatch batch(db, to, o, calendar, limits, s);
+    TableLock lock(db, {QStringLiteral("task_tasks"), QStringLiteral("task_alarms"), QStringLiteral("task_folders")});
+    Target into = to;
+    if (!targetNow(db, into, &s.folderGone)) {
+        if (!s.folderGone)
+            s.failed = int(t.rows.size());
+        return s;
+    }
+    TaskBatch batch(db, into, o, calendar, limits, s);
+    ImportIds::AgainstTable fresh(ImportRecord::storedIds(db, into.objgr));
     int ids = 0;
     for (const OutlookCsv::Row &row : t.rows) {
         const QString name = at(row, subject);
@@ -291,7 +299,7 @@ Summary importRows(DbSession &db, const OutlookCsv::Table &t, const Target &to, 
         v.name = name;
         cutTexts(v, limits, s);
         // Ids are asked for in turn and never again for the same number, also after a refused row.
-        batch.add(row, o.makeId(++ids), v, o.now().toString(QStringLiteral("yyyyMMddHHmmss")));
+        batch.add(row, fresh.unique(o.makeId(++ids)), v, o.now().toString(QStringLiteral("yyyyMMddHHmmss")));
     }
     batch.flush();
     return s;
@@ -430,6 +438,21 @@ bool writeTask(DbSession &db, const Target &to, const Options &o, const OutlookC
     const Reminder r = reminderOf(row, o, calendar, s);
     if (r.on && insertAlarm(db, to, id, r.date, r.time, v.name, stamp))
         ++s.alarms;
+    return true;
+}
+
+bool targetNow(DbSession &db, Target &to, bool *gone)
+{
+    *gone = false;
+    TMySQLQuery q(db.DBConnection);
+    q.SQL << sql(u"select tfpath, tfdeleted from task_folders where objgr=%1 and tfid=%2", {to.objgr, to.tfid});
+    if (!db.OpenQuery(q))
+        return false;
+    if (q.Eof || q.FieldByName(QStringLiteral("tfdeleted")).AsInteger() != 0) {
+        *gone = true;
+        return false;
+    }
+    to.tfpath = q.FieldByName(QStringLiteral("tfpath")).AsString();
     return true;
 }
 

@@ -45,6 +45,7 @@ struct Summary {
     int failed = 0;        // rows whose task could not be written
     int textsCut = 0;      // texts longer than their column, stored cut to its length
     bool stoppedAtLimit = false;
+    bool folderGone = false; // the import's folder was deleted by another user meanwhile: nothing was written
 };
 
 
@@ -99,6 +100,10 @@ void writeRows(DbSession &db, const Target &to, const Options &o, bool calendar,
                const TextLimits &limits, Summary &s);
 
 // Writes the rows of a tasks file (columns by the names of line 1242) into the target folder.
+// The import's folder read by its id under the import's lock of task_folders: to.tfpath becomes its path now
+// (another user may have moved it). False when it is deleted or gone (*gone) or the read failed.
+bool targetNow(DbSession &db, Target &to, bool *gone);
+
 Summary importTasks(DbSession &db, const OutlookCsv::Table &t, const Target &to, const Options &o);
 // Writes the rows of a calendar file (columns by the names of line 1252).
 Summary importCalendar(DbSession &db, const OutlookCsv::Table &t, const Target &to, const Options &o);

@@ -3,6 +3,7 @@
 #include "DbHooks.h"
 #include "DbSession.h"
 #include "ImportParsers.h"
+#include "ImportRecord.h"
 #include "OutlookExport.h"
 #include "SqlText.h"
 #include "TableLock.h"
@@ -65,7 +66,8 @@ const QStringList kColumns{QStringLiteral("tskpriorityid"),  QStringLiteral("tsk
 constexpr int kRecordId = 600000;
 constexpr int kMaxPieces = 99999;
 constexpr int kPieceChars = 20000;
-const QStringList kTables{QStringLiteral("task_tasks"), QStringLiteral("task_alarms"), QStringLiteral("task_properties")};
+const QStringList kTables{QStringLiteral("task_tasks"), QStringLiteral("task_alarms"), QStringLiteral("task_properties"),
+                          QStringLiteral("task_folders")};
 
 // A stored value in the record: "\\N" for NULL, else the text with its backslashes, tabs and line breaks
 // written as backslash pairs.
@@ -708,6 +710,16 @@ Summary update(DbSession &db, const OutlookCsv::Table &t, const OutlookImport::T
         s.updated = s.written = s.alarms = 0;
         return true;
     };
+    // The new tasks' folder as it is now and their ids free in the table, under the lock: into a folder another
+    // user deleted meanwhile no new task is written.
+    OutlookImport::Target into = newTasks;
+    if (!newRows.empty() && !OutlookImport::targetNow(db, into, &s.folderGone)) {
+        s.failed += int(newRows.size());
+        newRows.clear();
+    }
+    ImportIds::AgainstTable fresh(ImportRecord::storedIds(db, into.objgr));
+    for (OutlookImport::NewRow &r : newRows)
+        r.id = fresh.unique(r.id);
     // The rows as they stand now: a task whose stamp moved since it was read is read again for the record.
     bool read = true;
     QHash<QString, QString> stamps; // tfid "/" tskid -> tsklastmodifyed
@@ -780,7 +792,7 @@ Summary update(DbSession &db, const OutlookCsv::Table &t, const OutlookImport::T
     s.failed += int(live.size()) - written;
     if (cut(Step::TasksWritten))
         return s;
-    OutlookImport::writeRows(db, newTasks, o, false, newRows, limits, s);
+    OutlookImport::writeRows(db, into, o, false, newRows, limits, s);
     if (cut(Step::NewRowsWritten) || undoneByFullDisk())
         return s;
     watch.reset();

@@ -264,12 +264,6 @@ Summary write(DbSession &db, const Plan &plan, const OutlookImport::Target &to, 
     s.outOfRange = plan.outOfRange;
     if (plan.rows.empty())
         return s;
-    // Every row's id first: a predecessor may name a later row.
-    std::vector<QString> idOfRow(plan.rows.size() + 1);
-    QSet<QString> taken;
-    for (const Row &row : plan.rows)
-        idOfRow[size_t(row.number)] = ImportIds::unique(o.makeId(row.number), taken);
-
     // The rows' values before the lock. A parent is marked by the first of its children in the file, taking
     // that child's stamp; it is written marked, and turns live with its children.
     const ColumnLimit::Limit nameColumn = ColumnLimit::of(db, QStringLiteral("task_tasks"), QStringLiteral("tskname"));
@@ -311,16 +305,27 @@ Summary write(DbSession &db, const Plan &plan, const OutlookImport::Target &to, 
 
     const ImportRecord::Kind &kind = ImportRecord::projectImport();
     TableLock lock(db, ImportRecord::tables(kind));
-    ImportRecord::Run run(db, kind, to, stamps.front());
-    if (!lock || !run.begin()) {
+    // The folder and the ids under the lock: the folder as it is now, the ids free in the table.
+    OutlookImport::Target at = to;
+    if (!lock || !OutlookImport::targetNow(db, at, &s.folderGone)) {
         s.notWritten = true;
         return s;
     }
-    ImportRecord::Inserts tasks(db, ImportRecord::kTaskInsert, ImportRecord::storedTasks(db, to.objgr, to.tfid));
+    ImportRecord::Run run(db, kind, at, stamps.front());
+    if (!run.begin()) {
+        s.notWritten = true;
+        return s;
+    }
+    // Every row's id first: a predecessor may name a later row.
+    std::vector<QString> idOfRow(plan.rows.size() + 1);
+    ImportIds::AgainstTable fresh(ImportRecord::storedIds(db, at.objgr));
+    for (const Row &row : plan.rows)
+        idOfRow[size_t(row.number)] = fresh.unique(o.makeId(row.number));
+    ImportRecord::Inserts tasks(db, ImportRecord::kTaskInsert, ImportRecord::storedTasks(db, at.objgr, at.tfid));
     for (size_t k = 0; k < count; ++k) {
         const QString &id = idOfRow[size_t(plan.rows[k].number)];
         tasks.add(ImportRecord::taskKey(id, plan.rows[k].path),
-                  ImportRecord::taskTuple(to, id, plan.rows[k].path, values[k], stamps[k], marked[k] != 0));
+                  ImportRecord::taskTuple(at, id, plan.rows[k].path, values[k], stamps[k], marked[k] != 0));
     }
     tasks.flush();
     s.written = tasks.written();

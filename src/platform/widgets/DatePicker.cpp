@@ -155,6 +155,13 @@ bool TDatePicker::eventFilter(QObject *watched, QEvent *e)
     if (watched == lineEdit()) {
         if (e->type() == QEvent::MouseButtonPress)
             Q_EMIT clicked();
+        // A click into the text selects the section under the pointer, once the editor has placed its cursor
+        // there, so that typed digits replace it; a dragged selection stays.
+        if (e->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent *>(e)->button() == Qt::LeftButton)
+            QMetaObject::invokeMethod(this, [this] {
+                if (isSet() && !lineEdit()->hasSelectedText())
+                    setSelectedSection(currentSection());
+            }, Qt::QueuedConnection);
         return QDateTimeEdit::eventFilter(watched, e);
     }
     if (e->type() == QEvent::Show) {

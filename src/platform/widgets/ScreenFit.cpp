@@ -33,8 +33,13 @@ int titleWidth(const QWidget *w)
 {
     QFont bold = QApplication::font("QMdiSubWindowTitleBar");
     bold.setBold(true);
+    // The desktop shows the program's name after the caption.
+    QString shown = w->windowTitle();
+    const QString program = QGuiApplication::applicationDisplayName();
+    if (!program.isEmpty() && !shown.endsWith(program))
+        shown += QStringLiteral(" \u2014 ") + program;
     // The icon and three buttons of the title bar beside the caption.
-    return QFontMetrics(bold).horizontalAdvance(w->windowTitle()) + 120;
+    return QFontMetrics(bold).horizontalAdvance(shown) + 120;
 }
 
 bool placed(const QWidget *w)
@@ -60,13 +65,15 @@ void place(QWidget *w)
         w->setMinimumSize(w->minimumSize().boundedTo(most));
     QSize size = w->size();
     const int title = qMin(titleWidth(w), most.width());
-    bool fixed = false;
-    if (size.width() < title) {
-        // A window of a fixed size is fixed at the wider size.
-        if (QLayout *l = w->layout(); l && l->sizeConstraint() == QLayout::SetFixedSize) {
-            l->setSizeConstraint(QLayout::SetDefaultConstraint);
-            fixed = true;
-        }
+    const bool wider = size.width() < title;
+    // A window of a fixed size that is too narrow for its title or larger than the room is fixed at the size it
+    // gets here; its layout would set it back to its own.
+    QLayout *l = w->layout();
+    const bool fixed = l && l->sizeConstraint() == QLayout::SetFixedSize &&
+                       (wider || size.width() > most.width() || size.height() > most.height());
+    if (fixed)
+        l->setSizeConstraint(QLayout::SetDefaultConstraint);
+    if (wider) {
         if (w->maximumWidth() < title)
             w->setMaximumWidth(title);
         size.setWidth(title);
@@ -95,6 +102,13 @@ public:
     using QObject::QObject;
     bool eventFilter(QObject *o, QEvent *e) override
     {
+        // A caption set while the window shows may need a wider window.
+        if (e->type() == QEvent::WindowTitleChange && o->isWidgetType()) {
+            auto *w = static_cast<QWidget *>(o);
+            const QMargins m = frame(w);
+            if (w->isVisible() && placed(w) && w->width() < qMin(titleWidth(w), room(w).width() - m.left() - m.right()))
+                place(w);
+        }
         if (e->type() == QEvent::Show && !e->spontaneous() && o->isWidgetType()) {
             auto *w = static_cast<QWidget *>(o);
             if (placed(w)) {

@@ -42,7 +42,8 @@ void openFileBeside(TFormMain &m, const QString &name, int captionLine)
 
 } // namespace
 
-void TFormMain::MenuUserGuideClick() { openFileBeside(*this, QStringLiteral("vantrel.chm"), kUserGuideCaption); }
+// The guide is an HTML page in both languages, opened in the desktop's browser.
+void TFormMain::MenuUserGuideClick() { openFileBeside(*this, QStringLiteral("vantrel.html"), kUserGuideCaption); }
 
 void TFormMain::N28Click() { openFileBeside(*this, QStringLiteral("WhatsNew.txt"), kChangesCaption); }
 

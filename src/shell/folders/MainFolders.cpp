@@ -658,8 +658,8 @@ void TFormMain::ToolButtonTFDelFolderClick()
     const QString id = CurrentTFID;
     const FolderEdit::DeleteOutcome o =
         FolderEdit::deleteFolder(*Session, CurrentScope(), id, CurrentTFProtected, ask, QDateTime::currentDateTime());
-    if (o == FolderEdit::DeleteOutcome::Protected) {
-        MsgDlg::show(Lang(175), Lang(173), MsgDlg::Ok);
+    if (o == FolderEdit::DeleteOutcome::Protected || o == FolderEdit::DeleteOutcome::Changed) {
+        MsgDlg::show(Lang(o == FolderEdit::DeleteOutcome::Protected ? 175 : 1853), Lang(173), MsgDlg::Ok);
         return;
     }
     if (o == FolderEdit::DeleteOutcome::Failed || o == FolderEdit::DeleteOutcome::CutShort) {

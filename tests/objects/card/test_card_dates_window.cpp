@@ -523,3 +523,52 @@ TEST(DatePicker, TheDropDownCalendarTellsItsCloseAndCommitsItsChoiceThen)
     EXPECT_EQ(closed, 1);
     EXPECT_EQ(committed, 1);
 }
+
+// A click into the text of a date selects the section under the pointer: the digits typed next replace the day,
+// the month or the year clicked, and the finished value is committed.
+TEST(DatePicker, AClickSelectsTheSectionUnderThePointerAndTypingReplacesIt)
+{
+    struct Case {
+        const char *name;
+        int cursor; // a text position inside the section clicked
+        QString typed;
+        QDate want;
+    };
+    const Case cases[] = {
+        {"day", 1, "25", QDate(2026, 4, 25)},
+        {"month", 4, "11", QDate(2026, 11, 1)},
+        {"year", 8, "2031", QDate(2031, 4, 1)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget top;
+        TDatePicker date(TDatePicker::Date, &top);
+        date.setFormat(QStringLiteral("dd.MM.yyyy"));
+        date.setDateQuietly(QDate(2026, 4, 1));
+        date.resize(200, date.sizeHint().height());
+        top.show();
+        QApplication::setActiveWindow(&top);
+        int committed = 0;
+        QObject::connect(&date, &TDatePicker::committed, [&] { ++committed; });
+        QLineEdit *edit = date.findChild<QLineEdit *>();
+        ASSERT_NE(edit, nullptr);
+        QPoint at(0, edit->height() / 2);
+        while (at.x() < edit->width() && edit->cursorPositionAt(at) != c.cursor)
+            at.rx()++;
+        ASSERT_LT(at.x(), edit->width());
+        edit->setCursorPosition(0);
+        for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent e(t, at, edit->mapToGlobal(at), Qt::LeftButton,
+                          t == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(edit, &e);
+        }
+        QApplication::processEvents();
+        EXPECT_TRUE(edit->hasSelectedText());
+        for (QChar ch : c.typed) {
+            QKeyEvent e(QEvent::KeyPress, Qt::Key_0 + (ch.unicode() - '0'), Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(&date, &e);
+        }
+        EXPECT_EQ(date.date(), c.want) << date.text().toStdString();
+        EXPECT_EQ(committed, 1);
+    }
+}

@@ -3,6 +3,8 @@
 #include "Dbsqlwork2unit.h"
 #include "FolderFixture.h"
 #include "SqlText.h"
+#include "FolderEdit.h"
+#include "TeamDb.h"
 #include "TestEnv.h"
 #include "TreeEdit.h"
 
@@ -99,4 +101,108 @@ TEST(NetworkTreeAdd, TwoProcessesAddAtOnceWithDistinctPaths)
     EXPECT_EQ(s->QueryInt("select count(*) from task_properties where objgr=1000 and objid>=200"), 0);
     s->Close();
     server->Exec("DROP DATabase IF EXISTS " + db);
+}
+
+// ---- two members of a team: one writes into the folder it selected, the other moved or deleted it first ----
+
+namespace {
+const QString kRoot = "00001.00002.";
+
+struct TeamFolders {
+    QString x, y, src; // x is the member's selected folder, y its sibling, src the source of copies and moves
+};
+
+TeamFolders teamFolders(DbSession &s)
+{
+    TeamFolders f{FolderFixture::addFolder(s, 0, kRoot + "00001."), FolderFixture::addFolder(s, 0, kRoot + "00002."),
+                  FolderFixture::addFolder(s, 0, kRoot + "00003.")};
+    FolderFixture::addObject(s, 0, f.x, "00001.");
+    FolderFixture::addObject(s, 0, f.y, "00001.");
+    FolderFixture::addObject(s, 0, f.src, "00001.");
+    FolderFixture::addObject(s, 0, f.src, "00002.");
+    return f;
+}
+
+int count(DbSession &s, const QString &where)
+{
+    return s.QueryInt("select count(*) from task_tasks where objgr=0 and " + where);
+}
+
+enum class Write { AddAtRoot, AddAfter, Copy, Move };
+
+// The member's write into folder x with the path its window read before the other member's change.
+TreeEdit::Message writeInto(DbSession &s, Write w, const QString &x, const QString &windowPath,
+                            const QString &src, int &seq)
+{
+    TUserScope scope;
+    scope.currentUid = 1;
+    const QDateTime now = QDateTime::currentDateTime();
+    TreeEdit::NewObject o;
+    o.name = "new";
+    switch (w) {
+    case Write::AddAtRoot:
+    case Write::AddAfter: {
+        const bool root = w == Write::AddAtRoot;
+        const TreeEdit::AddResult r = TreeEdit::addObject(s, scope, x, windowPath, root ? QString() : "00001.",
+                                                          root ? TreeEdit::AddPlace::FolderRoot : TreeEdit::AddPlace::After,
+                                                          o, now);
+        return r.added ? TreeEdit::Message{} : r.refusal.shown() ? r.refusal : TreeEdit::Message{0, 0};
+    }
+    case Write::Copy:
+    case Write::Move: {
+        const TreeEdit::CopyResult r =
+            w == Write::Copy ? TreeEdit::copySubtree(s, scope, src, "00001.", x, QString(), windowPath,
+                                                     TreeEdit::tpFolderRoot, 0, seq, now)
+                             : TreeEdit::moveSubtree(s, scope, src, "00002.", x, QString(), windowPath,
+                                                     TreeEdit::tpFolderRoot, seq, now);
+        return r.complete ? TreeEdit::Message{} : r.refusal.shown() ? r.refusal : TreeEdit::Message{0, 0};
+    }
+    }
+    return {0, 0};
+}
+} // namespace
+
+TEST(TeamWrites, WritesIntoAFolderAnotherMemberMovedGoUnderItsPathNow)
+{
+    TeamDb db;
+    TEAM_DB_OR_LEAVE(db, "teammoved");
+    auto a = db.member(), b = db.member();
+    ASSERT_TRUE(a && b);
+    const TeamFolders f = teamFolders(*a);
+    // A selected x at its first place; B then moves it below y, which takes that path.
+    ASSERT_EQ(FolderEdit::moveFolder(*b, 0, f.x, false, QDateTime::currentDateTime()), FolderEdit::MoveOutcome::Moved);
+    ASSERT_EQ(a->QueryString("select tfpath from task_folders where tfid=" + SqlText::quoted(f.x)), kRoot + "00002.");
+    int seq = 1;
+    for (Write w : {Write::AddAtRoot, Write::AddAfter, Write::Copy, Write::Move})
+        EXPECT_FALSE(writeInto(*a, w, f.x, kRoot + "00001.", f.src, seq).shown()) << int(w);
+    EXPECT_EQ(count(*a, "tskdeleted=0 and tfid=" + SqlText::quoted(f.x)), 5);
+    EXPECT_EQ(count(*a, "tskdeleted=0 and tsktfpath='" + kRoot + "00002.' and tfid<>" + SqlText::quoted(f.x)), 0);
+    EXPECT_EQ(count(*a, "tskdeleted=0 and tsktfpath='" + kRoot + "00001.'"), 1); // y's own object alone
+    EXPECT_TRUE(FolderFixture::misplacedObjects(*a, 0).isEmpty());
+    EXPECT_EQ(a->QueryInt("select count(*) from (select tsktfpath, tskpath from task_tasks where tskdeleted=0 group by "
+                          "tsktfpath, tskpath having count(*)>1) d"),
+              0);
+}
+
+TEST(TeamWrites, WritesIntoAFolderAnotherMemberDeletedAreRefusedAndWriteNothing)
+{
+    TeamDb db;
+    TEAM_DB_OR_LEAVE(db, "teamdeleted");
+    auto a = db.member(), b = db.member();
+    ASSERT_TRUE(a && b);
+    const TeamFolders f = teamFolders(*a);
+    TUserScope scope;
+    scope.currentUid = 2;
+    ASSERT_EQ(FolderEdit::deleteFolder(*b, scope, f.x, 0, [](int) { return true; }, QDateTime::currentDateTime()),
+              FolderEdit::DeleteOutcome::Deleted);
+    const int live = count(*a, "tskdeleted=0"), all = count(*a, "1");
+    int seq = 1;
+    for (Write w : {Write::AddAtRoot, Write::AddAfter, Write::Copy, Write::Move}) {
+        const TreeEdit::Message m = writeInto(*a, w, f.x, kRoot + "00001.", f.src, seq);
+        EXPECT_EQ(m.text, TreeEdit::kFolderGone.text) << int(w);
+        EXPECT_EQ(m.text, 1851);
+        EXPECT_EQ(count(*a, "tskdeleted=0"), live) << int(w);
+        EXPECT_EQ(count(*a, "1"), all) << int(w);
+    }
+    EXPECT_EQ(count(*a, "tskdeleted=0 and tfid=" + SqlText::quoted(f.src)), 2); // the move's source stays
 }

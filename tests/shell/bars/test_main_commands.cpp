@@ -550,7 +550,7 @@ TEST_F(CommandsTest, HelpMenuOpensFilesBesideTheProgramAndTheConfiguredAddresses
     UrlRecorder rec;
     for (const char *scheme : {"file", "http", "https", "mailto", "javascript"})
         QDesktopServices::setUrlHandler(scheme, &rec, "open");
-    const QString guide = ProgramDir::file("vantrel.chm"), changes = ProgramDir::file("WhatsNew.txt");
+    const QString guide = ProgramDir::file("vantrel.html"), changes = ProgramDir::file("WhatsNew.txt");
     QFile::remove(guide);
     QFile::remove(changes);
     // Missing files: the user is told which, and nothing is opened.

@@ -85,6 +85,7 @@ TEST_F(FolderEditTest, RefusedAdds)
         int text, caption;
     } cases[] = {{AddOutcome::TopFolder, true, 168, 169}, {AddOutcome::BesideRoot, false, 170, 171},
                  {AddOutcome::LevelFull, false, 165, 171}, {AddOutcome::LevelFull, true, 165, 169},
+                 {AddOutcome::Gone, true, 1851, 169},      {AddOutcome::Failed, false, 1852, 171},
                  {AddOutcome::Ignored, true, -1, -1}};
     for (const Case &c : cases) {
         EXPECT_EQ(addMessage(c.outcome, c.subfolder).text, c.text);

@@ -133,8 +133,8 @@ TEST_F(FolderMoveTest, Refusals)
         {"20020714175428900002", false, MoveOutcome::Root, 181, 180},
         {"20051101000000000001", true, MoveOutcome::Root, 178, 177},
         {a11, true, MoveOutcome::First, 176, 177}, // the only folder of its level
-        {x, true, MoveOutcome::Gone, -1, -1},
-        {"NOSUCHFOLDER00000000", false, MoveOutcome::Gone, -1, -1},
+        {x, true, MoveOutcome::Gone, 1851, 177},
+        {"NOSUCHFOLDER00000000", false, MoveOutcome::Gone, 1851, 180},
     };
     for (const Case &c : cases) {
         const MoveOutcome o = moveFolder(*s, 0, c.id, c.up, kNow);

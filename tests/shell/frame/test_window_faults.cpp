@@ -345,7 +345,7 @@ TEST_F(WindowFaultsTest, HelpCommandsTellWhatCouldNotBeOpened)
 {
     TFormMain w;
     w.FormCreate();
-    const QString guide = ProgramDir::file("vantrel.chm"), changes = ProgramDir::file("WhatsNew.txt");
+    const QString guide = ProgramDir::file("vantrel.html"), changes = ProgramDir::file("WhatsNew.txt");
     QFile::remove(guide);
     QFile::remove(changes);
     struct Case {

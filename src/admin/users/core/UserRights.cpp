@@ -13,19 +13,6 @@ using SqlText::sql;
 
 const QString kSearchResultsPath = QStringLiteral("00001.00003.");
 
-// The first column of every row, each in single quotes, joined by commas; empty without rows.
-QString quotedColumn(DbSession &db, const QString &sql)
-{
-    TMySQLQuery q(db.DBConnection);
-    q.SQL << sql;
-    db.OpenQuery(q);
-    QStringList ids;
-    q.Field.Index = 0;
-    for (; !q.Eof; q.Next())
-        ids << SqlText::quoted(q.Field.AsString());
-    return ids.join(QLatin1Char(','));
-}
-
 // Reads rows of (uid, bv, bc, bd, be, bp) and hands each uid and its bits to add.
 template <class F> void readRows(DbSession &db, const QString &sql, F &&add)
 {
@@ -43,21 +30,51 @@ template <class F> void readRows(DbSession &db, const QString &sql, F &&add)
     }
 }
 
-QString folderIdList(DbSession &db, const Scope &s, const QString &tfpath)
+// The rights rows of the folders on the path and above it, found and read in one statement: a folder move by
+// another user between finding the folders and reading their rows would hand over the rows of other folders.
+// No aliases, so that it also runs under a caller's lock of the two tables.
+QString folderRowsOnPath(const Scope &s, const QString &paths, const QString &uidColumn, const QString &andUid)
 {
-    const QString paths = pathList(tfpath);
-    if (paths.isEmpty())
-        return QString();
-    return quotedColumn(db, sql(u"select tfid from task_folders where objgr=%1 and tfpath IN (%2)", {s.objgr, raw(paths)}));
+    return sql(u"select %1 as uid, bv,bc,bd,be,bp from task_fupermission join task_folders on "
+               u"task_folders.objgr=task_fupermission.objgr and task_folders.tfid=task_fupermission.tfid where "
+               u"task_fupermission.objgr=%2 and grid=%3 and fudeleted=0 and tfpath IN (%4)%5 order by uid",
+               {raw(uidColumn), s.objgr, s.grid, raw(paths), raw(andUid)});
 }
 
-QString objectIdList(DbSession &db, const Scope &s, const QString &tfid, const QString &tskpath)
+// The same for the rows of the objects on the object path in folder tfid.
+QString objectRowsOnPath(const Scope &s, const QString &tfid, const QString &paths, const QString &uidColumn,
+                         const QString &andUid)
 {
-    const QString paths = pathList(tskpath);
-    if (paths.isEmpty())
-        return QString();
-    return quotedColumn(db, sql(u"select tskid from task_tasks where objgr=%1 and tfid=%2 and tskpath IN (%3)",
-                                {s.objgr, tfid, raw(paths)}));
+    return sql(u"select %1 as uid, bv,bc,bd,be,bp from task_tupermission join task_tasks on "
+               u"task_tasks.objgr=task_tupermission.objgr and task_tasks.tfid=task_tupermission.tfid and "
+               u"task_tasks.tskid=task_tupermission.tskid where task_tupermission.objgr=%2 and grid=%3 and "
+               u"task_tupermission.tfid=%4 and tudeleted=0 and tskpath IN (%5)%6 order by uid",
+               {raw(uidColumn), s.objgr, s.grid, tfid, raw(paths), raw(andUid)});
+}
+
+// The rows of the folder tfid and of every folder above it with the folder's path, in one statement; uid alone
+// when uid >= 0. Each row's uid and bits go to add; the path is the folder's now (empty when it is gone).
+template <class F> QString readRowsOf(DbSession &db, const Scope &s, const QString &tfid, int uid, F &&add)
+{
+    TMySQLQuery q(db.DBConnection);
+    q.SQL << sql(u"select f.tfpath, fu.uid, fu.bv, fu.bc, fu.bd, fu.be, fu.bp from task_folders f left join "
+                 u"task_folders a on a.objgr=f.objgr and f.tfpath like concat(a.tfpath, '%') left join "
+                 u"task_fupermission fu on fu.objgr=a.objgr and fu.tfid=a.tfid and fu.grid=%1 and fu.fudeleted=0%2 "
+                 u"where f.objgr=%3 and f.tfid=%4",
+                 {s.grid, raw(uid >= 0 ? QStringLiteral(" and fu.uid=") + QString::number(uid) : QString()), s.objgr,
+                  tfid});
+    db.OpenQuery(q);
+    QString path;
+    for (; !q.Eof; q.Next()) {
+        path = q.FieldByName(QStringLiteral("tfpath")).AsString();
+        if (q.FieldByName(QStringLiteral("uid")).IsNull())
+            continue;
+        add(q.FieldByName(QStringLiteral("uid")).AsInteger(),
+            rowBits(q.FieldByName(QStringLiteral("bv")).AsInteger(), q.FieldByName(QStringLiteral("bc")).AsInteger(),
+                    q.FieldByName(QStringLiteral("bd")).AsInteger(), q.FieldByName(QStringLiteral("be")).AsInteger(),
+                    q.FieldByName(QStringLiteral("bp")).AsInteger()));
+    }
+    return path;
 }
 
 void grant(Grants &g, const Scope &s, int uid, int bits, bool intoGrantBits)
@@ -105,58 +122,67 @@ QString pathList(const QString &path)
 Grants folderRights(DbSession &db, const Scope &s, const QString &tfpath, bool searchResultsRule)
 {
     Grants g;
-    // Without a folder on the path there is no row to read (an empty IN list is not sent).
-    const QString ids = folderIdList(db, s, tfpath);
-    if (!ids.isEmpty())
-        readRows(db,
-                 sql(u"select uid, bv,bc,bd,be,bp from task_fupermission where objgr=%1 and grid=%2 and "
-                     u"fudeleted=0 and tfid IN (%3) order by uid",
-                     {s.objgr, s.grid, raw(ids)}),
+    // Without a path there is no row to read (an empty IN list is not sent).
+    const QString paths = pathList(tfpath);
+    if (!paths.isEmpty())
+        readRows(db, folderRowsOnPath(s, paths, QStringLiteral("uid"), QString()),
                  [&](int uid, int bits) { grant(g, s, uid, bits, true); });
     if (searchResultsRule && tfpath == kSearchResultsPath)
         grant(g, s, s.currentUid, View, false);
     return g;
 }
 
+Grants folderRightsOf(DbSession &db, const Scope &s, const QString &tfid, bool searchResultsRule)
+{
+    Grants g;
+    if (tfid.isEmpty())
+        return g;
+    const QString path = readRowsOf(db, s, tfid, -1, [&](int uid, int bits) { grant(g, s, uid, bits, true); });
+    if (searchResultsRule && path == kSearchResultsPath)
+        grant(g, s, s.currentUid, View, false);
+    return g;
+}
+
+int currentUserFolderRightsOf(DbSession &db, const Scope &s, const QString &tfid)
+{
+    int bits = 0;
+    if (!tfid.isEmpty())
+        readRowsOf(db, s, tfid, s.currentUid, [&](int, int b) { bits |= b; });
+    return bits;
+}
+
 void addObjectRows(DbSession &db, const Scope &s, const QString &tfid, const QString &tskpath, Grants &g)
 {
-    const QString ids = objectIdList(db, s, tfid, tskpath);
-    if (ids.isEmpty())
+    const QString paths = pathList(tskpath);
+    if (paths.isEmpty())
         return;
-    readRows(db,
-             sql(u"select uid, bv,bc,bd,be,bp from task_tupermission where objgr=%1 and grid=%2 and "
-                 u"tfid=%3 and tudeleted=0 and tskid IN (%4) order by uid",
-                 {s.objgr, s.grid, tfid, raw(ids)}),
+    readRows(db, objectRowsOnPath(s, tfid, paths, QStringLiteral("uid"), QString()),
              [&](int uid, int bits) { grant(g, s, uid, bits, true); });
 }
 
 int currentUserFolderRights(DbSession &db, const Scope &s, const QString &tfpath)
 {
-    const QString ids = folderIdList(db, s, tfpath);
-    if (ids.isEmpty())
+    const QString paths = pathList(tfpath);
+    if (paths.isEmpty())
         return 0;
     int bits = 0;
-    readRows(db,
-             sql(u"select %1 as uid, bv,bc,bd,be,bp from task_fupermission where objgr=%2 and grid=%3 and "
-                 u"uid=%1 and fudeleted=0 and tfid IN (%4)",
-                 {s.currentUid, s.objgr, s.grid, raw(ids)}),
-             [&](int, int b) { bits |= b; });
+    const QString uid = QString::number(s.currentUid);
+    readRows(db, folderRowsOnPath(s, paths, uid, QStringLiteral(" and uid=") + uid), [&](int, int b) { bits |= b; });
     return bits;
 }
 
 int currentUserObjectRights(DbSession &db, const Scope &s, const QString &tfid, const QString &tfpath,
                             const QString &tskpath)
 {
+    Q_UNUSED(tfpath);
     if (s.currentUid == 0)
         return All;
-    int bits = currentUserFolderRights(db, s, tfpath);
-    const QString ids = objectIdList(db, s, tfid, tskpath);
-    if (ids.isEmpty())
+    int bits = currentUserFolderRightsOf(db, s, tfid);
+    const QString paths = pathList(tskpath);
+    if (paths.isEmpty())
         return bits;
-    readRows(db,
-             sql(u"select %1 as uid, bv,bc,bd,be,bp from task_tupermission where objgr=%2 and grid=%3 and "
-                 u"uid=%1 and tfid=%4 and tudeleted=0 and tskid IN (%5)",
-                 {s.currentUid, s.objgr, s.grid, tfid, raw(ids)}),
+    const QString uid = QString::number(s.currentUid);
+    readRows(db, objectRowsOnPath(s, tfid, paths, uid, QStringLiteral(" and uid=") + uid),
              [&](int, int b) { bits |= b; });
     return bits;
 }

@@ -45,12 +45,18 @@ QString pathList(const QString &path);
 // Folder rights of all users on the folder of tfpath; with searchResultsRule the current user also gets the
 // view right on the group's search-results folder.
 Grants folderRights(DbSession &db, const Scope &s, const QString &tfpath, bool searchResultsRule);
+// The same keyed by the folder's id: its path as it is now and the rows on it and above it, read in one
+// statement, so that a folder another user moved since the window read its path keeps its own rights and never
+// takes those of the folder now at that path. Not for a caller's LOCK TABLES (the statement uses aliases).
+Grants folderRightsOf(DbSession &db, const Scope &s, const QString &tfid, bool searchResultsRule);
 // Adds the object rows of tskpath in the folder tfid to g, into both rights and grantBits.
 void addObjectRows(DbSession &db, const Scope &s, const QString &tfid, const QString &tskpath, Grants &g);
 
 // The current user's rights on a folder: only what his rows grant.
 int currentUserFolderRights(DbSession &db, const Scope &s, const QString &tfpath);
-// The current user's rights on an object; the administrator (uid 0) holds all five.
+int currentUserFolderRightsOf(DbSession &db, const Scope &s, const QString &tfid);
+// The current user's rights on an object; the administrator (uid 0) holds all five. The folder's part is keyed by
+// tfid (tfpath is not read).
 int currentUserObjectRights(DbSession &db, const Scope &s, const QString &tfid, const QString &tfpath,
                             const QString &tskpath);
 

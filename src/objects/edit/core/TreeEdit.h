@@ -32,6 +32,7 @@ inline constexpr Message kCascadeFailed{1504, 1505};
 inline constexpr Message kCopyFailed{1506, 1501};
 inline constexpr Message kDateRange{1442, 1501}; // shifted dates would leave the years 1 to 9999
 inline constexpr Message kNotOrdinary{195, 196};
+inline constexpr Message kFolderGone{1851, 1501}; // the folder was deleted by another user meanwhile
 
 // ---- ids and positions ----
 // The stamp of a write: local time as yyyymmddhhnnss.
@@ -57,6 +58,14 @@ QString openLevelGap(DbSession &db, const TUserScope &scope, const QString &tskp
 // (or, once every row was renumbered, to its new place). Answers the number of renumberings repaired.
 int repairParkedObjects(DbSession &db);
 
+// The folder of a write as the table holds it, read under the writer's lock of task_folders: its path now and
+// whether it is live. ok false when the read failed.
+struct FolderNow {
+    bool ok = false, live = false;
+    QString path;
+};
+FolderNow folderNow(DbSession &db, int objgr, const QString &tfid);
+
 // ---- adding ----
 // The defaults of a new object: DefaultTypeIDs entries 1..5, the name, the duration-unit values (",a,b,c,d").
 struct NewObject {
@@ -72,9 +81,10 @@ struct AddResult {
     QString id, path;
     Message refusal;
 };
-// Adds one object in folder tfid (path tfpath) of the scope's group, relative to the object refPath (empty for
-// FolderRoot), with its default attributes. A child of a level-30 object is not made (no message); a folder
-// that is not an ordinary one refuses FolderRoot with 195/196.
+// Adds one object in folder tfid of the scope's group, relative to the object refPath (empty for FolderRoot),
+// with its default attributes. The folder's path is read by its id under the lock (tfpath, the window's, is not
+// written): a folder deleted meanwhile refuses with kFolderGone. A child of a level-30 object is not made (no
+// message); a folder that is not an ordinary one refuses FolderRoot with 195/196.
 AddResult addObject(DbSession &db, const TUserScope &scope, const QString &tfid, const QString &tfpath,
                     const QString &refPath, AddPlace place, const NewObject &obj, const QDateTime &now);
 // The default attributes of a new object of type typeId: main, address and channels (contacts and units),
@@ -128,7 +138,9 @@ struct CopyResult {
 // ways and alarms to the placement in folder dstTFID (path dstTFPath). Links between two objects of the subtree
 // go between their copies; the rows a copy of such a link gives between a copy and a source are written flagged.
 // idSeq is the running number of the ids (read and stored back). A copy that would pass 30 levels or 99999
-// numbers is refused before anything is written.
+// numbers is refused before anything is written. The destination's path is read by dstTFID under the lock
+// (dstTFPath is the caller's and is not written); a destination folder deleted meanwhile refuses with
+// kFolderGone, as does a source folder deleted meanwhile.
 CopyResult copySubtree(DbSession &db, const TUserScope &scope, const QString &srcTFID, const QString &srcPath,
                        const QString &dstTFID, const QString &dstPath, const QString &dstTFPath, int placement,
                        int shiftDays, int &idSeq, const QDateTime &now);

@@ -52,7 +52,20 @@ bool isDurUnits(const QString &s)
 
 } // namespace
 
-AddResult addObject(DbSession &db, const TUserScope &scope, const QString &tfid, const QString &tfpath,
+FolderNow folderNow(DbSession &db, int objgr, const QString &tfid)
+{
+    FolderNow f;
+    const Rows::Table t = Rows::select(
+        db, sql(u"select tfpath, tfdeleted from task_folders where objgr=%1 and tfid=%2", {objgr, tfid}), true);
+    f.ok = t.ok;
+    if (t.ok && !t.rows.empty() && t.rows[0].size() == 2) {
+        f.live = t.rows[0][1].toInt() == 0;
+        f.path = t.rows[0][0];
+    }
+    return f;
+}
+
+AddResult addObject(DbSession &db, const TUserScope &scope, const QString &tfid, const QString &windowTFPath,
                     const QString &refPath, AddPlace place, const NewObject &obj, const QDateTime &now)
 {
     AddResult r;
@@ -60,7 +73,7 @@ AddResult addObject(DbSession &db, const TUserScope &scope, const QString &tfid,
     if (tfid.isEmpty())
         return r;
     if (place == AddPlace::FolderRoot) {
-        if (!TreePaths::holdsObjects(tfpath)) {
+        if (!TreePaths::holdsObjects(windowTFPath)) {
             r.refusal = kNotOrdinary;
             return r;
         }
@@ -79,9 +92,22 @@ AddResult addObject(DbSession &db, const TUserScope &scope, const QString &tfid,
     // objects one path.
     QString path;
     {
-        TableLock lock(db, {QStringLiteral("task_tasks"), QStringLiteral("task_properties")});
+        TableLock lock(db, {QStringLiteral("task_tasks"), QStringLiteral("task_properties"), QStringLiteral("task_folders")});
         if (!lock) {
             r.refusal = kLocked;
+            return r;
+        }
+        // The folder as it is now: another user may have moved or deleted it since the window read it.
+        const FolderNow folder = folderNow(db, objgr, tfid);
+        if (!folder.ok)
+            return r;
+        if (!folder.live) {
+            r.refusal = kFolderGone;
+            return r;
+        }
+        const QString &tfpath = folder.path;
+        if (place == AddPlace::FolderRoot && !TreePaths::holdsObjects(tfpath)) {
+            r.refusal = kNotOrdinary;
             return r;
         }
         int number = 0;

@@ -160,7 +160,7 @@ namespace {
 
 // The copy (and with move the deletion of the source) under the caller's lock of Op::kTables.
 CopyResult copyLocked(DbSession &db, const TUserScope &scope, const QString &srcTFID, const QString &srcPath,
-                      const QString &dstTFID, const QString &dstPath, const QString &dstTFPath, int placement,
+                      const QString &dstTFID, const QString &dstPath, int placement,
                       const std::vector<int> &shifts, int &idSeq, const QDateTime &now, bool move)
 {
     constexpr int seg = TreePaths::kSegmentLength;
@@ -174,6 +174,18 @@ CopyResult copyLocked(DbSession &db, const TUserScope &scope, const QString &src
         r.refusal = kCopyFailed;
         return r;
     }
+    // Both folders as they are now: another user may have moved or deleted them since the window read them.
+    const FolderNow dst = folderNow(db, objgr, dstTFID);
+    const FolderNow srcFolder = srcTFID == dstTFID ? dst : folderNow(db, objgr, srcTFID);
+    if (!dst.ok || !srcFolder.ok) {
+        r.refusal = kCopyFailed;
+        return r;
+    }
+    if (!dst.live || !srcFolder.live) {
+        r.refusal = kFolderGone;
+        return r;
+    }
+    const QString &dstTFPath = dst.path;
 
     // The source subtree, parents before children, kept for the writes; its ids, paths and dates read here.
     Snapshot snap(db);
@@ -500,18 +512,18 @@ CopyResult copyLocked(DbSession &db, const TUserScope &scope, const QString &src
 }
 
 CopyResult lockedCopy(DbSession &db, const TUserScope &scope, const QString &srcTFID, const QString &srcPath,
-                      const QString &dstTFID, const QString &dstPath, const QString &dstTFPath, int placement,
+                      const QString &dstTFID, const QString &dstPath, const QString &, int placement,
                       const std::vector<int> &shifts, int &idSeq, const QDateTime &now, bool move)
 {
     CopyResult r;
     if (dstPath.size() >= kMaxObjectPathLength || srcPath.size() < TreePaths::kSegmentLength)
         return r;
-    TableLock lock(db, Op::kTables);
+    TableLock lock(db, Op::kTables + QStringList{QStringLiteral("task_folders")});
     if (!lock) {
         r.refusal = kLocked;
         return r;
     }
-    return copyLocked(db, scope, srcTFID, srcPath, dstTFID, dstPath, dstTFPath, placement, shifts, idSeq, now, move);
+    return copyLocked(db, scope, srcTFID, srcPath, dstTFID, dstPath, placement, shifts, idSeq, now, move);
 }
 
 } // namespace

@@ -101,8 +101,19 @@ AddResult addUnder(DbSession &db, int objgr, const QString &parent, int level, c
         return r;
     }
     const QString path = parent + TreePaths::segment(number);
-    const QString id = newFolderId(now, number);
-    if (!insertFolder(db, objgr, id, path, f, stamp(now)))
+    // The id carries two digits of the milliseconds and the level's number, so another user adding in the same
+    // instant may hold it already: a taken id moves on by a millisecond, checked under the caller's lock.
+    QString id;
+    for (int ms = 0; ms < 100 && id.isEmpty(); ++ms) {
+        const QString candidate = newFolderId(now.addMSecs(ms), number);
+        const int taken = db.QueryInt(
+            sql(u"select count(*) from task_folders where objgr=%1 and tfid=%2", {objgr, candidate}));
+        if (taken < 0)
+            return r;
+        if (taken == 0)
+            id = candidate;
+    }
+    if (id.isEmpty() || !insertFolder(db, objgr, id, path, f, stamp(now)))
         return r;
     r.outcome = AddOutcome::Added;
     r.id = id;
@@ -367,6 +378,23 @@ bool repairGroup(DbSession &db, int objgr, int *repaired = nullptr)
     return repairMove(db, objgr, repaired) && repairDelete(db, objgr, repaired);
 }
 
+// The question of a delete by what the folder at path holds: 172 subfolders, 174 objects only, 1290 nothing;
+// -1 when a count failed.
+int deleteQuestion(DbSession &db, int objgr, const QString &path)
+{
+    const int liveFolders = db.QueryInt(
+        sql(u"select count(tfid) from task_folders where objgr=%1 and tfdeleted=0 and tfpath like %2", {objgr, like(path)}));
+    if (liveFolders < 0)
+        return -1;
+    if (liveFolders >= 2)
+        return 172;
+    const int liveObjects = db.QueryInt(
+        sql(u"select count(tskid) from task_tasks where objgr=%1 and tskdeleted=0 and tsktfpath like %2", {objgr, like(path)}));
+    if (liveObjects < 0)
+        return -1;
+    return liveObjects > 0 ? 174 : 1290;
+}
+
 // Every table a folder move or delete writes, with the records'.
 QStringList folderTables()
 {
@@ -439,6 +467,10 @@ Message addMessage(AddOutcome outcome, bool subfolder)
         return {170, 171};
     case AddOutcome::LevelFull:
         return {165, caption};
+    case AddOutcome::Gone:
+        return {1851, caption};
+    case AddOutcome::Failed:
+        return {1852, caption};
     default:
         return {};
     }
@@ -455,18 +487,9 @@ DeleteOutcome deleteFolder(DbSession &db, const TUserScope &scope, const QString
         return row.ok ? DeleteOutcome::Gone : DeleteOutcome::Failed;
 
     // One question, chosen by what the folder holds.
-    const int liveFolders = db.QueryInt(
-        sql(u"select count(tfid) from task_folders where objgr=%1 and tfdeleted=0 and tfpath like %2", {objgr, like(row.path)}));
-    if (liveFolders < 0)
+    const int line = deleteQuestion(db, objgr, row.path);
+    if (line < 0)
         return DeleteOutcome::Failed;
-    int line = 172;
-    if (liveFolders < 2) {
-        const int liveObjects = db.QueryInt(sql(
-            u"select count(tskid) from task_tasks where objgr=%1 and tskdeleted=0 and tsktfpath like %2", {objgr, like(row.path)}));
-        if (liveObjects < 0)
-            return DeleteOutcome::Failed;
-        line = liveObjects > 0 ? 174 : 1290;
-    }
     if (!ask(line))
         return DeleteOutcome::Cancelled;
 
@@ -480,6 +503,15 @@ DeleteOutcome deleteFolder(DbSession &db, const TUserScope &scope, const QString
     const PathRow fresh = readPath(db, objgr, tfid);
     if (!fresh.found)
         return fresh.ok ? DeleteOutcome::Gone : DeleteOutcome::Failed;
+    // Another user may have added subfolders or objects since the question: a delete of less than the folder
+    // now holds would leave them live in a deleted folder.
+    if (line != 172) {
+        const int now = deleteQuestion(db, objgr, fresh.path);
+        if (now < 0)
+            return DeleteOutcome::Failed;
+        if (now == 172 || (now == 174 && line == 1290))
+            return DeleteOutcome::Changed;
+    }
     // The record first: from here on a delete cut short is completed by the repair.
     DeleteRecord rec;
     rec.tfid = tfid;
@@ -575,6 +607,8 @@ Message moveMessage(MoveOutcome outcome, bool up)
         return {176, 177};
     case MoveOutcome::Last:
         return {179, 180};
+    case MoveOutcome::Gone: // deleted by another user since the tree was read
+        return {1851, up ? 177 : 180};
     default:
         return {};
     }

@@ -53,7 +53,7 @@ struct AddResult {
 AddResult addSubfolder(DbSession &db, int objgr, const QString &parentId, const NewFolder &f, const QDateTime &now);
 AddResult addFolderInLevel(DbSession &db, int objgr, const QString &currentId, const NewFolder &f,
                            const QDateTime &now);
-// The message of a refused add (no text for Added, Ignored and Failed).
+// The message of a refused or failed add (no text for Added and Ignored).
 Message addMessage(AddOutcome outcome, bool subfolder);
 
 // ---- deleting ----
@@ -62,6 +62,7 @@ enum class DeleteOutcome {
     Protected, // a protected folder (message 175/173)
     Cancelled, // the user answered No
     Gone,      // the folder is no longer in the table
+    Changed,   // another user added to it after the question: nothing was changed (message 1853/173)
     Failed,    // the tables could not be locked, nothing was changed
     CutShort,  // a statement failed; the record stays and the repair completes the delete
 };

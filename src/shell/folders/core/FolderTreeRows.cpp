@@ -75,6 +75,27 @@ QStringList treeRoots(const QStringList &topMost)
     return roots;
 }
 
+namespace {
+
+TFolderRow folderRow(TMySQLQuery &q)
+{
+    TFolderRow r;
+    r.tfid = q.FieldByName(QStringLiteral("tfid")).AsString();
+    r.tfpath = q.FieldByName(QStringLiteral("tfpath")).AsString();
+    r.tftypeid = q.FieldByName(QStringLiteral("tftypeid")).AsString();
+    r.typeName = q.FieldByName(QStringLiteral("typename")).AsString();
+    r.typeiconc = q.FieldByName(QStringLiteral("typeiconc")).AsInteger();
+    r.typeicono = q.FieldByName(QStringLiteral("typeicono")).AsInteger();
+    r.tfname = q.FieldByName(QStringLiteral("tfname")).AsString();
+    r.tfcomment = q.FieldByName(QStringLiteral("tfcomment")).AsString();
+    r.tffilter = q.FieldByName(QStringLiteral("tffilter")).AsString();
+    r.tfprotected = q.FieldByName(QStringLiteral("tfprotected")).AsInteger();
+    r.tfexpanded = q.FieldByName(QStringLiteral("tfexpanded")).AsInteger();
+    return r;
+}
+
+} // namespace
+
 QList<TFolderRow> subtreeRows(DbSession &s, int objgr, const QString &root, const QString &condition)
 {
     QList<TFolderRow> rows;
@@ -89,19 +110,7 @@ QList<TFolderRow> subtreeRows(DbSession &s, int objgr, const QString &root, cons
                           {objgr, SqlText::raw(condition), root + QLatin1Char('%')});
     s.OpenQuery(q);
     while (!q.Eof) {
-        TFolderRow r;
-        r.tfid = q.FieldByName(QStringLiteral("tfid")).AsString();
-        r.tfpath = q.FieldByName(QStringLiteral("tfpath")).AsString();
-        r.tftypeid = q.FieldByName(QStringLiteral("tftypeid")).AsString();
-        r.typeName = q.FieldByName(QStringLiteral("typename")).AsString();
-        r.typeiconc = q.FieldByName(QStringLiteral("typeiconc")).AsInteger();
-        r.typeicono = q.FieldByName(QStringLiteral("typeicono")).AsInteger();
-        r.tfname = q.FieldByName(QStringLiteral("tfname")).AsString();
-        r.tfcomment = q.FieldByName(QStringLiteral("tfcomment")).AsString();
-        r.tffilter = q.FieldByName(QStringLiteral("tffilter")).AsString();
-        r.tfprotected = q.FieldByName(QStringLiteral("tfprotected")).AsInteger();
-        r.tfexpanded = q.FieldByName(QStringLiteral("tfexpanded")).AsInteger();
-        rows << r;
+        rows << folderRow(q);
         q.Next();
     }
     q.Close();
@@ -126,22 +135,72 @@ QList<int> parentIndexes(const QList<TFolderRow> &subtree)
 
 TTreeLoad load(DbSession &s, const TUserScope &scope, const QString &condition)
 {
-    const int objgr = scope.objgr;
     TTreeLoad t;
-    const QStringList top = topMostPaths(permittedPaths(s, scope));
+    if (!s.DBConnected)
+        return t;
+    // The group's folders with whether the user holds a rights row on each are read in one statement, so that a
+    // folder move by another user cannot fall between the two and hand over another folder's subtree. Every live
+    // folder counts for the rights, only those of a folder type under the status condition are shown. (One
+    // select without a union: a union's result table is one more temporary table on the server per load.) Read
+    // without trace, as the rights alone were: when it fails the user sees the search results only.
+    const QString sql = SqlText::sql(
+        u"select tfid, tfpath, tftypeid, typename, typeiconc, typeicono, tfname, tfcomment, tffilter, tfprotected, "
+        u"tfexpanded, exists(select 1 from task_fupermission where task_fupermission.objgr=task_folders.objgr and "
+        u"task_fupermission.tfid=task_folders.tfid and grid=%2 and uid=%3 and fudeleted=0) as held, "
+        u"ifnull(typegroup=1%4, 0) as shown from task_folders left join task_types on "
+        u"task_types.objgr=task_folders.objgr and typeid=tftypeid where task_folders.objgr=%1 and tfdeleted=0 "
+        u"order by tfpath",
+        {scope.objgr, scope.grid, scope.currentUid, SqlText::raw(condition)});
+    std::vector<QStringList> rows;
+    if (!QuietQuery::select(s.DBConnection, sql, &rows)) {
+        t.roots = treeRoots({});
+        for (const QString &root : t.roots)
+            t.subtrees << subtreeRows(s, scope.objgr, root, condition);
+        return t;
+    }
+    QStringList permitted;
+    QList<TFolderRow> folders;
+    for (const QStringList &c : rows) {
+        if (c.size() < 13)
+            continue;
+        if (c[11] == u"1")
+            permitted << c[1];
+        if (c[12] != u"1")
+            continue;
+        TFolderRow r;
+        r.tfid = c[0];
+        r.tfpath = c[1];
+        r.tftypeid = c[2];
+        r.typeName = c[3];
+        r.typeiconc = c[4].toInt();
+        r.typeicono = c[5].toInt();
+        r.tfname = c[6];
+        r.tfcomment = c[7];
+        r.tffilter = c[8];
+        r.tfprotected = c[9].toInt();
+        r.tfexpanded = c[10].toInt();
+        folders << r;
+    }
+    const QStringList top = topMostPaths(permitted);
     t.userTaskFolders = userTaskFolders(top);
     t.roots = treeRoots(top);
-    for (const QString &root : t.roots)
-        t.subtrees << subtreeRows(s, objgr, root, condition);
+    // Each folder under one root at most: the roots are top-most, the search-results root stands apart.
+    for (qsizetype i = 0; i < t.roots.size(); ++i)
+        t.subtrees << QList<TFolderRow>();
+    for (const TFolderRow &r : folders)
+        for (qsizetype i = 0; i < t.roots.size(); ++i)
+            if (r.tfpath.startsWith(t.roots[i])) {
+                t.subtrees[i] << r;
+                break;
+            }
     return t;
 }
 
 QList<TFolderRow> queryBuilderRows(DbSession &s, const TUserScope &scope)
 {
-    const int objgr = scope.objgr;
     QList<TFolderRow> rows;
-    for (const QString &root : topMostPaths(permittedPaths(s, scope, true)))
-        for (const TFolderRow &r : subtreeRows(s, objgr, root, QString()))
+    for (const QList<TFolderRow> &subtree : load(s, scope, QString()).subtrees)
+        for (const TFolderRow &r : subtree)
             if (r.tfpath.left(12) == kFolderRoot)
                 rows << r;
     return rows;
