@@ -53,6 +53,8 @@ int main(int argc, char **argv)
     app.setApplicationName(QStringLiteral("VANTREL"));
     app.installEndRequests();
     AppExit::addCleanup([] { EmbeddedServer::stop(); });
+    // Run before the server's stop and before the application object goes, also when the program ends early.
+    AppExit::addCleanup([] { WorkAhead::stop(); });
     StartTimes::mark("application made");
     serverAhead.join();
 

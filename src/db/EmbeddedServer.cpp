@@ -101,6 +101,15 @@ QString fileFolder(const QString &programDir)
     return dir + QStringLiteral("sqlfiles/");
 }
 
+QString tmpFolder(const QString &programDir)
+{
+    QString dir = programDir;
+    dir.replace(u'\\', u'/');
+    if (!dir.endsWith(u'/'))
+        dir += u'/';
+    return dir + QStringLiteral("sqltmp");
+}
+
 QString lockFileName() { return QStringLiteral("vantrel.lock"); }
 QString cleanStopMarkName() { return QStringLiteral("vantrel.clean"); }
 
@@ -154,6 +163,18 @@ bool beginStart(const QString &programDir, const QString &charset, std::function
     // Another process over the same folder: the server is not started at all.
     if (lockDataFolder(dir) != FolderLock::Taken)
         return false;
+    // The server's temporary tables: in the shared /tmp, a file another process took away between the making
+    // and the opening of one crashes the server. The folder is its own, and what a killed run left there goes.
+    // Where it cannot be had (the server would read a ':' as a list of folders) the server keeps the shared one.
+    const QString tmp = tmpFolder(dir);
+    QByteArray tmpPath = QFile::encodeName(tmp);
+    if (tmp.contains(u':') || (::mkdir(tmpPath.constData(), 0700) != 0 && errno != EEXIST) || !QFileInfo(tmp).isDir()) {
+        tmpPath.clear();
+    } else {
+        QDir tmpDir(tmp);
+        for (const QString &f : tmpDir.entryList(QDir::Files | QDir::Hidden | QDir::System))
+            tmpDir.remove(f);
+    }
     const bool fresh = !QFileInfo::exists(data + QStringLiteral("/mysql/plugin.MAI"));
     // The mark of a clean stop is taken away for the run: a run that ends otherwise leaves none.
     const QString mark = data + u'/' + cleanStopMarkName();
@@ -170,13 +191,23 @@ bool beginStart(const QString &programDir, const QString &charset, std::function
     g_pending = true;
     g_pendingRc = 1;
     const bool clean = g_cleanStart;
-    DbThread::post([fresh, clean, then = std::move(afterCleanStart)] {
+    DbThread::post([fresh, clean, tmpPath, then = std::move(afterCleanStart)] {
         std::vector<char *> argv;
         for (auto &b : store)
             argv.push_back(b.data());
         argv.push_back(nullptr);
         StartTimes::mark("server start begins");
+        // The embedded server takes its temporary folder from TMPDIR only (it passes over --tmpdir); the rest of
+        // the process keeps its own. The value the server keeps stays valid: the C library frees no old value.
+        const bool hadTmp = qEnvironmentVariableIsSet("TMPDIR");
+        const QByteArray oldTmp = qgetenv("TMPDIR");
+        if (!tmpPath.isEmpty())
+            qputenv("TMPDIR", tmpPath);
         g_pendingRc = mysql_server_init(static_cast<int>(store.size()), argv.data(), nullptr);
+        if (!tmpPath.isEmpty() && hadTmp)
+            qputenv("TMPDIR", oldTmp);
+        else if (!tmpPath.isEmpty())
+            qunsetenv("TMPDIR");
         StartTimes::mark("server started");
         if (g_pendingRc == 0 && fresh)
             createSystemTables();

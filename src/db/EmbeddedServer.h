@@ -20,6 +20,8 @@ bool beginStart(const QString &programDir, const QString &charset, std::function
 bool running();
 // The folder of the files that statements may read and write: "sqlfiles/" in the program folder.
 QString fileFolder(const QString &programDir);
+// The server's folder of temporary tables: "sqltmp" in the program folder, emptied at each start.
+QString tmpFolder(const QString &programDir);
 
 // The data folder is opened by one process: a lock file in it, held from the first start on.
 enum class FolderLock { Taken, Busy, Failed };

@@ -71,6 +71,7 @@ struct Job {
 };
 struct Queue {
     std::mutex m;
+    std::condition_variable idle; // the last reader has left
     std::deque<Job> jobs;
     int readers = 0;
     bool started = false;
@@ -91,7 +92,8 @@ void readQueue()
         {
             const std::lock_guard<std::mutex> lock(q.m);
             if (q.jobs.empty() || q.stopping) {
-                --q.readers;
+                if (--q.readers == 0)
+                    q.idle.notify_all();
                 return;
             }
             job = std::move(q.jobs.front());
@@ -101,15 +103,16 @@ void readQueue()
     }
 }
 
-// The program's end does not wait for pictures nobody will see.
-void stopQueue()
+} // namespace
+
+void stop()
 {
     Queue &q = queue();
-    const std::lock_guard<std::mutex> lock(q.m);
+    std::unique_lock<std::mutex> lock(q.m);
     q.stopping = true;
     q.jobs.clear();
+    q.idle.wait(lock, [&q] { return q.readers == 0; });
 }
-} // namespace
 
 void start()
 {
@@ -179,7 +182,7 @@ std::shared_ptr<const IconFile> readIcon(const QString &path, const QList<QSize>
             return file;
         static const bool once = [] {
             if (QCoreApplication::instance())
-                qAddPostRoutine(stopQueue);
+                qAddPostRoutine(stop);
             return true;
         }();
         Q_UNUSED(once);

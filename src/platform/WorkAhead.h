@@ -22,6 +22,11 @@ void loadFontConfig();
 // then read the icons queued so far. Once per process; icons queued later are read as they come.
 void start();
 
+// Ends the reading for good: the icons still queued are dropped, and the reads under way are waited for, so that
+// no worker draws while the program ends (the toolkit's objects that drawing uses go then). Once the program
+// begins to end, on the GUI thread; before the application object goes.
+void stop();
+
 // The pictures of an SVG file, read on a worker: parsed and drawn at each of the pixel sizes asked. Readable on
 // any thread once ready() is true.
 class IconFile {

@@ -49,6 +49,7 @@ ProjectImport::Plan project(int rows)
     for (int k = 1; k <= rows; ++k) {
         ProjectImport::Row row;
         row.line = k;
+        row.number = k;
         row.path = QString("%1.").arg(k, 5, 10, QChar('0'));
         row.level = 1;
         row.values[ProjectImport::pcName] = "p";

@@ -1,4 +1,5 @@
 #include "ImageList.h"
+#include "KillHelper.h"
 #include "WorkAhead.h"
 
 #include <QDir>
@@ -10,7 +11,9 @@
 #include <QThread>
 #include <QThreadPool>
 
+#include <cstdio>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -174,4 +177,55 @@ TEST(IconsAhead, ThreadPoolStartedWithoutHoldingIt)
     EXPECT_EQ(threads(), before);
     leave.release(n);
     EXPECT_TRUE(poolIdle());
+}
+
+// Run by the test below in a process of its own (the stop is for good): icons slow to read are queued and the
+// reading stopped once the first is drawn; how many were drawn then, how many a while later, of how many.
+TEST(IconsAheadStopHelper, Run)
+{
+    if (qEnvironmentVariableIsEmpty("VANTREL_ICONS_STOP_HELPER"))
+        GTEST_SKIP() << "run by the stop test";
+    QTemporaryDir dir;
+    QByteArray heavy = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"16\" height=\"16\" viewBox=\"0 0 1000 1000\">";
+    for (int i = 0; i < 20000; ++i)
+        heavy += "<circle cx=\"" + QByteArray::number(i % 1000) + "\" cy=\"" + QByteArray::number(i / 20) +
+                 "\" r=\"3\" fill=\"#1a5fb4\" fill-opacity=\"0.5\"/>";
+    heavy += "</svg>";
+    std::vector<std::shared_ptr<const WorkAhead::IconFile>> files;
+    for (int i = 0; i < 24; ++i) {
+        QFile f(dir.filePath(QString::number(i) + ".svg"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(heavy) == heavy.size());
+        f.close();
+        files.push_back(WorkAhead::readIcon(f.fileName(), {QSize(16, 16), QSize(20, 20)}));
+    }
+    const auto ready = [&files] {
+        int n = 0;
+        for (const auto &f : files)
+            n += f->ready() ? 1 : 0;
+        return n;
+    };
+    WorkAhead::start();
+    for (int i = 0; i < 2000 && ready() == 0; ++i)
+        QThread::msleep(5);
+    WorkAhead::stop();
+    const int atStop = ready();
+    QThread::msleep(1000);
+    std::printf("ready atStop=%d later=%d of=%d\n", atStop, ready(), int(files.size()));
+    std::fflush(stdout);
+}
+
+// The program's end stops the reading: the reads under way end before the stop returns (a worker that went on
+// drawing while the toolkit's objects went crashed the program), and what was still queued is dropped.
+TEST(IconsAhead, StopWaitsForTheReadsUnderWayAndDropsTheRest)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    KillHelper h;
+    h.startHelper(dir.path(), "IconsAheadStopHelper.Run", {{"VANTREL_ICONS_STOP_HELPER", KillHelper::flag(true)}});
+    ASSERT_TRUE(h.waitFor("ready ")) << h.ending() << h.out.constData();
+    const int atStop = h.value("ready ", "atStop");
+    EXPECT_GE(atStop, 1) << h.out.constData();
+    EXPECT_EQ(h.value("ready ", "later"), atStop) << h.out.constData();
+    EXPECT_LT(atStop, h.value("ready ", "of")) << h.out.constData();
+    EXPECT_TRUE(h.p.waitForFinished(60000));
 }
