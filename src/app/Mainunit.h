@@ -904,8 +904,9 @@ public:
     void TskListFilterFailed(const QString &reason);
 
     // ---- folder properties, adding, deleting and moving folders, folder keys, level menus; access rights ----
-    // Defined in: admin/MainAdmin.cpp, admin/MainDatabase.cpp, admin/MainRights.cpp, catalogs/CatalogTypeLists.cpp,
-    //   objects/list/MainTskListFill.cpp, objects/list/TskListDelegate.cpp, shell/folders/MainFolders.cpp.
+    // Defined in: admin/database/MainDatabase.cpp, admin/users/MainAdmin.cpp, admin/users/MainRights.cpp,
+    //   catalogs/CatalogTypeLists.cpp, objects/list/MainTskListFill.cpp, objects/list/TskListDelegate.cpp,
+    //   shell/folders/MainFolders.cpp.
     // Rights of the users on the current folder and object (TFUserRights, TskUserRights: shared state).
     std::array<TUserRights, kMaxUsers> TFUserGrantBits{};
     std::array<TUserRights, kMaxUsers> TskFolderUserRights{};
