@@ -3,6 +3,7 @@
 #include "DbThread.h"
 #include "ProgramDir.h"
 
+#include <cstdlib>
 #include <mysql.h>
 
 namespace {
@@ -65,6 +66,21 @@ MYSQL *open(const QString &host, const QString &user, const QString &password)
     MYSQL *h = nullptr;
     DbThread::call([&] { h = openHere(host, user, password, g_port); });
     return h;
+}
+
+unsigned long serverId(MYSQL *h)
+{
+    unsigned long id = 0;
+    DbThread::call([&] {
+        if (mysql_query(h, "select connection_id()") == 0) {
+            if (MYSQL_RES *r = mysql_store_result(h)) {
+                if (MYSQL_ROW row = mysql_fetch_row(r))
+                    id = row[0] ? std::strtoul(row[0], nullptr, 10) : 0;
+                mysql_free_result(r);
+            }
+        }
+    });
+    return id;
 }
 
 } // namespace ClientConnect

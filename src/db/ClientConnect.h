@@ -18,6 +18,10 @@ MYSQL *open(const QString &host, const QString &user, const QString &password);
 // server: for work that runs off the window's thread and may wait for a host that does not answer.
 MYSQL *openHere(const QString &host, const QString &user, const QString &password, unsigned port = 3306);
 
+// The connection's id on its server (for a KILL from another connection), asked on the database thread; 0 when
+// it cannot be read.
+unsigned long serverId(MYSQL *h);
+
 // The port of network connections made by open(): 3306 unless set.
 unsigned defaultPort();
 void setDefaultPort(unsigned port);

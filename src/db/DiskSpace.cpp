@@ -67,16 +67,7 @@ TWatch::TWatch(MYSQL *connection, bool embedded, qint64 needed) : m_state(std::m
         ++g_fullWatches;
         return;
     }
-    unsigned long id = 0;
-    DbThread::call([&] {
-        if (mysql_query(connection, "select connection_id()") == 0) {
-            if (MYSQL_RES *r = mysql_store_result(connection)) {
-                if (MYSQL_ROW row = mysql_fetch_row(r))
-                    id = row[0] ? std::strtoul(row[0], nullptr, 10) : 0;
-                mysql_free_result(r);
-            }
-        }
-    });
+    const unsigned long id = ClientConnect::serverId(connection);
     if (id == 0)
         return;
     const QString folder = dataFolder();

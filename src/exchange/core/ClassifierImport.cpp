@@ -152,12 +152,11 @@ Summary write(DbSession &db, const Plan &plan, const OutlookImport::Target &to, 
         v.status = to.defaults[3];
         v.result = to.defaults[4];
     }
-    for (size_t k = 0; k < count; ++k) {
-        const auto parent = rowOfPath.constFind(TreePaths::parentPath(plan.entries[k].path));
-        if (parent == rowOfPath.constEnd() || marked[*parent])
-            continue;
-        marked[*parent] = 1;
-        stamps[*parent] = qMax(stamps[*parent], stamps[k]);
+    {
+        std::vector<QString> paths(count);
+        for (size_t k = 0; k < count; ++k)
+            paths[k] = plan.entries[k].path;
+        ImportRecord::markParents(paths, rowOfPath, marked, stamps);
     }
 
     const ImportRecord::Kind &kind = ImportRecord::classifierImport();

@@ -300,4 +300,16 @@ QStringList column(DbSession &db, const QString &statement)
     return out;
 }
 
+void markParents(const std::vector<QString> &paths, const QHash<QString, size_t> &rowOfPath,
+                 std::vector<char> &marked, std::vector<QString> &stamps)
+{
+    for (size_t k = 0; k < paths.size(); ++k) {
+        const auto parent = rowOfPath.constFind(TreePaths::parentPath(paths[k]));
+        if (parent == rowOfPath.constEnd() || marked[*parent])
+            continue;
+        marked[*parent] = 1;
+        stamps[*parent] = qMax(stamps[*parent], stamps[k]);
+    }
+}
+
 } // namespace ImportRecord

@@ -9,11 +9,13 @@
 #include "ImportIds.h"
 #include "OutlookImport.h"
 
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class DbSession;
 
@@ -117,6 +119,11 @@ QString taskKey(const QString &id, const QString &path);
 Inserts::Stored storedTasks(DbSession &db, int objgr, const QString &tfid);
 // The stored task ids of the group that begin with a second's stamp, for ImportIds::AgainstTable.
 ImportIds::StoredOfSecond storedIds(DbSession &db, int objgr);
+
+// Marks each row that is the parent of a later one (paths[k] is the outline path of row k, rowOfPath the row of
+// each path): a parent is marked by the first of its children in the file and takes that child's stamp.
+void markParents(const std::vector<QString> &paths, const QHash<QString, size_t> &rowOfPath,
+                 std::vector<char> &marked, std::vector<QString> &stamps);
 // The first cells of a read, one per row.
 QStringList column(DbSession &db, const QString &statement);
 

@@ -295,12 +295,11 @@ Summary write(DbSession &db, const Plan &plan, const OutlookImport::Target &to, 
         v.pduration = ImportParsers::textToNumber(row.values[pcDuration], o.decimalSeparator);
         v.pcost = ImportParsers::textToNumber(row.values[pcCost], o.decimalSeparator);
     }
-    for (size_t k = 0; k < count; ++k) {
-        const auto parent = rowOfPath.constFind(TreePaths::parentPath(plan.rows[k].path));
-        if (parent == rowOfPath.constEnd() || marked[*parent])
-            continue;
-        marked[*parent] = 1;
-        stamps[*parent] = qMax(stamps[*parent], stamps[k]);
+    {
+        std::vector<QString> paths(count);
+        for (size_t k = 0; k < count; ++k)
+            paths[k] = plan.rows[k].path;
+        ImportRecord::markParents(paths, rowOfPath, marked, stamps);
     }
 
     const ImportRecord::Kind &kind = ImportRecord::projectImport();
