@@ -6,6 +6,7 @@
 #include "StatementLimit.h"
 #include "TextSearch.h"
 #include "Tmysqlqueryunit.h"
+#include "WorkPeriod.h"
 
 #include <QRegularExpression>
 #include <optional>
@@ -26,30 +27,9 @@ QString dateText(const QDate &d)
 
 bool periodBounds(const TInputs &in, QDate &b, QDate &e)
 {
-    const QDate t = in.today;
-    switch (in.workPeriod) {
-    case 0:
-        b = in.periodBegin.isValid() ? in.periodBegin : QDate(1899, 12, 30);
-        e = in.periodEnd.isValid() ? in.periodEnd : QDate(1899, 12, 30);
-        return true;
-    case 1:
-        b = e = t;
-        return true;
-    case 2:
-        b = t.addDays(1 - t.dayOfWeek()); // Qt: Monday 1 .. Sunday 7
-        e = b.addDays(6);
-        return true;
-    case 3:
-        b = QDate(t.year(), t.month(), 1);
-        e = b.addMonths(1).addDays(-1);
-        return true;
-    case 4:
-        b = QDate(t.year(), 1, 1);
-        e = QDate(t.year(), 12, 31);
-        return true;
-    default:
-        return false;
-    }
+    const QDate none(1899, 12, 30);
+    return WorkPeriod::bounds(in.workPeriod, in.periodBegin.isValid() ? in.periodBegin : none,
+                              in.periodEnd.isValid() ? in.periodEnd : none, in.today, b, e);
 }
 
 namespace {
