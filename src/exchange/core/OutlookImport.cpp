@@ -34,20 +34,12 @@ enum CalendarColumn {
 
 QString at(const OutlookCsv::Row &r, int c) { return c < r.values.size() ? r.values[c] : QString(); }
 
-const QString kTaskInsert = QStringLiteral(
-    "insert into task_tasks (objgr,tfid,tskid,tskpath,tsktfpath,tsktypeid,tskpriorityid,tskstatusid,tskname,"
-    "tskcomment,tskresultid,tskresult,tsknextactionid,tsknextaction,tskpdateb,tskptimeb,tskfdateb,tskftimeb,"
-    "tskpdatee,tskptimee,tskfdatee,tskftimee,tskpduration,tskfduration,tskpcost,tskfcost,tskprotected,"
-    "tskhaschildren,tskexpanded,tsklastmodifyed,tskdeleted,tsklevel,tskrootpath,tsklmuid,tskpdurunitsid,"
-    "tskpdurunitsmul,tskfdurunitsid,tskfdurunitsmul) values ");
+using ImportRecord::kTaskInsert;
 
+// A new row of the import: no children, not flagged.
 QString taskTuple(const Target &to, const QString &id, const QString &path, const TaskValues &v, const QString &stamp)
 {
-    return sql(u"(%1,%2,%3,%4,%5,%6,%7,%8,%9,%10,%11,'-',%12,'-',%13,%14,NULL,NULL,%15,%16,%17,NULL,%18,%19,%24,0,0,0,1,"
-               u"%20,0,%21,%22,%23,1,1,1,1)",
-               {to.objgr, to.tfid, id, path, to.tfpath, to.defaults[1], v.priority, v.status, v.name, v.comment,
-                v.result, to.defaults[5], v.pdateb, v.ptimeb, v.pdatee, v.ptimee, v.fdatee, v.pduration, v.fduration,
-                stamp, int(path.size()) / TreePaths::kSegmentLength, TreePaths::rootPath(path), to.uid, v.pcost});
+    return ImportRecord::taskTuple(to, id, path, v, stamp, false, false);
 }
 
 // A date cell: NULL when empty, and when unreadable (counted).

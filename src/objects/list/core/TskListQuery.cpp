@@ -3,7 +3,6 @@
 #include "DbSession.h"
 #include "FilterExpr.h"
 #include "SqlText.h"
-#include "StatementLimit.h"
 #include "TextSearch.h"
 #include "Tmysqlqueryunit.h"
 #include "WorkPeriod.h"
@@ -429,14 +428,7 @@ TServices sessionServices(DbSession &db, int group)
     TServices s;
     s.quotedList = [&db](const QString &statement) { return queryQuotedList(db, statement); };
     s.idList = [&db, group](const QString &table, const QString &condition) {
-        std::vector<QStringList> rows;
-        StatementLimit::select(db.DBConnection, db.HostName.isEmpty(), TextSearch::idListStatement(table, group, condition),
-                               &rows, nullptr);
-        QStringList ids;
-        for (const QStringList &r : rows)
-            if (!r.isEmpty())
-                ids << r.first();
-        return TextSearch::idList(ids);
+        return TextSearch::readIdList(db, table, group, condition);
     };
     s.unitRows = [&db](std::vector<QStringList> &rows) {
         if (!db.DBConnected || !db.DBConnection)
