@@ -1,5 +1,6 @@
 #include "OutlookImport.h"
 
+#include "DateText.h"
 #include "DbSession.h"
 #include "ImportParsers.h"
 #include "ImportRecord.h"
@@ -79,7 +80,7 @@ QString alarmTuple(const Target &to, const QString &id, int taid, const QDate &d
                    const QString &message, const QString &stamp)
 {
     return sql(u"(%1,%2,%3,%4,%5,0,%6,%7,0,0,%8,%9,0)",
-               {to.objgr, id, to.grid, to.uid, taid, date.toString(QStringLiteral("yyyy-MM-dd")),
+               {to.objgr, id, to.grid, to.uid, taid, DateToSQLText(date),
                 time.toString(QStringLiteral("HH:mm:ss")), message, stamp});
 }
 

@@ -1,6 +1,7 @@
 #include "HistoryFilter.h"
 
 #include "BuiltinIds.h"
+#include "DateText.h"
 #include "WorkPeriod.h"
 
 namespace HistoryFilter {
@@ -24,8 +25,8 @@ QString where(const THistoryFilter &f, const std::array<QString, 4> &ids, const 
     QString w;
     QDate first, last;
     if (periodBounds(f, today, first, last)) {
-        const QString b = first.toString(QStringLiteral("yyyy-MM-dd"));
-        const QString e = last.toString(QStringLiteral("yyyy-MM-dd"));
+        const QString b = DateToSQLText(first);
+        const QString e = DateToSQLText(last);
         w += QStringLiteral(" and ((tskpdateb IS NULL and tskpdatee IS NULL)");
         w += QStringLiteral(" or (tskpdateb IS NULL and tskpdatee IS NOT NULL and tskpdatee>='") + b +
              QStringLiteral("')");

@@ -1,5 +1,6 @@
 #include "PickerListQuery.h"
 
+#include "DateText.h"
 #include "DbSession.h"
 #include "PickerFolders.h"
 #include "SqlText.h"
@@ -22,7 +23,7 @@ const QString kColumns = QStringLiteral(
     "tskptimee,tskfdatee,tskftimee,tskpduration,tskfduration,tskpcost,tskfcost,tskprotected,tskhaschildren,"
     "tskexpanded,tsklastmodifyed,tskdeleted,tsklevel,tfname,tft.typeiconc tfticonc");
 
-QString day(const QDate &d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
+QString day(const QDate &d) { return DateToSQLText(d); }
 
 QStringList ids(DbSession &db, const QString &statement)
 {

@@ -1,5 +1,6 @@
 #include "TskListQuery.h"
 
+#include "DateText.h"
 #include "DbSession.h"
 #include "FilterExpr.h"
 #include "SqlText.h"
@@ -19,7 +20,7 @@ namespace {
 
 QString dateText(const QDate &d)
 {
-    return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd")) : QStringLiteral("1899-12-30");
+    return d.isValid() ? DateToSQLText(d) : QStringLiteral("1899-12-30");
 }
 
 } // namespace
