@@ -3,8 +3,6 @@
 #include "Mainunit.h"
 
 #include "DbSession.h"
-#include "QuietQuery.h"
-#include "StatementLimit.h"
 #include "TextSearch.h"
 
 #include <QLabel>
@@ -24,17 +22,5 @@ QString TFormMain::MakeTskIDInList(const QString &table, const QString &conditio
 {
     if (!DBConnected())
         return QString();
-    std::vector<QStringList> rows;
-    bool ended = false;
-    const bool ok = StatementLimit::select(Session->DBConnection, Session->HostName.isEmpty(),
-                                           TextSearch::idListStatement(table, CurrentObjectGR, condition), &rows, &ended);
-    if (stopped && ended)
-        *stopped = true;
-    if (!ok)
-        return QString();
-    QStringList ids;
-    for (const QStringList &r : rows)
-        if (!r.isEmpty())
-            ids << r.first();
-    return TextSearch::idList(ids);
+    return TextSearch::readIdList(*Session, table, CurrentObjectGR, condition, stopped);
 }

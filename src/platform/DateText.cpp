@@ -22,9 +22,28 @@ QDate dotDate(const QString &text)
 
 } // namespace
 
+QString DateToSQLText(const QDate &d)
+{
+    int y = 0, m = 0, day = 0;
+    d.getDate(&y, &m, &day);
+    if (!d.isValid() || y < 1 || y > 9999)
+        return d.toString(QStringLiteral("yyyy-MM-dd"));
+    // Digit by digit: QDate::toString parses its format on every call, a large part of writing many rows.
+    QString out(10, u'-');
+    QChar *c = out.data();
+    const auto put = [](QChar *at, int v, int digits) {
+        for (int i = digits - 1; i >= 0; --i, v /= 10)
+            at[i] = QChar(u'0' + v % 10);
+    };
+    put(c, y, 4);
+    put(c + 5, m, 2);
+    put(c + 8, day, 2);
+    return out;
+}
+
 QString DateToSQLText(TDateTime d)
 {
-    return d.date().toString(QStringLiteral("yyyy-MM-dd"));
+    return DateToSQLText(d.date());
 }
 
 QString DateToDotText(TDateTime d)

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+// "yyyy-mm-dd"; an invalid date gives an empty text.
+QString DateToSQLText(const QDate &d);
 QString DateToSQLText(TDateTime d);
 QString DateToDotText(TDateTime d);
 QString DateToDisplayText(TDateTime d);

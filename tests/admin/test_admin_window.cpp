@@ -304,6 +304,29 @@ TEST_F(SysUsersTest, NamesLoginsAndPasswords)
     EXPECT_EQ(users[1].login, "first");
 }
 
+// The hash is written by one function; a failed write is traced without it.
+TEST_F(SysUsersTest, CredentialsWrittenWithTheHashNeverTraced)
+{
+    const QString hash = Passwords::hash("n3w'pass");
+    ASSERT_TRUE(SysUsers::writeCredentials(*s, 1, "first", hash, "20240101120001"));
+    EXPECT_EQ(userRow(1), "One|first|20240101120001|0");
+    EXPECT_EQ(s->QueryString("select upwd from task_users where uid=1"), hash);
+    ASSERT_TRUE(SysUsers::writeCredentials(*s, 1, QString(), "x" + hash, "20240101120002"));
+    EXPECT_EQ(userRow(1), "One|first|20240101120002|0"); // the login kept
+    EXPECT_FALSE(SysUsers::writeCredentials(*s, 1, QString(), QString(), "20240101120003"));
+    EXPECT_EQ(userRow(1), "One|first|20240101120002|0");
+
+    s->ExecSQL("alter table task_users drop column ulastmodifyed");
+    for (const QString &login : {QString(), QStringLiteral("second")}) {
+        TestEnv::trace().clear();
+        EXPECT_FALSE(SysUsers::writeCredentials(*s, 1, login, hash, "20240101120004"));
+        ASSERT_FALSE(TestEnv::trace().isEmpty());
+        EXPECT_TRUE(TestEnv::trace().first().startsWith("DB Query error: update task_users"));
+        for (const QString &line : TestEnv::trace())
+            EXPECT_FALSE(line.contains(hash)) << line.toStdString();
+    }
+}
+
 TEST_F(SysUsersTest, DeletedUserLosesHisRowsAndCannotLogIn)
 {
     s->ExecSQL("update task_users set upwd=" + SqlText::quoted(Passwords::hash("pw")) + " where uid=1");

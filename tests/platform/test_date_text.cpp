@@ -23,6 +23,20 @@ TEST_F(DateTextTest, RoundTripsOfADay)
     EXPECT_DOUBLE_EQ(TDateTime::fromDate(QDate(2000, 1, 1)).Value, 36526.0);
 }
 
+// The one database form of a day, written digit by digit for the years 1 to 9999.
+TEST_F(DateTextTest, DatabaseFormOfEveryYear)
+{
+    const std::pair<QDate, const char *> cases[] = {{QDate(2006, 3, 5), "2006-03-05"}, {QDate(987, 11, 29), "0987-11-29"},
+                                                    {QDate(1, 1, 1), "0001-01-01"},    {QDate(9999, 12, 31), "9999-12-31"},
+                                                    {QDate(), ""}};
+    for (const auto &[d, text] : cases) {
+        EXPECT_EQ(DateToSQLText(d), QString::fromLatin1(text)) << text;
+        EXPECT_EQ(DateToSQLText(d), d.toString(QStringLiteral("yyyy-MM-dd"))) << text;
+    }
+    for (const QDate &d : {QDate(10000, 1, 2), QDate(-5, 6, 7)})
+        EXPECT_EQ(DateToSQLText(d), d.toString(QStringLiteral("yyyy-MM-dd")));
+}
+
 TEST_F(DateTextTest, EmptyOrZeroDateIsNow)
 {
     for (const char *t : {"0000-00-00", "", "2006-03"}) {

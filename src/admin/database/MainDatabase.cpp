@@ -17,6 +17,7 @@
 #include "SelectDatabaseForm.h"
 #include "SqlText.h"
 #include "SynchronizeDatabaseForm.h"
+#include "SysUsers.h"
 #include "Win1251.h"
 
 #include <QAction>
@@ -336,19 +337,7 @@ void TFormMain::N155Click()
     if (MsgDlg::show(Lang(1558).replace(QStringLiteral("%1"), login), Lang(2308), MsgDlg::Yes | MsgDlg::No,
                      MsgDlg::Warning) != MsgDlg::Yes)
         return;
-    const QString hash = Passwords::hash(password);
-    // A connection of its own, so that the statement with the hash never reaches the trace.
-    DbTransfer::Connection c;
-    DbTransfer::Params p;
-    p.host = HostName;
-    p.user = DBUser;
-    p.password = DBPwd;
-    p.database = DBName;
-    const bool ok = !hash.isEmpty() && c.open(p) &&
-                    c.exec(SqlText::sql(u"update task_users set ulogin=%1, upwd=%2, ulastmodifyed=%3 where grid=0 and uid=%4",
-                                        {login, hash, stampNow(), CurrentUID}));
-    if (!ok) {
-        WriteTrace(QStringLiteral("DB Query error: ") + c.lastError());
+    if (!SysUsers::writeCredentials(*Session, CurrentUID, login, Passwords::hash(password), stampNow())) {
         MsgDlg::show(Lang(1561), caption, MsgDlg::Ok, MsgDlg::Error);
         return;
     }

@@ -1,5 +1,6 @@
 #include "AlarmLists.h"
 
+#include "DateText.h"
 #include "DbSession.h"
 #include "LocaleProvider.h"
 #include "SqlText.h"
@@ -59,8 +60,8 @@ State stateOf(int status, const QDate &date, const QTime &time, const QDateTime 
 {
     if (status == 1)
         return State::Off;
-    const QString d = date.toString(QStringLiteral("yyyy-MM-dd"));
-    const QString today = now.date().toString(QStringLiteral("yyyy-MM-dd"));
+    const QString d = DateToSQLText(date);
+    const QString today = DateToSQLText(now.date());
     const QString t = time.toString(QStringLiteral("HH:mm:ss"));
     const QString nowTime = now.time().toString(QStringLiteral("HH:mm:ss"));
     return d > today || (d == today && t > nowTime) ? State::Later : State::Due;
@@ -133,7 +134,7 @@ bool readAlarm(DbSession &db, const AlarmRows::Key &key, int *uid, QDate *date, 
 
 QString pageStatement(int kind, int uid, const QDateTime &now)
 {
-    const QString today = now.date().toString(QStringLiteral("yyyy-MM-dd"));
+    const QString today = DateToSQLText(now.date());
     const QString time = now.time().toString(QStringLiteral("HH:mm:ss"));
     QString condition, order;
     switch (kind) {

@@ -1,5 +1,6 @@
 #include "AlarmRows.h"
 
+#include "DateText.h"
 #include "DbSession.h"
 #include "DbThread.h"
 #include "SqlText.h"
@@ -13,7 +14,7 @@ using SqlText::sql;
 
 namespace {
 
-QString dateText(const QDate &d) { return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd")) : QString(); }
+QString dateText(const QDate &d) { return d.isValid() ? DateToSQLText(d) : QString(); }
 QString timeText(const QTime &t) { return (t.isValid() ? t : QTime(0, 0)).toString(QStringLiteral("HH:mm:ss")); }
 
 // One alarm's columns changed with the stamp.

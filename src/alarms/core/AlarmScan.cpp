@@ -12,7 +12,7 @@ namespace AlarmScan {
 
 QString announceCondition(int uid, const QDateTime &now)
 {
-    const QString today = now.date().toString(QStringLiteral("yyyy-MM-dd"));
+    const QString today = DateToSQLText(now.date());
     return sql(u"grid=0 and uid=%1 and taaction=0 and tadeleted=0 and (taviewed IS NULL or taviewed=0) and "
                u"tastatus=0 and (tadate<%2 or (tadate=%2 and tatime<=%3))",
                {uid, today, now.time().toString(QStringLiteral("HH:mm:ss"))});

@@ -1,6 +1,7 @@
 #include "BackgroundPass.h"
 
 #include "AlarmRows.h"
+#include "DateText.h"
 #include "DbThread.h"
 #include "Dbsqlwork2unit.h"
 #include "SqlText.h"
@@ -146,7 +147,7 @@ QString TTicketShowThread::today(QString *now) const
 {
     const QDateTime t = m_ctx.clock ? m_ctx.clock() : QDateTime::currentDateTime();
     *now = t.time().toString(QStringLiteral("HH:mm:ss"));
-    return t.date().toString(QStringLiteral("yyyy-MM-dd"));
+    return DateToSQLText(t.date());
 }
 
 std::vector<TTicketShowThread::TWorkLine> TTicketShowThread::workLines(const QString &text)
@@ -479,7 +480,7 @@ void TTicketShowThread::repairInterrupted()
         ExecSQL(sql(u"update task_alarms set tastatus=1, talastmodifyed=%1 where objgr=0 and tskid in (%2) and "
                     u"not (taevent=1 and tadate=%3 and tatime=%4 and tamsg like 'Cancel :: %')",
                     {stamp, SqlText::raw(SqlText::quotedList(cancelledIds.mid(i, kBatch))),
-                     moment.date().toString(QStringLiteral("yyyy-MM-dd")),
+                     DateToSQLText(moment.date()),
                      moment.time().toString(QStringLiteral("HH:mm:ss"))}));
     if (writeAlarmRows(tasks, AlarmRows::aePlanBegin, moment, true))
         ExecSQL(sql(u"delete from task_properties where objgr=1000 and objid=%1", {kPassRecord}));
@@ -590,7 +591,7 @@ bool TTicketShowThread::writeAlarmRows(const std::vector<TAlarmTask> &tasks, int
     if (tasks.empty())
         return true;
     const QString stamp = moment.toString(QStringLiteral("yyyyMMddHHmmss"));
-    const QString date = moment.date().toString(QStringLiteral("yyyy-MM-dd"));
+    const QString date = DateToSQLText(moment.date());
     const QString time = moment.time().toString(QStringLiteral("HH:mm:ss"));
     QHash<QString, int> performers; // key -> performer links
     QHash<QString, std::vector<int>> users;

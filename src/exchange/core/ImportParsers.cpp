@@ -359,20 +359,9 @@ int fractionToPercent(const QString &text, QChar decimalSeparator)
     return int(std::lround(v * 100.0));
 }
 
-// Written by hand for the years 1 to 9999: QDate::toString formats through a locale, a large part of
-// reading a big file.
 QString isoDate(const QDate &d)
 {
-    const int y = d.year();
-    if (y < 1 || y > 9999)
-        return d.toString(QStringLiteral("yyyy-MM-dd"));
-    const int digits[] = {y / 1000, y / 100 % 10, y / 10 % 10, y % 10, -1, d.month() / 10, d.month() % 10, -1,
-                          d.day() / 10, d.day() % 10};
-    QString out(10, u'-');
-    for (int i = 0; i < 10; ++i)
-        if (digits[i] >= 0)
-            out[i] = QChar(u'0' + digits[i]);
-    return out;
+    return DateToSQLText(d);
 }
 
 } // namespace ImportParsers

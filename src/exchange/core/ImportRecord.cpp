@@ -199,13 +199,13 @@ const QString kTaskInsert = QStringLiteral(
     "tskpdurunitsmul,tskfdurunitsid,tskfdurunitsmul) values ");
 
 QString taskTuple(const OutlookImport::Target &to, const QString &id, const QString &path,
-                  const OutlookImport::TaskValues &v, const QString &stamp, bool hasChildren)
+                  const OutlookImport::TaskValues &v, const QString &stamp, bool hasChildren, bool flagged)
 {
     return sql(u"(%1,%2,%3,%4,%5,%6,%7,%8,%9,%10,%11,'-',%12,'-',%13,%14,NULL,NULL,%15,%16,%17,NULL,%18,%19,%20,0,0,"
-               u"%21,1,%22,1,%23,%24,%25,1,1,1,1)",
+               u"%21,1,%22,%23,%24,%25,%26,1,1,1,1)",
                {to.objgr, to.tfid, id, path, to.tfpath, to.defaults[1], v.priority, v.status, v.name, v.comment,
                 v.result, to.defaults[5], v.pdateb, v.ptimeb, v.pdatee, v.ptimee, v.fdatee, v.pduration, v.fduration,
-                v.pcost, hasChildren ? 1 : 0, stamp, int(path.size()) / TreePaths::kSegmentLength,
+                v.pcost, hasChildren ? 1 : 0, stamp, flagged ? 1 : 0, int(path.size()) / TreePaths::kSegmentLength,
                 TreePaths::rootPath(path), to.uid});
 }
 

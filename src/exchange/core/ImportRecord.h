@@ -80,11 +80,11 @@ private:
     bool m_diskFull = false;
 };
 
-// The statement head of new task rows, and one row of the target folder at path written flagged deleted, open,
-// with its children mark.
+// The statement head of new task rows, and one row of the target folder at path written open, with its children
+// mark, flagged deleted unless told otherwise.
 extern const QString kTaskInsert;
 QString taskTuple(const OutlookImport::Target &to, const QString &id, const QString &path,
-                  const OutlookImport::TaskValues &v, const QString &stamp, bool hasChildren);
+                  const OutlookImport::TaskValues &v, const QString &stamp, bool hasChildren, bool flagged = true);
 
 // The largest statement sent at once: a quarter of the server's packet (a character may take four bytes), at
 // most 4 MB.

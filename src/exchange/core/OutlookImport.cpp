@@ -1,5 +1,6 @@
 #include "OutlookImport.h"
 
+#include "DateText.h"
 #include "DbSession.h"
 #include "ImportParsers.h"
 #include "ImportRecord.h"
@@ -34,20 +35,12 @@ enum CalendarColumn {
 
 QString at(const OutlookCsv::Row &r, int c) { return c < r.values.size() ? r.values[c] : QString(); }
 
-const QString kTaskInsert = QStringLiteral(
-    "insert into task_tasks (objgr,tfid,tskid,tskpath,tsktfpath,tsktypeid,tskpriorityid,tskstatusid,tskname,"
-    "tskcomment,tskresultid,tskresult,tsknextactionid,tsknextaction,tskpdateb,tskptimeb,tskfdateb,tskftimeb,"
-    "tskpdatee,tskptimee,tskfdatee,tskftimee,tskpduration,tskfduration,tskpcost,tskfcost,tskprotected,"
-    "tskhaschildren,tskexpanded,tsklastmodifyed,tskdeleted,tsklevel,tskrootpath,tsklmuid,tskpdurunitsid,"
-    "tskpdurunitsmul,tskfdurunitsid,tskfdurunitsmul) values ");
+using ImportRecord::kTaskInsert;
 
+// A new row of the import: no children, not flagged.
 QString taskTuple(const Target &to, const QString &id, const QString &path, const TaskValues &v, const QString &stamp)
 {
-    return sql(u"(%1,%2,%3,%4,%5,%6,%7,%8,%9,%10,%11,'-',%12,'-',%13,%14,NULL,NULL,%15,%16,%17,NULL,%18,%19,%24,0,0,0,1,"
-               u"%20,0,%21,%22,%23,1,1,1,1)",
-               {to.objgr, to.tfid, id, path, to.tfpath, to.defaults[1], v.priority, v.status, v.name, v.comment,
-                v.result, to.defaults[5], v.pdateb, v.ptimeb, v.pdatee, v.ptimee, v.fdatee, v.pduration, v.fduration,
-                stamp, int(path.size()) / TreePaths::kSegmentLength, TreePaths::rootPath(path), to.uid, v.pcost});
+    return ImportRecord::taskTuple(to, id, path, v, stamp, false, false);
 }
 
 // A date cell: NULL when empty, and when unreadable (counted).
@@ -87,7 +80,7 @@ QString alarmTuple(const Target &to, const QString &id, int taid, const QDate &d
                    const QString &message, const QString &stamp)
 {
     return sql(u"(%1,%2,%3,%4,%5,0,%6,%7,0,0,%8,%9,0)",
-               {to.objgr, id, to.grid, to.uid, taid, date.toString(QStringLiteral("yyyy-MM-dd")),
+               {to.objgr, id, to.grid, to.uid, taid, DateToSQLText(date),
                 time.toString(QStringLiteral("HH:mm:ss")), message, stamp});
 }
 

@@ -1,5 +1,6 @@
 #include "FilterExpr.h"
 
+#include "DateText.h"
 #include "QuotedEnd.h"
 
 #include <QHash>
@@ -206,7 +207,7 @@ QDate nextMonth(const QDate &today)
 
 QString quotedDate(const QDate &d)
 {
-    return u'\'' + d.toString(QStringLiteral("yyyy-MM-dd")) + u'\'';
+    return u'\'' + DateToSQLText(d) + u'\'';
 }
 
 QString replaceTokens(QString text, const TTokenValues &v)

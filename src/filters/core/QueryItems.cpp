@@ -1,5 +1,6 @@
 #include "QueryItems.h"
 
+#include "DateText.h"
 #include "SqlText.h"
 
 namespace QueryItems {
@@ -534,7 +535,7 @@ QString makeExpression(const TChoice &c, const QLocale &locale)
                 value = c.valueData;
             else if (c.valueIndex == picker)
                 value = time ? u'\'' + c.time.toString(QStringLiteral("HHmm")) + QStringLiteral("00'")
-                             : u'\'' + c.date.toString(QStringLiteral("yyyy-MM-dd")) + u'\'';
+                             : u'\'' + DateToSQLText(c.date) + u'\'';
             else
                 return QString();
         }

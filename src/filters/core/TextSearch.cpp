@@ -1,6 +1,8 @@
 #include "TextSearch.h"
 
+#include "DbSession.h"
 #include "SqlText.h"
+#include "StatementLimit.h"
 
 namespace TextSearch {
 
@@ -126,6 +128,23 @@ QString idList(const QStringList &ids)
     for (const QString &id : ids)
         list += SqlText::quoted(id) + QLatin1Char(',');
     return list + QStringLiteral("'-')");
+}
+
+QString readIdList(DbSession &db, const QString &table, int group, const QString &condition, bool *stopped)
+{
+    std::vector<QStringList> rows;
+    bool ended = false;
+    const bool ok = StatementLimit::select(db.DBConnection, db.HostName.isEmpty(),
+                                           idListStatement(table, group, condition), &rows, &ended);
+    if (stopped && ended)
+        *stopped = true;
+    if (!ok)
+        return QString();
+    QStringList ids;
+    for (const QStringList &r : rows)
+        if (!r.isEmpty())
+            ids << r.first();
+    return idList(ids);
 }
 
 } // namespace TextSearch

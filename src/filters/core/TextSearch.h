@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+class DbSession;
+
 namespace TextSearch {
 
 // The language lines of the faults, in the order they are shown.
@@ -36,5 +38,8 @@ QString termLiteral(QString term, bool maskStart, bool maskEnd);
 QString idListStatement(const QString &table, int group, const QString &condition);
 // "tskid IN ('id1','id2','-')" for the ids read, or empty when there are none.
 QString idList(const QStringList &ids);
+// The id list of the side table's matching rows, read with the statement limit on the session's connection;
+// empty for none or a failure, and *stopped set when the limit ended it.
+QString readIdList(DbSession &db, const QString &table, int group, const QString &condition, bool *stopped = nullptr);
 
 } // namespace TextSearch

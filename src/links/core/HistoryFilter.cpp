@@ -1,6 +1,8 @@
 #include "HistoryFilter.h"
 
 #include "BuiltinIds.h"
+#include "DateText.h"
+#include "WorkPeriod.h"
 
 namespace HistoryFilter {
 
@@ -15,30 +17,7 @@ std::array<QString, 4> statusIds(int group)
 
 bool periodBounds(const THistoryFilter &f, const QDate &today, QDate &first, QDate &last)
 {
-    switch (f.WorkPeriod) {
-    case 0:
-        first = f.WPBegin.date();
-        last = f.WPEnd.date();
-        return true;
-    case 1:
-        first = last = today;
-        return true;
-    case 2:
-        // Monday to Sunday of the week of today.
-        first = today.addDays(1 - today.dayOfWeek());
-        last = first.addDays(6);
-        return true;
-    case 3:
-        first = QDate(today.year(), today.month(), 1);
-        last = first.addMonths(1).addDays(-1);
-        return true;
-    case 4:
-        first = QDate(today.year(), 1, 1);
-        last = QDate(today.year(), 12, 31);
-        return true;
-    default:
-        return false;
-    }
+    return WorkPeriod::bounds(f.WorkPeriod, f.WPBegin.date(), f.WPEnd.date(), today, first, last);
 }
 
 QString where(const THistoryFilter &f, const std::array<QString, 4> &ids, const QDate &today)
@@ -46,8 +25,8 @@ QString where(const THistoryFilter &f, const std::array<QString, 4> &ids, const 
     QString w;
     QDate first, last;
     if (periodBounds(f, today, first, last)) {
-        const QString b = first.toString(QStringLiteral("yyyy-MM-dd"));
-        const QString e = last.toString(QStringLiteral("yyyy-MM-dd"));
+        const QString b = DateToSQLText(first);
+        const QString e = DateToSQLText(last);
         w += QStringLiteral(" and ((tskpdateb IS NULL and tskpdatee IS NULL)");
         w += QStringLiteral(" or (tskpdateb IS NULL and tskpdatee IS NOT NULL and tskpdatee>='") + b +
              QStringLiteral("')");

@@ -1,9 +1,11 @@
 #include "PickerListQuery.h"
 
+#include "DateText.h"
 #include "DbSession.h"
 #include "PickerFolders.h"
 #include "SqlText.h"
 #include "Tmysqlqueryunit.h"
+#include "WorkPeriod.h"
 
 #include <QSet>
 
@@ -21,7 +23,7 @@ const QString kColumns = QStringLiteral(
     "tskptimee,tskfdatee,tskftimee,tskpduration,tskfduration,tskpcost,tskfcost,tskprotected,tskhaschildren,"
     "tskexpanded,tsklastmodifyed,tskdeleted,tsklevel,tfname,tft.typeiconc tfticonc");
 
-QString day(const QDate &d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
+QString day(const QDate &d) { return DateToSQLText(d); }
 
 QStringList ids(DbSession &db, const QString &statement)
 {
@@ -38,29 +40,7 @@ QStringList ids(DbSession &db, const QString &statement)
 
 bool periodBounds(int kind, const QDate &begin, const QDate &end, const QDate &today, QDate &first, QDate &last)
 {
-    switch (kind) {
-    case 0:
-        first = begin;
-        last = end;
-        return true;
-    case 1:
-        first = last = today;
-        return true;
-    case 2: // Monday to Sunday; a Sunday ends its week
-        first = today.addDays(1 - today.dayOfWeek());
-        last = first.addDays(6);
-        return true;
-    case 3:
-        first = QDate(today.year(), today.month(), 1);
-        last = first.addMonths(1).addDays(-1);
-        return true;
-    case 4:
-        first = QDate(today.year(), 1, 1);
-        last = QDate(today.year(), 12, 31);
-        return true;
-    default:
-        return false;
-    }
+    return WorkPeriod::bounds(kind, begin, end, today, first, last);
 }
 
 QString periodCondition(int kind, const QDate &begin, const QDate &end, const QDate &today)

@@ -2,7 +2,6 @@
 
 #include "DbSession.h"
 #include "PickerListQuery.h"
-#include "StatementLimit.h"
 #include "TextSearch.h"
 #include "Tmysqlqueryunit.h"
 
@@ -64,14 +63,7 @@ TResult condition(DbSession &db, const TInputs &in, const TWhere &where, const T
 
 QString idList(DbSession &db, const QString &table, int pobjgr, const QString &condition)
 {
-    std::vector<QStringList> rows;
-    StatementLimit::select(db.DBConnection, db.HostName.isEmpty(), TextSearch::idListStatement(table, pobjgr, condition),
-                           &rows, nullptr);
-    QStringList ids;
-    for (const QStringList &r : rows)
-        if (!r.isEmpty())
-            ids << r.first();
-    return TextSearch::idList(ids);
+    return TextSearch::readIdList(db, table, pobjgr, condition);
 }
 
 } // namespace PickerSearch

@@ -1,5 +1,6 @@
 #include "DateShift.h"
 
+#include "DateText.h"
 #include "DbHooks.h"
 #include "DbSession.h"
 #include "RepairNotice.h"
@@ -33,7 +34,7 @@ struct Alarm {
 
 QString dateValue(const std::optional<TDateTime> &d)
 {
-    return d ? SqlText::quoted(d->date().toString(QStringLiteral("yyyy-MM-dd"))) : QStringLiteral("NULL");
+    return d ? SqlText::quoted(DateToSQLText(d->date())) : QStringLiteral("NULL");
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "TaskNet.h"
 
 #include "BuiltinIds.h"
+#include "DateText.h"
 #include "DbSession.h"
 #include "SqlText.h"
 #include "TaskStore.h"
@@ -57,22 +58,7 @@ const TWorkCalendar &TFolderCalendars::makeCurrent(const QString &tfid)
 
 QString sqlDate(TDateTime d)
 {
-    const QDate date = d.date();
-    if (!date.isValid() || date.year() < 1 || date.year() > 9999)
-        return date.toString(QStringLiteral("yyyy-MM-dd"));
-    // "yyyy-MM-dd" digit by digit: the run writes two dates per task.
-    int y = 0, m = 0, day = 0;
-    date.getDate(&y, &m, &day);
-    QString out(10, u'-');
-    QChar *c = out.data();
-    const auto put = [](QChar *at, int v, int digits) {
-        for (int i = digits - 1; i >= 0; --i, v /= 10)
-            at[i] = QChar(u'0' + v % 10);
-    };
-    put(c, y, 4);
-    put(c + 5, m, 2);
-    put(c + 8, day, 2);
-    return out;
+    return DateToSQLText(d.date());
 }
 
 QStringList taskNames(DbSession &db, const QStringList &keys)

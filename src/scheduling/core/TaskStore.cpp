@@ -1,6 +1,7 @@
 #include "TaskStore.h"
 
 #include "BuiltinIds.h"
+#include "DateText.h"
 #include "DbSession.h"
 #include "SqlText.h"
 #include "SqlValue.h"
@@ -579,8 +580,7 @@ void TStore::readSummaries(const QString &tfid, const QStringList &ancestors, co
                     return;
                 const long long v = SqlValue::leadingInt(c.value);
                 const long long days = v / kDaySpan, rest = v % kDaySpan;
-                sum.date[p] = QDate::fromJulianDay(days - kToDaysOf1970 + QDate(1970, 1, 1).toJulianDay())
-                                  .toString(QStringLiteral("yyyy-MM-dd"));
+                sum.date[p] = DateToSQLText(QDate::fromJulianDay(days - kToDaysOf1970 + QDate(1970, 1, 1).toJulianDay()));
                 const long long secs = kPairBegin[p] ? (rest == kDaySpan - 1 ? -1 : rest) : rest - 1;
                 if (secs >= 0)
                     sum.time[p] = QStringLiteral("%1:%2:%3")

@@ -69,34 +69,7 @@ SqlText::Arg named(const Table &t, size_t r, int c, const QString &project)
     return SqlText::Arg(namedText(t, r, c, project));
 }
 
-// Rows of one table sent in multi-row inserts that fit the budget; ok stays false after a failed one.
-class Inserts {
-public:
-    Inserts(DbSession &db, QString head, int budget) : m_db(db), m_head(std::move(head)), m_budget(budget) {}
-    void add(const QString &values)
-    {
-        if (!m_values.isEmpty() && m_size + values.size() > m_budget)
-            flush();
-        m_size += values.size() + 1;
-        m_values << values;
-    }
-    bool flush()
-    {
-        if (!m_values.isEmpty())
-            m_ok = m_db.Exec(m_head + m_values.join(QLatin1Char(','))) && m_ok;
-        m_values.clear();
-        m_size = 0;
-        return m_ok;
-    }
-
-private:
-    DbSession &m_db;
-    QString m_head;
-    int m_budget;
-    QStringList m_values;
-    int m_size = 0;
-    bool m_ok = true;
-};
+using TreeEdit::Rows::Inserts;
 
 // Reads pattern (%1 the group, %2 an id list) for every id list; ok false after a failed read.
 Table readIn(DbSession &db, QStringView pattern, int objgr, const QStringList &ids, bool &ok)

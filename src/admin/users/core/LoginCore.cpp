@@ -7,6 +7,7 @@
 #include "SchemaUpgrade.h"
 #include "SqlText.h"
 #include "StartTimes.h"
+#include "SysUsers.h"
 
 #include <QDateTime>
 #include <mysql.h>
@@ -313,8 +314,8 @@ int findUser(DbSession &db, const QString &login, const QString &password)
     const int uid = match.index >= 0 ? rows[size_t(match.index)].uid : -1;
     const QString storedLogin = match.index >= 0 ? rows[size_t(match.index)].login : QString();
     if (uid >= 0 && !match.hash.isEmpty() &&
-        db.Exec(SqlText::sql(u"UPDATE task_users SET upwd=%1, ulastmodifyed=%2 WHERE grid=0 AND uid=%3",
-                             {match.hash, QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss")), uid})))
+        SysUsers::writeCredentials(db, uid, QString(), match.hash,
+                                   QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"))))
         rows[size_t(match.index)].stored = match.hash;
     g_lastRead = LastRead{login, rows};
     // The administrator's token follows his plain password, known only here, and his login as stored (the

@@ -1,5 +1,6 @@
 #include "SysUsers.h"
 
+#include "DbHooks.h"
 #include "DbSession.h"
 #include "Passwords.h"
 #include "QuietQuery.h"
@@ -31,10 +32,31 @@ bool rename(DbSession &db, int uid, const QString &name, const QString &stamp)
     return db.Exec(sql(u"update task_users set uname=%1, ulastmodifyed=%2 where grid=0 and uid=%3", {name, stamp, uid}));
 }
 
+bool writeCredentials(DbSession &db, int uid, const QString &login, const QString &hash, const QString &stamp)
+{
+    if (hash.isEmpty())
+        return false;
+    const QString statement =
+        login.isEmpty()
+            ? sql(u"update task_users set upwd=%1, ulastmodifyed=%2 where grid=0 and uid=%3", {hash, stamp, uid})
+            : sql(u"update task_users set ulogin=%1, upwd=%2, ulastmodifyed=%3 where grid=0 and uid=%4",
+                  {login, hash, stamp, uid});
+    QStringList held;
+    bool ok = false;
+    {
+        const DbHooks::TraceHere here([&held](const QString &t) { held << t; });
+        ok = db.Exec(statement);
+    }
+    // The entries of a failure go on with the hash, and the password column's value, left out.
+    const QString quotedHash = SqlText::quoted(hash);
+    for (QString t : std::as_const(held))
+        DbHooks::trace(t.replace(quotedHash, QStringLiteral("'...'")).replace(hash, QStringLiteral("...")));
+    return ok;
+}
+
 bool setPassword(DbSession &db, int uid, const QString &password, const QString &stamp)
 {
-    return db.Exec(sql(u"update task_users set upwd=%1, ulastmodifyed=%2 where grid=0 and uid=%3",
-                       {Passwords::hash(password), stamp, uid}));
+    return writeCredentials(db, uid, QString(), Passwords::hash(password), stamp);
 }
 
 LoginChange setLogin(DbSession &db, int uid, const QString &login, const QString &stamp)

@@ -18,6 +18,9 @@ QList<User> list(DbSession &db);
 QString settingsCode(int uid);
 
 bool rename(DbSession &db, int uid, const QString &name, const QString &stamp);
+// The one writer of a user's password hash, and of his login with it (login empty: kept). The statement carries
+// the hash, so a failure is traced with the hash left out; an empty hash writes nothing (false).
+bool writeCredentials(DbSession &db, int uid, const QString &login, const QString &hash, const QString &stamp);
 // Stores the salted hash of the password, never the password.
 bool setPassword(DbSession &db, int uid, const QString &password, const QString &stamp);
 

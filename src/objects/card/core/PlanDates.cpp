@@ -1,11 +1,12 @@
 #include "PlanDates.h"
 
+#include "DateText.h"
 #include "DbSession.h"
 #include "SqlText.h"
 
 namespace PlanDates {
 
-QString dateValue(const QDate &d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
+QString dateValue(const QDate &d) { return DateToSQLText(d); }
 QString timeValue(const QTime &t) { return t.toString(QStringLiteral("HH:mm:ss")); }
 
 QString cellText(const std::optional<QDate> &date, const std::optional<QTime> &time,

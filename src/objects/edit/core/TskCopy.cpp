@@ -25,37 +25,7 @@ namespace {
 // Rounds of new ids tried against the stored ones before a copy gives up.
 constexpr int kIdRounds = 10;
 
-// Rows of one table sent in multi-row inserts that fit the budget; ok stays false after a failed one.
-class Inserts {
-public:
-    Inserts(DbSession &db, QString head, int budget) : m_db(db), m_head(std::move(head)), m_budget(budget) {}
-    ~Inserts() { flush(); }
-    void add(const QString &values)
-    {
-        if (!m_values.isEmpty() && m_size + values.size() > m_budget)
-            flush();
-        m_size += values.size() + 1;
-        m_values << values;
-    }
-    bool flush()
-    {
-        if (m_values.isEmpty())
-            return m_ok;
-        m_ok = m_db.Exec(m_head + m_values.join(QLatin1Char(','))) && m_ok;
-        m_values.clear();
-        m_size = 0;
-        return m_ok;
-    }
-    bool ok() const { return m_ok; }
-
-private:
-    DbSession &m_db;
-    QString m_head;
-    int m_budget;
-    QStringList m_values;
-    int m_size = 0;
-    bool m_ok = true;
-};
+using TreeEdit::Rows::Inserts;
 
 // The temporary tables of one copy on its connection: the source rows and their dependents as they were read
 // under the lock (dependents numbered in their order of reading), the copies' tops and shifts, and the new id of

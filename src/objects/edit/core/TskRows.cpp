@@ -96,4 +96,21 @@ Table selectIn(DbSession &db, QStringView pattern, int objgr, const QStringList 
     return all;
 }
 
+void Inserts::add(const QString &values)
+{
+    if (!m_values.isEmpty() && m_size + values.size() > m_budget)
+        flush();
+    m_size += values.size() + 1;
+    m_values << values;
+}
+
+bool Inserts::flush()
+{
+    if (!m_values.isEmpty())
+        m_ok = m_db.Exec(m_head + m_values.join(QLatin1Char(','))) && m_ok;
+    m_values.clear();
+    m_size = 0;
+    return m_ok;
+}
+
 } // namespace TreeEdit::Rows

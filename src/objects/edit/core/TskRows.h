@@ -33,6 +33,24 @@ SqlText::Arg number(const Table &t, size_t r, int c, const char *fallback);
 // The largest statement sent at once: the server's packet less room.
 int statementBudget(DbSession &db);
 
+// Rows of one table sent in multi-row inserts that fit the budget; ok stays false after a failed one. Rows still
+// held when it goes are not sent.
+class Inserts {
+public:
+    Inserts(DbSession &db, QString head, int budget) : m_db(db), m_head(std::move(head)), m_budget(budget) {}
+    void add(const QString &values);
+    bool flush();
+    bool ok() const { return m_ok; }
+
+private:
+    DbSession &m_db;
+    QString m_head;
+    int m_budget;
+    QStringList m_values;
+    int m_size = 0;
+    bool m_ok = true;
+};
+
 // Reads pattern (%1 the group, %2 one id list) for every id list into one traced table; ok false after a
 // failed read.
 Table selectIn(DbSession &db, QStringView pattern, int objgr, const QStringList &lists, bool &ok);

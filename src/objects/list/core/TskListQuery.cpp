@@ -1,11 +1,12 @@
 #include "TskListQuery.h"
 
+#include "DateText.h"
 #include "DbSession.h"
 #include "FilterExpr.h"
 #include "SqlText.h"
-#include "StatementLimit.h"
 #include "TextSearch.h"
 #include "Tmysqlqueryunit.h"
+#include "WorkPeriod.h"
 
 #include <QRegularExpression>
 #include <optional>
@@ -19,37 +20,16 @@ namespace {
 
 QString dateText(const QDate &d)
 {
-    return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd")) : QStringLiteral("1899-12-30");
+    return d.isValid() ? DateToSQLText(d) : QStringLiteral("1899-12-30");
 }
 
 } // namespace
 
 bool periodBounds(const TInputs &in, QDate &b, QDate &e)
 {
-    const QDate t = in.today;
-    switch (in.workPeriod) {
-    case 0:
-        b = in.periodBegin.isValid() ? in.periodBegin : QDate(1899, 12, 30);
-        e = in.periodEnd.isValid() ? in.periodEnd : QDate(1899, 12, 30);
-        return true;
-    case 1:
-        b = e = t;
-        return true;
-    case 2:
-        b = t.addDays(1 - t.dayOfWeek()); // Qt: Monday 1 .. Sunday 7
-        e = b.addDays(6);
-        return true;
-    case 3:
-        b = QDate(t.year(), t.month(), 1);
-        e = b.addMonths(1).addDays(-1);
-        return true;
-    case 4:
-        b = QDate(t.year(), 1, 1);
-        e = QDate(t.year(), 12, 31);
-        return true;
-    default:
-        return false;
-    }
+    const QDate none(1899, 12, 30);
+    return WorkPeriod::bounds(in.workPeriod, in.periodBegin.isValid() ? in.periodBegin : none,
+                              in.periodEnd.isValid() ? in.periodEnd : none, in.today, b, e);
 }
 
 namespace {
@@ -449,14 +429,7 @@ TServices sessionServices(DbSession &db, int group)
     TServices s;
     s.quotedList = [&db](const QString &statement) { return queryQuotedList(db, statement); };
     s.idList = [&db, group](const QString &table, const QString &condition) {
-        std::vector<QStringList> rows;
-        StatementLimit::select(db.DBConnection, db.HostName.isEmpty(), TextSearch::idListStatement(table, group, condition),
-                               &rows, nullptr);
-        QStringList ids;
-        for (const QStringList &r : rows)
-            if (!r.isEmpty())
-                ids << r.first();
-        return TextSearch::idList(ids);
+        return TextSearch::readIdList(db, table, group, condition);
     };
     s.unitRows = [&db](std::vector<QStringList> &rows) {
         if (!db.DBConnected || !db.DBConnection)

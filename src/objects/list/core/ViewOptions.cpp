@@ -1,5 +1,6 @@
 #include "ViewOptions.h"
 
+#include "DateText.h"
 #include "DbSession.h"
 #include "SqlText.h"
 #include "SqlValue.h"
@@ -190,7 +191,7 @@ QString updateSql(const TKey &key, const QString &column, const QDate &value)
 {
     if (!SqlText::isIdentifier(column))
         return QString();
-    return sql(u"update task_settings set %1=%2", {raw(column), value.toString(QStringLiteral("yyyy-MM-dd"))}) +
+    return sql(u"update task_settings set %1=%2", {raw(column), DateToSQLText(value)}) +
            where(key);
 }
 
