@@ -5,6 +5,7 @@
 #include "DbSession.h"
 #include "ImageList.h"
 #include "ItemData.h"
+#include "LevelExpand.h"
 #include "LinkStore.h"
 #include "Mainunit.h"
 #include "MsgDlg.h"
@@ -621,8 +622,7 @@ void TAddLinkObjectForm::ToggleSelectedBranch()
     DbSession *db = FormMain ? FormMain->LiveSession() : nullptr;
     if (!db || SelTskID.isEmpty())
         return;
-    db->ExecSQL(SqlText::sql(u"update task_tasks set tskexpanded=%1 where objgr=%2 and tskid=%3",
-                             {SelTskExpanded == 1 ? 0 : 1, PObjGR, SelTskID}));
+    LevelExpand::setObjectExpanded(*db, PObjGR, SelTskID, SelTskExpanded != 1);
     LoadObjectList();
     ReselectObject();
 }
