@@ -15,6 +15,7 @@
 #include <mysql.h>
 #include <sys/statvfs.h>
 #include <thread>
+#include <vector>
 
 namespace DiskSpace {
 
@@ -52,6 +53,7 @@ struct TWatch::TState {
     std::mutex mutex;
     std::condition_variable wake;
     bool done = false;
+    std::vector<unsigned long> ids; // under mutex
     std::atomic<bool> full{false};
     std::thread thread;
 };
@@ -70,8 +72,9 @@ TWatch::TWatch(MYSQL *connection, bool embedded, qint64 needed) : m_state(std::m
     const unsigned long id = ClientConnect::serverId(connection);
     if (id == 0)
         return;
+    m_state->ids.push_back(id);
     const QString folder = dataFolder();
-    m_state->thread = std::thread([state = m_state, id, folder] {
+    m_state->thread = std::thread([state = m_state, folder] {
         MYSQL *killer = nullptr;
         std::unique_lock lock(state->mutex);
         while (!state->done) {
@@ -84,10 +87,11 @@ TWatch::TWatch(MYSQL *connection, bool embedded, qint64 needed) : m_state(std::m
                     killer = ClientConnect::openHere(QString(), QStringLiteral("root"), QString());
                 }
                 // Every statement of the write from now on, until it stops.
-                if (killer) {
-                    const QByteArray kill = "KILL QUERY " + QByteArray::number(qulonglong(id));
-                    mysql_query(killer, kill.constData());
-                }
+                if (killer)
+                    for (const unsigned long id : state->ids) {
+                        const QByteArray kill = "KILL QUERY " + QByteArray::number(qulonglong(id));
+                        mysql_query(killer, kill.constData());
+                    }
             }
             state->wake.wait_for(lock, kPoll);
         }
@@ -113,5 +117,13 @@ TWatch::~TWatch()
 }
 
 bool TWatch::full() const { return m_state->full; }
+
+void TWatch::add(unsigned long connectionId)
+{
+    if (connectionId == 0)
+        return;
+    std::lock_guard lock(m_state->mutex);
+    m_state->ids.push_back(connectionId);
+}
 
 } // namespace DiskSpace

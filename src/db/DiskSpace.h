@@ -21,9 +21,9 @@ void setReserve(qint64 bytes);
 bool low();
 
 // Watches the disk of the data folder for as long as it lives, while a long write runs on the connection of
-// the embedded server (nothing on another): once the reserve is reached, the statement that runs then and every
-// one after it are stopped (KILL QUERY from a connection of the watch's own). Made after the write's lock, ended
-// before the write is undone.
+// the embedded server (nothing on another) and on those added: once the reserve is reached, the statement that
+// runs then on each and every one after it are stopped (KILL QUERY from a connection of the watch's own). Made
+// after the write's lock, ended before the write is undone.
 class TWatch {
 public:
     // needed: what the write will take at least, free over the reserve before it begins.
@@ -33,6 +33,8 @@ public:
     TWatch &operator=(const TWatch &) = delete;
     // The disk was low at the start or became so: the write must stop and be undone.
     bool full() const;
+    // Another connection of the embedded server that the write uses (by its connection id), stopped with it.
+    void add(unsigned long connectionId);
 
     struct TState;
 

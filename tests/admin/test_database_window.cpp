@@ -2,6 +2,7 @@
 // actions with the boxes and dialogs answered.
 #include "AppExit.h"
 #include "DbSession.h"
+#include "DiskSpace.h"
 #include "DbTransfer.h"
 #include "FolderFixture.h"
 #include "ImportExportDatabaseForm.h"
@@ -200,6 +201,30 @@ TEST_F(DatabaseCommandsTest, ImportFromAFileChecksTheAdministratorThenReplacesAn
     EXPECT_EQ(launches, 1);
     // The restart is announced.
     EXPECT_EQ(shown().last(), "L2730/L2731");
+}
+
+TEST_F(DatabaseCommandsTest, ImportFromAFileOnAFullDiskSaysSoAndChangesNothing)
+{
+    const QString other = otherDatabase();
+    DbTransfer::Connection o;
+    ASSERT_TRUE(o.open({QString(), "root", QString(), other, 0}));
+    ASSERT_TRUE(o.exec("insert into task_alarms (objgr,tskid,grid,uid,taid,tamsg) values (0,'x',0,0,92,'from the file')"));
+    ASSERT_TRUE(o.exec(SqlText::sql(u"replace into task_properties (objgr,objid,s1) values (1000,2,%1)",
+                                    {Passwords::adminTokenDigest("admin", "secret")})));
+    ASSERT_TRUE(DbTransfer::exportArchive(o, file).ok());
+    answerDialogs(file);
+    // A reserve larger than any disk: the disk counts as full.
+    DiskSpace::setReserve(qint64(1) << 60);
+    struct Reserve {
+        ~Reserve() { DiskSpace::setReserve(-1); }
+    } reserve;
+    answerInputs({"admin", "secret"});
+    TestEnv::boxes().answers = {MsgDlg::Yes};
+    EXPECT_FALSE(trigger(w->MenuImportDatabaseFile));
+    EXPECT_EQ(shown().value(shown().size() - 1), "L1943/L1945") << shown().join('\n').toStdString();
+    EXPECT_FALSE(DiskSpace::fullSeen());
+    EXPECT_EQ(w->QueryInt("select count(*) from task_alarms where taid=92"), 0);
+    EXPECT_EQ(launches, 0);
 }
 
 TEST_F(DatabaseCommandsTest, ImportOfANewerArchiveOrABrokenOneIsRefused)

@@ -1,4 +1,5 @@
 #include "ImportExportDatabaseForm.h"
+#include "DiskSpace.h"
 #include "LoginCore.h"
 
 #include "Mainunit.h"
@@ -227,6 +228,11 @@ bool TImportExportDatabaseForm::reportFailure(const DbTransfer::Result &r, const
         MsgDlg::show(lang(1559).replace(QStringLiteral("%1"), file), lang(2353), MsgDlg::Ok, MsgDlg::Error);
         break;
     case E::SameDatabase: MsgDlg::show(lang(1560), lang(2353), MsgDlg::Ok, MsgDlg::Error); break;
+    case E::DiskFull:
+        DiskSpace::takeFull();
+        MsgDlg::show(lang(1943).replace(QStringLiteral("%1"), DiskSpace::dataFolder()), lang(1945), MsgDlg::Ok,
+                     MsgDlg::Error);
+        break;
     case E::TooLong:
         MsgDlg::show(lang(2007).replace(QStringLiteral("%1"), r.table).replace(QStringLiteral("%2"), r.detail),
                      lang(1533), MsgDlg::Ok, MsgDlg::Error);

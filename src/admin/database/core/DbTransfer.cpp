@@ -167,7 +167,8 @@ QString Result::describe() const
 {
     static const char *const names[] = {"none",          "no file",      "not an archive", "refused",
                                         "missing member", "bad statement", "truncated member", "server error",
-                                        "text too long for its column", "row count differs", "write failed", "same database", "stopped"};
+                                        "text too long for its column", "row count differs", "write failed", "same database", "stopped",
+                                        "disk full"};
     QString s = QString::fromLatin1(names[static_cast<int>(error)]);
     if (!table.isEmpty())
         s += QStringLiteral(" in ") + table;

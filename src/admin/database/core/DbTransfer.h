@@ -93,6 +93,7 @@ enum class Error {
     WriteFailed,     // the archive file could not be written
     SameDatabase,    // source and target are one database
     Stopped,         // stopped at a step (tests)
+    DiskFull,        // the disk of the embedded server's data folder was full or became so; nothing changed
 };
 
 struct Result {

@@ -3,6 +3,8 @@
 #include "DbTransferStaging.h"
 #include "DbTransferPipeLoad.h"
 
+#include "DiskSpace.h"
+
 namespace DbTransfer {
 
 using namespace detail;
@@ -233,21 +235,23 @@ int g_importLanes = -1;
 // table order from a handle of its own on the archive and loads a large one into its staging copy over a
 // connection of its own; any other member (and one whose column list changes) is handed over as read, for the
 // import to stage over the target's connection. The import takes the tables in order and reports their
-// progress itself. A staging copy loaded here is the import's once taken, dropped here otherwise.
+// progress itself. A staging copy loaded here is the import's once taken, dropped here otherwise. Under a
+// watch of the disk every side connection is watched too, and a full disk stops the loads.
 class SideLoads {
 public:
     // order: the tables in the order they are taken up.
-    SideLoads(Connection &target, const QString &path, const QString &folder, std::vector<int> order, int threads)
+    SideLoads(Connection &target, const QString &path, const QString &folder, std::vector<int> order, int threads,
+              DiskSpace::TWatch *watch)
         : m_target(target), m_path(path), m_folder(folder), m_order(std::move(order)),
-          m_slots(size_t(DbArchive::tables().size()))
+          m_slots(size_t(DbArchive::tables().size())), m_watch(watch)
     {
         for (int k = 0; k < threads; ++k)
             m_threads.emplace_back([this] { run(); });
     }
     ~SideLoads() { end(); }
 
-    // Stops the loads not yet done, waits for every thread and drops the staging copies not taken.
-    void end()
+    // Stops the loads not yet done and waits for every thread; the staging copies not taken stay until end.
+    void stop()
     {
         {
             std::lock_guard<std::mutex> l(m_mutex);
@@ -257,6 +261,11 @@ public:
         for (std::thread &t : m_threads)
             t.join();
         m_threads.clear();
+    }
+    // Stops, then drops the staging copies not taken (after the watch, which would stop the drop too).
+    void end()
+    {
+        stop();
         QStringList names;
         for (const QString &t : m_untaken)
             names << ident(stageName(t));
@@ -337,7 +346,8 @@ private:
             Result failure;
             if (memberReadable(t, text, failure) && !tried) {
                 tried = true;
-                c.open(m_target.params(), true);
+                if (c.open(m_target.params(), true) && m_watch)
+                    m_watch->add(static_cast<unsigned long>(c.queryInt(QStringLiteral("SELECT CONNECTION_ID()"))));
             }
             if (!failure.ok() || !c.isOpen()) {
                 publish(s, [&] { s.text = std::move(text); });
@@ -372,6 +382,11 @@ private:
                     staged = true;
                     std::lock_guard<std::mutex> l(m_mutex);
                     m_untaken << t;
+                } else if (diskFull()) {
+                    // The watch would stop its drop: it goes at the end, once the watch has ended.
+                    stager.release(t);
+                    std::lock_guard<std::mutex> l(m_mutex);
+                    m_untaken << t;
                 }
             } // a staging copy not staged whole is dropped here, before the end is told
             text = MemberText();
@@ -400,8 +415,11 @@ private:
         }
         m_cv.notify_all();
     }
+    bool diskFull() const { return m_watch && m_watch->full(); }
     bool stopped()
     {
+        if (diskFull())
+            return true;
         std::lock_guard<std::mutex> l(m_mutex);
         return m_stop;
     }
@@ -415,6 +433,7 @@ private:
     QStringList m_untaken;
     std::atomic<int> m_next{0};
     bool m_stop = false;
+    DiskSpace::TWatch *const m_watch;
     std::vector<std::thread> m_threads; // last: they start once the rest is there
 };
 } // namespace
@@ -450,6 +469,14 @@ Result importArchive(Connection &target, const QString &path,
     traceTable(QString(), "begun");
     const QStringList &tables = DbArchive::tables();
     Stager stager(target);
+    // Into the embedded server the disk is checked before anything is written and watched while the members
+    // are staged, over every connection that writes them.
+    std::unique_ptr<DiskSpace::TWatch> watch;
+    if (target.params().host.isEmpty() && target.isOpen()) {
+        watch = std::make_unique<DiskSpace::TWatch>(target.handle(), true);
+        if (watch->full())
+            return fault(Error::DiskFull, QString(), DiskSpace::dataFolder());
+    }
     const QString loadFolder = PipeLoad::folderOf(target);
     // Into an embedded server the members are read and staged side by side; otherwise they are read ahead in
     // order on one thread and staged here, and only that thread reads the archive from here on. Three side
@@ -460,6 +487,26 @@ Result importArchive(Connection &target, const QString &path,
                                            : std::clamp(int(std::thread::hardware_concurrency()) / 2, 1, 3);
     std::unique_ptr<MemberQueue> queue;
     std::unique_ptr<SideLoads> side;
+    // On the way out the side loads stop while still watched, then the watch ends, and only then are the
+    // staging copies dropped (the side's untaken ones, then the stager's).
+    struct Ending {
+        std::unique_ptr<SideLoads> &side;
+        std::unique_ptr<DiskSpace::TWatch> &watch;
+        ~Ending()
+        {
+            if (side)
+                side->stop();
+            watch.reset();
+        }
+    } ending{side, watch};
+    const auto diskFull = [&] { return watch && watch->full(); };
+    // A fault under the watch once the disk is full, or below its reserve before the watch saw it (a write the
+    // server refused for want of space), is the full disk's.
+    const auto failed = [&](const Result &r) {
+        return diskFull() || (watch && !r.ok() && DiskSpace::low())
+                   ? fault(Error::DiskFull, r.table, DiskSpace::dataFolder())
+                   : r;
+    };
     if (lanes > 0) {
         // The largest members first, so that the longest load starts at once and the others share the rest.
         std::vector<int> order(size_t(tables.size()));
@@ -469,7 +516,7 @@ Result importArchive(Connection &target, const QString &path,
             sizes.push_back(zip.size(DbArchive::memberName(tables[i])));
         }
         std::stable_sort(order.begin(), order.end(), [&](int x, int y) { return sizes[size_t(x)] > sizes[size_t(y)]; });
-        side = std::make_unique<SideLoads>(target, path, loadFolder, std::move(order), lanes);
+        side = std::make_unique<SideLoads>(target, path, loadFolder, std::move(order), lanes, watch.get());
     } else {
         QStringList members;
         for (const QString &t : tables)
@@ -483,7 +530,7 @@ Result importArchive(Connection &target, const QString &path,
             const auto rowsSent = [&](qint64 done) {
                 if (progress.rows)
                     progress.rows(i, done);
-                return true;
+                return !diskFull();
             };
             // The staging copy filled: its rows counted and taken into the run.
             const auto staged = [&](qint64 done) {
@@ -494,6 +541,8 @@ Result importArchive(Connection &target, const QString &path,
                 records += done;
                 return Result();
             };
+            if (diskFull())
+                return fault(Error::DiskFull, t);
             if (progress.packing)
                 progress.packing(i);
             MemberText text;
@@ -527,13 +576,21 @@ Result importArchive(Connection &target, const QString &path,
             if (Result r = stageMember(target, stager, loadFolder, t, text, rowsSent, done); !r.ok())
                 return r;
             text = MemberText();
+            // Written out while watched, so that the flush before the swap finds little to write.
+            if (watch && !target.exec(QStringLiteral("FLUSH TABLES ") + ident(stageName(t))))
+                return fault(Error::Server, t, target.lastError());
             traceTable(t, "staged here");
             return staged(done);
         });
         if (!unpacked.ok())
-            return unpacked;
+            return failed(unpacked);
     }
-    // The side connections go before the swap.
+    // The side connections go before the swap, and the watch with them: the swap renames and drops.
+    if (side)
+        side->stop();
+    if (diskFull())
+        return failed(Result());
+    watch.reset();
     side.reset();
     traceTable(QString(), "swap begun");
     const Result swapped = swapStaged(stager, records, progress, fail);
