@@ -6,6 +6,7 @@
 #include "DiskSpace.h"
 #include "KillDb.h"
 #include "KillHelper.h"
+#include "SmallDisk.h"
 #include "TableCheck.h"
 #include "TestEnv.h"
 
@@ -15,7 +16,6 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 
 namespace {
 
@@ -56,20 +56,6 @@ bool fill(DbTransfer::Connection &c, char side, int alarms, int notes)
     return flush(notesHead);
 }
 
-// A file in the data folder that leaves about `left` bytes free.
-bool fillTo(const QString &path, qint64 left)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::Append))
-        return false;
-    const QByteArray block(int(kMB), 'f');
-    for (qint64 free = DiskSpace::freeBytes(DiskSpace::dataFolder()); free > left; free -= block.size()) {
-        const qint64 n = qMin<qint64>(block.size(), free - left);
-        if (f.write(block.constData(), n) != n)
-            return false;
-    }
-    return f.flush();
-}
 
 } // namespace
 
@@ -118,9 +104,9 @@ TEST(ArchiveDiskFullHelper, Run)
     DiskSpace::setReserve(32 * kMB);
     // Full before the import (below the reserve), then filling during it (the rows need more than the space
     // left over the reserve).
-    ASSERT_TRUE(fillTo(filler, 24 * kMB));
+    ASSERT_TRUE(SmallDisk::fillTo(filler, 24 * kMB));
     import();
-    ASSERT_TRUE(QFile::resize(filler, 0) && fillTo(filler, 48 * kMB));
+    ASSERT_TRUE(QFile::resize(filler, 0) && SmallDisk::fillTo(filler, 48 * kMB));
     import();
     // The space freed: the next import whole.
     ASSERT_TRUE(QFile::remove(filler));
@@ -135,13 +121,9 @@ TEST(ArchiveDiskFull, ImportStopsUndoneLeavesNoStagingAndGoesOnOnceSpaceIsFreed)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid() && QDir().mkpath(dir.filePath("data")));
-    const QByteArray data = QFile::encodeName(dir.filePath("data"));
-    if (::mount("tmpfs", data.constData(), "tmpfs", 0, "size=256m") != 0)
+    SmallDisk disk(dir.filePath("data"), "256m");
+    if (!disk.mounted())
         GTEST_SKIP() << "no tmpfs mount here";
-    struct Unmount {
-        QByteArray at;
-        ~Unmount() { ::umount2(at.constData(), MNT_DETACH); }
-    } unmount{data};
     KillHelper h;
     h.startHelper(dir.path(), "ArchiveDiskFullHelper.Run", {{"VANTREL_ARCHIVE_DISK_FULL_HELPER", "1"}});
     // An import that waited for space would not end: each must end well within this bound.

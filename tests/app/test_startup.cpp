@@ -11,6 +11,7 @@
 #include "KillHelper.h"
 #include "RepairBox.h"
 #include "RepairNotice.h"
+#include "SmallDisk.h"
 #include "Mainunit.h"
 #include "ProgramDir.h"
 #include "ProgramRestart.h"
@@ -23,7 +24,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <csignal>
-#include <sys/mount.h>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -292,13 +292,9 @@ TEST(ProgramProcess, StartOnAFullDiskSaysSo)
 {
     ProgramRun run;
     ASSERT_TRUE(run.prepare() && QDir().mkpath(run.dir.filePath("data")));
-    const QByteArray data = QFile::encodeName(run.dir.filePath("data"));
-    if (::mount("tmpfs", data.constData(), "tmpfs", 0, "size=4m") != 0)
+    SmallDisk disk(run.dir.filePath("data"), "4m");
+    if (!disk.mounted())
         GTEST_SKIP() << "no tmpfs mount here";
-    struct Unmount {
-        QByteArray at;
-        ~Unmount() { ::umount2(at.constData(), MNT_DETACH); }
-    } unmount{data};
     QFile filler(run.dir.filePath("data/filler"));
     ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
     const QByteArray block(64 * 1024, 'f');

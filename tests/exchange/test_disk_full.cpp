@@ -6,6 +6,7 @@
 #include "ImportRecord.h"
 #include "KillDb.h"
 #include "KillHelper.h"
+#include "SmallDisk.h"
 #include "ProjectImport.h"
 #include "SqlText.h"
 #include "TableCheck.h"
@@ -16,7 +17,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 
 namespace {
 
@@ -36,20 +36,6 @@ QStringList projectLines()
     return lines;
 }
 
-// A file in the data folder that leaves about `left` bytes free.
-bool fillTo(const QString &path, qint64 left)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::Append))
-        return false;
-    const QByteArray block(int(kMB), 'f');
-    for (qint64 free = DiskSpace::freeBytes(DiskSpace::dataFolder()); free > left; free -= block.size()) {
-        const qint64 n = qMin<qint64>(block.size(), free - left);
-        if (f.write(block.constData(), n) != n)
-            return false;
-    }
-    return f.flush();
-}
 
 int count(DbSession &db, const QString &statement) { return db.QueryInt(statement); }
 
@@ -96,9 +82,9 @@ TEST(DiskFullHelper, Run)
     DiskSpace::setReserve(16 * kMB);
     // The disk is full before the import (below the reserve), then fills during it (the import's rows need more
     // than the space left over the reserve).
-    ASSERT_TRUE(fillTo(filler, 12 * kMB));
+    ASSERT_TRUE(SmallDisk::fillTo(filler, 12 * kMB));
     importInto("00001.00002.00002.");
-    ASSERT_TRUE(QFile::resize(filler, 0) && fillTo(filler, 20 * kMB));
+    ASSERT_TRUE(QFile::resize(filler, 0) && SmallDisk::fillTo(filler, 20 * kMB));
     importInto("00001.00002.00003.");
     // The space freed: the program goes on, the next import whole.
     ASSERT_TRUE(QFile::remove(filler));
@@ -113,13 +99,9 @@ TEST(DiskFull, ImportStopsWithinSecondsUndoneAndTheProgramGoesOnOnceSpaceIsFreed
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid() && QDir().mkpath(dir.filePath("data")));
-    const QByteArray data = QFile::encodeName(dir.filePath("data"));
-    if (::mount("tmpfs", data.constData(), "tmpfs", 0, "size=160m") != 0)
+    SmallDisk disk(dir.filePath("data"), "160m");
+    if (!disk.mounted())
         GTEST_SKIP() << "no tmpfs mount here";
-    struct Unmount {
-        QByteArray at;
-        ~Unmount() { ::umount2(at.constData(), MNT_DETACH); }
-    } unmount{data};
     KillHelper h;
     h.startHelper(dir.path(), "DiskFullHelper.Run", {{"VANTREL_DISK_FULL_HELPER", "1"}});
     // A write that waited for space would not end: each import must end well within this bound.

@@ -121,7 +121,8 @@ bool flagEmpty(DbSession &db, int objgr, const QString &tfid, const QString &sta
     if (!db.Exec(sql(u"update task_folders set tfdeleted=1, tflastmodifyed=%1 where objgr=%2 and tfid=%3",
                      {stamp, objgr, tfid})))
         return false;
-    DbHooks::trace(QStringLiteral("Empty import folder flagged: group %1, %2").arg(objgr).arg(path));
+    DbHooks::trace(QStringLiteral("Empty import folder flagged: group ") + QString::number(objgr) + QStringLiteral(", ") +
+                   path);
     RepairNotice::add(RepairLines::kImportFolder, false, path);
     return true;
 }
