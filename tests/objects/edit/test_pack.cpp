@@ -193,7 +193,7 @@ TEST_F(PackTest, ATableLeftOnlyUnderItsOldCopysNameGetsItsNameBackFirst)
     }
 }
 
-// A table of an object's or a folder's rows whose rows cannot be removed (a trigger refuses the removal): the
+// A table of an object's or a folder's rows that cannot be rebuilt (a view holds the name of its copy): the
 // flagged owners stay, with their notes, until a pass rebuilds every table of their rows.
 struct StuckCase {
     const char *name;
@@ -206,7 +206,9 @@ class PackStuckTest : public PackTest, public ::testing::WithParamInterface<Stuc
 TEST_P(PackStuckTest, TheFlaggedOwnersStayUntilEveryTableOfTheirRowsWasRebuilt)
 {
     const StuckCase k = GetParam();
-    ASSERT_TRUE(s->Exec(QString("create trigger stuck before delete on %1 for each row signal sqlstate '45000'").arg(k.stuck)));
+    // The embedded server's rebuild cannot make its copy under a name a view holds.
+    const QString view = QString(k.stuck) + TableCheck::kNewSuffix;
+    ASSERT_TRUE(s->Exec("create view " + view + " as select 1 as x"));
     const int owners = count(k.owner, QString(k.flagged) + "=1");
     const int notes = count("task_notes", "1");
     ASSERT_GT(owners, 0);
@@ -217,7 +219,7 @@ TEST_P(PackStuckTest, TheFlaggedOwnersStayUntilEveryTableOfTheirRowsWasRebuilt)
     // The other tables are packed.
     EXPECT_EQ(count("task_users", "udeleted=1"), 0);
 
-    ASSERT_TRUE(s->Exec("drop trigger stuck"));
+    ASSERT_TRUE(s->Exec("drop view " + view));
     EXPECT_EQ(pack(), QStringList());
     EXPECT_EQ(count(k.owner, QString(k.flagged) + "=1"), 0);
     EXPECT_EQ(count("task_attributes", sql(u"tskid=%1", {gone})), 0);

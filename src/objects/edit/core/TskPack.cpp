@@ -37,6 +37,33 @@ QString flaggedOwners(Owner o, const QString &alias = QString())
 // The alias of the owners' table in the reference i of a table's rows.
 QString ownerAlias(size_t i) { return QStringLiteral("o") + QString::number(i); }
 
+// The bytes of a table's rows and keys, the room its rebuild takes.
+qint64 tableBytes(DbSession &db, const QString &name)
+{
+    return db.QueryString(sql(u"select data_length+index_length from information_schema.tables where "
+                              u"table_schema=database() and table_name=%1",
+                              {name}))
+        .toLongLong();
+}
+
+// The rows of t a rebuild keeps: not flagged, and of no flagged owner (the rows goneRows leaves).
+QString keptRows(const Table &t)
+{
+    const QString name = latin(t.name);
+    QString joins, where = sql(u"NOT (%1.%2 <=> 1)", {raw(name), raw(latin(t.deletedColumn))});
+    for (size_t i = 0; i < t.refs.size() && t.owner != Owner::None; ++i) {
+        const OwnerColumns &c = t.refs[i];
+        if (!c.group)
+            continue;
+        const QString alias = QStringLiteral("f") + QString::number(i);
+        joins += sql(u" LEFT JOIN %1 %2 ON %2.objgr = %3.%4 AND %2.id = %3.%5",
+                     {raw(flaggedOwners(t.owner, ownerAlias(i))), raw(alias), raw(name), raw(latin(c.group)),
+                      raw(latin(c.id))});
+        where += sql(u" AND %1.id IS NULL", {raw(alias)});
+    }
+    return sql(u"SELECT %1.* FROM %1%2 WHERE %3", {raw(name), raw(joins), raw(where)});
+}
+
 // The rows of t a rebuild removes: flagged, or of a flagged owner. The owners are joined, each reference on its
 // own, and a row goes when one of them matches. The table goes by its own name (no alias), as the lock of the
 // rebuild names it.
@@ -90,12 +117,7 @@ bool rebuildInPlace(DbSession &db, const Table &t, const QString &remove, const 
     if (!exec(QStringLiteral("LOCK TABLES ") + locks.join(QStringLiteral(", "))))
         return false;
     // The rebuild's copy must fit over the disk's reserve, and the disk is watched while it is written.
-    auto watch = std::make_unique<DiskSpace::TWatch>(
-        db.DBConnection, db.HostName.isEmpty(),
-        qint64(db.QueryString(sql(u"select data_length+index_length from information_schema.tables where "
-                                  u"table_schema=database() and table_name=%1",
-                                  {name}))
-                   .toLongLong()));
+    auto watch = std::make_unique<DiskSpace::TWatch>(db.DBConnection, db.HostName.isEmpty(), tableBytes(db, name));
     removed = !watch->full() && (before.isEmpty() || exec(before)) && exec(remove);
     const bool ok = removed && exec(sql(u"ALTER TABLE %1 FORCE", {raw(name)})) && !watch->full();
     if (watch->full())
@@ -103,6 +125,58 @@ bool rebuildInPlace(DbSession &db, const Table &t, const QString &remove, const 
     watch.reset();
     exec(QStringLiteral("UNLOCK TABLES"));
     return ok;
+}
+
+// On the embedded server: rebuilds t from the rows of select into a new table and swaps it in, because an Aria
+// table rebuilt in place (a DELETE and ALTER TABLE ... FORCE) and killed midway was seen to leave a log that
+// the engine's recovery refuses, so that the server no longer started. swapped tells whether the rebuilt
+// table took the name. The write locks of the table and of its copy, with the owners' tables read, are held
+// from the first row read to the swap. A cut between the two renames leaves the old copy under its second
+// name, which the start's check and the next pack give its name back. before runs first under the same locks.
+bool swapIn(DbSession &db, const Table &t, const QString &select, const QStringList &alsoLocked, const QString &before,
+            bool &swapped)
+{
+    swapped = false;
+    const QString name = latin(t.name);
+    const QString fresh = name + latin(TableCheck::kNewSuffix);
+    const QString old = name + latin(TableCheck::kOldSuffix);
+    // What an earlier rebuild cut short left behind goes first; the table itself is whole either way.
+    if (!db.Exec(sql(u"DROP TABLE IF EXISTS %1, %2", {raw(fresh), raw(old)})))
+        return false;
+    if (!db.Exec(sql(u"CREATE TABLE %1 LIKE %2", {raw(fresh), raw(name)})))
+        return false;
+    QStringList locks{name + QStringLiteral(" WRITE"), fresh + QStringLiteral(" WRITE")};
+    locks << alsoLocked;
+    if (!db.Exec(QStringLiteral("LOCK TABLES ") + locks.join(QStringLiteral(", ")))) {
+        db.Exec(sql(u"DROP TABLE IF EXISTS %1", {raw(fresh)}));
+        return false;
+    }
+    // The copy must fit over the disk's reserve, and the disk is watched while it is written.
+    auto watch = std::make_unique<DiskSpace::TWatch>(db.DBConnection, true, tableBytes(db, name));
+    auto giveUp = [&] {
+        if (watch && watch->full())
+            DbHooks::trace(QStringLiteral("Database pack stopped, the disk is full: ") + name);
+        watch.reset();
+        db.Exec(QStringLiteral("UNLOCK TABLES"));
+        db.Exec(sql(u"DROP TABLE IF EXISTS %1", {raw(fresh)}));
+        return false;
+    };
+    // The rows that stay, and the new table written out before it takes the old one's name.
+    if (watch->full() || (!before.isEmpty() && !db.Exec(before)) ||
+        !db.Exec(sql(u"INSERT INTO %1 %2", {raw(fresh), raw(select)})) || !db.Exec(sql(u"FLUSH TABLES %1", {raw(fresh)})) ||
+        watch->full())
+        return giveUp();
+    watch.reset();
+    // RENAME TABLE is refused under a lock: the two names change one after the other, the lock still held.
+    if (!db.Exec(sql(u"ALTER TABLE %1 RENAME TO %2", {raw(name), raw(old)})))
+        return giveUp();
+    if (!db.Exec(sql(u"ALTER TABLE %1 RENAME TO %2", {raw(fresh), raw(name)}))) {
+        db.Exec(sql(u"ALTER TABLE %1 RENAME TO %2", {raw(old), raw(name)}));
+        return giveUp();
+    }
+    swapped = true;
+    db.Exec(QStringLiteral("UNLOCK TABLES"));
+    return db.Exec(sql(u"DROP TABLE %1", {raw(old)}));
 }
 
 } // namespace
@@ -134,7 +208,9 @@ bool Pass::rebuild(DbSession &db, const Table &t)
             alsoLocked << latin(ownerTable(t.owner).name) + QStringLiteral(" AS ") + ownerAlias(i) +
                               QStringLiteral(" READ");
     bool removed = false;
-    const bool ok = rebuildInPlace(db, t, goneRows(t), alsoLocked, before, removed, afterStatement);
+    // A network server's members wait out a rebuild in place; the embedded server swaps a copy in.
+    const bool ok = db.HostName.isEmpty() ? swapIn(db, t, keptRows(t), alsoLocked, before, removed)
+                                          : rebuildInPlace(db, t, goneRows(t), alsoLocked, before, removed, afterStatement);
     if (removed)
         m_rebuilt << latin(t.name);
     return ok;
