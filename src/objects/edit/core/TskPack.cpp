@@ -46,42 +46,41 @@ qint64 tableBytes(DbSession &db, const QString &name)
         .toLongLong();
 }
 
-// The rows of t a rebuild keeps: not flagged, and of no flagged owner (the rows goneRows leaves).
-QString keptRows(const Table &t)
+// The joins of t's flagged owners and the condition of the rows a rebuild removes: flagged, or of a flagged
+// owner. The owners are joined, each reference on its own, and a row goes when one of them matches. The table
+// goes by its own name (no alias), as the lock of the rebuild names it.
+struct GoneRows {
+    QString joins, where;
+};
+GoneRows goneCondition(const Table &t)
 {
     const QString name = latin(t.name);
-    QString joins, where = sql(u"NOT (%1.%2 <=> 1)", {raw(name), raw(latin(t.deletedColumn))});
+    GoneRows g{QString(), sql(u"%1.%2 <=> 1", {raw(name), raw(latin(t.deletedColumn))})};
     for (size_t i = 0; i < t.refs.size() && t.owner != Owner::None; ++i) {
         const OwnerColumns &c = t.refs[i];
         if (!c.group)
             continue;
         const QString alias = QStringLiteral("f") + QString::number(i);
-        joins += sql(u" LEFT JOIN %1 %2 ON %2.objgr = %3.%4 AND %2.id = %3.%5",
-                     {raw(flaggedOwners(t.owner, ownerAlias(i))), raw(alias), raw(name), raw(latin(c.group)),
-                      raw(latin(c.id))});
-        where += sql(u" AND %1.id IS NULL", {raw(alias)});
+        g.joins += sql(u" LEFT JOIN %1 %2 ON %2.objgr = %3.%4 AND %2.id = %3.%5",
+                       {raw(flaggedOwners(t.owner, ownerAlias(i))), raw(alias), raw(name), raw(latin(c.group)),
+                        raw(latin(c.id))});
+        g.where += sql(u" OR %1.id IS NOT NULL", {raw(alias)});
     }
-    return sql(u"SELECT %1.* FROM %1%2 WHERE %3", {raw(name), raw(joins), raw(where)});
+    return g;
 }
 
-// The rows of t a rebuild removes: flagged, or of a flagged owner. The owners are joined, each reference on its
-// own, and a row goes when one of them matches. The table goes by its own name (no alias), as the lock of the
-// rebuild names it.
+// The rows of t a rebuild keeps (every term of the condition is true or false, never NULL).
+QString keptRows(const Table &t)
+{
+    const GoneRows g = goneCondition(t);
+    return sql(u"SELECT %1.* FROM %1%2 WHERE NOT (%3)", {raw(latin(t.name)), raw(g.joins), raw(g.where)});
+}
+
+// The removal of the rows of t a rebuild does not keep.
 QString goneRows(const Table &t)
 {
-    const QString name = latin(t.name);
-    QString joins, where = sql(u"%1.%2 <=> 1", {raw(name), raw(latin(t.deletedColumn))});
-    for (size_t i = 0; i < t.refs.size() && t.owner != Owner::None; ++i) {
-        const OwnerColumns &c = t.refs[i];
-        if (!c.group)
-            continue;
-        const QString alias = QStringLiteral("f") + QString::number(i);
-        joins += sql(u" LEFT JOIN %1 %2 ON %2.objgr = %3.%4 AND %2.id = %3.%5",
-                     {raw(flaggedOwners(t.owner, ownerAlias(i))), raw(alias), raw(name), raw(latin(c.group)),
-                      raw(latin(c.id))});
-        where += sql(u" OR %1.id IS NOT NULL", {raw(alias)});
-    }
-    return sql(u"DELETE %1 FROM %1%2 WHERE %3", {raw(name), raw(joins), raw(where)});
+    const GoneRows g = goneCondition(t);
+    return sql(u"DELETE %1 FROM %1%2 WHERE %3", {raw(latin(t.name)), raw(g.joins), raw(g.where)});
 }
 
 // The owner whose table t is, if any.
