@@ -27,8 +27,8 @@ constexpr int kObjects = 100000;
 // The aim of an export and of an import: the figure "of_aim_10s" is the time over it (1 = on the aim).
 constexpr double kAimSeconds = 10;
 
-DbTransfer::Params embedded(const QString &db) { return {QString(), "root", QString(), db, 0}; }
-DbTransfer::Params network(const QString &db)
+PrivateConnection::Params embedded(const QString &db) { return {QString(), "root", QString(), db, 0}; }
+PrivateConnection::Params network(const QString &db)
 {
     return {"127.0.0.1", qEnvironmentVariable("VANTREL_TEST_NET_USER", "vantrel_test"),
             qEnvironmentVariable("VANTREL_TEST_NET_PASSWORD", "vantrel_test"), db,
@@ -64,7 +64,7 @@ QString objId(int i) { return QStringLiteral("20240101%1").arg(i, 12, 10, QLatin
 // Rows in statements of a few hundred.
 class Batch {
 public:
-    Batch(DbTransfer::Connection &c, QString head) : m_c(c), m_head(std::move(head)) {}
+    Batch(PrivateConnection &c, QString head) : m_c(c), m_head(std::move(head)) {}
     ~Batch() { flush(); }
     void add(const QString &tuple)
     {
@@ -80,12 +80,12 @@ public:
     }
 
 private:
-    DbTransfer::Connection &m_c;
+    PrivateConnection &m_c;
     QString m_head;
     QStringList m_rows;
 };
 
-bool fill(DbTransfer::Connection &c)
+bool fill(PrivateConnection &c)
 {
     const QString folder = c.queryString("select tfid from task_folders where objgr=0 order by tfpath limit 1");
     const QString note = QStringLiteral("{\\rtf1\\ansi\\deff0 {\\fonttbl{\\f0 Arial;}}\\f0\\fs20 ") +
@@ -127,7 +127,7 @@ struct Fixture {
         p.folder = VANTREL_BIN_DIR "/";
         if (!source || !target || !NewDatabase::fillDatabase(*source, p) || !NewDatabase::fillDatabase(*target, p))
             return;
-        DbTransfer::Connection c;
+        PrivateConnection c;
         if (!c.open(embedded("bench_archive_src")))
             return;
         fill(c);
@@ -153,7 +153,7 @@ void BM_ExportArchive(benchmark::State &state)
         state.SkipWithError("no fixture");
         return;
     }
-    DbTransfer::Connection c;
+    PrivateConnection c;
     c.open(embedded("bench_archive_src"));
     double peak = 0, seconds = 0, cpu = 0;
     qint64 records = 0;
@@ -182,7 +182,7 @@ void BM_ImportArchive(benchmark::State &state)
     Fixture &f = fixture();
     // Repetitions run interleaved: the archive is made here when the export has not run yet.
     if (f.ready && !QFile::exists(f.file)) {
-        DbTransfer::Connection c;
+        PrivateConnection c;
         if (c.open(embedded("bench_archive_src")))
             DbTransfer::exportArchive(c, f.file);
     }
@@ -190,7 +190,7 @@ void BM_ImportArchive(benchmark::State &state)
         state.SkipWithError("no archive");
         return;
     }
-    DbTransfer::Connection c;
+    PrivateConnection c;
     c.open(embedded("bench_archive_dst"));
     DbTransfer::setImportLanes(int(state.range(0)));
     double peak = 0, seconds = 0, cpu = 0;
@@ -214,7 +214,7 @@ void BM_ImportArchive(benchmark::State &state)
 BENCHMARK(BM_ImportArchive)->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(3)->Arg(-1)->Arg(0);
 
 // The anchor of a copy: each table emptied and refilled from the source's by one statement on the server.
-bool copyAnchor(DbTransfer::Connection &target, const QString &sourceDb)
+bool copyAnchor(PrivateConnection &target, const QString &sourceDb)
 {
     bool ok = true;
     for (const QString &t : DbArchive::tables())
@@ -228,7 +228,7 @@ bool copyAnchor(DbTransfer::Connection &target, const QString &sourceDb)
 void BM_CopyEmbedded(benchmark::State &state)
 {
     Fixture &f = fixture();
-    DbTransfer::Connection src, dst;
+    PrivateConnection src, dst;
     if (!f.ready || !src.open(embedded("bench_archive_src")) || !dst.open(embedded("bench_archive_dst"))) {
         state.SkipWithError("no fixture");
         return;
@@ -244,7 +244,7 @@ BENCHMARK(BM_CopyEmbedded)->Unit(benchmark::kSecond)->Iterations(1)->Repetitions
 void BM_CopyEmbeddedAnchor(benchmark::State &state)
 {
     Fixture &f = fixture();
-    DbTransfer::Connection dst;
+    PrivateConnection dst;
     if (!f.ready || !dst.open(embedded("bench_archive_dst"))) {
         state.SkipWithError("no fixture");
         return;
@@ -263,7 +263,7 @@ bool networkSeeded()
         return seeded == 1;
     seeded = 0;
     Fixture &f = fixture();
-    DbTransfer::Connection server;
+    PrivateConnection server;
     if (!f.ready || !server.open(network(QString())))
         return false;
     for (const char *n : {"vantrelbencha", "vantrelbenchb"}) {
@@ -280,7 +280,7 @@ bool networkSeeded()
         if (!s.Open() || !NewDatabase::fillDatabase(s, p))
             return false;
     }
-    DbTransfer::Connection src, a;
+    PrivateConnection src, a;
     if (!src.open(embedded("bench_archive_src")) || !a.open(network("vantrelbencha")) ||
         !DbTransfer::copyDatabase(src, a).ok())
         return false;
@@ -291,7 +291,7 @@ bool networkSeeded()
 // Copy between two databases of the network server.
 void BM_CopyNetwork(benchmark::State &state)
 {
-    DbTransfer::Connection a, b;
+    PrivateConnection a, b;
     if (!networkSeeded() || !a.open(network("vantrelbencha")) || !b.open(network("vantrelbenchb"))) {
         state.SkipWithError("no network server");
         return;
@@ -310,7 +310,7 @@ BENCHMARK(BM_CopyNetwork)->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(
 
 void BM_CopyNetworkAnchor(benchmark::State &state)
 {
-    DbTransfer::Connection b;
+    PrivateConnection b;
     if (!networkSeeded() || !b.open(network("vantrelbenchb"))) {
         state.SkipWithError("no network databases");
         return;

@@ -16,8 +16,8 @@ namespace {
 constexpr int kObjects = 100000;
 constexpr int kFolders = 10;
 
-DbTransfer::Params embedded(const QString &db) { return {QString(), "root", QString(), db, 0}; }
-DbTransfer::Params network(const QString &db)
+PrivateConnection::Params embedded(const QString &db) { return {QString(), "root", QString(), db, 0}; }
+PrivateConnection::Params network(const QString &db)
 {
     return {"127.0.0.1", qEnvironmentVariable("VANTREL_TEST_NET_USER", "vantrel_test"),
             qEnvironmentVariable("VANTREL_TEST_NET_PASSWORD", "vantrel_test"), db,
@@ -30,7 +30,7 @@ QString folderPath(int f) { return QStringLiteral("00001.00002.%1.").arg(f + 1, 
 
 class Batch {
 public:
-    Batch(DbTransfer::Connection &c, QString head) : m_c(c), m_head(std::move(head)) {}
+    Batch(PrivateConnection &c, QString head) : m_c(c), m_head(std::move(head)) {}
     ~Batch() { flush(); }
     void add(const QString &tuple)
     {
@@ -46,12 +46,12 @@ public:
     }
 
 private:
-    DbTransfer::Connection &m_c;
+    PrivateConnection &m_c;
     QString m_head;
     QStringList m_rows;
 };
 
-void fill(DbTransfer::Connection &c)
+void fill(PrivateConnection &c)
 {
     for (int f = 0; f < kFolders; ++f)
         c.exec(QStringLiteral("insert into task_folders (objgr,tfid,tfpath,tfname,tflastmodifyed,tfdeleted,tflevel) "
@@ -76,7 +76,7 @@ void fill(DbTransfer::Connection &c)
 }
 
 // 1 % of the objects and of the side rows changed on each side, and new objects on the slave.
-void change(DbTransfer::Connection &master, DbTransfer::Connection &slave, int round)
+void change(PrivateConnection &master, PrivateConnection &slave, int round)
 {
     const QString stamp = QStringLiteral("2024%1").arg(200000000 + round, 10, 10, QLatin1Char('0'));
     auto ids = [](int from) {
@@ -109,7 +109,7 @@ bool makeMaster()
     p.folder = VANTREL_BIN_DIR "/";
     if (!s || !NewDatabase::fillDatabase(*s, p))
         return false;
-    DbTransfer::Connection c;
+    PrivateConnection c;
     if (!c.open(embedded("bench_sync_master")))
         return false;
     fill(c);
@@ -117,7 +117,7 @@ bool makeMaster()
     return true;
 }
 
-void runSync(benchmark::State &state, DbTransfer::Connection &master, DbTransfer::Connection &slave)
+void runSync(benchmark::State &state, PrivateConnection &master, PrivateConnection &slave)
 {
     if (!DbTransfer::copyDatabase(master, slave).ok()) {
         state.SkipWithError("cannot copy the master");
@@ -146,7 +146,7 @@ void BM_SyncEmbedded(benchmark::State &state)
         return;
     }
     BenchSchema::newDatabase("bench_sync_slave");
-    DbTransfer::Connection master, slave;
+    PrivateConnection master, slave;
     master.open(embedded("bench_sync_master"));
     slave.open(embedded("bench_sync_slave"));
     // The slave needs the tables before the copy.
@@ -165,7 +165,7 @@ BENCHMARK(BM_SyncEmbedded)->Unit(benchmark::kSecond)->Iterations(1)->Repetitions
 
 void BM_SyncEmbeddedWithNetwork(benchmark::State &state)
 {
-    DbTransfer::Connection server;
+    PrivateConnection server;
     if (!makeMaster() || !server.open(network(QString()))) {
         state.SkipWithError("no network server");
         return;
@@ -187,7 +187,7 @@ void BM_SyncEmbeddedWithNetwork(benchmark::State &state)
             return;
         }
     }
-    DbTransfer::Connection master, slave;
+    PrivateConnection master, slave;
     master.open(embedded("bench_sync_master"));
     slave.open(network(name));
     runSync(state, master, slave);

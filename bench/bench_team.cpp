@@ -453,10 +453,10 @@ private:
 
     void sync()
     {
-        const DbTransfer::Params master{QStringLiteral("127.0.0.1"), m_a.user, m_a.password, m_a.database, m_a.port};
-        DbTransfer::Params copy = master;
+        const PrivateConnection::Params master{QStringLiteral("127.0.0.1"), m_a.user, m_a.password, m_a.database, m_a.port};
+        PrivateConnection::Params copy = master;
         copy.database = m_a.database + QStringLiteral("_copy");
-        DbTransfer::Connection m, c;
+        PrivateConnection m, c;
         ++m_c.syncs;
         const bool ok = m.open(master) && c.open(copy) &&
                         DbSync::synchronize(m, c, QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"))).ok();
@@ -533,10 +533,10 @@ int runTeam(const Args &a)
         }
         s->Close();
         copySession->Close();
-        const DbTransfer::Params master{QStringLiteral("127.0.0.1"), a.user, a.password, db, a.port};
-        DbTransfer::Params copy = master;
+        const PrivateConnection::Params master{QStringLiteral("127.0.0.1"), a.user, a.password, db, a.port};
+        PrivateConnection::Params copy = master;
         copy.database = db + QStringLiteral("_copy");
-        DbTransfer::Connection m, c;
+        PrivateConnection m, c;
         const bool opened = m.open(master) && c.open(copy);
         const DbTransfer::Result r = opened ? DbTransfer::copyDatabase(m, c) : DbTransfer::Result();
         if (!opened || !r.ok())

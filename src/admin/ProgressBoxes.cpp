@@ -91,9 +91,9 @@ int percent(qint64 done, qint64 total) { return total > 0 ? int(qMin<qint64>(100
 
 void refresh() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
 
-DbTransfer::Params currentParams(bool withDatabase)
+PrivateConnection::Params currentParams(bool withDatabase)
 {
-    DbTransfer::Params p;
+    PrivateConnection::Params p;
     if (FormMain) {
         p.host = FormMain->HostName;
         p.user = FormMain->DBUser;

@@ -45,6 +45,6 @@ int percent(qint64 done, qint64 total);
 void refresh();
 
 // The main window's connection, with its database or for the server only.
-DbTransfer::Params currentParams(bool withDatabase = true);
+PrivateConnection::Params currentParams(bool withDatabase = true);
 
 } // namespace ProgressBoxes

@@ -297,8 +297,8 @@ void checkNetworkTables(TFormMain &w, DbSession &db, const QString &database)
 // finished or undone before the window opens, and the start-up's box says which.
 void repairCutSync(TFormMain &w)
 {
-    DbTransfer::Connection c;
-    if (!c.open(DbTransfer::Params{w.HostName, w.DBUser, w.DBPwd, w.DBName, 0}))
+    PrivateConnection c;
+    if (!c.open(PrivateConnection::Params{w.HostName, w.DBUser, w.DBPwd, w.DBName, 0}))
         return;
     const SyncJournal::CutRun r = SyncJournal::repair(c);
     if (!r.found)

@@ -18,9 +18,9 @@
 #include <mysql.h>
 #include <sys/stat.h>
 
-using DbTransfer::Connection;
+using Connection = PrivateConnection;
 using DbTransfer::Error;
-using DbTransfer::Params;
+using Params = PrivateConnection::Params;
 
 namespace {
 

@@ -26,9 +26,9 @@ constexpr qint64 kMB = qint64(1) << 20;
 // notes some 40 MB; the database before the import holds a few rows of another letter.
 constexpr int kAlarmsAfter = 12000, kNotesAfter = 40000, kAlarmsBefore = 300, kNotesBefore = 200;
 
-DbTransfer::Params embedded(const QString &db) { return {QString(), QStringLiteral("root"), QString(), db, 0}; }
+PrivateConnection::Params embedded(const QString &db) { return {QString(), QStringLiteral("root"), QString(), db, 0}; }
 
-bool fill(DbTransfer::Connection &c, char side, int alarms, int notes)
+bool fill(PrivateConnection &c, char side, int alarms, int notes)
 {
     if (!c.exec("delete from task_alarms") || !c.exec("delete from task_notes"))
         return false;
@@ -64,7 +64,7 @@ TEST(ArchiveDiskFullHelper, Run)
     if (qEnvironmentVariable("VANTREL_ARCHIVE_DISK_FULL_HELPER").isEmpty())
         GTEST_SKIP() << "run by the full disk test";
     ASSERT_TRUE(KillDb::newDatabase("archivefull"));
-    DbTransfer::Connection c;
+    PrivateConnection c;
     ASSERT_TRUE(c.open(embedded("archivefull")));
     const QString file = TestEnv::programDir() + QStringLiteral("/full.dbz");
     ASSERT_TRUE(fill(c, 'A', kAlarmsAfter, kNotesAfter));

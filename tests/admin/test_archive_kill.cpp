@@ -29,12 +29,12 @@ using KillDb::serverExec;
 
 int round() { return qEnvironmentVariableIntValue(kRoundVar); }
 QString dbName(int r) { return QStringLiteral("killarchive%1").arg(r); }
-DbTransfer::Params embedded(const QString &db) { return {QString(), QStringLiteral("root"), QString(), db, 0}; }
+PrivateConnection::Params embedded(const QString &db) { return {QString(), QStringLiteral("root"), QString(), db, 0}; }
 
 bool newDatabase(const QString &name) { return KillDb::newDatabase(name) != nullptr; }
 
 // The rows of one side: alarms, attributes and notes whose texts carry the side's letter.
-bool fill(DbTransfer::Connection &c, char side, int alarms, int notes)
+bool fill(PrivateConnection &c, char side, int alarms, int notes)
 {
     if (!c.exec("delete from task_alarms") || !c.exec("delete from task_notes") || !c.exec("delete from task_attributes"))
         return false;
@@ -69,7 +69,7 @@ bool fill(DbTransfer::Connection &c, char side, int alarms, int notes)
 // The state of the database of a round after a kill: half (neither before nor after), after, before.
 void sayState(int r)
 {
-    DbTransfer::Connection c;
+    PrivateConnection c;
     if (!c.open(embedded(dbName(r)))) {
         say("state half=1 after=0 before=0");
         return;
@@ -114,7 +114,7 @@ TEST(ArchiveKillHelper, Run)
     if (qEnvironmentVariableIsSet(kCheckOnlyVar))
         return;
     ASSERT_TRUE(newDatabase(dbName(round())));
-    DbTransfer::Connection c;
+    PrivateConnection c;
     ASSERT_TRUE(c.open(embedded(dbName(round()))));
     const QString file = TestEnv::programDir() + QStringLiteral("/kill.dbz");
     ASSERT_TRUE(fill(c, 'A', kAlarmsAfter, kNotesAfter));

@@ -80,7 +80,7 @@ protected:
         return false;
     }
     // Dialogs: file dialogs answer path; the import/export window runs once and closes; the chooser takes sel.
-    void answerDialogs(const QString &path, const DbTransfer::Params &sel = {})
+    void answerDialogs(const QString &path, const PrivateConnection::Params &sel = {})
     {
         MsgDlg::setDialogResponder([this, path, sel](QDialog *d) {
             if (auto *f = qobject_cast<QFileDialog *>(d)) {
@@ -168,7 +168,7 @@ TEST_F(DatabaseCommandsTest, ImportFromAFileChecksTheAdministratorThenReplacesAn
 {
     // The archive of another database, with an alarm the current one lacks and the admin token "admin|secret".
     const QString other = otherDatabase();
-    DbTransfer::Connection o;
+    PrivateConnection o;
     ASSERT_TRUE(o.open({QString(), "root", QString(), other, 0}));
     ASSERT_TRUE(o.exec("insert into task_alarms (objgr,tskid,grid,uid,taid,tamsg) values (0,'x',0,0,91,'from the file')"));
     ASSERT_TRUE(o.exec(SqlText::sql(u"replace into task_properties (objgr,objid,s1) values (1000,2,%1)",
@@ -206,7 +206,7 @@ TEST_F(DatabaseCommandsTest, ImportFromAFileChecksTheAdministratorThenReplacesAn
 TEST_F(DatabaseCommandsTest, ImportFromAFileOnAFullDiskSaysSoAndChangesNothing)
 {
     const QString other = otherDatabase();
-    DbTransfer::Connection o;
+    PrivateConnection o;
     ASSERT_TRUE(o.open({QString(), "root", QString(), other, 0}));
     ASSERT_TRUE(o.exec("insert into task_alarms (objgr,tskid,grid,uid,taid,tamsg) values (0,'x',0,0,92,'from the file')"));
     ASSERT_TRUE(o.exec(SqlText::sql(u"replace into task_properties (objgr,objid,s1) values (1000,2,%1)",
@@ -237,7 +237,7 @@ TEST_F(DatabaseCommandsTest, ImportOfANewerArchiveOrABrokenOneIsRefused)
     EXPECT_FALSE(trigger(w->MenuImportDatabaseFile));
     EXPECT_EQ(shown(), QStringList{"L1534/L2353"});
 
-    DbTransfer::Connection c;
+    PrivateConnection c;
     ASSERT_TRUE(c.open({QString(), "root", QString(), w->DBName, 0}));
     ASSERT_TRUE(DbTransfer::exportArchive(c, file).ok());
     TestEnv::resetBoxes();
@@ -250,7 +250,7 @@ TEST_F(DatabaseCommandsTest, ImportOfANewerArchiveOrABrokenOneIsRefused)
 TEST_F(DatabaseCommandsTest, ImportFromAnotherDatabaseReplacesTheCurrentOne)
 {
     const QString other = otherDatabase();
-    DbTransfer::Connection o;
+    PrivateConnection o;
     ASSERT_TRUE(o.open({QString(), "root", QString(), other, 0}));
     ASSERT_TRUE(o.exec("insert into task_alarms (objgr,tskid,grid,uid,taid,tamsg) values (0,'x',0,0,92,'')"));
     answerDialogs(QString(), {QString(), "root", QString(), other, 0});
@@ -286,7 +286,7 @@ TEST_F(DatabaseCommandsTest, CreateADatabaseSwitchesToItAndRestarts)
     EXPECT_EQ(afterRun.doneCaption, "L2388");
     EXPECT_EQ(launches, 1);
     EXPECT_EQ(shown(), QStringList{"L2729/L2731"});
-    DbTransfer::Connection made;
+    PrivateConnection made;
     ASSERT_TRUE(made.open({QString(), "root", QString(), "vantrel" + typed, 0}));
     EXPECT_EQ(made.queryInt("select count(*) from task_users where grid=0 and uid=0"), 1);
 }

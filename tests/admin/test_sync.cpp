@@ -16,8 +16,8 @@
 #include <gtest/gtest.h>
 #include <mysql.h>
 
-using DbTransfer::Connection;
-using DbTransfer::Params;
+using Connection = PrivateConnection;
+using Params = PrivateConnection::Params;
 
 namespace {
 

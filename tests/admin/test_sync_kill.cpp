@@ -39,7 +39,7 @@ constexpr int kRows = 3000;
 int round() { return qEnvironmentVariableIntValue(kRoundVar); }
 QString masterName(int r) { return QStringLiteral("killsyncm%1").arg(r); }
 QString slaveName(int r) { return QStringLiteral("killsyncs%1").arg(r); }
-DbTransfer::Params embedded(const QString &db) { return {QString(), QStringLiteral("root"), QString(), db, 0}; }
+PrivateConnection::Params embedded(const QString &db) { return {QString(), QStringLiteral("root"), QString(), db, 0}; }
 
 bool newDatabase(const QString &name)
 {
@@ -47,7 +47,7 @@ bool newDatabase(const QString &name)
 }
 
 // kRows alarms of one side (tamsg the side's letter) and, for the slave, kRows objects new to the master.
-bool addRows(DbTransfer::Connection &c, char side)
+bool addRows(PrivateConnection &c, char side)
 {
     QStringList alarms, tasks;
     for (int i = 0; i < kRows; ++i) {
@@ -69,14 +69,14 @@ bool addRows(DbTransfer::Connection &c, char side)
     return true;
 }
 
-int count(DbTransfer::Connection &c, const QString &sql) { return int(c.queryInt(sql)); }
+int count(PrivateConnection &c, const QString &sql) { return int(c.queryInt(sql)); }
 
 // The state of one pair after a kill: half (a database neither before nor after), ahead (the slave merged while
 // the master is not), records (a database whose record of the run does not match its state), after (both
 // merged), before (neither).
 void sayState(int r)
 {
-    DbTransfer::Connection m, s;
+    PrivateConnection m, s;
     if (!m.open(embedded(masterName(r))) || !s.open(embedded(slaveName(r)))) {
         say("state half=2 ahead=0 records=0 after=0 before=0");
         return;
@@ -128,7 +128,7 @@ TEST(SyncKillHelper, Run)
     if (qEnvironmentVariableIsSet(kCheckOnlyVar))
         return;
     ASSERT_TRUE(newDatabase(masterName(round())) && newDatabase(slaveName(round())));
-    DbTransfer::Connection m, s;
+    PrivateConnection m, s;
     ASSERT_TRUE(m.open(embedded(masterName(round()))) && s.open(embedded(slaveName(round()))));
     ASSERT_TRUE(m.exec("insert into task_folders (objgr,tfid,tfpath,tftypeid,tfname,tflastmodifyed,tfdeleted,tflevel) "
                        "values (0,'F1','00001.00002.00001.','20051101000100000001','F1','20240101000000',0,3)"));

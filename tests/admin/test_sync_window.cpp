@@ -33,7 +33,7 @@ QStringList shown()
     return out;
 }
 
-DbTransfer::Params embedded(const QString &db) { return {QString(), "root", QString(), db, 0}; }
+PrivateConnection::Params embedded(const QString &db) { return {QString(), "root", QString(), db, 0}; }
 
 class SyncCommandsTest : public ::testing::Test {
 protected:
@@ -106,7 +106,7 @@ protected:
             return int(QDialog::Rejected);
         });
     }
-    QStringList tables(DbTransfer::Connection &c)
+    QStringList tables(PrivateConnection &c)
     {
         QStringList out;
         const std::pair<const char *, const char *> columns[] = {{"task_tasks", "objgr,tskid,tskpath"},
@@ -136,7 +136,7 @@ protected:
     } after;
     std::unique_ptr<TFormMain> w;
     std::unique_ptr<DbSession> other;
-    DbTransfer::Connection current, copy;
+    PrivateConnection current, copy;
     QTemporaryDir dir;
     QString file;
 };
@@ -203,7 +203,7 @@ TEST_F(SyncCommandsTest, WithAnArchiveFileRoundTrip)
     EXPECT_EQ(after.caption2, "L2389");
     EXPECT_EQ(current.queryInt("select count(*) from task_alarms where tskid in ('CUR','ARC')"), 2);
     // The file now holds the merged rows: read back, it equals the current database.
-    DbTransfer::Connection back;
+    PrivateConnection back;
     auto fresh = FolderFixture::newSchemaSession();
     ASSERT_TRUE(back.open(embedded(fresh->DBName)));
     ASSERT_TRUE(DbTransfer::importArchive(back, file, {}).ok());
@@ -258,7 +258,7 @@ TEST_F(SyncCommandsTest, AnArchiveOfAnotherDatabaseOrABrokenOneChangesNothing)
 // user may synchronise with it; only the administrator's run takes users and rights from it.
 TEST_F(SyncCommandsTest, AnEditedArchiveChangesUsersAndRightsOnlyForTheAdministrator)
 {
-    auto usersAndRights = [](DbTransfer::Connection &c) {
+    auto usersAndRights = [](PrivateConnection &c) {
         QStringList out;
         for (const char *sql : {"select concat_ws('|',grid,uid,uname,ulogin,upwd,ulastmodifyed) from task_users",
                                 "select concat_ws('|',objgr,tfid,grid,uid,bv,bc,bd,be,bp) from task_fupermission",
@@ -323,7 +323,7 @@ TEST_F(SyncCommandsTest, AnEditedArchiveChangesUsersAndRightsOnlyForTheAdministr
 // the note lists what was left out.
 TEST_F(SyncCommandsTest, AUserWhoIsNotTheAdministratorTakesFromAnEditedArchiveOnlyWhatHisRightsAllow)
 {
-    for (DbTransfer::Connection *c : {&current, &copy}) {
+    for (PrivateConnection *c : {&current, &copy}) {
         for (const char *f : {"F1", "F2"})
             ASSERT_TRUE(c->exec(QString("insert into task_folders (objgr,tfid,tfpath,tftypeid,tfname,tflastmodifyed,"
                                         "tfdeleted,tflevel) values (0,'%1','00001.00002.0000%2.','20051101000100000001',"

@@ -115,7 +115,7 @@ void TImportExportDatabaseForm::SetMode(int mode)
     Button1->setEnabled(true);
 }
 
-DbTransfer::Params TImportExportDatabaseForm::currentParams(bool withDatabase) const
+PrivateConnection::Params TImportExportDatabaseForm::currentParams(bool withDatabase) const
 {
     return ProgressBoxes::currentParams(withDatabase);
 }
@@ -323,16 +323,16 @@ bool TImportExportDatabaseForm::RunCopy()
     chooser->ImportExportMode = Mode;
     if (MsgDlg::execDialog(chooser) != QDialog::Accepted)
         return false;
-    DbTransfer::Params chosen;
+    PrivateConnection::Params chosen;
     chosen.host = chooser->SelHost;
     chosen.user = chooser->SelUser;
     chosen.password = chooser->SelPassword;
     chosen.database = chooser->SelDatabase;
     chosen.port = chooser->SelPort;
-    const DbTransfer::Params current = currentParams();
-    DbTransfer::Connection work, target;
-    const DbTransfer::Params &workParams = Mode == 0 ? chosen : current;
-    const DbTransfer::Params &targetParams = Mode == 0 ? current : chosen;
+    const PrivateConnection::Params current = currentParams();
+    PrivateConnection work, target;
+    const PrivateConnection::Params &workParams = Mode == 0 ? chosen : current;
+    const PrivateConnection::Params &targetParams = Mode == 0 ? current : chosen;
     for (auto [c, p] : {std::pair{&work, &workParams}, std::pair{&target, &targetParams}})
         if (!c->open(*p)) {
             MsgDlg::show(lang(1544).replace(QStringLiteral("%1"), p->database), lang(2353), MsgDlg::Ok, MsgDlg::Error);
@@ -344,7 +344,7 @@ bool TImportExportDatabaseForm::RunCopy()
 }
 
 // The run's connection to the current database as WorkDB; false, with the message, when it cannot be opened.
-bool TImportExportDatabaseForm::openWork(DbTransfer::Connection &work, const DbTransfer::Params &p)
+bool TImportExportDatabaseForm::openWork(PrivateConnection &work, const PrivateConnection::Params &p)
 {
     if (!work.open(p)) {
         MsgDlg::show(lang(1544).replace(QStringLiteral("%1"), p.database), lang(2353), MsgDlg::Ok, MsgDlg::Error);
@@ -362,7 +362,7 @@ bool TImportExportDatabaseForm::RunExportArchive()
     const QString file = chooseFile(SaveDialog, proposed);
     if (file.isEmpty())
         return false;
-    DbTransfer::Connection work;
+    PrivateConnection work;
     if (!openWork(work, currentParams()))
         return false;
     return ExportArchive(file) || reportFailure(LastResult, file);
@@ -389,7 +389,7 @@ bool TImportExportDatabaseForm::RunImportArchive()
         return false;
     if (MsgDlg::show(lang(1537), lang(2308), MsgDlg::Yes | MsgDlg::No, MsgDlg::Warning) != MsgDlg::Yes)
         return false;
-    DbTransfer::Connection work;
+    PrivateConnection work;
     if (!openWork(work, currentParams()))
         return false;
     // The token is the one-way digest of the administrator's login and password.
@@ -403,10 +403,10 @@ DbTransfer::CreateSteps TImportExportDatabaseForm::createSteps(bool startingRows
         return runStep(work, [this] { return CreateTablesFromPackage(); });
     };
     // A temporary database of an archive synchronisation gets the archive's rows, not the starting ones.
-    steps.import = [this, startingRows](DbTransfer::Connection &db, const QString &archive) {
+    steps.import = [this, startingRows](PrivateConnection &db, const QString &archive) {
         if (!startingRows)
             return DbTransfer::Result();
-        DbTransfer::Connection *outer = WorkDB;
+        PrivateConnection *outer = WorkDB;
         WorkDB = &db;
         ImportArchive(archive, QString());
         WorkDB = outer;
@@ -424,7 +424,7 @@ bool TImportExportDatabaseForm::RunCreateDatabase()
         MsgDlg::show(lang(1539), lang(2384), MsgDlg::Ok, MsgDlg::Error);
         return false;
     }
-    DbTransfer::Connection server;
+    PrivateConnection server;
     if (!server.open(currentParams(false))) {
         MsgDlg::show(lang(1540), lang(2384), MsgDlg::Ok, MsgDlg::Error);
         return false;
@@ -477,7 +477,7 @@ bool TImportExportDatabaseForm::RunSynchronizeArchive()
 
     RzGroupBox4->setTitle(lang(1620));
     refresh();
-    DbTransfer::Connection server, current;
+    PrivateConnection server, current;
     if (!server.open(currentParams(false)) || !current.open(currentParams())) {
         MsgDlg::show(lang(1544).replace(QStringLiteral("%1"), FormMain->DBName), lang(2353), MsgDlg::Ok, MsgDlg::Error);
         return false;
@@ -502,7 +502,7 @@ bool TImportExportDatabaseForm::RunSynchronizeArchive()
     // The temporary database goes on every way out; one that stays is named to the user.
     struct Drop {
         TImportExportDatabaseForm *w;
-        DbTransfer::Connection &server, &current;
+        PrivateConnection &server, &current;
         bool done = false;
         ~Drop() { run(); }
         void run()
@@ -521,10 +521,10 @@ bool TImportExportDatabaseForm::RunSynchronizeArchive()
         }
     } drop{this, server, current};
 
-    DbTransfer::Params tempParams = currentParams();
+    PrivateConnection::Params tempParams = currentParams();
     tempParams.database = NewDBName;
     {
-        DbTransfer::Connection work;
+        PrivateConnection work;
         if (!openWork(work, tempParams))
             return false;
         RzGroupBox4->setTitle(lang(1621));
@@ -545,7 +545,7 @@ bool TImportExportDatabaseForm::RunSynchronizeArchive()
     if (!sync->LastResult.ok())
         return false; // the synchronisation window told the user; the archive file stays as it was
 
-    DbTransfer::Connection work;
+    PrivateConnection work;
     if (!openWork(work, tempParams))
         return false;
     RzGroupBox4->setTitle(lang(1622));

@@ -45,7 +45,7 @@ public:
     bool UnpackTable(const QString &caption, const QString &table);
 
     // The parameters of the main window's connection (with its database, or without for the server only).
-    DbTransfer::Params currentParams(bool withDatabase = true) const;
+    PrivateConnection::Params currentParams(bool withDatabase = true) const;
     // The progress display bound to this window; packing names the caption line shown while a member is
     // packed (2394) or unpacked (2395).
     DbTransfer::Progress progress(int packingLine);
@@ -63,7 +63,7 @@ public:
     QString DoneCaption;
     QString NewDBName;
     // The connections of a run, while it lasts.
-    DbTransfer::Connection *WorkDB = nullptr;
+    PrivateConnection *WorkDB = nullptr;
     QString FormatTag;
     QString ArcFormatTag, ArcAdminToken, ArcDBUID, ArcDBVersion;
     qint64 ArcRecordCount = 0;
@@ -83,7 +83,7 @@ private:
     // Shows the message of a failed transfer; false.
     bool reportFailure(const DbTransfer::Result &r, const QString &file = QString());
     QString chooseFile(QFileDialog *d, const QString &proposed);
-    bool openWork(DbTransfer::Connection &work, const DbTransfer::Params &p);
+    bool openWork(PrivateConnection &work, const PrivateConnection::Params &p);
     // Runs step with work as the work it is handed.
     bool runStep(const std::function<bool()> &work, const std::function<bool()> &step);
     bool tableWork(const QString &caption);

@@ -277,13 +277,13 @@ void TFormMain::MenuDeleteDatabaseClick()
     c->LoadServerList(3);
     if (MsgDlg::execDialog(c) == QDialog::Accepted &&
         MsgDlg::show(Lang(1545), Lang(1546), MsgDlg::Yes | MsgDlg::No, MsgDlg::Warning) == MsgDlg::Yes) {
-        DbTransfer::Params p;
+        PrivateConnection::Params p;
         p.host = c->SelHost;
         p.user = c->SelUser;
         p.password = c->SelPassword;
         p.port = c->SelPort;
-        DbTransfer::Connection server, current;
-        DbTransfer::Params cur;
+        PrivateConnection server, current;
+        PrivateConnection::Params cur;
         cur.host = HostName;
         cur.user = DBUser;
         cur.password = DBPwd;

@@ -219,11 +219,11 @@ DbSync::Progress TSynchronizeDatabaseForm::progress()
     return p;
 }
 
-bool TSynchronizeDatabaseForm::run(const DbTransfer::Params &master, const DbTransfer::Params &slave,
+bool TSynchronizeDatabaseForm::run(const PrivateConnection::Params &master, const PrivateConnection::Params &slave,
                                    bool currentIsMaster)
 {
-    MasterDB = std::make_unique<DbTransfer::Connection>();
-    SlaveDB = std::make_unique<DbTransfer::Connection>();
+    MasterDB = std::make_unique<PrivateConnection>();
+    SlaveDB = std::make_unique<PrivateConnection>();
     for (auto [c, p] : {std::pair{MasterDB.get(), &master}, std::pair{SlaveDB.get(), &slave}})
         if (!c->open(*p)) {
             // Nothing is written to either database.
@@ -244,8 +244,8 @@ bool TSynchronizeDatabaseForm::run(const DbTransfer::Params &master, const DbTra
     options.keepUsersAndRights = FormMain->CurrentUID != 0;
     DbSync::UserLimits limits;
     if (FormMain->CurrentUID != 0) {
-        DbTransfer::Connection &current = currentIsMaster ? *MasterDB : *SlaveDB;
-        DbTransfer::Connection &other = currentIsMaster ? *SlaveDB : *MasterDB;
+        PrivateConnection &current = currentIsMaster ? *MasterDB : *SlaveDB;
+        PrivateConnection &other = currentIsMaster ? *SlaveDB : *MasterDB;
         if (!limits.read(current, other, FormMain->CurrentGRID, FormMain->CurrentUID)) {
             LastResult = DbSync::Result();
             LastResult.error = DbSync::Error::Server;
@@ -359,14 +359,14 @@ void TSynchronizeDatabaseForm::Button1Click()
         FormMain->PauseTimerMain();
     }
     resetDisplay();
-    const DbTransfer::Params current = ProgressBoxes::currentParams();
+    const PrivateConnection::Params current = ProgressBoxes::currentParams();
     bool ok = false;
     if (Mode == 0) {
         TFormSelectConnectToDatabase *chooser = FormMain->chooserForm();
         chooser->LoadServerList(0);
         if (MsgDlg::execDialog(chooser) == QDialog::Accepted) {
             RunStarted = true;
-            DbTransfer::Params chosen;
+            PrivateConnection::Params chosen;
             chosen.host = chooser->SelHost;
             chosen.user = chooser->SelUser;
             chosen.password = chooser->SelPassword;
@@ -377,7 +377,7 @@ void TSynchronizeDatabaseForm::Button1Click()
         }
     } else if (Mode == 1) {
         RunStarted = true;
-        DbTransfer::Params slave = current;
+        PrivateConnection::Params slave = current;
         slave.database = SlaveDBName;
         ok = run(current, slave, true);
     }

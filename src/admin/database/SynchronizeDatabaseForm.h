@@ -39,7 +39,7 @@ public:
     QPushButton *Button1, *Button2;
 
     int Mode = 0;
-    std::unique_ptr<DbTransfer::Connection> SlaveDB, MasterDB;
+    std::unique_ptr<PrivateConnection> SlaveDB, MasterDB;
     qint64 DoneRecords = 0, TotalRecords = 0, UpdatedRecords = 0, AddedRecords = 0;
     QString SlaveDBName;
     // The last run: whether one was started (not cancelled) and its outcome.
@@ -61,5 +61,5 @@ private:
     DbSync::Run *m_run = nullptr;
     // Opens both connections and runs; false with a message when it failed.
     // currentIsMaster: the database the user is logged in to is the master (his rights are read there).
-    bool run(const DbTransfer::Params &master, const DbTransfer::Params &slave, bool currentIsMaster);
+    bool run(const PrivateConnection::Params &master, const PrivateConnection::Params &slave, bool currentIsMaster);
 };

@@ -13,7 +13,7 @@ namespace DbSync {
 
 namespace {
 
-using DbTransfer::Connection;
+using Connection = PrivateConnection;
 
 constexpr int kSegment = 6;
 constexpr int kMaxSegment = 99999;

@@ -141,7 +141,7 @@ int entryOf(Kind kind, int objgr);
 // stamp: the run's stamp ("yyyyMMddHHmmss"), the record of the last completed run in both databases.
 class Run {
 public:
-    Run(DbTransfer::Connection &master, DbTransfer::Connection &slave, const QString &stamp,
+    Run(PrivateConnection &master, PrivateConnection &slave, const QString &stamp,
         const Progress &progress = {}, const Hooks &hooks = {}, const Options &options = {});
     ~Run();
     Run(const Run &) = delete;
@@ -167,7 +167,7 @@ private:
 };
 
 // The whole run.
-Result synchronize(DbTransfer::Connection &master, DbTransfer::Connection &slave, const QString &stamp,
+Result synchronize(PrivateConnection &master, PrivateConnection &slave, const QString &stamp,
                    const Progress &progress = {}, const Hooks &hooks = {}, const Options &options = {});
 
 } // namespace DbSync

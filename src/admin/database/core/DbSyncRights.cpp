@@ -14,7 +14,7 @@ constexpr int kHasRow = 0x100; // a live row, whatever its bits: the folder is s
 QByteArray key(int objgr, const QByteArray &id) { return QByteArray::number(objgr) + ':' + id; }
 
 // Every row of a select of joined columns, split at the separator.
-bool rows(DbTransfer::Connection &c, const QString &columns, const QString &rest, std::vector<QList<QByteArray>> &out)
+bool rows(PrivateConnection &c, const QString &columns, const QString &rest, std::vector<QList<QByteArray>> &out)
 {
     QStringList lines;
     if (!c.queryColumn(QStringLiteral("select concat_ws(char(31),") + columns + QStringLiteral(") from ") + rest, lines))
@@ -44,7 +44,7 @@ QStringList UserLimits::tablesLeftOut()
             QStringLiteral("task_ulink"),        QStringLiteral("task_settings_default")};
 }
 
-bool UserLimits::read(DbTransfer::Connection &current, DbTransfer::Connection &other, int grid, int uid)
+bool UserLimits::read(PrivateConnection &current, PrivateConnection &other, int grid, int uid)
 {
     m_grid = grid;
     m_uid = uid;
@@ -81,7 +81,7 @@ bool UserLimits::read(DbTransfer::Connection &current, DbTransfer::Connection &o
             m_other.insert(key(f[0].toInt(), f[1]), f[2]);
             m_otherId.insert(key(f[0].toInt(), f[2]), f[1]);
         }
-    for (DbTransfer::Connection *c : {&current, &other}) {
+    for (PrivateConnection *c : {&current, &other}) {
         if (!rows(*c, QStringLiteral("objgr,tskid,tfid,tskpath"), QStringLiteral("task_tasks"), r))
             return false;
         for (const auto &t : r)

@@ -8,9 +8,7 @@
 #include <QStringList>
 #include <vector>
 
-namespace DbTransfer {
-class Connection;
-}
+class PrivateConnection;
 
 namespace DbSync {
 
@@ -18,7 +16,7 @@ class UserLimits {
 public:
     // Reads the user's rights rows from current and the folders and objects of both databases. False when a
     // read failed (the run must then write nothing).
-    bool read(DbTransfer::Connection &current, DbTransfer::Connection &other, int grid, int uid);
+    bool read(PrivateConnection &current, PrivateConnection &other, int grid, int uid);
 
     // The user's rights (bits of UserRights) on a folder: the union of his live rows on the folder and every
     // folder above it in the current database; a folder only the other copy has takes its parent's.

@@ -6,62 +6,13 @@
 // filled into a staging copy of its own definition (the names of the table rebuild, TableCheck.h), its row count checked, and only when all
 // fourteen are staged are they swapped in by one RENAME TABLE; a failure before that leaves the old tables.
 #include "DbArchive.h"
+#include "PrivateConnection.h"
 
 #include <QString>
 #include <functional>
 #include <memory>
 
-struct st_mysql;
-typedef struct st_mysql MYSQL;
-
-namespace DbThread {
-class Lane;
-}
-
 namespace DbTransfer {
-
-struct Params {
-    QString host, user, password, database;
-    unsigned port = 0; // 0: the default port of network connections
-};
-
-// One private connection; its statements are never traced. All calls run on the database thread, or on a
-// thread of the connection's own when it was opened with one.
-class Connection {
-public:
-    Connection();
-    ~Connection();
-    Connection(const Connection &) = delete;
-    Connection &operator=(const Connection &) = delete;
-
-    // Connects and, when the database is not empty, selects it. ownThread: for work beside the database
-    // thread's, the connection's calls run on a database thread of its own.
-    bool open(const Params &p, bool ownThread = false);
-    void close();
-    // Runs fn where the connection's calls run and waits; post queues it there and returns at once.
-    void call(const std::function<void()> &fn);
-    void post(std::function<void()> fn);
-    bool onThread() const;
-    bool isOpen() const { return m_h != nullptr; }
-    MYSQL *handle() const { return m_h; }
-    const Params &params() const { return m_params; }
-
-    bool exec(const QString &sql);
-    bool execBytes(const QByteArray &sql);
-    // -1 when the statement fails or gives no row or NULL.
-    qint64 queryInt(const QString &sql);
-    // The first column of the first row; ok tells whether there was one.
-    QString queryString(const QString &sql, bool *ok = nullptr);
-    // One column (the first by default) of every row; false when the statement failed.
-    bool queryColumn(const QString &sql, QStringList &out, int column = 0);
-    QString lastError() const { return m_error; }
-
-private:
-    MYSQL *m_h = nullptr;
-    Params m_params;
-    QString m_error;
-    std::unique_ptr<DbThread::Lane> m_lane;
-};
 
 // What the window shows while a run works. Every function may be left empty.
 struct Progress {
@@ -108,11 +59,11 @@ struct Result {
 };
 
 // The database's identity rows for the header: UID, version and administrator token.
-DbArchive::Header headerOf(Connection &db);
+DbArchive::Header headerOf(PrivateConnection &db);
 
 // Writes the whole database into the archive file: the members into a new file beside it, renamed over the
 // old one only when complete. A table that cannot be read fails the export (the old file stays).
-Result exportArchive(Connection &source, const QString &path, const Progress &progress = {});
+Result exportArchive(PrivateConnection &source, const QString &path, const Progress &progress = {});
 
 // The header of an archive file; false when the file is missing, not a ZIP or the header is unreadable.
 bool readHeader(const QString &path, DbArchive::Header &header);
@@ -122,7 +73,7 @@ bool readHeader(const QString &path, DbArchive::Header &header);
 // while it is staged; any fault leaves every table as it was. Into an embedded server the members are staged
 // side by side over connections of their own (setImportLanes); progress, step and fail are still called on
 // the calling thread, table after table in order.
-Result importArchive(Connection &target, const QString &path,
+Result importArchive(PrivateConnection &target, const QString &path,
                      const std::function<bool(const DbArchive::Header &)> &accept, const Progress &progress = {},
                      const FailHook &fail = {});
 
@@ -132,7 +83,7 @@ Result importArchive(Connection &target, const QString &path,
 void setImportLanes(int lanes);
 
 // Replaces the fourteen tables of target by the rows of source. Refused when both are one database.
-Result copyDatabase(Connection &source, Connection &target, const Progress &progress = {},
+Result copyDatabase(PrivateConnection &source, PrivateConnection &target, const Progress &progress = {},
                     const FailHook &fail = {});
 
 // A copy of some tables of one database into another in three steps, so that a caller can hold the tables'
@@ -143,7 +94,7 @@ Result copyDatabase(Connection &source, Connection &target, const Progress &prog
 // definition is checked against the table's own before the swap.
 class TableCopy {
 public:
-    explicit TableCopy(Connection &target);
+    explicit TableCopy(PrivateConnection &target);
     ~TableCopy();
     TableCopy(const TableCopy &) = delete;
     TableCopy &operator=(const TableCopy &) = delete;
@@ -154,7 +105,7 @@ public:
     // The staging copy of a table, for the caller's lock list.
     static QString stagingName(const QString &table);
     // table in progress is the index into the prepared list.
-    Result fill(Connection &source, const Progress &progress = {}, const FailHook &fail = {});
+    Result fill(PrivateConnection &source, const Progress &progress = {}, const FailHook &fail = {});
     Result swap(const Progress &progress = {}, const FailHook &fail = {});
 
 private:
@@ -163,7 +114,7 @@ private:
 };
 
 // Whether two open connections reach the same database of the same server.
-bool sameDatabase(Connection &a, Connection &b);
+bool sameDatabase(PrivateConnection &a, PrivateConnection &b);
 
 // A typed name of a new database: ASCII letters and digits only, at least one.
 bool isValidNewName(const QString &typed);
@@ -186,13 +137,13 @@ struct CreateResult {
 // import fills the new database from db.dbz (default: importArchive without a token check).
 struct CreateSteps {
     std::function<bool(const std::function<bool()> &work)> tables;
-    std::function<Result(Connection &db, const QString &archive)> import;
+    std::function<Result(PrivateConnection &db, const QString &archive)> import;
 };
-CreateResult createDatabase(Connection &server, const QString &typed, const QString &packageFolder,
+CreateResult createDatabase(PrivateConnection &server, const QString &typed, const QString &packageFolder,
                             const Progress &progress = {}, const CreateSteps &steps = {});
 
 // Drops a database of the program: only a name beginning with "vantrel" made of identifier characters, and
 // never the database of current (same server, same name). False when refused or the server refused it.
-bool dropDatabase(Connection &server, const QString &dbName, Connection *current, QString *error = nullptr);
+bool dropDatabase(PrivateConnection &server, const QString &dbName, PrivateConnection *current, QString *error = nullptr);
 
 } // namespace DbTransfer

@@ -8,7 +8,7 @@ namespace DbTransfer {
 
 using namespace detail;
 
-bool sameDatabase(Connection &a, Connection &b)
+bool sameDatabase(PrivateConnection &a, PrivateConnection &b)
 {
     static const QString id = QStringLiteral("select concat(@@hostname,'|',@@port,'|',@@datadir,'|',ifnull(database(),''))");
     bool okA = false, okB = false;
@@ -21,7 +21,7 @@ bool sameDatabase(Connection &a, Connection &b)
 namespace {
 
 // Fills the staging copy of one table from the source's rows and checks it. expected: the source's count.
-Result stageRows(Stager &stager, Connection &source, int index, const QString &t, const QSet<QString> &known,
+Result stageRows(Stager &stager, PrivateConnection &source, int index, const QString &t, const QSet<QString> &known,
                  const Progress &progress, const FailHook &fail, qint64 &done)
 {
     TableReader reader(source, t);
@@ -58,7 +58,7 @@ Result stageRows(Stager &stager, Connection &source, int index, const QString &t
 // The same on the server itself, when source and target are databases of one server: one INSERT ... SELECT
 // from the source's table, the rows never passing the client. False in ran when the target's session may not
 // read the source (the caller then copies the rows through the client).
-Result stageOnServer(Stager &stager, Connection &source, Connection &target, int index, const QString &t,
+Result stageOnServer(Stager &stager, PrivateConnection &source, PrivateConnection &target, int index, const QString &t,
                      const QSet<QString> &known, qint64 expected, const Progress &progress, const FailHook &fail,
                      qint64 &done, bool &ran)
 {
@@ -94,7 +94,7 @@ Result stageOnServer(Stager &stager, Connection &source, Connection &target, int
 }
 
 // Whether two open connections reach one server.
-bool sameServer(Connection &a, Connection &b)
+bool sameServer(PrivateConnection &a, PrivateConnection &b)
 {
     static const QString id = QStringLiteral("select concat(@@hostname,'|',@@port,'|',@@datadir)");
     bool okA = false, okB = false;
@@ -104,7 +104,7 @@ bool sameServer(Connection &a, Connection &b)
 
 } // namespace
 
-Result copyDatabase(Connection &source, Connection &target, const Progress &progress, const FailHook &fail)
+Result copyDatabase(PrivateConnection &source, PrivateConnection &target, const Progress &progress, const FailHook &fail)
 {
     if (sameDatabase(source, target))
         return fault(Error::SameDatabase);
@@ -149,15 +149,15 @@ Result copyDatabase(Connection &source, Connection &target, const Progress &prog
 }
 
 struct TableCopy::Impl {
-    explicit Impl(Connection &c) : target(c), stager(c) {}
-    Connection &target;
+    explicit Impl(PrivateConnection &c) : target(c), stager(c) {}
+    PrivateConnection &target;
     Stager stager;
     QStringList tables, own;
     std::vector<QSet<QString>> known;
     qint64 records = 0;
 };
 
-TableCopy::TableCopy(Connection &target) : d(std::make_unique<Impl>(target)) {}
+TableCopy::TableCopy(PrivateConnection &target) : d(std::make_unique<Impl>(target)) {}
 TableCopy::~TableCopy() = default;
 
 QString TableCopy::stagingName(const QString &table) { return stageName(table); }
@@ -176,7 +176,7 @@ Result TableCopy::prepare(const QStringList &tables, const QStringList &own)
     return Result();
 }
 
-Result TableCopy::fill(Connection &source, const Progress &progress, const FailHook &fail)
+Result TableCopy::fill(PrivateConnection &source, const Progress &progress, const FailHook &fail)
 {
     if (progress.total) {
         qint64 total = 0;

@@ -25,7 +25,7 @@ QString newDatabaseName(const QString &typed)
     return stem + typed;
 }
 
-CreateResult createDatabase(Connection &server, const QString &typed, const QString &packageFolder,
+CreateResult createDatabase(PrivateConnection &server, const QString &typed, const QString &packageFolder,
                             const Progress &progress, const CreateSteps &steps)
 {
     CreateResult r;
@@ -53,9 +53,9 @@ CreateResult createDatabase(Connection &server, const QString &typed, const QStr
         return r;
     }
     auto dropNew = [&] { server.exec(QStringLiteral("DROP DATABASE IF EXISTS ") + ident(r.dbName)); };
-    Params p = server.params();
+    PrivateConnection::Params p = server.params();
     p.database = r.dbName;
-    Connection db;
+    PrivateConnection db;
     ZipArchive tsf;
     QByteArray script;
     if (!db.open(p)) {
@@ -93,7 +93,7 @@ CreateResult createDatabase(Connection &server, const QString &typed, const QStr
     return r;
 }
 
-bool dropDatabase(Connection &server, const QString &dbName, Connection *current, QString *error)
+bool dropDatabase(PrivateConnection &server, const QString &dbName, PrivateConnection *current, QString *error)
 {
     auto refuse = [&](const QString &why) {
         if (error)
@@ -103,9 +103,9 @@ bool dropDatabase(Connection &server, const QString &dbName, Connection *current
     if (!dbName.startsWith(QLatin1String("vantrel")) || !SqlText::isIdentifier(dbName))
         return refuse(QStringLiteral("not a database of the program: ") + dbName);
     if (current) {
-        Params p = server.params();
+        PrivateConnection::Params p = server.params();
         p.database = dbName;
-        Connection probe;
+        PrivateConnection probe;
         if (probe.open(p) && sameDatabase(probe, *current))
             return refuse(QStringLiteral("the current database"));
     }

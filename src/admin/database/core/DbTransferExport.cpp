@@ -7,7 +7,7 @@ namespace DbTransfer {
 
 using namespace detail;
 
-DbArchive::Header headerOf(Connection &db)
+DbArchive::Header headerOf(PrivateConnection &db)
 {
     DbArchive::Header h;
     h.formatTag = DbArchive::formatTag();
@@ -18,7 +18,7 @@ DbArchive::Header headerOf(Connection &db)
     return h;
 }
 
-Result exportArchive(Connection &source, const QString &path, const Progress &progress)
+Result exportArchive(PrivateConnection &source, const QString &path, const Progress &progress)
 {
     QTemporaryDir work;
     if (!work.isValid())

@@ -104,7 +104,7 @@ enum class LoadEnd {
 
 // The rows of a large member of one column list into the staging copy, by one LOAD DATA over c. rows is told
 // the rows sent at every kFetchRows; its false stops the load (Stopped).
-LoadEnd loadMember(Connection &c, Stager &stager, const QString &folder, const QString &t, const MemberText &text,
+LoadEnd loadMember(PrivateConnection &c, Stager &stager, const QString &folder, const QString &t, const MemberText &text,
                    const QSet<QString> &known, const std::function<bool(qint64)> &rows, Result &failure)
 {
     const QString member = DbArchive::memberName(t);
@@ -166,7 +166,7 @@ bool memberReadable(const QString &t, const MemberText &text, Result &failure)
 // A readable member into the staging copy of its table over c: a large member of one column list by one load
 // from the file folder (when there is one), else, or at a second column list, row statement by row statement.
 // rows is told the rows sent at every kFetchRows (its false stops the run); done: the rows staged.
-Result stageMember(Connection &c, Stager &stager, const QString &folder, const QString &t, const MemberText &text,
+Result stageMember(PrivateConnection &c, Stager &stager, const QString &folder, const QString &t, const MemberText &text,
                    const std::function<bool(qint64)> &rows, qint64 &done)
 {
     const QString member = DbArchive::memberName(t);
@@ -240,7 +240,7 @@ int g_importLanes = -1;
 class SideLoads {
 public:
     // order: the tables in the order they are taken up.
-    SideLoads(Connection &target, const QString &path, const QString &folder, std::vector<int> order, int threads,
+    SideLoads(PrivateConnection &target, const QString &path, const QString &folder, std::vector<int> order, int threads,
               DiskSpace::TWatch *watch)
         : m_target(target), m_path(path), m_folder(folder), m_order(std::move(order)),
           m_slots(size_t(DbArchive::tables().size())), m_watch(watch)
@@ -326,7 +326,7 @@ private:
     {
         ZipArchive zip;
         const bool opened = zip.open(m_path, ZipArchive::ReadOnly);
-        Connection c;
+        PrivateConnection c;
         bool tried = false;
         const QStringList &tables = DbArchive::tables();
         for (;;) {
@@ -424,7 +424,7 @@ private:
         return m_stop;
     }
 
-    Connection &m_target;
+    PrivateConnection &m_target;
     const QString m_path, m_folder;
     const std::vector<int> m_order;
     std::mutex m_mutex;
@@ -449,7 +449,7 @@ bool readHeader(const QString &path, DbArchive::Header &header)
     return DbArchive::parseHeader(bytes, header);
 }
 
-Result importArchive(Connection &target, const QString &path,
+Result importArchive(PrivateConnection &target, const QString &path,
                      const std::function<bool(const DbArchive::Header &)> &accept, const Progress &progress,
                      const FailHook &fail)
 {

@@ -42,7 +42,7 @@ namespace DbTransfer::detail {
 class PipeLoad {
 public:
     // The file folder of an embedded target; empty for a network server or when statements may read no file.
-    static QString folderOf(Connection &c)
+    static QString folderOf(PrivateConnection &c)
     {
         if (!c.params().host.isEmpty())
             return QString();
@@ -65,7 +65,7 @@ public:
     PipeLoad &operator=(const PipeLoad &) = delete;
 
     // Makes the pipe and starts the statement, which waits for it on the database thread.
-    bool start(Connection &c, const QString &folder, const QString &table, const QStringList &cols)
+    bool start(PrivateConnection &c, const QString &folder, const QString &table, const QStringList &cols)
     {
         static std::atomic<int> serial{0};
         m_path = folder + QStringLiteral("load-") + QString::number(qint64(::getpid())) + u'-' +
@@ -236,7 +236,7 @@ private:
     }
 
     std::shared_ptr<State> m_state;
-    Connection *m_c = nullptr;
+    PrivateConnection *m_c = nullptr;
     QString m_path, m_error;
     int m_fd = -1;
     bool m_running = false, m_opened = false;

@@ -153,7 +153,7 @@ inline QString definitionBody(const QString &definition)
 // before another one goes, the one before must have gone in.
 class Stager {
 public:
-    explicit Stager(Connection &c) : m_c(c), m_sent(std::make_shared<Sent>()), m_prepared(std::make_shared<Prepared>()) {}
+    explicit Stager(PrivateConnection &c) : m_c(c), m_sent(std::make_shared<Sent>()), m_prepared(std::make_shared<Prepared>()) {}
     ~Stager()
     {
         discard();
@@ -543,7 +543,7 @@ private:
         return false;
     }
 
-    Connection &m_c;
+    PrivateConnection &m_c;
     QStringList m_staged;
     QHash<QString, KeylessPlan> m_plans;
     QSet<QString> m_started; // tables that got rows
@@ -583,7 +583,7 @@ inline bool writeMemberFile(const QString &file, qint64 rows, const QString &row
     return true;
 }
 
-inline qint64 totalCount(Connection &db)
+inline qint64 totalCount(PrivateConnection &db)
 {
     qint64 total = 0;
     for (const QString &t : DbArchive::tables())

@@ -39,7 +39,7 @@ namespace DbTransfer::detail {
 // A "select * from" of one table read in chunks on the database thread.
 class TableReader {
 public:
-    TableReader(Connection &c, const QString &table) : m_c(c)
+    TableReader(PrivateConnection &c, const QString &table) : m_c(c)
     {
         const QByteArray sql = ("select * from " + ident(table)).toUtf8();
         MYSQL *h = c.handle();
@@ -109,7 +109,7 @@ public:
     }
 
 private:
-    Connection &m_c;
+    PrivateConnection &m_c;
     MYSQL_RES *m_res = nullptr;
     bool m_done = false;
     QString m_error;

@@ -4,7 +4,7 @@
 
 namespace SyncJournal {
 
-using DbTransfer::Connection;
+using Connection = PrivateConnection;
 
 namespace {
 

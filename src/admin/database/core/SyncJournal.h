@@ -25,23 +25,23 @@ QStringList journalTables();
 
 // The primary-key columns of the tables, read before the locks (a locked session cannot list them).
 using Keys = QHash<QString, QStringList>;
-bool readKeys(DbTransfer::Connection &master, Keys &keys, QString &error);
+bool readKeys(PrivateConnection &master, Keys &keys, QString &error);
 // Before the locks: the journal tables made afresh and empty.
-bool prepare(DbTransfer::Connection &master, QString &error);
+bool prepare(PrivateConnection &master, QString &error);
 // Under the run's locks, before its first write.
-bool start(DbTransfer::Connection &master, const QString &stamp, const QString &slave);
+bool start(PrivateConnection &master, const QString &stamp, const QString &slave);
 // The statements that keep a row before the run writes it: the master's row under condition as it is, or a
 // copy of the row the insert adds (the insert statement into table, made for its journal table).
 QByteArray keepOld(const QString &table, const QByteArray &condition);
 QByteArray keepNew(const QString &table, const QByteArray &insert);
 // Under the locks: the run's rows taken out, the replaced rows put back, the record removed.
-bool undo(DbTransfer::Connection &master, const Keys &keys);
+bool undo(PrivateConnection &master, const Keys &keys);
 // The merge kept for good: the record removed. Under the locks.
-bool finish(DbTransfer::Connection &master);
+bool finish(PrivateConnection &master);
 // Whether the record of a run under way is there.
-bool open(DbTransfer::Connection &master);
+bool open(PrivateConnection &master);
 // The journal tables dropped (after the locks).
-void drop(DbTransfer::Connection &master);
+void drop(PrivateConnection &master);
 
 struct CutRun {
     bool found = false;
@@ -51,6 +51,6 @@ struct CutRun {
 };
 // A run cut off before its end, found by its record: finished or undone under locks of its own, the journal
 // dropped. lockWaitSeconds bounds the wait for other users' locks.
-CutRun repair(DbTransfer::Connection &master, int lockWaitSeconds = 20);
+CutRun repair(PrivateConnection &master, int lockWaitSeconds = 20);
 
 } // namespace SyncJournal
