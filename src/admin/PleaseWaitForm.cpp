@@ -105,8 +105,7 @@ bool TFormPleaseWait::MakeSupportReport()
     if (w->Session)
         LoginCore::settleAdminToken(*w->Session, w->DBAdminToken, true);
     in.secrets << w->DBPwd << w->DBAdminToken << w->DefaultUserSignature;
-    DbSession *db = w->LiveSession();
-    const QStringList lines = SupportReport::lines(db ? db->DBConnection : nullptr, in);
+    const QStringList lines = SupportReport::lines(w->LiveSession(), in);
     const QString path = ProgramDir::file(QStringLiteral("dbinfo.html"));
     const bool written = Win1251::writeLines(path, lines);
     hideNotice();

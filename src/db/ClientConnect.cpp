@@ -83,4 +83,28 @@ unsigned long serverId(MYSQL *h)
     return id;
 }
 
+bool HereConnection::open(const QString &host, const QString &user, const QString &password, unsigned port)
+{
+    close();
+    m_h = openHere(host, user, password, port);
+    return m_h != nullptr;
+}
+
+void HereConnection::close()
+{
+    if (m_h)
+        mysql_close(m_h);
+    m_h = nullptr;
+}
+
+bool HereConnection::selectDb(const QString &name)
+{
+    return m_h && mysql_select_db(m_h, name.toUtf8().constData()) == 0;
+}
+
+unsigned HereConnection::lastErrno() const { return m_h ? mysql_errno(m_h) : 0; }
+
+ThreadScope::ThreadScope() { mysql_thread_init(); }
+ThreadScope::~ThreadScope() { mysql_thread_end(); }
+
 } // namespace ClientConnect

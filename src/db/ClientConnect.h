@@ -18,6 +18,37 @@ MYSQL *open(const QString &host, const QString &user, const QString &password);
 // server: for work that runs off the window's thread and may wait for a host that does not answer.
 MYSQL *openHere(const QString &host, const QString &user, const QString &password, unsigned port = 3306);
 
+// A connection opened by openHere on the calling thread, closed with the object; for work on a thread of its own.
+class HereConnection {
+public:
+    HereConnection() = default;
+    HereConnection(const QString &host, const QString &user, const QString &password, unsigned port = 3306)
+    {
+        open(host, user, password, port);
+    }
+    ~HereConnection() { close(); }
+    HereConnection(const HereConnection &) = delete;
+    HereConnection &operator=(const HereConnection &) = delete;
+    bool open(const QString &host, const QString &user, const QString &password, unsigned port = 3306);
+    void close();
+    bool selectDb(const QString &name);
+    // The number of the last failed call's error, 0 after a success.
+    unsigned lastErrno() const;
+    MYSQL *handle() const { return m_h; }
+    explicit operator bool() const { return m_h != nullptr; }
+
+private:
+    MYSQL *m_h = nullptr;
+};
+
+// mysql_thread_init and mysql_thread_end around a thread's own use of the library.
+struct ThreadScope {
+    ThreadScope();
+    ~ThreadScope();
+    ThreadScope(const ThreadScope &) = delete;
+    ThreadScope &operator=(const ThreadScope &) = delete;
+};
+
 // The connection's id on its server (for a KILL from another connection), asked on the database thread; 0 when
 // it cannot be read.
 unsigned long serverId(MYSQL *h);

@@ -2,6 +2,7 @@
 
 #include "ClientConnect.h"
 #include "DbThread.h"
+#include "RowRead.h"
 
 #include <mysql.h>
 
@@ -62,20 +63,7 @@ bool PrivateConnection::onThread() const { return m_lane ? m_lane->onThread() : 
 
 bool PrivateConnection::execHere(const QByteArray &sql, QString *error) const
 {
-    if (!m_h) {
-        if (error)
-            *error = QStringLiteral("no connection");
-        return false;
-    }
-    if (mysql_real_query(m_h, sql.constData(), static_cast<unsigned long>(sql.size())) == 0) {
-        if (MYSQL_RES *res = mysql_store_result(m_h))
-            mysql_free_result(res);
-        if (mysql_errno(m_h) == 0)
-            return true;
-    }
-    if (error)
-        *error = QString::fromUtf8(mysql_error(m_h));
-    return false;
+    return RowRead::exec(m_h, sql, error) >= 0;
 }
 
 bool PrivateConnection::execBytes(const QByteArray &sql)
@@ -96,29 +84,7 @@ bool PrivateConnection::queryColumn(const QString &sql, QStringList &out, int co
         return false;
     const QByteArray s = sql.toUtf8();
     bool ok = false;
-    call([&] {
-        if (mysql_real_query(m_h, s.constData(), static_cast<unsigned long>(s.size())) != 0) {
-            m_error = QString::fromUtf8(mysql_error(m_h));
-            return;
-        }
-        MYSQL_RES *res = mysql_store_result(m_h);
-        if (!res) {
-            m_error = QString::fromUtf8(mysql_error(m_h));
-            return;
-        }
-        const unsigned c = unsigned(column);
-        if (c >= mysql_num_fields(res)) {
-            mysql_free_result(res);
-            m_error = QStringLiteral("no column ") + QString::number(column);
-            return;
-        }
-        while (MYSQL_ROW r = mysql_fetch_row(res)) {
-            const unsigned long *len = mysql_fetch_lengths(res);
-            out << (r[c] ? QString::fromUtf8(r[c], static_cast<qsizetype>(len[c])) : QString());
-        }
-        mysql_free_result(res);
-        ok = true;
-    });
+    call([&] { ok = RowRead::column(m_h, s, out, &m_error, column); });
     return ok;
 }
 
@@ -138,4 +104,63 @@ qint64 PrivateConnection::queryInt(const QString &sql)
     bool num = false;
     const qint64 v = s.toLongLong(&num);
     return ok && num ? v : -1;
+}
+
+RowStream::RowStream(PrivateConnection &c, const QString &sql) : m_c(c)
+{
+    const QByteArray s = sql.toUtf8();
+    MYSQL *h = c.handle();
+    c.call([&] {
+        if (!h || mysql_real_query(h, s.constData(), static_cast<unsigned long>(s.size())) != 0 ||
+            !(m_res = mysql_use_result(h))) {
+            m_failed = true;
+            m_error = h ? QString::fromUtf8(mysql_error(h)) : QStringLiteral("no connection");
+            return;
+        }
+        const unsigned n = mysql_num_fields(m_res);
+        for (unsigned i = 0; i < n; ++i) {
+            const MYSQL_FIELD *f = mysql_fetch_field_direct(m_res, i);
+            m_names << QString::fromUtf8(f->name);
+            m_quoted.push_back(RowRead::isQuotedType(f->type));
+        }
+    });
+}
+
+RowStream::~RowStream()
+{
+    if (m_res) {
+        MYSQL_RES *r = m_res;
+        m_c.call([r] { mysql_free_result(r); });
+    }
+}
+
+bool RowStream::next(int max, const RowRead::RowFn &row)
+{
+    if (!m_res)
+        return ok();
+    MYSQL *h = m_c.handle();
+    bool stopped = false;
+    m_c.call([&] {
+        RowRead::Row r;
+        r.columns = unsigned(m_quoted.size());
+        for (int k = 0; k < max; ++k) {
+            MYSQL_ROW cells = mysql_fetch_row(m_res);
+            if (!cells) {
+                if (mysql_errno(h) != 0) {
+                    m_failed = true;
+                    m_error = QString::fromUtf8(mysql_error(h));
+                }
+                mysql_free_result(m_res);
+                m_res = nullptr;
+                return;
+            }
+            r.cells = cells;
+            r.lengths = mysql_fetch_lengths(m_res);
+            if (!row(r)) {
+                stopped = true;
+                return;
+            }
+        }
+    });
+    return ok() && !stopped;
 }

@@ -2,13 +2,13 @@
 // A private connection of its own, beside the main one: its statements are never traced and a failure only
 // answers false with the server's text. Its calls run on the database thread, or on a database thread of its
 // own (a lane) when it was opened with one.
+#include "RowRead.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <memory>
-
-struct st_mysql;
-typedef struct st_mysql MYSQL;
+#include <vector>
 
 namespace DbThread {
 class Lane;
@@ -56,4 +56,31 @@ private:
     Params m_params;
     QString m_error;
     std::unique_ptr<DbThread::Lane> m_lane;
+};
+
+// A select read a chunk of rows at a time (mysql_use_result) on the connection's thread, each row handed where
+// the client library keeps it: the rows are never all on the client.
+class RowStream {
+public:
+    RowStream(PrivateConnection &c, const QString &sql);
+    ~RowStream();
+    RowStream(const RowStream &) = delete;
+    RowStream &operator=(const RowStream &) = delete;
+
+    bool ok() const { return !m_failed; }
+    QString error() const { return m_error; }
+    const QStringList &names() const { return m_names; }
+    // Per column: RowRead::isQuotedType of its field type.
+    const std::vector<bool> &quoted() const { return m_quoted; }
+    bool atEnd() const { return m_res == nullptr; }
+    // Hands up to max rows in turn to row; false when the read failed or row answered false.
+    bool next(int max, const RowRead::RowFn &row);
+
+private:
+    PrivateConnection &m_c;
+    MYSQL_RES *m_res = nullptr;
+    bool m_failed = false;
+    QString m_error;
+    QStringList m_names;
+    std::vector<bool> m_quoted;
 };

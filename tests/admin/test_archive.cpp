@@ -163,10 +163,10 @@ TEST(ArchiveFormat, ValueTextsByColumnKind)
         DbArchive::appendValue(out, c.value.constData(), c.value.size(), c.null, c.quoted);
         EXPECT_EQ(out, c.text) << c.value.toStdString();
     }
-    EXPECT_TRUE(DbArchive::isQuotedType(MYSQL_TYPE_VAR_STRING));
-    EXPECT_TRUE(DbArchive::isQuotedType(MYSQL_TYPE_DATE));
-    EXPECT_FALSE(DbArchive::isQuotedType(MYSQL_TYPE_LONG));
-    EXPECT_FALSE(DbArchive::isQuotedType(MYSQL_TYPE_DOUBLE));
+    EXPECT_TRUE(RowRead::isQuotedType(MYSQL_TYPE_VAR_STRING));
+    EXPECT_TRUE(RowRead::isQuotedType(MYSQL_TYPE_DATE));
+    EXPECT_FALSE(RowRead::isQuotedType(MYSQL_TYPE_LONG));
+    EXPECT_FALSE(RowRead::isQuotedType(MYSQL_TYPE_DOUBLE));
 }
 
 TEST(ArchiveFormat, OnlyRowStatementsOfTheMembersTableAreAccepted)

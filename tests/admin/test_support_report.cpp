@@ -36,7 +36,7 @@ TEST(SupportReport, ValuesAreEscapedAndSecretsLeftOut)
     in.os << qMakePair(QString("MajorVersion"), QString("6"));
     in.traceLines << "first\nsecond" << "DB Query error: SELECT 'pa$$w0rd' <x>" << "token T0K3N-abc";
     in.secrets << "pa$$w0rd" << "T0K3N-abc" << "";
-    const QStringList lines = SupportReport::lines(s->DBConnection, in);
+    const QStringList lines = SupportReport::lines(s.get(), in);
     const QString all = lines.join("\n");
 
     EXPECT_EQ(lines.first(), "<HTML><HEAD><TITLE>Technical information</TITLE></HEAD><BODY>");

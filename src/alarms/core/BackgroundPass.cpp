@@ -3,6 +3,7 @@
 #include "AlarmRows.h"
 #include "DateText.h"
 #include "DbThread.h"
+#include "RowRead.h"
 #include "Dbsqlwork2unit.h"
 #include "SqlText.h"
 #include "SqlValue.h"
@@ -12,7 +13,6 @@
 #include <QMap>
 #include <QSet>
 #include <algorithm>
-#include <mysql.h>
 
 using SqlText::sql;
 
@@ -34,11 +34,6 @@ struct BusyGuard {
             flag->store(false);
     }
 };
-
-QString cell(MYSQL_ROW row, unsigned long *len, unsigned i)
-{
-    return row[i] ? QString::fromUtf8(row[i], static_cast<qsizetype>(len[i])) : QString();
-}
 
 } // namespace
 
@@ -72,15 +67,9 @@ long long TTicketShowThread::send(const QString &text, bool evenStopped)
     // The stop request and the handle are read inside the job: a close of the connection is a job of the same
     // thread, so no statement of the pass can follow it.
     DbThread::call([&] {
-        MYSQL *h = m_db.Handle;
-        if ((stopped() && !evenStopped) || !h)
+        if ((stopped() && !evenStopped) || !m_db.Handle)
             return;
-        if (mysql_real_query(h, s.constData(), static_cast<unsigned long>(s.size())) != 0)
-            return;
-        if (MYSQL_RES *res = mysql_store_result(h))
-            mysql_free_result(res);
-        const my_ulonglong n = mysql_affected_rows(h);
-        changed = n == static_cast<my_ulonglong>(-1) ? -1 : static_cast<long long>(n);
+        changed = RowRead::exec(m_db.Handle, s);
     });
     return changed;
 }
@@ -91,33 +80,34 @@ bool TTicketShowThread::Select(const QString &text, int columns, std::vector<TRo
     const QByteArray s = text.toUtf8();
     bool ok = false;
     DbThread::call([&] {
-        MYSQL *h = m_db.Handle;
-        if (stopped() || !h)
+        if (stopped() || !m_db.Handle)
             return;
-        if (mysql_real_query(h, s.constData(), static_cast<unsigned long>(s.size())) != 0)
-            return;
-        MYSQL_RES *res = mysql_store_result(h);
+        const RowRead::Result res = RowRead::select(m_db.Handle, s);
         if (!res)
             return;
-        const unsigned n = std::min<unsigned>(mysql_num_fields(res), static_cast<unsigned>(columns));
-        rows.reserve(static_cast<size_t>(mysql_num_rows(res)));
-        while (MYSQL_ROW row = mysql_fetch_row(res)) {
-            unsigned long *len = mysql_fetch_lengths(res);
+        const unsigned n = std::min<unsigned>(res.columns(), static_cast<unsigned>(columns));
+        rows.reserve(res.rows());
+        res.each([&](const RowRead::Row &row) {
             TRow r;
             r.nulls.assign(static_cast<size_t>(columns), true);
             for (unsigned i = 0; i < static_cast<unsigned>(columns); ++i) {
-                if (i < n && row[i]) {
-                    r.cells << cell(row, len, i);
-                    r.nulls[i] = false;
-                } else {
-                    r.cells << QString();
-                }
+                r.cells << (i < n ? row.text(i) : QString());
+                r.nulls[i] = i >= n || row.null(i);
             }
             rows.push_back(std::move(r));
-        }
-        mysql_free_result(res);
+            return true;
+        });
         ok = true;
     });
+    return ok;
+}
+
+bool TTicketShowThread::Column(const QString &text, QStringList &out)
+{
+    out.clear();
+    const QByteArray s = text.toUtf8();
+    bool ok = false;
+    DbThread::call([&] { ok = !stopped() && m_db.Handle && RowRead::column(m_db.Handle, s, out); });
     return ok;
 }
 
@@ -417,16 +407,13 @@ void TTicketShowThread::writeMoves(const std::vector<TMove> &moves, const QDateT
                 if (n == qsizetype(batch.size())) {
                     changed = QStringList(batch.begin(), batch.end());
                 } else {
-                    std::vector<TRow> rows;
-                    if (!Select(sql(u"select tskid from task_tasks where objgr=0 and tfid=%1 and tskid in (%2) and "
+                    if (!Column(sql(u"select tskid from task_tasks where objgr=0 and tfid=%1 and tskid in (%2) and "
                                     u"tskstatusid=%3 and tsklastmodifyed=%4 and tsklmuid=0",
                                     {it.key(), SqlText::raw(in), status, stamp}),
-                                1, rows)) {
+                                changed)) {
                         ok = false;
                         return;
                     }
-                    for (const TRow &r : rows)
-                        changed << r.cells[0];
                 }
                 (start ? m_report.started : m_report.cancelled) += int(n);
                 for (const QString &id : std::as_const(changed))
@@ -549,12 +536,11 @@ void TTicketShowThread::endAlarmJob()
         std::sort(list.begin(), list.end());
         list.erase(std::unique(list.begin(), list.end()), list.end());
     }
-    QSet<QString> alarmed;
-    ok = Select(sql(u"select tskid from task_alarms where objgr=0 and taevent=2 and tadeleted=0 and %1 group by tskid",
+    QStringList alarmedIds;
+    ok = Column(sql(u"select tskid from task_alarms where objgr=0 and taevent=2 and tadeleted=0 and %1 group by tskid",
                     {SqlText::raw(ofIds(QStringLiteral("tskid"), ids))}),
-                1, rows);
-    for (const TRow &r : rows)
-        alarmed.insert(r.cells[0]);
+                alarmedIds);
+    QSet<QString> alarmed(alarmedIds.begin(), alarmedIds.end());
     if (!ok)
         return;
     std::vector<TAlarmTask> tasks;

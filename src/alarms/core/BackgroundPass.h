@@ -59,6 +59,8 @@ public:
         std::vector<bool> nulls;
     };
     bool Select(const QString &sql, int columns, std::vector<TRow> &rows);
+    // The first column of every row.
+    bool Column(const QString &sql, QStringList &out);
 
     void StartOrCancelTsk(const QString &tfid, const QString &tskid, const QString &caption, bool start);
     void AddTskEndAlarms(const QString &tfid, const QString &tskid, const QString &caption);

@@ -5,6 +5,7 @@
 #include "DbSession.h"
 #include "DbThread.h"
 #include "FolderView.h"
+#include "RowRead.h"
 #include "SqlText.h"
 #include "TableLock.h"
 #include "Tmysqlqueryunit.h"
@@ -12,8 +13,6 @@
 
 #include <QHash>
 #include <QSet>
-
-#include <mysql.h>
 
 #include <algorithm>
 #include <cstring>
@@ -53,9 +52,6 @@ int compareAsciiCi(const char *a, size_t aSize, const char *b, size_t bSize)
             return sign * d;
     return 0;
 }
-
-// A stored result, freed on every way out.
-using Result = std::unique_ptr<MYSQL_RES, decltype(&mysql_free_result)>;
 } // namespace
 
 QString typeCondition(const QStringList &typeIds)
@@ -215,12 +211,11 @@ QList<THistoryRow> historyRows(DbSession &db, const THistoryQuery &q)
     }
     enum { cTfid, cTskid, cPath, cName, cType, cStatus, cPdateb, cPtimeb, cPdatee, cPtimee, cTfpath, cColumns };
     struct Row {
-        MYSQL_ROW cells;
+        const char *const *cells;
         std::array<unsigned long, cColumns> len;
         QByteArrayView at(int c) const { return {cells[c], qsizetype(len[size_t(c)])}; }
         bool null(int c) const { return cells[c] == nullptr; }
     };
-    MYSQL *const connection = db.DBConnection;
     const QString statement = historyStatement(q);
     QString failedStatement, error;
     // The rows are read where the client library keeps them, on the database thread, and each cell is made once
@@ -228,27 +223,25 @@ QList<THistoryRow> historyRows(DbSession &db, const THistoryQuery &q)
     DbThread::call([&] {
         // A select and its rows; null, with the statement and the error kept, when it failed.
         auto select = [&](const QString &sqlText) {
-            const QByteArray s = sqlText.toUtf8();
-            Result res(nullptr, &mysql_free_result);
-            if (mysql_real_query(connection, s.constData(), static_cast<unsigned long>(s.size())) == 0)
-                res.reset(mysql_store_result(connection));
+            QString failed;
+            RowRead::Result res = RowRead::select(db.DBConnection, sqlText.toUtf8(), &failed);
             if (!res) {
                 failedStatement = sqlText;
-                error = QString::fromUtf8(mysql_error(connection));
+                error = failed;
             }
             return res;
         };
-        const Result res = select(statement);
-        if (!res || mysql_num_fields(res.get()) != cColumns)
+        const RowRead::Result res = select(statement);
+        if (!res || res.columns() != cColumns)
             return;
         std::vector<Row> rows;
-        rows.reserve(size_t(mysql_num_rows(res.get())));
-        while (MYSQL_ROW cells = mysql_fetch_row(res.get())) {
-            const unsigned long *len = mysql_fetch_lengths(res.get());
+        rows.reserve(res.rows());
+        res.each([&](const RowRead::Row &cells) {
             Row &r = rows.emplace_back();
-            r.cells = cells;
-            std::copy(len, len + cColumns, r.len.begin());
-        }
+            r.cells = cells.cells;
+            std::copy(cells.lengths, cells.lengths + cColumns, r.len.begin());
+            return true;
+        });
 
         // By the folder's path, then the object's own path, as the server orders these columns.
         // The links are mostly read in that order already.
@@ -289,7 +282,7 @@ QList<THistoryRow> historyRows(DbSession &db, const THistoryQuery &q)
         };
         QHash<QByteArray, Folder> folders;
         QHash<QByteArray, Type> types[2];
-        if (const Result c = select(sql(u"select 1 as g, tf.tfid as id, tt.typeiconc as icon, tf.tfpath as path, "
+        if (const RowRead::Result c = select(sql(u"select 1 as g, tf.tfid as id, tt.typeiconc as icon, tf.tfpath as path, "
                                       u"tf.tfname as name from task_folders tf, task_types tt where tf.objgr=%1 and "
                                       u"tf.tfid in (%2) and tt.objgr=tf.objgr and tt.typegroup=1 and "
                                       u"tt.typeid=tf.tftypeid%5 union all select typegroup, typeid, typeiconc, '', "
@@ -298,17 +291,18 @@ QList<THistoryRow> historyRows(DbSession &db, const THistoryQuery &q)
                                       {q.group, raw(inList(folderIds)), raw(inList(typeIds[0])),
                                        raw(inList(typeIds[1])),
                                        raw(FolderView::condition(QStringLiteral("tf"), q.grid, q.uid))}))) {
-            while (MYSQL_ROW row = mysql_fetch_row(c.get())) {
-                const unsigned long *len = mysql_fetch_lengths(c.get());
-                auto text = [&](int i) { return QString::fromUtf8(row[i], qsizetype(len[i])); };
-                const QByteArray id(row[1], qsizetype(len[1]));
+            c.each([&](const RowRead::Row &r) {
+                const char *const *row = r.cells;
+                auto text = [&](int i) { return QString::fromUtf8(row[i], qsizetype(r.lengths[i])); };
+                const QByteArray id(row[1], qsizetype(r.lengths[1]));
                 const int icon = row[2] ? atoi(row[2]) : 0;
                 const int g = row[0] ? atoi(row[0]) : 0;
                 if (g == 1)
                     folders.insert(id, {TreePaths::toOutlineNumber(text(3).mid(12)) + u' ' + text(4), icon});
                 else
                     types[g == 2 ? 0 : 1].insert(id, {icon, text(4)});
-            }
+                return true;
+            });
         }
 
         // Plan dates repeat across the rows: each date and time cell is made once.

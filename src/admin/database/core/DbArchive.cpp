@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstring>
 #include <cctype>
-#include <mysql.h>
 
 namespace DbArchive {
 
@@ -24,28 +23,6 @@ QString countStatement(const QString &table)
 QString formatTag() { return QStringLiteral(".1.0"); }
 QString headerMember() { return QStringLiteral("task_id.sql"); }
 QString memberName(const QString &table) { return table + QStringLiteral(".sql"); }
-
-bool isQuotedType(int t)
-{
-    switch (t) {
-    case MYSQL_TYPE_DATE:
-    case MYSQL_TYPE_TIME:
-    case MYSQL_TYPE_DATETIME:
-    case MYSQL_TYPE_NEWDATE:
-    case MYSQL_TYPE_TINY_BLOB:
-    case MYSQL_TYPE_MEDIUM_BLOB:
-    case MYSQL_TYPE_LONG_BLOB:
-    case MYSQL_TYPE_BLOB:
-    case MYSQL_TYPE_VAR_STRING:
-    case MYSQL_TYPE_STRING:
-    case MYSQL_TYPE_VARCHAR:
-    case MYSQL_TYPE_ENUM:
-    case MYSQL_TYPE_SET:
-        return true;
-    default:
-        return false;
-    }
-}
 
 void appendEscaped(QByteArray &out, const char *data, qsizetype length)
 {

@@ -3,6 +3,7 @@
 #include "ClientConnect.h"
 #include "DbSession.h"
 #include "QuietQuery.h"
+#include "RowRead.h"
 #include "SchemaUpgrade.h"
 #include "SqlText.h"
 
@@ -10,7 +11,6 @@
 #include <deque>
 #include <functional>
 #include <mutex>
-#include <mysql.h>
 #include <thread>
 #include <vector>
 
@@ -42,34 +42,28 @@ QString lineText(const Server &s)
 
 namespace {
 
-// The rows of a statement on a handle of this thread; false when it fails.
-bool rows(MYSQL *h, const char *statement, std::vector<QStringList> &out)
+using ClientConnect::HereConnection;
+
+// The rows of a statement on a connection of this thread; false when it fails.
+bool rows(HereConnection &h, const char *statement, std::vector<QStringList> &out)
 {
     out.clear();
-    if (mysql_query(h, statement) != 0)
-        return false;
-    MYSQL_RES *res = mysql_store_result(h);
-    if (!res)
-        return false;
-    const unsigned n = mysql_num_fields(res);
-    while (MYSQL_ROW row = mysql_fetch_row(res)) {
-        unsigned long *len = mysql_fetch_lengths(res);
+    return RowRead::each(h.handle(), statement, [&](const RowRead::Row &row) {
         QStringList r;
-        for (unsigned i = 0; i < n; ++i)
-            r << (row[i] ? QString::fromUtf8(row[i], static_cast<qsizetype>(len[i])) : QString());
+        for (unsigned i = 0; i < row.columns; ++i)
+            r << row.text(i);
         out.push_back(r);
-    }
-    mysql_free_result(res);
-    return true;
+        return true;
+    });
 }
 
-QString first(MYSQL *h, const char *statement, int column = 0)
+QString first(HereConnection &h, const char *statement, int column = 0)
 {
     std::vector<QStringList> r;
     return rows(h, statement, r) && !r.empty() ? r.front().value(column) : QString();
 }
 
-ServerIdentity identityHere(MYSQL *h)
+ServerIdentity identityHere(HereConnection &h)
 {
     std::vector<QStringList> r;
     ServerIdentity id;
@@ -80,12 +74,6 @@ ServerIdentity identityHere(MYSQL *h)
     }
     return id;
 }
-
-// mysql_thread_init / mysql_thread_end around the listing's use of the library on this thread.
-struct ThreadScope {
-    ThreadScope() { mysql_thread_init(); }
-    ~ThreadScope() { mysql_thread_end(); }
-};
 
 } // namespace
 
@@ -104,7 +92,7 @@ ServerIdentity identityOf(DbSession &db)
 namespace {
 
 // The listing over an open connection of this thread.
-Listing listOn(MYSQL *h, const ServerIdentity &current, const QString &currentDb, const std::atomic<bool> *cancel)
+Listing listOn(HereConnection &h, const ServerIdentity &current, const QString &currentDb, const std::atomic<bool> *cancel)
 {
     Listing out;
     auto cancelled = [cancel] { return cancel && cancel->load(); };
@@ -127,7 +115,7 @@ Listing listOn(MYSQL *h, const ServerIdentity &current, const QString &currentDb
             continue;
         if (!SqlText::isIdentifier(name))
             continue;
-        if (mysql_select_db(h, name.toUtf8().constData()) != 0)
+        if (!h.selectDb(name))
             continue;
         Database d;
         d.name = name;
@@ -135,7 +123,7 @@ Listing listOn(MYSQL *h, const ServerIdentity &current, const QString &currentDb
         if (rows(h, "select s2,s3 from task_properties where objgr=1000 and objid=0", idRows) && !idRows.empty()) {
             d.uid = idRows.front().value(0);
             d.title = idRows.front().value(1);
-        } else if (mysql_errno(h) != 0) {
+        } else if (h.lastErrno() != 0) {
             continue; // not a database the program can open
         }
         const QString version = first(h, "select s1 from task_properties where objgr=1000 and objid=1");
@@ -152,27 +140,25 @@ Listing listOn(MYSQL *h, const ServerIdentity &current, const QString &currentDb
 Listing listDatabases(const Server &server, const ServerIdentity &current, const QString &currentDb,
                       const std::atomic<bool> *cancel)
 {
-    ThreadScope thread;
-    MYSQL *h = ClientConnect::openHere(server.host, server.login, server.password, server.portNumber());
+    ClientConnect::ThreadScope thread;
+    HereConnection h(server.host, server.login, server.password, server.portNumber());
     if (!h)
         return Listing();
-    Listing out = listOn(h, current, currentDb, cancel);
-    mysql_close(h);
-    return out;
+    return listOn(h, current, currentDb, cancel);
 }
 
 struct ServerLink::State {
     std::mutex mutex;
     std::condition_variable cv;
-    std::deque<std::function<void(MYSQL *&)>> jobs;
+    std::deque<std::function<void(HereConnection &)>> jobs;
     bool gone = false;
 
-    Done post(std::function<void(MYSQL *&)> job)
+    Done post(std::function<void(HereConnection &)> job)
     {
         auto done = std::make_shared<std::atomic<bool>>(false);
         {
             std::lock_guard<std::mutex> l(mutex);
-            jobs.push_back([job = std::move(job), done](MYSQL *&h) {
+            jobs.push_back([job = std::move(job), done](HereConnection &h) {
                 job(h);
                 *done = true;
             });
@@ -182,10 +168,10 @@ struct ServerLink::State {
     }
     void run()
     {
-        ThreadScope thread;
-        MYSQL *h = nullptr;
+        ClientConnect::ThreadScope thread;
+        HereConnection h;
         for (;;) {
-            std::function<void(MYSQL *&)> job;
+            std::function<void(HereConnection &)> job;
             {
                 std::unique_lock<std::mutex> l(mutex);
                 cv.wait(l, [this] { return gone || !jobs.empty(); });
@@ -196,8 +182,7 @@ struct ServerLink::State {
             }
             job(h);
         }
-        if (h)
-            mysql_close(h);
+        h.close();
     }
 };
 
@@ -217,33 +202,26 @@ ServerLink::~ServerLink()
 
 ServerLink::Done ServerLink::connect(const Server &server, std::shared_ptr<bool> connected)
 {
-    return d->post([server, connected](MYSQL *&h) {
-        if (h)
-            mysql_close(h);
-        h = ClientConnect::openHere(server.host, server.login, server.password, server.portNumber());
-        *connected = h != nullptr;
+    return d->post([server, connected](HereConnection &h) {
+        *connected = h.open(server.host, server.login, server.password, server.portNumber());
     });
 }
 
 ServerLink::Done ServerLink::list(const ServerIdentity &current, const QString &currentDb,
                                   std::shared_ptr<Listing> out, std::shared_ptr<std::atomic<bool>> cancel)
 {
-    return d->post([current, currentDb, out, cancel](MYSQL *&h) { *out = listOn(h, current, currentDb, cancel.get()); });
+    return d->post([current, currentDb, out, cancel](HereConnection &h) { *out = listOn(h, current, currentDb, cancel.get()); });
 }
 
 ServerLink::Done ServerLink::close()
 {
-    return d->post([](MYSQL *&h) {
-        if (h)
-            mysql_close(h);
-        h = nullptr;
-    });
+    return d->post([](HereConnection &h) { h.close(); });
 }
 
 int probeServer(const Server &server)
 {
-    ThreadScope thread;
-    MYSQL *h = ClientConnect::openHere(server.host, server.login, server.password, server.portNumber());
+    ClientConnect::ThreadScope thread;
+    HereConnection h(server.host, server.login, server.password, server.portNumber());
     if (!h)
         return -1;
     std::vector<QStringList> names;
@@ -254,7 +232,6 @@ int probeServer(const Server &server)
             if (r.value(0).startsWith(QLatin1String("vantrel")))
                 answer = 2;
         }
-    mysql_close(h);
     return answer;
 }
 

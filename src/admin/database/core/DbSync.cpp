@@ -7,7 +7,6 @@
 
 #include <QHash>
 #include <QSet>
-#include <mysql.h>
 
 namespace DbSync {
 
@@ -74,72 +73,37 @@ struct Cells {
 // A select read a chunk of rows at a time (mysql_use_result): the slave's rows are never all on the client.
 class Reader {
 public:
-    Reader(Connection &c, const QString &sql) : m_c(c)
+    Reader(Connection &c, const QString &sql) : m_rows(c, sql)
     {
-        const QByteArray s = sql.toUtf8();
-        MYSQL *h = c.handle();
-        DbThread::call([&] {
-            if (!h || mysql_real_query(h, s.constData(), static_cast<unsigned long>(s.size())) != 0 ||
-                !(m_res = mysql_use_result(h))) {
-                m_error = h ? QString::fromUtf8(mysql_error(h)) : QStringLiteral("no connection");
-                return;
-            }
-            const unsigned n = mysql_num_fields(m_res);
-            for (unsigned i = 0; i < n; ++i) {
-                const MYSQL_FIELD *f = mysql_fetch_field_direct(m_res, i);
-                m_cols.names << QString::fromUtf8(f->name);
-                m_cols.quoted.push_back(DbArchive::isQuotedType(f->type));
-            }
-        });
+        m_cols.names = m_rows.names();
+        m_cols.quoted = m_rows.quoted();
     }
-    ~Reader()
-    {
-        if (m_res) {
-            MYSQL_RES *r = m_res;
-            DbThread::call([r] { mysql_free_result(r); });
-        }
-    }
-    bool ok() const { return m_error.isEmpty(); }
-    QString error() const { return m_error; }
+    bool ok() const { return m_rows.ok(); }
+    QString error() const { return m_rows.error(); }
     const Columns &columns() const { return m_cols; }
     // The next chunk; an empty one at the end. False when the read failed.
     bool next(std::vector<Cells> &rows)
     {
         rows.clear();
-        if (!m_res)
-            return ok();
-        MYSQL *h = m_c.handle();
-        DbThread::call([&] {
-            const size_t n = m_cols.quoted.size();
-            for (int k = 0; k < kFetchRows; ++k) {
-                MYSQL_ROW r = mysql_fetch_row(m_res);
-                if (!r) {
-                    if (mysql_errno(h) != 0)
-                        m_error = QString::fromUtf8(mysql_error(h));
-                    mysql_free_result(m_res);
-                    m_res = nullptr;
-                    return;
-                }
-                const unsigned long *len = mysql_fetch_lengths(m_res);
-                Cells c;
-                c.v.resize(n);
-                c.null.resize(n);
-                for (size_t i = 0; i < n; ++i) {
-                    c.null[i] = r[i] == nullptr;
-                    if (r[i])
-                        c.v[i] = QByteArray(r[i], qsizetype(len[i]));
-                }
-                rows.push_back(std::move(c));
+        const size_t n = m_cols.quoted.size();
+        m_rows.next(kFetchRows, [&](const RowRead::Row &r) {
+            Cells c;
+            c.v.resize(n);
+            c.null.resize(n);
+            for (unsigned i = 0; i < n; ++i) {
+                c.null[i] = r.null(i);
+                if (!c.null[i])
+                    c.v[i] = QByteArray(r.cells[i], qsizetype(r.lengths[i]));
             }
+            rows.push_back(std::move(c));
+            return true;
         });
         return ok();
     }
 
 private:
-    Connection &m_c;
-    MYSQL_RES *m_res = nullptr;
+    RowStream m_rows;
     Columns m_cols;
-    QString m_error;
 };
 
 // Every row of a select; false when it failed.

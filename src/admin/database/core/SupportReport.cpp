@@ -1,11 +1,12 @@
 #include "SupportReport.h"
 
+#include "DbSession.h"
 #include "DbThread.h"
+#include "RowRead.h"
 #include "SqlText.h"
 
 #include <QRegularExpression>
 #include <QSysInfo>
-#include <mysql.h>
 #include <optional>
 
 namespace SupportReport {
@@ -20,41 +21,29 @@ struct Grid {
     std::vector<std::vector<std::optional<QString>>> rows; // a NULL cell holds no value
 };
 
-Grid readGrid(MYSQL *h, const QByteArray &s);
-
-// The result of a statement with its column names and NULLs told apart; runs on the caller's connection
+// The result of a statement with its column names and NULLs told apart; runs on the session's connection
 // without any trace entry.
-Grid grid(MYSQL *h, const QString &statement)
+Grid grid(DbSession *db, const QString &statement)
 {
     Grid g;
-    if (!h)
+    if (!db || !db->DBConnection)
         return g;
     const QByteArray s = statement.toUtf8();
-    DbThread::call([&] { g = readGrid(h, s); });
-    return g;
-}
-
-Grid readGrid(MYSQL *h, const QByteArray &s)
-{
-    Grid g;
-    if (mysql_real_query(h, s.constData(), static_cast<unsigned long>(s.size())) != 0)
-        return g;
-    MYSQL_RES *res = mysql_store_result(h);
-    if (!res)
-        return g;
-    const unsigned n = mysql_num_fields(res);
-    for (unsigned i = 0; i < n; ++i)
-        g.names << QString::fromUtf8(mysql_fetch_field_direct(res, i)->name);
-    while (MYSQL_ROW row = mysql_fetch_row(res)) {
-        unsigned long *len = mysql_fetch_lengths(res);
-        std::vector<std::optional<QString>> r;
-        for (unsigned i = 0; i < n; ++i)
-            r.push_back(row[i] ? std::optional<QString>(QString::fromUtf8(row[i], static_cast<qsizetype>(len[i])))
-                               : std::nullopt);
-        g.rows.push_back(std::move(r));
-    }
-    mysql_free_result(res);
-    g.ok = true;
+    DbThread::call([&] {
+        const RowRead::Result res = RowRead::select(db->DBConnection, s);
+        if (!res)
+            return;
+        g.names = res.names();
+        const unsigned n = res.columns();
+        res.each([&](const RowRead::Row &row) {
+            std::vector<std::optional<QString>> r;
+            for (unsigned i = 0; i < n; ++i)
+                r.push_back(row.null(i) ? std::nullopt : std::optional<QString>(row.text(i)));
+            g.rows.push_back(std::move(r));
+            return true;
+        });
+        g.ok = true;
+    });
     return g;
 }
 
@@ -144,7 +133,7 @@ Params osParams()
     return p;
 }
 
-QStringList lines(MYSQL *connection, const Input &in)
+QStringList lines(DbSession *db, const Input &in)
 {
     Writer w(in.secrets);
     QStringList &out = w.out;
@@ -155,7 +144,7 @@ QStringList lines(MYSQL *connection, const Input &in)
         out << QStringLiteral("<H1>OS version information</H1>");
         w.params(in.os);
     }
-    const Grid tables = grid(connection, QStringLiteral("SHOW TABLES"));
+    const Grid tables = grid(db, QStringLiteral("SHOW TABLES"));
     out << QStringLiteral("<H1>Tables list</H1>") << QStringLiteral("<table border=1>");
     w.resultGrid(tables);
     out << QStringLiteral("</table>");
@@ -165,12 +154,12 @@ QStringList lines(MYSQL *connection, const Input &in)
             if (v)
                 names << *v;
     out << QStringLiteral("<H1>Tables status</H1>") << QStringLiteral("<table border=1>");
-    w.resultGrid(grid(connection, QStringLiteral("SHOW TABLE STATUS")));
+    w.resultGrid(grid(db, QStringLiteral("SHOW TABLE STATUS")));
     out << QStringLiteral("</table>");
     out << QStringLiteral("<H1>Tables description</H1>");
     for (const QString &name : names) {
         out << QStringLiteral("<H2>") + w.esc(name) + QStringLiteral("</H2>") << QStringLiteral("<table border=1>");
-        w.columnGrid(grid(connection, QStringLiteral("SHOW COLUMNS FROM ") + SqlText::identifier(name)));
+        w.columnGrid(grid(db, QStringLiteral("SHOW COLUMNS FROM ") + SqlText::identifier(name)));
         out << QStringLiteral("</table>");
     }
     out << QStringLiteral("<H1>Current session log</H1>") << QStringLiteral("<p>");

@@ -6,8 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-struct st_mysql;
-typedef struct st_mysql MYSQL;
+class DbSession;
 
 namespace SupportReport {
 
@@ -25,7 +24,7 @@ struct Input {
 // The operating-system parameters of this machine.
 Params osParams();
 
-// Every value is HTML-escaped; statements that fail leave their tables empty. connection may be null.
-QStringList lines(MYSQL *connection, const Input &in);
+// Every value is HTML-escaped; statements that fail leave their tables empty. db may be null.
+QStringList lines(DbSession *db, const Input &in);
 
 } // namespace SupportReport

@@ -4,13 +4,13 @@
 #include "DbSession.h"
 #include "LoginRows.h"
 #include "Passwords.h"
+#include "RowRead.h"
 #include "SchemaUpgrade.h"
 #include "SqlText.h"
 #include "StartTimes.h"
 #include "SysUsers.h"
 
 #include <QDateTime>
-#include <mysql.h>
 #include <chrono>
 #include <future>
 #include <optional>
@@ -83,28 +83,21 @@ Match matchAndRehash(const std::vector<Candidate> &rows, const QString &password
 }
 
 // The same rows read on the calling thread over a plain connection handle; false when the statement failed.
-bool readCandidatesHere(MYSQL *h, const QString &login, std::vector<Candidate> &out)
+bool readCandidatesHere(ClientConnect::HereConnection &c, const QString &login, std::vector<Candidate> &out)
 {
-    const QByteArray sql = candidatesSql(login).toUtf8();
-    if (mysql_real_query(h, sql.constData(), static_cast<unsigned long>(sql.size())) != 0)
+    const RowRead::Result r = RowRead::select(c.handle(), candidatesSql(login).toUtf8());
+    if (!r || r.columns() != 3)
         return false;
-    MYSQL_RES *r = mysql_store_result(h);
-    if (!r || mysql_num_fields(r) != 3) {
-        if (r)
-            mysql_free_result(r);
-        return false;
-    }
     out.clear();
-    while (MYSQL_ROW row = mysql_fetch_row(r)) {
-        const unsigned long *len = mysql_fetch_lengths(r);
+    r.each([&](const RowRead::Row &row) {
         Candidate c;
-        c.uid = row[0] ? QByteArray(row[0], qsizetype(len[0])).toInt() : 0;
-        c.login = row[1] ? QString::fromUtf8(row[1], qsizetype(len[1])) : QString();
-        c.null = row[2] == nullptr;
-        c.stored = row[2] ? QString::fromUtf8(row[2], qsizetype(len[2])) : QString();
+        c.uid = row.null(0) ? 0 : row.bytes(0).toByteArray().toInt();
+        c.login = row.text(1);
+        c.null = row.null(2);
+        c.stored = row.text(2);
         out.push_back(c);
-    }
-    mysql_free_result(r);
+        return true;
+    });
     return true;
 }
 
@@ -186,13 +179,12 @@ void checkAheadEarly(const QString &dbName, const QString &dbUser, const QString
     g_early.reset();
     if (login.isEmpty() || password.isEmpty())
         return;
-    MYSQL *h = ClientConnect::openHere(QString(), dbUser, dbPassword);
+    ClientConnect::HereConnection h(QString(), dbUser, dbPassword);
     if (!h)
         return;
     Ahead a;
-    const QByteArray db = dbName.toUtf8();
-    const bool read = mysql_select_db(h, db.constData()) == 0 && readCandidatesHere(h, login, a.rows);
-    mysql_close(h);
+    const bool read = h.selectDb(dbName) && readCandidatesHere(h, login, a.rows);
+    h.close();
     if (!read)
         return;
     // The check begun before the server's start goes on when the database holds the rows it was begun from.
