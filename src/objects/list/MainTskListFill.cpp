@@ -31,7 +31,6 @@
 #include <QSplitter>
 #include <QTreeWidget>
 #include <array>
-#include <mysql.h>
 
 using namespace TskListColumns;
 
@@ -143,7 +142,7 @@ void TFormMain::LoadTskList()
         {
             const StatementLimit::TWatch watch(Session->DBConnection, Session->HostName.isEmpty());
             Session->OpenQuery(q); // a failure is traced with the statement and the server's text
-            stopped = watch.fired() || (!q.HasResult && watch.stopped(mysql_errno(Session->DBConnection)));
+            stopped = watch.fired() || (!q.HasResult && watch.stopped(StatementLimit::lastErrno(Session->DBConnection)));
         }
         if (!stopped && q.HasResult && build.namesInCode) {
             names = std::make_shared<TskListFill::TNames>();

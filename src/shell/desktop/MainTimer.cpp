@@ -90,7 +90,7 @@ void TFormMain::TimerNetworkUpdateTimer()
         return;
     // Run on the main connection under the list's time limit: a failure, a statement stopped by the limit or
     // a closed connection passes in silence.
-    MYSQL *connection = Session ? Session->DBConnection : nullptr;
+    auto *const connection = Session ? Session->DBConnection : nullptr;
     bool changed = false;
     {
         const StatementLimit::TWatch watch(connection, Session && Session->HostName.isEmpty());

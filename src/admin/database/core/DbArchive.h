@@ -3,6 +3,8 @@
 // task_id.sql. A table member is its row count on line 1 and one row statement a line; the header holds the
 // format tag, the record count, the administrator token, the database UID and its version.
 // Texts are written with every quote, backslash, CR, LF, NUL and Ctrl-Z escaped, so a statement is one line.
+#include "PreparedInsert.h"
+
 #include <QByteArray>
 #include <QSet>
 #include <QString>
@@ -22,8 +24,6 @@ QString formatTag();
 QString headerMember();
 QString memberName(const QString &table);
 
-// Whether a column of this client-library type code is written quoted (dates, times, texts, blobs).
-bool isQuotedType(int fieldType);
 // Appends the value text of one cell: quoted: NULL, '' or 'escaped'; bare: NULL when null or empty, else as is.
 void appendValue(QByteArray &out, const char *data, unsigned long length, bool isNull, bool quoted);
 // Appends the bytes with \0 \n \r \\ ' " and Ctrl-Z escaped by a backslash.
@@ -65,12 +65,7 @@ RowError parseRow(const QByteArray &statement, const QString &table, const QSet<
 // The values of rows read from their statements, as the bytes they stand for: texts unescaped, numbers as
 // written, NULL apart; a whole number that fits 64 bits also as its value. The cells of a row follow its columns.
 struct RowValues {
-    struct Cell {
-        qsizetype offset, length;
-        bool null;
-        bool whole = false;
-        qint64 value = 0;
-    };
+    using Cell = PreparedInsert::Cell;
     QByteArray bytes;
     std::vector<Cell> cells;
     int rows = 0;

@@ -27,7 +27,6 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
-#include <mysql.h>
 #include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>

@@ -29,7 +29,6 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
-#include <mysql.h>
 #include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -85,18 +84,14 @@ public:
                                          "'\\\\' LINES TERMINATED BY '\\n' STARTING BY '' (") +
                           names.join(u',') + u')')
                              .toUtf8();
-        MYSQL *h = c.handle();
-        if (!h) {
+        if (!c.isOpen()) {
             m_error = QStringLiteral("no connection");
             return false;
         }
         m_c = &c;
         m_running = true;
-        c.post([h, state = m_state, sql = std::move(sql)] {
-            if (mysql_real_query(h, sql.constData(), static_cast<unsigned long>(sql.size())) != 0)
-                state->error = QString::fromUtf8(mysql_error(h));
-            else
-                state->ok = true;
+        c.post([conn = &c, state = m_state, sql = std::move(sql)] {
+            state->ok = conn->execHere(sql, &state->error);
             state->done = true;
         });
         // The pipe opens once the statement reads it; a statement refused before that never does.

@@ -3,6 +3,7 @@
 // statements of many rows and swapped in together, and the steps every transfer shares.
 // Inside the database transfer only: not for other callers.
 #include "DbTransfer.h"
+#include "PreparedInsert.h"
 
 #include "ClientConnect.h"
 #include "DbThread.h"
@@ -29,7 +30,6 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
-#include <mysql.h>
 #include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -153,7 +153,7 @@ inline QString definitionBody(const QString &definition)
 // before another one goes, the one before must have gone in.
 class Stager {
 public:
-    explicit Stager(PrivateConnection &c) : m_c(c), m_sent(std::make_shared<Sent>()), m_prepared(std::make_shared<Prepared>()) {}
+    explicit Stager(PrivateConnection &c) : m_c(c), m_sent(std::make_shared<Sent>()), m_prepared(std::make_shared<PreparedInsert>()) {}
     ~Stager()
     {
         discard();
@@ -319,7 +319,7 @@ public:
     bool closeStatements()
     {
         const bool ok = settle();
-        if (!m_prepared->byRows.empty()) {
+        if (!m_prepared->empty()) {
             auto prepared = m_prepared;
             m_c.call([prepared] { prepared->closeAll(); });
         }
@@ -383,53 +383,6 @@ private:
         bool ok = true;
         QString error;
     };
-    // The prepared statements of the current column list by their row count; used on the database thread.
-    struct Prepared {
-        QByteArray head;
-        int columns = 0;
-        std::map<int, MYSQL_STMT *> byRows;
-        void closeAll()
-        {
-            for (auto &s : byRows)
-                mysql_stmt_close(s.second);
-            byRows.clear();
-        }
-        // The statement of that many rows, prepared on first use; null with the server's text in error.
-        MYSQL_STMT *statement(MYSQL *h, int rows, QString &error)
-        {
-            auto found = byRows.find(rows);
-            if (found != byRows.end())
-                return found->second;
-            // Only a few row counts recur: the full statement and the last of a table.
-            if (byRows.size() >= 4)
-                closeAll();
-            QByteArray sql = head;
-            QByteArray tuple(qsizetype(columns) * 2 + 1, ',');
-            tuple[0] = '(';
-            for (int i = 0; i < columns; ++i)
-                tuple[1 + 2 * i] = '?';
-            tuple[tuple.size() - 1] = ')';
-            sql.reserve(sql.size() + qsizetype(rows) * (tuple.size() + 1));
-            for (int r = 0; r < rows; ++r) {
-                if (r)
-                    sql.append(',');
-                sql.append(tuple);
-            }
-            MYSQL_STMT *st = mysql_stmt_init(h);
-            if (!st) {
-                error = QString::fromUtf8(mysql_error(h));
-                return nullptr;
-            }
-            if (mysql_stmt_prepare(st, sql.constData(), static_cast<unsigned long>(sql.size())) != 0) {
-                error = QString::fromUtf8(mysql_stmt_error(st));
-                mysql_stmt_close(st);
-                return nullptr;
-            }
-            byRows[rows] = st;
-            return st;
-        }
-    };
-
     bool definitionOf(const QString &table, QString &definition)
     {
         QStringList texts;
@@ -450,18 +403,11 @@ private:
         sql.append(m_batch);
         m_batch.clear();
         m_rows = 0;
-        MYSQL *h = settledHandle();
-        if (!h)
+        if (!settledOpen())
             return false;
-        auto run = [h, sent = m_sent, sql = std::move(sql)] {
-            if (mysql_real_query(h, sql.constData(), static_cast<unsigned long>(sql.size())) == 0) {
-                if (MYSQL_RES *res = mysql_store_result(h))
-                    mysql_free_result(res);
-                if (mysql_errno(h) == 0)
-                    return;
-            }
-            sent->ok = false;
-            sent->error = QString::fromUtf8(mysql_error(h));
+        auto run = [c = &m_c, sent = m_sent, sql = std::move(sql)] {
+            if (!c->execHere(sql, &sent->error))
+                sent->ok = false;
         };
         if (m_c.onThread()) {
             run();
@@ -478,38 +424,11 @@ private:
         m_started.insert(m_table);
         if (m_values.rows == m_rowLimit)
             m_rowsFixed = true;
-        MYSQL *h = settledHandle();
-        if (!h)
+        if (!settledOpen())
             return false;
-        auto run = [h, sent = m_sent, prepared = m_prepared, batch = std::move(m_values)] {
-            MYSQL_STMT *st = prepared->statement(h, batch.rows, sent->error);
-            if (!st) {
+        auto run = [c = &m_c, sent = m_sent, prepared = m_prepared, batch = std::move(m_values)] {
+            if (!prepared->run(*c, batch.rows, batch.cells, batch.bytes.constData(), sent->error))
                 sent->ok = false;
-                return;
-            }
-            std::vector<MYSQL_BIND> binds(batch.cells.size());
-            std::memset(binds.data(), 0, binds.size() * sizeof(MYSQL_BIND));
-            const char *data = batch.bytes.constData();
-            for (size_t i = 0; i < binds.size(); ++i) {
-                const DbArchive::RowValues::Cell &c = batch.cells[i];
-                if (c.null) {
-                    binds[i].buffer_type = MYSQL_TYPE_NULL;
-                    continue;
-                }
-                // A whole number goes as the value the server reads from its text, without a conversion.
-                if (c.whole) {
-                    binds[i].buffer_type = MYSQL_TYPE_LONGLONG;
-                    binds[i].buffer = const_cast<qint64 *>(&c.value);
-                    continue;
-                }
-                binds[i].buffer_type = MYSQL_TYPE_STRING;
-                binds[i].buffer = const_cast<char *>(data + c.offset);
-                binds[i].buffer_length = static_cast<unsigned long>(c.length);
-            }
-            if (mysql_stmt_bind_param(st, binds.data()) == 0 && mysql_stmt_execute(st) == 0)
-                return;
-            sent->ok = false;
-            sent->error = QString::fromUtf8(mysql_stmt_error(st));
         };
         m_values = DbArchive::RowValues();
         if (m_c.onThread()) {
@@ -521,15 +440,16 @@ private:
         return true;
     }
     // Waits for the statement sent last; false, with the server's text, when a statement sent was refused.
-    // The connection once the statement before has ended; null, with the fault, when either fails.
-    MYSQL *settledHandle()
+    // Whether the statement before has ended and the connection is open; false, with the fault, when not.
+    bool settledOpen()
     {
         if (!settle())
-            return nullptr;
-        MYSQL *h = m_c.handle();
-        if (!h)
+            return false;
+        if (!m_c.isOpen()) {
             m_fault = QStringLiteral("no connection");
-        return h;
+            return false;
+        }
+        return true;
     }
     bool settle()
     {
@@ -557,7 +477,8 @@ private:
     int m_rowLimit = kBatchRows;
     bool m_rowsFixed = false;
     std::shared_ptr<Sent> m_sent;
-    std::shared_ptr<Prepared> m_prepared;
+    // The prepared statements of the current column list; used on the connection's thread.
+    std::shared_ptr<PreparedInsert> m_prepared;
     bool m_inFlight = false;
     QString m_fault;
 };
