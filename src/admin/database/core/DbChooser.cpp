@@ -99,18 +99,17 @@ Listing listOn(HereConnection &h, const ServerIdentity &current, const QString &
     if (!h)
         return out;
     out.server = identityHere(h);
-    std::vector<QStringList> names;
-    if (!rows(h, "show databases", names) || names.empty()) {
+    QStringList names;
+    if (!RowRead::column(h.handle(), "show databases", names) || names.empty()) {
         out.status = Listing::BadConnection;
         return out;
     }
     const bool currentServer = out.server.valid() && out.server == current;
-    for (const QStringList &r : names) {
+    for (const QString &name : std::as_const(names)) {
         if (cancelled()) {
             out.status = Listing::Cancelled;
             return out;
         }
-        const QString name = r.value(0);
         if (!name.startsWith(QLatin1String("vantrel")) || (currentServer && name == currentDb))
             continue;
         if (!SqlText::isIdentifier(name))
@@ -224,12 +223,12 @@ int probeServer(const Server &server)
     HereConnection h(server.host, server.login, server.password, server.portNumber());
     if (!h)
         return -1;
-    std::vector<QStringList> names;
+    QStringList names;
     int answer = 0;
-    if (rows(h, "show databases", names))
-        for (const QStringList &r : names) {
+    if (RowRead::column(h.handle(), "show databases", names))
+        for (const QString &name : std::as_const(names)) {
             answer = qMax(answer, 1);
-            if (r.value(0).startsWith(QLatin1String("vantrel")))
+            if (name.startsWith(QLatin1String("vantrel")))
                 answer = 2;
         }
     return answer;
