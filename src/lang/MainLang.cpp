@@ -54,13 +54,12 @@ void TFormMain::LoadLangFile()
     m_missingLangLines.clear();
     const QString name = LangFile::fileName(SystemLangID);
     const QString path = ProgramDir::file(name);
-    QStringList lines;
-    // Read and prepared at the program's start already, when the file is the same now.
-    const std::optional<StartAhead::LanguageFile> ahead = StartAhead::takeLanguage(path);
-    const bool exists = ahead ? ahead->stamp.regular : QFileInfo(path).isFile();
-    if (exists)
+    // Read and prepared at the program's start already when the file is the same now, else read now.
+    std::optional<StartAhead::LanguageFile> ahead = StartAhead::takeLanguage(path);
+    const StartAhead::LanguageFile file = ahead ? std::move(*ahead) : StartAhead::readLanguage(path);
+    if (file.stamp.regular)
         WriteTrace(QStringLiteral("LangFile loaded..."));
-    if (!exists || !(ahead ? ahead->read : Win1251::readLines(path, lines))) {
+    if (!file.read) {
         const bool russian = SystemLangID == 0;
         const QString text =
             russian ? QString::fromUtf8("Не найден языковой файл %1. Работа программы невозможна.").arg(path)
@@ -69,10 +68,9 @@ void TFormMain::LoadLangFile()
                      MsgDlg::Error);
         return;
     }
-    const QString programName = ahead ? ahead->programName : LangFile::prepare(lines);
-    LangStrings = ahead ? ahead->lines : lines;
+    LangStrings = file.lines;
     LangLoaded = 1;
-    QGuiApplication::setApplicationDisplayName(programName);
+    QGuiApplication::setApplicationDisplayName(file.programName);
     useQtTranslations(SystemLangID != 1);
 }
 

@@ -63,34 +63,24 @@ void TFormMain::LoadUserINI()
 {
     UserINILines.clear();
     const QString path = ProgramDir::file(UserIni::fileName());
-    // Read at the program's start already, when the file is the same now.
-    if (std::optional<StartAhead::UserSettingsFile> ahead =
-            StartAhead::takeUserSettings(path, ProgramDir::path(), TDateTime::today())) {
-        const int left = FormTickerLeftPosition, top = FormTickerTopPosition;
-        static_cast<TUserSettings &>(*this) = ahead->values;
-        if (!ahead->tickerLeftRead)
-            FormTickerLeftPosition = left;
-        if (!ahead->tickerTopRead)
-            FormTickerTopPosition = top;
-        if (ahead->read) {
-            UserINILines = ahead->lines;
-            WriteTrace(QStringLiteral("UserINI loaded..."));
-            for (const QString &t : ahead->trace)
-                WriteTrace(t);
-        } else if (ahead->stamp.exists) {
-            WriteTrace(QStringLiteral("UserINI not read: ") + path);
-        }
-        ApplyUserINIToWindow();
-        return;
-    }
-    UserIni::setDefaults(*this, ProgramDir::path(), TDateTime::today());
-    if (QFileInfo::exists(path)) {
-        if (Win1251::readLines(path, UserINILines)) {
-            WriteTrace(QStringLiteral("UserINI loaded..."));
-            UserIni::parse(UserINILines, *this, [this](const QString &t) { WriteTrace(t); });
-        } else {
-            WriteTrace(QStringLiteral("UserINI not read: ") + path);
-        }
+    // Read at the program's start already when the file is the same now, else read now.
+    std::optional<StartAhead::UserSettingsFile> ahead =
+        StartAhead::takeUserSettings(path, ProgramDir::path(), TDateTime::today());
+    const StartAhead::UserSettingsFile file =
+        ahead ? std::move(*ahead) : StartAhead::readUserSettings(ProgramDir::path(), TDateTime::today());
+    const int left = FormTickerLeftPosition, top = FormTickerTopPosition;
+    static_cast<TUserSettings &>(*this) = file.values;
+    if (!file.tickerLeftRead)
+        FormTickerLeftPosition = left;
+    if (!file.tickerTopRead)
+        FormTickerTopPosition = top;
+    if (file.read) {
+        UserINILines = file.lines;
+        WriteTrace(QStringLiteral("UserINI loaded..."));
+        for (const QString &t : file.trace)
+            WriteTrace(t);
+    } else if (file.stamp.exists) {
+        WriteTrace(QStringLiteral("UserINI not read: ") + path);
     }
     ApplyUserINIToWindow();
 }
@@ -147,20 +137,14 @@ bool TFormMain::LoadSystemINI()
     const QString shipped = path + QStringLiteral(".default");
     if (!QFileInfo::exists(path) && QFileInfo::exists(shipped) && QFile::copy(shipped, path))
         QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    QString error;
-    qint64 size = -1;
-    // Read at the program's start already, when the file is the same now.
-    if (std::optional<StartAhead::AdminRecordFile> ahead = StartAhead::takeAdminRecord(path)) {
-        static_cast<TAdminSettings &>(*this) = ahead->values;
-        SystemINILoaded = ahead->loaded;
-        error = ahead->error;
-        size = ahead->stamp.size;
-    } else {
-        SystemINILoaded = AdminRecord::load(path, *this, &error);
-        size = QFileInfo(path).size();
-    }
+    // Read at the program's start already when the file is the same now, else read now.
+    std::optional<StartAhead::AdminRecordFile> ahead = StartAhead::takeAdminRecord(path);
+    const StartAhead::AdminRecordFile file = ahead ? std::move(*ahead) : StartAhead::readAdminRecord(path);
+    static_cast<TAdminSettings &>(*this) = file.values;
+    SystemINILoaded = file.loaded;
+    const qint64 size = file.stamp.size;
     if (!SystemINILoaded) {
-        SystemINIError = path + QStringLiteral(": ") + error;
+        SystemINIError = path + QStringLiteral(": ") + file.error;
         WriteTrace(QStringLiteral("SystemINI not loaded: ") + SystemINIError);
         return false;
     }
