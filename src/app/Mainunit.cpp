@@ -14,8 +14,6 @@
 #include "Dbsqlwork2unit.h"
 #include "EmbeddedServer.h"
 #include "ImageList.h"
-#include "ImportFolder.h"
-#include "ImportRecord.h"
 #include "InstanceLock.h"
 #include "ProgramRestart.h"
 #include "ItemData.h"
@@ -496,28 +494,23 @@ void TFormMain::startUp()
     WriteTrace(QStringLiteral("ProgressValuesLoading done..."));
     LoadStandardFolderFilters();
     LoadReportStyleList();
-    // Run right after the normalisation ahead, when the start-up took that run: what they traced is traced now.
-    if (const std::optional<StartAhead::FollowingRun> ahead = StartAhead::takeRepairs()) {
-        // Each repair's own trace, then its line, as the repair writes them when it runs here.
+    // Run right after the normalisation ahead when the start-up took that run, else now.
+    std::optional<StartAhead::FollowingRun> repairs = StartAhead::takeRepairs();
+    if (!repairs)
+        if (DbSession *db = LiveSession())
+            repairs = StartAhead::repairNow(*db, HostName.isEmpty());
+    if (repairs) {
+        // Each repair's own trace, then its line.
         auto traced = [this](const QStringList &entries, const QString &line) {
             for (const QString &t : entries)
                 DbHooks::trace(t);
             if (!line.isEmpty())
                 WriteTrace(line);
         };
-        traced(ahead->foldersTrace, RepairTrace::parkedFolders(ahead->parkedFolders));
-        traced(ahead->objectsTrace, RepairTrace::parkedObjects(ahead->parkedObjects));
-        traced(ahead->operationsTrace, RepairTrace::operations(ahead->operations));
-        traced(ahead->projectTrace, RepairTrace::projectStart(ahead->projectStart));
-    } else {
-        RepairParkedFolders();
-        RepairParkedObjects();
-        RepairProjectStart();
-        if (DbSession *db = LiveSession())
-            if (const QString t = RepairTrace::operations(ImportRecord::repairInterrupted(*db) +
-                                                          ImportFolder::repair(*db, HostName.isEmpty()));
-                !t.isEmpty())
-                WriteTrace(t);
+        traced(repairs->foldersTrace, RepairTrace::parkedFolders(repairs->parkedFolders));
+        traced(repairs->objectsTrace, RepairTrace::parkedObjects(repairs->parkedObjects));
+        traced(repairs->operationsTrace, RepairTrace::operations(repairs->operations));
+        traced(repairs->projectTrace, RepairTrace::projectStart(repairs->projectStart));
     }
     repairCutSync(*this);
     showRepairs(*this);

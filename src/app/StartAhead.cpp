@@ -214,7 +214,27 @@ template <class F> auto tracedInto(QStringList &trace, F &&fn)
     return fn();
 }
 
+// The repairs of a FollowingRun over db, each with the entries it traced.
+void repairInto(FollowingRun &next, DbSession &db, bool embedded)
+{
+    next.parkedFolders = tracedInto(next.foldersTrace, [&] { return FolderEdit::repairParkedFolders(db); });
+    next.parkedObjects = tracedInto(next.objectsTrace, [&] { return TreeEdit::repairParkedObjects(db); });
+    next.operations = tracedInto(next.operationsTrace, [&] {
+        return TreeEdit::repairInterruptedOperations(db) + DateShift::repairInterruptedShifts(db) +
+               TaskStore::repairRecordedFlush(db) + ImportRecord::repairInterrupted(db) +
+               std::max(0, OutlookUpdate::repairInterrupted(db)) + ImportFolder::repair(db, embedded);
+    });
+    next.projectStart = tracedInto(next.projectTrace, [&] { return ProjectStart::repairInterrupted(db); });
+}
+
 } // namespace
+
+FollowingRun repairNow(DbSession &db, bool embedded)
+{
+    FollowingRun next;
+    repairInto(next, db, embedded);
+    return next;
+}
 
 void normalizeAhead(const QString &dbName, const QString &dbUser, const QString &dbPassword, const TUserSettings &s,
                     bool madeFromPackage)
@@ -282,14 +302,7 @@ void normalizeAhead(const QString &dbName, const QString &dbUser, const QString 
     FollowingRun next;
     next.results = tracedInto(next.resultsTrace, [&] { return CatalogTables::taskResults(db); });
     next.resultsRead = true;
-    next.parkedFolders = tracedInto(next.foldersTrace, [&] { return FolderEdit::repairParkedFolders(db); });
-    next.parkedObjects = tracedInto(next.objectsTrace, [&] { return TreeEdit::repairParkedObjects(db); });
-    next.operations = tracedInto(next.operationsTrace, [&] {
-        return TreeEdit::repairInterruptedOperations(db) + DateShift::repairInterruptedShifts(db) +
-               TaskStore::repairRecordedFlush(db) + ImportRecord::repairInterrupted(db) +
-               std::max(0, OutlookUpdate::repairInterrupted(db)) + ImportFolder::repair(db, true);
-    });
-    next.projectStart = tracedInto(next.projectTrace, [&] { return ProjectStart::repairInterrupted(db); });
+    repairInto(next, db, true);
     db.Close();
     StartTimes::mark("task results read and repairs done ahead");
     const std::lock_guard lock(g_schemaLock);

@@ -10,6 +10,8 @@
 #include <optional>
 #include <vector>
 
+class DbSession;
+
 namespace StartAhead {
 
 // Queues the embedded server's start on the database thread with the character set of the user settings
@@ -129,5 +131,7 @@ std::optional<SchemaRun> takeSchema(const QString &hostName, const QString &dbNa
 // What followed the normalisation taken last, once each.
 std::optional<FollowingRun> takeTaskResults();
 std::optional<FollowingRun> takeRepairs();
+// The repairs of a FollowingRun run now over db, for a start that took none ahead.
+FollowingRun repairNow(DbSession &db, bool embedded);
 
 } // namespace StartAhead

@@ -18,6 +18,7 @@
 #include "Win1251.h"
 #include "ZipArchive.h"
 #include "TestEnv.h"
+#include "TraceLog.h"
 #include "PaintCount.h"
 
 #include <QApplication>
@@ -908,6 +909,29 @@ TEST_F(StartupTest, RepairsOfTheStartAreToldInOneBox)
     TestEnv::resetBoxes();
     TFormMain w;
     EXPECT_TRUE(boxesCaptioned(w.Lang(RepairBox::kCaption)).empty());
+    w.ExecSQL("delete from task_tasks where tfid like 'RB%'");
+    w.ExecSQL("delete from task_folders where tfid like 'RB%'");
+}
+
+// A start with no repairs run ahead repairs as one that had them: the interrupted operations of every kind (a
+// tree operation's record, the cut imports) are counted in one trace line.
+TEST_F(StartupTest, RepairsRunAtTheStartTraceTheOperationsInOneLine)
+{
+    {
+        TFormMain w;
+        ASSERT_TRUE(w.DBConnected());
+        plantCutImports(*w.Session);
+        // An operation record no repair can read is dropped, and counted.
+        ASSERT_TRUE(w.Session->Exec("replace into task_properties (objgr,objid,s1,s2,s3) values (1000,300,'?','',NULL)"));
+    }
+    RepairNotice::take();
+    TestEnv::resetBoxes();
+    TFormMain w;
+    ASSERT_TRUE(w.DBConnected());
+    ASSERT_TRUE(w.TraceLines);
+    const QStringList lines = w.TraceLines->lines().filter("Object operations repaired");
+    ASSERT_EQ(lines.size(), 1) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines[0].endsWith("Object operations repaired: 3")) << lines[0].toStdString();
     w.ExecSQL("delete from task_tasks where tfid like 'RB%'");
     w.ExecSQL("delete from task_folders where tfid like 'RB%'");
 }
