@@ -39,6 +39,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <gtest/gtest.h>
+#include <tuple>
 
 namespace {
 QStringList traceFile()
@@ -908,6 +909,47 @@ TEST_F(StartupTest, RepairsOfTheStartAreToldInOneBox)
     TestEnv::resetBoxes();
     TFormMain w;
     EXPECT_TRUE(boxesCaptioned(w.Lang(RepairBox::kCaption)).empty());
+    w.ExecSQL("delete from task_tasks where tfid like 'RB%'");
+    w.ExecSQL("delete from task_folders where tfid like 'RB%'");
+}
+
+// A repair that runs later in the session (here an import's, as it begins) is told in a box of its own as it
+// runs, from the window's thread, and not again at the next start.
+TEST_F(StartupTest, RepairsDuringTheSessionAreToldWhenTheyRunAndNotAgain)
+{
+    RepairNotice::take();
+    {
+        TFormMain w;
+        ASSERT_TRUE(w.DBConnected());
+        TestEnv::resetBoxes();
+        plantCutImports(*w.Session);
+        const auto told = [&] { return boxesCaptioned(w.Lang(RepairBox::kSessionCaption)); };
+        for (const auto &[kind, objgr, tfid, path] :
+             {std::tuple{&ImportRecord::projectImport(), 0, "RB000000000000000003", "00001.00002.00079."},
+              std::tuple{&ImportRecord::classifierImport(), 2, "RB000000000000000004", "00001.00002.00080."}}) {
+            ImportRecord::Run run(*w.Session, *kind, {objgr, QString::fromLatin1(tfid), QString::fromLatin1(path)},
+                                  QStringLiteral("20260102000000"));
+            const size_t before = told().size();
+            ASSERT_TRUE(run.begin());
+            EXPECT_EQ(run.end(), ImportRecord::Run::End::Finished);
+            for (int i = 0; i < 50 && told().size() == before; ++i)
+                QApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        // One box a repair, each with its own entry under the session's head.
+        const QString english = kRepairedEnglish, russian = kRepairedRussian;
+        const QStringList lines = (w.SystemLangID == 1 ? english : russian).split('\n');
+        ASSERT_EQ(told().size(), 2u);
+        EXPECT_EQ(told()[0].text, w.Lang(1855) + '\n' + lines[1]);
+        EXPECT_EQ(told()[1].text, w.Lang(1855) + '\n' + lines[2]);
+        EXPECT_TRUE(boxesCaptioned(w.Lang(RepairBox::kCaption)).empty());
+        EXPECT_TRUE(RepairNotice::take().isEmpty());
+    }
+    TestEnv::resetBoxes();
+    TFormMain w;
+    ASSERT_TRUE(w.DBConnected());
+    EXPECT_TRUE(boxesCaptioned(w.Lang(RepairBox::kCaption)).empty());
+    EXPECT_TRUE(boxesCaptioned(w.Lang(RepairBox::kSessionCaption)).empty());
     w.ExecSQL("delete from task_tasks where tfid like 'RB%'");
     w.ExecSQL("delete from task_folders where tfid like 'RB%'");
 }
