@@ -851,11 +851,12 @@ bool unchangedByNet(const TRow &r)
 
 namespace {
 
-// The journal of a recorded flush in task_properties objgr 1000: objid kFlushRecord s1 'S' while staging, 'R'
-// once the journal is whole, s2 the stamp, the user and the group of the rows a roll-up changed joined by '|',
-// s3 the staged columns; objids from kFlushChunks the staged rows, as the stage took them: s1 'netpack', s2 a
-// piece of at most kJournalChars characters of a packed batch (JournalPacker), s3 the batch's number, the pieces
-// of a batch in objid order.
+// The journal of a recorded flush in task_properties objgr 1000: objid kFlushRecord s1 'R', written with the last
+// of the journal's rows, so that it stands for a whole journal; s2 the stamp, the user and the group of the rows
+// a roll-up changed joined by '|', s3 the staged columns. Objids from kFlushChunks the staged rows, as the stage
+// took them: s1 'netpack', s2 a piece of at most kJournalChars characters of a packed batch (JournalPacker), s3 the
+// batch's number, the pieces of a batch in objid order. Rows from kFlushChunks without the record are a journal
+// cut while it was written.
 constexpr int kFlushRecord = 700;
 constexpr int kFlushChunks = 700001, kFlushChunksEnd = 799999;
 constexpr int kJournalChars = 60000;
@@ -868,11 +869,11 @@ const QStringList &recordedTables()
     return tables;
 }
 
-bool writeFlushRecord(DbSession &db, const char *phase, const QString &stamp, int uid, int objgr, const QString &names)
+// The record's row, for the statement of the journal's last rows.
+QString flushRecordRow(const QString &stamp, int uid, int objgr, const QString &names)
 {
-    return db.Exec(sql(u"replace into task_properties (objgr, objid, s1, s2, s3) values (1000, %1, %2, %3, %4)",
-                       {kFlushRecord, QString::fromLatin1(phase),
-                        QStringList{stamp, QString::number(uid), QString::number(objgr)}.join(u'|'), names}));
+    return sql(u"(1000,%1,'R',%2,%3)",
+               {kFlushRecord, QStringList{stamp, QString::number(uid), QString::number(objgr)}.join(u'|'), names});
 }
 
 bool dropFlushJournal(DbSession &db)
@@ -881,9 +882,9 @@ bool dropFlushJournal(DbSession &db)
                        {kFlushRecord, kFlushChunks, kFlushChunksEnd}));
 }
 
-// The packed batches in pieces of at most kJournalChars characters, kJournalRowsPerStatement rows a statement.
-// The statements taken; -1 when one was refused or the journal's objids ran out.
-int writeFlushChunks(DbSession &db, const QStringList &packed)
+// The packed batches in pieces of at most kJournalChars characters, kJournalRowsPerStatement rows a statement,
+// the record's row with the last. The statements taken; -1 when one was refused or the journal's objids ran out.
+int writeFlushJournal(DbSession &db, const QStringList &packed, const QString &recordRow)
 {
     int k = kFlushChunks, rows = 0, statements = 0;
     QString statement;
@@ -904,6 +905,9 @@ int writeFlushChunks(DbSession &db, const QStringList &packed)
             if (++rows == kJournalRowsPerStatement && !send())
                 return -1;
         }
+    statement += statement.isEmpty() ? QStringLiteral("insert into task_properties (objgr,objid,s1,s2,s3) values ")
+                                     : QStringLiteral(",");
+    statement += recordRow;
     return send() ? statements : -1;
 }
 
@@ -1008,17 +1012,26 @@ bool rewriteJournal(DbSession &db, const QStringList &record, const QString &col
     return ok;
 }
 
+// The record and the journal's first row, where a flush left them.
+QString flushJournalFound()
+{
+    return sql(u"objgr=1000 and objid in (%1,%2)", {kFlushRecord, kFlushChunks});
+}
+
 // Under the locks of recordedTables(): a journal found is finished (whole: every staged value written again,
-// the alarms dropped again) or dropped (cut while it was written). -1 when it could not be.
+// the alarms dropped again) or dropped (cut while it was written: rows without the record, or a record of the
+// earlier form still staging, 'S'). -1 when it could not be.
 int finishFlushRecord(DbSession &db)
 {
     TMySQLQuery q(db.DBConnection);
-    q.SQL << sql(u"select s1, s2, s3 from task_properties where objgr=1000 and objid=%1", {kFlushRecord});
+    q.SQL << QStringLiteral("select objid, s1, s2, s3 from task_properties where ") + flushJournalFound() +
+                 QStringLiteral(" order by objid");
     if (!db.OpenQuery(q))
         return -1;
     if (q.Eof)
         return 0;
-    const QString phase = q.FieldByName("s1").AsString();
+    const bool recordFound = q.FieldByName("objid").AsInteger() == kFlushRecord;
+    const QString phase = recordFound ? q.FieldByName("s1").AsString() : QString();
     const QStringList record = q.FieldByName("s2").AsString().split(u'|');
     const QString columns = q.FieldByName("s3").AsString();
     q.Close();
@@ -1062,9 +1075,9 @@ bool TStore::flush(const QString &stamp, int uid)
     if (m_recorded && (!rows.empty() || anyAlarm)) {
         lock.emplace(m_db, recordedTables());
         // A flush of another copy of the program cut short is finished first.
-        if (!*lock || finishFlushRecord(m_db) < 0 || !writeFlushRecord(m_db, "S", stamp, uid, m_objgr, QString()))
+        if (!*lock || finishFlushRecord(m_db) < 0)
             lock.reset();
-        m_statements += 3;
+        m_statements += 2;
     }
     const bool recorded = lock.has_value();
     bool wrote = false;
@@ -1145,10 +1158,11 @@ bool TStore::flush(const QString &stamp, int uid)
                     }
                 statement += u')';
             }
-            ++m_statements;
-            staged = m_db.Exec(statement) && staged;
+            // Packed while the server stages it.
             if (packer)
                 packer->add(statement.mid(head.size()));
+            ++m_statements;
+            staged = m_db.Exec(statement) && staged;
         }
         // A recorded flush stages the alarms of tasks whose rows it does not write too (kind 2, no row).
         if (recorded && staged && alarms) {
@@ -1162,17 +1176,20 @@ bool TStore::flush(const QString &stamp, int uid)
             for (qsizetype i = 0; staged && i < values.size(); i += kBatch) {
                 ++m_statements;
                 const QString tuples = values.mid(i, kBatch).join(u',');
+                packer->add(tuples);
                 staged = m_db.Exec(sql(u"insert into %1 (k, tfid, tskid, m, a) values %2",
                                        {SqlText::raw(stage), SqlText::raw(tuples)}));
-                packer->add(tuples);
             }
         }
         // The journal whole: from here the repair finishes the flush.
         if (recorded) {
-            const int chunks = staged ? writeFlushChunks(m_db, packer->finish()) : -1;
-            staged = chunks >= 0 && writeFlushRecord(m_db, "R", stamp, uid, m_objgr,
-                                                     ((alarms ? QStringList{QStringLiteral("a")} : QStringList{}) + names).join(u','));
-            m_statements += 1 + std::max(0, chunks);
+            const int written =
+                staged ? writeFlushJournal(m_db, packer->finish(),
+                                           flushRecordRow(stamp, uid, m_objgr,
+                                                          ((alarms ? QStringList{QStringLiteral("a")} : QStringList{}) + names).join(u',')))
+                       : -1;
+            staged = written >= 0;
+            m_statements += std::max(0, written);
         }
         if (staged) {
             if (kinds[1]) {
@@ -1272,7 +1289,7 @@ bool TStore::flush(const QString &stamp, int uid)
 int repairRecordedFlush(DbSession &db)
 {
     // Without a record there is nothing to lock.
-    if (db.QueryString(sql(u"select s1 from task_properties where objgr=1000 and objid=%1", {kFlushRecord})).isEmpty())
+    if (db.QueryInt(QStringLiteral("select count(*) from task_properties where ") + flushJournalFound()) == 0)
         return 0;
     TableLock lock(db, recordedTables());
     if (!lock)
