@@ -1,4 +1,5 @@
 #include "AppExit.h"
+#include "BackgroundPass.h"
 #include "Application.h"
 #include "DbSession.h"
 #include "InstanceLock.h"
@@ -952,6 +953,42 @@ TEST_F(StartupTest, RepairsDuringTheSessionAreToldWhenTheyRunAndNotAgain)
     EXPECT_TRUE(boxesCaptioned(w.Lang(RepairBox::kSessionCaption)).empty());
     w.ExecSQL("delete from task_tasks where tfid like 'RB%'");
     w.ExecSQL("delete from task_folders where tfid like 'RB%'");
+}
+
+// The alarm pass finishes a cut pass on its own thread: the box that tells it comes on the window's thread, once.
+TEST_F(StartupTest, TheAlarmPassRepairIsToldFromItsThread)
+{
+    RepairNotice::take();
+    TFormMain w;
+    ASSERT_TRUE(w.DBConnected());
+    TestEnv::resetBoxes();
+    const QString stamp = "20261220115950";
+    ASSERT_TRUE(w.Session->Exec(SqlText::sql(
+        u"insert into task_tasks (objgr,tfid,tskid,tskpath,tskname,tsklevel,tskdeleted,tskstatusid,tskpdatee,"
+        u"tsklastmodifyed,tsklmuid) values (0,'RB000000000000000005','RB000000000000000006','00001.','cut pass',1,0,"
+        u"%1,'2099-01-01',%2,0)",
+        {QString::fromLatin1(BackgroundPass::kExecution), stamp})));
+    ASSERT_TRUE(w.Session->Exec(
+        SqlText::sql(u"insert into task_properties (objgr,objid,s1,s2) values (1000,600,'pass',%1)", {stamp})));
+    TMySQLDB second(QString(), "root", QString(), w.Session->DBName);
+    ASSERT_TRUE(second.Connect());
+    const auto told = [&] { return boxesCaptioned(w.Lang(RepairBox::kSessionCaption)); };
+    for (int round = 0; round < 2; ++round) {
+        std::atomic<bool> busy{true};
+        BackgroundPass::TContext ctx;
+        ctx.autoBeginId = w.StatusAutoBeginID;
+        ctx.handBeginId = w.StatusHandBeginID;
+        TTicketShowThread pass(second, std::move(ctx), &busy);
+        pass.start();
+        ASSERT_TRUE(pass.wait(30000));
+        for (int i = 0; i < 50 && told().size() < 1; ++i)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    ASSERT_EQ(told().size(), 1u);
+    EXPECT_EQ(told()[0].text, w.Lang(1855) + '\n' + w.Lang(1928).replace("%1", w.Lang(1856)));
+    EXPECT_EQ(w.QueryInt("select count(*) from task_properties where objgr=1000 and objid=600"), 0);
+    w.ExecSQL("delete from task_alarms where tskid='RB000000000000000006'");
+    w.ExecSQL("delete from task_tasks where tfid like 'RB%'");
 }
 
 // The program's own start, with its repairs run ahead of the window after a clean stop: one box, in the
