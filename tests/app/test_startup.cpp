@@ -34,6 +34,7 @@
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
+#include <QThread>
 #include <QTimer>
 #include <QDialog>
 #include <QMessageBox>
@@ -960,7 +961,7 @@ TEST_F(StartupTest, TheAlarmPassRepairIsToldFromItsThread)
 {
     RepairNotice::take();
     TFormMain w;
-    ASSERT_TRUE(w.DBConnected());
+    ASSERT_TRUE(w.DBConnected() && w.SecondDB);
     TestEnv::resetBoxes();
     const QString stamp = "20261220115950";
     ASSERT_TRUE(w.Session->Exec(SqlText::sql(
@@ -970,19 +971,14 @@ TEST_F(StartupTest, TheAlarmPassRepairIsToldFromItsThread)
         {QString::fromLatin1(BackgroundPass::kExecution), stamp})));
     ASSERT_TRUE(w.Session->Exec(
         SqlText::sql(u"insert into task_properties (objgr,objid,s1,s2) values (1000,600,'pass',%1)", {stamp})));
-    TMySQLDB second(QString(), "root", QString(), w.Session->DBName);
-    ASSERT_TRUE(second.Connect());
     const auto told = [&] { return boxesCaptioned(w.Lang(RepairBox::kSessionCaption)); };
+    // The window's own pass, twice; the window's thread waits for each, then takes its events.
     for (int round = 0; round < 2; ++round) {
-        std::atomic<bool> busy{true};
-        BackgroundPass::TContext ctx;
-        ctx.autoBeginId = w.StatusAutoBeginID;
-        ctx.handBeginId = w.StatusHandBeginID;
-        TTicketShowThread pass(second, std::move(ctx), &busy);
-        pass.start();
-        ASSERT_TRUE(pass.wait(30000));
-        for (int i = 0; i < 50 && told().size() < 1; ++i)
-            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        w.StartAlarmScanThread();
+        QThread *pass = w.TicketShowThread;
+        ASSERT_TRUE(pass && pass->wait(30000));
+        for (int i = 0; i < 50 && (told().empty() || round == 1); ++i)
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
     }
     ASSERT_EQ(told().size(), 1u);
     EXPECT_EQ(told()[0].text, w.Lang(1855) + '\n' + w.Lang(1928).replace("%1", w.Lang(1856)));
