@@ -1,8 +1,8 @@
 // Roll-up and task-network figures on the embedded server: the roll-up after one edit at depth 30, the
 // recalculation of a chain of 1,500 followers (past the server's own recursion limit of 1,000), of chains of
-// 10,000 and 100,000 followers each beside one UPDATE of the same rows' dates and status, the floors of such a run
-// (its reads alone, and the write of 100,000 distinct dates two ways), and the roll-ups of a 10,000-task folder
-// after a subtree move.
+// 10,000 and 100,000 followers each beside one UPDATE of the same rows' dates and status, the chains written
+// without the write's record too (what the record costs), the floors of such a run (its reads alone, and the
+// write of 100,000 distinct dates two ways), and the roll-ups of a 10,000-task folder after a subtree move.
 #include "BenchSchema.h"
 #include "DbSession.h"
 #include "Dbsqlwork2unit.h"
@@ -160,8 +160,9 @@ void BM_RollUpAfterEditAtDepth30(benchmark::State &state)
 }
 BENCHMARK(BM_RollUpAfterEditAtDepth30)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(5)->ReportAggregatesOnly(true);
 
-// The first task of the chain moves by a week: all 1,500 move.
-void BM_RecalcChainOf1500Followers(benchmark::State &state)
+// The first task of the chain moves by a week: all 1,500 move. The Unrecorded variants write the same rows without
+// the write's record, for the record's cost.
+void recalcChainOf1500(benchmark::State &state, bool recorded)
 {
     if (!setUp())
         return state.SkipWithError("no database");
@@ -171,6 +172,7 @@ void BM_RecalcChainOf1500Followers(benchmark::State &state)
     int k = 0, statements = 0;
     for (auto _ : state) {
         TaskNet::TRun run(*g_db, settings(), calendars, TDateTime::fromDate(QDate(2030, 1, 1)));
+        run.recordedWrite = recorded;
         const TDateTime begin = TDateTime::fromDate(QDate(2030, 3, ++k % 2 ? 4 : 11));
         benchmark::DoNotOptimize(run.recalcTskNet({"BF000000000000000002", g_chain[0], seg(1), 8, 0, kExec}, true, begin));
         statements = run.statements();
@@ -180,10 +182,13 @@ void BM_RecalcChainOf1500Followers(benchmark::State &state)
     state.counters["statements"] = statements;
     state.counters["end"] = g_db->QueryString("select tskpdatee from task_tasks where tskpath='01500.'").remove('-').toDouble();
 }
+void BM_RecalcChainOf1500Followers(benchmark::State &state) { recalcChainOf1500(state, true); }
+void BM_RecalcChainOf1500FollowersUnrecorded(benchmark::State &state) { recalcChainOf1500(state, false); }
+BENCHMARK(BM_RecalcChainOf1500FollowersUnrecorded)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_RecalcChainOf1500Followers)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // The first task of a long chain moves by a week, alternately forwards and back: every task moves.
-void recalcChain(benchmark::State &state, const QStringList &chain, const char *tfid)
+void recalcChain(benchmark::State &state, const QStringList &chain, const char *tfid, bool recorded = true)
 {
     if (!setUp())
         return state.SkipWithError("no database");
@@ -196,6 +201,7 @@ void recalcChain(benchmark::State &state, const QStringList &chain, const char *
     int statements = 0;
     for (auto _ : state) {
         TaskNet::TRun run(*g_db, settings(), calendars, TDateTime::fromDate(QDate(2030, 1, 1)));
+        run.recordedWrite = recorded;
         const TDateTime begin = TDateTime::fromDate(QDate(2030, 3, ++k % 2 ? 11 : 4));
         benchmark::DoNotOptimize(run.recalcTskNet({tfid, chain[0], seg(1), 8, 0, kExec}, true, begin));
         statements = run.statements();
@@ -218,6 +224,14 @@ void updateChain(benchmark::State &state, const QStringList &folders)
 void BM_RecalcChainOf10000Followers(benchmark::State &state) { recalcChain(state, g_chain10k, "BF000000000000000004"); }
 void BM_UpdateOf10000ChainRows(benchmark::State &state) { updateChain(state, {"BF000000000000000004"}); }
 void BM_RecalcChainOf100000Followers(benchmark::State &state) { recalcChain(state, g_chain100k, "BF000000000000000005"); }
+void BM_RecalcChainOf10000FollowersUnrecorded(benchmark::State &state)
+{
+    recalcChain(state, g_chain10k, "BF000000000000000004", false);
+}
+void BM_RecalcChainOf100000FollowersUnrecorded(benchmark::State &state)
+{
+    recalcChain(state, g_chain100k, "BF000000000000000005", false);
+}
 void BM_UpdateOf100000ChainRows(benchmark::State &state)
 {
     updateChain(state, {"BF000000000000000005", "BF000000000000000006"});
@@ -305,8 +319,10 @@ void BM_UpsertOf100000ChainRows(benchmark::State &state)
 BENCHMARK(BM_ReadOf100000ChainRows)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->MeasureProcessCPUTime();
 BENCHMARK(BM_StagedWriteOf100000ChainRows)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->MeasureProcessCPUTime();
 BENCHMARK(BM_UpsertOf100000ChainRows)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->MeasureProcessCPUTime();
+BENCHMARK(BM_RecalcChainOf10000FollowersUnrecorded)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(3)->MeasureProcessCPUTime();
 BENCHMARK(BM_RecalcChainOf10000Followers)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(3)->MeasureProcessCPUTime();
 BENCHMARK(BM_UpdateOf10000ChainRows)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(3)->MeasureProcessCPUTime();
+BENCHMARK(BM_RecalcChainOf100000FollowersUnrecorded)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->MeasureProcessCPUTime();
 BENCHMARK(BM_RecalcChainOf100000Followers)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->MeasureProcessCPUTime();
 BENCHMARK(BM_UpdateOf100000ChainRows)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->MeasureProcessCPUTime();
 
@@ -338,7 +354,11 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     return BenchSchema::runOnEmbeddedServer(argc, argv, [] { delete g_db; },
-                                            {{"BM_RecalcChainOf10000Followers", "BM_UpdateOf10000ChainRows",
+                                            {{"BM_RecalcChainOf100000Followers", "BM_RecalcChainOf100000FollowersUnrecorded",
+                                              "chain of 100,000 with its record / without (ms)"},
+                                             {"BM_RecalcChainOf10000Followers", "BM_RecalcChainOf10000FollowersUnrecorded",
+                                              "chain of 10,000 with its record / without (ms)"},
+                                             {"BM_RecalcChainOf10000Followers", "BM_UpdateOf10000ChainRows",
                                               "chain of 10,000 / one UPDATE of its rows (ms)"},
                                              {"BM_RecalcChainOf100000Followers", "BM_UpdateOf100000ChainRows",
                                               "chain of 100,000 / one UPDATE of its rows (ms)"},

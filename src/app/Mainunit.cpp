@@ -59,6 +59,7 @@
 #include <QStatusBar>
 #include <QStyledItemDelegate>
 #include <QTimer>
+#include <QPointer>
 #include <cstdio>
 
 TFormMain *FormMain = nullptr;
@@ -125,6 +126,9 @@ TFormMain::TFormMain(QWidget *owner) : QMainWindow(owner)
 }
 
 namespace {
+// The window that tells the session's repairs; read and written on the window's thread only.
+QPointer<TFormMain> g_repairsTold;
+
 // The parts of the window are destroyed after its own members: from then on none of them may call back into
 // it, neither through an event filter, nor a list delegate that reads its settings, nor a signal.
 void detachParts(TFormMain &w)
@@ -157,6 +161,10 @@ TFormMain::~TFormMain()
 
 void TFormMain::releaseWindow()
 {
+    if (g_repairsTold == this) {
+        RepairNotice::setTeller({});
+        g_repairsTold = nullptr;
+    }
     shutdownDatabase();
     DbHooks::setTrace(nullptr);
     DbHooks::setLostConnection(nullptr);
@@ -273,12 +281,28 @@ bool checkTablesAfterUncleanStop(TFormMain &w)
 }
 
 // What the repairs of this start finished or undid (those run ahead included), in one box; once, as the list is
-// taken.
-void showRepairs(TFormMain &w)
+// taken. Later in the session, what a repair did as it ran, in a box of its own.
+void showRepairs(TFormMain &w, bool atStart)
 {
-    const QString text = RepairBox::text(RepairNotice::take(), [&w](int n) { return w.Lang(n); });
+    const QString text = RepairBox::text(RepairNotice::take(), [&w](int n) { return w.Lang(n); }, atStart);
     if (!text.isEmpty())
-        MsgDlg::show(text, w.Lang(RepairBox::kCaption), MsgDlg::Ok, MsgDlg::Information);
+        MsgDlg::show(text, w.Lang(atStart ? RepairBox::kCaption : RepairBox::kSessionCaption), MsgDlg::Ok,
+                     MsgDlg::Information);
+}
+
+// From the start's box on, a repair on any thread has its box shown on the window's thread.
+void tellRepairsFromNowOn(TFormMain &w)
+{
+    g_repairsTold = &w;
+    RepairNotice::setTeller([] {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [] {
+                if (g_repairsTold)
+                    showRepairs(*g_repairsTold, false);
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 // A network database, whose server the program does not start: what a cut table rebuild left is put right
@@ -513,7 +537,8 @@ void TFormMain::startUp()
         traced(repairs->projectTrace, RepairTrace::projectStart(repairs->projectStart));
     }
     repairCutSync(*this);
-    showRepairs(*this);
+    showRepairs(*this, true);
+    tellRepairsFromNowOn(*this);
     StartTimes::mark("catalog caches, filters, styles, repairs");
     // The database commands wait for the login; the users menu stays, its own commands are every user's.
     if (MenuDatabaseManage)

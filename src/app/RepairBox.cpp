@@ -6,7 +6,7 @@
 namespace RepairBox {
 
 namespace {
-constexpr int kHead = 1927, kCompleted = 1928, kUndone = 1929, kWithDetail = 1930;
+constexpr int kHead = 1927, kSessionHead = 1855, kCompleted = 1928, kUndone = 1929, kWithDetail = 1930;
 
 QString shown(const QString &detail)
 {
@@ -35,11 +35,11 @@ QString filled(QString line, const QString &one, const QString &two = QString())
 }
 } // namespace
 
-QString text(const QList<RepairNotice::Entry> &entries, const std::function<QString(int)> &lang)
+QString text(const QList<RepairNotice::Entry> &entries, const std::function<QString(int)> &lang, bool atStart)
 {
     if (entries.isEmpty())
         return QString();
-    QStringList lines{lang(kHead)};
+    QStringList lines{lang(atStart ? kHead : kSessionHead)};
     for (const RepairNotice::Entry &e : entries) {
         QString line = filled(lang(e.completed ? kCompleted : kUndone), lang(e.what));
         if (!e.detail.isEmpty())

@@ -1,5 +1,5 @@
 #pragma once
-// The language lines that name the operations a repair at start finishes or undoes, for RepairNotice::add.
+// The language lines that name the operations a repair finishes or undoes, for RepairNotice::add.
 namespace RepairLines {
 constexpr int kObjectDeletion = 1931;
 constexpr int kObjectCopy = 1932;
@@ -16,4 +16,5 @@ constexpr int kTableSwap = 1942;
 constexpr int kImportFolder = 1946;
 constexpr int kSynchronisation = 1885;
 constexpr int kFollowerChain = 1901;
+constexpr int kAlarmPass = 1856;
 } // namespace RepairLines

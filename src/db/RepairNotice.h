@@ -4,6 +4,7 @@
 // language file. Thread-safe: a repair may run on the start-up's side thread.
 #include <QList>
 #include <QString>
+#include <functional>
 
 namespace RepairNotice {
 
@@ -16,5 +17,9 @@ struct Entry {
 void add(int what, bool completed, const QString &detail = QString());
 // The entries added since the last take, in the order added; the list is emptied.
 QList<Entry> take();
+// Called, on the adding thread and outside the list's lock, after each entry added while it is set: the window
+// sets it once the start's box is shown, so that a repair later in the session is told when it runs. Empty
+// clears it.
+void setTeller(std::function<void()> teller);
 
 } // namespace RepairNotice

@@ -6,6 +6,8 @@
 #include "DbSession.h"
 #include "Dbsqlwork2unit.h"
 #include "LocaleProvider.h"
+#include "RepairLines.h"
+#include "RepairNotice.h"
 #include "SchemaFixture.h"
 #include "ShellFixture.h"
 #include "SqlText.h"
@@ -292,6 +294,32 @@ TEST_F(PassTest, AChangeMadeMeanwhileIsKept)
     EXPECT_EQ(state(1), kHand + "|20200101000000|5");
     EXPECT_TRUE(alarms(1).isEmpty());
     EXPECT_EQ(state(2), kExec + "|" + kStamp + "|0");
+}
+
+// A pass cut short after its statuses went in leaves its record: the next pass writes the alarms it lacked and
+// tells the repair once; a record whose pass changed nothing goes untold.
+TEST_F(PassTest, ACutPassIsFinishedAndToldOnce)
+{
+    task(1, "00001.", kAuto, "waits", {}, {}, "2027-01-10");
+    ASSERT_TRUE(db->Exec(sql(u"update task_tasks set tskstatusid=%1, tsklastmodifyed=%2, tsklmuid=0 where tskid=%3",
+                             {kExec, kStamp, id(1)})));
+    ASSERT_TRUE(db->Exec(sql(u"insert into task_properties (objgr,objid,s1,s2) values (1000,600,'pass',%1)", {kStamp})));
+    RepairNotice::take();
+    pass();
+    EXPECT_EQ(alarms(1), QStringList{alarm(0, 0, 1, "Start :: 1. waits")});
+    EXPECT_EQ(db->QueryInt("select count(*) from task_properties where objgr=1000 and objid=600"), 0);
+    const QList<RepairNotice::Entry> told = RepairNotice::take();
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_EQ(told[0].what, RepairLines::kAlarmPass);
+    EXPECT_TRUE(told[0].completed);
+    pass();
+    EXPECT_TRUE(RepairNotice::take().isEmpty());
+    // Cut before its first status: nothing to finish, nothing told.
+    ASSERT_TRUE(db->Exec(sql(u"insert into task_properties (objgr,objid,s1,s2) values (1000,600,'pass',%1)",
+                             {QString("20261220115900")})));
+    pass();
+    EXPECT_EQ(db->QueryInt("select count(*) from task_properties where objgr=1000 and objid=600"), 0);
+    EXPECT_TRUE(RepairNotice::take().isEmpty());
 }
 
 TEST_F(PassTest, FailedReadsLeaveTasksWaiting)

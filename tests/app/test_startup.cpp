@@ -1,4 +1,5 @@
 #include "AppExit.h"
+#include "BackgroundPass.h"
 #include "Application.h"
 #include "DbSession.h"
 #include "InstanceLock.h"
@@ -34,12 +35,14 @@
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
+#include <QThread>
 #include <QTimer>
 #include <QDialog>
 #include <QMessageBox>
 #include <QAction>
 #include <QComboBox>
 #include <gtest/gtest.h>
+#include <tuple>
 
 namespace {
 QStringList traceFile()
@@ -934,6 +937,78 @@ TEST_F(StartupTest, RepairsRunAtTheStartTraceTheOperationsInOneLine)
     EXPECT_TRUE(lines[0].endsWith("Object operations repaired: 3")) << lines[0].toStdString();
     w.ExecSQL("delete from task_tasks where tfid like 'RB%'");
     w.ExecSQL("delete from task_folders where tfid like 'RB%'");
+}
+
+// A repair that runs later in the session (here an import's, as it begins) is told in a box of its own as it
+// runs, from the window's thread, and not again at the next start.
+TEST_F(StartupTest, RepairsDuringTheSessionAreToldWhenTheyRunAndNotAgain)
+{
+    RepairNotice::take();
+    {
+        TFormMain w;
+        ASSERT_TRUE(w.DBConnected());
+        TestEnv::resetBoxes();
+        plantCutImports(*w.Session);
+        const auto told = [&] { return boxesCaptioned(w.Lang(RepairBox::kSessionCaption)); };
+        for (const auto &[kind, objgr, tfid, path] :
+             {std::tuple{&ImportRecord::projectImport(), 0, "RB000000000000000003", "00001.00002.00079."},
+              std::tuple{&ImportRecord::classifierImport(), 2, "RB000000000000000004", "00001.00002.00080."}}) {
+            ImportRecord::Run run(*w.Session, *kind, {objgr, QString::fromLatin1(tfid), QString::fromLatin1(path)},
+                                  QStringLiteral("20260102000000"));
+            const size_t before = told().size();
+            ASSERT_TRUE(run.begin());
+            EXPECT_EQ(run.end(), ImportRecord::Run::End::Finished);
+            for (int i = 0; i < 50 && told().size() == before; ++i)
+                QApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        // One box a repair, each with its own entry under the session's head.
+        const QString english = kRepairedEnglish, russian = kRepairedRussian;
+        const QStringList lines = (w.SystemLangID == 1 ? english : russian).split('\n');
+        ASSERT_EQ(told().size(), 2u);
+        EXPECT_EQ(told()[0].text, w.Lang(1855) + '\n' + lines[1]);
+        EXPECT_EQ(told()[1].text, w.Lang(1855) + '\n' + lines[2]);
+        EXPECT_TRUE(boxesCaptioned(w.Lang(RepairBox::kCaption)).empty());
+        EXPECT_TRUE(RepairNotice::take().isEmpty());
+    }
+    TestEnv::resetBoxes();
+    TFormMain w;
+    ASSERT_TRUE(w.DBConnected());
+    EXPECT_TRUE(boxesCaptioned(w.Lang(RepairBox::kCaption)).empty());
+    EXPECT_TRUE(boxesCaptioned(w.Lang(RepairBox::kSessionCaption)).empty());
+    w.ExecSQL("delete from task_tasks where tfid like 'RB%'");
+    w.ExecSQL("delete from task_folders where tfid like 'RB%'");
+}
+
+// The alarm pass finishes a cut pass on its own thread: the box that tells it comes on the window's thread, once.
+TEST_F(StartupTest, TheAlarmPassRepairIsToldFromItsThread)
+{
+    RepairNotice::take();
+    TFormMain w;
+    ASSERT_TRUE(w.DBConnected() && w.SecondDB);
+    TestEnv::resetBoxes();
+    const QString stamp = "20261220115950";
+    ASSERT_TRUE(w.Session->Exec(SqlText::sql(
+        u"insert into task_tasks (objgr,tfid,tskid,tskpath,tskname,tsklevel,tskdeleted,tskstatusid,tskpdatee,"
+        u"tsklastmodifyed,tsklmuid) values (0,'RB000000000000000005','RB000000000000000006','00001.','cut pass',1,0,"
+        u"%1,'2099-01-01',%2,0)",
+        {QString::fromLatin1(BackgroundPass::kExecution), stamp})));
+    ASSERT_TRUE(w.Session->Exec(
+        SqlText::sql(u"insert into task_properties (objgr,objid,s1,s2) values (1000,600,'pass',%1)", {stamp})));
+    const auto told = [&] { return boxesCaptioned(w.Lang(RepairBox::kSessionCaption)); };
+    // The window's own pass, twice; the window's thread waits for each, then takes its events.
+    for (int round = 0; round < 2; ++round) {
+        w.StartAlarmScanThread();
+        QThread *pass = w.TicketShowThread;
+        ASSERT_TRUE(pass && pass->wait(30000));
+        for (int i = 0; i < 50 && (told().empty() || round == 1); ++i)
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    ASSERT_EQ(told().size(), 1u);
+    EXPECT_EQ(told()[0].text, w.Lang(1855) + '\n' + w.Lang(1928).replace("%1", w.Lang(1856)));
+    EXPECT_EQ(w.QueryInt("select count(*) from task_properties where objgr=1000 and objid=600"), 0);
+    w.ExecSQL("delete from task_alarms where tskid='RB000000000000000006'");
+    w.ExecSQL("delete from task_tasks where tfid like 'RB%'");
 }
 
 // The program's own start, with its repairs run ahead of the window after a clean stop: one box, in the

@@ -3,6 +3,8 @@
 #include "AlarmRows.h"
 #include "DateText.h"
 #include "DbThread.h"
+#include "RepairLines.h"
+#include "RepairNotice.h"
 #include "RowRead.h"
 #include "Dbsqlwork2unit.h"
 #include "SqlText.h"
@@ -469,8 +471,9 @@ void TTicketShowThread::repairInterrupted()
                     {stamp, SqlText::raw(SqlText::quotedList(cancelledIds.mid(i, kBatch))),
                      DateToSQLText(moment.date()),
                      moment.time().toString(QStringLiteral("HH:mm:ss"))}));
-    if (writeAlarmRows(tasks, AlarmRows::aePlanBegin, moment, true))
-        ExecSQL(sql(u"delete from task_properties where objgr=1000 and objid=%1", {kPassRecord}));
+    if (writeAlarmRows(tasks, AlarmRows::aePlanBegin, moment, true) &&
+        ExecSQL(sql(u"delete from task_properties where objgr=1000 and objid=%1", {kPassRecord})) >= 0 && !tasks.empty())
+        RepairNotice::add(RepairLines::kAlarmPass, true);
 }
 
 void TTicketShowThread::StartOrCancelTsk(const QString &tfid, const QString &tskid, const QString &caption, bool start)

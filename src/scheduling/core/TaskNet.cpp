@@ -101,7 +101,8 @@ struct TRun::StoreScope {
             run.m_store = std::make_unique<TaskStore::TStore>(run.m_db, 0, false);
             run.m_store->setStepBound(run.maxVisits);
             run.m_store->planDatesOnly();
-            run.m_store->setRecorded();
+            if (run.recordedWrite)
+                run.m_store->setRecorded();
             run.m_store->loadNet(t.tfid, t.tskid, t.path, t.hasChildren);
         }
     }

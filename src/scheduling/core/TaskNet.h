@@ -83,6 +83,8 @@ public:
     const TReport &report() const { return m_report; }
     // Bound on the task visits of one run (a network where many chains meet moves a task once per chain).
     int maxVisits = 200000;
+    // Off only where a figure compares the write without its record.
+    bool recordedWrite = true;
     // Statements the run's rows took so far (reads and batched writes), for the figures.
     int statements() const { return m_statements; }
 

@@ -7,6 +7,7 @@
 #include "SqlValue.h"
 #include "Tmysqlqueryunit.h"
 #include "DbHooks.h"
+#include "JournalPacker.h"
 #include "RepairLines.h"
 #include "RepairNotice.h"
 #include "TableLock.h"
@@ -14,6 +15,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <utility>
 #include <functional>
 
 namespace TaskStore {
@@ -849,12 +851,16 @@ bool unchangedByNet(const TRow &r)
 
 namespace {
 
-// The journal of a recorded flush in task_properties objgr 1000: objid kFlushRecord s1 'S' while staging, 'R'
-// once the journal is whole, s2 the stamp, the user and the group of the rows a roll-up changed joined by '|',
-// s3 the staged columns; objids from kFlushChunks the staged rows, one tuple a line, as the stage took them.
+// The journal of a recorded flush in task_properties objgr 1000: objid kFlushRecord s1 'R', written with the last
+// of the journal's rows, so that it stands for a whole journal; s2 the stamp, the user and the group of the rows
+// a roll-up changed joined by '|', s3 the staged columns. Objids from kFlushChunks the staged rows, as the stage
+// took them: s1 'netpack', s2 a piece of at most kJournalChars characters of a packed batch (JournalPacker), s3 the
+// batch's number, the pieces of a batch in objid order. Rows from kFlushChunks without the record are a journal
+// cut while it was written.
 constexpr int kFlushRecord = 700;
 constexpr int kFlushChunks = 700001, kFlushChunksEnd = 799999;
 constexpr int kJournalChars = 60000;
+constexpr int kJournalRowsPerStatement = 16;
 
 const QStringList &recordedTables()
 {
@@ -863,11 +869,11 @@ const QStringList &recordedTables()
     return tables;
 }
 
-bool writeFlushRecord(DbSession &db, const char *phase, const QString &stamp, int uid, int objgr, const QString &names)
+// The record's row, for the statement of the journal's last rows.
+QString flushRecordRow(const QString &stamp, int uid, int objgr, const QString &names)
 {
-    return db.Exec(sql(u"replace into task_properties (objgr, objid, s1, s2, s3) values (1000, %1, %2, %3, %4)",
-                       {kFlushRecord, QString::fromLatin1(phase),
-                        QStringList{stamp, QString::number(uid), QString::number(objgr)}.join(u'|'), names}));
+    return sql(u"(1000,%1,'R',%2,%3)",
+               {kFlushRecord, QStringList{stamp, QString::number(uid), QString::number(objgr)}.join(u'|'), names});
 }
 
 bool dropFlushJournal(DbSession &db)
@@ -876,27 +882,33 @@ bool dropFlushJournal(DbSession &db)
                        {kFlushRecord, kFlushChunks, kFlushChunksEnd}));
 }
 
-// The staged rows in rows of at most kJournalChars characters.
-bool writeFlushChunks(DbSession &db, const QStringList &tuples)
+// The packed batches in pieces of at most kJournalChars characters, kJournalRowsPerStatement rows a statement,
+// the record's row with the last. The statements taken; -1 when one was refused or the journal's objids ran out.
+int writeFlushJournal(DbSession &db, const QStringList &packed, const QString &recordRow)
 {
-    QString chunk;
-    int k = kFlushChunks;
-    const auto put = [&] {
-        const bool ok = chunk.isEmpty() || (k <= kFlushChunksEnd &&
-                                            db.Exec(sql(u"insert into task_properties (objgr,objid,s1,s2,s3) values "
-                                                        u"(1000,%1,'netwrite',%2,NULL)",
-                                                        {k++, chunk})));
-        chunk.clear();
+    int k = kFlushChunks, rows = 0, statements = 0;
+    QString statement;
+    const auto send = [&] {
+        const bool ok = statement.isEmpty() || db.Exec(statement);
+        statements += statement.isEmpty() ? 0 : 1;
+        statement.clear();
+        rows = 0;
         return ok;
     };
-    for (const QString &t : tuples) {
-        if (chunk.size() + t.size() + 1 > kJournalChars && !put())
-            return false;
-        if (!chunk.isEmpty())
-            chunk += u'\n';
-        chunk += t;
-    }
-    return put();
+    for (qsizetype batch = 0; batch < packed.size(); ++batch)
+        for (qsizetype at = 0; at < packed[batch].size(); at += kJournalChars) {
+            if (k > kFlushChunksEnd)
+                return -1;
+            statement += statement.isEmpty() ? QStringLiteral("insert into task_properties (objgr,objid,s1,s2,s3) values ")
+                                             : QStringLiteral(",");
+            statement += sql(u"(1000,%1,'netpack',%2,%3)", {k++, packed[batch].mid(at, kJournalChars), QString::number(batch)});
+            if (++rows == kJournalRowsPerStatement && !send())
+                return -1;
+        }
+    statement += statement.isEmpty() ? QStringLiteral("insert into task_properties (objgr,objid,s1,s2,s3) values ")
+                                     : QStringLiteral(",");
+    statement += recordRow;
+    return send() ? statements : -1;
 }
 
 // The automatic alarms of the staged tasks dropped through the stage: a, 2 for start and end, 1 for the end only.
@@ -949,7 +961,7 @@ bool rewriteJournal(DbSession &db, const QStringList &record, const QString &col
     QStringList rows, alarmRows;
     bool ok = true;
     TMySQLQuery q(db.DBConnection);
-    q.SQL << sql(u"select s2 from task_properties where objgr=1000 and objid between %1 and %2 order by objid",
+    q.SQL << sql(u"select s1, s2, s3 from task_properties where objgr=1000 and objid between %1 and %2 order by objid",
                  {kFlushChunks, kFlushChunksEnd});
     db.OpenQuery(q);
     const auto put = [&](const QString &h, QStringList &list, bool all) {
@@ -958,15 +970,31 @@ bool rewriteJournal(DbSession &db, const QStringList &record, const QString &col
             list.clear();
         }
     };
-    for (; !q.Eof && ok; q.Next())
-        for (const QString &t : q.FieldByName("s2").AsString().split(u'\n', Qt::SkipEmptyParts)) {
+    // A batch's pieces joined, then its tuples staged again; a journal of the earlier form ('netwrite') holds
+    // the tuples as they are.
+    const auto restage = [&](const QString &packed, bool plain) {
+        for (const QString &t : (plain ? packed : JournalPacker::unpack(packed)).split(u'\n', Qt::SkipEmptyParts)) {
             if (!tuple.match(t).hasMatch())
                 return false;
             (t.startsWith(QLatin1String("(2,")) ? alarmRows : rows) << t;
             put(head, rows, false);
             put(alarmOnly, alarmRows, false);
         }
+        return true;
+    };
+    QString batch, packed;
+    bool plain = false;
+    for (; !q.Eof && ok; q.Next()) {
+        const QString number = q.FieldByName("s3").AsString();
+        if ((plain || number != batch) && !packed.isEmpty() && !restage(std::exchange(packed, QString()), plain))
+            return false;
+        plain = q.FieldByName("s1").AsString() == QLatin1String("netwrite");
+        batch = number;
+        packed += q.FieldByName("s2").AsString();
+    }
     q.Close();
+    if (!packed.isEmpty() && !restage(packed, plain))
+        return false;
     put(head, rows, true);
     put(alarmOnly, alarmRows, true);
     const QString set = sets.join(u", ");
@@ -984,17 +1012,26 @@ bool rewriteJournal(DbSession &db, const QStringList &record, const QString &col
     return ok;
 }
 
+// The record and the journal's first row, where a flush left them.
+QString flushJournalFound()
+{
+    return sql(u"objgr=1000 and objid in (%1,%2)", {kFlushRecord, kFlushChunks});
+}
+
 // Under the locks of recordedTables(): a journal found is finished (whole: every staged value written again,
-// the alarms dropped again) or dropped (cut while it was written). -1 when it could not be.
+// the alarms dropped again) or dropped (cut while it was written: rows without the record, or a record of the
+// earlier form still staging, 'S'). -1 when it could not be.
 int finishFlushRecord(DbSession &db)
 {
     TMySQLQuery q(db.DBConnection);
-    q.SQL << sql(u"select s1, s2, s3 from task_properties where objgr=1000 and objid=%1", {kFlushRecord});
+    q.SQL << QStringLiteral("select objid, s1, s2, s3 from task_properties where ") + flushJournalFound() +
+                 QStringLiteral(" order by objid");
     if (!db.OpenQuery(q))
         return -1;
     if (q.Eof)
         return 0;
-    const QString phase = q.FieldByName("s1").AsString();
+    const bool recordFound = q.FieldByName("objid").AsInteger() == kFlushRecord;
+    const QString phase = recordFound ? q.FieldByName("s1").AsString() : QString();
     const QStringList record = q.FieldByName("s2").AsString().split(u'|');
     const QString columns = q.FieldByName("s3").AsString();
     q.Close();
@@ -1038,9 +1075,9 @@ bool TStore::flush(const QString &stamp, int uid)
     if (m_recorded && (!rows.empty() || anyAlarm)) {
         lock.emplace(m_db, recordedTables());
         // A flush of another copy of the program cut short is finished first.
-        if (!*lock || finishFlushRecord(m_db) < 0 || !writeFlushRecord(m_db, "S", stamp, uid, m_objgr, QString()))
+        if (!*lock || finishFlushRecord(m_db) < 0)
             lock.reset();
-        m_statements += 3;
+        m_statements += 2;
     }
     const bool recorded = lock.has_value();
     bool wrote = false;
@@ -1069,8 +1106,10 @@ bool TStore::flush(const QString &stamp, int uid)
         const bool alarms = !few && anyAlarm;
         const QString alarmColumn = alarms ? QStringLiteral("a, ") : QString();
         QSet<QString> alarmsStaged;
-        // A recorded flush keeps each staged row's tuple for its journal too.
-        QStringList journal;
+        // A recorded flush packs each staged batch for its journal while it stages the next.
+        std::optional<JournalPacker> packer;
+        if (recorded)
+            packer.emplace();
         const bool made = !few && m_db.Exec(sql(u"create temporary table %1 (k int not null, tfid char(20) character set ascii "
                                         u"not null, tskid char(20) character set ascii not null, m int unsigned not "
                                         u"null, %3%2, primary key (k, tfid, tskid)) engine=memory",
@@ -1096,7 +1135,6 @@ bool TStore::flush(const QString &stamp, int uid)
                 }
                 if (k > i)
                     statement += u',';
-                const qsizetype from = statement.size();
                 statement.append(u'(').append(QString::number(kind)).append(u',').append(quotedFolder).append(u',');
                 SqlText::appendQuoted(statement, r->tskid);
                 statement.append(u',').append(QString::number(r->dirty));
@@ -1119,9 +1157,10 @@ bool TStore::flush(const QString &stamp, int uid)
                             SqlText::appendQuoted(statement, r->dates[c.date]);
                     }
                 statement += u')';
-                if (recorded)
-                    journal << statement.mid(from);
             }
+            // Packed while the server stages it.
+            if (packer)
+                packer->add(statement.mid(head.size()));
             ++m_statements;
             staged = m_db.Exec(statement) && staged;
         }
@@ -1133,20 +1172,24 @@ bool TStore::flush(const QString &stamp, int uid)
                     if (!alarmsStaged.contains(id) && (both || !m_alarmsBothSet.contains(id))) {
                         alarmsStaged.insert(id);
                         values << sql(u"(2,'',%1,0,%2)", {id, both ? 2 : 1});
-                        journal << values.back();
                     }
             for (qsizetype i = 0; staged && i < values.size(); i += kBatch) {
                 ++m_statements;
+                const QString tuples = values.mid(i, kBatch).join(u',');
+                packer->add(tuples);
                 staged = m_db.Exec(sql(u"insert into %1 (k, tfid, tskid, m, a) values %2",
-                                       {SqlText::raw(stage), SqlText::raw(values.mid(i, kBatch).join(u','))}));
+                                       {SqlText::raw(stage), SqlText::raw(tuples)}));
             }
         }
         // The journal whole: from here the repair finishes the flush.
         if (recorded) {
-            staged = staged && writeFlushChunks(m_db, journal) &&
-                     writeFlushRecord(m_db, "R", stamp, uid, m_objgr,
-                                      ((alarms ? QStringList{QStringLiteral("a")} : QStringList{}) + names).join(u','));
-            m_statements += 2 + int(journal.size() / 600);
+            const int written =
+                staged ? writeFlushJournal(m_db, packer->finish(),
+                                           flushRecordRow(stamp, uid, m_objgr,
+                                                          ((alarms ? QStringList{QStringLiteral("a")} : QStringList{}) + names).join(u',')))
+                       : -1;
+            staged = written >= 0;
+            m_statements += std::max(0, written);
         }
         if (staged) {
             if (kinds[1]) {
@@ -1246,7 +1289,7 @@ bool TStore::flush(const QString &stamp, int uid)
 int repairRecordedFlush(DbSession &db)
 {
     // Without a record there is nothing to lock.
-    if (db.QueryString(sql(u"select s1 from task_properties where objgr=1000 and objid=%1", {kFlushRecord})).isEmpty())
+    if (db.QueryInt(QStringLiteral("select count(*) from task_properties where ") + flushJournalFound()) == 0)
         return 0;
     TableLock lock(db, recordedTables());
     if (!lock)
