@@ -418,7 +418,6 @@ public:
     bool SetDesktopWallpaper(const class QImage &picture);
 
     // Folder tree
-    QString UserTaskFolders;
     QString FolderStatusFilterCondition() const;
     void LoadTFTree();
     void AddTFSubtree(const QString &root, const QString &condition);
