@@ -75,7 +75,7 @@ TEST_F(ListWindowTest, FilterFolderListsItsExpressionAndAFaultyOneIsReportedOnce
     w->eTFFilter->setPlainText("tskstatusid=stDone");
     // The user's folders follow the expression, by folder id as they are when the list is built.
     const QString folders = FolderTree::userTaskFolders(*w->Session, w->CurrentScope());
-    ASSERT_TRUE(folders.startsWith("ttsk.tfid IN (")) << folders.toStdString();
+    ASSERT_TRUE(folders.startsWith("concat(ttsk.tfid) IN (")) << folders.toStdString();
     const QString rights = '(' + folders + ')';
     const QString sql = w->BuildTskListSQL(QString(), false, false, QString());
     EXPECT_TRUE(sql.endsWith(" and tf.tftypeid=tft.typeid and (tskstatusid='" + kDone + "') and " + rights +

@@ -51,7 +51,7 @@ TEST_F(FolderTreeTest, TopFolderRightsShowTheWholeTree)
     EXPECT_EQ(t.roots, QStringList({"00001."}));
     // The list's folders: every live folder of the group, none deleted, none of another group.
     const QString folders = userTaskFolders(*db, {0, 0, 0});
-    EXPECT_TRUE(folders.startsWith("ttsk.tfid IN (")) << folders.toStdString();
+    EXPECT_TRUE(folders.startsWith("concat(ttsk.tfid) IN (")) << folders.toStdString();
     EXPECT_TRUE(folders.contains("'A0000000000000000003'"));
     EXPECT_FALSE(folders.contains("A0000000000000000005"));
     EXPECT_FALSE(folders.contains("B0000000000000000001"));
@@ -80,7 +80,7 @@ TEST_F(FolderTreeTest, RightsRowsDecideTheRoots)
     EXPECT_EQ(t.roots, QStringList({"00001.00001.00002.", "00001.00002.00001.", "00001.00002.00002.00001.", "00001.00003."}));
     // The list's folders: the live folders under the held ordinary folders, by id.
     EXPECT_EQ(userTaskFolders(*db, {0, 0, 5}),
-              "ttsk.tfid IN ('A0000000000000000001','A0000000000000000002','A0000000000000000004')");
+              "concat(ttsk.tfid) IN ('A0000000000000000001','A0000000000000000002','A0000000000000000004')");
     ASSERT_EQ(t.subtrees.size(), 4);
     EXPECT_EQ(pathsOf(t.subtrees[0]), QStringList({"00001.00001.00002."}));
     EXPECT_EQ(pathsOf(t.subtrees[1]), QStringList({"00001.00002.00001.", "00001.00002.00001.00001."}));

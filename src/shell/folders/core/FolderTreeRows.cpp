@@ -75,7 +75,9 @@ QString userTaskFolders(DbSession &s, const TUserScope &scope)
     for (const QStringList &r : rows)
         if (!r.isEmpty())
             ids << SqlText::quoted(r[0]);
-    return ids.isEmpty() ? QString() : QStringLiteral("ttsk.tfid IN (") + ids.join(u',') + u')';
+    // Compared as a text, not through the key's ranges: over most of a group the server read the rows through
+    // the key at twice the time of reading the group through.
+    return ids.isEmpty() ? QString() : QStringLiteral("concat(ttsk.tfid) IN (") + ids.join(u',') + u')';
 }
 
 QStringList treeRoots(const QStringList &topMost)

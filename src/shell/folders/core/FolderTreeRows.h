@@ -31,7 +31,7 @@ QStringList permittedPaths(DbSession &s, const TUserScope &scope, bool traced = 
 // The top-most of the paths (in order): a path is left out when a proper prefix of whole segments is taken.
 QStringList topMostPaths(const QStringList &paths);
 // The folder condition of the list and of its keyword CurrentUserTaskFolders, read when the list is built:
-// "ttsk.tfid IN (...)" over the ids of the live folders under a live folder that lies under the ordinary-folder
+// "concat(ttsk.tfid) IN (...)" over the ids of the live folders under a live folder that lies under the ordinary-folder
 // root (or is the top folder) and on which the user holds a live rights row, by the folders' paths at that moment,
 // in one select; empty when there are none or the select failed. Keyed by folder id, so that a folder another
 // member moves after the tree loaded never takes the list into another group's folder or out of the user's own.
