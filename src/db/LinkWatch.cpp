@@ -41,6 +41,7 @@ bool answers(const TPlace &p)
     if (!h)
         return true;
     const unsigned timeout = ClientConnect::kConnectTimeoutSeconds;
+    mysql_options(h, MYSQL_OPT_USE_REMOTE_CONNECTION, nullptr);
     mysql_options(h, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
     mysql_options(h, MYSQL_OPT_READ_TIMEOUT, &timeout);
     mysql_options(h, MYSQL_OPT_WRITE_TIMEOUT, &timeout);
