@@ -58,9 +58,12 @@ TEST(ServerRestartWindow, AKilledServerIsToldOnceAndTheWindowWritesAgainOnceItIs
     clock.start();
     for (int i = 0; i < 3; ++i)
         w->ToolButtonTskAddTaskTask->trigger();
+    ASSERT_TRUE(w->ToolButtonTFAddSubfolder->isEnabled());
+    w->ToolButtonTFAddSubfolder->trigger();
     EXPECT_LT(clock.elapsed(), 10000);
-    // Each write says it was not saved for want of the connection, not that another user holds the objects.
-    EXPECT_EQ(shown(), QStringList({"L1876/L182", "L1886/L182", "L1886/L182", "L1886/L182"}));
+    // Each write says it was not saved for want of the connection, not that another user holds the objects, and
+    // a folder add is not left without a word.
+    EXPECT_EQ(shown(), QStringList({"L1876/L182", "L1886/L182", "L1886/L182", "L1886/L182", "L1886/L182"}));
     EXPECT_EQ(w->RzStatusPane4->text(), "L1878");
     EXPECT_TRUE(w->Session->Dropped());
 
