@@ -6,6 +6,7 @@
 #include "DbSession.h"
 #include "Dbsqlwork2unit.h"
 #include "EmbeddedServer.h"
+#include "FolderTreeRows.h"
 #include "ProgramDir.h"
 #include "TextSearch.h"
 #include "Tmysqlqueryunit.h"
@@ -168,6 +169,23 @@ void BM_UniversalSearchRawSelect(benchmark::State &state)
     });
 }
 BENCHMARK(BM_UniversalSearchRawSelect)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// A filter folder over every folder the administrator may view, 100,000 objects: the rights condition as a path
+// prefix from the tree's load (arg 0, the earlier form) and by folder id, read as the list is built (arg 1).
+void BM_FilterFolderOverUserFolders(benchmark::State &state)
+{
+    const bool byId = state.range(0) == 1;
+    measure(state, [byId] {
+        TskListQuery::TInputs in = inputs();
+        in.tfid = "20020718123348940002";
+        in.tfpath = "00001.00001.00002.";
+        in.workPeriod = 5;
+        in.folderFilter = "tskname like '%kiwi%'";
+        in.userTaskFolders = byId ? FolderTree::userTaskFolders(*g_db, in.scope) : QString("tsktfpath like '00001.%'");
+        return TskListQuery::build(in, {}, services("-")).sql;
+    });
+}
+BENCHMARK(BM_FilterFolderOverUserFolders)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(10);
 // The organisational units of the subordinates filter: unit 1 bound to the administrator with units 2 to 20 below
 // it, and every tenth task of the measured folder linked to one of them.
 bool fillUnits()

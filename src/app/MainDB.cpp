@@ -99,6 +99,15 @@ void TFormMain::onConnectionDropped(bool restored)
     MsgDlg::show(Lang(1876).replace(QStringLiteral("%1"), server), Lang(182), MsgDlg::Ok, MsgDlg::Warning);
 }
 
+bool TFormMain::TellChangeNotSaved()
+{
+    if (!Session || !Session->Dropped())
+        return false;
+    const QString server = HostName.isEmpty() ? QStringLiteral("Embedded") : HostName;
+    MsgDlg::show(Lang(1886).replace(QStringLiteral("%1"), server), Lang(182), MsgDlg::Ok, MsgDlg::Warning);
+    return true;
+}
+
 void TFormMain::onDamagedTable(const QString &table, bool repaired)
 {
     MsgDlg::show(Lang(repaired ? 1879 : 1880).replace(QStringLiteral("%1"), table), Lang(1881), MsgDlg::Ok,

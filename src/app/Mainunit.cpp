@@ -364,6 +364,14 @@ void TFormMain::ensureFirstDatabase()
     DBName = name;
 }
 
+void TFormMain::ConnectDatabaseHooks()
+{
+    DbHooks::setTrace([this](const QString &t) { WriteTrace(t); });
+    DbHooks::setLostConnection([this] { onLostConnection(); });
+    DbHooks::setConnectionDropped([this](bool restored) { onConnectionDropped(restored); });
+    DbHooks::setDamagedTable([this](const QString &table, bool repaired) { onDamagedTable(table, repaired); });
+}
+
 void TFormMain::startUp()
 {
     TraceLines = std::make_unique<TraceLog>();
@@ -372,10 +380,7 @@ void TFormMain::startUp()
     // The file is written once this copy holds the data folder: a second copy leaves the first one's alone.
     TraceLines->hold();
     TraceEnabled = true;
-    DbHooks::setTrace([this](const QString &t) { WriteTrace(t); });
-    DbHooks::setLostConnection([this] { onLostConnection(); });
-    DbHooks::setConnectionDropped([this](bool restored) { onConnectionDropped(restored); });
-    DbHooks::setDamagedTable([this](const QString &table, bool repaired) { onDamagedTable(table, repaired); });
+    ConnectDatabaseHooks();
     WriteTrace(QStringLiteral("Application start..."));
     // Only Exit ends the program: a window that closes while this one is hidden in the tray does not.
     QGuiApplication::setQuitOnLastWindowClosed(false);

@@ -95,6 +95,8 @@ public:
     bool DBConnected() const;
     // The main session while it is connected, else null: the one guard before a core call.
     DbSession *LiveSession() const;
+    // While the server has dropped the main connection: tells the user that the change failed for it, true.
+    bool TellChangeNotSaved();
     // The module's object group, the current user and his group, as core calls take them.
     TUserScope CurrentScope() const;
     bool OpenDBConnection();
@@ -418,7 +420,6 @@ public:
     bool SetDesktopWallpaper(const class QImage &picture);
 
     // Folder tree
-    QString UserTaskFolders;
     QString FolderStatusFilterCondition() const;
     void LoadTFTree();
     void AddTFSubtree(const QString &root, const QString &condition);
@@ -1607,6 +1608,11 @@ protected:
     void resizeEvent(QResizeEvent *e) override;
     void showEvent(QShowEvent *e) override;
     bool event(QEvent *e) override;
+
+public:
+    // The database layer's reports (trace, lost and dropped connections, damaged tables) handed to this window,
+    // as the start connects them.
+    void ConnectDatabaseHooks();
 
 private:
     // Run once the window has been painted for the first time (at once when it has been), in the order given;

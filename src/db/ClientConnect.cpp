@@ -1,6 +1,7 @@
 #include "ClientConnect.h"
 
 #include "DbThread.h"
+#include "LinkWatch.h"
 #include "ProgramDir.h"
 
 #include <cstdlib>
@@ -58,6 +59,9 @@ MYSQL *openHere(const QString &host, const QString &user, const QString &passwor
     }
     // An option file may name another character set; the program's texts are utf8mb4.
     mysql_set_character_set(h, "utf8mb4");
+    LinkWatch::remember(h, host, user, password, port);
+    if (!host.isEmpty())
+        LinkWatch::keepAlive(h);
     return h;
 }
 

@@ -3,6 +3,7 @@
 #include "ClientConnect.h"
 #include "DbHooks.h"
 #include "DbThread.h"
+#include "LinkWatch.h"
 #include "SqlText.h"
 #include "TableCheck.h"
 #include "SqlValue.h"
@@ -53,6 +54,7 @@ void DbSession::Close()
     DBConnected = false;
     if (DBConnection) {
         MYSQL *h = DBConnection;
+        LinkWatch::forget(h);
         DbThread::call([h] { mysql_close(h); });
         DBConnection = nullptr;
     }
@@ -92,8 +94,10 @@ bool DbSession::reopen()
         ok = mysql_select_db(h, db.constData()) == 0;
         if (!ok)
             mysql_close(h);
-        else if (old)
+        else if (old) {
+            LinkWatch::forget(old);
             mysql_close(old);
+        }
     });
     if (!ok)
         return false;
@@ -173,6 +177,7 @@ template <class F> bool DbSession::run(const QString &sql, F &&read)
     bool ok = true;
     m_lastErrno = 0;
     DbThread::call([&] {
+        const LinkWatch::TRunning watch(DBConnection);
         if (mysql_real_query(DBConnection, s.constData(), static_cast<unsigned long>(s.size())) != 0) {
             ok = false;
             m_lastError = QString::fromUtf8(mysql_error(DBConnection));

@@ -3,6 +3,7 @@
 #include "ClientConnect.h"
 #include "DbHooks.h"
 #include "DbThread.h"
+#include "LinkWatch.h"
 #include "SqlValue.h"
 
 #include <QCoreApplication>
@@ -23,6 +24,7 @@ FirstRow firstRow(MYSQL *h, const QByteArray &sql)
     if (!h)
         return r;
     DbThread::call([&] {
+        const LinkWatch::TRunning watch(h);
         if (mysql_real_query(h, sql.constData(), static_cast<unsigned long>(sql.size())) != 0)
             return;
         MYSQL_RES *res = mysql_store_result(h);
@@ -147,6 +149,7 @@ void TMySQLDB::ExecSQL(const QString &sql)
         return;
     const QByteArray s = sql.toUtf8();
     DbThread::call([&] {
+        const LinkWatch::TRunning watch(Handle);
         if (mysql_real_query(Handle, s.constData(), static_cast<unsigned long>(s.size())) != 0) {
             m_lastError = QString::fromUtf8(mysql_error(Handle));
             return;

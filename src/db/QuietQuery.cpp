@@ -1,6 +1,7 @@
 #include "QuietQuery.h"
 
 #include "DbThread.h"
+#include "LinkWatch.h"
 #include "Tmysqlqueryunit.h"
 
 #include <mysql.h>
@@ -16,6 +17,7 @@ bool run(MYSQL *connection, const QString &sql, std::vector<QStringList> *rows, 
     const QByteArray s = sql.toUtf8();
     bool ok = false;
     DbThread::call([&] {
+        const LinkWatch::TRunning watch(connection);
         if (mysql_real_query(connection, s.constData(), static_cast<unsigned long>(s.size())) != 0)
             return;
         MYSQL_RES *res = mysql_store_result(connection);
@@ -63,6 +65,7 @@ bool store(MYSQL *connection, const QString &sql, TMySQLResult &result, QString 
     bool ok = false, none = false;
     QString err;
     DbThread::call([&] {
+        const LinkWatch::TRunning watch(connection);
         if (mysql_real_query(connection, s.constData(), static_cast<unsigned long>(s.size())) != 0) {
             err = QString::fromUtf8(mysql_error(connection));
             return;

@@ -2,6 +2,7 @@
 
 #include "DbHooks.h"
 #include "DbThread.h"
+#include "LinkWatch.h"
 #include "SqlValue.h"
 
 #include <mysql.h>
@@ -35,6 +36,7 @@ void TMySQLQuery::Open()
     int fieldCount = 0, rowCount = 0;
     bool gotResult = false;
     DbThread::call([&] {
+        const LinkWatch::TRunning watch(Connection);
         if (!Connection || mysql_real_query(Connection, sql.constData(), static_cast<unsigned long>(sql.size())) != 0) {
             failed = true;
             error = Connection ? QString::fromUtf8(mysql_error(Connection)) : QStringLiteral("no connection");

@@ -95,7 +95,7 @@ protected:
         in.universalSearchExpr = expression;
         TUserScope scope;
         scope.currentUid = uid;
-        in.userTaskFolders = FolderTree::userTaskFolders(FolderTree::topMostPaths(FolderTree::permittedPaths(*f.db, scope)));
+        in.userTaskFolders = FolderTree::userTaskFolders(*f.db, scope);
         return in;
     }
     Db f;

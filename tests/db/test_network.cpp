@@ -4,6 +4,8 @@
 #include "DbSession.h"
 #include "Dbsqlwork2unit.h"
 #include "DbThread.h"
+#include "LinkWatch.h"
+#include "OwnServer.h"
 #include "ProgramDir.h"
 #include "QuietQuery.h"
 #include "StatementLimit.h"
@@ -13,6 +15,9 @@
 #include <QFile>
 #include <mysql.h>
 #include <gtest/gtest.h>
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -211,4 +216,47 @@ TEST_F(NetworkTest, ATableTheServerReportsCrashedIsRepairedAndNamed)
     EXPECT_GT(s->QueryInt("select count(*) from crashed_t where t like 'a%'"), 0);
     DbHooks::setDamagedTable({});
     s->Exec("drop table crashed_t");
+}
+
+// The network cut while a statement waits for its rows, as a server that stops answering (stopped by SIGSTOP, its
+// connections held open) shows it: the statement fails within the watch's bound, well before its own end, and
+// the loss is told; a statement that is merely slow on a server that answers runs to its end.
+TEST(NetworkCut, AStatementWaitingForAServerThatStoppedAnsweringFailsAndIsTold)
+{
+    OwnServer server;
+    ASSERT_TRUE(server.start()) << server.log().toStdString();
+    auto s = server.session("mysql");
+    ASSERT_TRUE(s);
+    LinkWatch::setProbeSeconds(1);
+    std::vector<bool> told;
+    DbHooks::setConnectionDropped([&](bool restored) { told.push_back(restored); });
+
+    EXPECT_EQ(s->QueryInt("select sleep(4) + 7"), 7);
+    EXPECT_FALSE(s->Dropped());
+    EXPECT_TRUE(told.empty());
+
+    // Stopped half a second into the statement; started again after 80 s at the latest, so that without the
+    // watch the statement ends by itself (its sleep is shorter) instead of waiting for TCP.
+    std::atomic<bool> returned{false};
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        server.pause();
+        for (int i = 0; i < 800 && !returned; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        server.resume();
+    });
+    QElapsedTimer clock;
+    clock.start();
+    const int value = s->QueryInt("select sleep(75) + 7");
+    const qint64 waited = clock.elapsed();
+    returned = true;
+    stopper.join();
+    EXPECT_EQ(value, -1);
+    EXPECT_LT(waited, 60000);
+    EXPECT_TRUE(s->Dropped());
+    EXPECT_EQ(told, std::vector<bool>{false});
+
+    server.resume();
+    DbHooks::setConnectionDropped({});
+    LinkWatch::setProbeSeconds(10);
 }

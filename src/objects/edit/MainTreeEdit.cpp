@@ -38,7 +38,8 @@ void TFormMain::initTreeEditCommands()
 
 void TFormMain::ShowTreeEditMessage(const TreeEdit::Message &m)
 {
-    if (m.shown())
+    // A refusal while the server is gone is the lost connection's, whatever the edit took it for.
+    if (m.shown() && !TellChangeNotSaved())
         MsgDlg::show(Lang(m.text), Lang(m.caption), MsgDlg::Ok, MsgDlg::Warning);
 }
 

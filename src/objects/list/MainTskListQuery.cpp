@@ -6,6 +6,7 @@
 #include "BarItems.h"
 #include "DbSession.h"
 #include "DurUnits.h"
+#include "FolderTreeRows.h"
 #include "MsgDlg.h"
 #include "TskListBuild.h"
 #include "TskListQuery.h"
@@ -93,7 +94,13 @@ TskListQuery::TBuild TskListBuild::build(TFormMain &w, const TskListQuery::TArgs
     in.universalSearchMode = w.UniversalSearchMode;
     in.universalSearchExpr = w.UniversalSearchExpr;
     in.quickSearchScope = w.QuickSearchScope;
-    in.userTaskFolders = w.UserTaskFolders;
+    // The user's folders are read as the list is built, by folder id, wherever they limit it: a filter or search
+    // folder, or an expression that names them.
+    static const QString kFolders = QStringLiteral("CurrentUserTaskFolders");
+    if (w.Session && (in.tfpath.startsWith(TskListQuery::kFilterRoot) || in.tfpath == TskListQuery::kSearchResults ||
+                      in.folderFilter.contains(kFolders) || in.stdFilterCondition.contains(kFolders) ||
+                      in.universalSearchExpr.contains(kFolders)))
+        in.userTaskFolders = FolderTree::userTaskFolders(*w.Session, w.CurrentScope());
 
     TskListQuery::TServices services;
     if (w.Session)

@@ -55,7 +55,6 @@ QString TFormMain::FolderStatusFilterCondition() const
 void TFormMain::LoadTFTree()
 {
     const QString condition = FolderStatusFilterCondition();
-    UserTaskFolders.clear();
     if (!TreeViewTaskFolders)
         return;
     TreeViewTaskFolders->setUpdatesEnabled(false);
@@ -63,7 +62,6 @@ void TFormMain::LoadTFTree()
     TreeViewTaskFolders->clear();
     if (DbSession *db = LiveSession()) {
         const FolderTree::TTreeLoad t = FolderTree::load(*db, CurrentScope(), condition);
-        UserTaskFolders = t.userTaskFolders;
         for (const auto &rows : t.subtrees)
             addRows(TreeViewTaskFolders, rows, usrImageList, false);
     }

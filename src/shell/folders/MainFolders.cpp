@@ -613,16 +613,20 @@ void TFormMain::AddTFNode(const QString &id, bool asChild)
 
 void TFormMain::ToolButtonTFAddSubfolderClick()
 {
-    if (!CheckRight(CurrentTFRights(), urCreate) || CurrentTFID.isEmpty() || !DBConnected())
+    // A connection the server dropped is tried again, and a failure for it is told.
+    DbSession *db = LiveSession();
+    if (!CheckRight(CurrentTFRights(), urCreate) || CurrentTFID.isEmpty() || !db)
         return;
     const FolderEdit::NewFolder f{comboData(cbeTFType),
                                   comboData(cbeTFStatus), Lang(167)};
     const FolderEdit::AddResult r =
-        FolderEdit::addSubfolder(*Session, CurrentObjectGR, CurrentTFID, f, QDateTime::currentDateTime());
+        FolderEdit::addSubfolder(*db, CurrentObjectGR, CurrentTFID, f, QDateTime::currentDateTime());
     if (r.outcome == FolderEdit::AddOutcome::Added) {
         AddTFNode(r.id, true);
         return;
     }
+    if (TellChangeNotSaved())
+        return;
     const FolderEdit::Message m = FolderEdit::addMessage(r.outcome, true);
     if (m.text >= 0)
         MsgDlg::show(Lang(m.text), Lang(m.caption), MsgDlg::Ok);
@@ -630,18 +634,22 @@ void TFormMain::ToolButtonTFAddSubfolderClick()
 
 void TFormMain::ToolButtonTFAddFolderClick()
 {
-    if (!CheckRight(CurrentTFRights(), urCreate) || CurrentTFID.isEmpty() || !DBConnected())
+    // A connection the server dropped is tried again, and a failure for it is told.
+    DbSession *db = LiveSession();
+    if (!CheckRight(CurrentTFRights(), urCreate) || CurrentTFID.isEmpty() || !db)
         return;
     const FolderEdit::NewFolder f{comboData(cbeTFType),
                                   comboData(cbeTFStatus), Lang(167)};
     const FolderEdit::AddResult r =
-        FolderEdit::addFolderInLevel(*Session, CurrentObjectGR, CurrentTFID, f, QDateTime::currentDateTime());
+        FolderEdit::addFolderInLevel(*db, CurrentObjectGR, CurrentTFID, f, QDateTime::currentDateTime());
     if (r.outcome == FolderEdit::AddOutcome::Added) {
         // The creator's rights on the folder beside, before the new folder is selected.
         AddFUPForCurrentUser(r.id);
         AddTFNode(r.id, false);
         return;
     }
+    if (TellChangeNotSaved())
+        return;
     const FolderEdit::Message m = FolderEdit::addMessage(r.outcome, false);
     if (m.text >= 0)
         MsgDlg::show(Lang(m.text), Lang(m.caption), MsgDlg::Ok);

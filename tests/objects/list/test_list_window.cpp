@@ -3,6 +3,7 @@
 #include "AdminRecord.h"
 #include "DateText.h"
 #include "DbSession.h"
+#include "FolderTreeRows.h"
 #include "ListFixture.h"
 #include "Mainunit.h"
 #include "SqlText.h"
@@ -72,8 +73,10 @@ TEST_F(ListWindowTest, FilterFolderListsItsExpressionAndAFaultyOneIsReportedOnce
     const QSignalBlocker blockName(w->eTFName), blockFilter(w->eTFFilter);
     w->eTFName->setText("Mine");
     w->eTFFilter->setPlainText("tskstatusid=stDone");
-    // The user's folders follow the expression, as the folder tree gives them.
-    const QString rights = w->UserTaskFolders.isEmpty() ? QStringLiteral("tsktfpath=''") : '(' + w->UserTaskFolders + ')';
+    // The user's folders follow the expression, by folder id as they are when the list is built.
+    const QString folders = FolderTree::userTaskFolders(*w->Session, w->CurrentScope());
+    ASSERT_TRUE(folders.startsWith("concat(ttsk.tfid) IN (")) << folders.toStdString();
+    const QString rights = '(' + folders + ')';
     const QString sql = w->BuildTskListSQL(QString(), false, false, QString());
     EXPECT_TRUE(sql.endsWith(" and tf.tftypeid=tft.typeid and (tskstatusid='" + kDone + "') and " + rights +
                              " and tskdeleted=0 and tft.typegroup=1 order by tsktfpath, tskpath"))

@@ -6,6 +6,8 @@
 #include "FolderFixture.h"
 #include "FolderTreeRows.h"
 #include "TeamDb.h"
+#include "Tmysqlqueryunit.h"
+#include "TskListQuery.h"
 #include "UserRights.h"
 #include "SqlText.h"
 #include "TestEnv.h"
@@ -306,8 +308,56 @@ TEST(TeamRights, ATreeLoadThatWaitsOutAMoveShowsOnlyTheMembersFolders)
     QStringList expected = allowed;
     expected.sort();
     EXPECT_EQ(shown.join(' ').toStdString(), expected.join(' ').toStdString());
-    // The rights condition of the list names the member's folder where it lies now.
-    EXPECT_EQ(load.userTaskFolders.toStdString(), ("tsktfpath like '" + kOthers + "%'").toStdString());
+}
+
+TEST(TeamRights, TheListOfTheMembersFoldersFollowsAMoveMadeAfterTheTreeLoaded)
+{
+    TeamDb db;
+    TEAM_DB_OR_LEAVE(db, "teamlist");
+    auto a = db.member();
+    ASSERT_TRUE(a);
+    const TeamTree t = teamTree(*a);
+    const QStringList own{FolderFixture::addObject(*a, 0, t.mine, "00001."),
+                          FolderFixture::addObject(*a, 0, t.mineSub, "00001.")};
+    ASSERT_FALSE(FolderFixture::addObject(*a, 0, t.others, "00001.").isEmpty());
+    ASSERT_FALSE(FolderFixture::addObject(*a, 0, t.othersSub2, "00001.").isEmpty());
+    const TUserScope scope{0, 1, 5};
+    // The member's tree is loaded; then the other member swaps the two folders.
+    const FolderTree::TTreeLoad load = FolderTree::load(*a, scope, QString());
+    ASSERT_FALSE(load.roots.isEmpty());
+    bool moved = false;
+    std::thread([&] {
+        mysql_thread_init();
+        {
+            RawConnection other(db.name());
+            moved = swapMineAndOthers(other);
+        }
+        mysql_thread_end();
+    }).join();
+    ASSERT_TRUE(moved);
+
+    // A filter folder without an expression lists every object of the folders the member may view, read as the
+    // window reads them when it builds the list.
+    TskListQuery::TInputs in;
+    in.scope = scope;
+    in.tfid = "20020718123348940002";
+    in.tfpath = "00001.00001.00002.";
+    in.userTaskFolders = FolderTree::userTaskFolders(*a, scope);
+    TskListQuery::TArgs args;
+    args.namesInCode = true;
+    const TskListQuery::TBuild b = TskListQuery::build(in, args, TskListQuery::sessionServices(*a, 0));
+    ASSERT_FALSE(b.sql.isEmpty()) << b.refused.toStdString();
+    QStringList listed;
+    TMySQLQuery q(a->DBConnection);
+    q.SQL << b.sql;
+    a->OpenQuery(q);
+    for (; !q.Eof; q.Next())
+        listed << q.FieldByName("tskid").AsString();
+    q.Close();
+    listed.sort();
+    QStringList expected = own;
+    expected.sort();
+    EXPECT_EQ(listed.join(' ').toStdString(), expected.join(' ').toStdString());
 }
 
 TEST(TeamFolders, TwoMembersAddingFoldersInOneInstantGetAnIdEach)

@@ -49,7 +49,12 @@ TEST_F(FolderTreeTest, TopFolderRightsShowTheWholeTree)
 {
     const TTreeLoad t = load(*db, {0, 0, 0}, QString());
     EXPECT_EQ(t.roots, QStringList({"00001."}));
-    EXPECT_EQ(t.userTaskFolders, "tsktfpath like '00001.%'");
+    // The list's folders: every live folder of the group, none deleted, none of another group.
+    const QString folders = userTaskFolders(*db, {0, 0, 0});
+    EXPECT_TRUE(folders.startsWith("concat(ttsk.tfid) IN (")) << folders.toStdString();
+    EXPECT_TRUE(folders.contains("'A0000000000000000003'"));
+    EXPECT_FALSE(folders.contains("A0000000000000000005"));
+    EXPECT_FALSE(folders.contains("B0000000000000000001"));
     EXPECT_EQ(allPaths(t), QStringList({"00001.", "00001.00001.", "00001.00001.00001.", "00001.00001.00002.",
                                         "00001.00001.00003.", "00001.00002.", "00001.00002.00001.",
                                         "00001.00002.00001.00001.", "00001.00002.00002.", "00001.00002.00002.00001.",
@@ -73,7 +78,9 @@ TEST_F(FolderTreeTest, RightsRowsDecideTheRoots)
     addRights(*db, 1, "B0000000000000000001", 5); // another group's row
     const TTreeLoad t = load(*db, {0, 0, 5}, QString());
     EXPECT_EQ(t.roots, QStringList({"00001.00001.00002.", "00001.00002.00001.", "00001.00002.00002.00001.", "00001.00003."}));
-    EXPECT_EQ(t.userTaskFolders, "tsktfpath like '00001.00002.00001.%' or tsktfpath like '00001.00002.00002.00001.%'");
+    // The list's folders: the live folders under the held ordinary folders, by id.
+    EXPECT_EQ(userTaskFolders(*db, {0, 0, 5}),
+              "concat(ttsk.tfid) IN ('A0000000000000000001','A0000000000000000002','A0000000000000000004')");
     ASSERT_EQ(t.subtrees.size(), 4);
     EXPECT_EQ(pathsOf(t.subtrees[0]), QStringList({"00001.00001.00002."}));
     EXPECT_EQ(pathsOf(t.subtrees[1]), QStringList({"00001.00002.00001.", "00001.00002.00001.00001."}));
@@ -85,7 +92,7 @@ TEST_F(FolderTreeTest, NoRightsShowOnlyTheSearchResults)
 {
     const TTreeLoad t = load(*db, {0, 0, 7}, QString());
     EXPECT_EQ(t.roots, QStringList({"00001.00003."}));
-    EXPECT_TRUE(t.userTaskFolders.isEmpty());
+    EXPECT_TRUE(userTaskFolders(*db, {0, 0, 7}).isEmpty());
     EXPECT_EQ(allPaths(t), QStringList({"00001.00003."}));
 
     // A failing rights query gives the same: the search results only, and nothing traced for it.
@@ -93,7 +100,7 @@ TEST_F(FolderTreeTest, NoRightsShowOnlyTheSearchResults)
     TestEnv::trace().clear();
     const TTreeLoad f = load(*db, {0, 0, 0}, QString());
     EXPECT_EQ(f.roots, QStringList({"00001.00003."}));
-    EXPECT_TRUE(f.userTaskFolders.isEmpty());
+    EXPECT_TRUE(userTaskFolders(*db, {0, 0, 0}).isEmpty());
     EXPECT_TRUE(TestEnv::trace().isEmpty()) << TestEnv::trace().join("\n").toStdString();
 }
 
@@ -122,7 +129,6 @@ TEST(FolderTreeRoots, TopMostPathsAndParents)
     EXPECT_EQ(treeRoots({"00001."}), QStringList({"00001."}));
     EXPECT_EQ(treeRoots({"00001.00003."}), QStringList({"00001.00003."}));
     EXPECT_EQ(treeRoots({"00001.00002.00004."}), QStringList({"00001.00002.00004.", "00001.00003."}));
-    EXPECT_EQ(userTaskFolders({"00001.00001.00002.", "00001.00003."}), "");
 
     QList<TFolderRow> rows;
     for (const char *p : {"00001.00002.", "00001.00002.00001.", "00001.00002.00001.00001.", "00001.00002.00002.",

@@ -320,7 +320,7 @@ TEST_F(ShellWindowTest, TickCountsDownAndNetworkUpdateKeepsQuietOutsideObjectMod
 
 // ---- folder tree ----
 
-TEST_F(ShellWindowTest, FolderTreeNodesAndUserTaskFolders)
+TEST_F(ShellWindowTest, FolderTreeNodes)
 {
     DbSession &db = useSchema();
     ShellFixture::addFolder(db, 0, "A0000000000000000001", "00001.00002.00001.", "", 1);
@@ -345,13 +345,11 @@ TEST_F(ShellWindowTest, FolderTreeNodesAndUserTaskFolders)
     EXPECT_TRUE(folders->child(0)->isExpanded());
     EXPECT_FALSE(folders->child(1)->isExpanded());
     EXPECT_EQ(folders->child(0)->child(0)->text(0), "f 00001.00002.00001.00001.");
-    EXPECT_EQ(w->UserTaskFolders, "tsktfpath like '00001.%'");
 
     w->CurrentUID = 12; // no rights rows
     w->LoadTFTree();
     ASSERT_EQ(t->topLevelItemCount(), 1);
     EXPECT_EQ(ItemData::data(t->topLevelItem(0)), "20010114175528901001");
-    EXPECT_TRUE(w->UserTaskFolders.isEmpty());
 
     QTreeWidget picker;
     w->CurrentUID = 0;

@@ -54,7 +54,7 @@ struct TInputs {
     int universalSearchMode = 0;
     QString universalSearchExpr;
     int quickSearchScope = 0;
-    QString userTaskFolders;
+    QString userTaskFolders;       // the user's folders as FolderTree::userTaskFolders reads them at the build
 };
 
 // What the build asks of the database and of the text search.

@@ -58,13 +58,26 @@ QStringList topMostPaths(const QStringList &paths)
     return roots;
 }
 
-QString userTaskFolders(const QStringList &roots)
+QString userTaskFolders(DbSession &s, const TUserScope &scope)
 {
-    QStringList parts;
-    for (const QString &r : roots)
-        if (r == kTopPath || r.left(12) == kFolderRoot)
-            parts << SqlText::sql(u"tsktfpath like %1", {r + QLatin1Char('%')});
-    return parts.join(QStringLiteral(" or "));
+    if (!s.DBConnected)
+        return QString();
+    const QString sql = SqlText::sql(
+        u"select distinct f.tfid, f.tfpath from task_folders r, task_fupermission fu, task_folders f where r.objgr=%1 and "
+        u"fu.objgr=%1 and f.objgr=%1 and fu.tfid=r.tfid and fu.grid=%2 and fu.uid=%3 and fu.fudeleted=0 and "
+        u"r.tfdeleted=0 and (r.tfpath=%4 or r.tfpath like %5) and f.tfdeleted=0 and "
+        u"left(f.tfpath, length(r.tfpath))=r.tfpath order by f.tfpath",
+        {scope.objgr, scope.grid, scope.currentUid, kTopPath, kFolderRoot + QLatin1Char('%')});
+    std::vector<QStringList> rows;
+    if (!QuietQuery::select(s.DBConnection, sql, &rows))
+        return QString();
+    QStringList ids;
+    for (const QStringList &r : rows)
+        if (!r.isEmpty())
+            ids << SqlText::quoted(r[0]);
+    // Compared as a text, not through the key's ranges: over most of a group the server read the rows through
+    // the key at twice the time of reading the group through.
+    return ids.isEmpty() ? QString() : QStringLiteral("concat(ttsk.tfid) IN (") + ids.join(u',') + u')';
 }
 
 QStringList treeRoots(const QStringList &topMost)
@@ -182,7 +195,6 @@ TTreeLoad load(DbSession &s, const TUserScope &scope, const QString &condition)
         folders << r;
     }
     const QStringList top = topMostPaths(permitted);
-    t.userTaskFolders = userTaskFolders(top);
     t.roots = treeRoots(top);
     // Each folder under one root at most: the roots are top-most, the search-results root stands apart.
     for (qsizetype i = 0; i < t.roots.size(); ++i)

@@ -30,9 +30,12 @@ QString statusCondition(const QStringList &statusIds);
 QStringList permittedPaths(DbSession &s, const TUserScope &scope, bool traced = false);
 // The top-most of the paths (in order): a path is left out when a proper prefix of whole segments is taken.
 QStringList topMostPaths(const QStringList &paths);
-// The folder condition of the list keyword CurrentUserTaskFolders: one "tsktfpath like '<root>%'" per root
-// that is the top folder or lies under the ordinary-folder root, joined by " or ".
-QString userTaskFolders(const QStringList &roots);
+// The folder condition of the list and of its keyword CurrentUserTaskFolders, read when the list is built:
+// "concat(ttsk.tfid) IN (...)" over the ids of the live folders under a live folder that lies under the ordinary-folder
+// root (or is the top folder) and on which the user holds a live rights row, by the folders' paths at that moment,
+// in one select; empty when there are none or the select failed. Keyed by folder id, so that a folder another
+// member moves after the tree loaded never takes the list into another group's folder or out of the user's own.
+QString userTaskFolders(DbSession &s, const TUserScope &scope);
 // The roots of the tree: the top-most paths, then the search-results folder unless the top folder or the
 // search-results folder is among them.
 QStringList treeRoots(const QStringList &topMost);
@@ -48,7 +51,6 @@ QList<int> parentIndexes(const QList<TFolderRow> &subtree);
 
 struct TTreeLoad {
     QStringList roots;
-    QString userTaskFolders;
     QList<QList<TFolderRow>> subtrees; // the rows of each root, in the order of roots
 };
 // The whole decision of one tree load.
