@@ -52,8 +52,7 @@ void TFormMain::DBNormalize()
         StartAhead::takeSchema(HostName, DBName, DBUser, DBPwd, INIFileVersion, UseStdIconsMain, UseStdIconsQBuilder,
                                madeFromPackage);
     if (!run)
-        run = StartAhead::normalizeNow(*Session, INIFileVersion, UseStdIconsMain, UseStdIconsQBuilder,
-                                       madeFromPackage, live);
+        run = StartAhead::normalizeNow(*Session, *this, madeFromPackage, live);
     FormTextProcess = nullptr;
     for (const StartAhead::SchemaRun::Event &e : run->events)
         switch (e.kind) {

@@ -238,6 +238,21 @@ FollowingRun repairNow(DbSession &db, bool embedded)
 
 namespace {
 
+// A run's inputs: the database and the settings values it normalises.
+SchemaRun inputsOf(const QString &dbName, const QString &dbUser, const QString &dbPassword, const TUserSettings &s,
+                   bool madeFromPackage)
+{
+    SchemaRun run;
+    run.dbName = dbName;
+    run.dbUser = dbUser;
+    run.dbPassword = dbPassword;
+    run.iniVersion = s.INIFileVersion;
+    run.iconsMain = s.UseStdIconsMain;
+    run.iconsQBuilder = s.UseStdIconsQBuilder;
+    run.madeFromPackage = madeFromPackage;
+    return run;
+}
+
 // The normalisation of db for the run's inputs; what it tells is kept in the run's events, in order. The
 // progress and the digest are given's.
 void normalizeInto(SchemaRun &run, DbSession &db, const SchemaUpgrade::Context &given)
@@ -246,20 +261,17 @@ void normalizeInto(SchemaRun &run, DbSession &db, const SchemaUpgrade::Context &
     run.iconsMainAfter = run.iconsMain;
     run.iconsQBuilderAfter = run.iconsQBuilder;
     auto keep = [&run](SchemaRun::Event::Kind kind, const QString &text = QString(), const QString &more = QString()) {
-        SchemaRun::Event e;
-        e.kind = kind;
-        e.text = text;
-        e.more = more;
-        e.iniVersion = run.iniVersionAfter;
-        e.iconsMain = run.iconsMainAfter;
-        e.iconsQBuilder = run.iconsQBuilderAfter;
-        run.events.push_back(std::move(e));
+        run.events.push_back({.kind = kind,
+                              .text = text,
+                              .more = more,
+                              .iniVersion = run.iniVersionAfter,
+                              .iconsMain = run.iconsMainAfter,
+                              .iconsQBuilder = run.iconsQBuilderAfter});
     };
     const DbHooks::TraceHere here([&keep](const QString &t) { keep(SchemaRun::Event::DbTrace, t); });
-    SchemaUpgrade::Settings settings;
-    settings.INIFileVersion = &run.iniVersionAfter;
-    settings.UseStdIconsMain = &run.iconsMainAfter;
-    settings.UseStdIconsQBuilder = &run.iconsQBuilderAfter;
+    const SchemaUpgrade::Settings settings{.INIFileVersion = &run.iniVersionAfter,
+                                           .UseStdIconsMain = &run.iconsMainAfter,
+                                           .UseStdIconsQBuilder = &run.iconsQBuilderAfter};
     SchemaUpgrade::Context ctx;
     ctx.trace = [&keep](const QString &t) { keep(SchemaRun::Event::Trace, t); };
     ctx.saveUserSettings = [&keep] { keep(SchemaRun::Event::SaveSettings); };
@@ -276,27 +288,12 @@ void normalizeInto(SchemaRun &run, DbSession &db, const SchemaUpgrade::Context &
     run.identity = SchemaUpgrade::normalize(db, settings, ctx);
 }
 
-SchemaRun inputsOf(const QString &dbName, const QString &dbUser, const QString &dbPassword, const QString &iniVersion,
-                   int iconsMain, int iconsQBuilder, bool madeFromPackage)
-{
-    SchemaRun run;
-    run.dbName = dbName;
-    run.dbUser = dbUser;
-    run.dbPassword = dbPassword;
-    run.iniVersion = iniVersion;
-    run.iconsMain = iconsMain;
-    run.iconsQBuilder = iconsQBuilder;
-    run.madeFromPackage = madeFromPackage;
-    return run;
-}
-
 } // namespace
 
-SchemaRun normalizeNow(DbSession &db, const QString &iniVersion, int iconsMain, int iconsQBuilder,
-                       bool madeFromPackage, const SchemaUpgrade::Context &given)
+SchemaRun normalizeNow(DbSession &db, const TUserSettings &s, bool madeFromPackage,
+                       const SchemaUpgrade::Context &given)
 {
-    SchemaRun run =
-        inputsOf(db.DBName, db.DBUser, db.DBPwd, iniVersion, iconsMain, iconsQBuilder, madeFromPackage);
+    SchemaRun run = inputsOf(db.DBName, db.DBUser, db.DBPwd, s, madeFromPackage);
     normalizeInto(run, db, given);
     return run;
 }
@@ -309,8 +306,7 @@ void normalizeAhead(const QString &dbName, const QString &dbUser, const QString 
         g_schema.reset();
         g_following.reset();
     }
-    SchemaRun run = inputsOf(dbName, dbUser, dbPassword, s.INIFileVersion, s.UseStdIconsMain, s.UseStdIconsQBuilder,
-                             madeFromPackage);
+    SchemaRun run = inputsOf(dbName, dbUser, dbPassword, s, madeFromPackage);
     // What the statements outside the normalisation trace (the closing) is told with it.
     const DbHooks::TraceHere here([&run](const QString &t) {
         SchemaRun::Event e;
