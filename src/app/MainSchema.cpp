@@ -19,22 +19,10 @@
 
 void TFormMain::DBNormalize()
 {
-    SchemaUpgrade::Settings settings;
-    settings.INIFileVersion = &INIFileVersion;
-    settings.UseStdIconsMain = &UseStdIconsMain;
-    settings.UseStdIconsQBuilder = &UseStdIconsQBuilder;
-
-    SchemaUpgrade::Context ctx;
-    ctx.trace = [this](const QString &text) { WriteTrace(text); };
-    ctx.saveUserSettings = [this] { SaveUserINI(); };
-    ctx.iconsResetNotice = [this] { MsgDlg::show(Lang(1271), Lang(1270), MsgDlg::Ok, MsgDlg::Information); };
-    ctx.upgradeStopped = [this](const QString &reached, const QString &) {
-        MsgDlg::show(Lang(kLangUpgradeStopped) + QStringLiteral(" ") + reached, Lang(932), MsgDlg::Ok,
-                     MsgDlg::Warning);
-    };
+    SchemaUpgrade::Context live;
     // The notes text is filled on this thread under its progress window; window messages keep running.
     std::unique_ptr<TFormTextProcess> progress;
-    ctx.progressBegin = [this, &progress](int maximum) {
+    live.progressBegin = [this, &progress](int maximum) {
         progress = std::make_unique<TFormTextProcess>(Lang(932));
         FormTextProcess = progress.get();
         progress->ProgressBar1->setRange(0, std::max(maximum, 1));
@@ -42,68 +30,64 @@ void TFormMain::DBNormalize()
         progress->show();
         QCoreApplication::processEvents();
     };
-    ctx.progressPosition = [&progress](int position) {
+    live.progressPosition = [&progress](int position) {
         if (progress)
             progress->ProgressBar1->setValue(position);
         QCoreApplication::processEvents();
     };
-    ctx.progressEnd = [this, &progress] {
+    live.progressEnd = [&progress] {
         if (progress)
             progress->hide();
         QCoreApplication::processEvents();
     };
-    ctx.showTitle = [this](const QString &title) {
-        const QString caption = title + QStringLiteral(" - ") + Lang(260);
-        setWindowTitle(caption);
-        QApplication::setApplicationDisplayName(caption);
-    };
     // The token of a legacy plain password is the one the login check begun ahead may be making already.
-    ctx.digest = [](const QString &login, const QString &stored) {
+    live.digest = [](const QString &login, const QString &stored) {
         return Passwords::isHash(stored) ? QString() : LoginCore::adminTokenDigest(login, stored);
     };
 
-    ctx.madeFromPackage = HostName.isEmpty() && NewDatabase::takeMadeFromPackage(DBName);
-    SchemaUpgrade::Identity id;
-    // Run on the database thread right after the server's start, for this database and these settings: what
-    // it told is told now, in its order.
-    std::optional<StartAhead::SchemaRun> ahead =
+    const bool madeFromPackage = HostName.isEmpty() && NewDatabase::takeMadeFromPackage(DBName);
+    // Run on the database thread right after the server's start when it was for this database and these
+    // settings, else now; what it told is told now, in its order.
+    std::optional<StartAhead::SchemaRun> run =
         StartAhead::takeSchema(HostName, DBName, DBUser, DBPwd, INIFileVersion, UseStdIconsMain, UseStdIconsQBuilder,
-                                       ctx.madeFromPackage);
-    if (ahead) {
-        for (const StartAhead::SchemaRun::Event &e : ahead->events)
-            switch (e.kind) {
-            case StartAhead::SchemaRun::Event::Trace:
-                ctx.trace(e.text);
-                break;
-            case StartAhead::SchemaRun::Event::DbTrace:
-                DbHooks::trace(e.text);
-                break;
-            case StartAhead::SchemaRun::Event::UpgradeStopped:
-                ctx.upgradeStopped(e.text, e.more);
-                break;
-            case StartAhead::SchemaRun::Event::SaveSettings:
-                INIFileVersion = e.iniVersion;
-                UseStdIconsMain = e.iconsMain;
-                UseStdIconsQBuilder = e.iconsQBuilder;
-                ctx.saveUserSettings();
-                break;
-            case StartAhead::SchemaRun::Event::IconsReset:
-                ctx.iconsResetNotice();
-                break;
-            case StartAhead::SchemaRun::Event::Title:
-                ctx.showTitle(e.text);
-                break;
-            }
-        INIFileVersion = ahead->iniVersionAfter;
-        UseStdIconsMain = ahead->iconsMainAfter;
-        UseStdIconsQBuilder = ahead->iconsQBuilderAfter;
-        id = ahead->identity;
-        if (ahead->tokenLeft)
-            id.DBAdminToken = SchemaUpgrade::adminToken(*Session, ctx);
-    } else {
-        id = SchemaUpgrade::normalize(*Session, settings, ctx);
-    }
+                               madeFromPackage);
+    if (!run)
+        run = StartAhead::normalizeNow(*Session, *this, madeFromPackage, live);
     FormTextProcess = nullptr;
+    for (const StartAhead::SchemaRun::Event &e : run->events)
+        switch (e.kind) {
+        case StartAhead::SchemaRun::Event::Trace:
+            WriteTrace(e.text);
+            break;
+        case StartAhead::SchemaRun::Event::DbTrace:
+            DbHooks::trace(e.text);
+            break;
+        case StartAhead::SchemaRun::Event::UpgradeStopped:
+            MsgDlg::show(Lang(kLangUpgradeStopped) + QStringLiteral(" ") + e.text, Lang(932), MsgDlg::Ok,
+                         MsgDlg::Warning);
+            break;
+        case StartAhead::SchemaRun::Event::SaveSettings:
+            INIFileVersion = e.iniVersion;
+            UseStdIconsMain = e.iconsMain;
+            UseStdIconsQBuilder = e.iconsQBuilder;
+            SaveUserINI();
+            break;
+        case StartAhead::SchemaRun::Event::IconsReset:
+            MsgDlg::show(Lang(1271), Lang(1270), MsgDlg::Ok, MsgDlg::Information);
+            break;
+        case StartAhead::SchemaRun::Event::Title: {
+            const QString caption = e.text + QStringLiteral(" - ") + Lang(260);
+            setWindowTitle(caption);
+            QApplication::setApplicationDisplayName(caption);
+            break;
+        }
+        }
+    INIFileVersion = run->iniVersionAfter;
+    UseStdIconsMain = run->iconsMainAfter;
+    UseStdIconsQBuilder = run->iconsQBuilderAfter;
+    SchemaUpgrade::Identity id = run->identity;
+    if (run->tokenLeft)
+        id.DBAdminToken = SchemaUpgrade::adminToken(*Session, live);
     DBUID = id.DBUID;
     DBTitle = id.DBTitle;
     DBVersion = id.DBVersion;

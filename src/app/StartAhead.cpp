@@ -236,6 +236,68 @@ FollowingRun repairNow(DbSession &db, bool embedded)
     return next;
 }
 
+namespace {
+
+// A run's inputs: the database and the settings values it normalises.
+SchemaRun inputsOf(const QString &dbName, const QString &dbUser, const QString &dbPassword, const TUserSettings &s,
+                   bool madeFromPackage)
+{
+    SchemaRun run;
+    run.dbName = dbName;
+    run.dbUser = dbUser;
+    run.dbPassword = dbPassword;
+    run.iniVersion = s.INIFileVersion;
+    run.iconsMain = s.UseStdIconsMain;
+    run.iconsQBuilder = s.UseStdIconsQBuilder;
+    run.madeFromPackage = madeFromPackage;
+    return run;
+}
+
+// The normalisation of db for the run's inputs; what it tells is kept in the run's events, in order. The
+// progress and the digest are given's.
+void normalizeInto(SchemaRun &run, DbSession &db, const SchemaUpgrade::Context &given)
+{
+    run.iniVersionAfter = run.iniVersion;
+    run.iconsMainAfter = run.iconsMain;
+    run.iconsQBuilderAfter = run.iconsQBuilder;
+    auto keep = [&run](SchemaRun::Event::Kind kind, const QString &text = QString(), const QString &more = QString()) {
+        run.events.push_back({.kind = kind,
+                              .text = text,
+                              .more = more,
+                              .iniVersion = run.iniVersionAfter,
+                              .iconsMain = run.iconsMainAfter,
+                              .iconsQBuilder = run.iconsQBuilderAfter});
+    };
+    const DbHooks::TraceHere here([&keep](const QString &t) { keep(SchemaRun::Event::DbTrace, t); });
+    const SchemaUpgrade::Settings settings{.INIFileVersion = &run.iniVersionAfter,
+                                           .UseStdIconsMain = &run.iconsMainAfter,
+                                           .UseStdIconsQBuilder = &run.iconsQBuilderAfter};
+    SchemaUpgrade::Context ctx;
+    ctx.trace = [&keep](const QString &t) { keep(SchemaRun::Event::Trace, t); };
+    ctx.saveUserSettings = [&keep] { keep(SchemaRun::Event::SaveSettings); };
+    ctx.iconsResetNotice = [&keep] { keep(SchemaRun::Event::IconsReset); };
+    ctx.upgradeStopped = [&keep](const QString &reached, const QString &target) {
+        keep(SchemaRun::Event::UpgradeStopped, reached, target);
+    };
+    ctx.showTitle = [&keep](const QString &title) { keep(SchemaRun::Event::Title, title); };
+    ctx.progressBegin = given.progressBegin;
+    ctx.progressPosition = given.progressPosition;
+    ctx.progressEnd = given.progressEnd;
+    ctx.digest = given.digest;
+    ctx.madeFromPackage = run.madeFromPackage;
+    run.identity = SchemaUpgrade::normalize(db, settings, ctx);
+}
+
+} // namespace
+
+SchemaRun normalizeNow(DbSession &db, const TUserSettings &s, bool madeFromPackage,
+                       const SchemaUpgrade::Context &given)
+{
+    SchemaRun run = inputsOf(db.DBName, db.DBUser, db.DBPwd, s, madeFromPackage);
+    normalizeInto(run, db, given);
+    return run;
+}
+
 void normalizeAhead(const QString &dbName, const QString &dbUser, const QString &dbPassword, const TUserSettings &s,
                     bool madeFromPackage)
 {
@@ -244,25 +306,14 @@ void normalizeAhead(const QString &dbName, const QString &dbUser, const QString 
         g_schema.reset();
         g_following.reset();
     }
-    SchemaRun run;
-    run.dbName = dbName;
-    run.dbUser = dbUser;
-    run.dbPassword = dbPassword;
-    run.iniVersion = run.iniVersionAfter = s.INIFileVersion;
-    run.iconsMain = run.iconsMainAfter = s.UseStdIconsMain;
-    run.iconsQBuilder = run.iconsQBuilderAfter = s.UseStdIconsQBuilder;
-    run.madeFromPackage = madeFromPackage;
-    auto keep = [&run](SchemaRun::Event::Kind kind, const QString &text = QString(), const QString &more = QString()) {
+    SchemaRun run = inputsOf(dbName, dbUser, dbPassword, s, madeFromPackage);
+    // What the statements outside the normalisation trace (the closing) is told with it.
+    const DbHooks::TraceHere here([&run](const QString &t) {
         SchemaRun::Event e;
-        e.kind = kind;
-        e.text = text;
-        e.more = more;
-        e.iniVersion = run.iniVersionAfter;
-        e.iconsMain = run.iconsMainAfter;
-        e.iconsQBuilder = run.iconsQBuilderAfter;
+        e.kind = SchemaRun::Event::DbTrace;
+        e.text = t;
         run.events.push_back(std::move(e));
-    };
-    const DbHooks::TraceHere here([&keep](const QString &t) { keep(SchemaRun::Event::DbTrace, t); });
+    });
     DbSession db;
     db.DBName = dbName;
     db.DBUser = dbUser;
@@ -278,26 +329,14 @@ void normalizeAhead(const QString &dbName, const QString &dbUser, const QString 
             return;
     run.events.clear(); // the read's own trace, if any, is not the normalisation's
 
-    SchemaUpgrade::Settings settings;
-    settings.INIFileVersion = &run.iniVersionAfter;
-    settings.UseStdIconsMain = &run.iconsMainAfter;
-    settings.UseStdIconsQBuilder = &run.iconsQBuilderAfter;
-    SchemaUpgrade::Context ctx;
-    ctx.trace = [&keep](const QString &t) { keep(SchemaRun::Event::Trace, t); };
-    ctx.saveUserSettings = [&keep] { keep(SchemaRun::Event::SaveSettings); };
-    ctx.iconsResetNotice = [&keep] { keep(SchemaRun::Event::IconsReset); };
-    ctx.upgradeStopped = [&keep](const QString &reached, const QString &target) {
-        keep(SchemaRun::Event::UpgradeStopped, reached, target);
-    };
-    ctx.showTitle = [&keep](const QString &title) { keep(SchemaRun::Event::Title, title); };
     // The digest of a plain password is the login check's: left to the window's thread, which has it.
-    ctx.digest = [&run](const QString &, const QString &stored) {
+    SchemaUpgrade::Context given;
+    given.digest = [&run](const QString &, const QString &stored) {
         if (!Passwords::isHash(stored))
             run.tokenLeft = true;
         return QString();
     };
-    ctx.madeFromPackage = madeFromPackage;
-    run.identity = SchemaUpgrade::normalize(db, settings, ctx);
+    normalizeInto(run, db, given);
     StartTimes::mark("schema normalised ahead");
     FollowingRun next;
     next.results = tracedInto(next.resultsTrace, [&] { return CatalogTables::taskResults(db); });

@@ -119,6 +119,10 @@ struct FollowingRun {
     int parkedFolders = 0, parkedObjects = 0, operations = 0, projectStart = 0;
     QStringList foldersTrace, objectsTrace, operationsTrace, projectTrace;
 };
+// The normalisation of db run now for the settings values of s, kept as a run ahead keeps it; the progress and
+// the digest are given's (the window's progress window, the login's digest).
+SchemaRun normalizeNow(DbSession &db, const TUserSettings &s, bool madeFromPackage,
+                       const SchemaUpgrade::Context &given);
 // Runs the normalisation now on the calling (database) thread; nothing when the connection does not open or
 // the database is old enough for an upgrade step that fills the notes text (that step shows its progress).
 void normalizeAhead(const QString &dbName, const QString &dbUser, const QString &dbPassword, const TUserSettings &s,
