@@ -6,13 +6,13 @@
 #include <QPointer>
 #include <QPrinter>
 #include <QQuickWindow>
+#include <QTimer>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInterceptor>
-#include <QTimer>
 #include <QWebEngineView>
 
 namespace {
@@ -81,9 +81,8 @@ public:
     void load(const QUrl &url) override
     {
         // Each report gets a page and a renderer of its own: a long report's memory goes with its renderer, and
-        // the next one is not built beside what is left of it. The page is styled and laid out as it comes in, as
-        // a browser does: held back and laid out whole at the end, a long report took more memory than the
-        // renderer may have.
+        // the next one is not built beside what is left of it. The page's root is never kept out of layout: held
+        // back so and laid out whole at the end, a long report took more memory than the renderer may have.
         release();
         if (!m_page->url().isEmpty())
             newPage();
@@ -126,8 +125,8 @@ protected:
 
 private:
     // While a page loads, every frame the renderer makes lays out again all the page that has come so far: a long
-    // report took three times as long shown as hidden. So the view shows the page's first screen as it comes,
-    // then keeps a picture of it in front and holds the renderer's frames back until the load has ended.
+    // report took two to three times as long shown as hidden. So the view shows the page's first screen as it
+    // comes, then keeps a picture of it in front and holds the renderer's frames back until the load has ended.
     static constexpr int kFirstScreenMs = 1000, kRetryMs = 250, kLastTryMs = 5000, kPictureAfterMs = 1000;
     void hold()
     {
