@@ -25,9 +25,12 @@ public:
         for (const Run &r : runs) {
             if (r.error_occurred || r.run_type != Run::RT_Iteration)
                 continue;
-            m_samples[r.run_name.function_name].push_back(r.GetAdjustedRealTime());
+            // A benchmark with arguments is named with them: "BM_Load/150000".
+            const std::string name =
+                r.run_name.args.empty() ? r.run_name.function_name : r.run_name.function_name + '/' + r.run_name.args;
+            m_samples[name].push_back(r.GetAdjustedRealTime());
             if (r.run_name.time_type.rfind("process_time", 0) == 0)
-                m_cpuSamples[r.run_name.function_name].push_back(r.GetAdjustedCPUTime());
+                m_cpuSamples[name].push_back(r.GetAdjustedCPUTime());
         }
     }
 

@@ -1,9 +1,10 @@
 // Report window and reports menu figures, offscreen: reports of 15 MB and 20 MB generated from their templates
 // (read, expanded with a field tag on every line, written in Windows-1251, linking the shipped style sheet) and
-// loaded into the report window's web view, each beside Debian's chromium (headless) loading the same file: the
-// seconds until the page is laid out and the renderer's peak resident size; the reports menu of a group with 1,000 templates in ten sub-folders and a
-// 5,000-line usage file, built as the module switch builds it, and one counted use (the usage file read, sorted
-// and written, the most-used menu built again).
+// loaded into the report window's web view, into a bare web view of the same engine and into Debian's chromium
+// (headless), their repetitions interleaved: the seconds until the page is laid out, the renderer's peak resident
+// size and its CPU time, and the ratios to chromium; the reports menu of a group with 1,000 templates in ten
+// sub-folders and a 5,000-line usage file, built as the module switch builds it, and one counted use (the usage
+// file read, sorted and written, the most-used menu built again).
 #include "BenchWindow.h"
 #include "BenchSchema.h"
 #include "DbSession.h"
@@ -18,23 +19,34 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUrl>
+#include <QWebEnginePage>
+#include <QWebEngineScript>
+#include <QWebEngineView>
 #include <benchmark/benchmark.h>
+#include <signal.h>
+#include <unistd.h>
 #include <map>
 
 namespace {
 
 TFormMain *g_w = nullptr;
 
-// The highest resident size (VmHWM), in MB, of the processes under root: the web engine's renderers, which its
-// zygotes fork (and which keep the zygote's command line), are the largest of them.
-double rendererPeakMB(qint64 root)
+// The renderer under root: the one of the processes under it with the highest resident size (VmHWM), in MB (the
+// web engine's renderers, which its zygotes fork, are the largest of them), and the CPU time it has used, user
+// and system, in seconds (less swayed than the real time by the machine's load).
+struct RendererFigures {
+    double peakMB = 0, cpuS = 0;
+};
+RendererFigures renderer(qint64 root)
 {
     auto read = [](const QString &pid, const char *file) {
         QFile f(QStringLiteral("/proc/") + pid + u'/' + QLatin1String(file));
@@ -46,8 +58,14 @@ double rendererPeakMB(qint64 root)
                 return line.mid(qstrlen(key)).trimmed();
         return QByteArray();
     };
+    // utime and stime, the 14th and 15th fields of stat, counted after the command's closing parenthesis.
+    auto cpu = [&read](const QString &pid) {
+        const QByteArray stat = read(pid, "stat");
+        const QList<QByteArray> f = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+        return f.size() > 12 ? (f[11].toDouble() + f[12].toDouble()) / double(sysconf(_SC_CLK_TCK)) : 0.0;
+    };
     const QString top = QString::number(root);
-    double peak = 0;
+    RendererFigures out;
     QDirIterator it(QStringLiteral("/proc"), QDir::Dirs | QDir::NoDotAndDotDot);
     while (it.hasNext()) {
         const QString pid = QFileInfo(it.next()).fileName();
@@ -56,10 +74,25 @@ double rendererPeakMB(qint64 root)
         QString up = pid;
         for (int depth = 0; depth < 6 && !up.isEmpty() && up != top; ++depth)
             up = QString::fromLatin1(field(up, "PPid:"));
-        if (up == top)
-            peak = std::max(peak, field(pid, "VmHWM:").split(' ').first().toDouble() / 1024.0);
+        if (up != top)
+            continue;
+        const double mb = field(pid, "VmHWM:").split(' ').first().toDouble() / 1024.0;
+        if (mb > out.peakMB)
+            out = {mb, cpu(pid)};
     }
-    return peak;
+    return out;
+}
+
+// Waits, at most 30 s, until the process has ended.
+void waitGone(qint64 pid)
+{
+    QElapsedTimer t;
+    t.start();
+    while (pid > 0 && ::kill(pid_t(pid), 0) == 0 && t.elapsed() < 30000) {
+        QEventLoop loop;
+        QTimer::singleShot(50, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
 }
 
 bool setUp()
@@ -140,6 +173,18 @@ BENCHMARK(BM_CountReportUseOf5000Lines)->Unit(benchmark::kMillisecond)->Iteratio
 
 std::map<int, QString> g_reports; // by rows: the reports the generation bench wrote
 
+// Writes the report of the template of that many rows into the documents folder.
+ReportGenerate::TResult generate(int rows)
+{
+    TReportEngine e(*g_w->Session);
+    e.Env.imageBase = ProgramDir::file(QStringLiteral("images/"));
+    e.Env.cssFile = QStringLiteral(VANTREL_BIN_DIR "/repstylus/st.css");
+    TReportCapture c;
+    c.tfName = QStringLiteral("Folder & name");
+    return ReportGenerate::run(e, ProgramDir::file(QStringLiteral("big%1.html").arg(rows)), c,
+                               QDateTime::currentDateTime(), ProgramDir::file(QStringLiteral("documents/")));
+}
+
 void BM_GenerateReport(benchmark::State &state)
 {
     if (!setUp()) {
@@ -147,15 +192,9 @@ void BM_GenerateReport(benchmark::State &state)
         return;
     }
     const int rows = int(state.range(0));
-    TReportEngine e(*g_w->Session);
-    e.Env.imageBase = ProgramDir::file(QStringLiteral("images/"));
-    e.Env.cssFile = QStringLiteral(VANTREL_BIN_DIR "/repstylus/st.css");
-    TReportCapture c;
-    c.tfName = QStringLiteral("Folder & name");
     ReportGenerate::TResult r;
     for (auto _ : state) {
-        r = ReportGenerate::run(e, ProgramDir::file(QStringLiteral("big%1.html").arg(rows)), c,
-                                QDateTime::currentDateTime(), ProgramDir::file(QStringLiteral("documents/")));
+        r = generate(rows);
         if (r.outcome != ReportGenerate::Written) {
             state.SkipWithError("not written");
             return;
@@ -166,10 +205,22 @@ void BM_GenerateReport(benchmark::State &state)
 }
 BENCHMARK(BM_GenerateReport)->Arg(150000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(1);
 
+// The report of that many rows, written first when the generation bench has not run yet (the repetitions run
+// in a random order).
+QString reportOf(int rows)
+{
+    if (g_reports[rows].isEmpty() && setUp()) {
+        const ReportGenerate::TResult r = generate(rows);
+        if (r.outcome == ReportGenerate::Written)
+            g_reports[rows] = r.path;
+    }
+    return g_reports[rows];
+}
+
 // The report window: from the load's start to the page's load, then to the whole page laid out.
 void BM_LoadReportIntoTheWindow(benchmark::State &state)
 {
-    const QString report = g_reports[int(state.range(0))];
+    const QString report = reportOf(int(state.range(0)));
     if (!setUp() || report.isEmpty()) {
         state.SkipWithError("no report");
         return;
@@ -177,7 +228,8 @@ void BM_LoadReportIntoTheWindow(benchmark::State &state)
     TFormHTMLReport &form = g_w->HTMLReportForm();
     form.resize(1200, 800);
     form.show();
-    double laidOut = 0, peakMB = 0;
+    double laidOut = 0;
+    RendererFigures figures;
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
@@ -194,32 +246,97 @@ void BM_LoadReportIntoTheWindow(benchmark::State &state)
             return;
         }
         laidOut = double(t.nsecsElapsed()) / 1e9;
-        peakMB = rendererPeakMB(QCoreApplication::applicationPid());
+        figures = renderer(QCoreApplication::applicationPid());
     }
     // Seconds from the load to the whole page laid out, and the renderer's peak resident size.
     state.counters["laidOutS"] = laidOut;
-    state.counters["rendererMB"] = peakMB;
+    state.counters["rendererMB"] = figures.peakMB;
+    state.counters["rendererCpuS"] = figures.cpuS;
     // This report's renderer goes now, with its page, not to stand beside the next measure.
+    const qint64 pid = form.RendererPid();
     const QString blank = ProgramDir::file(QStringLiteral("blank.html"));
     Win1251::writeLines(blank, {QStringLiteral("<html><body></body></html>")});
     form.ShowFile(blank);
     form.WaitLoaded(60000);
+    waitGone(pid);
     form.hide();
 }
 BENCHMARK(BM_LoadReportIntoTheWindow)->Arg(150000)->Arg(200000)->Unit(benchmark::kMillisecond)->UseManualTime()
+    ->Iterations(1)->Repetitions(3);
+
+// A bare web view of the same engine, as a top-level window of the same size, with the engine's default
+// profile and settings: what the report window's own view, page and waiting add shows beside it.
+void BM_LoadReportIntoABareView(benchmark::State &state)
+{
+    const QString report = reportOf(int(state.range(0)));
+    if (report.isEmpty()) {
+        state.SkipWithError("no report");
+        return;
+    }
+    auto view = std::make_unique<QWebEngineView>();
+    view->resize(1200, 800);
+    view->show();
+    double laidOut = 0;
+    RendererFigures figures;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        bool ok = false;
+        {
+            QEventLoop loop;
+            QObject::connect(view.get(), &QWebEngineView::loadFinished, &loop, [&](bool b) {
+                ok = b;
+                loop.quit();
+            });
+            QTimer::singleShot(600000, &loop, &QEventLoop::quit);
+            view->load(QUrl::fromLocalFile(report));
+            loop.exec();
+        }
+        if (!ok) {
+            state.SkipWithError("report did not load");
+            return;
+        }
+        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+        int height = 0;
+        {
+            QEventLoop loop;
+            view->page()->runJavaScript(QStringLiteral("document.documentElement.scrollHeight"),
+                                        QWebEngineScript::ApplicationWorld, [&](const QVariant &v) {
+                                            height = v.toInt();
+                                            loop.quit();
+                                        });
+            QTimer::singleShot(600000, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
+        if (height <= 0) {
+            state.SkipWithError("no layout");
+            return;
+        }
+        laidOut = double(t.nsecsElapsed()) / 1e9;
+        figures = renderer(QCoreApplication::applicationPid());
+    }
+    state.counters["laidOutS"] = laidOut;
+    state.counters["rendererMB"] = figures.peakMB;
+    state.counters["rendererCpuS"] = figures.cpuS;
+    // The view goes with its renderer, not to stand beside the next measure.
+    const qint64 pid = view->page()->renderProcessPid();
+    view.reset();
+    waitGone(pid);
+}
+BENCHMARK(BM_LoadReportIntoABareView)->Arg(150000)->Arg(200000)->Unit(benchmark::kMillisecond)->UseManualTime()
     ->Iterations(1)->Repetitions(3);
 
 // Debian's chromium, headless, on the same file: from its start to the screenshot of the loaded, laid-out page
 // and its exit, and its renderer's peak resident size, read every 50 ms while it runs.
 void BM_LoadReportIntoChromium(benchmark::State &state)
 {
-    const QString report = g_reports[int(state.range(0))];
+    const QString report = reportOf(int(state.range(0)));
     const QString chromium = QStandardPaths::findExecutable(QStringLiteral("chromium"));
     if (report.isEmpty() || chromium.isEmpty()) {
         state.SkipWithError(chromium.isEmpty() ? "no chromium (scripts/setup.sh installs it)" : "no report");
         return;
     }
-    double peakMB = 0;
+    RendererFigures figures;
     for (auto _ : state) {
         QTemporaryDir profile;
         QProcess p;
@@ -236,17 +353,20 @@ void BM_LoadReportIntoChromium(benchmark::State &state)
             state.SkipWithError("chromium did not start");
             return;
         }
-        double peak = 0;
-        while (!p.waitForFinished(50))
-            peak = std::max(peak, rendererPeakMB(p.processId()));
+        RendererFigures last;
+        while (!p.waitForFinished(50)) {
+            const RendererFigures now = renderer(p.processId());
+            last = {std::max(last.peakMB, now.peakMB), std::max(last.cpuS, now.cpuS)};
+        }
         state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
         if (p.exitCode() != 0 || !QFileInfo::exists(profile.filePath(QStringLiteral("shot.png")))) {
             state.SkipWithError("chromium did not show the report");
             return;
         }
-        peakMB = peak;
+        figures = last;
     }
-    state.counters["rendererMB"] = peakMB;
+    state.counters["rendererMB"] = figures.peakMB;
+    state.counters["rendererCpuS"] = figures.cpuS;
 }
 BENCHMARK(BM_LoadReportIntoChromium)->Arg(150000)->Arg(200000)->Unit(benchmark::kMillisecond)->UseManualTime()
     ->Iterations(1)->Repetitions(3);
@@ -255,8 +375,16 @@ BENCHMARK(BM_LoadReportIntoChromium)->Arg(150000)->Arg(200000)->Unit(benchmark::
 
 int main(int argc, char **argv)
 {
+    // The window and the bare view each against chromium on the same file, their repetitions interleaved.
+    std::vector<RatioReporter::Pair> ratios;
+    for (const char *rows : {"150000", "200000"}) {
+        const std::string chromium = std::string("BM_LoadReportIntoChromium/") + rows;
+        const std::string size = rows[0] == '1' ? "15 MB" : "20 MB";
+        ratios.push_back({std::string("BM_LoadReportIntoTheWindow/") + rows, chromium, "window / chromium, " + size});
+        ratios.push_back({std::string("BM_LoadReportIntoABareView/") + rows, chromium, "bare view / chromium, " + size});
+    }
     return BenchWindow::run(argc, argv, false, [] {
         delete g_w;
         g_w = nullptr;
-    });
+    }, ratios);
 }

@@ -1,8 +1,12 @@
 #include "ReportView.h"
 
+#include <QElapsedTimer>
+#include <QImage>
+#include <QLabel>
 #include <QPointer>
 #include <QPrinter>
 #include <QQuickWindow>
+#include <QTimer>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -61,7 +65,10 @@ public:
     explicit ReportWebView(QWidget *parent) : QWebEngineView(parent), m_profile(reportProfile())
     {
         newPage();
+        m_holdTimer.setSingleShot(true);
+        connect(&m_holdTimer, &QTimer::timeout, this, [this] { hold(); });
         connect(this, &QWebEngineView::loadFinished, this, [this](bool ok) {
+            release();
             if (m_loadFinished)
                 m_loadFinished(ok);
         });
@@ -74,12 +81,16 @@ public:
     void load(const QUrl &url) override
     {
         // Each report gets a page and a renderer of its own: a long report's memory goes with its renderer, and
-        // the next one is not built beside what is left of it. The page is styled and laid out as it comes in, as
-        // a browser does: held back and laid out whole at the end, a long report took more memory than the
-        // renderer may have.
+        // the next one is not built beside what is left of it. The page's root is never kept out of layout: held
+        // back so and laid out whole at the end, a long report took more memory than the renderer may have.
+        release();
         if (!m_page->url().isEmpty())
             newPage();
+        m_loading = true;
+        m_holdSince.start();
         QWebEngineView::load(url);
+        if (isVisible())
+            m_holdTimer.start(kFirstScreenMs);
     }
     QUrl url() const override { return QWebEngineView::url(); }
 
@@ -94,7 +105,80 @@ public:
         QWebEngineView::print(printer);
     }
 
+protected:
+    void showEvent(QShowEvent *e) override
+    {
+        QWebEngineView::showEvent(e);
+        if (m_holding)
+            m_page->setVisible(false);
+        else if (m_loading && !m_holdTimer.isActive()) {
+            m_holdSince.start();
+            m_holdTimer.start(kFirstScreenMs);
+        }
+    }
+    void resizeEvent(QResizeEvent *e) override
+    {
+        QWebEngineView::resizeEvent(e);
+        if (m_picture)
+            m_picture->setGeometry(rect());
+    }
+
 private:
+    // While a page loads, every frame the renderer makes lays out again all the page that has come so far: a long
+    // report took two to three times as long shown as hidden. So the view shows the page's first screen as it
+    // comes, then keeps a picture of it in front and holds the renderer's frames back until the load has ended.
+    static constexpr int kFirstScreenMs = 1000, kRetryMs = 250, kLastTryMs = 5000, kPictureAfterMs = 1000;
+    void hold()
+    {
+        if (!m_loading || m_holding || !isVisible())
+            return;
+        const QImage shot = grab().toImage();
+        // Nothing painted yet (one colour throughout): looked at again shortly, until it is late.
+        if (isUniform(shot) && m_holdSince.elapsed() < kLastTryMs) {
+            m_holdTimer.start(kRetryMs);
+            return;
+        }
+        delete m_picture;
+        m_picture = new QLabel(this);
+        m_picture->setObjectName(QStringLiteral("loadingPicture"));
+        m_picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        m_picture->setPixmap(QPixmap::fromImage(shot));
+        m_picture->setGeometry(rect());
+        m_picture->show();
+        m_holding = true;
+        m_page->setVisible(false);
+    }
+    // The live page again, its picture taken away once the page has had time to paint.
+    void release()
+    {
+        m_holdTimer.stop();
+        m_loading = false;
+        if (!m_holding)
+            return;
+        m_holding = false;
+        if (isVisible())
+            m_page->setVisible(true);
+        if (m_picture) {
+            QLabel *picture = m_picture;
+            m_picture = nullptr;
+            QTimer::singleShot(kPictureAfterMs, picture, &QObject::deleteLater);
+        }
+    }
+    static bool isUniform(const QImage &image)
+    {
+        const QImage im = image.convertToFormat(QImage::Format_RGB32);
+        if (im.isNull())
+            return true;
+        const QRgb first = im.pixel(0, 0);
+        for (int y = 0; y < im.height(); ++y) {
+            const auto *line = reinterpret_cast<const QRgb *>(im.constScanLine(y));
+            for (int x = 0; x < im.width(); ++x)
+                if (line[x] != first)
+                    return false;
+        }
+        return true;
+    }
+
     // The page before goes, and its renderer with it. The profile must outlive the pages: children go in the order
     // they came, so it joins the view again after each new page.
     void newPage()
@@ -108,6 +192,7 @@ private:
         });
         connect(m_page, &QWebEnginePage::renderProcessTerminated, this,
                 [this](QWebEnginePage::RenderProcessTerminationStatus status, int code) {
+                    release();
                     static const char *const names[] = {"normal end", "abnormal end", "crash", "killed"};
                     const QString detail = QLatin1String(names[qBound(0, int(status), 3)]) +
                                            QStringLiteral(", exit code ") + QString::number(code);
@@ -122,6 +207,11 @@ private:
 
     QWebEngineProfile *m_profile;
     QWebEnginePage *m_page = nullptr;
+    // A load running, its frames held back, the picture in front meanwhile.
+    bool m_loading = false, m_holding = false;
+    QTimer m_holdTimer;
+    QElapsedTimer m_holdSince;
+    QLabel *m_picture = nullptr;
     std::function<void(bool)> m_loadFinished;
     std::function<void(Failure, const QString &)> m_failed;
 };

@@ -301,6 +301,55 @@ TEST_F(ReportsWindowTest, A20MBReportIsShownWhole)
     EXPECT_TRUE(shown().isEmpty()) << shown().join("\n").toStdString();
 }
 
+// A long report's first rows are on the screen while it loads, and once it has loaded the live page is shown (the
+// view holds the renderer's frames back meanwhile, so its picture stands in front).
+TEST_F(ReportsWindowTest, ALongReportsFirstScreenIsShownWhileItLoadsAndTheLivePageAfter)
+{
+    chooseTask();
+    QByteArray page = "<html><head><meta charset=windows-1251><title>S</title></head><body><table>\r\n";
+    for (int n = 0; n < 60000; ++n)
+        page += "<tr><td>" + QByteArray::number(n).rightJustified(8, '0') + "</td><td>row of the report</td>"
+                "<td>some more text of the row</td></tr>\r\n";
+    page += "</table></body></html>\r\n";
+    put(prog("reports0/9. Slow.html"), page);
+    w->LoadReportMenus(0);
+    // Whether the view's place in the window shows anything but one colour.
+    auto drawn = [](TFormHTMLReport *f) {
+        const QImage im = f->wbDocument->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        for (int y = 0; y < im.height(); y += 2)
+            for (int x = 0; x < im.width(); x += 2)
+                if (im.pixel(x, y) != im.pixel(0, 0))
+                    return true;
+        return false;
+    };
+    bool loaded = false, drawnDuring = false, drawnAfter = false, heldDuring = false, pictureAfter = true;
+    MsgDlg::setDialogResponder([&](QDialog *d) {
+        auto *f = qobject_cast<TFormHTMLReport *>(d);
+        if (!f)
+            return int(QDialog::Rejected);
+        f->resize(1200, 800);
+        f->show();
+        // Three seconds into the load, which runs on.
+        QTest::qWait(3000);
+        EXPECT_FALSE(f->WaitLoaded(0)) << "the load is too short to show the hold";
+        heldDuring = f->findChild<QWidget *>("loadingPicture") != nullptr;
+        drawnDuring = drawn(f);
+        loaded = f->WaitLoaded(300000);
+        QTest::qWait(2000);
+        pictureAfter = f->findChild<QWidget *>("loadingPicture") != nullptr;
+        drawnAfter = drawn(f);
+        f->hide();
+        return int(QDialog::Accepted);
+    });
+    w->RunReportMenuItem(item(w->MenuRepList, "9. Slow"));
+    EXPECT_TRUE(loaded);
+    EXPECT_TRUE(heldDuring);
+    EXPECT_TRUE(drawnDuring) << "nothing on the screen while the report loads";
+    EXPECT_FALSE(pictureAfter);
+    EXPECT_TRUE(drawnAfter) << "nothing on the screen once the report has loaded";
+    EXPECT_TRUE(shown().isEmpty()) << shown().join("\n").toStdString();
+}
+
 // The program starts without the web engine: its view comes from the module beside it.
 TEST(ReportViewModule, TheProgramLinksNoWebEngineAndTheModuleBesideItDoes)
 {
