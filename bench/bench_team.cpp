@@ -459,10 +459,13 @@ private:
         copy.database = m_a.database + QStringLiteral("_copy");
         DbTransfer::Connection m, c;
         ++m_c.syncs;
-        const bool opened = m.open(master) && c.open(copy);
-        const DbSync::Result r =
-            opened ? DbSync::synchronize(m, c, QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss")))
-                   : DbSync::Result{DbSync::Error::Server};
+        DbSync::Result r;
+        if (m.open(master) && c.open(copy)) {
+            r = DbSync::synchronize(m, c, QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss")));
+        } else {
+            r.error = DbSync::Error::Server;
+            r.detail = m.lastError() + c.lastError();
+        }
         if (!r.ok())
             ++m_c.syncsFailed;
         // Why a run failed, and what it left out to keep the master's deletes.
