@@ -264,6 +264,24 @@ TEST(TeamWrites, ActionsOnAnObjectTakeItByIdAfterAnotherMemberRenumberedItsLevel
         EXPECT_EQ(count(*a, "tskdeleted=0 and tskname='chosen' and tfid=" + SqlText::quoted(f.y)), inY + (act == Act::Delete ? 0 : 1));
         EXPECT_EQ(count(*a, "tskdeleted=0 and tskname='inserted' and tfid=" + SqlText::quoted(f.y)), 0);
     }
+    // A's move of the chosen object under the object at 00003.00001., which the renumbering made the chosen one's
+    // own child: refused, since the source's delete would take the copy with it.
+    const QString x = FolderFixture::addFolder(*a, 0, kRoot + TreePaths::segment(folder));
+    FolderFixture::addObject(*a, 0, x, "00001.");
+    const QString chosen = FolderFixture::addObject(*a, 0, x, "00002.");
+    FolderFixture::addObject(*a, 0, x, "00002.00001.");
+    TreeEdit::NewObject o;
+    ASSERT_TRUE(TreeEdit::addObject(*b, other, x, QString(), "00002.", TreeEdit::AddPlace::Before, o,
+                                    QDateTime::currentDateTime())
+                    .added);
+    const int live = count(*a, "tskdeleted=0"), all = count(*a, "1");
+    TUserScope scope;
+    scope.currentUid = 1;
+    const TreeEdit::CopyResult r = TreeEdit::moveSubtree(*a, scope, x, "00002.", x, "00003.00001.", QString(),
+                                                         TreeEdit::tpChild, seq, QDateTime::currentDateTime(), chosen);
+    EXPECT_EQ(r.refusal.text, TreeEdit::kObjectGone.text);
+    EXPECT_EQ(count(*a, "tskdeleted=0"), live);
+    EXPECT_EQ(count(*a, "1"), all);
 }
 
 // B deleted the object A selected: A's delete, copy or move is refused with the message and changes nothing.
