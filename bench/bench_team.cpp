@@ -497,7 +497,10 @@ int runMember(const Args &a)
     QTextStream log(&f);
     // The program's trace of failed statements goes to the log, one line each.
     DbHooks::setTrace([&log](const QString &text) {
-        log << QStringLiteral("T ") << QString(text).replace(u'\n', u' ').left(300) << '\n';
+        // A long statement keeps its head and its end, where the server's error is.
+        const QString line = QString(text).replace(u'\n', u' ');
+        log << QStringLiteral("T ") << (line.size() > 300 ? line.left(170) + QStringLiteral(" ... ") + line.right(130) : line)
+            << '\n';
         log.flush();
     });
     Member m(*s, a, log);
@@ -620,7 +623,7 @@ int runTeam(const Args &a)
                 total.syncsFailed += w[9].toLongLong();
             } else if (w.size() >= 2 && w[0] == u"T") {
                 if (traces.size() < 12)
-                    traces << QString::fromUtf8(raw).left(240);
+                    traces << QString::fromUtf8(raw).left(310);
                 ++traced;
             } else if (w.size() >= 2 && w[0] == u"S" && w[1] == u"failed" && syncFailures.size() < 10) {
                 syncFailures << QString::fromUtf8(raw).mid(9, 200);

@@ -718,6 +718,11 @@ TEST_F(SyncTest, TheMastersDeletesSinceTheLastRunAreKept)
     exec(copy, object("F3", "00001.00002.00003.", "X1", "00003.", "new in F3", "20250301000000"));
     exec(copy, "update task_tasks set tskname='w2 slave',tsklastmodifyed='20250301000000' where tskid='W2'");
     exec(copy, "update task_tasks set tskname='two slave',tsklastmodifyed='20250301000000' where tskid='T2'");
+    // Objects whose folder is in neither copy: one of the last run, one deleted after it (as a pack leaves the
+    // objects of a folder deleted between its rebuilds of the objects and of the folders).
+    exec(copy, object("FX", "00001.00002.00009.", "Z1", "00001.", "z1", "20240101000000"));
+    exec(copy, object("FX", "00001.00002.00009.", "Z2", "00002.", "z2", "20250301000000"));
+    exec(copy, "update task_tasks set tskdeleted=1 where tskid='Z2'");
 
     const DbSync::Result r = sync({}, &net, &copy, "20250401000000");
     ASSERT_TRUE(r.ok()) << r.describe().toStdString();
@@ -744,7 +749,8 @@ TEST_F(SyncTest, TheMastersDeletesSinceTheLastRunAreKept)
     };
     for (const Case &c : cases)
         EXPECT_EQ(rows(net, c.sql).join(' ').toStdString(), c.wanted) << c.what;
-    EXPECT_EQ(r.keptDeletes, 9); // T1 with its note and alarm, F2, F2a, U1, U2, V1, W1
+    EXPECT_EQ(rows(net, "select count(*) from task_tasks where tskid in ('Z1','Z2')").join(' ').toStdString(), "0");
+    EXPECT_EQ(r.keptDeletes, 11); // T1 with its note and alarm, F2, F2a, U1, U2, V1, W1, Z1, Z2
     EXPECT_EQ(snapshot(copy), snapshot(net));
     net.close();
     copy.close();

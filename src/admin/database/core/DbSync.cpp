@@ -678,8 +678,15 @@ struct Merge {
                     rowDone();
                     continue;
                 }
-                added();
                 const auto parent = parentId.isEmpty() ? masterRows.end() : masterRows.find(parentId);
+                // A deleted folder whose parent is gone has nothing to bring either.
+                if ((parent == masterRows.end() || parent->path.isEmpty()) && row[kFolderDeleted] != "0") {
+                    ++result.keptDeletes;
+                    gone.insert(tfid);
+                    rowDone();
+                    continue;
+                }
+                added();
                 if (parent == masterRows.end() || parent->path.isEmpty())
                     return fail(Error::Unplaced, e.table,
                                 QStringLiteral("folder ") + QString::fromLatin1(g + '/' + tfid) +
@@ -754,9 +761,11 @@ struct Merge {
                     slaveIdByPath.insert(path, tskid);
                 const QByteArray key = tfid + '\x1f' + tskid;
                 auto it = masterRows.find(key);
-                // The objects of a folder the run left for the master's delete go with it.
-                if (it == masterRows.end() && gone.contains(tfid)) {
-                    ++result.keptDeletes;
+                // The objects of a folder the run left for the master's delete go with it, and so do the ones the
+                // master removed itself, wherever they lie.
+                if (it == masterRows.end() && (gone.contains(tfid) || removedFromMaster(stamp))) {
+                    if (gone.contains(tfid))
+                        ++result.keptDeletes;
                     goneObjects.insert(g.toLatin1() + '\x1f' + key);
                     rowDone();
                     continue;
@@ -770,6 +779,14 @@ struct Merge {
                     continue;
                 }
                 const auto folder = folderPath.constFind(tfid);
+                // A deleted object whose folder is gone has nothing to bring (a folder deleted between a pack's
+                // rebuild of the objects and of the folders goes one pack before its objects).
+                if (folder == folderPath.constEnd() && it == masterRows.end() && row[kObjDeleted] != "0") {
+                    ++result.keptDeletes;
+                    goneObjects.insert(g.toLatin1() + '\x1f' + key);
+                    rowDone();
+                    continue;
+                }
                 if (folder == folderPath.constEnd())
                     return fail(Error::Unplaced, e.table,
                                 QStringLiteral("object ") + g + u'/' + QString::fromLatin1(tskid) +
@@ -791,11 +808,6 @@ struct Merge {
                 if (it != masterRows.end()) {
                     if (!mergeKnown(e, cols, row, *it, stamp, placed))
                         return false;
-                    continue;
-                }
-                if (removedFromMaster(stamp)) {
-                    goneObjects.insert(g.toLatin1() + '\x1f' + key);
-                    rowDone();
                     continue;
                 }
                 QByteArray parentPath;
