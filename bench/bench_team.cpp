@@ -287,9 +287,10 @@ private:
             const QStringList &o = objects[size_t(pick(int(objects.size())))];
             const bool move = dice >= 40;
             const TreeEdit::CopyResult r =
-                move ? TreeEdit::moveSubtree(m_s, m_scope, f[0], o[1], g[0], QString(), g[1], TreeEdit::tpFolderRoot, m_seq, now)
+                move ? TreeEdit::moveSubtree(m_s, m_scope, f[0], o[1], g[0], QString(), g[1], TreeEdit::tpFolderRoot, m_seq, now,
+                                             o[0])
                      : TreeEdit::copySubtree(m_s, m_scope, f[0], o[1], g[0], QString(), g[1], TreeEdit::tpFolderRoot, 0,
-                                             m_seq, now);
+                                             m_seq, now, o[0]);
             if (r.complete) {
                 note(QStringLiteral("L ") + r.newId + u' ' + g[0]);
                 if (move)
@@ -458,11 +459,18 @@ private:
         copy.database = m_a.database + QStringLiteral("_copy");
         PrivateConnection m, c;
         ++m_c.syncs;
-        const bool ok = m.open(master) && c.open(copy) &&
-                        DbSync::synchronize(m, c, QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"))).ok();
-        if (!ok)
+        DbSync::Result r;
+        if (m.open(master) && c.open(copy)) {
+            r = DbSync::synchronize(m, c, QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss")));
+        } else {
+            r.error = DbSync::Error::Server;
+            r.detail = m.lastError() + c.lastError();
+        }
+        if (!r.ok())
             ++m_c.syncsFailed;
-        note(QStringLiteral("S ") + (ok ? QStringLiteral("ok") : QStringLiteral("failed")));
+        // Why a run failed, and what it left out to keep the master's deletes.
+        note(QStringLiteral("S ") + (r.ok() ? QStringLiteral("ok") : QStringLiteral("failed ") + r.describe()) +
+             QStringLiteral(" kept deletes %1").arg(r.keptDeletes));
     }
 
     DbSession &m_s;
@@ -489,7 +497,10 @@ int runMember(const Args &a)
     QTextStream log(&f);
     // The program's trace of failed statements goes to the log, one line each.
     DbHooks::setTrace([&log](const QString &text) {
-        log << QStringLiteral("T ") << QString(text).replace(u'\n', u' ').left(300) << '\n';
+        // A long statement keeps its head and its end, where the server's error is.
+        const QString line = QString(text).replace(u'\n', u' ');
+        log << QStringLiteral("T ") << (line.size() > 300 ? line.left(170) + QStringLiteral(" ... ") + line.right(130) : line)
+            << '\n';
         log.flush();
     });
     Member m(*s, a, log);
@@ -580,7 +591,7 @@ int runTeam(const Args &a)
     QHash<QString, QString> folderOf, parentOf; // object -> folder; folder added -> its parent
     std::map<QString, int> failedBy;
     Counts total;
-    QStringList shown, traces;
+    QStringList shown, traces, syncFailures;
     int traced = 0;
     for (int k = 0; k < a.members; ++k) {
         QFile f(QDir(logs.path()).filePath(QStringLiteral("member-%1.log").arg(k)));
@@ -612,8 +623,10 @@ int runTeam(const Args &a)
                 total.syncsFailed += w[9].toLongLong();
             } else if (w.size() >= 2 && w[0] == u"T") {
                 if (traces.size() < 12)
-                    traces << QString::fromUtf8(raw).left(240);
+                    traces << QString::fromUtf8(raw).left(310);
                 ++traced;
+            } else if (w.size() >= 2 && w[0] == u"S" && w[1] == u"failed" && syncFailures.size() < 10) {
+                syncFailures << QString::fromUtf8(raw).mid(9, 200);
             } else if (w.size() >= 2 && w[0] == u"R" && shown.size() < 5) {
                 shown << QString::fromUtf8(raw);
             }
@@ -713,6 +726,8 @@ int runTeam(const Args &a)
     printf("  copies of a source gone    %lld\n", total.vanished);
     printf("  packs (failed)             %lld (%lld)\n", total.packs, total.packsFailed);
     printf("  syncs (failed)             %lld (%lld)\n", total.syncs, total.syncsFailed);
+    for (const QString &l : syncFailures)
+        printf("      %s\n", qPrintable(l));
     printf("  stuck members, crashed     %d, %d\n", stuck, crashed);
     printf("  trace lines (failed statements)  %d\n", traced);
     for (const QString &l : traces)

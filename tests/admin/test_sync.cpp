@@ -6,11 +6,14 @@
 #include "DbSync.h"
 #include "DbThread.h"
 #include "DbTransfer.h"
+#include "FolderEdit.h"
 #include "FolderFixture.h"
 #include "NewDatabase.h"
 #include "SchemaFixture.h"
 #include "SyncJournal.h"
 #include "TestEnv.h"
+#include "TreeEdit.h"
+#include "TskPack.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
@@ -349,7 +352,8 @@ TEST_F(SyncTest, FreshPathsFollowTheHighestSiblingAndNeverWrap)
     // A level whose highest number is 99999 takes no new row: the run stops before the copy back.
     exec(m, folder(0, "FULL", "00001.00002.00001.99999.", "full", "20240103000000"));
     ASSERT_TRUE(sync().ok());
-    exec(s, folder(0, "S5", "00001.00002.00001.00009.", "s", "20240104000000"));
+    // (Rows made after a run are stamped after it; older ones the master lacks are ones it removed since.)
+    exec(s, folder(0, "S5", "00001.00002.00001.00009.", "s", "20250104000000"));
     const auto before = snapshot(s);
     const DbSync::Result r = sync();
     EXPECT_EQ(r.error, DbSync::Error::LevelFull);
@@ -358,7 +362,7 @@ TEST_F(SyncTest, FreshPathsFollowTheHighestSiblingAndNeverWrap)
 
     // A new folder whose parent is in neither tree is not dropped silently either.
     exec(s, "delete from task_folders where tfid='S5'");
-    exec(s, folder(0, "ORPHAN", "00001.00002.00042.00001.", "lost", "20240104000000"));
+    exec(s, folder(0, "ORPHAN", "00001.00002.00042.00001.", "lost", "20250104000000"));
     EXPECT_EQ(sync().error, DbSync::Error::Unplaced);
 }
 
@@ -646,4 +650,110 @@ TEST_F(SyncTest, ARunCutOffInItsMergeIsUndoneByTheNextStartOrRun)
     EXPECT_GE(cuts, 2 * 5);
     net.close();
     server.exec("DROP DATABASE " + n);
+}
+
+// The master is a network database that its members kept editing after the slave was taken at the last run:
+// objects deleted and packed away, a folder deleted with its objects and packed, another folder deleted after a
+// pack took some of its objects; the slave meanwhile added an object to that folder and edited one of it. The
+// run keeps the master's deletes: nothing the master removed comes back, and no object is left live in a deleted
+// folder; the slave's other edits are merged.
+TEST_F(SyncTest, TheMastersDeletesSinceTheLastRunAreKept)
+{
+    Connection server;
+    if (!server.open(network(QString()))) {
+        if (qEnvironmentVariableIsSet("VANTREL_TEST_NETWORK"))
+            FAIL() << "no network server on port " << TestEnv::networkPort();
+        GTEST_SKIP() << "no network server";
+    }
+    const QString n = QString("vantrelsyncdel%1").arg(QCoreApplication::applicationPid());
+    for (const QString &db : {n, n + "s"}) {
+        server.exec("DROP DATABASE IF EXISTS " + db);
+        ASSERT_TRUE(server.exec("CREATE DATABASE " + db + " DEFAULT CHARACTER SET utf8mb4"));
+        auto session = TestEnv::networkSession(db);
+        ASSERT_TRUE(session);
+        ASSERT_TRUE(NewDatabase::fillDatabase(*session, SchemaFixture::package()));
+    }
+    Connection net, copy;
+    ASSERT_TRUE(net.open(network(n)));
+    ASSERT_TRUE(copy.open(network(n + "s")));
+    ASSERT_TRUE(DbTransfer::copyDatabase(m, net).ok());
+    exec(net, folder(0, "F2", "00001.00002.00002.", "F2", "20240101000000"));
+    exec(net, folder(0, "F2a", "00001.00002.00002.00001.", "F2a", "20240101000000"));
+    exec(net, object("F2", "00001.00002.00002.", "U1", "00001.", "u1", "20240101000000"));
+    exec(net, object("F2", "00001.00002.00002.", "U2", "00002.", "u2", "20240101000000"));
+    exec(net, object("F2a", "00001.00002.00002.00001.", "V1", "00001.", "v1", "20240101000000"));
+    exec(net, folder(0, "F3", "00001.00002.00003.", "F3", "20240101000000"));
+    exec(net, object("F3", "00001.00002.00003.", "W1", "00001.", "w1", "20240101000000"));
+    exec(net, object("F3", "00001.00002.00003.", "W2", "00002.", "w2", "20240101000000"));
+    exec(net, folder(0, "F4", "00001.00002.00004.", "F4", "20240101000000"));
+    exec(net, object("F4", "00001.00002.00004.", "Y1", "00001.", "y1", "20240101000000"));
+    // The last run: the slave is the master's copy, both hold its record.
+    ASSERT_TRUE(sync({}, &net, &copy).ok());
+
+    {
+        auto members = TestEnv::networkSession(n);
+        ASSERT_TRUE(members);
+        TUserScope scope;
+        scope.objgr = 0;
+        const QDateTime now(QDate(2025, 2, 1), QTime(10, 0));
+        const auto yes = [](int) { return true; };
+        EXPECT_FALSE(TreeEdit::deleteObject(*members, scope, "F1", "00001.00002.00001.", "T1", "00001.", false, now)
+                         .refusal.shown());
+        EXPECT_FALSE(TreeEdit::deleteObject(*members, scope, "F2", "00001.00002.00002.", "U1", "00001.", false, now)
+                         .refusal.shown());
+        ASSERT_EQ(FolderEdit::deleteFolder(*members, scope, "F2", 0, yes, now), FolderEdit::DeleteOutcome::Deleted);
+        EXPECT_FALSE(TreeEdit::deleteObject(*members, scope, "F3", "00001.00002.00003.", "W1", "00001.", false, now)
+                         .refusal.shown());
+        TskPack::Pass pack;
+        for (const TskPack::Table &t : TskPack::kTables)
+            ASSERT_TRUE(pack.rebuild(*members, t)) << t.name;
+        ASSERT_EQ(FolderEdit::deleteFolder(*members, scope, "F3", 0, yes, now.addSecs(60)),
+                  FolderEdit::DeleteOutcome::Deleted);
+    }
+    ASSERT_EQ(rows(net, "select count(*) from task_tasks where tskid in ('T1','U1','U2','V1','W1')"), QStringList{"0"});
+    exec(net, object("F4", "00001.00002.00004.", "Y2", "00002.", "new in F4", "20250201000000"));
+    // The slave's own edits since the last run, among them F4 deleted with its object.
+    exec(copy, "update task_folders set tfdeleted=1,tflastmodifyed='20250301000000' where tfid='F4'");
+    exec(copy, "update task_tasks set tskdeleted=1,tsklastmodifyed='20250301000000' where tskid='Y1'");
+    exec(copy, object("F3", "00001.00002.00003.", "X1", "00003.", "new in F3", "20250301000000"));
+    exec(copy, "update task_tasks set tskname='w2 slave',tsklastmodifyed='20250301000000' where tskid='W2'");
+    exec(copy, "update task_tasks set tskname='two slave',tsklastmodifyed='20250301000000' where tskid='T2'");
+    // Objects whose folder is in neither copy: one of the last run, one deleted after it (as a pack leaves the
+    // objects of a folder deleted between its rebuilds of the objects and of the folders).
+    exec(copy, object("FX", "00001.00002.00009.", "Z1", "00001.", "z1", "20240101000000"));
+    exec(copy, object("FX", "00001.00002.00009.", "Z2", "00002.", "z2", "20250301000000"));
+    exec(copy, "update task_tasks set tskdeleted=1 where tskid='Z2'");
+
+    const DbSync::Result r = sync({}, &net, &copy, "20250401000000");
+    ASSERT_TRUE(r.ok()) << r.describe().toStdString();
+    const QString liveInDeleted = "select t.tskid from task_tasks t left join task_folders f on f.objgr=t.objgr and "
+                                  "f.tfid=t.tfid where t.tskdeleted=0 and (f.tfid is null or f.tfdeleted<>0) "
+                                  "order by t.tskid";
+    EXPECT_EQ(rows(net, liveInDeleted).join(' ').toStdString(), "");
+    struct Case {
+        const char *what, *sql, *wanted;
+    };
+    const Case cases[] = {
+        {"an object deleted and packed", "select count(*) from task_tasks where tskid='T1'", "0"},
+        {"a folder deleted and packed, with its subfolder",
+         "select count(*) from task_folders where tfid in ('F2','F2a')", "0"},
+        {"the objects of that folder", "select count(*) from task_tasks where tskid in ('U1','U2','V1')", "0"},
+        {"an object packed before its folder was deleted", "select count(*) from task_tasks where tskid='W1'", "0"},
+        {"the slave's new object in the deleted folder", "select tskdeleted from task_tasks where tskid='X1'", "1"},
+        {"the slave's edit in the deleted folder", "select concat(tskname,'|',tskdeleted) from task_tasks "
+                                                   "where tskid='W2'", "w2 slave|1"},
+        {"the deleted folder", "select tfdeleted from task_folders where tfid='F3'", "1"},
+        {"the slave's edit elsewhere", "select tskname from task_tasks where tskid='T2'", "two slave"},
+        {"the master's new object in the folder the slave deleted",
+         "select tskdeleted from task_tasks where tskid='Y2'", "1"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(rows(net, c.sql).join(' ').toStdString(), c.wanted) << c.what;
+    EXPECT_EQ(rows(net, "select count(*) from task_tasks where tskid in ('Z1','Z2')").join(' ').toStdString(), "0");
+    EXPECT_EQ(r.keptDeletes, 11); // T1 with its note and alarm, F2, F2a, U1, U2, V1, W1, Z1, Z2
+    EXPECT_EQ(snapshot(copy), snapshot(net));
+    net.close();
+    copy.close();
+    for (const QString &db : {n, n + "s"})
+        server.exec("DROP DATABASE " + db);
 }

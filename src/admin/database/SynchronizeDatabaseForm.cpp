@@ -312,6 +312,13 @@ bool TSynchronizeDatabaseForm::run(const PrivateConnection::Params &master, cons
         }
         return false;
     }
+    if (r.keptDeletes > 0) {
+        FormMain->WriteTrace(QStringLiteral("Synchronisation: rows the master database deleted since the last run, "
+                                            "left out: ") +
+                             QString::number(r.keptDeletes));
+        MsgDlg::show(lang(1861).replace(QStringLiteral("%1"), QString::number(r.keptDeletes)), lang(1630), MsgDlg::Ok,
+                     MsgDlg::Information);
+    }
     if (!r.alarmConflicts.isEmpty())
         MsgDlg::show(lang(1629).replace(QStringLiteral("%1"), r.alarmConflicts.join(QStringLiteral(", "))), lang(1630),
                      MsgDlg::Ok, MsgDlg::Information);

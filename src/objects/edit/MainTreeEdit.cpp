@@ -255,7 +255,8 @@ void TFormMain::DeleteTskDependents(const QString &tfid, const QString &tskpath)
 // ---- copying ----
 
 QString TFormMain::CopyTskSubtree(const QString &srcTFID, const QString &srcPath, const QString &dstTFID,
-                                  const QString &dstPath, const QString &dstTFPath, int placement, int shiftDays)
+                                  const QString &dstPath, const QString &dstTFPath, int placement, int shiftDays,
+                                  const QString &srcId)
 {
     DbSession *db = LiveSession();
     if (!db)
@@ -263,21 +264,23 @@ QString TFormMain::CopyTskSubtree(const QString &srcTFID, const QString &srcPath
     TimerPauseGuard pause(*this);
     const TreeEdit::CopyResult r = TreeEdit::copySubtree(*db, CurrentScope(), srcTFID, srcPath, dstTFID, dstPath,
                                                          dstTFPath, placement, shiftDays, TskIDSeq,
-                                                         QDateTime::currentDateTime());
+                                                         QDateTime::currentDateTime(), srcId);
     ShowTreeEditMessage(r.refusal);
     // A copy that is not complete is no ground for a move: the callers test the id.
     return r.complete ? r.newId : QString();
 }
 
 QString TFormMain::MoveTskSubtree(const QString &srcTFID, const QString &srcPath, const QString &dstTFID,
-                                  const QString &dstPath, const QString &dstTFPath, int placement)
+                                  const QString &dstPath, const QString &dstTFPath, int placement,
+                                  const QString &srcId)
 {
     DbSession *db = LiveSession();
     if (!db)
         return QString();
     TimerPauseGuard pause(*this);
     const TreeEdit::CopyResult r = TreeEdit::moveSubtree(*db, CurrentScope(), srcTFID, srcPath, dstTFID, dstPath,
-                                                         dstTFPath, placement, TskIDSeq, QDateTime::currentDateTime());
+                                                         dstTFPath, placement, TskIDSeq, QDateTime::currentDateTime(),
+                                                         srcId);
     ShowTreeEditMessage(r.refusal);
     return r.complete ? r.newId : QString();
 }

@@ -138,8 +138,8 @@ void TFormMain::MoveCopyTsk(const TTskRef &source, const TTskRef &target, int ac
     if (!CheckRight(CurUserRights, urCreate))
         return;
     TimerPauseGuard pause(*this);
-    const QString id = action == tdaCopy ? CopyTskSubtree(s.tfid, s.path, t.tfid, t.path, t.tfpath, placement, 0)
-                                         : MoveTskSubtree(s.tfid, s.path, t.tfid, t.path, t.tfpath, placement);
+    const QString id = action == tdaCopy ? CopyTskSubtree(s.tfid, s.path, t.tfid, t.path, t.tfpath, placement, 0, s.id)
+                                         : MoveTskSubtree(s.tfid, s.path, t.tfid, t.path, t.tfpath, placement, s.id);
     if (!id.isEmpty()) {
         if (action != tdaCopy)
             RollUpTskAncestors(s.tfid, s.path);
@@ -182,8 +182,8 @@ void TFormMain::DropTskOnTF(bool copy)
     if (!CheckRight(CurUserRights, urCreate))
         return;
     TimerPauseGuard pause(*this);
-    const QString id = copy ? CopyTskSubtree(s.tfid, s.path, f, QString(), fp, TreeEdit::tpFolderRoot, 0)
-                            : MoveTskSubtree(s.tfid, s.path, f, QString(), fp, TreeEdit::tpFolderRoot);
+    const QString id = copy ? CopyTskSubtree(s.tfid, s.path, f, QString(), fp, TreeEdit::tpFolderRoot, 0, s.id)
+                            : MoveTskSubtree(s.tfid, s.path, f, QString(), fp, TreeEdit::tpFolderRoot, s.id);
     if (!id.isEmpty() && !copy)
         RollUpTskAncestors(s.tfid, s.path);
     LoadTskList();

@@ -134,7 +134,7 @@ void TFormMain::BreakTsk(bool startNow)
     if (!db || CurrentTskID.isEmpty())
         return;
     const QString tfid = CurrentTskTFID, path = CurrentTskPath, tfpath = CurrentTskTFPath;
-    const QString id = CopyTskSubtree(tfid, path, tfid, path, tfpath, TreeEdit::tpInLevel, 0);
+    const QString id = CopyTskSubtree(tfid, path, tfid, path, tfpath, TreeEdit::tpInLevel, 0, CurrentTskID);
     if (id.isEmpty()) {
         // Nothing is changed without the copy that takes over the work.
         MsgDlg::show(Lang(1737), Lang(1484), MsgDlg::Ok, MsgDlg::Warning);

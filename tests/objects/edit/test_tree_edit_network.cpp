@@ -7,6 +7,7 @@
 #include "TeamDb.h"
 #include "TestEnv.h"
 #include "TreeEdit.h"
+#include "TreePaths.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -205,4 +206,108 @@ TEST(TeamWrites, WritesIntoAFolderAnotherMemberDeletedAreRefusedAndWriteNothing)
         EXPECT_EQ(count(*a, "1"), all) << int(w);
     }
     EXPECT_EQ(count(*a, "tskdeleted=0 and tfid=" + SqlText::quoted(f.src)), 2); // the move's source stays
+}
+
+// ---- two members: one deletes, copies or moves the object it selected, the other renumbered its level first ----
+
+namespace {
+enum class Act { Delete, Copy, Move };
+
+// Member a acts on the object id it selected at the window's path, into folder to for a copy or a move.
+TreeEdit::Message actOn(DbSession &a, Act act, const QString &x, const QString &id, const QString &windowPath,
+                        const QString &to, int &seq)
+{
+    TUserScope scope;
+    scope.currentUid = 1;
+    const QDateTime now = QDateTime::currentDateTime();
+    if (act == Act::Delete)
+        return TreeEdit::deleteObject(a, scope, x, kRoot + "00001.", id, windowPath, false, now).refusal;
+    const TreeEdit::CopyResult r =
+        act == Act::Copy ? TreeEdit::copySubtree(a, scope, x, windowPath, to, QString(), QString(), TreeEdit::tpFolderRoot,
+                                                 0, seq, now, id)
+                         : TreeEdit::moveSubtree(a, scope, x, windowPath, to, QString(), QString(), TreeEdit::tpFolderRoot,
+                                                 seq, now, id);
+    return r.complete ? TreeEdit::Message{} : r.refusal.shown() ? r.refusal : TreeEdit::Message{0, 0};
+}
+} // namespace
+
+// A selects "chosen" at 00002. of its folder; B then inserts an object before it (the level is renumbered and
+// the new object takes 00002.): A's delete, copy or move acts on the object it chose, at its path now.
+TEST(TeamWrites, ActionsOnAnObjectTakeItByIdAfterAnotherMemberRenumberedItsLevel)
+{
+    TeamDb db;
+    TEAM_DB_OR_LEAVE(db, "teamrenumbered");
+    auto a = db.member(), b = db.member();
+    ASSERT_TRUE(a && b);
+    const TeamFolders f = teamFolders(*a);
+    TUserScope other;
+    other.currentUid = 2;
+    int seq = 1;
+    int folder = 4;
+    for (Act act : {Act::Delete, Act::Copy, Act::Move}) {
+        SCOPED_TRACE(int(act));
+        const QString x = FolderFixture::addFolder(*a, 0, kRoot + TreePaths::segment(folder++));
+        const QString first = FolderFixture::addObject(*a, 0, x, "00001.");
+        const QString chosen = FolderFixture::addObject(*a, 0, x, "00002.");
+        ASSERT_TRUE(a->Exec("update task_tasks set tskname='chosen' where tskid=" + SqlText::quoted(chosen)));
+        TreeEdit::NewObject o;
+        o.name = "inserted";
+        const TreeEdit::AddResult added = TreeEdit::addObject(*b, other, x, QString(), "00002.",
+                                                              TreeEdit::AddPlace::Before, o, QDateTime::currentDateTime());
+        ASSERT_TRUE(added.added);
+        ASSERT_EQ(added.path, "00002.");
+        const int inY = count(*a, "tskdeleted=0 and tskname='chosen' and tfid=" + SqlText::quoted(f.y));
+        EXPECT_FALSE(actOn(*a, act, x, chosen, "00002.", f.y, seq).shown());
+        // The inserted object and the first one are as they were; the chosen one was acted on.
+        EXPECT_EQ(count(*a, "tskdeleted=0 and tskid in (" + SqlText::quoted(first) + "," + SqlText::quoted(added.id) + ")"), 2);
+        EXPECT_EQ(count(*a, "tskdeleted=0 and tskid=" + SqlText::quoted(chosen)), act == Act::Copy ? 1 : 0);
+        EXPECT_EQ(count(*a, "tskdeleted=0 and tskname='chosen' and tfid=" + SqlText::quoted(f.y)), inY + (act == Act::Delete ? 0 : 1));
+        EXPECT_EQ(count(*a, "tskdeleted=0 and tskname='inserted' and tfid=" + SqlText::quoted(f.y)), 0);
+    }
+    // A's move of the chosen object under the object at 00003.00001., which the renumbering made the chosen one's
+    // own child: refused, since the source's delete would take the copy with it.
+    const QString x = FolderFixture::addFolder(*a, 0, kRoot + TreePaths::segment(folder));
+    FolderFixture::addObject(*a, 0, x, "00001.");
+    const QString chosen = FolderFixture::addObject(*a, 0, x, "00002.");
+    FolderFixture::addObject(*a, 0, x, "00002.00001.");
+    TreeEdit::NewObject o;
+    ASSERT_TRUE(TreeEdit::addObject(*b, other, x, QString(), "00002.", TreeEdit::AddPlace::Before, o,
+                                    QDateTime::currentDateTime())
+                    .added);
+    const int live = count(*a, "tskdeleted=0"), all = count(*a, "1");
+    TUserScope scope;
+    scope.currentUid = 1;
+    const TreeEdit::CopyResult r = TreeEdit::moveSubtree(*a, scope, x, "00002.", x, "00003.00001.", QString(),
+                                                         TreeEdit::tpChild, seq, QDateTime::currentDateTime(), chosen);
+    EXPECT_EQ(r.refusal.text, TreeEdit::kObjectGone.text);
+    EXPECT_EQ(count(*a, "tskdeleted=0"), live);
+    EXPECT_EQ(count(*a, "1"), all);
+}
+
+// B deleted the object A selected: A's delete, copy or move is refused with the message and changes nothing.
+TEST(TeamWrites, ActionsOnAnObjectAnotherMemberDeletedAreRefused)
+{
+    TeamDb db;
+    TEAM_DB_OR_LEAVE(db, "teamobjectgone");
+    auto a = db.member(), b = db.member();
+    ASSERT_TRUE(a && b);
+    const TeamFolders f = teamFolders(*a);
+    const QString chosen = FolderFixture::addObject(*a, 0, f.x, "00002.");
+    TUserScope other;
+    other.currentUid = 2;
+    ASSERT_FALSE(TreeEdit::deleteObject(*b, other, f.x, kRoot + "00001.", chosen, "00002.", false,
+                                        QDateTime::currentDateTime())
+                     .refusal.shown());
+    // Another object takes its place meanwhile.
+    FolderFixture::addObject(*b, 0, f.x, "00003.");
+    ASSERT_TRUE(b->Exec("update task_tasks set tskpath='00002.' where tskpath='00003.' and tfid=" + SqlText::quoted(f.x)));
+    const int live = count(*a, "tskdeleted=0"), all = count(*a, "1");
+    int seq = 1;
+    for (Act act : {Act::Delete, Act::Copy, Act::Move}) {
+        const TreeEdit::Message m = actOn(*a, act, f.x, chosen, "00002.", f.y, seq);
+        EXPECT_EQ(m.text, TreeEdit::kObjectGone.text) << int(act);
+        EXPECT_EQ(m.text, 1862);
+        EXPECT_EQ(count(*a, "tskdeleted=0"), live) << int(act);
+        EXPECT_EQ(count(*a, "1"), all) << int(act);
+    }
 }

@@ -42,8 +42,8 @@ const QStringList &objectColumns()
 }
 
 // Positions the tree merges set themselves.
-constexpr int kFolderPath = 2, kFolderLevel = 11;
-constexpr int kObjTfid = 1, kObjPath = 3, kObjTfPath = 4, kObjLevel = 31, kObjRootPath = 32;
+constexpr int kFolderPath = 2, kFolderDeleted = 10, kFolderLevel = 11;
+constexpr int kObjTfid = 1, kObjPath = 3, kObjTfPath = 4, kObjDeleted = 30, kObjLevel = 31, kObjRootPath = 32;
 // Columns that tell a user or an alarm apart when two copies hold one key.
 const std::vector<int> &identityColumns(const QString &table)
 {
@@ -225,10 +225,25 @@ struct Merge {
     // The new folders placed so far, by group: tfid -> the master path (a check's folders, never written, are
     // known to its object steps so).
     QHash<int, QHash<QByteArray, QByteArray>> placedFolders;
+    QHash<int, QSet<QByteArray>> placedDeleted; // of those, the ones placed under a deleted folder
     // The primary keys of the journaled tables, for an undo under the locks.
     SyncJournal::Keys keys;
 
     bool changedSinceBase(const QByteArray &stamp) const { return base.isEmpty() || base < stamp; }
+    // A row of the slave that the master lacks, stamped no later than the last run: the master had it then (the
+    // run made the slave its copy) and removed it since, as a pack removes deleted rows. The delete is kept: the
+    // row is not written, and counted.
+    bool removedFromMaster(const QByteArray &stamp)
+    {
+        if (base.isEmpty() || changedSinceBase(stamp))
+            return false;
+        ++result.keptDeletes;
+        return true;
+    }
+    // The folders (by group) and objects (group, folder and id) of the slave the run left so: what lies in them
+    // is left too.
+    QHash<int, QSet<QByteArray>> goneFolders;
+    QSet<QByteArray> goneObjects;
 
     bool fail(Error e, const QString &table, const QString &detail)
     {
@@ -438,6 +453,10 @@ struct Merge {
                         replace = older(m.stamp, stamp);
                     }
                 }
+                if (it == masterRows.constEnd() && removedFromMaster(stamp)) {
+                    rowDone();
+                    continue;
+                }
                 if ((asNew || replace) && !allowed(e, row, asNew)) {
                     rowDone();
                     continue;
@@ -562,14 +581,18 @@ struct Merge {
         const QByteArray g = QByteArray::number(e.objgr);
         std::vector<Cells> mrows;
         QString error;
-        if (!readAll(master, QStringLiteral("select tfid,tfpath,tflastmodifyed from task_folders where objgr=") +
-                                 QString::number(e.objgr),
+        if (!readAll(master,
+                     QStringLiteral("select tfid,tfpath,tflastmodifyed,tfdeleted from task_folders where objgr=") +
+                         QString::number(e.objgr),
                      mrows, error))
             return fail(Error::Server, e.table, error);
         QHash<QByteArray, MasterRow> masterRows; // tfid
         QHash<QByteArray, int> highest;          // parent path -> highest child number
-        for (const Cells &r : mrows)
+        for (const Cells &r : mrows) {
             addMasterRow(masterRows, highest, r[0], QByteArray(), r[1], r[2]);
+            masterRows[r[0]].deleted = r[3].toInt() != 0;
+        }
+        QSet<QByteArray> &gone = goneFolders[e.objgr];
         mrows.clear();
         tableStart(entry, slave.queryInt(QStringLiteral("select count(OBJGR) from task_folders where objgr=") +
                                          QString::number(e.objgr)));
@@ -588,37 +611,61 @@ struct Merge {
                 const QByteArray stamp = row.null[size_t(e.stampPos)] ? QByteArray() : row[e.stampPos];
                 if (!slaveIdByPath.contains(path))
                     slaveIdByPath.insert(path, tfid);
+                // A folder the master deleted, or under one, stays deleted whatever the slave did with it.
+                bool keepDeleted = false;
                 auto placed = [&](const QByteArray &masterPath) {
                     std::vector<QByteArray> values = literals(row, cols);
                     values[kFolderPath] = quotedText(QString::fromLatin1(masterPath));
                     values[kFolderLevel] = QByteArray::number(masterPath.size() / kSegment);
+                    if (keepDeleted)
+                        values[kFolderDeleted] = "1";
                     return values;
                 };
                 auto it = masterRows.find(tfid);
                 if (it != masterRows.end()) {
+                    keepDeleted = it->deleted;
                     if (!mergeKnown(e, cols, row, *it, stamp, placed))
                         return false;
                     continue;
                 }
                 const QByteArray parentId =
                     path.size() > kSegment ? slaveIdByPath.value(path.left(path.size() - kSegment)) : QByteArray();
+                const bool underGone = !parentId.isEmpty() && gone.contains(parentId);
+                if (underGone || removedFromMaster(stamp)) {
+                    if (underGone)
+                        ++result.keptDeletes;
+                    gone.insert(tfid);
+                    rowDone();
+                    continue;
+                }
                 if (!allowed(e, row, true, parentId)) {
                     rowDone();
                     continue;
                 }
-                added();
                 const auto parent = parentId.isEmpty() ? masterRows.end() : masterRows.find(parentId);
+                // A deleted folder whose parent is gone has nothing to bring either.
+                if ((parent == masterRows.end() || parent->path.isEmpty()) && row[kFolderDeleted] != "0") {
+                    ++result.keptDeletes;
+                    gone.insert(tfid);
+                    rowDone();
+                    continue;
+                }
+                added();
                 if (parent == masterRows.end() || parent->path.isEmpty())
                     return fail(Error::Unplaced, e.table,
                                 QStringLiteral("folder ") + QString::fromLatin1(g + '/' + tfid) +
                                     QStringLiteral(" at ") + QString::fromLatin1(path));
                 const QByteArray parentPath = parent->path;
+                keepDeleted = parent->deleted;
                 const QString fresh = childPath(QString::fromLatin1(parentPath), highest.value(parentPath));
                 if (fresh.isEmpty() || fresh.size() > kFolderPathMax)
                     return fail(Error::LevelFull, e.table, QStringLiteral("under ") + QString::fromLatin1(parentPath));
                 if (!addPlaced(e, cols, placed, masterRows, tfid, fresh.toLatin1(), stamp))
                     return false;
+                masterRows[tfid].deleted = keepDeleted;
                 placedFolders[e.objgr].insert(tfid, fresh.toLatin1());
+                if (keepDeleted)
+                    placedDeleted[e.objgr].insert(tfid);
                 highest[parentPath] = lastSegment(fresh);
             }
         }
@@ -632,15 +679,21 @@ struct Merge {
         const QString g = QString::number(e.objgr);
         std::vector<Cells> rows;
         QString error;
-        if (!readAll(master, QStringLiteral("select tfid,tfpath from task_folders where objgr=") + g, rows, error))
+        if (!readAll(master, QStringLiteral("select tfid,tfpath,tfdeleted from task_folders where objgr=") + g, rows,
+                     error))
             return fail(Error::Server, e.table, error);
         QHash<QByteArray, QByteArray> folderPath;
-        for (const Cells &r : rows)
+        QSet<QByteArray> folderDeleted = placedDeleted.value(e.objgr);
+        for (const Cells &r : rows) {
             folderPath.insert(r[0], r[1]);
+            if (r[2].toInt() != 0)
+                folderDeleted.insert(r[0]);
+        }
         // The folders this run placed (written already, or only planned by a check).
         const QHash<QByteArray, QByteArray> planned = placedFolders.value(e.objgr);
         for (auto it = planned.cbegin(); it != planned.cend(); ++it)
             folderPath.insert(it.key(), it.value());
+        const QSet<QByteArray> gone = goneFolders.value(e.objgr);
         if (!readAll(master, QStringLiteral("select tfid,tskid,tskpath,tsklastmodifyed from task_tasks where objgr=") + g,
                      rows, error))
             return fail(Error::Server, e.table, error);
@@ -672,6 +725,15 @@ struct Merge {
                     slaveIdByPath.insert(path, tskid);
                 const QByteArray key = tfid + '\x1f' + tskid;
                 auto it = masterRows.find(key);
+                // The objects of a folder the run left for the master's delete go with it, and so do the ones the
+                // master removed itself, wherever they lie.
+                if (it == masterRows.end() && (gone.contains(tfid) || removedFromMaster(stamp))) {
+                    if (gone.contains(tfid))
+                        ++result.keptDeletes;
+                    goneObjects.insert(g.toLatin1() + '\x1f' + key);
+                    rowDone();
+                    continue;
+                }
                 // A row the user may not write is left before its folder is looked for: the folder may be one
                 // the run did not write either.
                 if (limits && !limits->mayWrite(e.table, e.columns, row.v, it == masterRows.end()) &&
@@ -681,12 +743,24 @@ struct Merge {
                     continue;
                 }
                 const auto folder = folderPath.constFind(tfid);
+                // A deleted object whose folder is gone has nothing to bring (a folder deleted between a pack's
+                // rebuild of the objects and of the folders goes one pack before its objects).
+                if (folder == folderPath.constEnd() && it == masterRows.end() && row[kObjDeleted] != "0") {
+                    ++result.keptDeletes;
+                    goneObjects.insert(g.toLatin1() + '\x1f' + key);
+                    rowDone();
+                    continue;
+                }
                 if (folder == folderPath.constEnd())
                     return fail(Error::Unplaced, e.table,
                                 QStringLiteral("object ") + g + u'/' + QString::fromLatin1(tskid) +
                                     QStringLiteral(" in the missing folder ") + QString::fromLatin1(tfid));
+                // In a folder the master deleted, an object stays deleted, as that delete left the folder's objects.
+                const bool keepDeleted = folderDeleted.contains(tfid);
                 auto placed = [&](const QByteArray &masterPath) {
                     std::vector<QByteArray> values = literals(row, cols);
+                    if (keepDeleted)
+                        values[kObjDeleted] = "1";
                     values[kObjTfid] = quotedText(QString::fromLatin1(tfid));
                     values[kObjPath] = quotedText(QString::fromLatin1(masterPath));
                     values[kObjTfPath] = quotedText(QString::fromLatin1(*folder));
@@ -700,18 +774,24 @@ struct Merge {
                         return false;
                     continue;
                 }
-                added();
                 QByteArray parentPath;
                 if (path.size() > kSegment) {
                     const QByteArray parentId = slaveIdByPath.value(path.left(path.size() - kSegment));
                     if (!parentId.isEmpty()) {
                         parentPath = masterRows.value(tfid + '\x1f' + parentId).path;
+                        if (parentPath.isEmpty() && goneObjects.contains(g.toLatin1() + '\x1f' + tfid + '\x1f' + parentId)) {
+                            ++result.keptDeletes;
+                            goneObjects.insert(g.toLatin1() + '\x1f' + key);
+                            rowDone();
+                            continue;
+                        }
                         if (parentPath.isEmpty())
                             return fail(Error::Unplaced, e.table,
                                         QStringLiteral("object ") + g + u'/' + QString::fromLatin1(tskid) +
                                             QStringLiteral(" at ") + QString::fromLatin1(path));
                     }
                 }
+                added();
                 const QByteArray level = tfid + '\x1f' + parentPath;
                 const QString fresh = childPath(QString::fromLatin1(parentPath), highest.value(level));
                 if (fresh.isEmpty() || fresh.size() > kObjectPathMax)
@@ -725,7 +805,14 @@ struct Merge {
         }
         if (!reader.ok())
             return fail(Error::Server, e.table, reader.error());
-        return true;
+        // The master's own live objects in folders deleted now (by the slave's newer delete) go with them, as a
+        // folder's delete takes its objects. A limited run writes only the rows it merged.
+        if (limits)
+            return true;
+        const QByteArray inDeleted = "objgr=" + g.toLatin1() +
+                                     " and tskdeleted=0 and tfid in (select tfid from task_folders where objgr=" +
+                                     g.toLatin1() + " and tfdeleted<>0)";
+        return keepOld(e.table, inDeleted) && write(e.table, "update task_tasks set tskdeleted=1 where " + inDeleted);
     }
 
     // The rows of a phase, the tables left out not counted.
@@ -915,7 +1002,7 @@ QString Result::describe() const
 
 struct Run::Impl {
     Impl(Connection &m, Connection &s, const QString &st, const Progress &p, const Hooks &h, const Options &o)
-        : merge{m, s, progress, hooks, {}, {}, {}, {}, nullptr, false, false, false, {}, {}}, stamp(st), progress(p), hooks(h), options(o), copy(s),
+        : merge{m, s, progress, hooks, {}, {}, {}, {}, nullptr, false, false, false, {}, {}, {}, {}, {}}, stamp(st), progress(p), hooks(h), options(o), copy(s),
           masterLock(m), slaveLock(s)
     {
     }
@@ -935,7 +1022,7 @@ struct Run::Impl {
     bool checkBeforeWrites()
     {
         static const Progress none;
-        Merge check{merge.master, merge.slave, none, hooks, merge.base, merge.settingsColumns, {}, {}, merge.limits, false, false, false, {}, {}};
+        Merge check{merge.master, merge.slave, none, hooks, merge.base, merge.settingsColumns, {}, {}, merge.limits, false, false, false, {}, {}, {}, {}, {}};
         check.dryRun = true;
         const QStringList leftOut = merge.result.leftOut;
         for (int i = 0; i < int(mergeList().size()); ++i) {

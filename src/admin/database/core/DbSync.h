@@ -6,6 +6,9 @@
 // run, before the slave's copy is swapped in (with its record), so a run cut off anywhere leaves each database
 // as it was or merged, never the slave ahead of the master. Everything phase 1 needs of the master is read
 // before its first write; any failure of phase 1 ends the run before phase 2. A replaced row is one UPDATE.
+// The master's deletes are kept: a slave row the master lacks and that is no newer than the last run is one the
+// master removed since (a pack removes deleted rows), and is not brought back, nor what lies in it; an object in
+// a folder deleted in either copy ends deleted, as that folder's delete left the objects in it.
 // A run limited to a user's rights (Options::limits) writes only the rows he may write, in both databases: its
 // phase 2 merges the master's allowed changes into the slave instead of copying the master.
 #include "DbSyncRights.h"
@@ -98,6 +101,9 @@ struct Result {
     QStringList leftOut;
     // A limited run (Options::limits): the rows it did not write for want of the user's rights, by table.
     QMap<QString, qint64> refusedRows;
+    // Rows of the slave the run left out to keep the master's deletes: rows the master removed since the last
+    // run (stamped no later than it, so the master had them then) and the rows of folders and objects so left.
+    qint64 keptDeletes = 0;
     // A failed merge was undone from the run's journal: the master is as before the run.
     bool undone = false;
     // A run cut off earlier (its stamp and slave), made whole before this one: completed, or undone.

@@ -33,6 +33,7 @@ inline constexpr Message kCopyFailed{1506, 1501};
 inline constexpr Message kDateRange{1442, 1501}; // shifted dates would leave the years 1 to 9999
 inline constexpr Message kNotOrdinary{195, 196};
 inline constexpr Message kFolderGone{1851, 1501}; // the folder was deleted by another user meanwhile
+inline constexpr Message kObjectGone{1862, 1501}; // the object was deleted or moved by another user meanwhile
 
 // ---- ids and positions ----
 // The stamp of a write: local time as yyyymmddhhnnss.
@@ -65,6 +66,13 @@ struct FolderNow {
     QString path;
 };
 FolderNow folderNow(DbSession &db, int objgr, const QString &tfid);
+// The object a command chose, by its id, as the table holds it under the writer's lock: its path now (another
+// user's insert, delete or move on its level renumbers it) and whether it is live. ok false when the read failed.
+struct ObjectNow {
+    bool ok = false, live = false;
+    QString path;
+};
+ObjectNow objectNow(DbSession &db, int objgr, const QString &tfid, const QString &tskid);
 
 // ---- adding ----
 // The defaults of a new object: DefaultTypeIDs entries 1..5, the name, the duration-unit values (",a,b,c,d").
@@ -113,7 +121,9 @@ void deleteDependents(DbSession &db, int objgr, const QString &tfid, const QStri
 Message deleteSubtree(DbSession &db, const TUserScope &scope, const QString &tfid, const QString &tskpath,
                       const QDateTime &now);
 // The delete command on the current object: the subtree when it has live children (wholeSubtree), else the
-// object alone; then the cascade over the subtree and the parent's tskhaschildren.
+// object alone; then the cascade over the subtree and the parent's tskhaschildren. With tskid the object is
+// taken by its id under the lock, at its path now (tskpath is the window's): one deleted meanwhile, or moved
+// to another folder, refuses with kObjectGone and nothing is deleted.
 struct DeleteResult {
     Message refusal;
     bool parentCleared = false;
@@ -140,20 +150,23 @@ struct CopyResult {
 // idSeq is the running number of the ids (read and stored back). A copy that would pass 30 levels or 99999
 // numbers is refused before anything is written. The destination's path is read by dstTFID under the lock
 // (dstTFPath is the caller's and is not written); a destination folder deleted meanwhile refuses with
-// kFolderGone, as does a source folder deleted meanwhile.
+// kFolderGone, as does a source folder deleted meanwhile. With srcId the source is taken by its id under the
+// lock, at its path now (srcPath is the window's): one deleted or moved to another folder meanwhile refuses
+// with kObjectGone.
 CopyResult copySubtree(DbSession &db, const TUserScope &scope, const QString &srcTFID, const QString &srcPath,
                        const QString &dstTFID, const QString &dstPath, const QString &dstTFPath, int placement,
-                       int shiftDays, int &idSeq, const QDateTime &now);
+                       int shiftDays, int &idSeq, const QDateTime &now, const QString &srcId = QString());
 // Copies of the subtree at path beside it, one a day shift, in one locked, recorded operation: each as a
 // copy in its level would be, at the next numbers of the level. With a refusal (kLevelFull) the copies that
 // fit are made.
 CopyResult replicateSubtree(DbSession &db, const TUserScope &scope, const QString &tfid, const QString &path,
                             const QString &tfpath, const std::vector<int> &shifts, int &idSeq, const QDateTime &now);
 // A move: the copy and the deletion of the source as one locked, recorded operation; the source is flagged
-// only once the copy is complete.
+// only once the copy is complete. The source is taken as by copySubtree; a destination inside the source as it
+// stands now refuses with kObjectGone.
 CopyResult moveSubtree(DbSession &db, const TUserScope &scope, const QString &srcTFID, const QString &srcPath,
                        const QString &dstTFID, const QString &dstPath, const QString &dstTFPath, int placement,
-                       int &idSeq, const QDateTime &now);
+                       int &idSeq, const QDateTime &now, const QString &srcId = QString());
 
 // Joins quoted ids into IN lists that fit a statement of maxBytes (the server's packet less room for the rest).
 QStringList inLists(const QStringList &ids, int maxBytes);

@@ -65,6 +65,20 @@ FolderNow folderNow(DbSession &db, int objgr, const QString &tfid)
     return f;
 }
 
+ObjectNow objectNow(DbSession &db, int objgr, const QString &tfid, const QString &tskid)
+{
+    ObjectNow o;
+    const Rows::Table t = Rows::select(
+        db, sql(u"select tskpath, tskdeleted from task_tasks where objgr=%1 and tfid=%2 and tskid=%3", {objgr, tfid, tskid}),
+        true);
+    o.ok = t.ok;
+    if (t.ok && !t.rows.empty() && t.rows[0].size() == 2) {
+        o.live = t.rows[0][1].toInt() == 0;
+        o.path = t.rows[0][0];
+    }
+    return o;
+}
+
 AddResult addObject(DbSession &db, const TUserScope &scope, const QString &tfid, const QString &windowTFPath,
                     const QString &refPath, AddPlace place, const NewObject &obj, const QDateTime &now)
 {

@@ -129,8 +129,8 @@ private:
 namespace {
 
 // The copy (and with move the deletion of the source) under the caller's lock of Op::kTables.
-CopyResult copyLocked(DbSession &db, const TUserScope &scope, const QString &srcTFID, const QString &srcPath,
-                      const QString &dstTFID, const QString &dstPath, int placement,
+CopyResult copyLocked(DbSession &db, const TUserScope &scope, const QString &srcTFID, const QString &windowSrcPath,
+                      const QString &srcId, const QString &dstTFID, const QString &dstPath, int placement,
                       const std::vector<int> &shifts, int &idSeq, const QDateTime &now, bool move)
 {
     constexpr int seg = TreePaths::kSegmentLength;
@@ -156,6 +156,20 @@ CopyResult copyLocked(DbSession &db, const TUserScope &scope, const QString &src
         return r;
     }
     const QString &dstTFPath = dst.path;
+    // The source by its id where it is now: another user's write on its level may have renumbered it.
+    QString srcPath = windowSrcPath;
+    if (!srcId.isEmpty()) {
+        const ObjectNow o = objectNow(db, objgr, srcTFID, srcId);
+        if (!o.ok) {
+            r.refusal = kCopyFailed;
+            return r;
+        }
+        if (!o.live) {
+            r.refusal = kObjectGone;
+            return r;
+        }
+        srcPath = o.path;
+    }
 
     // The source subtree, parents before children, kept for the writes; its ids, paths and dates read here.
     Snapshot snap(db);
@@ -185,6 +199,11 @@ CopyResult copyLocked(DbSession &db, const TUserScope &scope, const QString &src
     default:
         prefix = TreePaths::parentPath(dstPath);
         break;
+    }
+    // A move into its own subtree as it stands now would delete its copy with it.
+    if (move && srcTFID == dstTFID && prefix.startsWith(srcPath)) {
+        r.refusal = kObjectGone;
+        return r;
     }
     const int number = nextLevelNumber(db, objgr, dstTFPath, prefix);
     if (number < 0)
@@ -482,7 +501,7 @@ CopyResult copyLocked(DbSession &db, const TUserScope &scope, const QString &src
 }
 
 CopyResult lockedCopy(DbSession &db, const TUserScope &scope, const QString &srcTFID, const QString &srcPath,
-                      const QString &dstTFID, const QString &dstPath, const QString &, int placement,
+                      const QString &srcId, const QString &dstTFID, const QString &dstPath, int placement,
                       const std::vector<int> &shifts, int &idSeq, const QDateTime &now, bool move)
 {
     CopyResult r;
@@ -493,30 +512,29 @@ CopyResult lockedCopy(DbSession &db, const TUserScope &scope, const QString &src
         r.refusal = kLocked;
         return r;
     }
-    return copyLocked(db, scope, srcTFID, srcPath, dstTFID, dstPath, placement, shifts, idSeq, now, move);
+    return copyLocked(db, scope, srcTFID, srcPath, srcId, dstTFID, dstPath, placement, shifts, idSeq, now, move);
 }
 
 } // namespace
 
 CopyResult copySubtree(DbSession &db, const TUserScope &scope, const QString &srcTFID, const QString &srcPath,
-                       const QString &dstTFID, const QString &dstPath, const QString &dstTFPath, int placement,
-                       int shiftDays, int &idSeq, const QDateTime &now)
+                       const QString &dstTFID, const QString &dstPath, const QString &, int placement,
+                       int shiftDays, int &idSeq, const QDateTime &now, const QString &srcId)
 {
-    return lockedCopy(db, scope, srcTFID, srcPath, dstTFID, dstPath, dstTFPath, placement, {shiftDays}, idSeq, now,
-                      false);
+    return lockedCopy(db, scope, srcTFID, srcPath, srcId, dstTFID, dstPath, placement, {shiftDays}, idSeq, now, false);
 }
 
 CopyResult replicateSubtree(DbSession &db, const TUserScope &scope, const QString &tfid, const QString &path,
-                            const QString &tfpath, const std::vector<int> &shifts, int &idSeq, const QDateTime &now)
+                            const QString &, const std::vector<int> &shifts, int &idSeq, const QDateTime &now)
 {
-    return lockedCopy(db, scope, tfid, path, tfid, path, tfpath, tpInLevel, shifts, idSeq, now, false);
+    return lockedCopy(db, scope, tfid, path, QString(), tfid, path, tpInLevel, shifts, idSeq, now, false);
 }
 
 CopyResult moveSubtree(DbSession &db, const TUserScope &scope, const QString &srcTFID, const QString &srcPath,
-                       const QString &dstTFID, const QString &dstPath, const QString &dstTFPath, int placement,
-                       int &idSeq, const QDateTime &now)
+                       const QString &dstTFID, const QString &dstPath, const QString &, int placement,
+                       int &idSeq, const QDateTime &now, const QString &srcId)
 {
-    return lockedCopy(db, scope, srcTFID, srcPath, dstTFID, dstPath, dstTFPath, placement, {0}, idSeq, now, true);
+    return lockedCopy(db, scope, srcTFID, srcPath, srcId, dstTFID, dstPath, placement, {0}, idSeq, now, true);
 }
 
 } // namespace TreeEdit

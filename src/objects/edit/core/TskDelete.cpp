@@ -75,10 +75,10 @@ bool hasLiveChildren(DbSession &db, int objgr, const QString &tfpath, const QStr
 }
 
 DeleteResult deleteObject(DbSession &db, const TUserScope &scope, const QString &tfid, const QString &,
-                          const QString &tskid, const QString &tskpath, bool wholeSubtree, const QDateTime &now)
+                          const QString &tskid, const QString &windowPath, bool wholeSubtree, const QDateTime &now)
 {
     DeleteResult r;
-    if ((!wholeSubtree && tskid.isEmpty()) || tskpath.size() < TreePaths::kSegmentLength)
+    if ((!wholeSubtree && tskid.isEmpty()) || windowPath.size() < TreePaths::kSegmentLength)
         return r;
     const int objgr = scope.objgr;
     TableLock lock(db, Op::kTables);
@@ -90,6 +90,20 @@ DeleteResult deleteObject(DbSession &db, const TUserScope &scope, const QString 
     if (!Op::repairGroup(db, objgr)) {
         r.refusal = kCascadeFailed;
         return r;
+    }
+    // The chosen object where it is now: another user's write on its level may have renumbered it.
+    QString tskpath = windowPath;
+    if (!tskid.isEmpty()) {
+        const ObjectNow o = objectNow(db, objgr, tfid, tskid);
+        if (!o.ok) {
+            r.refusal = kCascadeFailed;
+            return r;
+        }
+        if (!o.live) {
+            r.refusal = kObjectGone;
+            return r;
+        }
+        tskpath = o.path;
     }
     // The subtree is read before anything is written: a failed read changes nothing.
     QStringList ids;
