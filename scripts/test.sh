@@ -34,11 +34,13 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# The server's temporary tables in a folder of its own, not the shared /tmp.
+mkdir -p "$tmp/sqltmp"
 mariadb-install-db --no-defaults --datadir="$tmp/data" --auth-root-authentication-method=normal \
   --skip-test-db >"$tmp/install.log" 2>&1 || { cat "$tmp/install.log"; exit 1; }
 for _ in 1 2 3 4 5; do
   port=$(free_port)
-  mariadbd --no-defaults --datadir="$tmp/data" --socket="$tmp/s.sock" --bind-address=127.0.0.1 --port="$port" \
+  mariadbd --no-defaults --datadir="$tmp/data" --tmpdir="$tmp/sqltmp" --socket="$tmp/s.sock" --bind-address=127.0.0.1 --port="$port" \
     --user="$(id -un)" --skip-innodb --default-storage-engine=Aria --character-set-server=utf8mb4 \
     --pid-file="$tmp/s.pid" --log-error="$tmp/server.log" &
   server_pid=$!

@@ -4,6 +4,7 @@
 #include "DbSession.h"
 #include "TestEnv.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QThread>
@@ -34,6 +35,9 @@ bool OwnServer::start()
     if (!m_dir.isValid())
         return false;
     if (!m_installed) {
+        // The server's temporary tables in a folder of its own, not the shared /tmp.
+        if (!QDir(m_dir.path()).mkpath(QStringLiteral("sqltmp")))
+            return false;
         QProcess install;
         install.start(QStringLiteral("mariadb-install-db"),
                       {QStringLiteral("--no-defaults"), QStringLiteral("--datadir=") + m_dir.filePath(QStringLiteral("data")),
@@ -61,6 +65,7 @@ bool OwnServer::runServer()
     m_server->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_server->start(QStringLiteral("mariadbd"),
                     {QStringLiteral("--no-defaults"), QStringLiteral("--datadir=") + m_dir.filePath(QStringLiteral("data")),
+                     QStringLiteral("--tmpdir=") + m_dir.filePath(QStringLiteral("sqltmp")),
                      QStringLiteral("--socket=") + m_dir.filePath(QStringLiteral("s.sock")),
                      QStringLiteral("--bind-address=127.0.0.1"), QStringLiteral("--port=") + QString::number(m_port),
                      QStringLiteral("--user=") + userName(), QStringLiteral("--skip-innodb"),
