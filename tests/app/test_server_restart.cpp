@@ -82,6 +82,7 @@ TEST(ServerRestartWindow, AKilledServerIsToldOnceAndTheWindowWritesAgainOnceItIs
     const Command commands[] = {
         {"a folder moved down", [&] { w->MoveCurrentFolder(false); }, "L1886/L182"},
         {"the objects' levels expanded", [&] { w->SetTskExpanded(0, true); }, "L1886/L182"},
+        {"an object's durations converted", [&] { w->MenuTaskDurationRecalcHour->trigger(); }, "L1886/L182"},
         {"a quick folder opened", [&] { w->GotoQuickFolder(0); }, "L1887/L182"},
     };
     for (const Command &c : commands) {
@@ -90,6 +91,7 @@ TEST(ServerRestartWindow, AKilledServerIsToldOnceAndTheWindowWritesAgainOnceItIs
         EXPECT_EQ(shown(), QStringList({c.told})) << c.name;
     }
     EXPECT_EQ(w->CurrentTFID, a);
+    EXPECT_FALSE(w->CurrentTskID.isEmpty());
 
     // Back on the same port and data: after the reconnect interval the next write opens the connection again
     // and lands beside the object committed before the kill.
