@@ -249,7 +249,6 @@ void TFormSummury::OpenAnalysis(const QString &filterSetFile)
     if (!Query.Connected() && m_main)
         m_main->WriteTrace(QStringLiteral("Analysis: no connection to the database ") + m_main->DBName);
     Query.Today = Today();
-    steps().LoadUserFolderPathFilter(0);
 
     TAnalysisEnv env;
     env.lang = [this](int n) { return lang(n); };

@@ -99,13 +99,29 @@ void TFormMain::onConnectionDropped(bool restored)
     MsgDlg::show(Lang(1876).replace(QStringLiteral("%1"), server), Lang(182), MsgDlg::Ok, MsgDlg::Warning);
 }
 
-bool TFormMain::TellChangeNotSaved()
+bool TFormMain::TellChangeNotSaved() { return TellNoConnection(true); }
+
+bool TFormMain::TellNoConnection(bool change)
 {
     if (!Session || !Session->Dropped())
         return false;
     const QString server = HostName.isEmpty() ? QStringLiteral("Embedded") : HostName;
-    MsgDlg::show(Lang(1886).replace(QStringLiteral("%1"), server), Lang(182), MsgDlg::Ok, MsgDlg::Warning);
+    MsgDlg::show(Lang(change ? 1886 : 1887).replace(QStringLiteral("%1"), server), Lang(182), MsgDlg::Ok,
+                 MsgDlg::Warning);
     return true;
+}
+
+DbSession *TFormMain::CommandSession(bool change)
+{
+    if (!Session)
+        return nullptr;
+    // Never opened: the start says so.
+    if (!Session->DBConnected && !Session->Dropped())
+        return nullptr;
+    if (Session->Reconnect())
+        return Session.get();
+    TellNoConnection(change);
+    return nullptr;
 }
 
 void TFormMain::onDamagedTable(const QString &table, bool repaired)

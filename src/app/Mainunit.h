@@ -97,6 +97,12 @@ public:
     DbSession *LiveSession() const;
     // While the server has dropped the main connection: tells the user that the change failed for it, true.
     bool TellChangeNotSaved();
+    // While the server has dropped the main connection: tells the user once that the command failed for it (a
+    // change was not saved, or nothing could be read), true.
+    bool TellNoConnection(bool change);
+    // The main session for a user command: a connection the server dropped is tried again first; null when there
+    // is none, the user told so once (TellNoConnection).
+    DbSession *CommandSession(bool change);
     // The module's object group, the current user and his group, as core calls take them.
     TUserScope CurrentScope() const;
     bool OpenDBConnection();

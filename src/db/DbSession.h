@@ -50,6 +50,8 @@ public:
     // A dropped connection is opened again at the first statement after this many ms since the last attempt;
     // the statements in between fail at once.
     int ReconnectIntervalMs = 2000;
+    // Connected, or dropped and opened again now (at most once per interval); false while the server is gone.
+    bool Reconnect() { return DBConnected || (m_dropped && live()); }
 
     // Whether a client error number means the server dropped the connection.
     static bool isDropError(unsigned err);

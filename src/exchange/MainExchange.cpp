@@ -193,7 +193,7 @@ void TFormMain::ExportOutlookFile(bool calendar)
     const QString proposed =
         OutlookExport::proposedFileName(Lang(calendar ? kLangCalendarFileName : kLangTasksFileName), folderName, stamp);
     const QString file = ChooseExchangeFile(true, calendar ? kCalendarFilter : kTasksFilter, proposed);
-    if (file.isEmpty() || CurrentTFID.isEmpty() || !DBConnected())
+    if (file.isEmpty() || CurrentTFID.isEmpty() || !CommandSession(false))
         return;
     const QString sql = BuildTskListSQL(QString(), false, false, QString());
     if (sql.isEmpty())
@@ -315,7 +315,7 @@ void TFormMain::ImportOutlookFile(bool calendar)
         return;
     TimerPauseGuard pause(*this);
     const QString file = ChooseExchangeFile(false, calendar ? kCalendarFilter : kTasksFilter, QString());
-    if (file.isEmpty() || !DBConnected())
+    if (file.isEmpty() || !CommandSession(true))
         return;
     OutlookCsv::Table table;
     OutlookImport::Target to;
@@ -347,7 +347,7 @@ void TFormMain::MenuSynhronizeMSOutlook2002Click()
     }
     TimerPauseGuard pause(*this);
     const QString file = ChooseExchangeFile(false, kTasksFilter, QString());
-    if (file.isEmpty() || !DBConnected())
+    if (file.isEmpty() || !CommandSession(true))
         return;
     OutlookCsv::Table table;
     OutlookImport::Target to;

@@ -118,7 +118,7 @@ void TFormMain::MenuImportDataMSProject2002Click()
         return;
     TimerPauseGuard pause(*this);
     const QString file = ChooseExchangeFile(false, kProjectFilter, QString());
-    if (file.isEmpty() || !DBConnected())
+    if (file.isEmpty() || !CommandSession(true))
         return;
     QStringList lines;
     if (!readFile(*this, file, lines))
@@ -158,7 +158,7 @@ void TFormMain::MenuImportDataClassificatorClick()
         return;
     TimerPauseGuard pause(*this);
     const QString file = ChooseExchangeFile(false, Lang(kLangClassifierFilter), QString());
-    if (file.isEmpty() || !DBConnected())
+    if (file.isEmpty() || !CommandSession(true))
         return;
     QStringList lines;
     if (!readFile(*this, file, lines))

@@ -42,7 +42,7 @@ void TFormMain::MenuFolderWorkCalendarClick()
         TFCardLoading = false;
         return;
     }
-    DbSession *db = LiveSession();
+    DbSession *db = CommandSession(false);
     if (!db)
         return;
     TimerPauseGuard pause(*this);
@@ -116,7 +116,7 @@ void TFormMain::MenuShiftTaskClick()
 
 void TFormMain::ShiftTskDates(const QString &tfid, const QString &tskpath, int workDays)
 {
-    DbSession *db = LiveSession();
+    DbSession *db = CommandSession(true);
     if (!db)
         return;
     MakeTFWorkCalendarCurrent(tfid);

@@ -194,7 +194,7 @@ void TFormMain::MenuTaskNetCalcDateEndClick() { netCalcFromCard(*this, false); }
 void TFormMain::MenuTaskDurationRecalcHourClick(int unit)
 {
     CommitDurationCostEdit();
-    if (CurrentTskID.isEmpty() || !LiveSession())
+    if (CurrentTskID.isEmpty() || !CommandSession(true))
         return;
     if (!CheckRight(CurrentTskRights(), urEdit))
         return;

@@ -178,8 +178,10 @@ TEST(AnalysisQueryDb, CurrentUsersFoldersTakeTheTopMostOrdinaryOnes)
     f.query.CurrentUID = 5;
     f.query.LoadUserFolderPathFilter(0);
     EXPECT_FALSE(f.query.UserFolderPathFailed);
-    EXPECT_EQ(f.query.UserFolderPathFilter, "tsktfpath like '00001.00002.00003.%'");
-    EXPECT_EQ(f.query.ExpandCondition(0, "CurrentUserTaskFolders"), "and ((tsktfpath like '00001.00002.00003.%'))");
+    // The ids of the ordinary folders under the one he holds a row on, not the filter folders nor the deleted one.
+    const QString ids = "concat(ttsk.tfid) IN ('" + top + "','" + sub + "')";
+    EXPECT_EQ(f.query.UserFolderPathFilter, ids);
+    EXPECT_EQ(f.query.ExpandCondition(0, "CurrentUserTaskFolders"), "and ((" + ids + "))");
 
     f.query.CurrentUID = 6;
     f.query.LoadUserFolderPathFilter(0);

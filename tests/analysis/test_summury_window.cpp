@@ -165,7 +165,7 @@ TEST_F(SummuryWindow, CalendarModeWritesTheMissingSetsAndFollowsTheCalendar)
 }
 
 // The menu command runs the analysis through the window's steps, in their order: the folder condition once per
-// opening, then per visible line its header and its tasks, whose statement asks for the id lists of "alltext".
+// run, then per visible line its header and its tasks, whose statement asks for the id lists of "alltext".
 TEST_F(SummuryWindow, TheMenuCommandRunsTheWindowsSteps)
 {
     addTask(*w->Session, folder, {.id = "20261201000000000005", .name = "Named work", .pdateb = day(-1), .pdatee = day(1)});

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QThread>
 #include <QTreeWidget>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -42,6 +43,10 @@ TEST(ServerRestartWindow, AKilledServerIsToldOnceAndTheWindowWritesAgainOnceItIs
     w->HostName = "127.0.0.1";
     w->ConnectDatabaseHooks();
     const QString a = FolderFixture::addFolder(*w->Session, 0, "00001.00002.00001.");
+    // A quick folder slot takes a digits-only record id.
+    const QString b = FolderFixture::addFolder(*w->Session, 0, "00001.00002.00002.", 0, "20261217000000000002");
+    w->QuickFolderGR[0] = 0;
+    w->QuickFolderTFID[0] = b;
     w->LoadTFTree();
     w->CurrentTFID = a;
     w->SelectCurrentTFNode();
@@ -67,6 +72,27 @@ TEST(ServerRestartWindow, AKilledServerIsToldOnceAndTheWindowWritesAgainOnceItIs
     EXPECT_EQ(w->RzStatusPane4->text(), "L1878");
     EXPECT_TRUE(w->Session->Dropped());
 
+    // Commands of other kinds while it is down: each tries the connection and says once that it is gone, a change
+    // that it was not saved, a command that only opens that nothing could be read.
+    struct Command {
+        const char *name;
+        std::function<void()> run;
+        const char *told;
+    };
+    const Command commands[] = {
+        {"a folder moved down", [&] { w->MoveCurrentFolder(false); }, "L1886/L182"},
+        {"the objects' levels expanded", [&] { w->SetTskExpanded(0, true); }, "L1886/L182"},
+        {"an object's durations converted", [&] { w->MenuTaskDurationRecalcHour->trigger(); }, "L1886/L182"},
+        {"a quick folder opened", [&] { w->GotoQuickFolder(0); }, "L1887/L182"},
+    };
+    for (const Command &c : commands) {
+        TestEnv::resetBoxes();
+        c.run();
+        EXPECT_EQ(shown(), QStringList({c.told})) << c.name;
+    }
+    EXPECT_EQ(w->CurrentTFID, a);
+    EXPECT_FALSE(w->CurrentTskID.isEmpty());
+
     // Back on the same port and data: after the reconnect interval the next write opens the connection again
     // and lands beside the object committed before the kill.
     ASSERT_TRUE(server.start()) << server.log().toStdString();
@@ -76,6 +102,13 @@ TEST(ServerRestartWindow, AKilledServerIsToldOnceAndTheWindowWritesAgainOnceItIs
     EXPECT_FALSE(w->Session->Dropped());
     EXPECT_EQ(w->RzStatusPane4->text(), "L1877");
     EXPECT_EQ(objects(*w), 2);
+    EXPECT_TRUE(shown().isEmpty()) << shown().join(", ").toStdString();
+
+    // And the same commands work again.
+    w->MoveCurrentFolder(false);
+    EXPECT_EQ(FolderFixture::folderPaths(*w->Session, 0).value(a), "00001.00002.00002.");
+    w->GotoQuickFolder(0);
+    EXPECT_EQ(w->CurrentTFID, b);
     EXPECT_TRUE(shown().isEmpty()) << shown().join(", ").toStdString();
     w.reset();
 }

@@ -361,7 +361,7 @@ void TFormMain::ToolButtonTUPAddClick()
     const QString stamp = nowStamp();
     if (!CheckRight(CurrentTskRights(), urRights))
         return;
-    if (CurrentTskID.isEmpty() || !LiveSession())
+    if (CurrentTskID.isEmpty() || !CommandSession(true))
         return;
     const int uid = PickUser();
     if (uid < 0)
@@ -388,7 +388,7 @@ void TFormMain::ToolButtonTUPDelClick()
     const QString stamp = nowStamp();
     if (!CheckRight(CurrentTskRights(), urRights))
         return;
-    if (SelTskPermissionUID < 0 || !LiveSession())
+    if (SelTskPermissionUID < 0 || !CommandSession(true))
         return;
     if (SelTskPermissionUID == 0) {
         MsgDlg::show(Lang(234), Lang(235), MsgDlg::Ok);
@@ -407,7 +407,7 @@ void TFormMain::ListViewTskPermissionMouseMove(int x, int y)
 void TFormMain::ListViewTskPermissionClick()
 {
     const QString stamp = nowStamp();
-    if (!LiveSession())
+    if (!CommandSession(true))
         return;
     int column = 0;
     QTreeWidgetItem *item = clickedRightCell(*this, ListViewTskPermission, TskPermissionMouseX, TskPermissionMouseY,

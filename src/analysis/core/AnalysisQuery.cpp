@@ -3,6 +3,7 @@
 #include "BuiltinIds.h"
 #include "Dbsqlwork2unit.h"
 #include "FilterExpr.h"
+#include "FolderTreeRows.h"
 #include "QuietQuery.h"
 #include "SqlText.h"
 #include "StatementLimit.h"
@@ -154,29 +155,25 @@ const QStringList &TAnalysisQuery::Macros()
 void TAnalysisQuery::LoadUserFolderPathFilter(int objgr)
 {
     UserFolderPathFilter.clear();
-    UserFolderPathFailed = false;
-    TMySQLResult r;
-    if (!Select(sql(u"select tfpath from task_folders tf, task_fupermission fu where tfdeleted=0 and fudeleted=0 and "
-                    u"tf.objgr=%1 and fu.objgr=%1 and tf.tfid=fu.tfid and grid=%2 and uid=%3 order by tfpath",
-                    {objgr, CurrentGRID, CurrentUID}),
-                r)) {
-        UserFolderPathFailed = true;
+    UserFolderPathFailed = !Connected();
+    if (UserFolderPathFailed)
         return;
-    }
-    QString seen = QStringLiteral(";");
-    QString filter;
-    for (const auto &row : r.rows) {
-        const QString p = row.empty() ? QString() : QString::fromUtf8(row[0].value);
-        bool skip = false;
-        for (qsizetype i = 1; i < p.size() / 6 && !skip; ++i)
-            skip = seen.contains(u';' + p.left(6 * i) + u';');
-        if (skip)
-            continue;
-        seen += p + u';';
-        if (p.left(12) == QLatin1String("00001.00002.") || p == QLatin1String("00001."))
-            filter += sql(u" or tsktfpath like %1", {p + u'%'});
-    }
-    UserFolderPathFilter = filter.mid(4);
+    // By folder id as the list reads it: a folder another member moves later keeps its objects in or out.
+    TUserScope scope;
+    scope.objgr = objgr;
+    scope.grid = CurrentGRID;
+    scope.currentUid = CurrentUID;
+    UserFolderPathFilter = FolderTree::userTaskFolders(AnalysisDB->Handle, scope, &UserFolderPathFailed);
+}
+
+void TAnalysisQuery::BeginRun()
+{
+    // The folders are read again at each run, as they stand then.
+    FolderRightsRead.clear();
+    if (Steps)
+        Steps->LoadUserFolderPathFilter(0);
+    else
+        LoadUserFolderPathFilter(0);
 }
 
 QString TAnalysisQuery::MakeTskIDInList(int objgr, const QString &table, const QString &condition)

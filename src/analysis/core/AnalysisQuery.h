@@ -71,13 +71,16 @@ public:
     int CurrentGRID = 0;
     int CurrentUID = 0;
 
-    // The folder condition of the current user; UserFolderPathFailed when its statement failed.
+    // The folder condition of the current user, "concat(ttsk.tfid) IN (...)" over the ids of the folders he may
+    // see (FolderTree::userTaskFolders); UserFolderPathFailed when its statement failed.
     QString UserFolderPathFilter;
     bool UserFolderPathFailed = false;
     void LoadUserFolderPathFilter(int objgr);
+    // At the start of each run: the folder conditions are read again (through Steps when set).
+    void BeginRun();
     // The folders of a group that the current user may see, as every view of objects is limited to them:
-    // "(tsktfpath like ... or ...)", "tsktfpath=''" for none; read once per group and opening (false when
-    // the read failed).
+    // "(concat(ttsk.tfid) IN (...))", "tsktfpath=''" for none; read once per group and run (false when the
+    // read failed).
     bool FolderRights(int objgr, QString &condition);
     std::map<std::tuple<int, int, int>, QString> FolderRightsRead; // by group, user group and user
 

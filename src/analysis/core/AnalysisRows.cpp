@@ -64,6 +64,7 @@ void TAnalysisRows::Fill(const QStringList &lines)
     UpdateLock lock(m_env.lockUpdates);
     Rows.clear();
     Groups.clear();
+    m_query.BeginRun();
     for (const QString &line : lines)
         AddLine(line);
 }

@@ -25,7 +25,7 @@ void TFormMain::DatabasePackClick()
     }
     if (MsgDlg::show(Lang(202), Lang(203), MsgDlg::Yes | MsgDlg::No, MsgDlg::Warning) != MsgDlg::Yes)
         return;
-    if (!LiveSession())
+    if (!CommandSession(true))
         return;
     int failed = 0;
     {

@@ -467,7 +467,7 @@ static PanelWrite writePanelColumn(TFormMain &m, const QString &column, const QS
         m.LoadTFProperties();
         return PanelWrite::Refused;
     }
-    if (m.CurrentTFID.isEmpty() || !modified || !m.DBConnected())
+    if (m.CurrentTFID.isEmpty() || !modified || !m.CommandSession(true))
         return PanelWrite::Nothing;
     if (!folderTextFits(m, column, value)) {
         // The panel shows what is stored.
@@ -552,7 +552,7 @@ void TFormMain::TreeViewTaskFoldersEdited(QTreeWidgetItem *node, const QString &
         }
         return;
     }
-    if (CurrentTFID.isEmpty() || !DBConnected())
+    if (CurrentTFID.isEmpty() || !CommandSession(true))
         return;
     if (!folderTextFits(*this, QStringLiteral("tfname"), s)) {
         if (node) {
@@ -657,7 +657,7 @@ void TFormMain::ToolButtonTFAddFolderClick()
 
 void TFormMain::ToolButtonTFDelFolderClick()
 {
-    if (!CheckRight(CurrentTFRights(), urDelete) || CurrentTFID.isEmpty() || !DBConnected())
+    if (!CheckRight(CurrentTFRights(), urDelete) || CurrentTFID.isEmpty() || !CommandSession(true))
         return;
     TimerPauseGuard pause(*this);
     const auto ask = [this](int line) {
@@ -691,7 +691,7 @@ void TFormMain::ToolButtonTFDelFolderClick()
 
 void TFormMain::MoveCurrentFolder(bool up)
 {
-    if (!CheckRight(CurrentTFRights(), urEdit) || CurrentTFID.isEmpty() || !DBConnected())
+    if (!CheckRight(CurrentTFRights(), urEdit) || CurrentTFID.isEmpty() || !CommandSession(true))
         return;
     const FolderEdit::MoveOutcome o =
         FolderEdit::moveFolder(*Session, CurrentObjectGR, CurrentTFID, up, QDateTime::currentDateTime());
@@ -822,7 +822,7 @@ void TFormMain::ToolButtonTFStatusFilterClick()
 void TFormMain::LMDSpinEditExpandCollapseButtonClick()
 {
     QSpinBox *spin = LMDSpinEditExpandCollapse ? LMDSpinEditExpandCollapse->spin() : nullptr;
-    if (!spin || !DBConnected())
+    if (!spin || !CommandSession(true))
         return;
     const int n = spin->value();
     const LevelExpand::LevelResult r = LevelExpand::expandToLevel(*Session, CurrentObjectGR, CurrentTskTFID, n);
@@ -846,9 +846,10 @@ void TFormMain::tbExpandCollapseClick()
 
 void TFormMain::SetTskExpanded(int part, bool expand)
 {
-    if (DBConnected())
-        LevelExpand::setExpanded(*Session, CurrentObjectGR, CurrentTskTFID, CurrentTskPath,
-                                 static_cast<LevelExpand::Part>(part), expand);
+    if (!CommandSession(true))
+        return;
+    LevelExpand::setExpanded(*Session, CurrentObjectGR, CurrentTskTFID, CurrentTskPath,
+                             static_cast<LevelExpand::Part>(part), expand);
     LoadTskList();
     SelectCurrentTskItem(false);
 }

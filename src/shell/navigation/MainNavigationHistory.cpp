@@ -112,7 +112,7 @@ void TFormMain::OpenFolderHistoryEntry(int entry)
         return;
     const size_t i = size_t(entry - 1);
     const int g = FolderHistoryGR[i];
-    if (g < 0 || g > 4)
+    if (g < 0 || g > 4 || !CommandSession(false))
         return;
     FolderHistoryNavigating = true;
     FolderHistoryPos = entry;

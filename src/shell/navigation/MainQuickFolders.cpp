@@ -105,8 +105,11 @@ void TFormMain::GotoQuickFolder(int slot)
     const size_t k = size_t(slot);
     const int g = QuickFolderGR[k];
     const bool named = g >= 0 && g <= 4;
+    // The module is not opened on a connection the server dropped: it would show an empty tree.
+    if (named && !CommandSession(false))
+        return;
     // A slot whose folder was deleted since counts as empty.
-    const bool gone = named && DBConnected() &&
+    const bool gone = named &&
                       !QuickFolders::folderExists(*Session, g, QuickFolderTFID[k]);
     if (!named || gone) {
         auto keys = [this](int first, int last) {

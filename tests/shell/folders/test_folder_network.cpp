@@ -1,5 +1,6 @@
 // Two copies of the program moving folders of one database at once, over the network server on 127.0.0.1
 // that scripts/test.sh starts. The second copy is this test program again, running only the helper test.
+#include "AnalysisQuery.h"
 #include "ClientConnect.h"
 #include "Dbsqlwork2unit.h"
 #include "FolderEdit.h"
@@ -358,6 +359,61 @@ TEST(TeamRights, TheListOfTheMembersFoldersFollowsAMoveMadeAfterTheTreeLoaded)
     QStringList expected = own;
     expected.sort();
     EXPECT_EQ(listed.join(' ').toStdString(), expected.join(' ').toStdString());
+}
+
+// The analysis reads the member's folders at each run, by id: a run after another member swapped the folders
+// lists the objects of the member's own folders, as the list does.
+TEST(TeamRights, TheAnalysisOfTheMembersFoldersFollowsAMoveMadeAfterItRan)
+{
+    TeamDb db;
+    TEAM_DB_OR_LEAVE(db, "teamanalysis");
+    auto a = db.member();
+    ASSERT_TRUE(a);
+    const TeamTree t = teamTree(*a);
+    QStringList own{FolderFixture::addObject(*a, 0, t.mine, "00001."), FolderFixture::addObject(*a, 0, t.mineSub, "00001.")};
+    ASSERT_FALSE(FolderFixture::addObject(*a, 0, t.others, "00001.").isEmpty());
+    ASSERT_FALSE(FolderFixture::addObject(*a, 0, t.othersSub2, "00001.").isEmpty());
+    own.sort();
+    TAnalysisQuery analysis;
+    ASSERT_TRUE(analysis.Connect("127.0.0.1", TestEnv::networkUser(), TestEnv::networkPassword(), db.name()));
+    analysis.CurrentGRID = 1;
+    analysis.CurrentUID = 5;
+    // The objects that a group's rights condition and its keyword CurrentUserTaskFolders each let through.
+    const auto listed = [&] {
+        QString rights;
+        EXPECT_TRUE(analysis.FolderRights(0, rights));
+        const QString keyword = analysis.ExpandCondition(0, "CurrentUserTaskFolders");
+        QStringList out;
+        for (const QString &where : {"and " + rights, keyword}) {
+            TMySQLQuery q(a->DBConnection);
+            q.SQL << "select tskid from task_tasks ttsk where objgr=0 and tskdeleted=0 " + where + " order by tskid";
+            a->OpenQuery(q);
+            QStringList ids;
+            for (; !q.Eof; q.Next())
+                ids << q.FieldByName("tskid").AsString();
+            q.Close();
+            out << ids.join(' ');
+        }
+        return out.join(" | ").toStdString();
+    };
+    const std::string expected = (own.join(' ') + " | " + own.join(' ')).toStdString();
+    analysis.BeginRun();
+    ASSERT_EQ(listed(), expected);
+
+    bool moved = false;
+    std::thread([&] {
+        mysql_thread_init();
+        {
+            RawConnection other(db.name());
+            moved = swapMineAndOthers(other);
+        }
+        mysql_thread_end();
+    }).join();
+    ASSERT_TRUE(moved);
+
+    // The next run, in the same opening.
+    analysis.BeginRun();
+    EXPECT_EQ(listed(), expected);
 }
 
 TEST(TeamFolders, TwoMembersAddingFoldersInOneInstantGetAnIdEach)

@@ -62,6 +62,13 @@ QString userTaskFolders(DbSession &s, const TUserScope &scope)
 {
     if (!s.DBConnected)
         return QString();
+    return userTaskFolders(s.DBConnection, scope);
+}
+
+QString userTaskFolders(MYSQL *connection, const TUserScope &scope, bool *failed)
+{
+    if (failed)
+        *failed = false;
     const QString sql = SqlText::sql(
         u"select distinct f.tfid, f.tfpath from task_folders r, task_fupermission fu, task_folders f where r.objgr=%1 and "
         u"fu.objgr=%1 and f.objgr=%1 and fu.tfid=r.tfid and fu.grid=%2 and fu.uid=%3 and fu.fudeleted=0 and "
@@ -69,8 +76,11 @@ QString userTaskFolders(DbSession &s, const TUserScope &scope)
         u"left(f.tfpath, length(r.tfpath))=r.tfpath order by f.tfpath",
         {scope.objgr, scope.grid, scope.currentUid, kTopPath, kFolderRoot + QLatin1Char('%')});
     std::vector<QStringList> rows;
-    if (!QuietQuery::select(s.DBConnection, sql, &rows))
+    if (!connection || !QuietQuery::select(connection, sql, &rows)) {
+        if (failed)
+            *failed = true;
         return QString();
+    }
     QStringList ids;
     for (const QStringList &r : rows)
         if (!r.isEmpty())

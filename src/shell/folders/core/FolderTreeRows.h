@@ -8,6 +8,8 @@
 #include <QStringList>
 
 class DbSession;
+struct st_mysql;
+typedef struct st_mysql MYSQL;
 
 namespace FolderTree {
 
@@ -36,6 +38,8 @@ QStringList topMostPaths(const QStringList &paths);
 // in one select; empty when there are none or the select failed. Keyed by folder id, so that a folder another
 // member moves after the tree loaded never takes the list into another group's folder or out of the user's own.
 QString userTaskFolders(DbSession &s, const TUserScope &scope);
+// The same on a connection of its own (the analysis view's), without trace; failed tells a failed select.
+QString userTaskFolders(MYSQL *connection, const TUserScope &scope, bool *failed = nullptr);
 // The roots of the tree: the top-most paths, then the search-results folder unless the top folder or the
 // search-results folder is among them.
 QStringList treeRoots(const QStringList &topMost);
