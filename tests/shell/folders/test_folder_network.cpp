@@ -215,6 +215,32 @@ bool swapMineAndOthers(RawConnection &c)
            c.exec("update task_tasks set tsktfpath=" + QString(swap).arg("tsktfpath") +
                   " where objgr=0 and (tsktfpath like '" + a + "%' or tsktfpath like '" + b + "%')");
 }
+// The swap made by another member, on a connection and thread of its own.
+bool swapFromAnotherMember(const QString &database)
+{
+    bool moved = false;
+    std::thread([&] {
+        mysql_thread_init();
+        {
+            RawConnection other(database);
+            moved = swapMineAndOthers(other);
+        }
+        mysql_thread_end();
+    }).join();
+    return moved;
+}
+
+// An object in each of the member's two folders and in two of the other group's: the member's own, sorted.
+QStringList ownAndOthersObjects(DbSession &a, const TeamTree &t)
+{
+    QStringList own{FolderFixture::addObject(a, 0, t.mine, "00001."), FolderFixture::addObject(a, 0, t.mineSub, "00001.")};
+    const QStringList others{FolderFixture::addObject(a, 0, t.others, "00001."),
+                             FolderFixture::addObject(a, 0, t.othersSub2, "00001.")};
+    if (own.contains(QString()) || others.contains(QString()))
+        return {};
+    own.sort();
+    return own;
+}
 } // namespace
 
 TEST(TeamRights, RightsFollowTheFolderAnotherMemberMovedNotItsOldPath)
@@ -231,16 +257,7 @@ TEST(TeamRights, RightsFollowTheFolderAnotherMemberMovedNotItsOldPath)
     // The member's window holds his subfolder at its old path; the other member then swaps the two folders.
     const QString windowPath = kMine + "00001.";
     ASSERT_EQ(UserRights::currentUserFolderRightsOf(*a, member(), t.mineSub), UserRights::View);
-    bool moved = false;
-    std::thread([&] {
-        mysql_thread_init();
-        {
-            RawConnection other(db.name());
-            moved = swapMineAndOthers(other);
-        }
-        mysql_thread_end();
-    }).join();
-    ASSERT_TRUE(moved);
+    ASSERT_TRUE(swapFromAnotherMember(db.name()));
     ASSERT_EQ(a->QueryString("select tfpath from task_folders where tfid=" + SqlText::quoted(t.othersSub1)), windowPath);
     EXPECT_EQ(UserRights::currentUserFolderRightsOf(*a, member(), t.mineSub), UserRights::View);
     EXPECT_EQ(UserRights::folderRightsOf(*a, member(), t.mineSub, false).current, UserRights::View);
@@ -318,24 +335,13 @@ TEST(TeamRights, TheListOfTheMembersFoldersFollowsAMoveMadeAfterTheTreeLoaded)
     auto a = db.member();
     ASSERT_TRUE(a);
     const TeamTree t = teamTree(*a);
-    const QStringList own{FolderFixture::addObject(*a, 0, t.mine, "00001."),
-                          FolderFixture::addObject(*a, 0, t.mineSub, "00001.")};
-    ASSERT_FALSE(FolderFixture::addObject(*a, 0, t.others, "00001.").isEmpty());
-    ASSERT_FALSE(FolderFixture::addObject(*a, 0, t.othersSub2, "00001.").isEmpty());
+    const QStringList own = ownAndOthersObjects(*a, t);
+    ASSERT_FALSE(own.isEmpty());
     const TUserScope scope{0, 1, 5};
     // The member's tree is loaded; then the other member swaps the two folders.
     const FolderTree::TTreeLoad load = FolderTree::load(*a, scope, QString());
     ASSERT_FALSE(load.roots.isEmpty());
-    bool moved = false;
-    std::thread([&] {
-        mysql_thread_init();
-        {
-            RawConnection other(db.name());
-            moved = swapMineAndOthers(other);
-        }
-        mysql_thread_end();
-    }).join();
-    ASSERT_TRUE(moved);
+    ASSERT_TRUE(swapFromAnotherMember(db.name()));
 
     // A filter folder without an expression lists every object of the folders the member may view, read as the
     // window reads them when it builds the list.
@@ -356,9 +362,7 @@ TEST(TeamRights, TheListOfTheMembersFoldersFollowsAMoveMadeAfterTheTreeLoaded)
         listed << q.FieldByName("tskid").AsString();
     q.Close();
     listed.sort();
-    QStringList expected = own;
-    expected.sort();
-    EXPECT_EQ(listed.join(' ').toStdString(), expected.join(' ').toStdString());
+    EXPECT_EQ(listed.join(' ').toStdString(), own.join(' ').toStdString());
 }
 
 // The analysis reads the member's folders at each run, by id: a run after another member swapped the folders
@@ -370,10 +374,8 @@ TEST(TeamRights, TheAnalysisOfTheMembersFoldersFollowsAMoveMadeAfterItRan)
     auto a = db.member();
     ASSERT_TRUE(a);
     const TeamTree t = teamTree(*a);
-    QStringList own{FolderFixture::addObject(*a, 0, t.mine, "00001."), FolderFixture::addObject(*a, 0, t.mineSub, "00001.")};
-    ASSERT_FALSE(FolderFixture::addObject(*a, 0, t.others, "00001.").isEmpty());
-    ASSERT_FALSE(FolderFixture::addObject(*a, 0, t.othersSub2, "00001.").isEmpty());
-    own.sort();
+    const QStringList own = ownAndOthersObjects(*a, t);
+    ASSERT_FALSE(own.isEmpty());
     TAnalysisQuery analysis;
     ASSERT_TRUE(analysis.Connect("127.0.0.1", TestEnv::networkUser(), TestEnv::networkPassword(), db.name()));
     analysis.CurrentGRID = 1;
@@ -400,16 +402,7 @@ TEST(TeamRights, TheAnalysisOfTheMembersFoldersFollowsAMoveMadeAfterItRan)
     analysis.BeginRun();
     ASSERT_EQ(listed(), expected);
 
-    bool moved = false;
-    std::thread([&] {
-        mysql_thread_init();
-        {
-            RawConnection other(db.name());
-            moved = swapMineAndOthers(other);
-        }
-        mysql_thread_end();
-    }).join();
-    ASSERT_TRUE(moved);
+    ASSERT_TRUE(swapFromAnotherMember(db.name()));
 
     // The next run, in the same opening.
     analysis.BeginRun();
