@@ -42,10 +42,7 @@ namespace {
 
 QStringList shown()
 {
-    QStringList out;
-    for (const MsgDlg::Request &r : TestEnv::boxes().shown)
-        out << r.text + "/" + r.caption;
-    return out;
+    return TestEnv::shownBoxes();
 }
 
 constexpr int kInheritedRole = Qt::UserRole + 40;

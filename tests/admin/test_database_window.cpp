@@ -31,10 +31,7 @@ namespace {
 
 QStringList shown()
 {
-    QStringList out;
-    for (const MsgDlg::Request &r : TestEnv::boxes().shown)
-        out << r.text + "/" + r.caption;
-    return out;
+    return TestEnv::shownBoxes();
 }
 
 class DatabaseCommandsTest : public ::testing::Test {

@@ -95,10 +95,7 @@ protected:
     }
     QStringList refusals()
     {
-        QStringList out;
-        for (const MsgDlg::Request &r : TestEnv::boxes().shown)
-            out << r.text + "/" + r.caption;
-        return out;
+        return TestEnv::shownBoxes();
     }
     std::unique_ptr<TFormMain> w;
     std::deque<Typed> queue;

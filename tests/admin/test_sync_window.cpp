@@ -27,10 +27,7 @@ namespace {
 
 QStringList shown()
 {
-    QStringList out;
-    for (const MsgDlg::Request &r : TestEnv::boxes().shown)
-        out << r.text + "/" + r.caption;
-    return out;
+    return TestEnv::shownBoxes();
 }
 
 PrivateConnection::Params embedded(const QString &db) { return {QString(), "root", QString(), db, 0}; }

@@ -74,10 +74,7 @@ protected:
     }
     QStringList shown()
     {
-        QStringList out;
-        for (const MsgDlg::Request &r : TestEnv::boxes().shown)
-            out << r.text + "/" + r.caption;
-        return out;
+        return TestEnv::shownBoxes();
     }
     QTreeWidgetItem *cardRow(int i) { return w->ListViewTskAlarms->topLevelItem(i); }
     static int image(QTreeWidgetItem *item, int column) { return item->data(column, ItemData::ImageIndexRole).toInt(); }

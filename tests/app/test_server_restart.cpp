@@ -18,10 +18,7 @@
 namespace {
 QStringList shown()
 {
-    QStringList out;
-    for (const MsgDlg::Request &r : TestEnv::boxes().shown)
-        out << r.text + "/" + r.caption;
-    return out;
+    return TestEnv::shownBoxes();
 }
 
 int objects(TFormMain &w) { return w.QueryInt("select count(*) from task_tasks where tskdeleted=0"); }

@@ -33,10 +33,7 @@ protected:
     void answer(std::initializer_list<int> a) { TestEnv::boxes().answers.assign(a); }
     QStringList shown()
     {
-        QStringList out;
-        for (const MsgDlg::Request &r : TestEnv::boxes().shown)
-            out << r.text + "/" + r.caption;
-        return out;
+        return TestEnv::shownBoxes();
     }
     std::unique_ptr<TFormMain> w;
 };

@@ -64,9 +64,7 @@ protected:
     }
     QStringList shown()
     {
-        QStringList out;
-        for (const MsgDlg::Request &r : TestEnv::boxes().shown)
-            out << r.text + "/" + r.caption;
+        const QStringList out = TestEnv::shownBoxes();
         TestEnv::resetBoxes();
         return out;
     }

@@ -66,10 +66,7 @@ protected:
     }
     QStringList shown()
     {
-        QStringList out;
-        for (const MsgDlg::Request &r : TestEnv::boxes().shown)
-            out << r.text + "/" + r.caption;
-        return out;
+        return TestEnv::shownBoxes();
     }
     static QStringList texts(QTreeWidget *list, int column = 0)
     {

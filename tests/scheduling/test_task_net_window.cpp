@@ -82,10 +82,7 @@ protected:
     QString dates(const QString &id) { return get(*w->Session, id, "tskpdateb") + ".." + get(*w->Session, id, "tskpdatee"); }
     QStringList shown()
     {
-        QStringList out;
-        for (const MsgDlg::Request &r : TestEnv::boxes().shown)
-            out << r.text + "/" + r.caption;
-        return out;
+        return TestEnv::shownBoxes();
     }
     std::unique_ptr<TFormMain> w;
     QString kFolder;

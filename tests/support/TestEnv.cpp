@@ -140,6 +140,14 @@ std::unique_ptr<DbSession> networkSession(const QString &db)
 
 Boxes &boxes() { return g_boxes; }
 
+QStringList shownBoxes()
+{
+    QStringList out;
+    for (const MsgDlg::Request &r : g_boxes.shown)
+        out << r.text + "/" + r.caption;
+    return out;
+}
+
 void resetDialogs()
 {
     // The login window logs the seeded administrator in; every other dialog is cancelled.

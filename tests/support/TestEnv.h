@@ -31,6 +31,8 @@ struct Boxes {
     QList<MsgDlg::Request> shown;
 };
 Boxes &boxes();
+// Each box shown since the last reset as "text/caption".
+QStringList shownBoxes();
 void resetBoxes();
 // Dialogs answered as by default: the login window logs the administrator in, others are cancelled.
 void resetDialogs();

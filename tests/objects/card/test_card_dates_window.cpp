@@ -96,10 +96,7 @@ protected:
     }
     QStringList shown()
     {
-        QStringList out;
-        for (const MsgDlg::Request &r : TestEnv::boxes().shown)
-            out << r.text + "/" + r.caption;
-        return out;
+        return TestEnv::shownBoxes();
     }
     QAction *statusItem(QMenu *menu, const QString &id)
     {

@@ -94,10 +94,7 @@ protected:
     }
     QStringList shown()
     {
-        QStringList out;
-        for (const MsgDlg::Request &r : TestEnv::boxes().shown)
-            out << r.text + "/" + r.caption;
-        return out;
+        return TestEnv::shownBoxes();
     }
     void replicate(const std::function<void(TFormTaskCopy &)> &act)
     {

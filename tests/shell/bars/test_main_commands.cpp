@@ -69,10 +69,7 @@ protected:
     DbSession &db() { return *w->Session; }
     QStringList boxes()
     {
-        QStringList out;
-        for (const MsgDlg::Request &r : TestEnv::boxes().shown)
-            out << r.text + "/" + r.caption;
-        return out;
+        return TestEnv::shownBoxes();
     }
     // Rows of the object list as its loader makes them: data = tskid.
     void listRows(const QStringList &ids)

@@ -84,10 +84,7 @@ protected:
     }
     QStringList shown()
     {
-        QStringList out;
-        for (const MsgDlg::Request &r : TestEnv::boxes().shown)
-            out << r.text + "/" + r.caption;
-        return out;
+        return TestEnv::shownBoxes();
     }
     int count(const QString &sql) { return w->QueryInt(sql); }
     QTreeWidgetItem *node(const QString &id)
