@@ -116,7 +116,8 @@ void TFormMain::AddTskAt(int place, const QString &typeId, const QString &name)
     const QString tfid = atRoot ? CurrentTFID : CurrentTskTFID;
     const QString tfpath = atRoot ? CurrentTFPath : CurrentTskTFPath;
     const TreeEdit::AddResult r =
-        TreeEdit::addObject(*db, CurrentScope(), tfid, tfpath, atRoot ? QString() : CurrentTskPath, where, o, now);
+        TreeEdit::addObject(*db, CurrentScope(), tfid, tfpath, atRoot ? QString() : CurrentTskPath, where, o, now,
+                            atRoot ? QString() : CurrentTskID);
     if (!r.added) {
         ShowTreeEditMessage(r.refusal);
         return;
@@ -256,7 +257,7 @@ void TFormMain::DeleteTskDependents(const QString &tfid, const QString &tskpath)
 
 QString TFormMain::CopyTskSubtree(const QString &srcTFID, const QString &srcPath, const QString &dstTFID,
                                   const QString &dstPath, const QString &dstTFPath, int placement, int shiftDays,
-                                  const QString &srcId)
+                                  const QString &srcId, const QString &dstId)
 {
     DbSession *db = LiveSession();
     if (!db)
@@ -264,7 +265,7 @@ QString TFormMain::CopyTskSubtree(const QString &srcTFID, const QString &srcPath
     TimerPauseGuard pause(*this);
     const TreeEdit::CopyResult r = TreeEdit::copySubtree(*db, CurrentScope(), srcTFID, srcPath, dstTFID, dstPath,
                                                          dstTFPath, placement, shiftDays, TskIDSeq,
-                                                         QDateTime::currentDateTime(), srcId);
+                                                         QDateTime::currentDateTime(), srcId, dstId);
     ShowTreeEditMessage(r.refusal);
     // A copy that is not complete is no ground for a move: the callers test the id.
     return r.complete ? r.newId : QString();
@@ -272,7 +273,7 @@ QString TFormMain::CopyTskSubtree(const QString &srcTFID, const QString &srcPath
 
 QString TFormMain::MoveTskSubtree(const QString &srcTFID, const QString &srcPath, const QString &dstTFID,
                                   const QString &dstPath, const QString &dstTFPath, int placement,
-                                  const QString &srcId)
+                                  const QString &srcId, const QString &dstId)
 {
     DbSession *db = LiveSession();
     if (!db)
@@ -280,7 +281,7 @@ QString TFormMain::MoveTskSubtree(const QString &srcTFID, const QString &srcPath
     TimerPauseGuard pause(*this);
     const TreeEdit::CopyResult r = TreeEdit::moveSubtree(*db, CurrentScope(), srcTFID, srcPath, dstTFID, dstPath,
                                                          dstTFPath, placement, TskIDSeq, QDateTime::currentDateTime(),
-                                                         srcId);
+                                                         srcId, dstId);
     ShowTreeEditMessage(r.refusal);
     return r.complete ? r.newId : QString();
 }

@@ -138,8 +138,9 @@ void TFormMain::MoveCopyTsk(const TTskRef &source, const TTskRef &target, int ac
     if (!CheckRight(CurUserRights, urCreate))
         return;
     TimerPauseGuard pause(*this);
-    const QString id = action == tdaCopy ? CopyTskSubtree(s.tfid, s.path, t.tfid, t.path, t.tfpath, placement, 0, s.id)
-                                         : MoveTskSubtree(s.tfid, s.path, t.tfid, t.path, t.tfpath, placement, s.id);
+    const QString id = action == tdaCopy
+                           ? CopyTskSubtree(s.tfid, s.path, t.tfid, t.path, t.tfpath, placement, 0, s.id, t.id)
+                           : MoveTskSubtree(s.tfid, s.path, t.tfid, t.path, t.tfpath, placement, s.id, t.id);
     if (!id.isEmpty()) {
         if (action != tdaCopy)
             RollUpTskAncestors(s.tfid, s.path);
@@ -182,8 +183,8 @@ void TFormMain::DropTskOnTF(bool copy)
     if (!CheckRight(CurUserRights, urCreate))
         return;
     TimerPauseGuard pause(*this);
-    const QString id = copy ? CopyTskSubtree(s.tfid, s.path, f, QString(), fp, TreeEdit::tpFolderRoot, 0, s.id)
-                            : MoveTskSubtree(s.tfid, s.path, f, QString(), fp, TreeEdit::tpFolderRoot, s.id);
+    const QString id = copy ? CopyTskSubtree(s.tfid, s.path, f, QString(), fp, TreeEdit::tpFolderRoot, 0, s.id, QString())
+                            : MoveTskSubtree(s.tfid, s.path, f, QString(), fp, TreeEdit::tpFolderRoot, s.id, QString());
     if (!id.isEmpty() && !copy)
         RollUpTskAncestors(s.tfid, s.path);
     LoadTskList();
