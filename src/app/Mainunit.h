@@ -1226,7 +1226,9 @@ public:
     void initTreeEditCommands();
     void ShowTreeEditMessage(const TreeEdit::Message &m);
     QString MakeTskID(int counter);
-    QString OpenTskLevelGap(int objgr, const QString &tskpath, const QString &tfid, int where);
+    // With tskid the object is taken by its id under the lock, at its path now; none (empty) when it is gone.
+    QString OpenTskLevelGap(int objgr, const QString &tskpath, const QString &tfid, int where,
+                            const QString &tskid = QString());
     // Start-up: puts back the objects of level renumberings that were cut short; answers how many.
     int RepairParkedObjects();
     // place: a TreeEdit::AddPlace.

@@ -45,7 +45,8 @@ void TFormMain::ShowTreeEditMessage(const TreeEdit::Message &m)
 
 QString TFormMain::MakeTskID(int counter) { return TreeEdit::makeTskId(counter); }
 
-QString TFormMain::OpenTskLevelGap(int objgr, const QString &tskpath, const QString &tfid, int where)
+QString TFormMain::OpenTskLevelGap(int objgr, const QString &windowPath, const QString &tfid, int where,
+                                   const QString &tskid)
 {
     DbSession *db = LiveSession();
     if (!db)
@@ -58,6 +59,13 @@ QString TFormMain::OpenTskLevelGap(int objgr, const QString &tskpath, const QStr
     TableLock lock(*db, {QStringLiteral("task_tasks"), QStringLiteral("task_properties")});
     if (!lock)
         return QString();
+    QString tskpath = windowPath;
+    if (!tskid.isEmpty()) {
+        const TreeEdit::ObjectNow o = TreeEdit::objectNow(*db, objgr, tfid, tskid);
+        if (!o.ok || !o.live)
+            return QString();
+        tskpath = o.path;
+    }
     TreeEdit::Message refusal;
     const QString gap = TreeEdit::openLevelGap(*db, scope, tskpath, tfid, tfpath, where, QDateTime::currentDateTime(),
                                                &refusal);

@@ -146,7 +146,9 @@ void TFormMain::MoveCopyTsk(const TTskRef &source, const TTskRef &target, int ac
             RollUpTskAncestors(s.tfid, s.path);
         RollUpTskAncestors(t.tfid, placement == TreeEdit::tpChild ? t.path + TreePaths::segment(1) : t.path);
         if (action == tdaMoveBefore || action == tdaMoveAfter) {
-            const QString gap = OpenTskLevelGap(CurrentObjectGR, t.path, t.tfid, action == tdaMoveBefore ? 0 : 1);
+            // Beside the target where it is now; one deleted since leaves the moved object at its level's end.
+            const QString gap =
+                OpenTskLevelGap(CurrentObjectGR, t.path, t.tfid, action == tdaMoveBefore ? 0 : 1, t.id);
             const QString copyPath =
                 TreeEdit::objectPath(*db, CurrentObjectGR, t.tfid, id);
             if (!gap.isEmpty() && !copyPath.isEmpty())
