@@ -274,9 +274,10 @@ private:
             TreeEdit::NewObject o;
             o.name = QStringLiteral("m%1").arg(m_a.member);
             const bool after = !objects.empty() && pick(2) == 0;
+            const QStringList ref = after ? objects[size_t(pick(int(objects.size())))] : QStringList{QString(), QString()};
             const TreeEdit::AddResult r =
-                TreeEdit::addObject(m_s, m_scope, f[0], f[1], after ? objects[size_t(pick(int(objects.size())))][1] : QString(),
-                                    after ? TreeEdit::AddPlace::After : TreeEdit::AddPlace::FolderRoot, o, now);
+                TreeEdit::addObject(m_s, m_scope, f[0], f[1], ref[1],
+                                    after ? TreeEdit::AddPlace::After : TreeEdit::AddPlace::FolderRoot, o, now, ref[0]);
             if (r.added)
                 note(QStringLiteral("L ") + r.id + u' ' + f[0]);
             outcome(r.added, r.refusal.shown(), "add");

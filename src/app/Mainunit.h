@@ -1226,7 +1226,9 @@ public:
     void initTreeEditCommands();
     void ShowTreeEditMessage(const TreeEdit::Message &m);
     QString MakeTskID(int counter);
-    QString OpenTskLevelGap(int objgr, const QString &tskpath, const QString &tfid, int where);
+    // With tskid the object is taken by its id under the lock, at its path now; none (empty) when it is gone.
+    QString OpenTskLevelGap(int objgr, const QString &tskpath, const QString &tfid, int where,
+                            const QString &tskid = QString());
     // Start-up: puts back the objects of level renumberings that were cut short; answers how many.
     int RepairParkedObjects();
     // place: a TreeEdit::AddPlace.
@@ -1242,13 +1244,15 @@ public:
     void DeleteTskSubtree(const QString &tfid, const QString &tskpath);
     void DeleteTskDependents(const QString &tfid, const QString &tskpath);
     // Answers the new id of the source object's copy, empty when nothing or not everything was copied. The source
-    // is taken by srcId under the write's lock.
+    // is taken by srcId and the destination's reference object by dstId (empty for a folder's first level) under
+    // the write's lock.
     QString CopyTskSubtree(const QString &srcTFID, const QString &srcPath, const QString &dstTFID,
                            const QString &dstPath, const QString &dstTFPath, int placement, int shiftDays,
-                           const QString &srcId);
+                           const QString &srcId, const QString &dstId);
     // The copy and the deletion of the source as one operation: the new id, empty when nothing was moved.
     QString MoveTskSubtree(const QString &srcTFID, const QString &srcPath, const QString &dstTFID,
-                           const QString &dstPath, const QString &dstTFPath, int placement, const QString &srcId);
+                           const QString &dstPath, const QString &dstTFPath, int placement, const QString &srcId,
+                           const QString &dstId);
 
     // ---- object tree editing, part two: up and down, level sort and renumbering, the object clipboard, drag
     // and drop of objects, links made by a drop ----

@@ -45,7 +45,8 @@ void TFormMain::ShowTreeEditMessage(const TreeEdit::Message &m)
 
 QString TFormMain::MakeTskID(int counter) { return TreeEdit::makeTskId(counter); }
 
-QString TFormMain::OpenTskLevelGap(int objgr, const QString &tskpath, const QString &tfid, int where)
+QString TFormMain::OpenTskLevelGap(int objgr, const QString &windowPath, const QString &tfid, int where,
+                                   const QString &tskid)
 {
     DbSession *db = LiveSession();
     if (!db)
@@ -58,6 +59,13 @@ QString TFormMain::OpenTskLevelGap(int objgr, const QString &tskpath, const QStr
     TableLock lock(*db, {QStringLiteral("task_tasks"), QStringLiteral("task_properties")});
     if (!lock)
         return QString();
+    QString tskpath = windowPath;
+    if (!tskid.isEmpty()) {
+        const TreeEdit::ObjectNow o = TreeEdit::objectNow(*db, objgr, tfid, tskid);
+        if (!o.ok || !o.live)
+            return QString();
+        tskpath = o.path;
+    }
     TreeEdit::Message refusal;
     const QString gap = TreeEdit::openLevelGap(*db, scope, tskpath, tfid, tfpath, where, QDateTime::currentDateTime(),
                                                &refusal);
@@ -116,7 +124,8 @@ void TFormMain::AddTskAt(int place, const QString &typeId, const QString &name)
     const QString tfid = atRoot ? CurrentTFID : CurrentTskTFID;
     const QString tfpath = atRoot ? CurrentTFPath : CurrentTskTFPath;
     const TreeEdit::AddResult r =
-        TreeEdit::addObject(*db, CurrentScope(), tfid, tfpath, atRoot ? QString() : CurrentTskPath, where, o, now);
+        TreeEdit::addObject(*db, CurrentScope(), tfid, tfpath, atRoot ? QString() : CurrentTskPath, where, o, now,
+                            atRoot ? QString() : CurrentTskID);
     if (!r.added) {
         ShowTreeEditMessage(r.refusal);
         return;
@@ -256,7 +265,7 @@ void TFormMain::DeleteTskDependents(const QString &tfid, const QString &tskpath)
 
 QString TFormMain::CopyTskSubtree(const QString &srcTFID, const QString &srcPath, const QString &dstTFID,
                                   const QString &dstPath, const QString &dstTFPath, int placement, int shiftDays,
-                                  const QString &srcId)
+                                  const QString &srcId, const QString &dstId)
 {
     DbSession *db = LiveSession();
     if (!db)
@@ -264,7 +273,7 @@ QString TFormMain::CopyTskSubtree(const QString &srcTFID, const QString &srcPath
     TimerPauseGuard pause(*this);
     const TreeEdit::CopyResult r = TreeEdit::copySubtree(*db, CurrentScope(), srcTFID, srcPath, dstTFID, dstPath,
                                                          dstTFPath, placement, shiftDays, TskIDSeq,
-                                                         QDateTime::currentDateTime(), srcId);
+                                                         QDateTime::currentDateTime(), srcId, dstId);
     ShowTreeEditMessage(r.refusal);
     // A copy that is not complete is no ground for a move: the callers test the id.
     return r.complete ? r.newId : QString();
@@ -272,7 +281,7 @@ QString TFormMain::CopyTskSubtree(const QString &srcTFID, const QString &srcPath
 
 QString TFormMain::MoveTskSubtree(const QString &srcTFID, const QString &srcPath, const QString &dstTFID,
                                   const QString &dstPath, const QString &dstTFPath, int placement,
-                                  const QString &srcId)
+                                  const QString &srcId, const QString &dstId)
 {
     DbSession *db = LiveSession();
     if (!db)
@@ -280,7 +289,7 @@ QString TFormMain::MoveTskSubtree(const QString &srcTFID, const QString &srcPath
     TimerPauseGuard pause(*this);
     const TreeEdit::CopyResult r = TreeEdit::moveSubtree(*db, CurrentScope(), srcTFID, srcPath, dstTFID, dstPath,
                                                          dstTFPath, placement, TskIDSeq, QDateTime::currentDateTime(),
-                                                         srcId);
+                                                         srcId, dstId);
     ShowTreeEditMessage(r.refusal);
     return r.complete ? r.newId : QString();
 }

@@ -107,8 +107,9 @@ void TFormMain::PasteTsk(int kind)
     }
     const int placement = kind == 0 ? TreeEdit::tpInLevel : kind == 1 ? TreeEdit::tpChild : TreeEdit::tpFolderRoot;
     const bool cut = TskClipMode == kClipCut;
-    const QString id = cut ? MoveTskSubtree(TskClipTFID, src, ft, pt, fpt, placement, marked.id)
-                           : CopyTskSubtree(TskClipTFID, src, ft, pt, fpt, placement, 0, marked.id);
+    const QString dstId = toFolder ? QString() : CurrentTskID;
+    const QString id = cut ? MoveTskSubtree(TskClipTFID, src, ft, pt, fpt, placement, marked.id, dstId)
+                           : CopyTskSubtree(TskClipTFID, src, ft, pt, fpt, placement, 0, marked.id, dstId);
     if (!id.isEmpty()) {
         if (kind == 0)
             RollUpTskAncestors(ft, pt);

@@ -53,7 +53,7 @@ void TFormMain::ToolButtonCopyTaskClick()
     FormTaskCopy->FormShow();
     if (MsgDlg::execDialog(FormTaskCopy) != QDialog::Accepted)
         return;
-    const QString tfid = CurrentTskTFID, path = CurrentTskPath, tfpath = CurrentTskTFPath;
+    const QString tfid = CurrentTskTFID, path = CurrentTskPath, tfpath = CurrentTskTFPath, id = CurrentTskID;
 
     ReplicateSeries::Plan plan;
     plan.mode = ReplicateMode;
@@ -100,7 +100,7 @@ void TFormMain::ToolButtonCopyTaskClick()
         const std::vector<int> run(shifts.begin() + qsizetype(at),
                                    shifts.begin() + qsizetype(std::min(shifts.size(), at + kCopiesPerRun)));
         const TreeEdit::CopyResult r = TreeEdit::replicateSubtree(*db, CurrentScope(), tfid, path, tfpath, run,
-                                                                  TskIDSeq, QDateTime::currentDateTime());
+                                                                  TskIDSeq, QDateTime::currentDateTime(), id);
         made += size_t(r.copies);
         if (progress)
             progress->setValue(int(made));
@@ -134,7 +134,7 @@ void TFormMain::BreakTsk(bool startNow)
     if (!db || CurrentTskID.isEmpty())
         return;
     const QString tfid = CurrentTskTFID, path = CurrentTskPath, tfpath = CurrentTskTFPath;
-    const QString id = CopyTskSubtree(tfid, path, tfid, path, tfpath, TreeEdit::tpInLevel, 0, CurrentTskID);
+    const QString id = CopyTskSubtree(tfid, path, tfid, path, tfpath, TreeEdit::tpInLevel, 0, CurrentTskID, CurrentTskID);
     if (id.isEmpty()) {
         // Nothing is changed without the copy that takes over the work.
         MsgDlg::show(Lang(1737), Lang(1484), MsgDlg::Ok, MsgDlg::Warning);

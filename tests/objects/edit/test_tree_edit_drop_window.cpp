@@ -156,6 +156,43 @@ TEST_F(TreeEditDropTest, CutMarkFollowsItsObjectThroughASortAndMovesItOnce)
     EXPECT_EQ(live(), QStringList({"00003. a", "00003.00001. a1"}));
 }
 
+// The paste and the add on the current object pass its id: another user's insert before it since the window read
+// it moved it on, and they still go under it; once another user deleted it they are refused with 1862.
+TEST_F(TreeEditDropTest, PasteAndAddGoUnderTheCurrentObjectWhereItIsNow)
+{
+    const QString A = add("A", "00001."), B = add("B", "00002.");
+    makeCurrent(A);
+    w->ToolButtonTskCopy->trigger();
+    makeCurrent(B);
+    const auto stale = [&] { // the current object as the window read it
+        w->CurrentTskID = B;
+        w->CurrentTskPath = "00002.";
+        w->CurrentTskTFID = a;
+        w->CurrentTskTFPath = kFP;
+        w->LoadTskPermission();
+    };
+    w->ExecSQL("update task_tasks set tskpath='00003.' where tskid='" + B + "'");
+    add("X", "00002.");
+    stale();
+    w->ToolButtonTskPasteTask->trigger();
+    stale();
+    w->ToolButtonTskAddTaskSubtask->trigger();
+    EXPECT_TRUE(shown().isEmpty());
+    const QString paths = "select group_concat(tskpath order by tskpath) from task_tasks where tskdeleted=0 and tfid='" + a + "'";
+    EXPECT_EQ(w->QueryString(paths), "00001.,00002.,00003.,00003.00001.,00003.00002.");
+    EXPECT_EQ(w->QueryString("select tskname from task_tasks where tskdeleted=0 and tskpath='00003.00001.'"), "A");
+
+    w->ExecSQL("update task_tasks set tskdeleted=1 where tskid='" + B + "'");
+    const QString before = w->QueryString(paths);
+    for (QAction *command : {w->ToolButtonTskPasteTask, w->ToolButtonTskAddTaskSubtask}) {
+        stale();
+        command->setEnabled(true); // the list, without the deleted object, turned it off
+        command->trigger();
+        EXPECT_EQ(shown(), QStringList({"L1862/L1501"})) << qPrintable(command->objectName());
+    }
+    EXPECT_EQ(w->QueryString(paths), before);
+}
+
 namespace {
 struct DropCase {
     const char *label;

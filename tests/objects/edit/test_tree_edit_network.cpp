@@ -229,6 +229,41 @@ TreeEdit::Message actOn(DbSession &a, Act act, const QString &x, const QString &
                                                  seq, now, id);
     return r.complete ? TreeEdit::Message{} : r.refusal.shown() ? r.refusal : TreeEdit::Message{0, 0};
 }
+
+// Writes that place their rows beside or under the object the member selected, their reference.
+enum class Ref { AddAfter, AddChild, CopyChild, CopyInLevel, MoveChild, MoveInLevel, Replicate };
+const Ref kRefs[] = {Ref::AddAfter,    Ref::AddChild,    Ref::CopyChild, Ref::CopyInLevel,
+                     Ref::MoveChild, Ref::MoveInLevel, Ref::Replicate};
+struct RefWrite {
+    bool done = false;
+    QString path; // the new object's, or the first copy's
+    TreeEdit::Message refusal;
+};
+
+// Member a writes by the reference object id it selected at the window's path in folder x; a copy or a move
+// takes the object srcId at srcPath of folder src.
+RefWrite writeBy(DbSession &a, Ref w, const QString &x, const QString &id, const QString &windowPath,
+                 const QString &src, const QString &srcPath, const QString &srcId, int &seq)
+{
+    TUserScope scope;
+    scope.currentUid = 1;
+    const QDateTime now = QDateTime::currentDateTime();
+    if (w == Ref::AddAfter || w == Ref::AddChild) {
+        TreeEdit::NewObject o;
+        o.name = "new";
+        const TreeEdit::AddResult r = TreeEdit::addObject(
+            a, scope, x, QString(), windowPath, w == Ref::AddAfter ? TreeEdit::AddPlace::After : TreeEdit::AddPlace::Child,
+            o, now, id);
+        return {r.added, r.path, r.refusal};
+    }
+    const int placement = w == Ref::CopyChild || w == Ref::MoveChild ? TreeEdit::tpChild : TreeEdit::tpInLevel;
+    const TreeEdit::CopyResult r =
+        w == Ref::Replicate ? TreeEdit::replicateSubtree(a, scope, x, windowPath, QString(), {1, 2}, seq, now, id)
+        : w == Ref::CopyChild || w == Ref::CopyInLevel
+            ? TreeEdit::copySubtree(a, scope, src, srcPath, x, windowPath, QString(), placement, 0, seq, now, srcId, id)
+            : TreeEdit::moveSubtree(a, scope, src, srcPath, x, windowPath, QString(), placement, seq, now, srcId, id);
+    return {r.complete, r.newPath, r.refusal};
+}
 } // namespace
 
 // A selects "chosen" at 00002. of its folder; B then inserts an object before it (the level is renumbered and
@@ -263,6 +298,37 @@ TEST(TeamWrites, ActionsOnAnObjectTakeItByIdAfterAnotherMemberRenumberedItsLevel
         EXPECT_EQ(count(*a, "tskdeleted=0 and tskid=" + SqlText::quoted(chosen)), act == Act::Copy ? 1 : 0);
         EXPECT_EQ(count(*a, "tskdeleted=0 and tskname='chosen' and tfid=" + SqlText::quoted(f.y)), inY + (act == Act::Delete ? 0 : 1));
         EXPECT_EQ(count(*a, "tskdeleted=0 and tskname='inserted' and tfid=" + SqlText::quoted(f.y)), 0);
+    }
+    // A selects "chosen" at 00002.00001. as the reference of an add, a paste, a drop or a replicate; B then inserts
+    // an object before its parent, which takes 00002.: A's rows go beside or under the chosen one where it is now.
+    for (Ref w : kRefs) {
+        SCOPED_TRACE(10 + int(w));
+        const QString x = FolderFixture::addFolder(*a, 0, kRoot + TreePaths::segment(folder++));
+        FolderFixture::addObject(*a, 0, x, "00001.");
+        FolderFixture::addObject(*a, 0, x, "00002.");
+        const QString chosen = FolderFixture::addObject(*a, 0, x, "00002.00001.");
+        ASSERT_TRUE(a->Exec("update task_tasks set tskname='chosen' where tskid=" + SqlText::quoted(chosen)));
+        const QString source = FolderFixture::addObject(*a, 0, f.src, TreePaths::segment(10 + int(w)));
+        TreeEdit::NewObject o;
+        o.name = "inserted";
+        ASSERT_EQ(TreeEdit::addObject(*b, other, x, QString(), "00002.", TreeEdit::AddPlace::Before, o,
+                                      QDateTime::currentDateTime())
+                      .path,
+                  "00002.");
+        const RefWrite r = writeBy(*a, w, x, chosen, "00002.00001.", f.src, TreePaths::segment(10 + int(w)), source, seq);
+        ASSERT_TRUE(r.done) << r.refusal.text;
+        const QString at = "00003.00001."; // the chosen object's path now
+        ASSERT_EQ(a->QueryString("select tskpath from task_tasks where tskid=" + SqlText::quoted(chosen)), at);
+        const bool under = w == Ref::AddChild || w == Ref::CopyChild || w == Ref::MoveChild;
+        EXPECT_EQ(TreePaths::parentPath(r.path), under ? at : TreePaths::parentPath(at));
+        if (w == Ref::AddAfter) {
+            EXPECT_EQ(r.path, "00003.00002.");
+        }
+        // Nothing went under the inserted object, and the chosen one alone was replicated.
+        EXPECT_EQ(count(*a, "tskpath like '00002._%' and tfid=" + SqlText::quoted(x)), 0);
+        EXPECT_EQ(count(*a, "tskdeleted=0 and tskname='chosen' and tfid=" + SqlText::quoted(x)),
+                  w == Ref::Replicate ? 3 : 1);
+        EXPECT_TRUE(FolderFixture::misplacedObjects(*a, 0).isEmpty());
     }
     // A's move of the chosen object under the object at 00003.00001., which the renumbering made the chosen one's
     // own child: refused, since the source's delete would take the copy with it.
@@ -309,5 +375,12 @@ TEST(TeamWrites, ActionsOnAnObjectAnotherMemberDeletedAreRefused)
         EXPECT_EQ(m.text, 1862);
         EXPECT_EQ(count(*a, "tskdeleted=0"), live) << int(act);
         EXPECT_EQ(count(*a, "1"), all) << int(act);
+    }
+    // Nor is anything added, pasted, dropped or replicated beside or under it.
+    for (Ref w : kRefs) {
+        const RefWrite r = writeBy(*a, w, f.x, chosen, "00002.", f.src, "00001.", QString(), seq);
+        EXPECT_EQ(r.refusal.text, 1862) << int(w);
+        EXPECT_EQ(count(*a, "tskdeleted=0"), live) << int(w);
+        EXPECT_EQ(count(*a, "1"), all) << int(w);
     }
 }

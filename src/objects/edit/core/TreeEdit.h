@@ -91,10 +91,13 @@ struct AddResult {
 };
 // Adds one object in folder tfid of the scope's group, relative to the object refPath (empty for FolderRoot),
 // with its default attributes. The folder's path is read by its id under the lock (tfpath, the window's, is not
-// written): a folder deleted meanwhile refuses with kFolderGone. A child of a level-30 object is not made (no
-// message); a folder that is not an ordinary one refuses FolderRoot with 195/196.
+// written): a folder deleted meanwhile refuses with kFolderGone. With refId the reference object is taken by its
+// id under the lock, at its path now (refPath is the window's): one deleted or moved meanwhile refuses with
+// kObjectGone. A child of a level-30 object is not made (no message); a folder that is not an ordinary one
+// refuses FolderRoot with 195/196.
 AddResult addObject(DbSession &db, const TUserScope &scope, const QString &tfid, const QString &tfpath,
-                    const QString &refPath, AddPlace place, const NewObject &obj, const QDateTime &now);
+                    const QString &refPath, AddPlace place, const NewObject &obj, const QDateTime &now,
+                    const QString &refId = QString());
 // The default attributes of a new object of type typeId: main, address and channels (contacts and units),
 // additional. Answers the number of rows written.
 int addTypeAttributes(DbSession &db, int objgr, const QString &typeId, const QString &tskid, const QDateTime &now);
@@ -152,21 +155,25 @@ struct CopyResult {
 // (dstTFPath is the caller's and is not written); a destination folder deleted meanwhile refuses with
 // kFolderGone, as does a source folder deleted meanwhile. With srcId the source is taken by its id under the
 // lock, at its path now (srcPath is the window's): one deleted or moved to another folder meanwhile refuses
-// with kObjectGone.
+// with kObjectGone. With dstId the destination's reference object of a child or in-level placement is taken
+// the same way (dstPath is the window's).
 CopyResult copySubtree(DbSession &db, const TUserScope &scope, const QString &srcTFID, const QString &srcPath,
                        const QString &dstTFID, const QString &dstPath, const QString &dstTFPath, int placement,
-                       int shiftDays, int &idSeq, const QDateTime &now, const QString &srcId = QString());
+                       int shiftDays, int &idSeq, const QDateTime &now, const QString &srcId = QString(),
+                       const QString &dstId = QString());
 // Copies of the subtree at path beside it, one a day shift, in one locked, recorded operation: each as a
 // copy in its level would be, at the next numbers of the level. With a refusal (kLevelFull) the copies that
-// fit are made.
+// fit are made. With id the object is taken by its id under the lock, as by copySubtree.
 CopyResult replicateSubtree(DbSession &db, const TUserScope &scope, const QString &tfid, const QString &path,
-                            const QString &tfpath, const std::vector<int> &shifts, int &idSeq, const QDateTime &now);
+                            const QString &tfpath, const std::vector<int> &shifts, int &idSeq, const QDateTime &now,
+                            const QString &id = QString());
 // A move: the copy and the deletion of the source as one locked, recorded operation; the source is flagged
 // only once the copy is complete. The source is taken as by copySubtree; a destination inside the source as it
-// stands now refuses with kObjectGone.
+// stands now refuses with kObjectGone. The destination's reference object is taken by dstId as by copySubtree.
 CopyResult moveSubtree(DbSession &db, const TUserScope &scope, const QString &srcTFID, const QString &srcPath,
                        const QString &dstTFID, const QString &dstPath, const QString &dstTFPath, int placement,
-                       int &idSeq, const QDateTime &now, const QString &srcId = QString());
+                       int &idSeq, const QDateTime &now, const QString &srcId = QString(),
+                       const QString &dstId = QString());
 
 // Joins quoted ids into IN lists that fit a statement of maxBytes (the server's packet less room for the rest).
 QStringList inLists(const QStringList &ids, int maxBytes);

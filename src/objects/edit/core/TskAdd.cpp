@@ -80,7 +80,8 @@ ObjectNow objectNow(DbSession &db, int objgr, const QString &tfid, const QString
 }
 
 AddResult addObject(DbSession &db, const TUserScope &scope, const QString &tfid, const QString &windowTFPath,
-                    const QString &refPath, AddPlace place, const NewObject &obj, const QDateTime &now)
+                    const QString &windowRefPath, AddPlace place, const NewObject &obj, const QDateTime &now,
+                    const QString &refId)
 {
     AddResult r;
     constexpr int seg = TreePaths::kSegmentLength;
@@ -91,11 +92,9 @@ AddResult addObject(DbSession &db, const TUserScope &scope, const QString &tfid,
             r.refusal = kNotOrdinary;
             return r;
         }
-    } else if (refPath.size() < seg) {
+    } else if (windowRefPath.size() < seg) {
         return r; // no current object
     }
-    if (place == AddPlace::Child && refPath.size() >= kMaxObjectPathLength)
-        return r;
     NewObject o = obj;
     if (!isDurUnits(o.durUnits))
         o.durUnits = QStringLiteral(",1,1,1,1");
@@ -124,6 +123,20 @@ AddResult addObject(DbSession &db, const TUserScope &scope, const QString &tfid,
             r.refusal = kNotOrdinary;
             return r;
         }
+        // The reference object by its id where it is now: another user's write on its level may have renumbered it.
+        QString refPath = windowRefPath;
+        if (place != AddPlace::FolderRoot && !refId.isEmpty()) {
+            const ObjectNow ref = objectNow(db, objgr, tfid, refId);
+            if (!ref.ok)
+                return r;
+            if (!ref.live) {
+                r.refusal = kObjectGone;
+                return r;
+            }
+            refPath = ref.path;
+        }
+        if (place == AddPlace::Child && refPath.size() >= kMaxObjectPathLength)
+            return r;
         int number = 0;
         switch (place) {
         case AddPlace::After:

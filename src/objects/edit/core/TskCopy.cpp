@@ -130,8 +130,9 @@ namespace {
 
 // The copy (and with move the deletion of the source) under the caller's lock of Op::kTables.
 CopyResult copyLocked(DbSession &db, const TUserScope &scope, const QString &srcTFID, const QString &windowSrcPath,
-                      const QString &srcId, const QString &dstTFID, const QString &dstPath, int placement,
-                      const std::vector<int> &shifts, int &idSeq, const QDateTime &now, bool move)
+                      const QString &srcId, const QString &dstTFID, const QString &windowDstPath,
+                      const QString &dstId, int placement, const std::vector<int> &shifts, int &idSeq,
+                      const QDateTime &now, bool move)
 {
     constexpr int seg = TreePaths::kSegmentLength;
     CopyResult r;
@@ -169,6 +170,21 @@ CopyResult copyLocked(DbSession &db, const TUserScope &scope, const QString &src
             return r;
         }
         srcPath = o.path;
+    }
+    // The destination's reference object likewise; a folder's first level has none.
+    QString dstPath = windowDstPath;
+    if (!dstId.isEmpty() && placement != tpFolderRoot) {
+        const ObjectNow o = dstId == srcId && dstTFID == srcTFID ? ObjectNow{true, true, srcPath}
+                                                                  : objectNow(db, objgr, dstTFID, dstId);
+        if (!o.ok) {
+            r.refusal = kCopyFailed;
+            return r;
+        }
+        if (!o.live) {
+            r.refusal = kObjectGone;
+            return r;
+        }
+        dstPath = o.path;
     }
 
     // The source subtree, parents before children, kept for the writes; its ids, paths and dates read here.
@@ -501,8 +517,8 @@ CopyResult copyLocked(DbSession &db, const TUserScope &scope, const QString &src
 }
 
 CopyResult lockedCopy(DbSession &db, const TUserScope &scope, const QString &srcTFID, const QString &srcPath,
-                      const QString &srcId, const QString &dstTFID, const QString &dstPath, int placement,
-                      const std::vector<int> &shifts, int &idSeq, const QDateTime &now, bool move)
+                      const QString &srcId, const QString &dstTFID, const QString &dstPath, const QString &dstId,
+                      int placement, const std::vector<int> &shifts, int &idSeq, const QDateTime &now, bool move)
 {
     CopyResult r;
     if (dstPath.size() >= kMaxObjectPathLength || srcPath.size() < TreePaths::kSegmentLength)
@@ -512,29 +528,33 @@ CopyResult lockedCopy(DbSession &db, const TUserScope &scope, const QString &src
         r.refusal = kLocked;
         return r;
     }
-    return copyLocked(db, scope, srcTFID, srcPath, srcId, dstTFID, dstPath, placement, shifts, idSeq, now, move);
+    return copyLocked(db, scope, srcTFID, srcPath, srcId, dstTFID, dstPath, dstId, placement, shifts, idSeq, now,
+                      move);
 }
 
 } // namespace
 
 CopyResult copySubtree(DbSession &db, const TUserScope &scope, const QString &srcTFID, const QString &srcPath,
                        const QString &dstTFID, const QString &dstPath, const QString &, int placement,
-                       int shiftDays, int &idSeq, const QDateTime &now, const QString &srcId)
+                       int shiftDays, int &idSeq, const QDateTime &now, const QString &srcId,
+                       const QString &dstId)
 {
-    return lockedCopy(db, scope, srcTFID, srcPath, srcId, dstTFID, dstPath, placement, {shiftDays}, idSeq, now, false);
+    return lockedCopy(db, scope, srcTFID, srcPath, srcId, dstTFID, dstPath, dstId, placement, {shiftDays}, idSeq, now,
+                      false);
 }
 
 CopyResult replicateSubtree(DbSession &db, const TUserScope &scope, const QString &tfid, const QString &path,
-                            const QString &, const std::vector<int> &shifts, int &idSeq, const QDateTime &now)
+                            const QString &, const std::vector<int> &shifts, int &idSeq, const QDateTime &now,
+                            const QString &id)
 {
-    return lockedCopy(db, scope, tfid, path, QString(), tfid, path, tpInLevel, shifts, idSeq, now, false);
+    return lockedCopy(db, scope, tfid, path, id, tfid, path, id, tpInLevel, shifts, idSeq, now, false);
 }
 
 CopyResult moveSubtree(DbSession &db, const TUserScope &scope, const QString &srcTFID, const QString &srcPath,
                        const QString &dstTFID, const QString &dstPath, const QString &, int placement,
-                       int &idSeq, const QDateTime &now, const QString &srcId)
+                       int &idSeq, const QDateTime &now, const QString &srcId, const QString &dstId)
 {
-    return lockedCopy(db, scope, srcTFID, srcPath, srcId, dstTFID, dstPath, placement, {0}, idSeq, now, true);
+    return lockedCopy(db, scope, srcTFID, srcPath, srcId, dstTFID, dstPath, dstId, placement, {0}, idSeq, now, true);
 }
 
 } // namespace TreeEdit
