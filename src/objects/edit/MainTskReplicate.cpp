@@ -86,6 +86,8 @@ void TFormMain::ToolButtonCopyTaskClick()
     }
     size_t made = 0;
     bool cancelled = false;
+    // Where the copies went: beside the object where it is now, which another member may have renumbered.
+    QString placedAt = path;
     DbSession *db = LiveSession();
     // The copies are written a run at a time, each run one locked, recorded operation; the series can be
     // stopped between two runs.
@@ -102,6 +104,8 @@ void TFormMain::ToolButtonCopyTaskClick()
         const TreeEdit::CopyResult r = TreeEdit::replicateSubtree(*db, CurrentScope(), tfid, path, tfpath, run,
                                                                   TskIDSeq, QDateTime::currentDateTime(), id);
         made += size_t(r.copies);
+        if (!r.newPath.isEmpty())
+            placedAt = r.newPath;
         if (progress)
             progress->setValue(int(made));
         // A refused run (the engine tells why) ends the series: every later one would be refused too.
@@ -111,7 +115,7 @@ void TFormMain::ToolButtonCopyTaskClick()
         }
     }
     progress.reset();
-    RollUpTskAncestors(tfid, path);
+    RollUpTskAncestors(tfid, placedAt);
     LoadTskList();
     SelectCurrentTskItem(false);
     if (cancelled)

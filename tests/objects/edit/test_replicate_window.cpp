@@ -401,3 +401,23 @@ TEST_F(ReplicateWindow, PackGivesUpReconnectingAndSaysSo)
     EXPECT_EQ(shown(), QStringList({"L202/L203", "L1487/L203"}));
     EXPECT_FALSE(w->DBConnected());
 }
+
+// Another member moved the task under another parent after the window selected it: the copies go beside it
+// where it is now, and that parent's plan follows them, not the old one's.
+TEST_F(ReplicateWindow, TheParentWhereTheTaskIsNowFollowsItsCopies)
+{
+    const QString before = task("00001.", "tskhaschildren=1, tskpdateb='2006-01-02', tskpdatee='2006-01-04'");
+    const QString now = task("00002.", "tskhaschildren=1, tskpdateb='2006-01-02', tskpdatee='2006-01-04'");
+    const QString t = task("00001.00001.", "tskpdateb='2006-01-02', tskpdatee='2006-01-04'");
+    makeCurrent(t, "00001.00001.");
+    ASSERT_TRUE(w->Session->Exec("update task_tasks set tskpath='00002.00001.' where tskid='" + t + "'"));
+    replicate([&](TFormTaskCopy &f) {
+        f.dtpV1->setDate(QDate(2006, 2, 6));
+        f.sbApply->click();
+    });
+    EXPECT_EQ(w->QueryString("select tskpath from task_tasks where tskdeleted=0 and tskpdateb='2006-02-06'"),
+              "00002.00002.");
+    const char *plan = "concat(ifnull(tskpdateb,'-'),' ',ifnull(tskpdatee,'-'))";
+    EXPECT_EQ(get(*w->Session, now, plan), "2006-01-02 2006-02-08");
+    EXPECT_EQ(get(*w->Session, before, plan), "2006-01-02 2006-01-04");
+}
