@@ -73,6 +73,10 @@ struct ObjectNow {
     QString path;
 };
 ObjectNow objectNow(DbSession &db, int objgr, const QString &tfid, const QString &tskid);
+// The path of object tskid where it is now, into path; false with refusal set to failed when it could not be
+// read, or to kObjectGone when it is deleted or in another folder.
+bool takePathNow(DbSession &db, int objgr, const QString &tfid, const QString &tskid, const Message &failed,
+                 Message &refusal, QString &path);
 
 // ---- adding ----
 // The defaults of a new object: DefaultTypeIDs entries 1..5, the name, the duration-unit values (",a,b,c,d").

@@ -79,6 +79,18 @@ ObjectNow objectNow(DbSession &db, int objgr, const QString &tfid, const QString
     return o;
 }
 
+bool takePathNow(DbSession &db, int objgr, const QString &tfid, const QString &tskid, const Message &failed,
+                 Message &refusal, QString &path)
+{
+    const ObjectNow o = objectNow(db, objgr, tfid, tskid);
+    if (!o.ok || !o.live) {
+        refusal = o.ok ? kObjectGone : failed;
+        return false;
+    }
+    path = o.path;
+    return true;
+}
+
 AddResult addObject(DbSession &db, const TUserScope &scope, const QString &tfid, const QString &windowTFPath,
                     const QString &windowRefPath, AddPlace place, const NewObject &obj, const QDateTime &now,
                     const QString &refId)
@@ -125,16 +137,9 @@ AddResult addObject(DbSession &db, const TUserScope &scope, const QString &tfid,
         }
         // The reference object by its id where it is now: another user's write on its level may have renumbered it.
         QString refPath = windowRefPath;
-        if (place != AddPlace::FolderRoot && !refId.isEmpty()) {
-            const ObjectNow ref = objectNow(db, objgr, tfid, refId);
-            if (!ref.ok)
-                return r;
-            if (!ref.live) {
-                r.refusal = kObjectGone;
-                return r;
-            }
-            refPath = ref.path;
-        }
+        if (place != AddPlace::FolderRoot && !refId.isEmpty() &&
+            !takePathNow(db, objgr, tfid, refId, Message{}, r.refusal, refPath))
+            return r;
         if (place == AddPlace::Child && refPath.size() >= kMaxObjectPathLength)
             return r;
         int number = 0;

@@ -159,32 +159,15 @@ CopyResult copyLocked(DbSession &db, const TUserScope &scope, const QString &src
     const QString &dstTFPath = dst.path;
     // The source by its id where it is now: another user's write on its level may have renumbered it.
     QString srcPath = windowSrcPath;
-    if (!srcId.isEmpty()) {
-        const ObjectNow o = objectNow(db, objgr, srcTFID, srcId);
-        if (!o.ok) {
-            r.refusal = kCopyFailed;
-            return r;
-        }
-        if (!o.live) {
-            r.refusal = kObjectGone;
-            return r;
-        }
-        srcPath = o.path;
-    }
+    if (!srcId.isEmpty() && !takePathNow(db, objgr, srcTFID, srcId, kCopyFailed, r.refusal, srcPath))
+        return r;
     // The destination's reference object likewise; a folder's first level has none.
     QString dstPath = windowDstPath;
     if (!dstId.isEmpty() && placement != tpFolderRoot) {
-        const ObjectNow o = dstId == srcId && dstTFID == srcTFID ? ObjectNow{true, true, srcPath}
-                                                                  : objectNow(db, objgr, dstTFID, dstId);
-        if (!o.ok) {
-            r.refusal = kCopyFailed;
+        if (dstId == srcId && dstTFID == srcTFID)
+            dstPath = srcPath;
+        else if (!takePathNow(db, objgr, dstTFID, dstId, kCopyFailed, r.refusal, dstPath))
             return r;
-        }
-        if (!o.live) {
-            r.refusal = kObjectGone;
-            return r;
-        }
-        dstPath = o.path;
     }
 
     // The source subtree, parents before children, kept for the writes; its ids, paths and dates read here.

@@ -93,18 +93,8 @@ DeleteResult deleteObject(DbSession &db, const TUserScope &scope, const QString 
     }
     // The chosen object where it is now: another user's write on its level may have renumbered it.
     QString tskpath = windowPath;
-    if (!tskid.isEmpty()) {
-        const ObjectNow o = objectNow(db, objgr, tfid, tskid);
-        if (!o.ok) {
-            r.refusal = kCascadeFailed;
-            return r;
-        }
-        if (!o.live) {
-            r.refusal = kObjectGone;
-            return r;
-        }
-        tskpath = o.path;
-    }
+    if (!tskid.isEmpty() && !takePathNow(db, objgr, tfid, tskid, kCascadeFailed, r.refusal, tskpath))
+        return r;
     // The subtree is read before anything is written: a failed read changes nothing.
     QStringList ids;
     if (!subtreeIds(db, objgr, tfid, tskpath, &ids)) {
