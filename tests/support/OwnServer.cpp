@@ -41,7 +41,9 @@ bool OwnServer::start()
         QProcess install;
         install.start(QStringLiteral("mariadb-install-db"),
                       {QStringLiteral("--no-defaults"), QStringLiteral("--datadir=") + m_dir.filePath(QStringLiteral("data")),
-                       QStringLiteral("--auth-root-authentication-method=normal"), QStringLiteral("--skip-test-db")});
+                       QStringLiteral("--auth-root-authentication-method=normal"), QStringLiteral("--skip-test-db"),
+                       // As the server runs: no InnoDB, whose files alone would not fit a small disk.
+                       QStringLiteral("--skip-innodb"), QStringLiteral("--default-storage-engine=Aria")});
         if (!install.waitForFinished(120000) || install.exitCode() != 0)
             return false;
         m_installed = true;
@@ -58,6 +60,8 @@ bool OwnServer::start()
     }
     return runServer();
 }
+
+QString OwnServer::dataFolder() const { return m_dir.filePath(QStringLiteral("data")); }
 
 bool OwnServer::runServer()
 {

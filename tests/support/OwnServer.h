@@ -24,6 +24,8 @@ public:
     void pause();
     void resume();
     unsigned port() const { return m_port; }
+    // The server's data folder, made on the first start (a test may mount a file system there before it).
+    QString dataFolder() const;
     // A session on database db of this server (the process-wide port set to it); null when it cannot be opened.
     std::unique_ptr<DbSession> session(const QString &db) const;
     // Why start failed: the server's log.
