@@ -106,6 +106,16 @@ bool OwnServer::client(const QString &sql) const
     return c.waitForFinished(30000) && c.exitCode() == 0;
 }
 
+void OwnServer::stop()
+{
+    if (!m_server || m_server->state() == QProcess::NotRunning)
+        return;
+    resume();
+    m_server->terminate();
+    if (!m_server->waitForFinished(60000))
+        kill();
+}
+
 void OwnServer::kill()
 {
     if (!m_server || m_server->state() == QProcess::NotRunning)

@@ -18,6 +18,8 @@ public:
     // The first call makes the data folder and picks the port; a later one starts the server again on both.
     // True once it answers.
     bool start();
+    // SIGTERM, as its administrator stops it: the server ends cleanly; waits for the process to end.
+    void stop();
     // SIGKILL, as a crash or a power cut leaves it; waits for the process to end.
     void kill();
     // SIGSTOP and SIGCONT: the server holds its connections and answers nothing meanwhile.
