@@ -1,7 +1,8 @@
 #pragma once
 // The disk under the embedded server's data folder. A full disk makes the server wait, without a word, until
 // space is freed, and may leave it no room to undo: a long write checks the disk before it begins and is
-// watched while it runs, and stops while a reserve is still free.
+// watched while it runs, and stops while a reserve is still free. A network server's disk cannot be seen from
+// here: there the write's statements are watched for the server's wait for free space, and stopped in it.
 #include <QString>
 #include <memory>
 
@@ -21,9 +22,11 @@ void setReserve(qint64 bytes);
 bool low();
 
 // Watches the disk of the data folder for as long as it lives, while a long write runs on the connection of
-// the embedded server (nothing on another) and on those added: once the reserve is reached, the statement that
-// runs then on each and every one after it are stopped (KILL QUERY from a connection of the watch's own). Made
-// after the write's lock, ended before the write is undone.
+// the embedded server and on those added: once the reserve is reached, the statement that runs then on each and
+// every one after it are stopped (KILL QUERY from a connection of the watch's own). On a network server's
+// connection it reads the state of the write's statements instead (from a connection of its own to that server,
+// as the write's account), and stops them once one waits for the server's disk. Made after the write's lock,
+// ended before the write is undone.
 class TWatch {
 public:
     // needed: what the write will take at least, free over the reserve before it begins.
@@ -33,7 +36,7 @@ public:
     TWatch &operator=(const TWatch &) = delete;
     // The disk was low at the start or became so: the write must stop and be undone.
     bool full() const;
-    // Another connection of the embedded server that the write uses (by its connection id), stopped with it.
+    // Another connection of the same server that the write uses (by its connection id), stopped with it.
     void add(unsigned long connectionId);
 
     struct TState;
@@ -47,5 +50,13 @@ bool stopping();
 // Set when a watch found the disk full; taken (and cleared) by the window that tells the user, or only read.
 bool takeFull();
 bool fullSeen();
+// Where the last watch that fired found the disk full: the data folder, or the network server (its host).
+bool fullOnServer();
+QString fullPlace();
+// The message line that tells it, with the place for its %1.
+int fullLine();
+
+// The processlist state of a statement that waits for the server's disk to have space again.
+inline constexpr char kWaitingForSpace[] = "Waiting for someone to free space";
 
 } // namespace DiskSpace

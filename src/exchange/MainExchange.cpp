@@ -69,7 +69,6 @@ constexpr int kLangUpdateLocked = 2717;
 constexpr int kLangUpdateFields = 2001;
 constexpr int kLangUpdateDiffers = 2002;
 constexpr int kLangKeptUnread = 2003;
-constexpr int kLangDiskFull = 1943;
 
 const QString kTasksFilter = QStringLiteral("MS Outlook 2002 Tasks (*.csv)");
 const QString kCalendarFilter = QStringLiteral("MS Outlook 2002 Calendar (*.csv)");
@@ -288,7 +287,7 @@ void TFormMain::FinishImport(const QString &file, const OutlookImport::Summary &
     if (s.stoppedAtLimit)
         summary << counted(*this, kLangStoppedAtLimit, OutlookImport::kMaxRows);
     if (DiskSpace::takeFull())
-        summary << Lang(kLangDiskFull).replace(QStringLiteral("%1"), DiskSpace::dataFolder());
+        summary << Lang(DiskSpace::fullLine()).replace(QStringLiteral("%1"), DiskSpace::fullPlace());
     if (s.folderGone)
         summary << Lang(kLangFolderGone);
     ShowExchangeSummary(summary);

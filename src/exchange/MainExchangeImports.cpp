@@ -48,7 +48,6 @@ constexpr int kLangTextsCut = 2703;
 constexpr int kLangOutOfRange = 2704;
 constexpr int kLangLeftForRepair = 2705;
 constexpr int kLangNotWritten = 2706;
-constexpr int kLangDiskFull = 1943;
 
 const QString kProjectFilter = QStringLiteral("MS Project 2002 (*.csv)");
 
@@ -75,7 +74,7 @@ void endNotes(TFormMain &w, bool notWritten, bool leftForRepair, QStringList &su
     if (notWritten)
         summary << w.Lang(kLangNotWritten);
     if (DiskSpace::takeFull())
-        summary << w.Lang(kLangDiskFull).replace(QStringLiteral("%1"), DiskSpace::dataFolder());
+        summary << w.Lang(DiskSpace::fullLine()).replace(QStringLiteral("%1"), DiskSpace::fullPlace());
     if (leftForRepair)
         summary << w.Lang(kLangLeftForRepair);
 }

@@ -6,6 +6,7 @@
 #include "ImportRecord.h"
 #include "KillDb.h"
 #include "KillHelper.h"
+#include "OwnServer.h"
 #include "SmallDisk.h"
 #include "ProjectImport.h"
 #include "SqlText.h"
@@ -16,7 +17,10 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <condition_variable>
 #include <gtest/gtest.h>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -119,4 +123,95 @@ TEST(DiskFull, ImportStopsWithinSecondsUndoneAndTheProgramGoesOnOnceSpaceIsFreed
         << after.toStdString();
     EXPECT_EQ(h.value("check", "damaged"), 0);
     EXPECT_EQ(h.value("check", "failed"), 0);
+}
+
+// A network server of the test's own whose data folder is a small tmpfs: its disk fills during an MS Project
+// import. The client cannot see that disk; the server makes the statement wait for space, and that wait stops
+// the import, undone, with the message naming the server. Space freed, the next import is whole.
+TEST(ServerDiskFull, ImportStopsInTheServersWaitForSpaceUndoneAndTheProgramGoesOnOnceSpaceIsFreed)
+{
+    OwnServer server;
+    ASSERT_TRUE(QDir().mkpath(server.dataFolder()));
+    SmallDisk disk(server.dataFolder(), "160m");
+    if (!disk.mounted())
+        GTEST_SKIP() << "no tmpfs mount here";
+    ASSERT_TRUE(server.start()) << server.log().toStdString();
+    {
+        auto root = server.session("mysql");
+        ASSERT_TRUE(root && root->Exec("CREATE DATABASE diskfull_net DEFAULT CHARACTER SET utf8mb4"));
+    }
+    auto db = server.session("diskfull_net");
+    ASSERT_TRUE(db && FolderFixture::loadSchema(*db));
+    const QString base = FolderFixture::addFolder(*db, 0, "00001.00002.00001.");
+    ASSERT_TRUE(db->Exec(sql(u"insert into task_tasks (objgr,tfid,tskid,tskpath,tsktfpath,tskname,tsklevel,tskrootpath,"
+                             u"tskdeleted,tsklastmodifyed) values (0,%1,'B0000000000000000001','00001.',"
+                             u"'00001.00002.00001.','base',1,'.',0,'20050101000000')",
+                             {base})));
+    const ProjectImport::Plan plan = ProjectImport::read(projectLines(), kNames, "FS");
+    int imports = 0;
+    auto importInto = [&](const QString &path, QString *folder) {
+        OutlookImport::Target to;
+        to.objgr = 0;
+        to.tfpath = path;
+        to.tfid = *folder = FolderFixture::addFolder(*db, 0, path);
+        to.defaults = {QString(), "T", "P", "S", "R", "N"};
+        OutlookImport::Options o;
+        const int first = ++imports * 100000;
+        o.makeId = [first](int n) { return QStringLiteral("R%1").arg(first + n, 19, 10, QLatin1Char('0')); };
+        return ProjectImport::write(*db, plan, to, o);
+    };
+    auto live = [&](const QString &tfid) {
+        return count(*db, sql(u"select count(*) from task_tasks where tfid=%1 and tskdeleted=0", {tfid}));
+    };
+
+    // A few MB left: the import's rows need more.
+    const QString filler = server.dataFolder() + "/filler";
+    ASSERT_TRUE(SmallDisk::fillTo(filler, 8 * kMB, server.dataFolder()));
+    // A statement left waiting would wait as long as the disk is full: space is freed after a while, and the
+    // import then ends whole instead of stopped.
+    std::mutex m;
+    std::condition_variable cv;
+    bool ended = false;
+    std::thread freer([&] {
+        std::unique_lock lock(m);
+        if (!cv.wait_for(lock, std::chrono::seconds(45), [&] { return ended; }))
+            QFile::resize(filler, 0);
+    });
+    QString during;
+    const ProjectImport::Summary s = importInto("00001.00002.00002.", &during);
+    {
+        std::lock_guard lock(m);
+        ended = true;
+    }
+    cv.notify_all();
+    freer.join();
+    EXPECT_TRUE(s.notWritten);
+    EXPECT_TRUE(DiskSpace::takeFull());
+    EXPECT_EQ(DiskSpace::fullLine(), 1857);
+    EXPECT_EQ(DiskSpace::fullPlace(), "127.0.0.1");
+    EXPECT_EQ(live(during), 0);
+    EXPECT_EQ(live(base), 1);
+
+    // Space freed. A statement stopped in that wait leaves the server's Aria log stopped (every later write
+    // fails) until the server starts again, as its administrator would start it: then the program goes on, the
+    // next import whole and not told of a full disk, nothing committed before the cut one lost.
+    ASSERT_TRUE(QFile::remove(filler));
+    db.reset();
+    server.stop();
+    ASSERT_TRUE(server.start()) << server.log().toStdString();
+    db = server.session("diskfull_net");
+    ASSERT_TRUE(db);
+    QString after;
+    const ProjectImport::Summary whole = importInto("00001.00002.00003.", &after);
+    EXPECT_FALSE(whole.notWritten);
+    EXPECT_EQ(whole.written, kRows);
+    EXPECT_EQ(live(after), kRows);
+    EXPECT_EQ(live(base), 1);
+    EXPECT_EQ(live(during), 0);
+    EXPECT_FALSE(DiskSpace::takeFull());
+    auto root = server.session("mysql");
+    ASSERT_TRUE(root);
+    // The table the stopped statement wrote may be marked crashed by the server: repaired, every table usable.
+    const TableCheck::Result c = TableCheck::checkAll(*root);
+    EXPECT_TRUE(c.failed.isEmpty()) << c.failed.join(u',').toStdString();
 }

@@ -41,7 +41,9 @@ bool OwnServer::start()
         QProcess install;
         install.start(QStringLiteral("mariadb-install-db"),
                       {QStringLiteral("--no-defaults"), QStringLiteral("--datadir=") + m_dir.filePath(QStringLiteral("data")),
-                       QStringLiteral("--auth-root-authentication-method=normal"), QStringLiteral("--skip-test-db")});
+                       QStringLiteral("--auth-root-authentication-method=normal"), QStringLiteral("--skip-test-db"),
+                       // As the server runs: no InnoDB, whose files alone would not fit a small disk.
+                       QStringLiteral("--skip-innodb"), QStringLiteral("--default-storage-engine=Aria")});
         if (!install.waitForFinished(120000) || install.exitCode() != 0)
             return false;
         m_installed = true;
@@ -58,6 +60,8 @@ bool OwnServer::start()
     }
     return runServer();
 }
+
+QString OwnServer::dataFolder() const { return m_dir.filePath(QStringLiteral("data")); }
 
 bool OwnServer::runServer()
 {
@@ -100,6 +104,16 @@ bool OwnServer::client(const QString &sql) const
                                         QStringLiteral("--socket=") + m_dir.filePath(QStringLiteral("s.sock")),
                                         QStringLiteral("-uroot"), QStringLiteral("-e"), sql});
     return c.waitForFinished(30000) && c.exitCode() == 0;
+}
+
+void OwnServer::stop()
+{
+    if (!m_server || m_server->state() == QProcess::NotRunning)
+        return;
+    resume();
+    m_server->terminate();
+    if (!m_server->waitForFinished(60000))
+        kill();
 }
 
 void OwnServer::kill()

@@ -18,12 +18,16 @@ public:
     // The first call makes the data folder and picks the port; a later one starts the server again on both.
     // True once it answers.
     bool start();
+    // SIGTERM, as its administrator stops it: the server ends cleanly; waits for the process to end.
+    void stop();
     // SIGKILL, as a crash or a power cut leaves it; waits for the process to end.
     void kill();
     // SIGSTOP and SIGCONT: the server holds its connections and answers nothing meanwhile.
     void pause();
     void resume();
     unsigned port() const { return m_port; }
+    // The server's data folder, made on the first start (a test may mount a file system there before it).
+    QString dataFolder() const;
     // A session on database db of this server (the process-wide port set to it); null when it cannot be opened.
     std::unique_ptr<DbSession> session(const QString &db) const;
     // Why start failed: the server's log.

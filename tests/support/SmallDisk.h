@@ -24,14 +24,15 @@ public:
     SmallDisk &operator=(const SmallDisk &) = delete;
     bool mounted() const { return m_mounted; }
 
-    // Appends to the file at path until the data folder's disk has about left bytes free.
-    static bool fillTo(const QString &path, qint64 left)
+    // Appends to the file at path until the disk of folder (the data folder's unless given) has about left
+    // bytes free.
+    static bool fillTo(const QString &path, qint64 left, const QString &folder = DiskSpace::dataFolder())
     {
         QFile f(path);
         if (!f.open(QIODevice::Append))
             return false;
         const QByteArray block(1 << 20, 'f');
-        for (qint64 free = DiskSpace::freeBytes(DiskSpace::dataFolder()); free > left; free -= block.size()) {
+        for (qint64 free = DiskSpace::freeBytes(folder); free > left; free -= block.size()) {
             const qint64 n = qMin<qint64>(block.size(), free - left);
             if (f.write(block.constData(), n) != n)
                 return false;

@@ -230,7 +230,7 @@ bool TImportExportDatabaseForm::reportFailure(const DbTransfer::Result &r, const
     case E::SameDatabase: MsgDlg::show(lang(1560), lang(2353), MsgDlg::Ok, MsgDlg::Error); break;
     case E::DiskFull:
         DiskSpace::takeFull();
-        MsgDlg::show(lang(1943).replace(QStringLiteral("%1"), DiskSpace::dataFolder()), lang(1945), MsgDlg::Ok,
+        MsgDlg::show(lang(DiskSpace::fullLine()).replace(QStringLiteral("%1"), DiskSpace::fullPlace()), lang(1945), MsgDlg::Ok,
                      MsgDlg::Error);
         break;
     case E::TooLong:

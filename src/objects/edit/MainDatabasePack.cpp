@@ -37,7 +37,7 @@ void TFormMain::DatabasePackClick()
     if (!reopened)
         return; // OptimizeTables told what it could not do
     if (DiskSpace::takeFull())
-        MsgDlg::show(Lang(1943).replace(QStringLiteral("%1"), DiskSpace::dataFolder()), Lang(1945), MsgDlg::Ok,
+        MsgDlg::show(Lang(DiskSpace::fullLine()).replace(QStringLiteral("%1"), DiskSpace::fullPlace()), Lang(1945), MsgDlg::Ok,
                      MsgDlg::Error);
     else if (failed > 0)
         MsgDlg::show(Lang(1488).replace(QStringLiteral("%1"), QString::number(failed)), Lang(203), MsgDlg::Ok,
