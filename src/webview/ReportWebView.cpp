@@ -1,6 +1,5 @@
 #include "ReportView.h"
 
-#include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
 #include <QPointer>
@@ -87,7 +86,6 @@ public:
         if (!m_page->url().isEmpty())
             newPage();
         m_loading = true;
-        m_holdSince.start();
         QWebEngineView::load(url);
         if (isVisible())
             m_holdTimer.start(kFirstScreenMs);
@@ -111,10 +109,8 @@ protected:
         QWebEngineView::showEvent(e);
         if (m_holding)
             m_page->setVisible(false);
-        else if (m_loading && !m_holdTimer.isActive()) {
-            m_holdSince.start();
+        else if (m_loading && !m_holdTimer.isActive())
             m_holdTimer.start(kFirstScreenMs);
-        }
     }
     void resizeEvent(QResizeEvent *e) override
     {
@@ -127,14 +123,15 @@ private:
     // While a page loads, every frame the renderer makes lays out again all the page that has come so far: a long
     // report took two to three times as long shown as hidden. So the view shows the page's first screen as it
     // comes, then keeps a picture of it in front and holds the renderer's frames back until the load has ended.
-    static constexpr int kFirstScreenMs = 1000, kRetryMs = 250, kLastTryMs = 5000, kPictureAfterMs = 1000;
+    static constexpr int kFirstScreenMs = 1000, kRetryMs = 250, kPictureAfterMs = 1000;
     void hold()
     {
         if (!m_loading || m_holding || !isVisible())
             return;
         const QImage shot = grab().toImage();
-        // Nothing painted yet (one colour throughout): looked at again shortly, until it is late.
-        if (isUniform(shot) && m_holdSince.elapsed() < kLastTryMs) {
+        // Nothing painted yet (one colour throughout): looked at again shortly. A picture of nothing is never held,
+        // so a page that paints late is shown as it comes.
+        if (isUniform(shot)) {
             m_holdTimer.start(kRetryMs);
             return;
         }
@@ -210,7 +207,6 @@ private:
     // A load running, its frames held back, the picture in front meanwhile.
     bool m_loading = false, m_holding = false;
     QTimer m_holdTimer;
-    QElapsedTimer m_holdSince;
     QLabel *m_picture = nullptr;
     std::function<void(bool)> m_loadFinished;
     std::function<void(Failure, const QString &)> m_failed;

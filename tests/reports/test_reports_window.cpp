@@ -326,8 +326,10 @@ TEST_F(ReportsWindowTest, ALongReportsFirstScreenIsShownWhileItLoadsAndTheLivePa
             return int(QDialog::Rejected);
         f->resize(1200, 800);
         f->show();
-        // Three seconds into the load, which runs on.
-        QTest::qWait(3000);
+        // Once the first screen is painted the view holds it, however long the painting took on a busy machine;
+        // the load runs on meanwhile.
+        while (!f->findChild<QWidget *>("loadingPicture") && !f->WaitLoaded(0))
+            QTest::qWait(50);
         EXPECT_FALSE(f->WaitLoaded(0)) << "the load is too short to show the hold";
         heldDuring = f->findChild<QWidget *>("loadingPicture") != nullptr;
         drawnDuring = drawn(f);
