@@ -45,6 +45,11 @@ TFormMain *g_w = nullptr;
 // and system, in seconds (less swayed than the real time by the machine's load).
 struct RendererFigures {
     double peakMB = 0, cpuS = 0;
+    void report(benchmark::State &state) const
+    {
+        state.counters["rendererMB"] = peakMB;
+        state.counters["rendererCpuS"] = cpuS;
+    }
 };
 RendererFigures renderer(qint64 root)
 {
@@ -250,8 +255,7 @@ void BM_LoadReportIntoTheWindow(benchmark::State &state)
     }
     // Seconds from the load to the whole page laid out, and the renderer's peak resident size.
     state.counters["laidOutS"] = laidOut;
-    state.counters["rendererMB"] = figures.peakMB;
-    state.counters["rendererCpuS"] = figures.cpuS;
+    figures.report(state);
     // This report's renderer goes now, with its page, not to stand beside the next measure.
     const qint64 pid = form.RendererPid();
     const QString blank = ProgramDir::file(QStringLiteral("blank.html"));
@@ -316,8 +320,7 @@ void BM_LoadReportIntoABareView(benchmark::State &state)
         figures = renderer(QCoreApplication::applicationPid());
     }
     state.counters["laidOutS"] = laidOut;
-    state.counters["rendererMB"] = figures.peakMB;
-    state.counters["rendererCpuS"] = figures.cpuS;
+    figures.report(state);
     // The view goes with its renderer, not to stand beside the next measure.
     const qint64 pid = view->page()->renderProcessPid();
     view.reset();
@@ -365,8 +368,7 @@ void BM_LoadReportIntoChromium(benchmark::State &state)
         }
         figures = last;
     }
-    state.counters["rendererMB"] = figures.peakMB;
-    state.counters["rendererCpuS"] = figures.cpuS;
+    figures.report(state);
 }
 BENCHMARK(BM_LoadReportIntoChromium)->Arg(150000)->Arg(200000)->Unit(benchmark::kMillisecond)->UseManualTime()
     ->Iterations(1)->Repetitions(3);
