@@ -230,7 +230,7 @@ bool TFormMain::TextFitsColumn(const QString &table, const QString &column, cons
     if (ColumnLimit::fits(text, l))
         return true;
     WriteTrace(QStringLiteral("Edit refused, the text is too long for %1.%2").arg(table, column));
-    MsgDlg::show(ColumnLimit::refusal(Lang(2787), l, text), Lang(captionLine), MsgDlg::Ok, MsgDlg::Warning);
+    MsgDlg::show(ColumnLimit::refusal(Lang(2787), Lang(2093), l, text), Lang(captionLine), MsgDlg::Ok, MsgDlg::Warning);
     return false;
 }
 

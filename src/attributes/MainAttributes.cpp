@@ -651,7 +651,7 @@ void TFormMain::AttrListEdited(int g, int row, const QString &s)
     l->setText(row, 0, stored);
     l->setText(row, 3, QString::number(stored.size()));
     if (!fits)
-        MsgDlg::show(ColumnLimit::refusal(Lang(kLangTextTooLong), limit, s), Lang(kLangAttrCaption), MsgDlg::Ok,
+        MsgDlg::show(ColumnLimit::refusal(Lang(kLangTextTooLong), Lang(2093), limit, s), Lang(kLangAttrCaption), MsgDlg::Ok,
                      MsgDlg::Warning);
     else
         MsgDlg::show(Lang(kLangValueNotStored), Lang(kLangAttrCaption), MsgDlg::Ok, MsgDlg::Error);

@@ -267,7 +267,10 @@ void TFormMain::cbTypeValuesCloseUp()
             cbTypeValues->hide();
             return;
         }
-        AttrTypeStore::setText(*Session, ref, r, text, stamp);
+        if (!AttrTypeStore::setText(*Session, ref, r, text, stamp)) {
+            cbTypeValues->hide();
+            return;
+        }
         const int columns[] = {colRules, colRowSrc, colDefault, colErrMsg};
         entry->setText(columns[r - 2], text);
         settingText(r, text);
@@ -323,10 +326,15 @@ void TFormMain::tvTypeValuesDblClick()
         for (QTreeWidgetItem *up = node->parent(); up; up = up->parent())
             path = up->text(0) + QStringLiteral(" / ") + path;
         const QString reference = ItemData::data(node) + path;
-        settingsRow->setText(0, path);
-        entry->setText(colRowSrc, reference);
-        AttrTypeStore::setText(*Session, {CurrentObjectGR, SelectedTypeGroup, entry->data(0, ItemData::DataRole).toString()},
-                               3, reference, stampNow());
+        // Checked as a typed row source is: the page shows only what was stored.
+        if (TextFitsColumn(QStringLiteral("task_types"), QStringLiteral("typevalrowsrc"), reference,
+                           kLangSettingsCaption) &&
+            AttrTypeStore::setText(*Session,
+                                   {CurrentObjectGR, SelectedTypeGroup, entry->data(0, ItemData::DataRole).toString()},
+                                   3, reference, stampNow())) {
+            settingsRow->setText(0, path);
+            entry->setText(colRowSrc, reference);
+        }
     }
     tvTypeValues->hide();
 }
@@ -344,7 +352,11 @@ void TFormMain::EditExecPathChange()
         EditExecPath->setText(entry->text(colExecPath));
         return;
     }
+    if (!AttrTypeStore::setExecPath(*Session,
+                                    {CurrentObjectGR, SelectedTypeGroup, entry->data(0, ItemData::DataRole).toString()},
+                                    typed, stampNow())) {
+        EditExecPath->setText(entry->text(colExecPath));
+        return;
+    }
     entry->setText(colExecPath, typed);
-    AttrTypeStore::setExecPath(*Session, {CurrentObjectGR, SelectedTypeGroup, entry->data(0, ItemData::DataRole).toString()},
-                               typed, stampNow());
 }

@@ -4,18 +4,22 @@
 #include "SqlText.h"
 
 #include <QStringList>
+#include <algorithm>
 
 namespace ColumnLimit {
 
-Limit of(DbSession &db, const QString &table, const QString &column)
+QString describe(const QString &table, const QString &column)
+{
+    return SqlText::sql(u"select concat(character_maximum_length, ' ', character_octet_length, ' ', "
+                        u"character_set_name) from information_schema.columns where "
+                        u"table_schema=database() and table_name=%1 and column_name=%2",
+                        {table, column});
+}
+
+Limit parse(const QString &description)
 {
     Limit l;
-    const QStringList v =
-        db.QueryString(SqlText::sql(u"select concat(character_maximum_length, ' ', character_octet_length, ' ', "
-                                    u"character_set_name) from information_schema.columns where "
-                                    u"table_schema=database() and table_name=%1 and column_name=%2",
-                                    {table, column}))
-            .split(u' ');
+    const QStringList v = description.split(u' ');
     bool charsOk = false, bytesOk = false;
     const qint64 chars = v.value(0).toLongLong(&charsOk), bytes = v.value(1).toLongLong(&bytesOk);
     if (v.size() != 3 || !charsOk || !bytesOk || chars <= 0 || bytes <= 0)
@@ -24,6 +28,11 @@ Limit of(DbSession &db, const QString &table, const QString &column)
     l.bytes = bytes;
     l.utf8 = v[2].startsWith(QLatin1String("utf8"));
     return l;
+}
+
+Limit of(DbSession &db, const QString &table, const QString &column)
+{
+    return parse(db.QueryString(describe(table, column)));
 }
 
 qint64 storedBytes(const QString &text, const Limit &l)
@@ -98,11 +107,31 @@ bool cut(QString &text, const Limit &l)
     return true;
 }
 
-QString refusal(const QString &pattern, const Limit &l, const QString &text)
+qint64 storedChars(const QString &text)
 {
-    return QString(pattern).replace(QLatin1String("%1"), QString::number(l.bytes))
+    qint64 chars = text.size();
+    for (qsizetype i = 0; i + 1 < text.size(); ++i)
+        if (text[i].isHighSurrogate() && text[i + 1].isLowSurrogate())
+            --chars;
+    return chars;
+}
+
+bool fitsColumn(DbSession &db, const QString &table, const QString &column, const QString &text)
+{
+    return fits(text, of(db, table, column));
+}
+
+QString refusal(const QString &bytePattern, const QString &charPattern, const Limit &l, const QString &text)
+{
+    if (!byBytes(l) && !charPattern.isEmpty())
+        return QString(charPattern).replace(QLatin1String("%1"), QString::number(l.chars))
+            .replace(QLatin1String("%3"), QString::number(storedChars(text)));
+    // Cyrillic letters take two bytes each in UTF-8, one in a one-byte character set.
+    const qint64 cyrillic = l.utf8 ? std::min(l.chars, l.bytes / 2) : latinChars(l);
+    return QString(bytePattern).replace(QLatin1String("%1"), QString::number(l.bytes))
         .replace(QLatin1String("%2"), QString::number(latinChars(l)))
-        .replace(QLatin1String("%3"), QString::number(storedBytes(text, l)));
+        .replace(QLatin1String("%3"), QString::number(storedBytes(text, l)))
+        .replace(QLatin1String("%4"), QString::number(cyrillic));
 }
 
 } // namespace ColumnLimit

@@ -4,6 +4,7 @@
 #include "DbHooks.h"
 #include "DbThread.h"
 #include "LinkWatch.h"
+#include "RowRead.h"
 #include "SqlText.h"
 #include "TableCheck.h"
 #include "SqlValue.h"
@@ -176,6 +177,7 @@ template <class F> bool DbSession::run(const QString &sql, F &&read)
     const QByteArray s = sql.toUtf8();
     bool ok = true;
     m_lastErrno = 0;
+    m_affectedKept = false;
     DbThread::call([&] {
         const LinkWatch::TRunning watch(DBConnection);
         if (mysql_real_query(DBConnection, s.constData(), static_cast<unsigned long>(s.size())) != 0) {
@@ -194,8 +196,21 @@ template <class F> bool DbSession::run(const QString &sql, F &&read)
             return;
         }
         read(res);
-        if (res)
+        if (res) {
             mysql_free_result(res);
+            return;
+        }
+        // A write whose text the server cut (trailing blanks) failed as a text too long would. The warnings'
+        // read replaces the statement's count of changed rows, which is kept.
+        if (mysql_warning_count(DBConnection) == 0)
+            return;
+        m_keptAffected = static_cast<long long>(mysql_affected_rows(DBConnection));
+        m_affectedKept = true;
+        if (const QString note = RowRead::cutNote(DBConnection); !note.isEmpty()) {
+            ok = false;
+            m_lastError = note;
+            m_lastErrno = 1406;
+        }
     });
     if (!ok) {
         DbHooks::traceQueryError(sql, m_lastError);
@@ -247,6 +262,8 @@ long long DbSession::AffectedRows()
 {
     if (!DBConnection)
         return 0;
+    if (m_affectedKept)
+        return m_keptAffected;
     long long n = 0;
     DbThread::call([&] { n = static_cast<long long>(mysql_affected_rows(DBConnection)); });
     return n;

@@ -69,6 +69,9 @@ private:
     template <class F> bool run(const QString &sql, F &&read);
     QString m_lastError;
     unsigned m_lastErrno = 0;
+    // The last statement's count of changed rows, kept when its warnings were read after it.
+    long long m_keptAffected = 0;
+    bool m_affectedKept = false;
     bool m_dropped = false;
     bool m_inRepair = false;
     qint64 m_lastAttempt = 0;

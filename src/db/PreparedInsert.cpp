@@ -1,6 +1,7 @@
 #include "PreparedInsert.h"
 
 #include "PrivateConnection.h"
+#include "RowRead.h"
 
 #include <cstring>
 #include <mysql.h>
@@ -75,8 +76,10 @@ bool PreparedInsert::run(PrivateConnection &c, int rows, const std::vector<Cell>
         binds[i].buffer = const_cast<char *>(bytes + cell.offset);
         binds[i].buffer_length = static_cast<unsigned long>(cell.length);
     }
-    if (mysql_stmt_bind_param(st, binds.data()) == 0 && mysql_stmt_execute(st) == 0)
-        return true;
+    if (mysql_stmt_bind_param(st, binds.data()) == 0 && mysql_stmt_execute(st) == 0) {
+        error = RowRead::cutNote(c.handle());
+        return error.isEmpty();
+    }
     error = QString::fromUtf8(mysql_stmt_error(st));
     return false;
 }

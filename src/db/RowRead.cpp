@@ -115,7 +115,36 @@ long long exec(MYSQL *h, const QByteArrayView &sql, QString *error)
         return -1;
     }
     const my_ulonglong n = mysql_affected_rows(h);
+    if (const QString note = cutNote(h); !note.isEmpty()) {
+        if (error)
+            *error = note;
+        return -1;
+    }
     return n == static_cast<my_ulonglong>(-1) ? 0 : static_cast<long long>(n);
+}
+
+QString cutNote(MYSQL *h)
+{
+    if (!h || mysql_warning_count(h) == 0)
+        return {};
+    static const char kShow[] = "SHOW WARNINGS";
+    if (mysql_real_query(h, kShow, sizeof kShow - 1) != 0)
+        return {};
+    MYSQL_RES *res = mysql_store_result(h);
+    if (!res)
+        return {};
+    QString out;
+    // Level, code, message; 1265 is the server's "Data truncated for column '%s' at row %lu".
+    while (MYSQL_ROW r = mysql_fetch_row(res)) {
+        if (mysql_num_fields(res) < 3 || !r[1] || !r[2] || qstrcmp(r[1], "1265") != 0)
+            continue;
+        const QString text = QString::fromUtf8(r[2]);
+        const qsizetype at = text.indexOf(QLatin1String("column"));
+        out = QStringLiteral("Data too long for ") + (at < 0 ? text : text.mid(at));
+        break;
+    }
+    mysql_free_result(res);
+    return out;
 }
 
 bool isQuotedType(int t)

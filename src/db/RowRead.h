@@ -56,8 +56,14 @@ bool each(MYSQL *h, const QByteArrayView &sql, const RowFn &row, QString *error 
 // One column (the first by default) of every row, a NULL cell as a null string; false when the statement failed
 // or has no such column.
 bool column(MYSQL *h, const QByteArrayView &sql, QStringList &out, QString *error = nullptr, int column = 0);
-// Runs a statement, its result dropped: the rows it changed, -1 when it failed.
+// Runs a statement, its result dropped: the rows it changed, -1 when it failed. A write that left a text cut
+// (see cutNote) has failed as well.
 long long exec(MYSQL *h, const QByteArrayView &sql, QString *error = nullptr);
+
+// The server cuts excess trailing blanks of a text with a note, even in strict mode, and stores the rest. After
+// a write on h: "Data too long for column '<name>' at row <n>" when the last statement left such a note, else
+// empty. Asks the server only when the statement left a warning.
+QString cutNote(MYSQL *h);
 
 // Whether values of a column of that client field type are written as quoted text (texts, dates, blobs) rather
 // than as numbers.

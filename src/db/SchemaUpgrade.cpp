@@ -731,6 +731,34 @@ QString adminToken(DbSession &db, const Context &ctx)
     return token;
 }
 
+bool widenColumns(const std::function<QString(const QString &)> &query,
+                  const std::function<bool(const QString &)> &exec)
+{
+    // The notes' search text holds the whole plain text of a document, which may pass the 65,535 bytes of a
+    // TEXT column: a database made before keeps a TEXT column that the server would cut it to.
+    struct Wide {
+        const char *table, *column, *narrow, *type;
+    };
+    static const Wide wides[] = {{"task_notes", "tsknotetext", "text", "mediumtext"}};
+    QStringList of;
+    for (const Wide &w : wides)
+        of << sql(u"(table_name=%1 and column_name=%2 and data_type=%3)",
+                  {QString::fromLatin1(w.table), QString::fromLatin1(w.column), QString::fromLatin1(w.narrow)});
+    // One read for all: the narrow ones, by name.
+    const QStringList narrow =
+        query(QStringLiteral("select group_concat(table_name, '.', column_name) from information_schema.columns where "
+                             "table_schema=database() and (") +
+              of.join(QStringLiteral(" or ")) + u')')
+            .split(u',', Qt::SkipEmptyParts);
+    bool ok = true;
+    for (const Wide &w : wides)
+        if (narrow.contains(QLatin1String(w.table) + u'.' + QLatin1String(w.column)))
+            ok = exec(QStringLiteral("alter table ") + QLatin1String(w.table) + QStringLiteral(" modify ") +
+                      QLatin1String(w.column) + u' ' + QLatin1String(w.type)) &&
+                 ok;
+    return ok;
+}
+
 void runFixups(DbSession &db)
 {
     // The object list reaches a folder's rows by the folder path; a database made before has no such index.
@@ -751,11 +779,8 @@ void runFixups(DbSession &db)
             "generated always as (if(attrname regexp '^[0-9]+$',concat(lpad(length(trim(leading '0' from attrname)),5,"
             "'0'),left(trim(leading '0' from attrname),35)),NULL)) stored invisible, drop index if exists idxattrtype, "
             "add index idxattrtype (objgr,attrtypeid,attrdeleted,attrcounterkey)"));
-    // The notes' search text holds the whole plain text of a document, which may pass the 65,535 bytes of a
-    // TEXT column: a database made before keeps a TEXT column that the server would cut it to.
-    if (db.QueryString(QStringLiteral("select data_type from information_schema.columns where table_schema=database() "
-                                      "and table_name='task_notes' and column_name='tsknotetext'")) == u"text")
-        db.ExecSQL(QStringLiteral("alter table task_notes modify tsknotetext mediumtext"));
+    widenColumns([&db](const QString &q) { return db.QueryString(q); },
+                 [&db](const QString &q) { return db.Exec(q); });
     // Keys unpacked: the engine searches a page of packed keys from its start at every read and write of a key,
     // where it halves a page of whole ones.
     {

@@ -89,6 +89,11 @@ bool storeAdminToken(DbSession &db, const QString &token);
 
 // The repairs run at every start.
 void runFixups(DbSession &db);
+// The text columns a database made before holds narrower than the current schema are widened, over any
+// connection (query answers one text, exec whether the statement succeeded); false when an ALTER failed.
+// runFixups does it at every start, and a copy into an older database before it stages.
+bool widenColumns(const std::function<QString(const QString &)> &query,
+                  const std::function<bool(const QString &)> &exec);
 
 // The whole start-up normalisation. Writes the trace entries "StartDBVersion...", "CurrentDBVersion...",
 // "CurrentINIVersion..." and "DBCorrect done...".

@@ -42,6 +42,8 @@ constexpr int kLangRowsRead = 2901;
 constexpr int kLangTasksWritten = 2902;
 constexpr int kLangNoSubject = 2903;
 constexpr int kLangBadDates = 2904;
+constexpr int kLangTwoDigitYears = 2095;
+constexpr int kLangUpdateDates = 2096;
 constexpr int kLangBadTimes = 2905;
 constexpr int kLangRemindersDropped = 2906;
 constexpr int kLangRowsFailed = 2907;
@@ -280,7 +282,8 @@ void TFormMain::FinishImport(const QString &file, const OutlookImport::Summary &
     summary << more << counted(*this, kLangTasksWritten, s.written) << counted(*this, kLangAlarmsWritten, s.alarms);
     const std::pair<int, int> counts[] = {{kLangNoSubject, s.noSubject}, {kLangBadDates, s.badDates},
                                           {kLangBadTimes, s.badTimes}, {kLangRemindersDropped, s.remindersDropped},
-                                          {kLangRowsFailed, s.failed}, {kLangTextsCut, s.textsCut}};
+                                          {kLangRowsFailed, s.failed}, {kLangTextsCut, s.textsCut},
+                                          {kLangTwoDigitYears, s.twoDigitYears}};
     for (const auto &[line, n] : counts)
         if (n > 0)
             summary << counted(*this, line, n);
@@ -354,14 +357,27 @@ void TFormMain::MenuSynhronizeMSOutlook2002Click()
         return;
     const QStringList fieldNames = Lang(kLangUpdateFields).split(u'|');
     const auto ask = [this, fieldNames](const QString &rowName, const QString &taskName,
-                                        const std::vector<OutlookUpdate::Field> &differs) {
-        QStringList names;
-        for (OutlookUpdate::Field f : differs)
+                                        const std::vector<OutlookUpdate::Field> &differs,
+                                        const OutlookUpdate::Dates &dates) {
+        QStringList names, compared;
+        // A planned date that differs is shown with its whole year on both sides (a two-digit year was placed).
+        const auto full = [](const QDate &d) { return d.isValid() ? d.toString(QStringLiteral("dd.MM.yyyy")) : QString(); };
+        for (OutlookUpdate::Field f : differs) {
             names << fieldNames.value(int(f));
-        const QString question =
+            if (f == OutlookUpdate::Field::PlanBegin || f == OutlookUpdate::Field::PlanEnd) {
+                const bool begin = f == OutlookUpdate::Field::PlanBegin;
+                compared << OutlookWords::fill(Lang(kLangUpdateDates),
+                                               {{QStringLiteral("%field%"), fieldNames.value(int(f))},
+                                                {QStringLiteral("%file%"), full(begin ? dates.rowBegin : dates.rowEnd)},
+                                                {QStringLiteral("%task%"), full(begin ? dates.taskBegin : dates.taskEnd)}});
+            }
+        }
+        QString question =
             OutlookWords::fill(Lang(kLangUpdateQuestion), {{QStringLiteral("%outlook%"), rowName},
                                                           {QStringLiteral("%task%"), taskName}}) +
             u'\n' + OutlookWords::fill(Lang(kLangUpdateDiffers), {{QStringLiteral("%fields%"), names.join(QStringLiteral(", "))}});
+        for (const QString &line : std::as_const(compared))
+            question += u'\n' + line;
         const int b = MsgDlg::show(question, Lang(kLangUpdateCaption),
                                    MsgDlg::Yes | MsgDlg::No | MsgDlg::YesToAll | MsgDlg::NoToAll | MsgDlg::Cancel,
                                    MsgDlg::Question);

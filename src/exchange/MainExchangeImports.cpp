@@ -26,6 +26,7 @@ constexpr int kLangLinkCode = 1231;
 constexpr int kLangRowsRead = 2901;
 constexpr int kLangTasksWritten = 2902;
 constexpr int kLangBadDates = 2904;
+constexpr int kLangTwoDigitYears = 2095;
 constexpr int kLangRowsFailed = 2907;
 constexpr int kLangReadFailed = 2913;
 constexpr int kLangUnclosedQuote = 2914;
@@ -140,7 +141,8 @@ void TFormMain::MenuImportDataMSProject2002Click()
     const std::pair<int, int> counts[] = {{kLangNoOutlineNumber, s.noSubject}, {kLangBadDates, s.badDates},
                                           {kLangReferencesNotTaken, s.referencesNotTaken},
                                           {kLangOutOfRange, s.outOfRange}, {kLangTextsCut, s.textsCut},
-                                          {kLangRowsFailed, s.failed}, {kLangLinksFailed, s.linksFailed}};
+                                          {kLangRowsFailed, s.failed}, {kLangLinksFailed, s.linksFailed},
+                                          {kLangTwoDigitYears, s.twoDigitYears}};
     for (const auto &[line, n] : counts)
         if (n > 0)
             summary << counted(*this, line, n);

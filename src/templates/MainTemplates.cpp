@@ -100,7 +100,8 @@ void TFormMain::MenuTskProjectStartClick()
         TskIDSeq = r.nextId;
     if (!r.written && r.refusal.text == ProjectStart::kNameTooLong.text) {
         const QString start = r.longName.size() > 80 ? r.longName.left(80) + QStringLiteral("...") : r.longName;
-        MsgDlg::show(ColumnLimit::refusal(Lang(r.refusal.text).replace(QLatin1String("%name%"), start), r.nameLimit,
+        MsgDlg::show(ColumnLimit::refusal(Lang(r.refusal.text).replace(QLatin1String("%name%"), start),
+                                          Lang(2094).replace(QLatin1String("%name%"), start), r.nameLimit,
                                           r.longName),
                      Lang(r.refusal.caption), MsgDlg::Ok, MsgDlg::Warning);
         return;

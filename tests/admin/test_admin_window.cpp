@@ -279,6 +279,19 @@ TEST_F(SysUsersTest, AddTakesTheNextNumberAndCopiesTheSettingsWithHisCode)
     EXPECT_EQ(s->QueryInt("select count(*) from task_settings where userid='0010'"), defaults);
 }
 
+// A name or login over its column by trailing blanks only is refused with nothing written; blanks that fit stay.
+TEST_F(SysUsersTest, NamesAndLoginsOverTheirColumnByBlanksAreRefused)
+{
+    const QString before = userRow(1);
+    const QString over = QString(250, 'n') + QString(6, ' '), fits = QString(250, 'n') + QString(5, ' ');
+    EXPECT_FALSE(SysUsers::rename(*s, 1, over, "20240101120000"));
+    EXPECT_EQ(SysUsers::setLogin(*s, 1, over, "20240101120000"), SysUsers::LoginChange::Failed);
+    EXPECT_EQ(userRow(1), before);
+    ASSERT_TRUE(SysUsers::rename(*s, 1, fits, "20240101120001"));
+    EXPECT_EQ(SysUsers::setLogin(*s, 1, "l" + fits.mid(1), "20240101120002"), SysUsers::LoginChange::Written);
+    EXPECT_EQ(userRow(1), fits + "|l" + fits.mid(1) + "|20240101120002|0");
+}
+
 TEST_F(SysUsersTest, NamesLoginsAndPasswords)
 {
     ASSERT_TRUE(SysUsers::rename(*s, 1, "O'Neil \\ One", "20240101120000"));

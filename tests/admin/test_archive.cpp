@@ -435,6 +435,15 @@ TEST_F(ArchiveTest, CraftedArchivesAreRefusedWithNothingChanged)
          "1\r\ninsert into task_users (grid,uid,uname,ulogin) VALUES (0,0,'admin','" + QByteArray(256, 'a') +
              "')\r\n",
          false, Error::TooLong, 0},
+        // The server cuts trailing blanks with a note only: over by blanks alone is refused all the same.
+        {"a login over its column by trailing blanks only", "task_users.sql",
+         "1\r\ninsert into task_users (grid,uid,uname,ulogin) VALUES (0,0,'admin','" + QByteArray(250, 'a') +
+             QByteArray(6, ' ') + "')\r\n",
+         false, Error::TooLong, 0},
+        {"a text over its column by trailing blanks only", "task_alarms.sql",
+         "1\r\ninsert into task_alarms (objgr,tskid,grid,uid,taid,tamsg) VALUES (0,'x',0,0,1,'" +
+             QByteArray(65534, 'a') + QByteArray(2, ' ') + "')\r\n",
+         false, Error::TooLong, 0},
     };
     const auto before = snapshot(b);
     for (const Case &c : cases) {
@@ -505,6 +514,42 @@ TEST_F(ArchiveTest, CopyBetweenEmbeddedDatabasesAndProgress)
     Connection again;
     ASSERT_TRUE(again.open(embedded(srcName)));
     EXPECT_EQ(DbTransfer::copyDatabase(a, again).error, Error::SameDatabase);
+}
+
+// The server's INSERT ... SELECT cuts a text from a wider column to its length mod 65,536 without a word: a target
+// of the older schema gets the upgrade's wider columns first, and a wider source column whose texts pass the
+// target's is refused by table and column, with nothing changed.
+TEST_F(ArchiveTest, CopyIntoAnOlderOrNarrowerTargetNeverCuts)
+{
+    const QByteArray search(70007, 'w');
+    ASSERT_TRUE(a.execBytes("insert into task_notes (objgr,tskid,tsknotes,tsknotelastmodifyed,tsknotetext) values "
+                            "(0,'20200101000000000003','x','20200101000000','" + search + "')"));
+    ASSERT_TRUE(b.exec("alter table task_notes modify tsknotetext text"));
+    DbTransfer::Result r = DbTransfer::copyDatabase(a, b);
+    ASSERT_TRUE(r.ok()) << r.describe().toStdString();
+    EXPECT_EQ(b.queryInt("select octet_length(tsknotetext) from task_notes where tskid='20200101000000000003'"),
+              70007);
+    EXPECT_EQ(b.queryString("select data_type from information_schema.columns where table_schema=database() and "
+                            "table_name='task_notes' and column_name='tsknotetext'"),
+              "mediumtext");
+    EXPECT_EQ(snapshot(b), snapshot(a));
+
+    // A source column wider than the target's: its texts that fit are copied, one that does not refuses the copy.
+    ASSERT_TRUE(a.exec("alter table task_alarms modify tamsg mediumtext"));
+    ASSERT_TRUE(a.exec("update task_alarms set tamsg=repeat('m', 65535) where taid=2"));
+    r = DbTransfer::copyDatabase(a, b);
+    ASSERT_TRUE(r.ok()) << r.describe().toStdString();
+    EXPECT_EQ(b.queryInt("select octet_length(tamsg) from task_alarms where taid=2"), 65535);
+    for (const char *over : {"repeat('m', 65536)", "concat(repeat('m', 65535), ' ')"}) {
+        ASSERT_TRUE(a.exec(QString("update task_alarms set tamsg=%1 where taid=2").arg(over)));
+        const auto before = snapshot(b);
+        r = DbTransfer::copyDatabase(a, b);
+        EXPECT_EQ(r.error, Error::TooLong) << over << ": " << r.describe().toStdString();
+        EXPECT_EQ(r.table, "task_alarms") << over;
+        EXPECT_TRUE(r.detail.contains("tamsg")) << r.detail.toStdString();
+        EXPECT_EQ(snapshot(b), before) << over;
+        EXPECT_TRUE(leftovers(b).isEmpty()) << over;
+    }
 }
 
 TEST_F(ArchiveTest, CopyOntoTheNetworkServer)

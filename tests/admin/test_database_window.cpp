@@ -336,6 +336,13 @@ TEST_F(DatabaseCommandsTest, RenameStoresTheTitleWithoutQuotes)
     answerInputs({});
     trigger(w->MenuChangeDBName);
     EXPECT_EQ(w->DBTitle, "My new base \\ here");
+    // A title over its column by trailing blanks only is refused before the write: the old title stays.
+    TestEnv::resetBoxes();
+    answerInputs({QString(65530, 't') + QString(6, ' ')});
+    trigger(w->MenuChangeDBName);
+    EXPECT_EQ(w->DBTitle, "My new base \\ here");
+    EXPECT_EQ(w->QueryString("select s3 from task_properties where objgr=1000 and objid=0"), "My new base \\ here");
+    EXPECT_EQ(shown(), QStringList{"L2787/L1548"});
     w->ExecSQL("delete from task_properties where objgr=1000 and objid=0");
     answerInputs({"Other"});
     trigger(w->MenuChangeDBName);

@@ -322,6 +322,52 @@ TEST_F(PassTest, ACutPassIsFinishedAndToldOnce)
     EXPECT_TRUE(RepairNotice::take().isEmpty());
 }
 
+// Names as long as their column holds: the alarm texts (caption and name) are cut to their column at a whole
+// character, and every alarm of the statement goes in; a row the server refuses costs no other row.
+TEST_F(PassTest, AlarmsOfNamesAtTheirColumnsLimitAreCutAndNoneIsLost)
+{
+    const QString latin(65535, QChar('n'));
+    // 65,534 bytes of Cyrillic, then a character outside the basic plane: the cut falls inside a letter.
+    const QString cyrillic = QString(32767, QChar(0x0436)) + QString::fromUtf8("\xF0\x9F\x98\x80");
+    const QStringList names = {"first", latin, cyrillic, "fourth", "fifth", "sixth"};
+    for (int i = 0; i < names.size(); ++i)
+        task(i + 1, QString("%1.").arg(i + 1, 5, 10, QChar('0')), kAuto, names[i], "2026-12-19");
+    const BackgroundPass::TReport r = pass();
+    EXPECT_EQ(r.started, 6);
+    EXPECT_EQ(r.alarmsWritten, 6);
+    EXPECT_EQ(r.alarmsRefused, 0);
+    for (int i = 0; i < names.size(); ++i) {
+        const QString full = QString("Start :: %1. ").arg(i + 1) + names[i];
+        const QString stored =
+            db->QueryString(sql(u"select tamsg from task_alarms where tskid=%1 and taevent=1", {id(i + 1)}));
+        const qsizetype bytes = stored.toUtf8().size();
+        ASSERT_FALSE(stored.isEmpty()) << "task " << i + 1;
+        EXPECT_TRUE(full.startsWith(stored)) << "task " << i + 1;
+        EXPECT_LE(bytes, 65535) << "task " << i + 1;
+        if (full.toUtf8().size() > 65535) {
+            EXPECT_GT(bytes, 65535 - 4) << "task " << i + 1;
+            EXPECT_FALSE(stored.back().isHighSurrogate());
+        } else {
+            EXPECT_EQ(stored, full);
+        }
+    }
+    EXPECT_EQ(db->QueryInt("select count(*) from task_properties where objgr=1000 and objid=600"), 0);
+
+    // A row refused for another reason: the rows after it go in all the same, and the refused one is counted.
+    ASSERT_TRUE(db->Exec("alter table task_alarms add constraint refusing check (tamsg not like '%refuse me%')"));
+    for (int i = 0; i < 4; ++i)
+        task(11 + i, QString("%1.").arg(11 + i, 5, 10, QChar('0')), kAuto, i == 1 ? "refuse me" : "take me",
+             "2026-12-19");
+    const BackgroundPass::TReport again = pass();
+    ASSERT_TRUE(db->Exec("alter table task_alarms drop constraint refusing"));
+    EXPECT_EQ(again.started, 4);
+    EXPECT_EQ(again.alarmsWritten, 3);
+    EXPECT_EQ(again.alarmsRefused, 1);
+    for (int i : {0, 2, 3})
+        EXPECT_EQ(alarms(11 + i).size(), 1) << "task " << 11 + i;
+    EXPECT_TRUE(alarms(12).isEmpty());
+}
+
 TEST_F(PassTest, FailedReadsLeaveTasksWaiting)
 {
     task(1, "00001.", kExec, "parent");

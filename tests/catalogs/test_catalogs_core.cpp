@@ -364,6 +364,17 @@ TEST_F(CatalogStoreTest, ValueSettingsWritesAndTheReadsOfTheirEditor)
     EXPECT_EQ(column("typeexecpath"), "|!|%s|!| |+|x|+|");
     AttrTypeStore::setExecPath(db(), {0, 8, id}, "other", kStamp);
     EXPECT_EQ(column("typeexecpath"), "|!|%s|!| |+|x|+|");
+    // Texts over their column by trailing blanks only are refused with nothing written; blanks that fit stay.
+    EXPECT_FALSE(AttrTypeStore::setExecPath(db(), ref, QString(250, 'p') + QString(6, ' '), kStamp));
+    EXPECT_FALSE(AttrTypeStore::setText(db(), ref, 5, QString(65530, 'e') + QString(6, ' '), kStamp));
+    EXPECT_FALSE(AttrTypeStore::setText(db(), ref, 3, QString(65535, 'r') + ' ', kStamp));
+    EXPECT_EQ(column("typeexecpath"), "|!|%s|!| |+|x|+|");
+    EXPECT_EQ(column("typevalerrmsg"), "Wrong!");
+    EXPECT_EQ(column("typevalrowsrc"), "<null>");
+    EXPECT_TRUE(AttrTypeStore::setExecPath(db(), ref, QString(250, 'p') + QString(5, ' '), kStamp));
+    EXPECT_EQ(column("typeexecpath"), QString(250, 'p') + QString(5, ' '));
+    EXPECT_TRUE(AttrTypeStore::setText(db(), ref, 5, "Wrong!  ", kStamp));
+    EXPECT_EQ(column("typevalerrmsg"), "Wrong!  ");
 
     // The object names of a referenced folder, each once and sorted; none for a short reference.
     ShellFixture::addFolder(db(), 2, "20261215000000000009", "00001.00002.00007.");

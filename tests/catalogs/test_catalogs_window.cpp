@@ -458,6 +458,28 @@ TEST_F(CatalogsPageTest, ValueSettingsEditorWritesEachSettingAsThePartOfItsKind)
     EXPECT_EQ(column("typevalrowsrc"), "120261215000000000009" + path);
     EXPECT_EQ(settings->topLevelItem(3)->text(0), path);
 
+    // A folder whose path passes the row source's column: refused as a typed row source is, nothing stored, and
+    // the page keeps what is stored.
+    ShellFixture::addFolder(db(), 1, "20261215000000000010", "00001.00002.00010.");
+    db().ExecSQL(SqlText::sql(u"update task_folders set tfname=%1 where tfid='20261215000000000010'",
+                              {QString(65500, u'c')}));
+    w->TreeViewPropertiesChange(node("0-7"));
+    w->SelectTypeListItem(rowOf("Pick"));
+    open(3);
+    QTreeWidgetItem *wide = nullptr;
+    for (QTreeWidgetItemIterator it(picker); *it; ++it)
+        if (ItemData::data(*it) == "120261215000000000010")
+            wide = *it;
+    ASSERT_NE(wide, nullptr);
+    TestEnv::resetBoxes();
+    picker->setCurrentItem(wide);
+    emit picker->itemDoubleClicked(wide, 0);
+    EXPECT_EQ(shownTexts(), QStringList{"L2787"});
+    EXPECT_EQ(TestEnv::boxes().shown.value(0).caption, "L1218");
+    EXPECT_EQ(column("typevalrowsrc"), "120261215000000000009" + path);
+    EXPECT_EQ(settings->topLevelItem(3)->text(0), path);
+    TestEnv::resetBoxes();
+
     // The command line is stored with markers and shown with quotes.
     w->EditExecPath->setFocus();
     w->EditExecPath->clear();
@@ -911,7 +933,8 @@ TEST_F(CatalogsPageTest, ATextLongerThanItsColumnIsRefusedAndNothingIsStored)
             EXPECT_TRUE(column(c.column) == fits) << column(c.column).size();
             EXPECT_TRUE(shownTexts().isEmpty()) << shownTexts().join('|').toStdString();
             c.edit(over);
-            EXPECT_EQ(shownTexts(), QStringList{"L2787"});
+            // The refusal in the column's unit: bytes for TEXT, characters for a varchar.
+            EXPECT_EQ(shownTexts(), QStringList{c.text ? "L2787" : "L2093"});
             EXPECT_EQ(TestEnv::boxes().shown.value(0).caption, QString(c.text || QLatin1String(c.column) == "typeexecpath" ? "L1218" : "L2004"));
             EXPECT_TRUE(column(c.column) == fits) << column(c.column).size();
             EXPECT_TRUE(c.shown() == fits) << c.shown().size();

@@ -1,4 +1,5 @@
 #include "AppExit.h"
+#include "ColumnLimit.h"
 #include "DbSession.h"
 #include "SqlText.h"
 #include "TestEnv.h"
@@ -70,6 +71,52 @@ TEST_F(SessionTest, ATextTooLongForItsColumnIsRefusedNotStoredCut)
     EXPECT_FALSE(s->Exec("UPDATE lim SET v=concat(v, 'x')"));
     EXPECT_EQ(s->QueryString("SELECT group_concat(k, '=', v ORDER BY k) FROM lim"), "1=abcd,2=жжжж,3=ok")
         << "the row before the refused one of a multi-row insert stays; nothing is cut";
+}
+
+// The server cuts excess trailing blanks with a note in every mode (and keeps the rest): a write that leaves such a
+// note is reported failed as a text too long is, and a text whose blanks fit is stored with them.
+TEST_F(SessionTest, ATextOverItsColumnByTrailingBlanksOnlyFails)
+{
+    ASSERT_TRUE(s->Exec("CREATE TABLE blanks (k int primary key, v varchar(4), t tinytext) ENGINE=Aria"));
+    ASSERT_TRUE(s->Exec("INSERT INTO blanks VALUES (1, 'ab  ', 'x')"));
+    EXPECT_EQ(s->QueryString("SELECT concat('[', v, ']') FROM blanks"), "[ab  ]");
+    EXPECT_EQ(s->AffectedRows(), 1);
+    for (const char *statement : {"INSERT INTO blanks VALUES (2, 'ab   ', 'x')", "UPDATE blanks SET v='abcd ' WHERE k=1",
+                                  "UPDATE blanks SET t=concat(repeat('t', 255), ' ') WHERE k=1"}) {
+        EXPECT_FALSE(s->Exec(statement)) << statement;
+        EXPECT_EQ(s->LastErrno(), 1406u) << statement;
+        EXPECT_TRUE(s->LastError().contains("column")) << s->LastError().toStdString();
+    }
+    EXPECT_TRUE(s->Exec("UPDATE blanks SET v='cd' WHERE k=1"));
+    EXPECT_EQ(s->AffectedRows(), 1);
+}
+
+// The refusal speaks in the unit that limits the column, as fits counts it: characters for a varchar, bytes for a
+// TEXT column (what they mean in Latin and Cyrillic), and the text's length in the same unit.
+TEST_F(SessionTest, TheRefusalSaysTheLimitInTheColumnsUnit)
+{
+    ASSERT_TRUE(s->Exec("CREATE TABLE units (v varchar(255), t text, c varchar(10) character set cp1251) ENGINE=Aria"));
+    const QString bytes = "B %1 %2 %4 %3", chars = "C %1 %3";
+    const QChar zhe(0x0436);
+    const struct {
+        const char *column;
+        QString text;
+        bool fits;
+        QString refusal;
+    } cases[] = {
+        {"v", QString(255, zhe), true, "C 255 255"},
+        {"v", QString(300, zhe), false, "C 255 300"},
+        {"v", QString(256, 'a'), false, "C 255 256"},
+        {"t", QString(32767, zhe) + 'a', true, "B 65535 65535 32767 65535"},
+        {"t", QString(32768, zhe), false, "B 65535 65535 32767 65536"},
+        {"t", QString(65535, 'a') + ' ', false, "B 65535 65535 32767 65536"},
+        {"c", QString(11, zhe), false, "C 10 11"},
+    };
+    for (const auto &c : cases) {
+        const ColumnLimit::Limit l = ColumnLimit::of(*s, "units", c.column);
+        EXPECT_EQ(ColumnLimit::fits(c.text, l), c.fits) << c.column << " " << c.text.size();
+        EXPECT_EQ(ColumnLimit::refusal(bytes, chars, l, c.text), c.refusal) << c.column << " " << c.text.size();
+    }
 }
 
 TEST_F(SessionTest, BigSelectsAndCharsetPinned)

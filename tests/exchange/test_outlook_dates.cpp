@@ -1,6 +1,7 @@
 // The dates the program writes into the MS Outlook files come back as they were under every locale it runs
 // with, and the date reader of the imports reads the forms those locales write; the proposed file name of an
 // export stays a plain name whatever the folder is called.
+#include "DateText.h"
 #include "DbSession.h"
 #include "FolderFixture.h"
 #include "ImportParsers.h"
@@ -71,6 +72,51 @@ TEST(OutlookDates, TheReaderTakesEachLocalesForms)
         ASSERT_TRUE(back.has_value()) << kLocales[c.locale].name << ": " << c.text;
         EXPECT_EQ(*back, d) << kLocales[c.locale].name << ": " << c.text;
     }
+}
+
+// A file saved by a spreadsheet with two-digit years (06/15/50): each such date is placed by the 50-year rule and
+// counted in the import's summary, a date with its whole year is not.
+TEST(OutlookDates, TwoDigitYearsArePlacedAndCounted)
+{
+    const LocaleScope scope(QLocale(QLocale::English, QLocale::UnitedStates));
+    const int yy = QDate::currentDate().year() % 100;
+    bool two = false;
+    EXPECT_EQ(ImportParsers::readDate("06/15/50", &two), QDate(TwoDigitYear(50, 6, 15), 6, 15));
+    EXPECT_TRUE(two);
+    for (const char *whole : {"06/15/2050", "15 Jun 2050", "", "no date"}) {
+        two = true;
+        ImportParsers::readDate(whole, &two);
+        EXPECT_FALSE(two) << whole;
+    }
+    EXPECT_TRUE((ImportParsers::readDate("Thu 06/15/50 8:00 AM", &two), two));
+    EXPECT_TRUE((ImportParsers::readDate("15 Jun 50", &two), two));
+
+    auto db = FolderFixture::newSchemaSession();
+    ASSERT_TRUE(db);
+    const QString header = "\"Subject\",\"Start\",\"Due\",\"Flag\",\"RDate\",\"RTime\",\"Done\"";
+    const QString thisYear = QString("%1").arg(yy, 2, 10, QChar('0'));
+    const QStringList lines = {header,
+                               "\"two digits\",\"06/15/50\",\"06/20/50\",\"\",\"\",\"\",\"\"",
+                               "\"this year\",\"01/02/" + thisYear + "\",\"01/03/" + QString::number(QDate::currentDate().year()) +
+                                   "\",\"\",\"\",\"\",\"\"",
+                               "\"whole years\",\"01/02/1999\",\"01/03/2001\",\"\",\"\",\"\",\"\""};
+    const OutlookCsv::Table t = OutlookCsv::read(lines, header);
+    OutlookImport::Options io;
+    io.makeId = [](int i) { return QStringLiteral("Y%1").arg(i, 19, 10, QLatin1Char('0')); };
+    OutlookImport::Target to;
+    to.tfid = QStringLiteral("Y0000000000000000000");
+    to.tfpath = QStringLiteral("00001.00002.00009.");
+    to.defaults = {QString(), "T", "P", "S", "R", "N"};
+    FolderFixture::addFolder(*db, 0, to.tfpath, 0, to.tfid);
+    const OutlookImport::Summary s = OutlookImport::importTasks(*db, t, to, io);
+    EXPECT_EQ(s.written, 3);
+    EXPECT_EQ(s.badDates, 0);
+    EXPECT_EQ(s.twoDigitYears, 3);
+    const int y50 = TwoDigitYear(50, 6, 15);
+    const int now = QDate::currentDate().year();
+    EXPECT_EQ(db->QueryString("select group_concat(tskpdateb, ',', tskpdatee order by tskpath separator ';') from "
+                              "task_tasks where tfid='" + to.tfid + "'"),
+              QString("%1-06-15,%1-06-20;%2-01-02,%2-01-03;1999-01-02,2001-01-03").arg(y50).arg(now));
 }
 
 // Tasks exported from a folder and imported again keep their dates, under each locale.

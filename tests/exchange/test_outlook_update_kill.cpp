@@ -149,7 +149,7 @@ TEST(OutlookKillHelper, Run)
         to.defaults = {QString(), "T", "P", "S", "R", "N"};
         FolderFixture::addFolder(*s, 0, to.tfpath, 0, to.tfid); // new tasks go only into a live folder
         o.makeId = [n](int i) { return QStringLiteral("R%1").arg(n * 1000 + i, 19, 10, QLatin1Char('0')); };
-        const OutlookUpdate::Summary r = OutlookUpdate::update(*s, files[(n - 1) % 2], to, o, [](const QString &, const QString &, const std::vector<OutlookUpdate::Field> &) {
+        const OutlookUpdate::Summary r = OutlookUpdate::update(*s, files[(n - 1) % 2], to, o, [](const QString &, const QString &, const std::vector<OutlookUpdate::Field> &, const OutlookUpdate::Dates &) {
             return OutlookUpdate::Answer::YesToAll;
         });
         ImportFolder::end(*s);

@@ -3,6 +3,7 @@
 // grants him the edit right; texts longer than their column are stored cut and counted; a cell this locale
 // cannot read leaves the task's value as it is.
 #include "BuiltinIds.h"
+#include "DateText.h"
 #include "DbSession.h"
 #include "FolderFixture.h"
 #include "ImportParsers.h"
@@ -150,7 +151,7 @@ protected:
     OutlookUpdate::Summary run(const OutlookCsv::Table &t, const OutlookImport::Target &at,
                                const OutlookUpdate::CutAt &cut = {})
     {
-        return OutlookUpdate::update(*db, t, at, options(), [](const QString &, const QString &, const std::vector<OutlookUpdate::Field> &) {
+        return OutlookUpdate::update(*db, t, at, options(), [](const QString &, const QString &, const std::vector<OutlookUpdate::Field> &, const OutlookUpdate::Dates &) {
             return OutlookUpdate::Answer::YesToAll;
         }, cut);
     }
@@ -344,7 +345,8 @@ TEST_F(OutlookUpdateRun, CellsThisLocaleCannotReadKeepTheTasksValues)
         std::vector<std::pair<QString, std::vector<OutlookUpdate::Field>>> asked;
         const OutlookUpdate::Summary s =
             OutlookUpdate::update(*db, t, to(), options(), [&](const QString &rowName, const QString &taskName,
-                                                              const std::vector<OutlookUpdate::Field> &differs) {
+                                                              const std::vector<OutlookUpdate::Field> &differs,
+                                                              const OutlookUpdate::Dates &) {
                 asked.push_back({rowName + " <> " + taskName, differs});
                 return OutlookUpdate::Answer::Yes;
             });
@@ -361,6 +363,35 @@ TEST_F(OutlookUpdateRun, CellsThisLocaleCannotReadKeepTheTasksValues)
                   QStringList({"task 1|1999-12-31|2026-12-24|0", "task 2|1999-12-31|2026-12-24|0",
                                "task renamed|1999-12-31|2026-12-24|0"}));
     }
+}
+
+// A date of the file with a two-digit year, placed by the 50-year rule: the question is given both dates with
+// their whole years, and the summary counts the date.
+TEST_F(OutlookUpdateRun, TheQuestionGetsTheYearsItCompares)
+{
+    const QString execution = QLatin1String(BuiltinIds::kGroupStatuses[0].execution);
+    ASSERT_TRUE(db->Exec(sql(u"update task_tasks set tskstatusid=%1, tskpdateb='1950-06-15' where tfid=%2",
+                             {execution, folder})));
+    LocaleProvider::setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+    OutlookCsv::Table t;
+    OutlookCsv::Row r = row(QStringLiteral("1. task renamed (3. Clients)"));
+    r.values[1] = QStringLiteral("06/15/50");
+    t.rows.push_back(r);
+    std::vector<OutlookUpdate::Dates> asked;
+    const OutlookUpdate::Summary s =
+        OutlookUpdate::update(*db, t, to(), options(), [&](const QString &, const QString &,
+                                                          const std::vector<OutlookUpdate::Field> &differs,
+                                                          const OutlookUpdate::Dates &dates) {
+            EXPECT_NE(std::find(differs.begin(), differs.end(), OutlookUpdate::Field::PlanBegin), differs.end());
+            asked.push_back(dates);
+            return OutlookUpdate::Answer::No;
+        });
+    LocaleProvider::setLocale(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].rowBegin, QDate(TwoDigitYear(50, 6, 15), 6, 15));
+    EXPECT_EQ(asked[0].taskBegin, QDate(1950, 6, 15));
+    EXPECT_EQ(s.twoDigitYears, 1);
+    EXPECT_EQ(s.declined, 1);
 }
 
 } // namespace

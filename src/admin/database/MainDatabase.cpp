@@ -145,6 +145,9 @@ void TFormMain::MenuChangeDBNameClick()
     if (!MsgDlg::inputBox(Lang(1548), Lang(1549), answer) || answer == DBTitle)
         return;
     answer.remove(u'\'').remove(u'"');
+    // A title over its column (trailing blanks counted) is refused before the write: the old title stays.
+    if (!TextFitsColumn(QStringLiteral("task_properties"), QStringLiteral("s3"), answer, 1548))
+        return;
     const bool stored =
         Session->Exec(SqlText::sql(u"update task_properties set s3=%1 where objgr=1000 and objid=0", {answer})) &&
         Session->QueryString(QStringLiteral("select s3 from task_properties where objgr=1000 and objid=0")) == answer;

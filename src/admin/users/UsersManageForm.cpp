@@ -29,7 +29,7 @@ const QString kPasswordMask = QStringLiteral("********");
 QString lang(int n) { return FormMain ? FormMain->Lang(n) : QString(); }
 QString nowStamp() { return QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss")); }
 
-constexpr int kLangTextTooLong = 2787;
+constexpr int kLangTextTooLong = 2787, kLangTextTooLongChars = 2093;
 constexpr int kLangCaption = 1308;
 
 // Whether text fits whole into its column of task_users; otherwise the user is told how long it may be.
@@ -38,7 +38,7 @@ bool userTextFits(DbSession &db, const QString &column, const QString &text)
     const ColumnLimit::Limit l = ColumnLimit::of(db, QStringLiteral("task_users"), column);
     if (ColumnLimit::fits(text, l))
         return true;
-    MsgDlg::show(ColumnLimit::refusal(lang(kLangTextTooLong), l, text), lang(kLangCaption), MsgDlg::Ok, MsgDlg::Warning);
+    MsgDlg::show(ColumnLimit::refusal(lang(kLangTextTooLong), lang(kLangTextTooLongChars), l, text), lang(kLangCaption), MsgDlg::Ok, MsgDlg::Warning);
     return false;
 }
 

@@ -1,6 +1,7 @@
 #include "BackgroundPass.h"
 
 #include "AlarmRows.h"
+#include "ColumnLimit.h"
 #include "DateText.h"
 #include "DbThread.h"
 #include "RepairLines.h"
@@ -624,6 +625,11 @@ bool TTicketShowThread::writeAlarmRows(const std::vector<TAlarmTask> &tasks, int
     }
     if (!ok)
         return false;
+    // A message is a caption and a stored name: cut to what its column holds, at a whole character.
+    const ColumnLimit::Limit msgLimit =
+        ColumnLimit::parse(QueryString(ColumnLimit::describe(QStringLiteral("task_alarms"), QStringLiteral("tamsg"))));
+    static const QString head = QStringLiteral("insert into task_alarms (objgr,tskid,grid,uid,taid,taevent,tadate,"
+                                               "tatime,taaction,tastatus,tamsg,talastmodifyed,tadeleted) values ");
     QStringList values;
     int written = 0;
     qsizetype chars = 0;
@@ -631,14 +637,34 @@ bool TTicketShowThread::writeAlarmRows(const std::vector<TAlarmTask> &tasks, int
         chars = 0;
         if (values.isEmpty())
             return;
-        const long long n =
-            ExecSQL(QStringLiteral("insert into task_alarms (objgr,tskid,grid,uid,taid,taevent,tadate,tatime,taaction,"
-                                   "tastatus,tamsg,talastmodifyed,tadeleted) values ") +
-                    values.join(u','));
-        if (n < 0)
-            ok = false;
-        else
+        const long long n = ExecSQL(head + values.join(u','));
+        if (n >= 0) {
             m_report.alarmsWritten += int(n);
+            values.clear();
+            return;
+        }
+        // The server keeps the rows before a refused row of a statement and loses those after it: each row
+        // again on its own, a row already kept found by its key.
+        for (const QString &v : std::as_const(values)) {
+            if (stopped()) {
+                ok = false;
+                break;
+            }
+            const QByteArray one = (head + v).toUtf8();
+            long long alone = -1;
+            QString error;
+            DbThread::call([&] {
+                if (!stopped() && m_db.Handle)
+                    alone = RowRead::exec(m_db.Handle, one, &error);
+            });
+            if (alone > 0 || (alone < 0 && error.startsWith(QLatin1String("Duplicate entry")))) {
+                if (alone > 0)
+                    ++m_report.alarmsWritten;
+                continue;
+            }
+            ok = false;
+            ++m_report.alarmsRefused;
+        }
         values.clear();
     };
     for (const TAlarmTask &t : tasks) {
@@ -649,11 +675,13 @@ bool TTicketShowThread::writeAlarmRows(const std::vector<TAlarmTask> &tasks, int
         else
             to = users.value(k);
         int &taid = top.insert(t.tskid, top.value(t.tskid, -1)).value();
+        QString message = t.message;
+        ColumnLimit::cut(message, msgLimit);
         for (int uid : to) {
             if (onlyMissing && present.contains(t.tskid + u'/' + QString::number(uid) + u'/' + t.message.left(3)))
                 continue;
             values << sql(u"(0,%1,%2,%3,%4,%5,%6,%7,0,0,%8,%9,0)",
-                          {t.tskid, m_ctx.grid, uid, ++taid, event, date, time, t.message, stamp});
+                          {t.tskid, m_ctx.grid, uid, ++taid, event, date, time, message, stamp});
             chars += values.last().size() + 1;
             if (++written % kWriteBatch == 0 || chars > kValueChars)
                 flush();

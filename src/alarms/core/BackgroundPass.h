@@ -35,6 +35,8 @@ struct TContext {
 // What one pass did, for the callers that measure or test it.
 struct TReport {
     int candidates = 0, started = 0, cancelled = 0, endCandidates = 0, endAlarmed = 0, alarmsWritten = 0;
+    // Alarm rows the server refused even alone (the pass tries them again).
+    int alarmsRefused = 0;
 };
 
 } // namespace BackgroundPass

@@ -3,6 +3,7 @@
 #include <QSet>
 
 #include "AttrTypeSettings.h"
+#include "ColumnLimit.h"
 #include "DbSession.h"
 #include "SqlText.h"
 #include "Tmysqlqueryunit.h"
@@ -29,20 +30,22 @@ void AttrTypeStore::setFormat(DbSession &db, const TEntryRef &e, int format, con
     db.ExecSQL(sql(u"update task_types set typevalformat=%1, typelastmodifyed=%2%3", {format, stamp, where(e)}));
 }
 
-void AttrTypeStore::setText(DbSession &db, const TEntryRef &e, int settingsRow, const QString &text,
+bool AttrTypeStore::setText(DbSession &db, const TEntryRef &e, int settingsRow, const QString &text,
                             const QString &stamp)
 {
     static const char *const columns[] = {"typevalrules", "typevalrowsrc", "typevaldefaut", "typevalerrmsg"};
     if (settingsRow < 2 || settingsRow > 5)
-        return;
-    db.ExecSQL(sql(u"update task_types set %1=%2, typelastmodifyed=%3%4",
-                   {raw(QLatin1String(columns[settingsRow - 2])), text, stamp, where(e)}));
+        return false;
+    const QLatin1String column(columns[settingsRow - 2]);
+    return ColumnLimit::fitsColumn(db, QStringLiteral("task_types"), column, text) &&
+           db.Exec(sql(u"update task_types set %1=%2, typelastmodifyed=%3%4", {raw(column), text, stamp, where(e)}));
 }
 
-void AttrTypeStore::setExecPath(DbSession &db, const TEntryRef &e, const QString &typed, const QString &stamp)
+bool AttrTypeStore::setExecPath(DbSession &db, const TEntryRef &e, const QString &typed, const QString &stamp)
 {
-    db.ExecSQL(sql(u"update task_types set typeexecpath=%1, typelastmodifyed=%2%3",
-                   {AttrTypeSettings::encodeMarkers(typed), stamp, where(e)}));
+    const QString stored = AttrTypeSettings::encodeMarkers(typed);
+    return ColumnLimit::fitsColumn(db, QStringLiteral("task_types"), QStringLiteral("typeexecpath"), stored) &&
+           db.Exec(sql(u"update task_types set typeexecpath=%1, typelastmodifyed=%2%3", {stored, stamp, where(e)}));
 }
 
 QString AttrTypeStore::execPath(DbSession &db, int objgr, int typegroup, const QString &typeId)

@@ -19,12 +19,13 @@ struct TEntryRef {
 // A new kind: the format goes back to 0 and the default, row source and rules are emptied (NULL).
 void setKind(DbSession &db, const TEntryRef &e, int kind, const QString &stamp);
 void setFormat(DbSession &db, const TEntryRef &e, int format, const QString &stamp);
-// Settings rows 2 to 5: rules, row source, default, error message; stored as typed.
-void setText(DbSession &db, const TEntryRef &e, int settingsRow, const QString &text, const QString &stamp);
+// Settings rows 2 to 5: rules, row source, default, error message; stored as typed. False, with nothing
+// written, when the text does not fit its column whole (trailing blanks counted) or the write failed.
+bool setText(DbSession &db, const TEntryRef &e, int settingsRow, const QString &text, const QString &stamp);
 // The stored command line (with its markers) of the entry typeid of catalog typegroup in group objgr.
 QString execPath(DbSession &db, int objgr, int typegroup, const QString &typeId);
-// The command line, with its quotes stored as markers.
-void setExecPath(DbSession &db, const TEntryRef &e, const QString &typed, const QString &stamp);
+// The command line, with its quotes stored as markers; false as setText.
+bool setExecPath(DbSession &db, const TEntryRef &e, const QString &typed, const QString &stamp);
 
 // The names of the live objects of the folder a reference (group digit, tfid, path) names, sorted, each once
 // whatever its letter case; none for a reference shorter than 22 characters.

@@ -61,7 +61,7 @@ bool allDigits(const QString &s)
 
 // The whole text in the short date form: its three numbers in the form's order (or day and month of the
 // current year when the year is left out); a two-digit year is the one within 50 years of today.
-std::optional<QDate> shortDate(const QString &text)
+std::optional<QDate> shortDate(const QString &text, bool *placed = nullptr)
 {
     const DateLayout l = shortDateLayout();
     const QStringList parts = text.trimmed().split(l.separator);
@@ -93,6 +93,8 @@ std::optional<QDate> shortDate(const QString &text)
     const QDate d(year, month, day);
     if (!d.isValid())
         return std::nullopt;
+    if (placed)
+        *placed = parts.size() == 3 && twoDigits;
     return d;
 }
 
@@ -100,7 +102,7 @@ std::optional<QDate> shortDate(const QString &text)
 // fields (a year of one or two digits within 50 years of today), the locale's month names (in either case) for a
 // month written as a name, a weekday name passed over; a blank matches a run of blanks, other characters
 // themselves, and a blank may end the date (a time follows).
-std::optional<QDate> byFormat(const QString &text, const QString &format)
+std::optional<QDate> byFormat(const QString &text, const QString &format, bool *placed = nullptr)
 {
     const QLocale &loc = LocaleProvider::locale();
     const QString t = text.trimmed();
@@ -186,6 +188,8 @@ std::optional<QDate> byFormat(const QString &text, const QString &format)
     const QDate d(year, month, day);
     if (!d.isValid())
         return std::nullopt;
+    if (placed)
+        *placed = twoDigits;
     return d;
 }
 
@@ -234,13 +238,16 @@ double textToNumber(const QString &text, QChar decimalSeparator)
     return ok ? v : 0.0;
 }
 
-std::optional<QDate> readDate(const QString &text)
+std::optional<QDate> readDate(const QString &text, bool *twoDigitYear)
 {
-    if (auto d = shortDate(text))
+    bool placed = false;
+    if (twoDigitYear)
+        *twoDigitYear = false;
+    if (auto d = shortDate(text, twoDigitYear))
         return d;
     if (text.isEmpty())
         return std::nullopt;
-    if (auto d = byFormat(text, LocaleProvider::shortDateFormat()))
+    if (auto d = byFormat(text, LocaleProvider::shortDateFormat(), twoDigitYear))
         return d;
     QString t = text;
     const int year = t.indexOf(QStringLiteral("г."));
@@ -254,7 +261,7 @@ std::optional<QDate> readDate(const QString &text)
         from = from < 0 ? 0 : from + 1;
         int to = t.indexOf(u' ', at);
         to = to < 0 ? int(t.size()) : to;
-        return shortDate(t.mid(from, to - from));
+        return shortDate(t.mid(from, to - from), twoDigitYear);
     }
     int day = 0, month = 0, y = 0;
     bool twoDigits = false, yearSeen = false;
@@ -288,6 +295,9 @@ std::optional<QDate> readDate(const QString &text)
     const QDate d(y, month, day);
     if (!d.isValid())
         return std::nullopt;
+    placed = yearSeen && twoDigits;
+    if (twoDigitYear)
+        *twoDigitYear = placed;
     return d;
 }
 

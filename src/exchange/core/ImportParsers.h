@@ -17,7 +17,8 @@ double textToNumber(const QString &text, QChar decimalSeparator);
 // it, month names included), else the word around the first date separator, else day, month name (the
 // locale's, or the English ones the C locale writes) and year among blank-separated words. Nothing when none
 // of these reads.
-std::optional<QDate> readDate(const QString &text);
+// twoDigitYear, when given, tells whether the year was written in two digits and placed by the 50-year rule.
+std::optional<QDate> readDate(const QString &text, bool *twoDigitYear = nullptr);
 // readDate at 00:00, or the current moment when the text names no date.
 QDateTime textToDate(const QString &text, const QDateTime &now);
 

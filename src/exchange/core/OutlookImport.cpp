@@ -48,8 +48,11 @@ Arg dateArg(const QString &text, Summary &s)
 {
     if (text.isEmpty())
         return raw(QStringLiteral("NULL"));
-    if (const auto d = ImportParsers::readDate(text))
+    bool twoDigits = false;
+    if (const auto d = ImportParsers::readDate(text, &twoDigits)) {
+        s.twoDigitYears += twoDigits ? 1 : 0;
         return Arg(ImportParsers::isoDate(*d));
+    }
     ++s.badDates;
     return raw(QStringLiteral("NULL"));
 }
@@ -103,12 +106,14 @@ Reminder reminderOf(const OutlookCsv::Row &row, const Options &o, bool calendar,
     Reminder r;
     if (at(row, calendar ? ccReminderFlag : ocReminderFlag) != o.words.reminderOn)
         return r;
-    const auto date = ImportParsers::readDate(at(row, calendar ? ccReminderDate : ocReminderDate));
+    bool twoDigits = false;
+    const auto date = ImportParsers::readDate(at(row, calendar ? ccReminderDate : ocReminderDate), &twoDigits);
     const auto time = ImportParsers::readTime(at(row, calendar ? ccReminderTime : ocReminderTime));
     if (!date || !time) {
         ++s.remindersDropped;
         return r;
     }
+    s.twoDigitYears += twoDigits ? 1 : 0;
     return {true, *date, *time};
 }
 

@@ -44,6 +44,7 @@ struct Summary {
     int remindersDropped = 0; // reminders on without a readable date or time
     int failed = 0;        // rows whose task could not be written
     int textsCut = 0;      // texts longer than their column, stored cut to its length
+    int twoDigitYears = 0; // dates read whose year had two digits, placed within 50 years of today
     bool stoppedAtLimit = false;
     bool folderGone = false; // the import's folder was deleted by another user meanwhile: nothing was written
 };

@@ -657,7 +657,11 @@ Summary update(DbSession &db, const OutlookCsv::Table &t, const OutlookImport::T
         // The row's side wins by its status; at equal ranks, or when the names disagree, the user decides.
         const bool namesAgree = v.name == now.name && w.parts.folderName == folder.second;
         if (tr == rr || !namesAgree) {
-            Answer a = yesToAll ? Answer::Yes : noToAll ? Answer::No : ask(v.name, now.name, differs);
+            Answer a = yesToAll ? Answer::Yes : noToAll ? Answer::No : ask(v.name, now.name, differs,
+                                                     {QDate::fromString(dateOf(v.pdateb), Qt::ISODate),
+                                                      QDate::fromString(now.pdateb, Qt::ISODate),
+                                                      QDate::fromString(dateOf(v.pdatee), Qt::ISODate),
+                                                      QDate::fromString(now.pdatee, Qt::ISODate)});
             if (a == Answer::Cancel) {
                 s.cancelled = true;
                 break;

@@ -3,6 +3,8 @@
 // folder number; the statuses' ranks decide which side wins, and rows that name no task become new tasks.
 #include "OutlookImport.h"
 
+#include <QDate>
+
 #include <functional>
 #include <vector>
 
@@ -26,8 +28,13 @@ enum class Answer { Yes, No, YesToAll, NoToAll, Cancel };
 // The values a row can change in a task, in the order a question names them.
 enum class Field { Priority, Result, Name, Comment, PlanBegin, PlanEnd, PlanHours, FactHours, PlanCost, FactCost, Status };
 constexpr int kFields = 11;
-// Asked about one task: the row's name, the task's name and the values in which they differ.
-using Ask = std::function<Answer(const QString &rowName, const QString &taskName, const std::vector<Field> &differs)>;
+// The planned dates a question compares, the row's and the task's (null: none).
+struct Dates {
+    QDate rowBegin, taskBegin, rowEnd, taskEnd;
+};
+// Asked about one task: the row's name, the task's name, the values in which they differ and the planned dates.
+using Ask = std::function<Answer(const QString &rowName, const QString &taskName, const std::vector<Field> &differs,
+                                 const Dates &dates)>;
 
 struct Summary : OutlookImport::Summary {
     int updated = 0;

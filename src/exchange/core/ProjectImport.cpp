@@ -61,8 +61,11 @@ SqlText::Arg dateArg(const QString &text, OutlookImport::Summary &s)
 {
     if (text.isEmpty())
         return SqlText::raw(QStringLiteral("NULL"));
-    if (const auto d = ImportParsers::readDate(text))
+    bool twoDigits = false;
+    if (const auto d = ImportParsers::readDate(text, &twoDigits)) {
+        s.twoDigitYears += twoDigits ? 1 : 0;
         return SqlText::Arg(ImportParsers::isoDate(*d));
+    }
     ++s.badDates;
     return SqlText::raw(QStringLiteral("NULL"));
 }

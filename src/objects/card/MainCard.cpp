@@ -53,7 +53,7 @@ bool cardTextFits(TFormMain &m, const QString &column, const QString &text)
     if (ColumnLimit::fits(text, l))
         return true;
     m.WriteTrace(QStringLiteral("Card edit refused, the text is too long for ") + column);
-    MsgDlg::show(ColumnLimit::refusal(m.Lang(kLangTextTooLong), l, text), m.Lang(kLangCardCaption), MsgDlg::Ok,
+    MsgDlg::show(ColumnLimit::refusal(m.Lang(kLangTextTooLong), m.Lang(2093), l, text), m.Lang(kLangCardCaption), MsgDlg::Ok,
                  MsgDlg::Warning);
     return false;
 }

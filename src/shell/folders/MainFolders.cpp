@@ -451,7 +451,7 @@ bool folderTextFits(TFormMain &m, const QString &column, const QString &text)
     if (ColumnLimit::fits(text, l))
         return true;
     m.WriteTrace(QStringLiteral("Folder edit refused, the text is too long for ") + column);
-    MsgDlg::show(ColumnLimit::refusal(m.Lang(kLangTextTooLong), l, text), m.Lang(kLangFolderCaption), MsgDlg::Ok,
+    MsgDlg::show(ColumnLimit::refusal(m.Lang(kLangTextTooLong), m.Lang(2093), l, text), m.Lang(kLangFolderCaption), MsgDlg::Ok,
                  MsgDlg::Warning);
     return false;
 }

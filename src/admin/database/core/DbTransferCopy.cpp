@@ -3,6 +3,7 @@
 #include "DbTransferStaging.h"
 #include "DbTransferTableReader.h"
 #include "DbTransferPipeLoad.h"
+#include "SchemaUpgrade.h"
 
 namespace DbTransfer {
 
@@ -93,6 +94,50 @@ Result stageOnServer(Stager &stager, PrivateConnection &source, PrivateConnectio
     return tableStaged(stager, t, done, fail);
 }
 
+// The text columns of table t on c: name -> (characters, bytes) they hold.
+bool textLimits(PrivateConnection &c, const QString &t, QHash<QString, std::pair<qint64, qint64>> &out)
+{
+    QStringList rows;
+    if (!c.queryColumn(SqlText::sql(u"select concat(column_name, ' ', character_maximum_length, ' ', "
+                                    u"character_octet_length) from information_schema.columns where "
+                                    u"table_schema=database() and table_name=%1 and character_octet_length is not null",
+                                    {t}),
+                       rows))
+        return false;
+    for (const QString &r : std::as_const(rows)) {
+        const QStringList v = r.split(u' ');
+        if (v.size() == 3)
+            out.insert(v[0].toLower(), {v[1].toLongLong(), v[2].toLongLong()});
+    }
+    return true;
+}
+
+// A column of the source that holds more than the target's takes a copy only when none of its texts passes the
+// target's: the server's INSERT ... SELECT would cut such a text to its length mod 65,536 without a word.
+Result fitsTarget(PrivateConnection &source, PrivateConnection &target, const QString &t)
+{
+    QHash<QString, std::pair<qint64, qint64>> from, to;
+    if (!textLimits(source, t, from))
+        return fault(Error::Server, t, source.lastError());
+    if (!textLimits(target, t, to))
+        return fault(Error::Server, t, target.lastError());
+    for (auto it = from.cbegin(); it != from.cend(); ++it) {
+        const auto there = to.constFind(it.key());
+        if (there == to.cend() || (it->first <= there->first && it->second <= there->second))
+            continue;
+        const QString c = ident(it.key());
+        const qint64 over = source.queryInt(SqlText::sql(u"select count(*) from %1 where char_length(%2)>%3 or "
+                                                         u"octet_length(%2)>%4",
+                                                         {SqlText::raw(ident(t)), SqlText::raw(c), there->first,
+                                                          there->second}));
+        if (over < 0)
+            return fault(Error::Server, t, source.lastError());
+        if (over > 0)
+            return fault(Error::TooLong, t, QStringLiteral("Data too long for column '") + it.key() + u'\'');
+    }
+    return Result();
+}
+
 // Whether two open connections reach one server.
 bool sameServer(PrivateConnection &a, PrivateConnection &b)
 {
@@ -110,6 +155,10 @@ Result copyDatabase(PrivateConnection &source, PrivateConnection &target, const 
         return fault(Error::SameDatabase);
     if (progress.total)
         progress.total(totalCount(source));
+    // A target of an older schema gets the wider columns the upgrade gives it, before anything is staged.
+    if (!SchemaUpgrade::widenColumns([&target](const QString &q) { return target.queryString(q); },
+                                     [&target](const QString &q) { return target.exec(q); }))
+        return fault(Error::Server, QString(), target.lastError());
     bool onServer = sameServer(source, target);
     Stager stager(target);
     const QStringList &tables = DbArchive::tables();
@@ -120,6 +169,8 @@ Result copyDatabase(PrivateConnection &source, PrivateConnection &target, const 
             const qint64 expected = source.queryInt(DbArchive::countStatement(t));
             if (progress.tableStart)
                 progress.tableStart(i, expected);
+            if (Result f = fitsTarget(source, target, t); !f.ok())
+                return f;
             QSet<QString> known;
             // A copy on the server is one statement into the empty staging copy, which keeps its keys.
             if (!stager.columns(t, known) || !stager.prepare(t, true, expected, onServer))

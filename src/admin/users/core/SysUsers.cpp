@@ -1,5 +1,7 @@
 #include "SysUsers.h"
 
+#include "ColumnLimit.h"
+
 #include "DbHooks.h"
 #include "DbSession.h"
 #include "Passwords.h"
@@ -29,6 +31,8 @@ QString settingsCode(int uid) { return (QStringLiteral("0000") + QString::number
 
 bool rename(DbSession &db, int uid, const QString &name, const QString &stamp)
 {
+    if (!ColumnLimit::fitsColumn(db, QStringLiteral("task_users"), QStringLiteral("uname"), name))
+        return false;
     return db.Exec(sql(u"update task_users set uname=%1, ulastmodifyed=%2 where grid=0 and uid=%3", {name, stamp, uid}));
 }
 
@@ -61,6 +65,8 @@ bool setPassword(DbSession &db, int uid, const QString &password, const QString 
 
 LoginChange setLogin(DbSession &db, int uid, const QString &login, const QString &stamp)
 {
+    if (!ColumnLimit::fitsColumn(db, QStringLiteral("task_users"), QStringLiteral("ulogin"), login))
+        return LoginChange::Failed;
     TableLock lock(db, {QStringLiteral("task_users")});
     if (!lock)
         return LoginChange::Failed;

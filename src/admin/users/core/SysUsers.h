@@ -17,6 +17,7 @@ QList<User> list(DbSession &db);
 // The four-digit code of a uid in task_settings ("0003").
 QString settingsCode(int uid);
 
+// False, with nothing written, when the name does not fit its column whole (trailing blanks counted).
 bool rename(DbSession &db, int uid, const QString &name, const QString &stamp);
 // The one writer of a user's password hash, and of his login with it (login empty: kept). The statement carries
 // the hash, so a failure is traced with the hash left out; an empty hash writes nothing (false).
@@ -25,7 +26,8 @@ bool writeCredentials(DbSession &db, int uid, const QString &login, const QStrin
 bool setPassword(DbSession &db, int uid, const QString &password, const QString &stamp);
 
 enum class LoginChange { Written, Taken, Failed };
-// Writes the login unless a row of group 0 (deleted ones and the user himself included) has it already.
+// Writes the login unless a row of group 0 (deleted ones and the user himself included) has it already; Failed,
+// with nothing written, when it does not fit its column whole.
 LoginChange setLogin(DbSession &db, int uid, const QString &login, const QString &stamp);
 
 struct Added {
