@@ -557,7 +557,7 @@ TEST_F(UsersWindowTest, ANameOrLoginLongerThanItsColumnIsRefusedAndNothingIsWrit
             EXPECT_TRUE(shown().isEmpty());
             EXPECT_TRUE(w->QueryString(SqlText::sql(u"select %1 from task_users where uid=1", {SqlText::raw(c.column)})) == fits);
             c.edit(over);
-            EXPECT_EQ(shown(), QStringList{"L2787/L1308"});
+            EXPECT_EQ(shown(), QStringList{"L2093/L1308"}); // the limit in characters
             EXPECT_TRUE(w->QueryString(SqlText::sql(u"select %1 from task_users where uid=1", {SqlText::raw(c.column)})) == fits);
             const QString expectShown = QLatin1String(c.column) == "ulogin" ? fits + "/" + fits : fits;
             EXPECT_TRUE(c.shown() == expectShown) << c.shown().size();

@@ -327,8 +327,8 @@ TEST_F(PassTest, ACutPassIsFinishedAndToldOnce)
 TEST_F(PassTest, AlarmsOfNamesAtTheirColumnsLimitAreCutAndNoneIsLost)
 {
     const QString latin(65535, QChar('n'));
-    // 65,534 bytes of Cyrillic, then a character outside the basic plane: the cut falls inside a letter.
-    const QString cyrillic = QString(32767, QChar(0x0436)) + QString::fromUtf8("\xF0\x9F\x98\x80");
+    // 65,535 bytes: Cyrillic, then a character outside the basic plane where the caption's cut falls, then Latin.
+    const QString cyrillic = QString(32760, QChar(0x0436)) + QString::fromUtf8("\xF0\x9F\x98\x80") + QString(11, 'a');
     const QStringList names = {"first", latin, cyrillic, "fourth", "fifth", "sixth"};
     for (int i = 0; i < names.size(); ++i)
         task(i + 1, QString("%1.").arg(i + 1, 5, 10, QChar('0')), kAuto, names[i], "2026-12-19");

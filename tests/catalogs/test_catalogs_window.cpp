@@ -462,7 +462,7 @@ TEST_F(CatalogsPageTest, ValueSettingsEditorWritesEachSettingAsThePartOfItsKind)
     // the page keeps what is stored.
     ShellFixture::addFolder(db(), 1, "20261215000000000010", "00001.00002.00010.");
     db().ExecSQL(SqlText::sql(u"update task_folders set tfname=%1 where tfid='20261215000000000010'",
-                              {QString(65500, u'c')}));
+                              {QString(65520, u'c')}));
     w->TreeViewPropertiesChange(node("0-7"));
     w->SelectTypeListItem(rowOf("Pick"));
     open(3);

@@ -657,9 +657,9 @@ bool TTicketShowThread::writeAlarmRows(const std::vector<TAlarmTask> &tasks, int
                 if (!stopped() && m_db.Handle)
                     alone = RowRead::exec(m_db.Handle, one, &error);
             });
+            // A duplicate key: the refused statement kept this row.
             if (alone > 0 || (alone < 0 && error.startsWith(QLatin1String("Duplicate entry")))) {
-                if (alone > 0)
-                    ++m_report.alarmsWritten;
+                ++m_report.alarmsWritten;
                 continue;
             }
             ok = false;

@@ -531,6 +531,7 @@ Summary update(DbSession &db, const OutlookCsv::Table &t, const OutlookImport::T
         QString tfpath, path;
         int rowsRead = 0, noSubject = 0; // the counts up to this row
         int badDates = 0;                // counted once the row turns out to be new
+        int twoDigitYears = 0;           // counted once the row is taken as new or compared
     };
     std::vector<Work> work;
     work.reserve(t.rows.size());
@@ -544,7 +545,7 @@ Summary update(DbSession &db, const OutlookCsv::Table &t, const OutlookImport::T
         }
         OutlookImport::Summary cells;
         Work w{&row, OutlookImport::tasksFileValues(row, newTasks, o, cells), splitSubject(row.values.value(ocSubject)),
-               QString(), QString(), readBefore, noSubjectBefore, cells.badDates};
+               QString(), QString(), readBefore, noSubjectBefore, cells.badDates, cells.twoDigitYears};
         if (w.parts.ok) {
             w.path = TreePaths::fromOutlineNumber(w.parts.taskNumber);
             w.tfpath = TreePaths::ordinaryRootPath() + TreePaths::fromOutlineNumber(w.parts.folderNumber);
@@ -581,11 +582,13 @@ Summary update(DbSession &db, const OutlookCsv::Table &t, const OutlookImport::T
             }
             w.v.name = subject;
             s.badDates += w.badDates;
+            s.twoDigitYears += w.twoDigitYears;
             OutlookImport::cutTexts(w.v, limits, s);
             newRows.push_back({w.row, o.makeId(int(newRows.size()) + 1), w.v, stamp});
             continue;
         }
         const Match &now = *found;
+        s.twoDigitYears += w.twoDigitYears;
         OutlookImport::TaskValues &v = w.v;
         v.name = w.parts.name;
         // A cell that cannot be read keeps the task's value: an update never empties a value for it.
