@@ -17,6 +17,7 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <X11/Xatom.h>
@@ -38,11 +39,13 @@ public:
             XCloseDisplay(d);
     }
     bool ok() const { return d != nullptr; }
+    // The window's X window now (a change of its flags makes a new one).
+    static Window xid(const QWidget *w) { return Window(w->windowHandle() ? w->windowHandle()->winId() : w->winId()); }
     // The window's frame on the root window: its client area grown by the extents the manager set; empty while
     // the manager has not framed it.
     QRect frame(const QWidget *w) const
     {
-        const Window win = Window(w->winId());
+        const Window win = xid(w);
         const std::vector<long> ext = longs(win, "_NET_FRAME_EXTENTS", XA_CARDINAL);
         XWindowAttributes a;
         int x = 0, y = 0;
@@ -235,7 +238,7 @@ TEST_F(WindowFrame, ABoxOpenedDuringTheSynchronisationStandsInFrontOfItsStepWind
     realBox(QStringLiteral("12"), w.Lang(1630), [&](QMessageBox *box) {
         const std::vector<long> stack = x.stacking();
         const auto at = [&](const QWidget *v) {
-            return std::find(stack.begin(), stack.end(), long(v->winId())) - stack.begin();
+            return std::find(stack.begin(), stack.end(), long(XView::xid(v))) - stack.begin();
         };
         ASSERT_LT(at(&sync), qsizetype(stack.size()));
         ASSERT_LT(at(box), qsizetype(stack.size()));
@@ -265,7 +268,8 @@ TEST_F(WindowFrame, DatabaseWindowsAreWholeWithTheirTitle)
             sync.SetMode(mode);
             sync.show();
             const QRect frame = framed(x, &sync);
-            EXPECT_TRUE(room().contains(frame)) << mode;
+            EXPECT_TRUE(room().contains(frame)) << mode << ": " << frame.x() << "," << frame.y() << " " << frame.width()
+                                                << "x" << frame.height();
             EXPECT_GE(sync.width(), titleNeed(&sync, frame, sync.geometry())) << mode;
             sync.hide();
         }
