@@ -121,6 +121,11 @@ public:
             auto *w = static_cast<QWidget *>(o);
             if (placed(w)) {
                 place(w);
+                // Again once the window has its size as shown, and once more when the desktop has framed it.
+                QTimer::singleShot(0, w, [w] {
+                    if (w->isVisible() && placed(w))
+                        place(w);
+                });
                 replaceOnceFramed(w);
             }
         }
