@@ -7,6 +7,7 @@
 #include "BuiltinIds.h"
 #include "ClassifierImport.h"
 #include "DbSession.h"
+#include "FolderEdit.h"
 #include "LocaleProvider.h"
 #include "OutlookCsv.h"
 #include "OutlookExport.h"
@@ -16,6 +17,7 @@
 #include "Win1251.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <benchmark/benchmark.h>
 #include <algorithm>
 #include <chrono>
@@ -33,14 +35,22 @@ int g_folder = 0;
 
 QString num(int n, int width) { return QString::number(n).rightJustified(width, u'0'); }
 
+// The folder of the classifiers' group that their imports go under.
+const QString kClassifierFolder = "F0000000000000000003", kFolderType = "20051101000100000001";
+
 // The folder the update changes, apart from the one the other figures read.
 const QString kChangedFolder = "F0000000000000000002", kChangedFolderPath = "00001.00002.00002.";
 
+bool addFolder(DbSession &db, int objgr, const QString &tfid, const QString &tfpath)
+{
+    return db.Exec("insert into task_folders (objgr,tfid,tfpath,tftypeid,tfname,tfcomment,tffilter,tfprotected,"
+                   "tfexpanded,tflastmodifyed,tfdeleted,tflevel) values (" + QString::number(objgr) + ",'" + tfid +
+                   "','" + tfpath + "','" + kFolderType + "','Bench','-','-',0,0,'20050101000000',0,3)");
+}
+
 bool fill(DbSession &db, const QString &kFolder = ::kFolder, const QString &kFolderPath = ::kFolderPath)
 {
-    if (!db.Exec("insert into task_folders (objgr,tfid,tfpath,tftypeid,tfname,tfcomment,tffilter,tfprotected,"
-                 "tfexpanded,tflastmodifyed,tfdeleted,tflevel) values (0,'" + kFolder + "','" + kFolderPath +
-                 "','20051101000100000001','Bench','-','-',0,0,'20050101000000',0,3)"))
+    if (!addFolder(db, 0, kFolder, kFolderPath))
         return false;
     QStringList rows;
     for (int i = 1; i <= kTasks; ++i)
@@ -85,12 +95,20 @@ OutlookImport::Options importOptions()
     return o;
 }
 
-// A new folder for each import (its rows only; no folder row is needed by the writers).
-OutlookImport::Target newTarget()
+// A new folder for each import, added under the bench's folder of its group as the folder pane adds one: the
+// imports refuse a folder the table does not hold.
+OutlookImport::Target newTarget(int objgr = 0)
 {
+    const FolderEdit::AddResult added =
+        FolderEdit::addSubfolder(*g_db, objgr, objgr == 0 ? kFolder : kClassifierFolder,
+                                 {kFolderType, QString(), "Import " + QString::number(++g_folder)},
+                                 QDateTime::currentDateTime());
     OutlookImport::Target t;
-    t.tfid = "N" + num(++g_folder, 19);
-    t.tfpath = kFolderPath + num(g_folder, 5) + ".";
+    t.objgr = objgr;
+    if (added.outcome == FolderEdit::AddOutcome::Added) {
+        t.tfid = added.id;
+        t.tfpath = added.path;
+    }
     t.defaults = {QString(), kTaskType, kPriority, kAutoBegin, kResult, kNextAction};
     return t;
 }
@@ -233,8 +251,7 @@ void BM_ClassifierImport20kLines(benchmark::State &state)
     const QStringList lines = classifierLines();
     for (auto _ : state) {
         const ClassifierImport::Plan p = ClassifierImport::read(lines);
-        OutlookImport::Target to = newTarget();
-        to.objgr = 2;
+        OutlookImport::Target to = newTarget(2);
         if (ClassifierImport::write(*g_db, p, to, importOptions()).written != 2 * kClassifierEntries)
             state.SkipWithError("objects not written");
     }
@@ -312,7 +329,8 @@ void prepare(const benchmark::State &)
     if (g_db)
         return;
     g_db = BenchSchema::newDatabase("bench_exchange");
-    if (!g_db || !BenchSchema::load(*g_db) || !fill(*g_db) || !fill(*g_db, kChangedFolder, kChangedFolderPath))
+    if (!g_db || !BenchSchema::load(*g_db) || !fill(*g_db) || !fill(*g_db, kChangedFolder, kChangedFolderPath) ||
+        !addFolder(*g_db, 2, kClassifierFolder, kFolderPath))
         g_db.reset();
 }
 

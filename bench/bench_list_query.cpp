@@ -110,6 +110,9 @@ void measure(benchmark::State &state, const std::function<QString()> &statement)
     for (auto _ : state)
         rows = run(statement());
     state.counters["rows"] = rows;
+    // Every figure here lists objects; none measures an empty list.
+    if (rows == 0)
+        state.SkipWithError("no rows listed");
 }
 
 TskListQuery::TServices services(const QString &searchText)
@@ -155,6 +158,8 @@ void BM_UniversalSearchAllText(benchmark::State &state)
         in.tfpath = TskListQuery::kSearchResults;
         in.universalSearchMode = 1;
         in.universalSearchExpr = "alltext like '%kiwi%'";
+        // The search runs over the folders the user may view, as the window gives them.
+        in.userTaskFolders = FolderTree::userTaskFolders(*g_db, in.scope);
         return TskListQuery::build(in, {}, services("-")).sql;
     });
 }

@@ -22,6 +22,8 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMenu>
 #include <QProcess>
 #include <QStandardPaths>
@@ -32,8 +34,11 @@
 #include <QWebEngineScript>
 #include <QWebEngineView>
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
+#include <functional>
 #include <map>
 
 namespace {
@@ -329,8 +334,105 @@ void BM_LoadReportIntoABareView(benchmark::State &state)
 BENCHMARK(BM_LoadReportIntoABareView)->Arg(150000)->Arg(200000)->Unit(benchmark::kMillisecond)->UseManualTime()
     ->Iterations(1)->Repetitions(3);
 
-// Debian's chromium, headless, on the same file: from its start to the screenshot of the loaded, laid-out page
-// and its exit, and its renderer's peak resident size, read every 50 ms while it runs.
+// Debian's chromium through its DevTools pipe (file descriptors 3 and 4, one JSON message ended by a NUL each
+// way): started and its page opened before the clock starts; then from the navigation to the loaded page laid out
+// (the load event, then the page's height read); its exit after the clock stopped.
+class DevToolsPipe {
+public:
+    bool start(const QString &chromium, const QString &profile)
+    {
+        int in[2], out[2];
+        if (pipe(in) != 0 || pipe(out) != 0)
+            return false;
+        m_write = in[1];
+        m_read = out[0];
+        const int childIn = in[0], childOut = out[1];
+        m_p.setChildProcessModifier([childIn, childOut, w = m_write, r = m_read] {
+            // Moved above 4 first, so that placing one cannot close the other.
+            const int a = fcntl(childIn, F_DUPFD, 10), b = fcntl(childOut, F_DUPFD, 10);
+            ::close(w);
+            ::close(r);
+            dup2(a, 3);
+            dup2(b, 4);
+        });
+        m_p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_p.setStandardOutputFile(QProcess::nullDevice());
+        m_p.start(chromium, {QStringLiteral("--headless"), QStringLiteral("--no-sandbox"), QStringLiteral("--disable-gpu"),
+                             QStringLiteral("--no-first-run"), QStringLiteral("--disable-background-networking"),
+                             QStringLiteral("--disable-component-update"), QStringLiteral("--disable-sync"),
+                             QStringLiteral("--remote-debugging-pipe"), QStringLiteral("--user-data-dir=") + profile,
+                             QStringLiteral("--window-size=1200,800")});
+        ::close(childIn);
+        ::close(childOut);
+        return m_p.waitForStarted(30000);
+    }
+    ~DevToolsPipe()
+    {
+        if (m_p.state() != QProcess::NotRunning) {
+            send({{"method", "Browser.close"}});
+            if (!m_p.waitForFinished(10000) && m_p.processId() > 0) {
+                m_p.kill();
+                m_p.waitForFinished(5000);
+            }
+        }
+        if (m_write >= 0)
+            ::close(m_write);
+        if (m_read >= 0)
+            ::close(m_read);
+    }
+    qint64 pid() const { return m_p.processId(); }
+    // Sends a command and answers its id.
+    int send(QJsonObject message, const QString &session = QString())
+    {
+        message[QStringLiteral("id")] = ++m_id;
+        if (!session.isEmpty())
+            message[QStringLiteral("sessionId")] = session;
+        const QByteArray b = QJsonDocument(message).toJson(QJsonDocument::Compact) + '\0';
+        for (qsizetype done = 0; done < b.size();) {
+            const ssize_t n = ::write(m_write, b.constData() + done, size_t(b.size() - done));
+            if (n <= 0)
+                return -1;
+            done += n;
+        }
+        return m_id;
+    }
+    // The next message that matches, read within ms; tick runs between reads (every 50 ms at most).
+    QJsonObject waitFor(const std::function<bool(const QJsonObject &)> &match, int ms,
+                        const std::function<void()> &tick = {})
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms) {
+            for (qsizetype end; (end = m_buf.indexOf('\0')) >= 0;) {
+                const QJsonObject o = QJsonDocument::fromJson(m_buf.left(end)).object();
+                m_buf.remove(0, end + 1);
+                if (match(o))
+                    return o;
+            }
+            pollfd p{m_read, POLLIN, 0};
+            if (poll(&p, 1, 50) > 0) {
+                char chunk[65536];
+                const ssize_t n = ::read(m_read, chunk, sizeof chunk);
+                if (n <= 0)
+                    return {};
+                m_buf.append(chunk, n);
+            }
+            if (tick)
+                tick();
+        }
+        return {};
+    }
+    QJsonObject reply(int id, int ms)
+    {
+        return waitFor([id](const QJsonObject &o) { return o.value(QStringLiteral("id")).toInt() == id; }, ms);
+    }
+
+private:
+    QProcess m_p;
+    int m_write = -1, m_read = -1, m_id = 0;
+    QByteArray m_buf;
+};
+
 void BM_LoadReportIntoChromium(benchmark::State &state)
 {
     const QString report = reportOf(int(state.range(0)));
@@ -342,27 +444,47 @@ void BM_LoadReportIntoChromium(benchmark::State &state)
     RendererFigures figures;
     for (auto _ : state) {
         QTemporaryDir profile;
-        QProcess p;
-        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p.setStandardOutputFile(QProcess::nullDevice());
-        QElapsedTimer t;
-        t.start();
-        p.start(chromium, {QStringLiteral("--headless"), QStringLiteral("--no-sandbox"), QStringLiteral("--disable-gpu"),
-                           QStringLiteral("--no-first-run"), QStringLiteral("--user-data-dir=") + profile.path(),
-                           QStringLiteral("--window-size=1200,800"),
-                           QStringLiteral("--screenshot=") + profile.filePath(QStringLiteral("shot.png")),
-                           QUrl::fromLocalFile(report).toString()});
-        if (!p.waitForStarted(30000)) {
+        DevToolsPipe dt;
+        if (!dt.start(chromium, profile.path())) {
             state.SkipWithError("chromium did not start");
             return;
         }
-        RendererFigures last;
-        while (!p.waitForFinished(50)) {
-            const RendererFigures now = renderer(p.processId());
-            last = {std::max(last.peakMB, now.peakMB), std::max(last.cpuS, now.cpuS)};
+        // Its page, attached and told to report its events, before the clock.
+        const QJsonObject target =
+            dt.reply(dt.send({{"method", "Target.createTarget"}, {"params", QJsonObject{{"url", "about:blank"}}}}), 30000);
+        const QString targetId = target[QStringLiteral("result")][QStringLiteral("targetId")].toString();
+        const QJsonObject attached = dt.reply(
+            dt.send({{"method", "Target.attachToTarget"}, {"params", QJsonObject{{"targetId", targetId}, {"flatten", true}}}}),
+            30000);
+        const QString session = attached[QStringLiteral("result")][QStringLiteral("sessionId")].toString();
+        if (session.isEmpty() || dt.reply(dt.send({{"method", "Page.enable"}}, session), 30000).isEmpty()) {
+            state.SkipWithError("chromium's page did not answer");
+            return;
         }
+        RendererFigures last;
+        const auto tick = [&] {
+            const RendererFigures now = renderer(dt.pid());
+            last = {std::max(last.peakMB, now.peakMB), std::max(last.cpuS, now.cpuS)};
+        };
+        QElapsedTimer t;
+        t.start();
+        dt.send({{"method", "Page.navigate"}, {"params", QJsonObject{{"url", QUrl::fromLocalFile(report).toString()}}}},
+                session);
+        const QJsonObject loaded = dt.waitFor(
+            [&](const QJsonObject &o) {
+                return o.value(QStringLiteral("method")).toString() == QLatin1String("Page.loadEventFired") &&
+                       o.value(QStringLiteral("sessionId")).toString() == session;
+            },
+            600000, tick);
+        const QJsonObject height = dt.reply(
+            dt.send({{"method", "Runtime.evaluate"},
+                     {"params", QJsonObject{{"expression", "document.documentElement.scrollHeight"}}}},
+                    session),
+            600000);
         state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
-        if (p.exitCode() != 0 || !QFileInfo::exists(profile.filePath(QStringLiteral("shot.png")))) {
+        tick();
+        // The page it measured is the report, laid out whole: far taller than its window.
+        if (loaded.isEmpty() || height[QStringLiteral("result")][QStringLiteral("result")][QStringLiteral("value")].toInt() < 100000) {
             state.SkipWithError("chromium did not show the report");
             return;
         }

@@ -164,6 +164,7 @@ bool TFormHTMLReport::ensureView()
     }
     wbDocument = m_view->widget();
     wbDocument->setObjectName(QStringLiteral("wbDocument"));
+    m_view->setLoadingText(lang(2116));
     m_view->setLoadFinished([this](bool ok) {
         m_loading = false;
         m_loadOk = ok;

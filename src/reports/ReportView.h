@@ -2,6 +2,7 @@
 // The report window's web view as the web view module makes it. The module is loaded the first time a report
 // page is shown, so the program itself carries no web engine. Pages run without their scripts and load local
 // files only; the program's own scripts run in a world of their own.
+#include <QString>
 #include <QUrl>
 #include <QVariant>
 #include <functional>
@@ -21,6 +22,8 @@ public:
     enum class Failure { LoadFailed, RendererGone };
     // Called once per failure, after the load's end when the load failed; detail is the engine's own word.
     virtual void setFailed(std::function<void(Failure, const QString &detail)> fn) = 0;
+    // The line shown over the held first screen of a long page while the rest of it loads.
+    virtual void setLoadingText(const QString &text) = 0;
     // The process id of the renderer of the shown page; 0 when there is none.
     virtual qint64 rendererPid() const = 0;
     virtual void load(const QUrl &url) = 0;

@@ -76,6 +76,7 @@ public:
     QWidget *widget() override { return this; }
     void setLoadFinished(std::function<void(bool)> fn) override { m_loadFinished = std::move(fn); }
     void setFailed(std::function<void(Failure, const QString &)> fn) override { m_failed = std::move(fn); }
+    void setLoadingText(const QString &text) override { m_loadingText = text; }
     qint64 rendererPid() const override { return m_page ? m_page->renderProcessPid() : 0; }
     void load(const QUrl &url) override
     {
@@ -117,6 +118,7 @@ protected:
         QWebEngineView::resizeEvent(e);
         if (m_picture)
             m_picture->setGeometry(rect());
+        placeNote();
     }
 
 private:
@@ -124,6 +126,13 @@ private:
     // report took two to three times as long shown as hidden. So the view shows the page's first screen as it
     // comes, then keeps a picture of it in front and holds the renderer's frames back until the load has ended.
     static constexpr int kFirstScreenMs = 1000, kRetryMs = 250, kPictureAfterMs = 1000;
+    void placeNote()
+    {
+        if (auto *note = m_picture ? m_picture->findChild<QLabel *>(QStringLiteral("loadingNote")) : nullptr) {
+            note->adjustSize();
+            note->move(8, qMax(0, height() - note->height() - 8));
+        }
+    }
     void hold()
     {
         if (!m_loading || m_holding || !isVisible())
@@ -142,6 +151,14 @@ private:
         m_picture->setPixmap(QPixmap::fromImage(shot));
         m_picture->setGeometry(rect());
         m_picture->show();
+        // The picture is still: a line over it says that the rest of the report is coming.
+        auto *note = new QLabel(m_loadingText, m_picture);
+        note->setObjectName(QStringLiteral("loadingNote"));
+        note->setAutoFillBackground(true);
+        note->setMargin(6);
+        note->setStyleSheet(QStringLiteral("QLabel { background: #fff8c4; color: black; border: 1px solid #a08c00; }"));
+        note->show();
+        placeNote();
         m_holding = true;
         m_page->setVisible(false);
     }
@@ -208,6 +225,7 @@ private:
     bool m_loading = false, m_holding = false;
     QTimer m_holdTimer;
     QLabel *m_picture = nullptr;
+    QString m_loadingText;
     std::function<void(bool)> m_loadFinished;
     std::function<void(Failure, const QString &)> m_failed;
 };

@@ -453,6 +453,16 @@ TEST_F(SmallScreen, TheHelpFilesShipInBothLanguagesAndOpenFromTheHelpMenu)
     EXPECT_TRUE(page.contains(QStringLiteral("id=\"rus\" lang=\"ru\"")) && page.contains(QStringLiteral("id=\"eng\" lang=\"en\"")));
     EXPECT_TRUE(page.contains(QStringLiteral("Руководство пользователя"), Qt::CaseInsensitive));
     EXPECT_TRUE(page.contains(QStringLiteral("user guide"), Qt::CaseInsensitive));
+    // The guide describes the program as it is: not the modules and pages it switches off (the organisational
+    // units and communications modules, by their buttons' captions in both languages; the privileges pages).
+    for (const char *file : {"vantrel.rus", "vantrel.eng"}) {
+        QStringList lines;
+        ASSERT_TRUE(Win1251::readLines(bin + QLatin1String(file), lines));
+        for (int line : {323, 324})
+            EXPECT_FALSE(page.contains(lines.value(line))) << file << ": " << lines.value(line).toStdString();
+    }
+    EXPECT_FALSE(page.contains(QStringLiteral("закладке привилегий")));
+    EXPECT_FALSE(page.contains(QStringLiteral("on the privileges tab")));
 
     for (const char *name : {"vantrel.html", "WhatsNew.txt"}) {
         QFile::remove(ProgramDir::file(name));

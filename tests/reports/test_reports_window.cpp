@@ -14,6 +14,7 @@
 #include "TskListView.h"
 #include "ZipArchive.h"
 
+#include <QLabel>
 #include <QActionGroup>
 #include <QDesktopServices>
 #include <QDir>
@@ -320,6 +321,7 @@ TEST_F(ReportsWindowTest, ALongReportsFirstScreenIsShownWhileItLoadsAndTheLivePa
         return false;
     };
     bool loaded = false, drawnDuring = false, drawnAfter = false, heldDuring = false, pictureAfter = true;
+    QString noteDuring;
     MsgDlg::setDialogResponder([&](QDialog *d) {
         auto *f = qobject_cast<TFormHTMLReport *>(d);
         if (!f)
@@ -332,6 +334,10 @@ TEST_F(ReportsWindowTest, ALongReportsFirstScreenIsShownWhileItLoadsAndTheLivePa
             QTest::qWait(50);
         EXPECT_FALSE(f->WaitLoaded(0)) << "the load is too short to show the hold";
         heldDuring = f->findChild<QWidget *>("loadingPicture") != nullptr;
+        // The still picture says that the report is still loading, in the window's lower part, in view.
+        if (auto *note = f->findChild<QLabel *>("loadingNote"); note && note->isVisible() &&
+                                                               f->wbDocument->rect().contains(note->geometry()))
+            noteDuring = note->text();
         drawnDuring = drawn(f);
         loaded = f->WaitLoaded(300000);
         QTest::qWait(2000);
@@ -343,6 +349,7 @@ TEST_F(ReportsWindowTest, ALongReportsFirstScreenIsShownWhileItLoadsAndTheLivePa
     w->RunReportMenuItem(item(w->MenuRepList, "9. Slow"));
     EXPECT_TRUE(loaded);
     EXPECT_TRUE(heldDuring);
+    EXPECT_EQ(noteDuring, w->Lang(2116));
     EXPECT_TRUE(drawnDuring) << "nothing on the screen while the report loads";
     EXPECT_FALSE(pictureAfter);
     EXPECT_TRUE(drawnAfter) << "nothing on the screen once the report has loaded";

@@ -1,11 +1,14 @@
 #include "MsgDlg.h"
+#include "ScreenFit.h"
 
 #include <QApplication>
 #include <QBoxLayout>
 #include <QDialog>
 #include <QFontMetrics>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QSpacerItem>
 #include <QScrollArea>
 #include <QStyle>
 #include <QInputDialog>
@@ -38,6 +41,26 @@ constexpr Pair kButtons[] = {
     {MsgDlg::Ignore, QMessageBox::Ignore}, {MsgDlg::YesToAll, QMessageBox::YesToAll},
     {MsgDlg::NoToAll, QMessageBox::NoToAll},
 };
+// The window a box or input box opens over: the modal dialog or window in front, so that the box is never
+// hidden behind it (a window that stays on top keeps its boxes above it only when it owns them).
+QWidget *owner()
+{
+    if (QWidget *w = QApplication::activeModalWidget())
+        return w;
+    QWidget *front = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible() || w->isMinimized() || (w->windowFlags() & Qt::FramelessWindowHint))
+            continue;
+        const Qt::WindowType type = w->windowType();
+        if (type != Qt::Window && type != Qt::Dialog)
+            continue;
+        if (w->windowFlags() & Qt::WindowStaysOnTopHint)
+            return w;
+        if (w == QApplication::activeWindow())
+            front = w;
+    }
+    return front;
+}
 } // namespace
 
 namespace MsgDlg {
@@ -46,9 +69,20 @@ int show(const QString &text, const QString &caption, int buttons, Icon icon)
 {
     if (g_box)
         return g_box(Request{text, caption, buttons, icon});
-    QMessageBox box(qtIcon(icon), caption, text);
+    QMessageBox box(qtIcon(icon), caption, text, QMessageBox::NoButton, owner());
     // Texts carry names the user typed; they are shown as written, never read as markup.
     box.setTextFormat(Qt::PlainText);
+    // The box fixes its own size from its text; a row as wide as the title bar needs for the whole caption,
+    // with the program's name the desktop shows after it, keeps the title whole.
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout())) {
+        const QRect room = ScreenFit::room(&box);
+        const QMargins m = ScreenFit::frame(&box);
+        const int most = room.isEmpty() ? ScreenFit::titleWidth(&box) : room.width() - m.left() - m.right();
+        const QMargins in = grid->contentsMargins();
+        const int title = qMin(ScreenFit::titleWidth(&box), most) - in.left() - in.right();
+        grid->addItem(new QSpacerItem(title, 0, QSizePolicy::Fixed, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                      grid->columnCount());
+    }
     QMessageBox::StandardButtons qb;
     for (const Pair &p : kButtons)
         if (buttons & p.ours)
@@ -72,7 +106,7 @@ bool inputBox(const QString &caption, const QString &prompt, QString &value)
     if (g_input)
         return g_input(caption, prompt, value);
     bool ok = false;
-    const QString v = QInputDialog::getText(nullptr, caption, prompt, QLineEdit::Normal, value, &ok);
+    const QString v = QInputDialog::getText(owner(), caption, prompt, QLineEdit::Normal, value, &ok);
     if (ok)
         value = v;
     return ok;
@@ -130,9 +164,7 @@ void fitToScreen(QDialog *dlg)
             want.setHeight(qMax(want.height(), l->totalHeightForWidth(want.width())));
     };
     // The title bar shows the whole caption, in a bold face, beside the frame's buttons.
-    QFont bold = dlg->font();
-    bold.setBold(true);
-    const int title = QFontMetrics(bold).horizontalAdvance(dlg->windowTitle()) + 120;
+    const int title = ScreenFit::titleWidth(dlg);
     if (want.width() < title) {
         want.setWidth(qMin(title, room.width()));
         dlg->setMinimumWidth(want.width());
@@ -164,7 +196,7 @@ bool passwordBox(const QString &caption, const QString &prompt, QString &value)
     if (g_input)
         return g_input(caption, prompt, value);
     bool ok = false;
-    const QString v = QInputDialog::getText(nullptr, caption, prompt, QLineEdit::Password, value, &ok);
+    const QString v = QInputDialog::getText(owner(), caption, prompt, QLineEdit::Password, value, &ok);
     if (ok)
         value = v;
     return ok;

@@ -17,7 +17,7 @@ struct Request {
     Icon icon = NoIcon;
 };
 
-// Shows the box (no owner window) and answers the button pressed.
+// Shows the box over the window in front and answers the button pressed.
 int show(const QString &text, const QString &caption, int buttons = Ok, Icon icon = NoIcon);
 void beep();
 

@@ -9,6 +9,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <memory>
+
 namespace ScreenFit {
 
 QRect room(const QWidget *w)
@@ -17,16 +19,22 @@ QRect room(const QWidget *w)
     return s ? s->availableGeometry() : QRect();
 }
 
+namespace {
+// The frame as the desktop has drawn it; null while it has not framed the window (or draws no frame).
+QMargins measured(const QWidget *w)
+{
+    if (!w || !w->testAttribute(Qt::WA_WState_Created) || !w->isVisible())
+        return QMargins();
+    const QRect outer = w->frameGeometry(), inner = w->geometry();
+    return QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                    outer.bottom() - inner.bottom());
+}
+} // namespace
+
 QMargins frame(const QWidget *w)
 {
-    if (w && w->testAttribute(Qt::WA_WState_Created) && w->isVisible()) {
-        const QRect outer = w->frameGeometry(), inner = w->geometry();
-        const QMargins m(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
-                         outer.bottom() - inner.bottom());
-        if (!m.isNull())
-            return m;
-    }
-    return QMargins(8, 40, 8, 8);
+    const QMargins m = measured(w);
+    return m.isNull() ? QMargins(8, 40, 8, 8) : m;
 }
 
 int titleWidth(const QWidget *w)
@@ -113,15 +121,38 @@ public:
             auto *w = static_cast<QWidget *>(o);
             if (placed(w)) {
                 place(w);
-                // Again once the desktop has framed it, with the frame as it is.
+                // Again once the window has its size as shown, and once more when the desktop has framed it.
                 QTimer::singleShot(0, w, [w] {
                     if (w->isVisible() && placed(w))
                         place(w);
                 });
+                replaceOnceFramed(w);
             }
         }
         return false;
     }
+
+private:
+    // Until the desktop has framed a window, a move places its inside where its frame should be, so the title
+    // bar of a window placed at the top of the screen lands above it. The window is placed again as soon as its
+    // frame is known (the desktop frames it a moment after it is shown), with the frame as it is.
+    static void replaceOnceFramed(QWidget *w)
+    {
+        auto *poll = new QTimer(w);
+        poll->setInterval(kPollMs);
+        auto ticks = std::make_shared<int>(0);
+        QObject::connect(poll, &QTimer::timeout, w, [w, poll, ticks] {
+            const bool framed = !measured(w).isNull();
+            if (framed || ++*ticks >= kPolls || !w->isVisible()) {
+                poll->deleteLater();
+                if (framed && placed(w))
+                    place(w);
+                return;
+            }
+        });
+        poll->start();
+    }
+    static constexpr int kPollMs = 25, kPolls = 80;
 };
 } // namespace
 
