@@ -31,6 +31,7 @@
 #include "StartTimes.h"
 #include "SummuryForm.h"
 #include "RepairNotice.h"
+#include "DbSync.h"
 #include "SyncJournal.h"
 #include "TableCheck.h"
 #include "TipDialog.h"
@@ -323,6 +324,14 @@ void repairCutSync(TFormMain &w)
     if (!c.open(PrivateConnection::Params{w.HostName, w.DBUser, w.DBPwd, w.DBName, 0}))
         return;
     const SyncJournal::CutRun r = SyncJournal::repair(c);
+    // An earlier version's background pass wrote its record over the last run's: told once, before the pass
+    // takes its old record away; the next run asks how to treat the master's deletes.
+    if (DbSync::readLastRun(c).lost &&
+        c.queryString(QStringLiteral("select s1 from task_properties where objgr=1000 and objid=") +
+                      QString::number(DbSync::kLastRunRecord)) == u"pass") {
+        w.WriteTrace(QStringLiteral("Synchronisation: the record of the last run was written over"));
+        RepairNotice::addOutcome(RepairLines::kSynchronisation, RepairLines::kSyncRecordLost);
+    }
     if (!r.found)
         return;
     w.WriteTrace(QStringLiteral("Synchronisation cut short ") + r.stamp + u' ' + r.slave +

@@ -17,4 +17,7 @@ constexpr int kImportFolder = 1946;
 constexpr int kSynchronisation = 1885;
 constexpr int kFollowerChain = 1901;
 constexpr int kAlarmPass = 1856;
+// Outcomes other than finished or undone, %1 the operation's name.
+constexpr int kJournalSetAside = 2030;
+constexpr int kSyncRecordLost = 2031;
 } // namespace RepairLines

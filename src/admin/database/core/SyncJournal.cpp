@@ -1,4 +1,5 @@
 #include "SyncJournal.h"
+#include "RecordIds.h"
 
 #include "SqlText.h"
 
@@ -105,7 +106,9 @@ bool prepare(Connection &master, QString &error)
 
 bool start(Connection &master, const QString &stamp, const QString &slave)
 {
-    return master.exec(SqlText::sql(u"replace into task_properties (objgr,objid,s1,s2,s3) values (1000,%1,%2,%3,NULL)",
+    // s3 keeps the stamp of the last completed run (DbSync).
+    return master.exec(SqlText::sql(u"insert into task_properties (objgr,objid,s1,s2,s3) values (1000,%1,%2,%3,NULL) "
+                                    u"on duplicate key update s1=%2, s2=%3",
                                     {kRunRecord, stamp, slave}));
 }
 
@@ -186,7 +189,7 @@ CutRun repair(Connection &master, int lockWaitSeconds)
     }
     // The master holds the run's own record of a completed merge: it was kept for good, only the record is left.
     QStringList base;
-    master.queryColumn(QStringLiteral("select s1 from task_properties where objgr=1000 and objid=600"), base);
+    master.queryColumn(QStringLiteral("select s1 from task_properties where objgr=1000 and objid=") + QString::number(RecordIds::kSyncLastRun), base);
     r.completed = base.value(0) == r.stamp;
     bool ok;
     if (r.completed || !journal)

@@ -6,6 +6,7 @@
 // when the master already holds the record of that run as completed, finished. Each step of the repair can run
 // again, so a repair cut off itself is taken up by the next.
 #include "DbTransfer.h"
+#include "RecordIds.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -15,7 +16,7 @@
 namespace SyncJournal {
 
 // task_properties objgr 1000, this objid: s1 the run's stamp, s2 the slave database's name.
-inline constexpr int kRunRecord = 601;
+inline constexpr int kRunRecord = RecordIds::kSyncRun;
 
 // The master's tables a merge writes, and their journal tables.
 const QStringList &tables();
