@@ -29,6 +29,8 @@ inline constexpr int kProjectStart = 500;
 // The synchronisation: its last completed run of two copies, and the record of a run under way.
 inline constexpr int kSyncLastRun = 600;
 inline constexpr int kSyncRun = 601;
+// In the slave: the run under way (s1 its stamp, s2 the master database), for a start on the slave.
+inline constexpr int kSyncRunOfSlave = 602;
 // The background pass's start-or-cancel writes under way (until this list existed it shared kSyncLastRun: a
 // row there whose s1 is "pass" is an old pass record, see BackgroundPass).
 inline constexpr int kBackgroundPass = 610;

@@ -10,6 +10,7 @@ constexpr int kFolderDeletion = 1936;
 constexpr int kProjectImport = 1937;
 constexpr int kClassifierImport = 1938;
 constexpr int kOutlookUpdate = 1939;
+constexpr int kOutlookImport = 2034;
 constexpr int kProjectStart = 1940;
 constexpr int kDateShift = 1941;
 constexpr int kTableSwap = 1942;

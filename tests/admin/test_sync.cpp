@@ -862,3 +862,60 @@ TEST_F(SyncTest, ALostRecordOfTheLastRunNeverBringsPackedRowsBack)
                       QStringList{"20250301000000"});
     }
 }
+
+// A run cut off in its merge, as a kill leaves it (its connections gone, nothing after): a start on the slave,
+// whose master is another database of the server, undoes the merge in the master, drops the slave's staging
+// copies and its mark; a run cut after its merge was kept is completed so. Both databases as before the run,
+// or the master merged.
+TEST_F(SyncTest, ARunCutOffIsMadeWholeByAStartOnItsSlave)
+{
+    const QString staging = "select count(*) from information_schema.tables where table_schema=database() and "
+                            "table_name in ('" + DbTransfer::TableCopy::stagingName("task_tasks") + "','" +
+                            DbTransfer::TableCopy::stagingName("task_properties") + "')";
+    const QString mark = "select count(*) from task_properties where objgr=1000 and objid=" +
+                         QString::number(RecordIds::kSyncRunOfSlave);
+    for (const bool merged : {false, true}) {
+        SCOPED_TRACE(merged ? "cut in the copy back" : "cut in the merge");
+        if (merged) {
+            m.close();
+            s.close();
+            SetUp();
+        }
+        exec(s, "update task_tasks set tskname='two slave',tsklastmodifyed='20250201000000' where tskid='T2'");
+        const QMap<QString, QStringList> master = snapshot(m), slave = snapshot(s);
+        {
+            Connection cm, cs;
+            ASSERT_TRUE(cm.open(embedded(masterName)));
+            ASSERT_TRUE(cs.open(embedded(slaveName)));
+            auto run = std::make_unique<DbSync::Run>(cm, cs, "20250301000000");
+            ASSERT_TRUE(run->begin()) << run->result().describe().toStdString();
+            for (int i = 0; i < int(DbSync::mergeList().size()); ++i)
+                ASSERT_TRUE(run->mergeEntry(i));
+            ASSERT_NE(snapshot(cm), master); // the merge really wrote the master
+            if (merged)
+                ASSERT_TRUE(SyncJournal::finish(cm));
+            ASSERT_EQ(rows(cs, staging), QStringList{"2"});
+            // The kill: both connections end where they are; nothing of the run runs after.
+            cm.close();
+            cs.close();
+            run.reset();
+        }
+        Connection start;
+        ASSERT_TRUE(start.open(embedded(slaveName)));
+        const SyncJournal::CutRun r = SyncJournal::repairAsSlave(start, embedded(slaveName));
+        EXPECT_TRUE(r.found);
+        EXPECT_FALSE(r.failed);
+        EXPECT_EQ(r.completed, merged);
+        if (merged)
+            EXPECT_EQ(rows(m, "select tskname from task_tasks where tskid='T2'"), QStringList{"two slave"});
+        else
+            EXPECT_EQ(snapshot(m), master);
+        EXPECT_EQ(snapshot(s), slave);
+        EXPECT_EQ(rows(start, staging), QStringList{"0"});
+        EXPECT_EQ(rows(start, mark), QStringList{"0"});
+        EXPECT_EQ(rows(m, "select count(*) from task_properties where objgr=1000 and objid=601 and s1 is not null"),
+                  QStringList{"0"});
+        // Nothing more at the next start.
+        EXPECT_FALSE(SyncJournal::repairAsSlave(start, embedded(slaveName)).found);
+    }
+}

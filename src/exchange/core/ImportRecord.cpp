@@ -38,7 +38,14 @@ const Kind &classifierImport()
     return k;
 }
 
-QList<const Kind *> kinds() { return {&projectImport(), &classifierImport()}; }
+const Kind &outlookImport()
+{
+    static const Kind k{RecordIds::kOutlookTasksImport, QStringLiteral("MS Outlook import"), {QStringLiteral("task_alarms")},
+                        RepairLines::kOutlookImport};
+    return k;
+}
+
+QList<const Kind *> kinds() { return {&projectImport(), &classifierImport(), &outlookImport()}; }
 
 QStringList tables(const Kind &k)
 {

@@ -714,7 +714,8 @@ namespace {
 // The group's journal belongs to one shift at a time: a named lock of the server, held from the repair before a
 // shift until its journal goes after the roll-up, and let go by the server with a connection that ends. A repair
 // that finds it held by another connection leaves the journal to its owner.
-QString ownerLock(int objgr) { return sql(u"concat('vantrel_shift.', database(), '.', %1)", {objgr}); }
+// (A lock's name has at most 64 characters: the database by its digest.)
+QString ownerLock(int objgr) { return sql(u"concat('vantrel_shift.', %1, '.', md5(database()))", {objgr}); }
 
 struct Owner {
     DbSession &db;
@@ -742,8 +743,10 @@ Result shiftSubtree(DbSession &db, const TWorkCalendar &cal, int objgr, const QS
     Result result;
     Written written;
     const Owner owner(db, objgr, kOwnerWaitSeconds);
-    if (!owner.held)
+    if (!owner.held) {
+        result.busy = true;
         return result;
+    }
     // A shift of this group cut short by another copy of the program is finished first: with the group's lock
     // held here, a journal found is no running shift's.
     repairGroup(db, objgr);

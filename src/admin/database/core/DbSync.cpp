@@ -1037,6 +1037,7 @@ struct Run::Impl {
     {
     }
     Merge merge;
+    bool slaveTaken = false, slaveMarked = false;
     QString stamp;
     Progress progress;
     Hooks hooks;
@@ -1078,11 +1079,16 @@ Run::Run(Connection &master, Connection &slave, const QString &stamp, const Prog
 Run::~Run()
 {
     // A run left before its merge was kept (its steps not all taken) is undone under its locks.
-    Connection &master = d->merge.master;
-    const bool made = d->journalMade;
+    Connection &master = d->merge.master, &slave = d->merge.slave;
+    const bool made = d->journalMade, marked = d->slaveMarked, taken = d->slaveTaken;
     if (d->merge.journaled)
         SyncJournal::undo(master, d->merge.keys);
     d.reset();
+    // Ended by its own steps: whole or undone, its staging copies gone with it.
+    if (marked)
+        SyncJournal::unmarkSlave(slave);
+    if (taken)
+        SyncJournal::releaseSlave(slave);
     // The journal goes once the record is gone; otherwise the repair at the next start needs it.
     if (made && !SyncJournal::open(master))
         SyncJournal::drop(master);
@@ -1160,9 +1166,15 @@ bool Run::begin()
     if (!d->checkBeforeWrites())
         return false;
     // The record of the run before its first write: a run cut off from here on is made whole at the next start.
+    // One run at a time on a slave; on one server the slave names its master, so that a start on either finds a
+    // run cut off.
+    const bool oneServer = master.params().host == slave.params().host && master.params().port == slave.params().port;
+    if (oneServer && !(d->slaveTaken = SyncJournal::takeSlave(slave)))
+        return run.fail(Error::Busy, QString(), slave.lastError());
     if (!SyncJournal::start(master, d->stamp, slave.params().database))
         return run.fail(Error::Server, QStringLiteral("task_properties"), master.lastError());
     run.journaled = true;
+    d->slaveMarked = oneServer && SyncJournal::markSlave(slave, d->stamp, master.params().database);
     run.n.phase = 1;
     run.n.total = run.countAll(slave, 1, run.result.leftOut);
     if (d->progress.total)

@@ -54,4 +54,16 @@ struct CutRun {
 // dropped. lockWaitSeconds bounds the wait for other users' locks.
 CutRun repair(PrivateConnection &master, int lockWaitSeconds = 20);
 
+// The slave's side of a run: the run holds the slave's run lock (the server lets it go with the connection)
+// and marks the slave with its stamp and master before its first write; the mark goes when the run ends.
+bool takeSlave(PrivateConnection &slave);
+void releaseSlave(PrivateConnection &slave);
+bool markSlave(PrivateConnection &slave, const QString &stamp, const QString &master);
+void unmarkSlave(PrivateConnection &slave);
+// A start on a database that was the slave of a run cut off: when no run holds its lock, the run is made whole
+// in its master (another database of the same server, opened with the slave's account) as repair() does, the
+// slave's staging copies dropped and the mark removed. found false without a mark; failed when the master
+// could not be opened or repaired (the mark stays for the next start).
+CutRun repairAsSlave(PrivateConnection &slave, const PrivateConnection::Params &slaveParams);
+
 } // namespace SyncJournal
