@@ -825,6 +825,8 @@ TEST_F(SyncTest, ALostRecordOfTheLastRunNeverBringsPackedRowsBack)
         {"written over in the master, kept in the run's record", {overwritten}, {}, DbSync::LostRecord::Refuse, false, "0"},
         {"gone in the master (an older database), kept in the slave", {overwritten, noCopy}, {noCopy},
          DbSync::LostRecord::Refuse, false, "0"},
+        {"gone in the master, kept in the slave: refused, then every delete kept", {gone, noCopy}, {},
+         DbSync::LostRecord::KeepDeletes, true, "0"},
         {"lost in both: refused, then every delete kept", {overwritten, noCopy}, {gone, noCopy},
          DbSync::LostRecord::KeepDeletes, true, "0"},
         {"lost in both: every row taken", {overwritten, noCopy}, {gone, noCopy}, DbSync::LostRecord::MergeAll, false,

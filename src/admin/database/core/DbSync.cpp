@@ -870,7 +870,7 @@ LastRun readLastRun(Connection &c)
     else if (!kept.isEmpty() && isStamp(kept.front()))
         r.stamp = kept.front();
     else
-        r.lost = !record.isEmpty() || !kept.isEmpty();
+        r.lost = !record.isEmpty();
     return r;
 }
 
@@ -1155,8 +1155,9 @@ bool Run::begin()
         // The master's record went (an earlier version's background pass wrote over it): the slave's is the
         // last run of the two.
         run.base = baseSlave.stamp.toLatin1();
-    } else if (baseMaster.lost || baseSlave.lost) {
-        // Rows the master removed since the last run can no longer be told from new rows of the slave.
+    } else if (baseMaster.lost || baseSlave.lost || (baseMaster.stamp.isEmpty() && !baseSlave.stamp.isEmpty())) {
+        // Rows the master removed since the last run can no longer be told from new rows of the slave (a slave
+        // that holds a record whose master holds none: the master's was lost, or the slave's is of another).
         if (d->options.lostRecord == LostRecord::Refuse)
             return run.fail(Error::RecordLost, QStringLiteral("task_properties"), QString());
         run.keepAllDeletes = d->options.lostRecord == LostRecord::KeepDeletes;

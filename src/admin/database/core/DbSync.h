@@ -65,7 +65,7 @@ inline constexpr int kLastRunRecord = RecordIds::kSyncLastRun;
 // The record of the last completed run as one database holds it (its stamp is also kept in the run's record).
 struct LastRun {
     QString stamp;     // empty when not known
-    bool lost = false; // a record had been written and is missing or unreadable now
+    bool lost = false; // a record is there and cannot be read (an earlier version's background pass wrote over it)
 };
 LastRun readLastRun(PrivateConnection &c);
 
