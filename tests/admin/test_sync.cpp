@@ -875,7 +875,7 @@ TEST_F(SyncTest, ARunCutOffIsMadeWholeByAStartOnItsSlave)
                             "table_name in ('" + DbTransfer::TableCopy::stagingName("task_tasks") + "','" +
                             DbTransfer::TableCopy::stagingName("task_properties") + "')";
     const QString mark = "select count(*) from task_properties where objgr=1000 and objid=" +
-                         QString::number(RecordIds::kSyncRunOfSlave);
+                         QString::number(RecordIds::kSyncRunOfSlave) + " and s1 is not null";
     for (const bool merged : {false, true}) {
         SCOPED_TRACE(merged ? "cut in the copy back" : "cut in the merge");
         if (merged) {

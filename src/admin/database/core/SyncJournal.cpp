@@ -171,7 +171,12 @@ void drop(Connection &master)
 }
 
 namespace {
-QString slaveMark() { return QStringLiteral("objgr=1000 and objid=") + QString::number(RecordIds::kSyncRunOfSlave); }
+// A run under way has its stamp in the mark; an ended one leaves the row without it (an update, as the run's own).
+QString slaveMark()
+{
+    return QStringLiteral("objgr=1000 and objid=") + QString::number(RecordIds::kSyncRunOfSlave) +
+           QStringLiteral(" and s1 is not null");
+}
 const char *const kSlaveLock = "concat('vantrel_sync.', md5(database()))"; // a name of at most 64 characters
 } // namespace
 
@@ -187,11 +192,15 @@ void releaseSlave(Connection &slave)
 
 bool markSlave(Connection &slave, const QString &stamp, const QString &master)
 {
-    return slave.exec(SqlText::sql(u"replace into task_properties (objgr,objid,s1,s2,s3) values (1000,%1,%2,%3,NULL)",
+    return slave.exec(SqlText::sql(u"insert into task_properties (objgr,objid,s1,s2,s3) values (1000,%1,%2,%3,NULL) "
+                                   u"on duplicate key update s1=%2, s2=%3",
                                    {RecordIds::kSyncRunOfSlave, stamp, master}));
 }
 
-void unmarkSlave(Connection &slave) { slave.exec(QStringLiteral("delete from task_properties where ") + slaveMark()); }
+void unmarkSlave(Connection &slave)
+{
+    slave.exec(QStringLiteral("update task_properties set s1=NULL, s2=NULL where ") + slaveMark());
+}
 
 CutRun repairAsSlave(Connection &slave, const Connection::Params &slaveParams)
 {
