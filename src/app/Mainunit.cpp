@@ -31,6 +31,7 @@
 #include "StartTimes.h"
 #include "SummuryForm.h"
 #include "RepairNotice.h"
+#include "DbSync.h"
 #include "SyncJournal.h"
 #include "TableCheck.h"
 #include "TipDialog.h"
@@ -322,9 +323,26 @@ void repairCutSync(TFormMain &w)
     PrivateConnection c;
     if (!c.open(PrivateConnection::Params{w.HostName, w.DBUser, w.DBPwd, w.DBName, 0}))
         return;
-    const SyncJournal::CutRun r = SyncJournal::repair(c);
+    SyncJournal::CutRun r = SyncJournal::repair(c);
+    // This database the slave of a run cut off, whose master is another database of the server.
+    if (!r.found)
+        r = SyncJournal::repairAsSlave(c, PrivateConnection::Params{w.HostName, w.DBUser, w.DBPwd, w.DBName, 0});
+    // An earlier version's background pass wrote its record over the last run's: told once, before the pass
+    // takes its old record away; the next run asks how to treat the master's deletes.
+    if (DbSync::readLastRun(c).lost &&
+        c.queryString(QStringLiteral("select s1 from task_properties where objgr=1000 and objid=") +
+                      QString::number(DbSync::kLastRunRecord)) == u"pass") {
+        w.WriteTrace(QStringLiteral("Synchronisation: the record of the last run was written over"));
+        RepairNotice::addOutcome(RepairLines::kSynchronisation, RepairLines::kSyncRecordLost);
+    }
     if (!r.found)
         return;
+    // Made whole in this master: the slave's staging copies go too where it is a database of this server.
+    if (!r.failed && !r.slave.isEmpty() && r.slave != w.DBName) {
+        PrivateConnection slave;
+        if (slave.open(PrivateConnection::Params{w.HostName, w.DBUser, w.DBPwd, r.slave, 0}))
+            SyncJournal::repairAsSlave(slave, PrivateConnection::Params{w.HostName, w.DBUser, w.DBPwd, r.slave, 0});
+    }
     w.WriteTrace(QStringLiteral("Synchronisation cut short ") + r.stamp + u' ' + r.slave +
                  (r.failed ? QStringLiteral(": not made whole, left for the next start")
                            : r.completed ? QStringLiteral(": completed") : QStringLiteral(": undone")));

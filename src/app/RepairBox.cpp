@@ -41,7 +41,7 @@ QString text(const QList<RepairNotice::Entry> &entries, const std::function<QStr
         return QString();
     QStringList lines{lang(atStart ? kHead : kSessionHead)};
     for (const RepairNotice::Entry &e : entries) {
-        QString line = filled(lang(e.completed ? kCompleted : kUndone), lang(e.what));
+        QString line = filled(lang(e.outcome >= 0 ? e.outcome : e.completed ? kCompleted : kUndone), lang(e.what));
         if (!e.detail.isEmpty())
             line = filled(lang(kWithDetail), line, shown(e.detail));
         lines << line;

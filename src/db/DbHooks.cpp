@@ -14,6 +14,14 @@ namespace DbHooks {
 
 void setTrace(std::function<void(const QString &)> fn) { g_trace = std::move(fn); }
 
+namespace {
+std::function<bool(const void *, const QString &)> g_gate;
+}
+
+void setStatementGate(std::function<bool(const void *session, const QString &sql)> gate) { g_gate = std::move(gate); }
+
+bool statementAllowed(const void *session, const QString &sql) { return !g_gate || g_gate(session, sql); }
+
 TraceHere::TraceHere(std::function<void(const QString &)> fn) : m_fn(std::move(fn)), m_before(t_trace)
 {
     t_trace = &m_fn;

@@ -37,4 +37,10 @@ void connectionDropped(bool restored);
 void setDamagedTable(std::function<void(const QString &table, bool repaired)> fn);
 void damagedTable(const QString &table, bool repaired);
 
+// Tests cut a write short at a chosen statement: asked before every statement of a DbSession (the session's
+// address, the statement; empty for a query's read); false and the statement is not sent and fails, as every
+// later one does on a connection that was killed. Empty (the program) sends every statement.
+void setStatementGate(std::function<bool(const void *session, const QString &sql)> gate);
+bool statementAllowed(const void *session, const QString &sql);
+
 } // namespace DbHooks

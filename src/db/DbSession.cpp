@@ -174,6 +174,11 @@ template <class F> bool DbSession::run(const QString &sql, F &&read)
 {
     if (!live())
         return false;
+    if (!DbHooks::statementAllowed(this, sql)) {
+        m_lastErrno = 0;
+        m_lastError = QStringLiteral("statement cut by a test");
+        return false;
+    }
     const QByteArray s = sql.toUtf8();
     bool ok = true;
     m_lastErrno = 0;
@@ -319,6 +324,12 @@ bool DbSession::OpenQuery(TMySQLQuery &q)
 {
     if (!live())
         return true;
+    if (!DbHooks::statementAllowed(this, QString())) {
+        q.Close();
+        q.LastErrno = 0;
+        q.LastError = QStringLiteral("statement cut by a test");
+        return true;
+    }
     q.Open();
     if (q.LastErrno) {
         m_lastErrno = q.LastErrno;

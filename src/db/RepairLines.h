@@ -10,6 +10,7 @@ constexpr int kFolderDeletion = 1936;
 constexpr int kProjectImport = 1937;
 constexpr int kClassifierImport = 1938;
 constexpr int kOutlookUpdate = 1939;
+constexpr int kOutlookImport = 2034;
 constexpr int kProjectStart = 1940;
 constexpr int kDateShift = 1941;
 constexpr int kTableSwap = 1942;
@@ -17,4 +18,7 @@ constexpr int kImportFolder = 1946;
 constexpr int kSynchronisation = 1885;
 constexpr int kFollowerChain = 1901;
 constexpr int kAlarmPass = 1856;
+// Outcomes other than finished or undone, %1 the operation's name.
+constexpr int kJournalSetAside = 2030;
+constexpr int kSyncRecordLost = 2031;
 } // namespace RepairLines

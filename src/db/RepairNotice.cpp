@@ -11,16 +11,27 @@ std::function<void()> g_teller;
 
 namespace RepairNotice {
 
-void add(int what, bool completed, const QString &detail)
+namespace {
+void append(const Entry &e)
 {
     std::function<void()> teller;
     {
         QMutexLocker lock(&g_mutex);
-        g_entries.append(Entry{what, completed, detail});
+        g_entries.append(e);
         teller = g_teller;
     }
     if (teller)
         teller();
+}
+} // namespace
+
+void add(int what, bool completed, const QString &detail) { append(Entry{what, completed, detail}); }
+
+void addOutcome(int what, int outcome, const QString &detail)
+{
+    Entry e{what, false, detail};
+    e.outcome = outcome;
+    append(e);
 }
 
 QList<Entry> take()

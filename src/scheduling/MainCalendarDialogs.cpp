@@ -128,4 +128,6 @@ void TFormMain::ShiftTskDates(const QString &tfid, const QString &tskpath, int w
                                 });
     if (r.refused)
         MsgDlg::show(Lang(1440), Lang(1441), MsgDlg::Ok, MsgDlg::Warning);
+    if (r.busy)
+        MsgDlg::show(Lang(2033), Lang(1441), MsgDlg::Ok, MsgDlg::Warning);
 }

@@ -1,14 +1,17 @@
 // Synchronisation of two copies of one database on the real embedded server (and the network server where one
 // runs): the merge by key and stamp, the trees renumbered into the master's, the copy back, and the runs that
 // must stop before the slave is touched.
+#include "BackgroundPass.h"
 #include "DbArchive.h"
 #include "DbSession.h"
 #include "DbSync.h"
 #include "DbThread.h"
 #include "DbTransfer.h"
+#include "Dbsqlwork2unit.h"
 #include "FolderEdit.h"
 #include "FolderFixture.h"
 #include "NewDatabase.h"
+#include "RecordIds.h"
 #include "SchemaFixture.h"
 #include "SyncJournal.h"
 #include "TestEnv.h"
@@ -756,4 +759,165 @@ TEST_F(SyncTest, TheMastersDeletesSinceTheLastRunAreKept)
     copy.close();
     for (const QString &db : {n, n + "s"})
         server.exec("DROP DATABASE " + db);
+}
+
+namespace {
+// The master's edits after the first run: an object deleted and packed away with its note and alarm, another
+// renamed; the slave renames a third.
+void editBothAfterTheFirstRun(Connection &m, Connection &s)
+{
+    exec(m, "delete from task_tasks where tskid='T1'");
+    exec(m, "delete from task_notes where tskid='T1'");
+    exec(m, "delete from task_alarms where tskid='T1'");
+    exec(m, "update task_tasks set tskname='two master',tsklastmodifyed='20250201000000' where tskid='T2'");
+    exec(s, "update task_tasks set tskname='two-one slave',tsklastmodifyed='20250201000000' where tskid='T21'");
+}
+} // namespace
+
+// The master's background pass runs between two runs, starting a task: the record of the last run stays, so the
+// next run keeps what the master packed away and the edits of either side.
+TEST_F(SyncTest, ABackgroundPassBetweenTwoRunsKeepsTheMastersDeletesAndEdits)
+{
+    ASSERT_TRUE(sync().ok());
+    editBothAfterTheFirstRun(m, s);
+    const QString autoBegin = "19970525020707191997";
+    exec(m, object("F1", "00001.00002.00001.", "T3", "00003.", "starts", "20250101000000"));
+    exec(m, "update task_tasks set tskstatusid='" + autoBegin + "',tskpdateb='2025-01-01' where tskid='T3'");
+    {
+        TMySQLDB on(QString(), "root", QString(), masterName);
+        ASSERT_TRUE(on.Connect());
+        BackgroundPass::TContext c;
+        c.autoBeginId = autoBegin;
+        c.handBeginId = "20040608231957330007";
+        c.clock = [] { return QDateTime(QDate(2025, 2, 10), QTime(12, 0)); };
+        TTicketShowThread pass(on, c);
+        pass.Execute();
+        ASSERT_EQ(pass.report().started, 1);
+    }
+    const DbSync::Result r = sync({}, nullptr, nullptr, "20250301000000");
+    ASSERT_TRUE(r.ok()) << r.describe().toStdString();
+    for (Connection *c : {&m, &s}) {
+        EXPECT_EQ(rows(*c, "select count(*) from task_tasks where tskid='T1'"), QStringList{"0"});
+        EXPECT_EQ(rows(*c, "select count(*) from task_notes where tskid='T1'"), QStringList{"0"});
+        EXPECT_EQ(rows(*c, "select tskname from task_tasks where tskid='T2'"), QStringList{"two master"});
+        EXPECT_EQ(rows(*c, "select tskname from task_tasks where tskid='T21'"), QStringList{"two-one slave"});
+    }
+    EXPECT_EQ(r.keptDeletes, 3);
+}
+
+// The record of the last run written over by an earlier version's pass (a row "pass" in its place) or gone: kept
+// in the other database or in the run's record, the run keeps the master's deletes; lost in both, the run refuses
+// before its first write until told to keep every delete of the master or to take every row.
+TEST_F(SyncTest, ALostRecordOfTheLastRunNeverBringsPackedRowsBack)
+{
+    const QString last = QString::number(RecordIds::kSyncLastRun), run = QString::number(RecordIds::kSyncRun);
+    const QString overwritten = "update task_properties set s1='pass',s2='20250201000000' where objgr=1000 and objid=" + last;
+    const QString noCopy = "update task_properties set s3=NULL where objgr=1000 and objid=" + run;
+    const QString gone = "delete from task_properties where objgr=1000 and objid=" + last;
+    struct Case {
+        const char *what;
+        QStringList master, slave;
+        DbSync::LostRecord answer;
+        bool refused; // first refused without an answer
+        const char *t1; // count of T1 in the master after the run
+    };
+    const Case cases[] = {
+        {"written over in the master, kept in the run's record", {overwritten}, {}, DbSync::LostRecord::Refuse, false, "0"},
+        {"gone in the master (an older database), kept in the slave", {overwritten, noCopy}, {noCopy},
+         DbSync::LostRecord::Refuse, false, "0"},
+        {"gone in the master, kept in the slave: refused, then every delete kept", {gone, noCopy}, {},
+         DbSync::LostRecord::KeepDeletes, true, "0"},
+        {"lost in both: refused, then every delete kept", {overwritten, noCopy}, {gone, noCopy},
+         DbSync::LostRecord::KeepDeletes, true, "0"},
+        {"lost in both: every row taken", {overwritten, noCopy}, {gone, noCopy}, DbSync::LostRecord::MergeAll, false,
+         "1"},
+    };
+    bool first = true;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!std::exchange(first, false)) {
+            m.close();
+            s.close();
+            SetUp();
+        }
+        ASSERT_TRUE(sync().ok());
+        editBothAfterTheFirstRun(m, s);
+        for (const QString &q : c.master)
+            exec(m, q);
+        for (const QString &q : c.slave)
+            exec(s, q);
+        if (c.refused) {
+            const QMap<QString, QStringList> before = snapshot(m);
+            EXPECT_EQ(DbSync::synchronize(m, s, "20250301000000").error, DbSync::Error::RecordLost);
+            EXPECT_EQ(snapshot(m), before);
+        }
+        DbSync::Options o;
+        o.lostRecord = c.answer;
+        const DbSync::Result r = DbSync::synchronize(m, s, "20250301000000", {}, {}, o);
+        ASSERT_TRUE(r.ok()) << r.describe().toStdString();
+        EXPECT_EQ(rows(m, "select count(*) from task_tasks where tskid='T1'"), QStringList{c.t1});
+        EXPECT_EQ(rows(m, "select tskname from task_tasks where tskid='T2'"), QStringList{"two master"});
+        EXPECT_EQ(rows(m, "select tskname from task_tasks where tskid='T21'"), QStringList{"two-one slave"});
+        // The run's record is whole again in both.
+        for (Connection *k : {&m, &s})
+            EXPECT_EQ(rows(*k, "select s1 from task_properties where objgr=1000 and objid=" + last),
+                      QStringList{"20250301000000"});
+    }
+}
+
+// A run cut off in its merge, as a kill leaves it (its connections gone, nothing after): a start on the slave,
+// whose master is another database of the server, undoes the merge in the master, drops the slave's staging
+// copies and its mark; a run cut after its merge was kept is completed so. Both databases as before the run,
+// or the master merged.
+TEST_F(SyncTest, ARunCutOffIsMadeWholeByAStartOnItsSlave)
+{
+    const QString staging = "select count(*) from information_schema.tables where table_schema=database() and "
+                            "table_name in ('" + DbTransfer::TableCopy::stagingName("task_tasks") + "','" +
+                            DbTransfer::TableCopy::stagingName("task_properties") + "')";
+    const QString mark = "select count(*) from task_properties where objgr=1000 and objid=" +
+                         QString::number(RecordIds::kSyncRunOfSlave) + " and s1 is not null";
+    for (const bool merged : {false, true}) {
+        SCOPED_TRACE(merged ? "cut in the copy back" : "cut in the merge");
+        if (merged) {
+            m.close();
+            s.close();
+            SetUp();
+        }
+        exec(s, "update task_tasks set tskname='two slave',tsklastmodifyed='20250201000000' where tskid='T2'");
+        const QMap<QString, QStringList> master = snapshot(m), slave = snapshot(s);
+        {
+            Connection cm, cs;
+            ASSERT_TRUE(cm.open(embedded(masterName)));
+            ASSERT_TRUE(cs.open(embedded(slaveName)));
+            auto run = std::make_unique<DbSync::Run>(cm, cs, "20250301000000");
+            ASSERT_TRUE(run->begin()) << run->result().describe().toStdString();
+            for (int i = 0; i < int(DbSync::mergeList().size()); ++i)
+                ASSERT_TRUE(run->mergeEntry(i));
+            ASSERT_NE(snapshot(cm), master); // the merge really wrote the master
+            if (merged)
+                ASSERT_TRUE(SyncJournal::finish(cm));
+            ASSERT_EQ(rows(cs, staging), QStringList{"2"});
+            // The kill: both connections end where they are; nothing of the run runs after.
+            cm.close();
+            cs.close();
+            run.reset();
+        }
+        Connection start;
+        ASSERT_TRUE(start.open(embedded(slaveName)));
+        const SyncJournal::CutRun r = SyncJournal::repairAsSlave(start, embedded(slaveName));
+        EXPECT_TRUE(r.found);
+        EXPECT_FALSE(r.failed);
+        EXPECT_EQ(r.completed, merged);
+        if (merged)
+            EXPECT_EQ(rows(m, "select tskname from task_tasks where tskid='T2'"), QStringList{"two slave"});
+        else
+            EXPECT_EQ(snapshot(m), master);
+        EXPECT_EQ(snapshot(s), slave);
+        EXPECT_EQ(rows(start, staging), QStringList{"0"});
+        EXPECT_EQ(rows(start, mark), QStringList{"0"});
+        EXPECT_EQ(rows(m, "select count(*) from task_properties where objgr=1000 and objid=601 and s1 is not null"),
+                  QStringList{"0"});
+        // Nothing more at the next start.
+        EXPECT_FALSE(SyncJournal::repairAsSlave(start, embedded(slaveName)).found);
+    }
 }

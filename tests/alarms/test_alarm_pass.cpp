@@ -6,6 +6,7 @@
 #include "DbSession.h"
 #include "Dbsqlwork2unit.h"
 #include "LocaleProvider.h"
+#include "RecordIds.h"
 #include "RepairLines.h"
 #include "RepairNotice.h"
 #include "SchemaFixture.h"
@@ -297,17 +298,19 @@ TEST_F(PassTest, AChangeMadeMeanwhileIsKept)
 }
 
 // A pass cut short after its statuses went in leaves its record: the next pass writes the alarms it lacked and
-// tells the repair once; a record whose pass changed nothing goes untold.
+// tells the repair once; a record whose pass changed nothing goes untold. An earlier version's record, in the
+// row of the synchronisation's last run, is taken as its own and only it goes from that row.
 TEST_F(PassTest, ACutPassIsFinishedAndToldOnce)
 {
     task(1, "00001.", kAuto, "waits", {}, {}, "2027-01-10");
     ASSERT_TRUE(db->Exec(sql(u"update task_tasks set tskstatusid=%1, tsklastmodifyed=%2, tsklmuid=0 where tskid=%3",
                              {kExec, kStamp, id(1)})));
-    ASSERT_TRUE(db->Exec(sql(u"insert into task_properties (objgr,objid,s1,s2) values (1000,600,'pass',%1)", {kStamp})));
+    ASSERT_TRUE(db->Exec(sql(u"insert into task_properties (objgr,objid,s1,s2) values (1000,%1,'pass',%2)",
+                             {RecordIds::kBackgroundPass, kStamp})));
     RepairNotice::take();
     pass();
     EXPECT_EQ(alarms(1), QStringList{alarm(0, 0, 1, "Start :: 1. waits")});
-    EXPECT_EQ(db->QueryInt("select count(*) from task_properties where objgr=1000 and objid=600"), 0);
+    EXPECT_EQ(db->QueryInt("select count(*) from task_properties where objgr=1000 and objid in (600,610)"), 0);
     const QList<RepairNotice::Entry> told = RepairNotice::take();
     ASSERT_EQ(told.size(), 1);
     EXPECT_EQ(told[0].what, RepairLines::kAlarmPass);
@@ -320,6 +323,10 @@ TEST_F(PassTest, ACutPassIsFinishedAndToldOnce)
     pass();
     EXPECT_EQ(db->QueryInt("select count(*) from task_properties where objgr=1000 and objid=600"), 0);
     EXPECT_TRUE(RepairNotice::take().isEmpty());
+    // The synchronisation's record in that row stays.
+    ASSERT_TRUE(db->Exec("insert into task_properties (objgr,objid,s1) values (1000,600,'20261201000000')"));
+    pass();
+    EXPECT_EQ(db->QueryString("select s1 from task_properties where objgr=1000 and objid=600"), "20261201000000");
 }
 
 // Names as long as their column holds: the alarm texts (caption and name) are cut to their column at a whole

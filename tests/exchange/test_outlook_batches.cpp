@@ -1,12 +1,16 @@
 // The MS Outlook 2002 imports write their tasks and alarms a batch of rows per statement, and the tasks
 // export reads the links of many tasks at once: every row must still land as the file says, numbered in
 // file order, a refused row counted alone, and each task's links on its own line.
+#include "DbHooks.h"
 #include "DbSession.h"
 #include "FolderFixture.h"
+#include "ImportRecord.h"
 #include "LocaleProvider.h"
 #include "OutlookCsv.h"
 #include "OutlookExport.h"
 #include "OutlookImport.h"
+#include "RepairLines.h"
+#include "RepairNotice.h"
 #include "Tmysqlqueryunit.h"
 #include "TreePaths.h"
 
@@ -198,4 +202,55 @@ TEST_F(OutlookBatches, LinksOfManyTasksEachOnTheirOwnTask)
     EXPECT_EQ(texts.value(folder + "/" + tasks[1200].second), "Desk (1.2./1. Staff/Оргзвенья)");
     EXPECT_EQ(texts.size(), 3);
     EXPECT_EQ(OutlookExport::linksText(*db, folder, tasks[0].second), texts.value(first));
+}
+
+// The tasks import cut short at each of its statements, as a member's kill leaves it on a network server (what
+// it sent stays, nothing after it): the repair at the next start leaves none of its tasks and alarms live, or
+// every one; a repair done is told.
+TEST_F(OutlookBatches, CutAtEveryStatementTheImportIsWholeOrNone)
+{
+    constexpr int kRows = 5;
+    const QString tfid = "OC000000000000000001";
+    const auto live = [&] {
+        return db->QueryInt("select count(*) from task_tasks where tfid='" + tfid + "' and tskdeleted=0") * 100 +
+               db->QueryInt("select count(*) from task_alarms where tadeleted=0 and tskid in (select tskid from "
+                            "task_tasks where tfid='" + tfid + "')");
+    };
+    const auto import = [&](int allowed, int *sent) {
+        db->ExecSQL("delete from task_tasks where tfid='" + tfid + "'");
+        db->ExecSQL("delete from task_alarms");
+        db->ExecSQL("delete from task_folders where tfid='" + tfid + "'");
+        const OutlookImport::Target to = target(tfid);
+        auto m = std::make_unique<DbSession>();
+        m->DBUser = "root";
+        m->DBName = db->DBName;
+        EXPECT_TRUE(m->Open());
+        const void *cut = m.get();
+        *sent = 0;
+        DbHooks::setStatementGate([&](const void *session, const QString &) {
+            return session != cut || (allowed < 0 ? ++*sent > 0 : (*sent)++ < allowed);
+        });
+        OutlookImport::importTasks(*m, file(kRows), to, options(2));
+        DbHooks::setStatementGate({});
+        m->Close();
+    };
+    int statements = 0;
+    import(-1, &statements);
+    const int whole = live();
+    ASSERT_EQ(whole, kRows * 100 + 2); // every task, and the alarms of the reminders with a date
+    ASSERT_GT(statements, 4);
+    for (int n = 0; n < statements; ++n) {
+        SCOPED_TRACE(n);
+        int sent = 0;
+        import(n, &sent);
+        RepairNotice::take();
+        const int repaired = ImportRecord::repairInterrupted(*db);
+        const int now = live();
+        EXPECT_TRUE(now == 0 || now == whole) << now;
+        int told = 0;
+        for (const RepairNotice::Entry &e : RepairNotice::take())
+            told += e.what == RepairLines::kOutlookImport ? 1 : 0;
+        EXPECT_EQ(told, repaired);
+        EXPECT_EQ(db->QueryInt("select count(*) from task_properties where objgr=1000 and objid between 600 and 699"), 0);
+    }
 }

@@ -1,7 +1,10 @@
 // The subtree date shift written by groups of equal dates: the parents rolled up from the rows it read as
 // from the table, and an UPDATE refused half-way that writes every other leaf once.
 #include "DateShift.h"
+#include "DbHooks.h"
+#include "RepairNotice.h"
 #include "RollUp.h"
+#include "SchemaFixture.h"
 #include "ShellFixture.h"
 #include "TaskRows.h"
 #include "Tmysqlqueryunit.h"
@@ -130,4 +133,114 @@ TEST_F(DateShiftGroups, UpdateRefusedHalfWayWritesEveryOtherLeafOnce)
     EXPECT_EQ(alarm(first).toStdString(), "2024-03-06");
     EXPECT_EQ(alarm(last).toStdString(), "2024-03-05");
     EXPECT_EQ(db->QueryInt("select count(*) from task_properties where objgr=1000 and objid>=400000"), 0);
+}
+
+namespace {
+
+const QString kJournal = "select count(*) from task_properties where objgr=1000 and objid between 400000 and 400999";
+
+std::unique_ptr<DbSession> member(const QString &name)
+{
+    auto m = std::make_unique<DbSession>();
+    m->DBUser = "root";
+    m->DBName = name;
+    EXPECT_TRUE(m->Open());
+    return m;
+}
+
+// A subtree of two leaves (one with an alarm) under two parents; the dates of every row and alarm.
+struct SmallTree {
+    DbSession &db;
+    QString leaf;
+    void make()
+    {
+        db.ExecSQL("delete from task_tasks");
+        db.ExecSQL("delete from task_alarms");
+        db.ExecSQL("delete from task_properties where objgr=1000 and objid between 400000 and 400999");
+        TaskRows::add(db, kA, "00002.", "tskhaschildren=1, tskpdateb='2024-03-05', tskpdatee='2024-03-08'");
+        TaskRows::add(db, kA, "00002.00001.", "tskhaschildren=1, tskpdateb='2024-03-05', tskpdatee='2024-03-08'");
+        leaf = TaskRows::add(db, kA, "00002.00001.00001.", "tskpdateb='2024-03-05', tskpdatee='2024-03-06'");
+        TaskRows::add(db, kA, "00002.00001.00002.", "tskpdateb='2024-03-07', tskpdatee='2024-03-08'");
+        EXPECT_TRUE(db.Exec("insert into task_alarms (objgr,tskid,grid,uid,taid,tadeleted,tadate) values (0,'" + leaf +
+                            "',0,0,0,0,'2024-03-05')"));
+    }
+    QString state()
+    {
+        QStringList out = SchemaFixture::rows(db, QString("select tskpath, %1 from task_tasks order by tskpath").arg(kDates));
+        out << SchemaFixture::rows(db, "select tadate from task_alarms");
+        return out.join(' ');
+    }
+};
+
+} // namespace
+
+// A shift cut short at each of its statements, as a killed member's connection leaves it (what it sent stays,
+// nothing after it): the repair of the next start leaves the leaves, their alarms and their parents as before
+// the shift or as after it, and no journal.
+TEST_F(DateShiftGroups, CutAtEveryStatementTheRepairLeavesItBeforeOrAfter)
+{
+    SmallTree t{*db, {}};
+    auto run = [&](int allowed) {
+        auto m = member(db->DBName);
+        int sent = 0;
+        const void *cut = m.get();
+        DbHooks::setStatementGate([&](const void *session, const QString &) { return session != cut || allowed < 0 || sent++ < allowed; });
+        DateShift::shiftSubtree(*m, cal, 0, kA, "00002.00001.", 2, 7, RollUp::stampNow(), [&](const DateShift::Written &w) {
+            DateShift::rollUpWritten(*m, s, kA, "00002.00001.", w);
+        });
+        DbHooks::setStatementGate({});
+        m->Close();
+        return sent;
+    };
+    t.make();
+    const QString before = t.state();
+    const int statements = [&] {
+        auto m = member(db->DBName);
+        int sent = 0;
+        const void *counted = m.get();
+        DbHooks::setStatementGate([&](const void *session, const QString &) { sent += session == counted; return true; });
+        DateShift::shiftSubtree(*m, cal, 0, kA, "00002.00001.", 2, 7, RollUp::stampNow(), [&](const DateShift::Written &w) {
+            DateShift::rollUpWritten(*m, s, kA, "00002.00001.", w);
+        });
+        DbHooks::setStatementGate({});
+        return sent;
+    }();
+    const QString after = t.state();
+    ASSERT_NE(before, after); // the shift really moves the leaves, the alarm and the parents
+    ASSERT_GT(statements, 4);
+    for (int n = 0; n < statements; ++n) {
+        SCOPED_TRACE(n);
+        t.make();
+        run(n);
+        RepairNotice::take();
+        DateShift::repairInterruptedShifts(*db);
+        const QString now = t.state();
+        EXPECT_TRUE(now == before || now == after) << now.toStdString() << "\nbefore " << before.toStdString()
+                                                   << "\nafter  " << after.toStdString();
+        EXPECT_EQ(db->QueryInt(kJournal), 0);
+    }
+}
+
+// Another connection's repair while a shift rolls its parents up (its journal kept until then) leaves that
+// journal to its owner: nothing repaired or told; the owner drops its own journal after its roll-up.
+TEST_F(DateShiftGroups, ARepairLeavesAnotherConnectionsRunningShiftAlone)
+{
+    SmallTree t{*db, {}};
+    t.make();
+    auto other = member(db->DBName);
+    RepairNotice::take();
+    int during = -1, repaired = 0;
+    const DateShift::Result r = shift(kA, "00002.00001.", 2, [&](const DateShift::Written &w) {
+        during = other->QueryInt(kJournal);
+        EXPECT_TRUE(DateShift::repairGroup(*other, 0, &repaired));
+        EXPECT_EQ(DateShift::repairInterruptedShifts(*other), 0);
+        EXPECT_EQ(other->QueryInt(kJournal), during);
+        DateShift::rollUpWritten(*db, s, kA, "00002.00001.", w);
+    });
+    EXPECT_EQ(r.leaves, 2);
+    EXPECT_GT(during, 0);
+    EXPECT_EQ(repaired, 0);
+    EXPECT_TRUE(RepairNotice::take().isEmpty());
+    EXPECT_EQ(db->QueryInt(kJournal), 0);
+    EXPECT_EQ(TaskRows::get(*db, t.leaf, kDates).toStdString(), "2024-03-07/-/2024-03-11/-/7");
 }

@@ -1,12 +1,19 @@
 // The task network: a parent with subtasks and followers, a chain across two folders with different calendars,
 // cycles, a refused calendar; the commit of typed durations with cost by effort; the unit conversion.
+#include "DbHooks.h"
 #include "DurationCommit.h"
+#include "JournalPacker.h"
 #include "LocaleProvider.h"
 #include "MainWindowFixture.h"
 #include "Mainunit.h"
+#include "RecordIds.h"
+#include "RepairLines.h"
+#include "RepairNotice.h"
 #include "ResourceCalendarForm.h"
+#include "SchemaFixture.h"
 #include "ShellFixture.h"
 #include "TaskNet.h"
+#include "TaskStore.h"
 #include "TaskRows.h"
 #include "TestEnv.h"
 
@@ -491,4 +498,121 @@ TEST_F(TaskNetwork, SubtreeUnitConversion)
     EXPECT_EQ(get(*db, c, "tskpdurunitsmul"), "40");
     EXPECT_EQ(get(*db, p, "tskpdurunitsid"), "1"); // parents are not touched
     EXPECT_EQ(DurationCommit::conversionHours(cal, duYears), 12 * 8 * 20);
+}
+
+// A chain's journal as a member's kill leaves it once the journal is whole, before the first row is written,
+// handed to the start's repair spoilt: a piece cut, a piece lost, a piece corrupt, a bomb (a piece that unpacks
+// to far more than its batch's count), a batch of tuples of another form. Each is refused whole and told: no row
+// of the chain written, the journal set aside; the next chain writes its own journal again. The journal whole
+// is finished.
+TEST_F(TaskNetwork, AJournalNotWholeIsSetAsideUnrunToldAndTheNextChainIsRecorded)
+{
+    // 1,200 followers: two batches of staged rows.
+    constexpr int kLength = 1200;
+    QStringList chain;
+    for (int i = 0; i < kLength; ++i) {
+        chain << add(*db, kF1, QString("%1.").arg(i + 1, 5, 10, QChar('0')), "tskpduration=8");
+        if (i > 0)
+            link(*db, kF1, chain[i], kF1, chain[i - 1]);
+    }
+    const QString dated = "select count(*) from task_tasks where tfid='" + kF1 + "' and tskpdateb is not null";
+    const QString chunks = QString("objgr=1000 and objid between %1 and %2")
+                               .arg(RecordIds::kFlushChunksFirst)
+                               .arg(RecordIds::kFlushChunksLast);
+    const auto count = [&](const QString &where) { return db->QueryInt("select count(*) from task_properties where " + where); };
+    const auto lastChunk = [&] {
+        return db->QueryInt("select max(objid) from task_properties where " + chunks);
+    };
+    // Cut once the journal is whole: the member's first update is never sent.
+    const auto cutAfterJournal = [&] {
+        auto m = std::make_unique<DbSession>();
+        m->DBUser = "root";
+        m->DBName = db->DBName;
+        ASSERT_TRUE(m->Open());
+        const void *cut = m.get();
+        bool dead = false;
+        DbHooks::setStatementGate([&](const void *session, const QString &sql) {
+            dead = dead || (session == cut && sql.startsWith("update "));
+            return session != cut || !dead;
+        });
+        {
+            TaskNet::TFolderCalendars cals(*m, CalendarResolve::Cache{text, cached}, holder);
+            TaskNet::TRun run(*m, s, cals, day(3, 6));
+            run.recalcTskNet(task(kF1, chain[0], "00001.", 8), true, day(3, 4));
+        }
+        DbHooks::setStatementGate({});
+        m->Close();
+    };
+    const auto repack = [&](const std::function<QString(const QString &tuple)> &each) {
+        const int id = lastChunk();
+        bool ok = false;
+        const QString tuples = TaskStore::JournalPacker::unpack(
+            db->QueryString(QString("select s2 from task_properties where objgr=1000 and objid=%1").arg(id)), 1 << 24, &ok);
+        ASSERT_TRUE(ok);
+        QStringList out;
+        for (const QString &t : tuples.split('\n', Qt::SkipEmptyParts))
+            out << each(t);
+        const QString packed = TaskStore::JournalPacker::pack(out.join(','));
+        ASSERT_TRUE(db->Exec(SqlText::sql(u"update task_properties set s2=%1 where objgr=1000 and objid=%2", {packed, id})));
+    };
+    struct Case {
+        const char *what;
+        std::function<void()> spoil;
+    };
+    const Case cases[] = {
+        {"a piece cut", [&] {
+             ASSERT_TRUE(db->Exec(QString("update task_properties set s2=left(s2, char_length(s2) div 2) where "
+                                          "objgr=1000 and objid=%1").arg(RecordIds::kFlushChunksFirst)));
+         }},
+        {"a piece lost", [&] {
+             ASSERT_TRUE(db->Exec(QString("delete from task_properties where objgr=1000 and objid=%1").arg(lastChunk())));
+         }},
+        {"a piece corrupt", [&] {
+             ASSERT_TRUE(db->Exec(QString("update task_properties set s2=concat(left(s2,40), if(substr(s2,41,1)='A','B','A'), "
+                                          "substr(s2,42)) where objgr=1000 and objid=%1").arg(RecordIds::kFlushChunksFirst)));
+         }},
+        {"a bomb", [&] {
+             // Eight megabytes of the batch's first tuple, in a piece of a few kilobytes.
+             bool ok = false;
+             const QString first = TaskStore::JournalPacker::unpack(
+                 db->QueryString(QString("select s2 from task_properties where objgr=1000 and objid=%1").arg(lastChunk())),
+                 1 << 24, &ok).section('\n', 0, 0);
+             ASSERT_TRUE(ok && !first.isEmpty());
+             QByteArray text;
+             while (text.size() < (8 << 20))
+                 text += first.toLatin1() + '\n';
+             const QString bomb = QString::fromLatin1(qCompress(text, 9).toBase64());
+             ASSERT_LT(bomb.size(), 60000);
+             ASSERT_TRUE(db->Exec(SqlText::sql(u"update task_properties set s2=%1 where objgr=1000 and objid=%2",
+                                               {bomb, lastChunk()})));
+         }},
+        {"tuples of another form", [&] { repack([](const QString &t) { return t.chopped(1) + ",NULL)"; }); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        cutAfterJournal();
+        // The next chain after a refused journal writes its own: recorded again.
+        ASSERT_EQ(count(QString("objgr=1000 and objid=%1").arg(RecordIds::kFlush)), 1);
+        ASSERT_GT(count(chunks), 1);
+        ASSERT_EQ(db->QueryInt(dated), 0);
+        c.spoil();
+        RepairNotice::take();
+        EXPECT_EQ(TaskStore::repairRecordedFlush(*db), 1);
+        const QList<RepairNotice::Entry> told = RepairNotice::take();
+        ASSERT_EQ(told.size(), 1);
+        EXPECT_EQ(told[0].what, RepairLines::kFollowerChain);
+        EXPECT_EQ(told[0].outcome, RepairLines::kJournalSetAside);
+        EXPECT_EQ(db->QueryInt(dated), 0);
+        EXPECT_EQ(count(QString("objgr=1000 and (objid=%1 or %2)").arg(RecordIds::kFlush).arg(chunks)), 0);
+        EXPECT_EQ(count(QString("objgr=1000 and objid=%1").arg(RecordIds::kFlushAsideRecord)), 1);
+    }
+    // Whole: finished, every follower dated.
+    cutAfterJournal();
+    RepairNotice::take();
+    EXPECT_EQ(TaskStore::repairRecordedFlush(*db), 1);
+    const QList<RepairNotice::Entry> told = RepairNotice::take();
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].completed);
+    EXPECT_EQ(told[0].outcome, -1);
+    EXPECT_EQ(db->QueryInt(dated), kLength);
 }

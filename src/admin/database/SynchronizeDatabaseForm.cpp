@@ -258,22 +258,34 @@ bool TSynchronizeDatabaseForm::run(const PrivateConnection::Params &master, cons
         }
         options.limits = &limits;
     }
-    {
-        DbSync::Run run(*MasterDB, *SlaveDB, stamp, progress(), TestHooks, options);
-        m_run = &run;
-        // The Parts' steps in their order: the plain tables, the folders of the five groups, then their objects.
-        bool ok = run.begin();
-        const std::vector<DbSync::MergeEntry> &list = DbSync::mergeList();
-        for (int i = 0; ok && i < int(list.size()); ++i) {
-            const DbSync::MergeEntry &e = list[size_t(i)];
-            ok = e.kind == DbSync::Kind::Plain     ? MergeTable(i)
-                 : e.kind == DbSync::Kind::Folders ? MergeFolders(e.objgr)
-                                                   : MergeTasks(e.objgr);
+    for (bool asked = false;;) {
+        {
+            DbSync::Run run(*MasterDB, *SlaveDB, stamp, progress(), TestHooks, options);
+            m_run = &run;
+            // The Parts' steps in their order: the plain tables, the folders of the five groups, then their objects.
+            bool ok = run.begin();
+            const std::vector<DbSync::MergeEntry> &list = DbSync::mergeList();
+            for (int i = 0; ok && i < int(list.size()); ++i) {
+                const DbSync::MergeEntry &e = list[size_t(i)];
+                ok = e.kind == DbSync::Kind::Plain     ? MergeTable(i)
+                     : e.kind == DbSync::Kind::Folders ? MergeFolders(e.objgr)
+                                                       : MergeTasks(e.objgr);
+            }
+            if (ok)
+                run.copyBack();
+            LastResult = run.result();
+            m_run = nullptr;
         }
-        if (ok)
-            run.copyBack();
-        LastResult = run.result();
-        m_run = nullptr;
+        // Refused before its first write: the administrator says how the master's deletes are treated.
+        if (LastResult.error != DbSync::Error::RecordLost || asked)
+            break;
+        asked = true;
+        FormMain->WriteTrace(QStringLiteral("Synchronisation: the record of the last run is missing or unreadable"));
+        const int answer = MsgDlg::show(lang(2032), lang(1630), MsgDlg::Yes | MsgDlg::No | MsgDlg::Cancel,
+                                        MsgDlg::Question);
+        if (answer != MsgDlg::Yes && answer != MsgDlg::No)
+            break;
+        options.lostRecord = answer == MsgDlg::Yes ? DbSync::LostRecord::KeepDeletes : DbSync::LostRecord::MergeAll;
     }
     UpdatedRecords = LastResult.updated;
     AddedRecords = LastResult.added;
@@ -295,6 +307,7 @@ bool TSynchronizeDatabaseForm::run(const PrivateConnection::Params &master, cons
         switch (r.error) {
         case E::SameDatabase: MsgDlg::show(lang(1560), lang(1630), MsgDlg::Ok, MsgDlg::Error); break;
         case E::Busy: MsgDlg::show(lang(1627), lang(1630), MsgDlg::Ok, MsgDlg::Error); break;
+        case E::RecordLost: break; // the administrator chose not to synchronise
         case E::UserConflict:
             MsgDlg::show(lang(1628).replace(QStringLiteral("%1"), r.userConflicts.join(QStringLiteral(", "))),
                          lang(1630), MsgDlg::Ok, MsgDlg::Error);

@@ -1,4 +1,5 @@
 #include "BackgroundPass.h"
+#include "RecordIds.h"
 
 #include "AlarmRows.h"
 #include "ColumnLimit.h"
@@ -173,7 +174,13 @@ constexpr qsizetype kValueChars = 2 * 1024 * 1024;
 constexpr int kRanges = 200; // path ranges per statement
 // The record of the start-or-cancel writes under way: task_properties objgr 1000, objid kPassRecord, s2 the
 // stamp they carry. Written before the first status changes and dropped once every alarm is in.
-constexpr int kPassRecord = 600;
+constexpr int kPassRecord = RecordIds::kBackgroundPass;
+// Earlier versions kept the record in the row of the synchronisation's last run; such a row (s1 "pass") is
+// taken as this record, and only such a row goes with it.
+QString passRecord()
+{
+    return sql(u"objgr=1000 and (objid=%1 or (objid=%2 and s1='pass'))", {kPassRecord, RecordIds::kSyncLastRun});
+}
 
 QString key(const QString &tfid, const QString &tskid) { return tfid + QLatin1Char('/') + tskid; }
 
@@ -434,7 +441,7 @@ void TTicketShowThread::writeMoves(const std::vector<TMove> &moves, const QDateT
             alarmed.push_back({m.line.tfid, m.line.tskid,
                            (m.start ? QStringLiteral("Start :: ") : QStringLiteral("Cancel :: ")) + m.line.caption});
     if (ok && writeAlarmRows(alarmed, AlarmRows::aePlanBegin, moment, false))
-        ExecSQL(sql(u"delete from task_properties where objgr=1000 and objid=%1", {kPassRecord}));
+        ExecSQL(QStringLiteral("delete from task_properties where ") + passRecord());
 }
 
 // A start-or-cancel cut short after statuses went in: the tasks it moved (its stamp, user 0, in execution or
@@ -442,13 +449,13 @@ void TTicketShowThread::writeMoves(const std::vector<TMove> &moves, const QDateT
 void TTicketShowThread::repairInterrupted()
 {
     std::vector<TRow> rows;
-    if (!Select(sql(u"select s2 from task_properties where objgr=1000 and objid=%1", {kPassRecord}), 1, rows) ||
+    if (!Select(QStringLiteral("select s2 from task_properties where ") + passRecord() + QStringLiteral(" order by objid"), 1, rows) ||
         rows.empty())
         return;
     const QString stamp = rows.front().cells[0];
     const QDateTime moment = QDateTime::fromString(stamp, QStringLiteral("yyyyMMddHHmmss"));
     if (!moment.isValid()) {
-        ExecSQL(sql(u"delete from task_properties where objgr=1000 and objid=%1", {kPassRecord}));
+        ExecSQL(QStringLiteral("delete from task_properties where ") + passRecord());
         return;
     }
     if (!Select(sql(u"select tfid, tskid, tskstatusid, tskpath, tskname from task_tasks where objgr=0 and tsklmuid=0 "
@@ -473,7 +480,7 @@ void TTicketShowThread::repairInterrupted()
                      DateToSQLText(moment.date()),
                      moment.time().toString(QStringLiteral("HH:mm:ss"))}));
     if (writeAlarmRows(tasks, AlarmRows::aePlanBegin, moment, true) &&
-        ExecSQL(sql(u"delete from task_properties where objgr=1000 and objid=%1", {kPassRecord})) >= 0 && !tasks.empty())
+        ExecSQL(QStringLiteral("delete from task_properties where ") + passRecord()) >= 0 && !tasks.empty())
         RepairNotice::add(RepairLines::kAlarmPass, true);
 }
 

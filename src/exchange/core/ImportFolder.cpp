@@ -1,4 +1,5 @@
 #include "ImportFolder.h"
+#include "RecordIds.h"
 
 #include "DbHooks.h"
 #include "DbSession.h"
@@ -17,7 +18,7 @@ namespace ImportFolder {
 
 namespace {
 
-constexpr int kMarkId = 630; // task_properties objgr 1000: one line per mark
+constexpr int kMarkId = RecordIds::kImportMarks; // task_properties objgr 1000: one line per mark
 const QString kStamp = QStringLiteral("yyyyMMddHHmmss");
 // A folder made more than this after its mark is not the mark's.
 constexpr int kMakeSeconds = 60;

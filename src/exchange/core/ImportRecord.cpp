@@ -1,4 +1,5 @@
 #include "ImportRecord.h"
+#include "RecordIds.h"
 
 #include "DbHooks.h"
 #include "DbSession.h"
@@ -26,18 +27,25 @@ constexpr int kIdsPerRead = 1000;
 
 const Kind &projectImport()
 {
-    static const Kind k{620, QStringLiteral("MS Project import"), {QStringLiteral("task_plink")},
+    static const Kind k{RecordIds::kProjectImport, QStringLiteral("MS Project import"), {QStringLiteral("task_plink")},
                           RepairLines::kProjectImport};
     return k;
 }
 
 const Kind &classifierImport()
 {
-    static const Kind k{621, QStringLiteral("Classifier import"), {}, RepairLines::kClassifierImport};
+    static const Kind k{RecordIds::kClassifierImport, QStringLiteral("Classifier import"), {}, RepairLines::kClassifierImport};
     return k;
 }
 
-QList<const Kind *> kinds() { return {&projectImport(), &classifierImport()}; }
+const Kind &outlookImport()
+{
+    static const Kind k{RecordIds::kOutlookTasksImport, QStringLiteral("MS Outlook import"), {QStringLiteral("task_alarms")},
+                        RepairLines::kOutlookImport};
+    return k;
+}
+
+QList<const Kind *> kinds() { return {&projectImport(), &classifierImport(), &outlookImport()}; }
 
 QStringList tables(const Kind &k)
 {

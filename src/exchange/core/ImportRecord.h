@@ -29,6 +29,7 @@ struct Kind {
 };
 const Kind &projectImport();
 const Kind &classifierImport();
+const Kind &outlookImport(); // the MS Outlook tasks and calendar imports
 // Every kind, in the order the repair at start takes them.
 QList<const Kind *> kinds();
 

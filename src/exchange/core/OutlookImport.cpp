@@ -38,9 +38,10 @@ QString at(const OutlookCsv::Row &r, int c) { return c < r.values.size() ? r.val
 using ImportRecord::kTaskInsert;
 
 // A new row of the import: no children, not flagged.
-QString taskTuple(const Target &to, const QString &id, const QString &path, const TaskValues &v, const QString &stamp)
+QString taskTuple(const Target &to, const QString &id, const QString &path, const TaskValues &v, const QString &stamp,
+                  bool flagged)
 {
-    return ImportRecord::taskTuple(to, id, path, v, stamp, false, false);
+    return ImportRecord::taskTuple(to, id, path, v, stamp, false, flagged);
 }
 
 // A date cell: NULL when empty, and when unreadable (counted).
@@ -80,19 +81,19 @@ const QString kAlarmInsert = QStringLiteral(
     "talastmodifyed,tadeleted) values ");
 
 QString alarmTuple(const Target &to, const QString &id, int taid, const QDate &date, const QTime &time,
-                   const QString &message, const QString &stamp)
+                   const QString &message, const QString &stamp, bool flagged)
 {
-    return sql(u"(%1,%2,%3,%4,%5,0,%6,%7,0,0,%8,%9,0)",
+    return sql(u"(%1,%2,%3,%4,%5,0,%6,%7,0,0,%8,%9,%10)",
                {to.objgr, id, to.grid, to.uid, taid, DateToSQLText(date),
-                time.toString(QStringLiteral("HH:mm:ss")), message, stamp});
+                time.toString(QStringLiteral("HH:mm:ss")), message, stamp, flagged ? 1 : 0});
 }
 
 // The alarm of a new task with its reminder on: its number after the task's highest.
 bool insertAlarm(DbSession &db, const Target &to, const QString &id, const QDate &date, const QTime &time,
-                 const QString &message, const QString &stamp)
+                 const QString &message, const QString &stamp, bool flagged)
 {
     const int last = db.QueryInt(sql(u"select max(taid) from task_alarms where objgr=%1 and tskid=%2", {to.objgr, id}));
-    return db.Exec(kAlarmInsert + alarmTuple(to, id, last < 0 ? 0 : last + 1, date, time, message, stamp));
+    return db.Exec(kAlarmInsert + alarmTuple(to, id, last < 0 ? 0 : last + 1, date, time, message, stamp, flagged));
 }
 
 // The reminder of a row: none when it is off, dropped (counted) when its date or time cannot be read.
@@ -122,8 +123,11 @@ Reminder reminderOf(const OutlookCsv::Row &row, const Options &o, bool calendar,
 // statement the rows it stored are kept and the others are sent one by one, each refused one counted.
 class TaskBatch {
 public:
-    TaskBatch(DbSession &db, const Target &to, const Options &o, bool calendar, const TextLimits &limits, Summary &s)
-        : m_db(db), m_to(to), m_o(o), m_calendar(calendar), m_limits(limits), m_s(s), m_budget(qMax(1, o.batchRows))
+    // flagged: the rows and alarms go in flagged deleted, for a recorded import that turns them live at its end.
+    TaskBatch(DbSession &db, const Target &to, const Options &o, bool calendar, const TextLimits &limits, Summary &s,
+              bool flagged = false)
+        : m_db(db), m_to(to), m_o(o), m_calendar(calendar), m_limits(limits), m_s(s), m_budget(qMax(1, o.batchRows)),
+          m_flagged(flagged)
     {
     }
     // Rows written or waiting to be sent.
@@ -147,7 +151,8 @@ public:
         const int first = m_s.written + 1;
         QStringList tuples;
         for (size_t i = 0; i < m_rows.size(); ++i)
-            tuples << taskTuple(m_to, m_rows[i].id, TreePaths::segment(first + int(i)), m_rows[i].v, m_rows[i].stamp);
+            tuples << taskTuple(m_to, m_rows[i].id, TreePaths::segment(first + int(i)), m_rows[i].v, m_rows[i].stamp,
+                                m_flagged);
         std::vector<bool> stored(m_rows.size(), true);
         if (!m_db.Exec(kTaskInsert + tuples.join(u',')))
             stored = storedRows(first);
@@ -157,7 +162,8 @@ public:
             Pending &p = m_rows[i];
             if (stored[i]) {
                 next = qMax(next, first + int(i) + 1);
-            } else if (!DiskSpace::stopping() && insertTask(m_db, m_to, p.id, TreePaths::segment(next), p.v, p.stamp)) {
+            } else if (!DiskSpace::stopping() &&
+                       m_db.Exec(kTaskInsert + taskTuple(m_to, p.id, TreePaths::segment(next), p.v, p.stamp, m_flagged))) {
                 ++next;
             } else {
                 ++m_s.failed;
@@ -229,7 +235,8 @@ private:
             // The message is the task's name, already counted when it was cut for the task.
             p->message = p->v.name;
             ColumnLimit::cut(p->message, m_limits.alarmMessage);
-            tuples << alarmTuple(m_to, p->id, p->taid, p->reminder.date, p->reminder.time, p->message, p->stamp);
+            tuples << alarmTuple(m_to, p->id, p->taid, p->reminder.date, p->reminder.time, p->message, p->stamp,
+                                 m_flagged);
         }
         if (m_db.Exec(kAlarmInsert + tuples.join(u','))) {
             m_s.alarms += int(rows.size());
@@ -246,7 +253,7 @@ private:
                           d.FieldByName(QStringLiteral("taid")).AsString());
         for (const Pending *p : rows)
             if (stored.contains(p->id + u'/' + QString::number(p->taid)) ||
-                insertAlarm(m_db, m_to, p->id, p->reminder.date, p->reminder.time, p->message, p->stamp))
+                insertAlarm(m_db, m_to, p->id, p->reminder.date, p->reminder.time, p->message, p->stamp, m_flagged))
                 ++m_s.alarms;
     }
 
@@ -257,6 +264,7 @@ private:
     const TextLimits &m_limits;
     Summary &m_s;
     int m_budget;
+    bool m_flagged;
     std::vector<Pending> m_rows;
 };
 
@@ -267,15 +275,23 @@ Summary importRows(DbSession &db, const OutlookCsv::Table &t, const Target &to, 
 {
     Summary s;
     const TextLimits limits = TextLimits::read(db);
-    // Under the lock the engine commits the rows once, when it ends, instead of once per statement.
-    TableLock lock(db, {QStringLiteral("task_tasks"), QStringLiteral("task_alarms"), QStringLiteral("task_folders")});
+    // Under the lock the engine commits the rows once, when it ends, instead of once per statement. A recorded
+    // run: the rows and alarms go in flagged and turn live together at its end, so that a run cut short (the
+    // network server keeps what a killed client sent) is completed or undone by the repair.
+    const ImportRecord::Kind &kind = ImportRecord::outlookImport();
+    TableLock lock(db, ImportRecord::tables(kind));
     Target into = to;
-    if (!targetNow(db, into, &s.folderGone)) {
+    if (!lock || !targetNow(db, into, &s.folderGone)) {
         if (!s.folderGone)
             s.failed = int(t.rows.size());
         return s;
     }
-    TaskBatch batch(db, into, o, calendar, limits, s);
+    ImportRecord::Run run(db, kind, into, o.now().toString(QStringLiteral("yyyyMMddHHmmss")));
+    if (!run.begin()) {
+        s.failed = int(t.rows.size());
+        return s;
+    }
+    TaskBatch batch(db, into, o, calendar, limits, s, true);
     ImportIds::AgainstTable fresh(ImportRecord::storedIds(db, into.objgr));
     int ids = 0;
     for (const OutlookCsv::Row &row : t.rows) {
@@ -300,6 +316,12 @@ Summary importRows(DbSession &db, const OutlookCsv::Table &t, const Target &to, 
         batch.add(row, fresh.unique(o.makeId(++ids)), v, o.now().toString(QStringLiteral("yyyyMMddHHmmss")));
     }
     batch.flush();
+    if (run.end() == ImportRecord::Run::End::Undone) {
+        // Nothing of it is kept: its rows stay flagged with the folder.
+        s.failed += s.written;
+        s.written = 0;
+        s.alarms = 0;
+    }
     return s;
 }
 
@@ -337,7 +359,7 @@ void writeRows(DbSession &db, const Target &to, const Options &o, bool calendar,
 bool insertTask(DbSession &db, const Target &to, const QString &id, const QString &path, const TaskValues &v,
                 const QString &stamp)
 {
-    return db.Exec(kTaskInsert + taskTuple(to, id, path, v, stamp));
+    return db.Exec(kTaskInsert + taskTuple(to, id, path, v, stamp, false));
 }
 
 bool markParent(DbSession &db, const Target &to, const QString &parentPath, const QString &stamp)
@@ -434,7 +456,7 @@ bool writeTask(DbSession &db, const Target &to, const Options &o, const OutlookC
     }
     ++s.written;
     const Reminder r = reminderOf(row, o, calendar, s);
-    if (r.on && insertAlarm(db, to, id, r.date, r.time, v.name, stamp))
+    if (r.on && insertAlarm(db, to, id, r.date, r.time, v.name, stamp, false))
         ++s.alarms;
     return true;
 }

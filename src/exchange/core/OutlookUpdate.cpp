@@ -1,4 +1,5 @@
 #include "OutlookUpdate.h"
+#include "RecordIds.h"
 
 #include "DbHooks.h"
 #include "DbSession.h"
@@ -63,8 +64,8 @@ const QStringList kColumns{QStringLiteral("tskpriorityid"),  QStringLiteral("tsk
 // The record of a run: task_properties objgr 1000; objid kRecordId holds s1 the phase ("U0" changing, "U1" all
 // written) and s2 the new folder, stamp, user and number of pieces; the pieces from kRecordId + 1 hold the old
 // rows, one line each, cut anywhere but inside a character (a piece of 20,000 stays within its text column).
-constexpr int kRecordId = 600000;
-constexpr int kMaxPieces = 99999;
+constexpr int kRecordId = RecordIds::kOutlookUpdate;
+constexpr int kMaxPieces = RecordIds::kOutlookUpdatePiecesLast - RecordIds::kOutlookUpdate;
 constexpr int kPieceChars = 20000;
 const QStringList kTables{QStringLiteral("task_tasks"), QStringLiteral("task_alarms"), QStringLiteral("task_properties"),
                           QStringLiteral("task_folders")};

@@ -1,4 +1,5 @@
 #include "DateShift.h"
+#include "RecordIds.h"
 
 #include "DateText.h"
 #include "DbHooks.h"
@@ -68,11 +69,11 @@ void shiftPair(const TWorkCalendar &cal, const std::optional<TDateTime> &b, cons
 // The journal of a running shift: task_properties objgr 1000, objids from kJournalBase + 1000 * group, s1 "shift",
 // s2 lines of new values ("T id begin end", "A id grid uid taid date", fields split by tabs). The row of number
 // kReadyRow comes last: only a whole journal is applied again by the repair.
-constexpr int kJournalBase = 400000;
-constexpr int kReadyRow = 999;
+constexpr int kJournalBase = RecordIds::kShiftJournalBase;
+constexpr int kReadyRow = RecordIds::kShiftJournalLast;
 constexpr int kJournalChars = 60000;
 
-int journalId(int objgr, int k) { return kJournalBase + 1000 * objgr + k; }
+int journalId(int objgr, int k) { return kJournalBase + RecordIds::kShiftJournalSpan * objgr + k; }
 
 struct Change {
     bool alarm = false;
@@ -246,14 +247,17 @@ bool writeJournalLines(DbSession &db, int objgr, const QString &tfid, const QStr
         chunk += (chunk.isEmpty() ? QString() : QStringLiteral("\n")) + l;
     }
     return flush() &&
-           db.Exec(sql(u"insert into task_properties (objgr,objid,s1,s2,s3) values (1000,%1,'shift',%2,%3)",
+           db.Exec(sql(u"insert into task_properties (objgr,objid,s1,s2,s3) values (1000,%1,'shift',%2,"
+                       u"concat(%3, connection_id()))",
                        {journalId(objgr, kReadyRow), tfid, head}));
 }
 
-// The journal's last row: stamp, user, the subtree, and "R" when the parents' roll-up follows the leaves.
+// The journal's last row: stamp, user, the subtree, "R" when the parents' roll-up follows the leaves, and the
+// connection of the shift that owns it (for the trace; the owner's lock below is what a repair asks).
 QString journalHead(const QString &stamp, int uid, const QString &tskpath, bool rollUpAfter)
 {
-    return QStringList{stamp, QString::number(uid), tskpath, rollUpAfter ? QStringLiteral("R") : QString()}.join(u'|');
+    return QStringList{stamp, QString::number(uid), tskpath, rollUpAfter ? QStringLiteral("R") : QString(), QString()}
+        .join(u'|');
 }
 
 bool writeJournal(DbSession &db, int objgr, const QString &tfid, const QString &head, const std::vector<Change> &changes)
@@ -267,10 +271,13 @@ bool writeJournal(DbSession &db, int objgr, const QString &tfid, const QString &
 
 // The leaves are written: the journal goes, or, with the parents' roll-up still to come, gives way to one that
 // asks the repair for that roll-up alone (answered in rollUpJournal).
-void leavesWritten(DbSession &db, int objgr, const QString &tfid, const QString &head, bool rollUpAfter,
+// One statement either way: the lines go and the last row stays, which asks the repair for the roll-up alone
+// (its head says "R" whenever rollUpAfter may be true); or the whole journal goes.
+void leavesWritten(DbSession &db, int objgr, const QString &, const QString &, bool rollUpAfter,
                    bool &rollUpJournal)
 {
-    rollUpJournal = rollUpAfter && writeJournalLines(db, objgr, tfid, head, {});
+    rollUpJournal = rollUpAfter && db.Exec(sql(u"delete from task_properties where objgr=1000 and objid between %1 and %2",
+                                               {journalId(objgr, 0), journalId(objgr, kReadyRow - 1)}));
     if (!rollUpJournal)
         dropJournal(db, objgr);
 }
@@ -702,12 +709,46 @@ bool shiftByGroups(DbSession &db, const TWorkCalendar &cal, int objgr, const QSt
 
 } // namespace
 
+namespace {
+
+// The group's journal belongs to one shift at a time: a named lock of the server, held from the repair before a
+// shift until its journal goes after the roll-up, and let go by the server with a connection that ends. A repair
+// that finds it held by another connection leaves the journal to its owner.
+// (A lock's name has at most 64 characters: the database by its digest.)
+QString ownerLock(int objgr) { return sql(u"concat('vantrel_shift.', %1, '.', md5(database()))", {objgr}); }
+
+struct Owner {
+    DbSession &db;
+    QString name;
+    bool held = false;
+    Owner(DbSession &d, int objgr, int waitSeconds) : db(d), name(ownerLock(objgr))
+    {
+        held = db.QueryInt(sql(u"select get_lock(%1, %2)", {SqlText::raw(name), waitSeconds})) == 1;
+    }
+    ~Owner()
+    {
+        if (held)
+            db.ExecSQL(sql(u"do release_lock(%1)", {SqlText::raw(name)}));
+    }
+};
+
+// A shift waits this long for another member's shift of the group to end.
+constexpr int kOwnerWaitSeconds = 60;
+
+} // namespace
+
 Result shiftSubtree(DbSession &db, const TWorkCalendar &cal, int objgr, const QString &tfid, const QString &tskpath,
                     int workDays, int uid, const QString &stamp, const std::function<void(const Written &)> &rollUp)
 {
     Result result;
     Written written;
-    // A shift of this group cut short by another copy of the program is finished first.
+    const Owner owner(db, objgr, kOwnerWaitSeconds);
+    if (!owner.held) {
+        result.busy = true;
+        return result;
+    }
+    // A shift of this group cut short by another copy of the program is finished first: with the group's lock
+    // held here, a journal found is no running shift's.
     repairGroup(db, objgr);
     bool rollUpJournal = false;
     {
@@ -822,6 +863,11 @@ bool completeLeaves(DbSession &db, int objgr, Found &found)
 bool repairGroup(DbSession &db, int objgr, int *repaired)
 {
     Found found;
+    // Another member's shift still running (its roll-up outside the locks) keeps its journal; the lock is
+    // held here through the repair (again by the same connection inside a shift: the server counts it).
+    const Owner owner(db, objgr, 0);
+    if (!owner.held)
+        return true;
     {
         TableLock lock(db, kShiftTables);
         if (!lock || !completeLeaves(db, objgr, found))

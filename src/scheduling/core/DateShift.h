@@ -19,6 +19,7 @@ TDateTime moveByWorkDays(const TWorkCalendar &cal, TDateTime d, int n, bool *ok)
 struct Result {
     int leaves = 0;       // leaves written
     bool refused = false; // a working-time step was refused: the leaves after it keep their dates
+    bool busy = false;    // another member's shift of the group held its journal too long: nothing written
 };
 
 // What a shift wrote, for the roll-up of the parents.

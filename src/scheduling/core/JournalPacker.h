@@ -21,10 +21,13 @@ public:
     void add(QString tuples);
     // Every batch added, packed, in the order added; the worker has ended.
     QStringList finish();
+    // The tuples of each batch, after finish().
+    const QList<int> &counts() const { return m_counts; }
 
     static QString pack(const QString &tuples);
-    // The tuples of a packed batch, one a line; empty when the text is not a packed batch.
-    static QString unpack(const QString &packed);
+    // The tuples of a packed batch, one a line. ok false (and nothing) when the text is not a whole packed
+    // batch or would unpack to more than maxChars characters: no more than that is ever held.
+    static QString unpack(const QString &packed, qsizetype maxChars, bool *ok);
 
 private:
     void run();
@@ -33,6 +36,7 @@ private:
     std::deque<QString> m_queue;
     bool m_done = false;
     QStringList m_packed; // written by the worker only, read after it ended
+    QList<int> m_counts;
     std::thread m_thread;
 };
 

@@ -1,4 +1,5 @@
 #include "TaskStore.h"
+#include "RecordIds.h"
 
 #include "BuiltinIds.h"
 #include "DateText.h"
@@ -857,8 +858,8 @@ namespace {
 // took them: s1 'netpack', s2 a piece of at most kJournalChars characters of a packed batch (JournalPacker), s3 the
 // batch's number, the pieces of a batch in objid order. Rows from kFlushChunks without the record are a journal
 // cut while it was written.
-constexpr int kFlushRecord = 700;
-constexpr int kFlushChunks = 700001, kFlushChunksEnd = 799999;
+constexpr int kFlushRecord = RecordIds::kFlush;
+constexpr int kFlushChunks = RecordIds::kFlushChunksFirst, kFlushChunksEnd = RecordIds::kFlushChunksLast;
 constexpr int kJournalChars = 60000;
 constexpr int kJournalRowsPerStatement = 16;
 
@@ -870,10 +871,12 @@ const QStringList &recordedTables()
 }
 
 // The record's row, for the statement of the journal's last rows.
-QString flushRecordRow(const QString &stamp, int uid, int objgr, const QString &names)
+QString flushRecordRow(const QString &stamp, int uid, int objgr, const QString &names, qsizetype batches)
 {
     return sql(u"(1000,%1,'R',%2,%3)",
-               {kFlushRecord, QStringList{stamp, QString::number(uid), QString::number(objgr)}.join(u'|'), names});
+               {kFlushRecord,
+                QStringList{stamp, QString::number(uid), QString::number(objgr), QString::number(batches)}.join(u'|'),
+                names});
 }
 
 bool dropFlushJournal(DbSession &db)
@@ -884,7 +887,7 @@ bool dropFlushJournal(DbSession &db)
 
 // The packed batches in pieces of at most kJournalChars characters, kJournalRowsPerStatement rows a statement,
 // the record's row with the last. The statements taken; -1 when one was refused or the journal's objids ran out.
-int writeFlushJournal(DbSession &db, const QStringList &packed, const QString &recordRow)
+int writeFlushJournal(DbSession &db, const QStringList &packed, const QList<int> &counts, const QString &recordRow)
 {
     int k = kFlushChunks, rows = 0, statements = 0;
     QString statement;
@@ -901,7 +904,9 @@ int writeFlushJournal(DbSession &db, const QStringList &packed, const QString &r
                 return -1;
             statement += statement.isEmpty() ? QStringLiteral("insert into task_properties (objgr,objid,s1,s2,s3) values ")
                                              : QStringLiteral(",");
-            statement += sql(u"(1000,%1,'netpack',%2,%3)", {k++, packed[batch].mid(at, kJournalChars), QString::number(batch)});
+            // Every piece names its batch and the batch's count of tuples.
+            statement += sql(u"(1000,%1,'netpack',%2,%3)", {k++, packed[batch].mid(at, kJournalChars),
+                                                            QString::number(batch) + u'/' + QString::number(counts.value(batch))});
             if (++rows == kJournalRowsPerStatement && !send())
                 return -1;
         }
@@ -925,27 +930,108 @@ bool dropStagedAlarms(DbSession &db, const QString &stage)
 
 constexpr const char *kRepairStage = "vantrel_task_restage";
 
-// Stages the journal's rows again and writes every staged value (the stamp with the rows a roll-up changed),
-// then drops the alarms again. Only the forms the flush writes go back into a statement: the journal's columns
-// must be staged columns, and each tuple ids, quoted dates, times and ids, numbers or NULL.
-bool rewriteJournal(DbSession &db, const QStringList &record, const QString &columns)
+// What a staged tuple may be at most, unpacked (ids, a mask and at most one value of every staged column).
+constexpr qsizetype kMaxTupleChars = 1024;
+
+// The journal's tuples, read and checked whole before anything is written: every piece in its place (objids
+// one after another, batches numbered from 0, each batch's pieces together), each batch unpacked within the
+// bound of its count, its count of tuples as recorded, every tuple in the form the write stages (kind, ids,
+// mask, the alarm flag where the journal has one, then one value a column), and as many batches as the record
+// says. false: the journal is not whole (read says whether the read itself failed).
+bool readWholeJournal(DbSession &db, const QStringList &record, int valuesPerRow, bool alarms, QStringList &rows,
+                      QStringList &alarmRows, bool *readFailed)
 {
-    QStringList names = columns.split(u',', Qt::SkipEmptyParts);
-    const bool alarms = names.value(0) == QLatin1String("a");
-    if (alarms)
-        names.removeFirst();
+    *readFailed = false;
+    static const QRegularExpression tuple(QStringLiteral(
+        "^\\([0-2],'[A-Za-z0-9_]{0,20}','[A-Za-z0-9_]{1,20}',[0-9]{1,10}(,(NULL|'[A-Za-z0-9_:. +-]{0,24}'|-?[0-9][0-9.eE+-]{0,31}))*\\)$"));
+    TMySQLQuery q(db.DBConnection);
+    q.SQL << sql(u"select objid, s1, s2, s3 from task_properties where objgr=1000 and objid between %1 and %2 order by objid",
+                 {kFlushChunks, kFlushChunksEnd});
+    db.OpenQuery(q);
+    if (q.LastErrno) {
+        *readFailed = true;
+        return false;
+    }
+    const auto batchOk = [&](const QString &joined, bool plain, int count) {
+        qsizetype before = rows.size() + alarmRows.size();
+        bool unpacked = true;
+        const QString text = plain ? joined
+                                   : JournalPacker::unpack(joined, qsizetype(count < 0 ? kBatch : count) * kMaxTupleChars,
+                                                           &unpacked);
+        if (!unpacked || (plain && joined.size() > qsizetype(kBatch) * kMaxTupleChars))
+            return false;
+        for (const QString &t : text.split(u'\n', Qt::SkipEmptyParts)) {
+            if (!tuple.match(t).hasMatch())
+                return false;
+            const bool alarmOnly = t.startsWith(QLatin1String("(2,"));
+            // Values hold no comma: one more than the commas.
+            if (t.count(u',') + 1 != (alarmOnly ? 5 : valuesPerRow) || (alarmOnly && !alarms))
+                return false;
+            (alarmOnly ? alarmRows : rows) << t;
+        }
+        const qsizetype n = rows.size() + alarmRows.size() - before;
+        return n > 0 && (count < 0 || n == count);
+    };
+    int expectedId = kFlushChunks, batch = -1, count = -1;
+    bool plain = false;
+    QString joined;
+    for (; !q.Eof; q.Next()) {
+        const int id = q.FieldByName("objid").AsInteger();
+        const QString form = q.FieldByName("s1").AsString();
+        const QStringList number = q.FieldByName("s3").AsString().split(u'/');
+        bool numbered = false, counted = number.size() == 1;
+        const int b = number.value(0).toInt(&numbered);
+        const int n = number.size() == 2 ? number[1].toInt(&counted) : -1;
+        if (id != expectedId++ || !numbered || !counted || number.size() > 2 ||
+            (form != QLatin1String("netpack") && form != QLatin1String("netwrite")))
+            return false;
+        if (form == QLatin1String("netwrite")) {
+            // The earlier form: the tuples as they are, a row each.
+            if ((batch >= 0 && !joined.isEmpty() && !batchOk(std::exchange(joined, QString()), plain, count)) ||
+                !batchOk(q.FieldByName("s2").AsString(), true, -1))
+                return false;
+            batch = std::max(batch, b);
+            plain = true;
+            continue;
+        }
+        if (b != batch) {
+            if ((batch >= 0 && !batchOk(std::exchange(joined, QString()), plain, count)) || b != batch + 1)
+                return false;
+            batch = b;
+            count = n;
+            plain = false;
+        } else if (n != count || plain) {
+            return false;
+        }
+        joined += q.FieldByName("s2").AsString();
+        if (joined.size() > qsizetype(std::max(count, kBatch)) * kMaxTupleChars)
+            return false;
+    }
+    q.Close();
+    if (!joined.isEmpty() && !batchOk(joined, false, count))
+        return false;
+    // The record counts its batches (an earlier form does not).
+    if (record.size() == 4) {
+        bool ok = false;
+        if (record[3].toInt(&ok) != batch + 1 || !ok)
+            return false;
+    }
+    return batch >= 0;
+}
+
+// Stages the checked tuples again and writes every staged value (the stamp with the rows a roll-up changed),
+// then drops the alarms again.
+bool rewriteJournal(DbSession &db, const QStringList &record, const QStringList &names, bool alarms,
+                    const QStringList &rows, const QStringList &alarmRows)
+{
     QStringList defs, sets;
     for (const QString &n : names) {
         const auto c = std::find_if(stagedColumns().begin(), stagedColumns().end(),
                                     [&](const StagedColumn &sc) { return n == QLatin1String(sc.name); });
-        if (c == stagedColumns().end())
-            return false;
         defs << n + u' ' + QLatin1String(c->type);
         sets << sql(u"task_tasks.%1=if(%2.m & %3, %2.%1, task_tasks.%1)",
                     {SqlText::raw(n), SqlText::raw(QLatin1String(kRepairStage)), int(c->bit)});
     }
-    static const QRegularExpression tuple(QStringLiteral(
-        "^\\([0-2],'[A-Za-z0-9_]{0,20}','[A-Za-z0-9_]{1,20}',[0-9]{1,10}(,(NULL|'[A-Za-z0-9_:. +-]{0,24}'|-?[0-9][0-9.eE+-]{0,31}))*\\)$"));
     const QString stage = QLatin1String(kRepairStage);
     db.ExecSQL(QStringLiteral("drop temporary table if exists ") + stage);
     if (!db.Exec(sql(u"create temporary table %1 (k int not null, tfid char(20) character set ascii not null, tskid "
@@ -958,45 +1044,10 @@ bool rewriteJournal(DbSession &db, const QStringList &record, const QString &col
                               SqlText::raw((alarms ? QStringLiteral(", a") : QString()) +
                                            (names.isEmpty() ? QString() : QStringLiteral(", ") + names.join(u", ")))});
     const QString alarmOnly = sql(u"insert into %1 (k, tfid, tskid, m, a) values ", {SqlText::raw(stage)});
-    QStringList rows, alarmRows;
     bool ok = true;
-    TMySQLQuery q(db.DBConnection);
-    q.SQL << sql(u"select s1, s2, s3 from task_properties where objgr=1000 and objid between %1 and %2 order by objid",
-                 {kFlushChunks, kFlushChunksEnd});
-    db.OpenQuery(q);
-    const auto put = [&](const QString &h, QStringList &list, bool all) {
-        if (!list.isEmpty() && (all || list.size() >= kBatch)) {
-            ok = db.Exec(h + list.join(u',')) && ok;
-            list.clear();
-        }
-    };
-    // A batch's pieces joined, then its tuples staged again; a journal of the earlier form ('netwrite') holds
-    // the tuples as they are.
-    const auto restage = [&](const QString &packed, bool plain) {
-        for (const QString &t : (plain ? packed : JournalPacker::unpack(packed)).split(u'\n', Qt::SkipEmptyParts)) {
-            if (!tuple.match(t).hasMatch())
-                return false;
-            (t.startsWith(QLatin1String("(2,")) ? alarmRows : rows) << t;
-            put(head, rows, false);
-            put(alarmOnly, alarmRows, false);
-        }
-        return true;
-    };
-    QString batch, packed;
-    bool plain = false;
-    for (; !q.Eof && ok; q.Next()) {
-        const QString number = q.FieldByName("s3").AsString();
-        if ((plain || number != batch) && !packed.isEmpty() && !restage(std::exchange(packed, QString()), plain))
-            return false;
-        plain = q.FieldByName("s1").AsString() == QLatin1String("netwrite");
-        batch = number;
-        packed += q.FieldByName("s2").AsString();
-    }
-    q.Close();
-    if (!packed.isEmpty() && !restage(packed, plain))
-        return false;
-    put(head, rows, true);
-    put(alarmOnly, alarmRows, true);
+    for (const auto &[h, list] : {std::pair{head, &rows}, std::pair{alarmOnly, &alarmRows}})
+        for (qsizetype i = 0; ok && i < list->size(); i += kBatch)
+            ok = db.Exec(h + list->mid(i, kBatch).join(u','));
     const QString set = sets.join(u", ");
     ok = ok && (set.isEmpty() ||
                 (db.Exec(sql(u"update task_tasks join %1 on %1.k=1 and task_tasks.objgr=%2 and task_tasks.tfid=%1.tfid "
@@ -1018,9 +1069,22 @@ QString flushJournalFound()
     return sql(u"objgr=1000 and objid in (%1,%2)", {kFlushRecord, kFlushChunks});
 }
 
+// A journal the repair refused: kept apart whole, in place of one set aside before, where no flush runs it.
+bool setJournalAside(DbSession &db)
+{
+    constexpr int pieces = RecordIds::kFlushAsideFirst - RecordIds::kFlushChunksFirst;
+    static_assert(RecordIds::kFlushAsideLast - RecordIds::kFlushChunksLast == pieces);
+    return db.Exec(sql(u"delete from task_properties where objgr=1000 and (objid=%1 or objid between %2 and %3)",
+                       {RecordIds::kFlushAsideRecord, RecordIds::kFlushAsideFirst, RecordIds::kFlushAsideLast})) &&
+           db.Exec(sql(u"update task_properties set objid=if(objid=%1, %2, objid+%3) where objgr=1000 and (objid=%1 or "
+                       u"objid between %4 and %5)",
+                       {kFlushRecord, RecordIds::kFlushAsideRecord, pieces, kFlushChunks, kFlushChunksEnd}));
+}
+
 // Under the locks of recordedTables(): a journal found is finished (whole: every staged value written again,
-// the alarms dropped again) or dropped (cut while it was written: rows without the record, or a record of the
-// earlier form still staging, 'S'). -1 when it could not be.
+// the alarms dropped again), dropped (cut while it was written: rows without the record, or a record of the
+// earlier form still staging, 'S'), or, when its record is there but it is not whole, set aside unrun and told.
+// -1 when it could not be.
 int finishFlushRecord(DbSession &db)
 {
     TMySQLQuery q(db.DBConnection);
@@ -1033,16 +1097,40 @@ int finishFlushRecord(DbSession &db)
     const bool recordFound = q.FieldByName("objid").AsInteger() == kFlushRecord;
     const QString phase = recordFound ? q.FieldByName("s1").AsString() : QString();
     const QStringList record = q.FieldByName("s2").AsString().split(u'|');
-    const QString columns = q.FieldByName("s3").AsString();
+    QStringList names = q.FieldByName("s3").AsString().split(u',', Qt::SkipEmptyParts);
     q.Close();
-    const bool whole = phase == QLatin1String("R") && record.size() == 3;
-    if (whole && !rewriteJournal(db, record, columns))
+    if (phase != QLatin1String("R")) {
+        // Cut while it was written: nothing had changed yet.
+        if (!dropFlushJournal(db))
+            return -1;
+        DbHooks::trace(QStringLiteral("Follower chain recalculation undone"));
+        RepairNotice::add(RepairLines::kFollowerChain, false);
+        return 1;
+    }
+    const bool alarms = names.value(0) == QLatin1String("a");
+    if (alarms)
+        names.removeFirst();
+    bool sound = record.size() == 3 || record.size() == 4;
+    for (const QString &n : names)
+        sound = sound && std::any_of(stagedColumns().begin(), stagedColumns().end(),
+                                     [&](const StagedColumn &sc) { return n == QLatin1String(sc.name); });
+    QStringList rows, alarmRows;
+    bool readFailed = false;
+    sound = sound && readWholeJournal(db, record, 4 + (alarms ? 1 : 0) + int(names.size()), alarms, rows, alarmRows,
+                                      &readFailed);
+    if (readFailed)
         return -1;
-    if (!dropFlushJournal(db))
+    if (!sound) {
+        if (!setJournalAside(db))
+            return -1;
+        DbHooks::trace(QStringLiteral("Follower chain recalculation not run: its journal is not whole, set aside"));
+        RepairNotice::addOutcome(RepairLines::kFollowerChain, RepairLines::kJournalSetAside);
+        return 1;
+    }
+    if (!rewriteJournal(db, record, names, alarms, rows, alarmRows) || !dropFlushJournal(db))
         return -1;
-    DbHooks::trace(whole ? QStringLiteral("Follower chain recalculation completed")
-                         : QStringLiteral("Follower chain recalculation undone"));
-    RepairNotice::add(RepairLines::kFollowerChain, whole);
+    DbHooks::trace(QStringLiteral("Follower chain recalculation completed"));
+    RepairNotice::add(RepairLines::kFollowerChain, true);
     return 1;
 }
 
@@ -1183,10 +1271,12 @@ bool TStore::flush(const QString &stamp, int uid)
         }
         // The journal whole: from here the repair finishes the flush.
         if (recorded) {
+            const QStringList packed = packer->finish();
             const int written =
-                staged ? writeFlushJournal(m_db, packer->finish(),
+                staged ? writeFlushJournal(m_db, packed, packer->counts(),
                                            flushRecordRow(stamp, uid, m_objgr,
-                                                          ((alarms ? QStringList{QStringLiteral("a")} : QStringList{}) + names).join(u',')))
+                                                          ((alarms ? QStringList{QStringLiteral("a")} : QStringList{}) + names).join(u','),
+                                                          packed.size()))
                        : -1;
             staged = written >= 0;
             m_statements += std::max(0, written);

@@ -1,4 +1,5 @@
 #include "ProjectRecord.h"
+#include "RecordIds.h"
 
 #include "DbSession.h"
 #include "ObjectDependents.h"
@@ -14,7 +15,7 @@ namespace ProjectStart::Record {
 namespace {
 
 // task_properties objgr 1000, objid 500: s1 the phase, s2 the fields joined by '|'.
-constexpr int kRecordId = 500;
+constexpr int kRecordId = RecordIds::kProjectStart;
 
 QString phase(const Fields &f) { return f.live ? QStringLiteral("P1") : QStringLiteral("P0"); }
 

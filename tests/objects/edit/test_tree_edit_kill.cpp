@@ -2,6 +2,7 @@
 // moves subtrees, shifts their dates, deletes folders or runs the background pass over a program folder of its own and is killed with SIGKILL at random moments; the next
 // helper over the same folder starts the server there, checks the tables as the start-up does, runs the
 // repairs of the start-up and counts what the kill broke: damaged tables, lost rows, half-done operations.
+#include "RecordIds.h"
 #include "BackgroundPass.h"
 #include "DateShift.h"
 #include "DbSession.h"
@@ -289,7 +290,8 @@ void sayPassState(DbSession &db)
                                       {kAutoStart}));
     const int moved = count(db, sql(u"select count(*) from task_tasks where tskname like 'p%' and tskstatusid<>%1",
                                     {kAutoStart}));
-    const int records = count(db, "select count(*) from task_properties where objgr=1000 and objid=600");
+    const int records = count(db, "select count(*) from task_properties where objgr=1000 and objid=" +
+                                      QString::number(RecordIds::kBackgroundPass));
     say(QString("state orphans=0 half=%1 bare=0 records=%2 moved=%3").arg(missing).arg(records).arg(moved));
 }
 

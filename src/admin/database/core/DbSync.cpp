@@ -6,6 +6,7 @@
 #include "SyncJournal.h"
 
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 
 namespace DbSync {
@@ -235,6 +236,10 @@ struct Merge {
     // row is not written, and counted.
     bool removedFromMaster(const QByteArray &stamp)
     {
+        if (keepAllDeletes) {
+            ++result.keptDeletes;
+            return true;
+        }
         if (base.isEmpty() || changedSinceBase(stamp))
             return false;
         ++result.keptDeletes;
@@ -243,6 +248,9 @@ struct Merge {
     // The folders (by group) and objects (group, folder and id) of the slave the run left so: what lies in them
     // is left too.
     QHash<int, QSet<QByteArray>> goneFolders;
+    // The record of the last run was lost and the administrator chose to keep the master's deletes: every row
+    // of the slave that the master lacks is left out.
+    bool keepAllDeletes = false;
     QSet<QByteArray> goneObjects;
 
     bool fail(Error e, const QString &table, const QString &detail)
@@ -830,20 +838,41 @@ struct Merge {
     }
 };
 
-QString readBase(Connection &c)
+bool isStamp(const QString &s)
 {
-    return c.queryString(QStringLiteral("select s1 from task_properties where objgr=1000 and objid=") +
-                         QString::number(kLastRunRecord));
+    static const QRegularExpression re(QStringLiteral("^[0-9]{14}$"));
+    return re.match(s).hasMatch();
 }
 
 bool writeBase(Connection &c, const QString &stamp, const QString &table = QStringLiteral("task_properties"))
 {
-    return c.exec(QStringLiteral("replace into ") + ident(table) + QStringLiteral(" (objgr,objid,s1,s2,s3) values (1000,") +
-                  QString::number(kLastRunRecord) + QStringLiteral(",") +
-                  QString::fromLatin1(quotedText(stamp)) + QStringLiteral(",NULL,NULL)"));
+    // The stamp also in s3 of the run's record (its s1 and s2 are the run under way, s3 no step clears), so
+    // that one row lost still leaves it known.
+    const QString t = ident(table), v = QString::fromLatin1(quotedText(stamp));
+    return c.exec(QStringLiteral("replace into ") + t + QStringLiteral(" (objgr,objid,s1,s2,s3) values (1000,") +
+                  QString::number(kLastRunRecord) + u',' + v + QStringLiteral(",NULL,NULL)")) &&
+           c.exec(QStringLiteral("insert into ") + t + QStringLiteral(" (objgr,objid,s1,s2,s3) values (1000,") +
+                  QString::number(RecordIds::kSyncRun) + QStringLiteral(",NULL,NULL,") + v +
+                  QStringLiteral(") on duplicate key update s3=") + v);
 }
 
 } // namespace
+
+LastRun readLastRun(Connection &c)
+{
+    LastRun r;
+    QStringList record, kept, run;
+    const QString of = QStringLiteral(" from task_properties where objgr=1000 and objid=");
+    c.queryColumn(QStringLiteral("select s1") + of + QString::number(kLastRunRecord), record);
+    c.queryColumn(QStringLiteral("select coalesce(s3,'')") + of + QString::number(RecordIds::kSyncRun), kept);
+    if (!record.isEmpty() && isStamp(record.front()))
+        r.stamp = record.front();
+    else if (!kept.isEmpty() && isStamp(kept.front()))
+        r.stamp = kept.front();
+    else
+        r.lost = !record.isEmpty();
+    return r;
+}
 
 const std::vector<MergeEntry> &mergeList()
 {
@@ -991,7 +1020,8 @@ QString Result::describe() const
 {
     static const char *const names[] = {"none",           "same database", "databases busy",
                                         "user conflict",  "server error",  "parent not found",
-                                        "level full",     "copy back failed", "stopped"};
+                                        "level full",     "copy back failed", "stopped",
+                                        "record of the last run lost"};
     QString s = QString::fromLatin1(names[static_cast<int>(error)]);
     if (!table.isEmpty())
         s += QStringLiteral(" in ") + table;
@@ -1007,6 +1037,7 @@ struct Run::Impl {
     {
     }
     Merge merge;
+    bool slaveTaken = false, slaveMarked = false;
     QString stamp;
     Progress progress;
     Hooks hooks;
@@ -1048,11 +1079,16 @@ Run::Run(Connection &master, Connection &slave, const QString &stamp, const Prog
 Run::~Run()
 {
     // A run left before its merge was kept (its steps not all taken) is undone under its locks.
-    Connection &master = d->merge.master;
-    const bool made = d->journalMade;
+    Connection &master = d->merge.master, &slave = d->merge.slave;
+    const bool made = d->journalMade, marked = d->slaveMarked, taken = d->slaveTaken;
     if (d->merge.journaled)
         SyncJournal::undo(master, d->merge.keys);
     d.reset();
+    // Ended by its own steps: whole or undone, its staging copies gone with it.
+    if (marked)
+        SyncJournal::unmarkSlave(slave);
+    if (taken)
+        SyncJournal::releaseSlave(slave);
     // The journal goes once the record is gone; otherwise the repair at the next start needs it.
     if (made && !SyncJournal::open(master))
         SyncJournal::drop(master);
@@ -1112,17 +1148,34 @@ bool Run::begin()
         return run.fail(Error::Busy, QString(), master.lastError());
     if (!d->slaveLock.take(run.limits ? masterLockTables() : slaveLockTables(d->copyTables), d->hooks.lockWaitSeconds))
         return run.fail(Error::Busy, QString(), slave.lastError());
-    const QString baseMaster = readBase(master), baseSlave = readBase(slave);
-    if (!baseMaster.isEmpty() && baseMaster == baseSlave)
-        run.base = baseMaster.toLatin1();
+    const LastRun baseMaster = readLastRun(master), baseSlave = readLastRun(slave);
+    if (!baseMaster.stamp.isEmpty() && baseMaster.stamp == baseSlave.stamp) {
+        run.base = baseMaster.stamp.toLatin1();
+    } else if (baseMaster.lost && !baseSlave.stamp.isEmpty()) {
+        // The master's record went (an earlier version's background pass wrote over it): the slave's is the
+        // last run of the two.
+        run.base = baseSlave.stamp.toLatin1();
+    } else if (baseMaster.lost || baseSlave.lost || (baseMaster.stamp.isEmpty() && !baseSlave.stamp.isEmpty())) {
+        // Rows the master removed since the last run can no longer be told from new rows of the slave (a slave
+        // that holds a record whose master holds none: the master's was lost, or the slave's is of another).
+        if (d->options.lostRecord == LostRecord::Refuse)
+            return run.fail(Error::RecordLost, QStringLiteral("task_properties"), QString());
+        run.keepAllDeletes = d->options.lostRecord == LostRecord::KeepDeletes;
+    }
     if (!run.result.leftOut.contains(QLatin1String("task_users")) && !run.checkUsers())
         return false;
     if (!d->checkBeforeWrites())
         return false;
     // The record of the run before its first write: a run cut off from here on is made whole at the next start.
+    // One run at a time on a slave; on one server the slave names its master, so that a start on either finds a
+    // run cut off.
+    const bool oneServer = master.params().host == slave.params().host && master.params().port == slave.params().port;
+    if (oneServer && !(d->slaveTaken = SyncJournal::takeSlave(slave)))
+        return run.fail(Error::Busy, QString(), slave.lastError());
     if (!SyncJournal::start(master, d->stamp, slave.params().database))
         return run.fail(Error::Server, QStringLiteral("task_properties"), master.lastError());
     run.journaled = true;
+    d->slaveMarked = oneServer && SyncJournal::markSlave(slave, d->stamp, master.params().database);
     run.n.phase = 1;
     run.n.total = run.countAll(slave, 1, run.result.leftOut);
     if (d->progress.total)

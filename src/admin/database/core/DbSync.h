@@ -12,6 +12,7 @@
 // A run limited to a user's rights (Options::limits) writes only the rows he may write, in both databases: its
 // phase 2 merges the master's allowed changes into the slave instead of copying the master.
 #include "DbSyncRights.h"
+#include "RecordIds.h"
 #include "DbTransfer.h"
 
 #include <QMap>
@@ -59,7 +60,14 @@ int lastSegment(const QString &path);
 
 // Where the record of the last completed run of two copies lies: task_properties objgr 1000, this objid,
 // s1 the run's stamp. Rows changed in both copies since then are changed on both sides.
-inline constexpr int kLastRunRecord = 600;
+inline constexpr int kLastRunRecord = RecordIds::kSyncLastRun;
+
+// The record of the last completed run as one database holds it (its stamp is also kept in the run's record).
+struct LastRun {
+    QString stamp;     // empty when not known
+    bool lost = false; // a record is there and cannot be read (an earlier version's background pass wrote over it)
+};
+LastRun readLastRun(PrivateConnection &c);
 
 struct Counters {
     int phase = 1;
@@ -86,6 +94,7 @@ enum class Error {
     LevelFull,    // no free number left on a level
     CopyBack,     // phase 2 failed (the master holds the merged rows, the slave is unchanged)
     Stopped,      // stopped by a test hook
+    RecordLost,   // the record of the last run is missing or unreadable in either database (Options::lostRecord)
 };
 
 struct Result {
@@ -124,6 +133,8 @@ struct Hooks {
 
 // A run by a user who is not the administrator leaves the users (their password hashes, the administrator's
 // token) and the rights rows of both databases as they are: those tables are neither merged nor copied back.
+enum class LostRecord { Refuse, KeepDeletes, MergeAll };
+
 struct Options {
     bool keepUsersAndRights = false;
     // A run limited to what the user could write in the windows: users, rights, catalogs, attribute types, user
@@ -131,6 +142,9 @@ struct Options {
     // written, in either database. Each database then takes the other's allowed changes by the same merge
     // (no copy back, no record of the run: the copies need not end equal).
     const UserLimits *limits = nullptr;
+    // What a run does when the record of the last run was lost: refuse before its first write (the caller asks
+    // the administrator), leave out every row of the slave the master lacks, or take them all.
+    LostRecord lostRecord = LostRecord::Refuse;
 };
 
 // The tables each side keeps locked for a run (the slave's: those copied back, their staging copies and the rest).

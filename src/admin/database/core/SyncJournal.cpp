@@ -1,5 +1,7 @@
 #include "SyncJournal.h"
+#include "RecordIds.h"
 
+#include "DbSync.h"
 #include "SqlText.h"
 
 namespace SyncJournal {
@@ -105,7 +107,9 @@ bool prepare(Connection &master, QString &error)
 
 bool start(Connection &master, const QString &stamp, const QString &slave)
 {
-    return master.exec(SqlText::sql(u"replace into task_properties (objgr,objid,s1,s2,s3) values (1000,%1,%2,%3,NULL)",
+    // s3 keeps the stamp of the last completed run (DbSync).
+    return master.exec(SqlText::sql(u"insert into task_properties (objgr,objid,s1,s2,s3) values (1000,%1,%2,%3,NULL) "
+                                    u"on duplicate key update s1=%2, s2=%3",
                                     {kRunRecord, stamp, slave}));
 }
 
@@ -166,6 +170,76 @@ void drop(Connection &master)
         master.exec(QStringLiteral("DROP TABLE IF EXISTS ") + ident(t));
 }
 
+namespace {
+// A run under way has its stamp in the mark; an ended one leaves the row without it (an update, as the run's own).
+QString slaveMark()
+{
+    return QStringLiteral("objgr=1000 and objid=") + QString::number(RecordIds::kSyncRunOfSlave) +
+           QStringLiteral(" and s1 is not null");
+}
+const char *const kSlaveLock = "concat('vantrel_sync.', md5(database()))"; // a name of at most 64 characters
+} // namespace
+
+bool takeSlave(Connection &slave)
+{
+    return slave.queryInt(QStringLiteral("select get_lock(") + QLatin1String(kSlaveLock) + QStringLiteral(", 0)")) == 1;
+}
+
+void releaseSlave(Connection &slave)
+{
+    slave.exec(QStringLiteral("do release_lock(") + QLatin1String(kSlaveLock) + u')');
+}
+
+bool markSlave(Connection &slave, const QString &stamp, const QString &master)
+{
+    return slave.exec(SqlText::sql(u"insert into task_properties (objgr,objid,s1,s2,s3) values (1000,%1,%2,%3,NULL) "
+                                   u"on duplicate key update s1=%2, s2=%3",
+                                   {RecordIds::kSyncRunOfSlave, stamp, master}));
+}
+
+void unmarkSlave(Connection &slave)
+{
+    slave.exec(QStringLiteral("update task_properties set s1=NULL, s2=NULL where ") + slaveMark());
+}
+
+CutRun repairAsSlave(Connection &slave, const Connection::Params &slaveParams)
+{
+    CutRun r;
+    QStringList stamp, master;
+    if (!slave.queryColumn(QStringLiteral("select s1 from task_properties where ") + slaveMark(), stamp) ||
+        stamp.isEmpty())
+        return r;
+    if (!takeSlave(slave))
+        return r; // a run under way
+    slave.queryColumn(QStringLiteral("select s2 from task_properties where ") + slaveMark(), master);
+    r.found = true;
+    r.stamp = stamp.value(0);
+    r.slave = slaveParams.database;
+    Connection::Params p = slaveParams;
+    p.database = master.value(0);
+    Connection m;
+    if (p.database.isEmpty() || !m.open(p)) {
+        r.failed = true;
+        releaseSlave(slave);
+        return r;
+    }
+    const CutRun inMaster = repair(m);
+    if (inMaster.failed) {
+        r.failed = true;
+        releaseSlave(slave);
+        return r;
+    }
+    // Without a record in the master the run's merge was kept there (only the copy back was cut).
+    r.completed = !inMaster.found || inMaster.completed;
+    for (const DbSync::CopyEntry &e : DbSync::copyList())
+        slave.exec(QStringLiteral("DROP TABLE IF EXISTS ") + ident(DbTransfer::TableCopy::stagingName(e.table)));
+    slave.exec(QStringLiteral("DROP TABLE IF EXISTS ") +
+               ident(DbTransfer::TableCopy::stagingName(QStringLiteral("task_properties"))));
+    unmarkSlave(slave);
+    releaseSlave(slave);
+    return r;
+}
+
 CutRun repair(Connection &master, int lockWaitSeconds)
 {
     CutRun r;
@@ -186,7 +260,7 @@ CutRun repair(Connection &master, int lockWaitSeconds)
     }
     // The master holds the run's own record of a completed merge: it was kept for good, only the record is left.
     QStringList base;
-    master.queryColumn(QStringLiteral("select s1 from task_properties where objgr=1000 and objid=600"), base);
+    master.queryColumn(QStringLiteral("select s1 from task_properties where objgr=1000 and objid=") + QString::number(RecordIds::kSyncLastRun), base);
     r.completed = base.value(0) == r.stamp;
     bool ok;
     if (r.completed || !journal)

@@ -6,6 +6,7 @@
 // when the master already holds the record of that run as completed, finished. Each step of the repair can run
 // again, so a repair cut off itself is taken up by the next.
 #include "DbTransfer.h"
+#include "RecordIds.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -15,7 +16,7 @@
 namespace SyncJournal {
 
 // task_properties objgr 1000, this objid: s1 the run's stamp, s2 the slave database's name.
-inline constexpr int kRunRecord = 601;
+inline constexpr int kRunRecord = RecordIds::kSyncRun;
 
 // The master's tables a merge writes, and their journal tables.
 const QStringList &tables();
@@ -52,5 +53,17 @@ struct CutRun {
 // A run cut off before its end, found by its record: finished or undone under locks of its own, the journal
 // dropped. lockWaitSeconds bounds the wait for other users' locks.
 CutRun repair(PrivateConnection &master, int lockWaitSeconds = 20);
+
+// The slave's side of a run: the run holds the slave's run lock (the server lets it go with the connection)
+// and marks the slave with its stamp and master before its first write; the mark goes when the run ends.
+bool takeSlave(PrivateConnection &slave);
+void releaseSlave(PrivateConnection &slave);
+bool markSlave(PrivateConnection &slave, const QString &stamp, const QString &master);
+void unmarkSlave(PrivateConnection &slave);
+// A start on a database that was the slave of a run cut off: when no run holds its lock, the run is made whole
+// in its master (another database of the same server, opened with the slave's account) as repair() does, the
+// slave's staging copies dropped and the mark removed. found false without a mark; failed when the master
+// could not be opened or repaired (the mark stays for the next start).
+CutRun repairAsSlave(PrivateConnection &slave, const PrivateConnection::Params &slaveParams);
 
 } // namespace SyncJournal

@@ -1,4 +1,5 @@
 #include "TskOperation.h"
+#include "RecordIds.h"
 
 #include "DbHooks.h"
 #include "DbSession.h"
@@ -16,7 +17,7 @@ namespace TreeEdit::Op {
 
 namespace {
 // task_properties objgr 1000, objid 300 + group: s1 the kind and phase, s2 the fields joined by '|'.
-constexpr int kRecordBase = 300;
+constexpr int kRecordBase = RecordIds::kTreeOperationBase;
 } // namespace
 
 const QStringList kTables{QStringLiteral("task_tasks"),        QStringLiteral("task_notes"),

@@ -1,4 +1,5 @@
 #include "TreeEdit.h"
+#include "RecordIds.h"
 #include "TreeEditLevel.h"
 
 #include "DbHooks.h"
@@ -24,7 +25,7 @@ const QString kDeletedMarker = QStringLiteral("00002.");
 const QString kLiveMarker = QStringLiteral("00003.");
 // The record of a running renumbering: task_properties objgr 1000, objid 200 + group; s1 the folder id, s2 its
 // path, s3 the phase ('0' undo, '1' complete), the stamp and the user id of the parking folder ids.
-constexpr int kGapRecordBase = 200;
+constexpr int kGapRecordBase = RecordIds::kRenumberBase;
 
 struct GapRecord {
     bool found = false;

@@ -1,4 +1,5 @@
 #include "FolderEdit.h"
+#include "RecordIds.h"
 
 #include "DbHooks.h"
 #include "DbSession.h"
@@ -17,10 +18,10 @@ namespace {
 const QString kParkingRoot = QStringLiteral("00002.");
 // The record of a running folder move: task_properties objgr 1000, objid 100 + group; s1 the moved folder's
 // path, s2 the other folder's path, s3 the phase ('0' undo, '1' complete) followed by the move's stamp.
-constexpr int kMoveRecordBase = 100;
+constexpr int kMoveRecordBase = RecordIds::kFolderMoveBase;
 // The record of a running folder delete: objid 110 + group; s1 the folder's id, s2 its path, the question
 // answered and the user joined by '|', s3 the delete's stamp.
-constexpr int kDeleteRecordBase = 110;
+constexpr int kDeleteRecordBase = RecordIds::kFolderDeleteBase;
 
 using SqlText::raw;
 using SqlText::sql;
