@@ -721,7 +721,7 @@ TEST(ProgramProcess, ARestartedCopyWaitsUntilTheCopyBeforeItHasEnded)
     EXPECT_EQ(run.trace().mid(0, before.size()), before) << run.trace().join('\n').toStdString();
     EXPECT_EQ(run.trace().filter(QRegularExpression(" Application start\\.\\.\\.$")).size(), 1);
 
-    ::kill(pid_t(run.p.processId()), SIGTERM);
+    ChildSignal::send(run.p, SIGTERM);
     ASSERT_TRUE(run.p.waitForFinished(30000));
     bool opened = false;
     for (int i = 0; i < 600 && !opened; ++i) {
@@ -769,7 +769,7 @@ TEST(ProgramProcess, ARestartedCopyGivesUpAfterTheBoundOfItsWaitAndSaysWhy)
     EXPECT_TRUE(run.trace().filter("Data folder in use by another copy").isEmpty());
     EXPECT_EQ(run.p.state(), QProcess::Running);
 
-    ::kill(pid_t(run.p.processId()), SIGTERM);
+    ChildSignal::send(run.p, SIGTERM);
     ASSERT_TRUE(run.p.waitForFinished(30000));
     EXPECT_EQ(run.p.exitCode(), 0);
 }
@@ -827,7 +827,7 @@ TEST(ProgramProcess, OneCopyPerDataFolderEndSignalsAndTheCheckAfterAnUncleanStop
     for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
         if (run.p.state() != QProcess::Running)
             ASSERT_TRUE(startToWork()) << sig;
-        ::kill(pid_t(run.p.processId()), sig);
+        ChildSignal::send(run.p, sig);
         ASSERT_TRUE(run.p.waitForFinished(30000)) << sig;
         EXPECT_EQ(run.p.exitStatus(), QProcess::NormalExit) << sig;
         EXPECT_EQ(run.p.exitCode(), 0) << sig;
@@ -848,7 +848,7 @@ TEST(ProgramProcess, OneCopyPerDataFolderEndSignalsAndTheCheckAfterAnUncleanStop
     EXPECT_TRUE(run.marked(before));
     EXPECT_TRUE(run.marked(keptAfterStart));
     EXPECT_FALSE(run.marked(afterStart));
-    ::kill(pid_t(run.p.processId()), SIGKILL);
+    ChildSignal::send(run.p, SIGKILL);
     ASSERT_TRUE(run.p.waitForFinished(30000));
     EXPECT_FALSE(QFileInfo::exists(mark));
     ASSERT_TRUE(startToWork());
@@ -863,7 +863,7 @@ TEST(ProgramProcess, OneCopyPerDataFolderEndSignalsAndTheCheckAfterAnUncleanStop
         << run.trace().join('\n').toStdString();
 
     // A table the engine cannot repair after a stop that left no mark: said, and the program ends.
-    ::kill(pid_t(run.p.processId()), SIGTERM);
+    ChildSignal::send(run.p, SIGTERM);
     ASSERT_TRUE(run.p.waitForFinished(30000));
     ASSERT_TRUE(QFile::remove(mark));
     QFile index(run.dir.filePath("data/vantrelpe/task_tasks.MAI"));
@@ -1029,7 +1029,7 @@ TEST(ProgramProcess, RepairsRunAheadAreToldInOneBoxOnce)
         QFile::remove(run.dir.filePath("trace.log"));
         run.start(runtime.path());
         const bool working = run.waitFor("Work...");
-        ::kill(pid_t(run.p.processId()), SIGTERM);
+        ChildSignal::send(run.p, SIGTERM);
         EXPECT_TRUE(run.p.waitForFinished(30000));
         EXPECT_TRUE(working) << run.trace().join('\n').toStdString();
         return QString::fromUtf8(run.p.readAllStandardError());
