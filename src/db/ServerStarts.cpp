@@ -12,8 +12,8 @@ namespace ServerStarts {
 
 namespace {
 std::mutex g_mutex;
-// One line a server: "<host>\t<port>\t<database>\t<server start>" for a start, "<host>\t<port>\t*\tstopped" for
-// a stopped statement.
+// One line a server: "<host>\t<port>\t<database>\t<server start>\t<connection id>" for a start,
+// "<host>\t<port>\t*\tstopped" for a stopped statement.
 QString fileName() { return ProgramDir::file(QStringLiteral("vantrel.servers")); }
 
 QStringList readLines()
@@ -40,8 +40,8 @@ qint64 serverStart(DbSession &db)
                                          "WHERE VARIABLE_NAME = 'UPTIME'"))
         .toLongLong();
 }
-// A server's start read twice may differ by a second or so.
-constexpr qint64 kSameStart = 5;
+// A server's start read twice may differ by a second (its uptime counts whole seconds).
+constexpr qint64 kSameStart = 1;
 } // namespace
 
 void markStopped(const QString &host, unsigned port)
@@ -59,6 +59,9 @@ Check atStart(DbSession &db, const QString &host, unsigned port, const QString &
 {
     Check c;
     const qint64 started = serverStart(db);
+    // Connection ids only grow while the server runs: a smaller one than the last start's means a restart, also
+    // one within the second of the start time's jitter.
+    const qint64 connection = db.QueryString(QStringLiteral("SELECT CONNECTION_ID()")).toLongLong();
     {
         std::lock_guard lock(g_mutex);
         QStringList lines = readLines();
@@ -71,14 +74,15 @@ Check atStart(DbSession &db, const QString &host, unsigned port, const QString &
                 continue;
             }
             if (l.startsWith(own)) {
-                const qint64 before = l.mid(own.size()).toLongLong();
-                c.restarted = started <= 0 || before <= 0 || qAbs(started - before) > kSameStart;
+                const QStringList before = l.mid(own.size()).split(u'\t');
+                const qint64 start = before.value(0).toLongLong(), id = before.value(1).toLongLong();
+                c.restarted = started <= 0 || start <= 0 || qAbs(started - start) > kSameStart || connection < id;
                 continue;
             }
             kept << l;
         }
         if (started > 0)
-            kept << own + QString::number(started);
+            kept << own + QString::number(started) + u'\t' + QString::number(connection);
         writeLines(kept);
     }
     if (c.stopped || c.restarted)
