@@ -4,7 +4,8 @@ set -euo pipefail
 export DEBIAN_FRONTEND=noninteractive
 pkgs=(
   cmake g++ make pkg-config ccache git lld
-  libmariadbd-dev mariadb-server mariadb-client
+  libmariadbd-dev mariadb-client
+  mariadb-server  # the test server, and aria_chk: the engine's repair the program offers when its data folder does not start
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
   qt6-charts-dev qt6-multimedia-dev qt6-webengine-dev qt6-image-formats-plugins
   qt6-svg-dev libqt6svg6 qt6-translations-l10n qt6-qpa-plugins

@@ -6,6 +6,7 @@
 #include "LoginForm.h"
 #include "Mainunit.h"
 #include "MsgDlg.h"
+#include "PassHold.h"
 #include "ProgramDir.h"
 #include "SupportReport.h"
 #include "TraceLog.h"
@@ -22,6 +23,9 @@
 #include <QWidget>
 
 namespace {
+
+// How many bounded waits the pack gives a running background pass to end its task.
+constexpr int kPassWaits = 10;
 
 QString lang(int n) { return FormMain ? FormMain->Lang(n) : QString(); }
 
@@ -126,12 +130,27 @@ int TFormPleaseWait::PackDatabase()
     DbSession *db = w ? w->LiveSession() : nullptr;
     if (!db)
         return -1;
-    // The background pass works on the second connection, which the pack closes and opens again.
-    w->WaitBackgroundPassIdle();
+    // The background pass works on the second connection, which the pack closes and opens again, and writes the
+    // tables the pack swaps: it is held off for the pack's whole run, once the one running has ended its task
+    // (with the stop request up it ends after it; each wait is bounded).
+    const PassHold::Scope holdPass;
+    for (int wait = 0; wait < kPassWaits && w->TicketShowThreadBusy; ++wait)
+        w->WaitBackgroundPassIdle();
+    if (w->TicketShowThreadBusy) {
+        w->WriteTrace(QStringLiteral("Database pack not begun: the background pass did not end"));
+        hideNotice();
+        return int(TskPack::kTables.size());
+    }
     setSteps(int(TskPack::kTables.size()));
-    w->PackWaitStep = [this] { step(); };
+    // A step the caller set (a test's) runs after the bar's.
+    const std::function<void()> outer = w->PackWaitStep;
+    w->PackWaitStep = [this, outer] {
+        step();
+        if (outer)
+            outer();
+    };
     const bool reopened = w->OptimizeTables();
-    w->PackWaitStep = nullptr;
+    w->PackWaitStep = outer;
     hideNotice();
     if (!reopened)
         return -1;

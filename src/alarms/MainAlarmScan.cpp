@@ -8,6 +8,7 @@
 #include "DbSession.h"
 #include "Dbsqlwork2unit.h"
 #include "ImageList.h"
+#include "PassHold.h"
 #include "TickerForm.h"
 
 #include <QDeadlineTimer>
@@ -46,7 +47,7 @@ void TFormMain::StartAlarmScanThread()
     // A request while a pass runs is dropped; the flag is set here, before the thread runs, so that no second
     // request can come in between.
     bool idle = false;
-    if (!SecondDB || !TicketShowThreadBusy.compare_exchange_strong(idle, true))
+    if (!SecondDB || PassHold::held() || !TicketShowThreadBusy.compare_exchange_strong(idle, true))
         return;
     TicketShowThreadStop = false;
     BackgroundPass::TContext ctx;

@@ -5,6 +5,7 @@
 #include "AlarmListView.h"
 #include "AlarmWave.h"
 #include "AppExit.h"
+#include "ClientConnect.h"
 #include "ColumnLimit.h"
 #include "AttrListView.h"
 #include "BarLayout.h"
@@ -12,6 +13,7 @@
 #include "DbSession.h"
 #include "DiskSpace.h"
 #include "Dbsqlwork2unit.h"
+#include "EmbeddedRepair.h"
 #include "EmbeddedServer.h"
 #include "ImageList.h"
 #include "InstanceLock.h"
@@ -24,6 +26,7 @@
 #include "RepairNotice.h"
 #include "RepairTrace.h"
 #include "ScreenFit.h"
+#include "ServerStarts.h"
 #include "SqlText.h"
 #include "FirstStartForm.h"
 #include "HatchBrush.h"
@@ -235,6 +238,84 @@ bool TFormMain::TextFitsColumn(const QString &table, const QString &column, cons
     return false;
 }
 
+namespace {
+// The text with %1, %2 and %3 filled in one pass, so that a value holding a mark stays as it is.
+QString fill(const QString &text, const QStringList &values)
+{
+    QString out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const int n = i + 1 < text.size() ? text[i + 1].digitValue() : -1;
+        if (text[i] == u'%' && n >= 1 && n <= values.size()) {
+            out += values[n - 1];
+            ++i;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+// The embedded server did not start: a copy of the data folder kept, the engine's repair offered, and the
+// program started again after it.
+void offerEngineRepair(TFormMain &w)
+{
+    const QString program = ProgramDir::path();
+    const QString data = ProgramDir::file(QStringLiteral("data"));
+    w.WriteTrace(QStringLiteral("Can't init internal database server: ") + data);
+    const QString caption = w.Lang(2075);
+    // The start right after a repair that still fails is not repaired again.
+    if (const auto before = EmbeddedRepair::take(program)) {
+        w.WriteTrace(QStringLiteral("The server does not start after the engine's repair either"));
+        MsgDlg::show(fill(w.Lang(2079), {data, before->kept}), caption, MsgDlg::Ok, MsgDlg::Error);
+        return;
+    }
+    QString notCopied;
+    const QString kept = EmbeddedRepair::keepCopy(program, &notCopied);
+    if (kept.isEmpty()) {
+        w.WriteTrace(QStringLiteral("Data folder not copied: ") + notCopied);
+        MsgDlg::show(fill(w.Lang(2077), {data, notCopied}), caption, MsgDlg::Ok, MsgDlg::Error);
+        return;
+    }
+    w.WriteTrace(QStringLiteral("Data folder kept in ") + kept);
+    if (EmbeddedRepair::tool().isEmpty()) {
+        w.WriteTrace(QStringLiteral("The engine's repair tool aria_chk is not installed"));
+        MsgDlg::show(fill(w.Lang(2078), {data, kept}), caption, MsgDlg::Ok, MsgDlg::Error);
+        return;
+    }
+    if (MsgDlg::show(fill(w.Lang(2076), {data, kept}), caption, MsgDlg::Yes | MsgDlg::No, MsgDlg::Warning) != MsgDlg::Yes) {
+        w.WriteTrace(QStringLiteral("The engine's repair declined"));
+        return;
+    }
+    const EmbeddedRepair::Outcome o = EmbeddedRepair::repair(program, kept);
+    w.WriteTrace(QStringLiteral("Data folder repaired by the engine: tables %1, not recovered %2")
+                   .arg(o.tables.size())
+                   .arg(o.failed.size()));
+    if (!o.ok()) {
+        MsgDlg::show(fill(w.Lang(2079), {o.failed.join(QStringLiteral(", ")), kept}), caption, MsgDlg::Ok, MsgDlg::Error);
+        return;
+    }
+    // The next start checks every table (this run leaves no clean-stop mark) and tells what the repair kept.
+    EmbeddedRepair::save(program, o);
+    if (!ProgramRestart::launch())
+        MsgDlg::show(w.Lang(2080), caption, MsgDlg::Ok, MsgDlg::Information);
+}
+
+// The start after the engine's repair tells what the repair kept.
+void tellEngineRepair(TFormMain &w)
+{
+    const auto o = EmbeddedRepair::take(ProgramDir::path());
+    if (!o)
+        return;
+    QStringList lines{fill(w.Lang(2081), {o->kept})};
+    for (const EmbeddedRepair::Table &t : o->lost())
+        lines << fill(w.Lang(2082), {t.name, QString::number(t.before), QString::number(t.after)});
+    if (lines.size() == 1)
+        lines << w.Lang(2083);
+    w.WriteTrace(QStringLiteral("After the engine's repair, tables with fewer rows: %1").arg(o->lost().size()));
+    MsgDlg::show(lines.join(u'\n'), w.Lang(2075), MsgDlg::Ok, o->lost().isEmpty() ? MsgDlg::Information : MsgDlg::Warning);
+}
+} // namespace
+
 bool TFormMain::startServer()
 {
     if (EmbeddedServer::start(ProgramDir::path(), DBCharset))
@@ -245,12 +326,25 @@ bool TFormMain::startServer()
                      MsgDlg::Error);
         return false;
     }
-    MsgDlg::show(QStringLiteral("Can't init internal database server."), QStringLiteral("Application critical error!"),
-                 MsgDlg::Ok, MsgDlg::Error);
+    if (!EmbeddedServer::refusedToStart()) {
+        MsgDlg::show(QStringLiteral("Can't init internal database server."), QStringLiteral("Application critical error!"),
+                     MsgDlg::Ok, MsgDlg::Error);
+        return false;
+    }
+    offerEngineRepair(*this);
     return false;
 }
 
 namespace {
+// Each table given its name back and each one repaired has its line in the start's box.
+void tellTableRepairs(const TableCheck::Result &r)
+{
+    for (const QString &t : r.namedBack)
+        RepairNotice::add(RepairLines::kTableSwap, true, t);
+    for (const QString &t : r.repaired)
+        RepairNotice::add(RepairLines::kTableRepair, true, t);
+}
+
 // The check of every table after a start that did not follow a clean stop; false (after telling the user)
 // when a table could not be repaired.
 bool checkTablesAfterUncleanStop(TFormMain &w)
@@ -273,6 +367,7 @@ bool checkTablesAfterUncleanStop(TFormMain &w)
                    .arg(r.checked)
                    .arg(r.repaired.size())
                    .arg(r.failed.size()));
+    tellTableRepairs(r);
     if (r.ok())
         return true;
     EmbeddedServer::withholdCleanMark();
@@ -311,8 +406,17 @@ void tellRepairsFromNowOn(TFormMain &w)
 // engine can and named to the user.
 void checkNetworkTables(TFormMain &w, DbSession &db, const QString &database)
 {
-    for (const QString &t : TableCheck::mendLeftovers(db, database))
+    const ServerStarts::Check c = ServerStarts::atStart(db, w.HostName, ClientConnect::defaultPort(), database);
+    for (const QString &t : c.result.leftovers)
         w.WriteTrace(QStringLiteral("Table rebuild cut short, put right: ") + t);
+    if (c.stopped || c.restarted)
+        w.WriteTrace(QStringLiteral("Tables check after %1: %2 checked, repaired: %3, damaged beyond repair: %4")
+                         .arg(c.stopped ? QStringLiteral("a statement stopped in the server's wait for space")
+                                        : QStringLiteral("the server's restart"))
+                         .arg(c.result.checked)
+                         .arg(c.result.repaired.size())
+                         .arg(c.result.failed.size()));
+    tellTableRepairs(c.result);
     TableCheck::repairUnopenable(db, database);
 }
 
@@ -495,6 +599,7 @@ void TFormMain::startUp()
         StartupFailed = true;
         AppExit::exit(1);
     }
+    tellEngineRepair(*this);
     Session = std::make_unique<DbSession>();
     SecondDB = std::make_unique<TMySQLDB>(HostName, DBUser, DBPwd, DBName);
     ensureFirstDatabase();

@@ -35,6 +35,12 @@ void install()
     const int bound = qEnvironmentVariableIntValue("VANTREL_TEST_RESTART_WAIT_MS", &bounded);
     if (bounded && bound >= 0)
         ProgramRestart::setWaitBound(bound);
+    // With VANTREL_TEST_NO_RESTART set, a restart is only told: the test starts the next copy itself.
+    if (qEnvironmentVariableIsSet("VANTREL_TEST_NO_RESTART"))
+        ProgramRestart::setLauncher([](const QString &) {
+            std::fprintf(stderr, "restart: asked\n");
+            return true;
+        });
     if (!qEnvironmentVariableIsSet("VANTREL_TEST_ANSWER_BOXES"))
         return;
     MsgDlg::setBoxResponder([](const MsgDlg::Request &r) {

@@ -3,6 +3,7 @@
 #include "ClientConnect.h"
 #include "DbThread.h"
 #include "ProgramDir.h"
+#include "ServerStarts.h"
 #include "SqlText.h"
 
 #include <QByteArray>
@@ -118,8 +119,11 @@ void watchServer(const std::shared_ptr<TWatch::TState> &state, const QString &ho
                     }
                 }
                 lock.lock();
-                if (waits && !state->full.exchange(true))
+                if (waits && !state->full.exchange(true)) {
                     fired(host);
+                    // The tables the stopped statements wrote are checked at the next start there.
+                    ServerStarts::markStopped(host, port);
+                }
             }
             if (state->full)
                 for (const unsigned long id : state->ids) {

@@ -25,6 +25,7 @@ TableCheck::SplitTables g_split; // what the start found of swaps cut short
 int g_lockFd = -1;
 QString g_lockedData; // the data folder whose lock this process holds
 int g_pendingRc = 1;    // its answer, written there
+bool g_refused = false; // the server itself ran and did not start
 
 // Waits for a queued start (the database thread runs its jobs in order) and takes its answer.
 void settle()
@@ -34,6 +35,7 @@ void settle()
     DbThread::call([] {});
     g_pending = false;
     g_running = g_pendingRc == 0;
+    g_refused = !g_running;
 }
 
 // Paths longer than this leave the folder arguments out, as the fixed 512-byte buffers did.
@@ -226,6 +228,8 @@ bool start(const QString &programDir, const QString &charset)
 }
 
 bool running() { return g_running; }
+
+bool refusedToStart() { return g_refused; }
 
 void stop()
 {

@@ -18,6 +18,9 @@ bool start(const QString &programDir, const QString &charset);
 // data folder or one whose last run stopped cleanly (its tables need no check first).
 bool beginStart(const QString &programDir, const QString &charset, std::function<void()> afterCleanStart = {});
 bool running();
+// True when the server itself ran over the data folder and did not start (its engine refused the folder), as
+// opposed to a start refused before the server was handed the folder.
+bool refusedToStart();
 // The folder of the files that statements may read and write: "sqlfiles/" in the program folder.
 QString fileFolder(const QString &programDir);
 // The server's folder of temporary tables: "sqltmp" in the program folder, emptied at each start.

@@ -14,6 +14,7 @@ constexpr int kOutlookImport = 2034;
 constexpr int kProjectStart = 1940;
 constexpr int kDateShift = 1941;
 constexpr int kTableSwap = 1942;
+constexpr int kTableRepair = 2084;
 constexpr int kImportFolder = 1946;
 constexpr int kSynchronisation = 1885;
 constexpr int kFollowerChain = 1901;

@@ -33,10 +33,10 @@ bool sound(const std::vector<QStringList> &rows)
     return ok;
 }
 
-bool checkOne(DbSession &db, const QString &name)
+bool checkOne(DbSession &db, const QString &name, const QString &how = QString())
 {
     std::vector<QStringList> rows;
-    return QuietQuery::select(db.DBConnection, QStringLiteral("CHECK TABLE ") + name, &rows) && sound(rows);
+    return QuietQuery::select(db.DBConnection, QStringLiteral("CHECK TABLE ") + name + how, &rows) && sound(rows);
 }
 
 // The files of an Aria table: its definition, data and index.
@@ -108,7 +108,7 @@ SplitTables mendCutSwaps(const QString &dataFolder)
     return split;
 }
 
-QStringList mendLeftovers(DbSession &db, const QString &database)
+QStringList mendLeftovers(DbSession &db, const QString &database, QStringList *namedBack)
 {
     QStringList acted;
     std::vector<QStringList> rows;
@@ -131,6 +131,8 @@ QStringList mendLeftovers(DbSession &db, const QString &database)
         } else if (db.Exec(QStringLiteral("RENAME TABLE ") + name(t) + QStringLiteral(" TO ") + name(base))) {
             present << base;
             DbHooks::trace(QStringLiteral("Table given its name back: ") + shown(base));
+            if (namedBack)
+                *namedBack << shown(base);
         } else {
             continue;
         }
@@ -144,8 +146,11 @@ QStringList mendLeftovers(DbSession &db, const QString &database)
         // A new copy without its table and without an old copy is the only one left: it takes the name.
         const bool alone = !present.contains(base);
         if (alone ? db.Exec(QStringLiteral("RENAME TABLE ") + name(t) + QStringLiteral(" TO ") + name(base))
-                  : db.Exec(QStringLiteral("DROP TABLE IF EXISTS ") + name(t)))
+                  : db.Exec(QStringLiteral("DROP TABLE IF EXISTS ") + name(t))) {
             acted << shown(t);
+            if (alone && namedBack)
+                *namedBack << shown(base);
+        }
     }
     return acted;
 }
@@ -171,10 +176,11 @@ int repairUnopenable(DbSession &db, const QString &database)
     return n;
 }
 
-Result checkDatabase(DbSession &db, const QString &database)
+Result checkDatabase(DbSession &db, const QString &database, Depth depth)
 {
     Result r;
-    r.leftovers = mendLeftovers(db, database);
+    r.leftovers = mendLeftovers(db, database, &r.namedBack);
+    const QString how = depth == Depth::Quick ? QStringLiteral(" QUICK") : QString();
     std::vector<QStringList> rows;
     if (!QuietQuery::select(db.DBConnection,
                             QStringLiteral("SHOW FULL TABLES FROM ") + SqlText::identifier(database) +
@@ -190,7 +196,7 @@ Result checkDatabase(DbSession &db, const QString &database)
         const QString name = qualified(database, t);
         const QString shown = database + QLatin1Char('.') + t;
         ++r.checked;
-        if (checkOne(db, name))
+        if (checkOne(db, name, how))
             continue;
         r.damaged << shown;
         std::vector<QStringList> repair;
@@ -224,6 +230,7 @@ Result checkAll(DbSession &db)
         all.repaired << r.repaired;
         all.failed << r.failed;
         all.leftovers << r.leftovers;
+        all.namedBack << r.namedBack;
     }
     return all;
 }

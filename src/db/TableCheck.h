@@ -19,6 +19,7 @@ struct Result {
     QStringList repaired; // damaged and repaired
     QStringList failed;   // damaged and still not usable after the repair
     QStringList leftovers; // rebuild tables dropped or put back
+    QStringList namedBack; // tables given their name back from a rebuild's copy
     bool ok() const { return failed.isEmpty(); }
 };
 
@@ -35,13 +36,16 @@ SplitTables mendCutSwaps(const QString &dataFolder);
 // What a table rebuild cut short left in database (the connection's own when empty): a table without its name
 // gets it back from its old copy; a new or old copy beside its table is dropped. An old copy is never dropped
 // while its table is missing. Answers the copies acted on ("db.table").
-QStringList mendLeftovers(DbSession &db, const QString &database);
+// namedBack, when given, gets the tables given their name back.
+QStringList mendLeftovers(DbSession &db, const QString &database, QStringList *namedBack = nullptr);
 // The tables of database the server cannot open (marked crashed): each is repaired where the engine can and
 // named through DbHooks::damagedTable. Answers how many there were.
 int repairUnopenable(DbSession &db, const QString &database);
 // Over a connection to the server (any database selected). The databases of the server itself are skipped.
 Result checkAll(DbSession &db);
+// How a table is checked: whole (the rows and the keys), or quick (the keys against the rows only).
+enum class Depth { Whole, Quick };
 // One database only.
-Result checkDatabase(DbSession &db, const QString &database);
+Result checkDatabase(DbSession &db, const QString &database, Depth depth = Depth::Whole);
 
 } // namespace TableCheck

@@ -702,6 +702,82 @@ bool startRestartedCopy(QProcess &next, ProgramRun &run, const QList<std::pair<Q
 }
 } // namespace
 
+// A data folder whose engine's log the server refuses (its control file overwritten): the start says so, keeps a
+// copy of the folder, offers the engine's repair through the message boxes and, answered yes, repairs every
+// table, sets the log aside and asks for the restart; the copy it starts comes up over the repaired folder,
+// checks the tables and tells what the repair kept.
+TEST(ProgramProcess, AFolderTheServerRefusesIsRepairedByTheEngineAndStartsAgain)
+{
+    QTemporaryDir runtime;
+    ProgramRun run;
+    ASSERT_NO_FATAL_FAILURE(runAtWork(run, runtime));
+    ASSERT_TRUE(ChildSignal::send(run.p, SIGTERM));
+    ASSERT_TRUE(run.p.waitForFinished(30000));
+    const QString data = run.dir.filePath("data");
+    {
+        QFile control(data + "/aria_log_control");
+        ASSERT_TRUE(control.open(QIODevice::ReadWrite));
+        ASSERT_EQ(control.write(QByteArray(16, '\xff')), 16);
+    }
+    const QByteArray damaged = [&] {
+        QFile f(data + "/aria_log_control");
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    qputenv("VANTREL_TEST_NO_RESTART", "1");
+    run.start(runtime.path());
+    qunsetenv("VANTREL_TEST_NO_RESTART");
+    ASSERT_TRUE(run.p.waitForFinished(120000));
+    const QString said = QString::fromUtf8(run.p.readAllStandardError());
+    const QStringList kept = QDir(run.dir.path()).entryList({"data-kept-*"}, QDir::Dirs);
+    ASSERT_EQ(kept.size(), 1) << said.toStdString();
+    const QString copy = run.dir.filePath(kept.first());
+    // Told in the language of the settings (Russian here; both columns are checked by the language build).
+    EXPECT_TRUE(said.contains(QString::fromUtf8("box: Сервер базы данных не запускается: Сервер базы данных не может "
+                                                "запуститься с папкой данных ") +
+                              data + ":"))
+        << said.toStdString();
+    EXPECT_TRUE(said.contains(copy + QString::fromUtf8(". Ядро базы может восстановить все таблицы"))) << said.toStdString();
+    EXPECT_TRUE(said.contains("restart: asked")) << said.toStdString();
+    EXPECT_FALSE(said.contains("Application critical error!")) << said.toStdString();
+    EXPECT_TRUE(run.traced("Data folder kept in " + copy)) << run.trace().join('\n').toStdString();
+    EXPECT_FALSE(run.trace().filter(QRegularExpression("Data folder repaired by the engine: tables [1-9][0-9]*, not "
+                                                       "recovered 0$"))
+                     .isEmpty())
+        << run.trace().join('\n').toStdString();
+    // The copy is the folder as it was, its log included; the data folder's log is set aside.
+    QFile keptControl(copy + "/aria_log_control");
+    ASSERT_TRUE(keptControl.open(QIODevice::ReadOnly));
+    EXPECT_EQ(keptControl.readAll(), damaged);
+    EXPECT_TRUE(QFileInfo::exists(copy + "/vantrelpe/task_tasks.MAI"));
+    EXPECT_FALSE(QFileInfo::exists(data + "/aria_log_control"));
+
+    QProcess next;
+    ASSERT_TRUE(startRestartedCopy(next, run));
+    bool working = false;
+    for (int i = 0; i < 1200 && !working && next.state() != QProcess::NotRunning; ++i) {
+        working = run.traced("Work...");
+        next.waitForFinished(100);
+    }
+    const QStringList trace = run.trace();
+    ChildSignal::send(next, SIGTERM);
+    ASSERT_TRUE(next.waitForFinished(30000));
+    const QString toldAfter = QString::fromUtf8(next.readAllStandardError());
+    ASSERT_TRUE(working) << trace.join('\n').toStdString() << toldAfter.toStdString();
+    QString missing;
+    EXPECT_TRUE(inOrder(trace, {"Tables check after an unclean stop...", "After the engine's repair, tables with fewer rows: 0",
+                                "Work..."},
+                        &missing))
+        << missing.toStdString() << "\n" << trace.join('\n').toStdString();
+    EXPECT_FALSE(trace.filter(QRegularExpression("Tables checked: [1-9][0-9]*, repaired: [0-9]+, damaged beyond repair: 0$")).isEmpty())
+        << trace.join('\n').toStdString();
+    EXPECT_TRUE(toldAfter.contains(QString::fromUtf8("box: Сервер базы данных не запускается: Так как сервер базы данных "
+                                                     "не смог запуститься, ядро базы восстановило таблицы, отложив "
+                                                     "журнал. Копия папки данных до восстановления сохранена в ") +
+                                   copy + QString::fromUtf8(".\nВо всех таблицах столько же строк")))
+        << toldAfter.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(data + "/aria_log_control"));
+}
+
 // The copy a restart starts comes up beside the one that started it and waits, before it reads anything, until
 // that one has ended and let the data folder go; then it opens the folder as any start does and never tells
 // of a folder in use.
@@ -721,7 +797,7 @@ TEST(ProgramProcess, ARestartedCopyWaitsUntilTheCopyBeforeItHasEnded)
     EXPECT_EQ(run.trace().mid(0, before.size()), before) << run.trace().join('\n').toStdString();
     EXPECT_EQ(run.trace().filter(QRegularExpression(" Application start\\.\\.\\.$")).size(), 1);
 
-    ::kill(pid_t(run.p.processId()), SIGTERM);
+    ChildSignal::send(run.p, SIGTERM);
     ASSERT_TRUE(run.p.waitForFinished(30000));
     bool opened = false;
     for (int i = 0; i < 600 && !opened; ++i) {
@@ -769,7 +845,7 @@ TEST(ProgramProcess, ARestartedCopyGivesUpAfterTheBoundOfItsWaitAndSaysWhy)
     EXPECT_TRUE(run.trace().filter("Data folder in use by another copy").isEmpty());
     EXPECT_EQ(run.p.state(), QProcess::Running);
 
-    ::kill(pid_t(run.p.processId()), SIGTERM);
+    ChildSignal::send(run.p, SIGTERM);
     ASSERT_TRUE(run.p.waitForFinished(30000));
     EXPECT_EQ(run.p.exitCode(), 0);
 }
@@ -827,7 +903,7 @@ TEST(ProgramProcess, OneCopyPerDataFolderEndSignalsAndTheCheckAfterAnUncleanStop
     for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
         if (run.p.state() != QProcess::Running)
             ASSERT_TRUE(startToWork()) << sig;
-        ::kill(pid_t(run.p.processId()), sig);
+        ChildSignal::send(run.p, sig);
         ASSERT_TRUE(run.p.waitForFinished(30000)) << sig;
         EXPECT_EQ(run.p.exitStatus(), QProcess::NormalExit) << sig;
         EXPECT_EQ(run.p.exitCode(), 0) << sig;
@@ -848,7 +924,7 @@ TEST(ProgramProcess, OneCopyPerDataFolderEndSignalsAndTheCheckAfterAnUncleanStop
     EXPECT_TRUE(run.marked(before));
     EXPECT_TRUE(run.marked(keptAfterStart));
     EXPECT_FALSE(run.marked(afterStart));
-    ::kill(pid_t(run.p.processId()), SIGKILL);
+    ChildSignal::send(run.p, SIGKILL);
     ASSERT_TRUE(run.p.waitForFinished(30000));
     EXPECT_FALSE(QFileInfo::exists(mark));
     ASSERT_TRUE(startToWork());
@@ -863,7 +939,7 @@ TEST(ProgramProcess, OneCopyPerDataFolderEndSignalsAndTheCheckAfterAnUncleanStop
         << run.trace().join('\n').toStdString();
 
     // A table the engine cannot repair after a stop that left no mark: said, and the program ends.
-    ::kill(pid_t(run.p.processId()), SIGTERM);
+    ChildSignal::send(run.p, SIGTERM);
     ASSERT_TRUE(run.p.waitForFinished(30000));
     ASSERT_TRUE(QFile::remove(mark));
     QFile index(run.dir.filePath("data/vantrelpe/task_tasks.MAI"));
@@ -1029,7 +1105,7 @@ TEST(ProgramProcess, RepairsRunAheadAreToldInOneBoxOnce)
         QFile::remove(run.dir.filePath("trace.log"));
         run.start(runtime.path());
         const bool working = run.waitFor("Work...");
-        ::kill(pid_t(run.p.processId()), SIGTERM);
+        ChildSignal::send(run.p, SIGTERM);
         EXPECT_TRUE(run.p.waitForFinished(30000));
         EXPECT_TRUE(working) << run.trace().join('\n').toStdString();
         return QString::fromUtf8(run.p.readAllStandardError());

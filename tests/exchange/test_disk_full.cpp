@@ -8,11 +8,15 @@
 #include "KillHelper.h"
 #include "OwnServer.h"
 #include "SmallDisk.h"
+#include "ProgramDir.h"
 #include "ProjectImport.h"
+#include "QuietQuery.h"
+#include "ServerStarts.h"
 #include "SqlText.h"
 #include "TableCheck.h"
 
 #include <QDir>
+#include <cstdio>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -214,4 +218,100 @@ TEST(ServerDiskFull, ImportStopsInTheServersWaitForSpaceUndoneAndTheProgramGoesO
     // The table the stopped statement wrote may be marked crashed by the server: repaired, every table usable.
     const TableCheck::Result c = TableCheck::checkAll(*root);
     EXPECT_TRUE(c.failed.isEmpty()) << c.failed.join(u',').toStdString();
+}
+
+// The tables of database that a check of the server's own (rows and keys) finds damaged; nothing is repaired.
+QStringList damagedTables(DbSession &db, const QString &database)
+{
+    QStringList damaged;
+    std::vector<QStringList> tables;
+    if (!QuietQuery::select(db.DBConnection, "SHOW FULL TABLES FROM " + database + " WHERE Table_type='BASE TABLE'", &tables))
+        return {"(no tables)"};
+    for (const QStringList &t : tables) {
+        std::vector<QStringList> rows;
+        QuietQuery::select(db.DBConnection, "CHECK TABLE " + database + "." + t.value(0), &rows);
+        bool ok = false;
+        for (const QStringList &r : rows) {
+            if (r.value(2).toLower() == "error")
+                ok = false;
+            else if (r.value(2).toLower() == "status")
+                ok = r.value(3) == "OK" || r.value(3).contains("up to date");
+        }
+        if (!ok)
+            damaged << t.value(0);
+    }
+    return damaged;
+}
+
+// An insert stopped in the server's wait for space, then the server started again by its administrator: the next
+// network start checks every table whole and repairs what the stop left damaged, naming it; a start after the
+// server's own restart alone checks quickly; a start with neither checks nothing.
+TEST(ServerDiskFull, ANetworkStartAfterAStoppedInsertAndTheServersRestartChecksAndRepairsTheTables)
+{
+    OwnServer server;
+    ASSERT_TRUE(QDir().mkpath(server.dataFolder()));
+    SmallDisk disk(server.dataFolder(), "160m");
+    if (!disk.mounted())
+        GTEST_SKIP() << "no tmpfs mount here";
+    ASSERT_TRUE(server.start()) << server.log().toStdString();
+    const QString name = "diskfull_check";
+    {
+        auto root = server.session("mysql");
+        ASSERT_TRUE(root && root->Exec("CREATE DATABASE " + name + " DEFAULT CHARACTER SET utf8mb4"));
+    }
+    auto db = server.session(name);
+    ASSERT_TRUE(db && FolderFixture::loadSchema(*db));
+    QFile::remove(ProgramDir::file("vantrel.servers"));
+    // The first start there kept the server's start.
+    ServerStarts::atStart(*db, "127.0.0.1", server.port(), name);
+    const ProjectImport::Plan plan = ProjectImport::read(projectLines(), kNames, "FS");
+    auto importInto = [&](const QString &path, int first) {
+        OutlookImport::Target to;
+        to.objgr = 0;
+        to.tfpath = path;
+        to.tfid = FolderFixture::addFolder(*db, 0, path);
+        to.defaults = {QString(), "T", "P", "S", "R", "N"};
+        OutlookImport::Options o;
+        o.makeId = [first](int n) { return QStringLiteral("R%1").arg(first + n, 19, 10, QLatin1Char('0')); };
+        return ProjectImport::write(*db, plan, to, o);
+    };
+    // Rows in the tables before, so that the stopped statement's keys go into filled indexes.
+    ASSERT_FALSE(importInto("00001.00002.00001.", 100000).notWritten);
+    const QString filler = server.dataFolder() + "/filler";
+    ASSERT_TRUE(SmallDisk::fillTo(filler, 8 * kMB, server.dataFolder()));
+    const ProjectImport::Summary stopped = importInto("00001.00002.00002.", 200000);
+    ASSERT_TRUE(stopped.notWritten);
+    ASSERT_TRUE(DiskSpace::takeFull());
+    ASSERT_TRUE(QFile::remove(filler));
+    db.reset();
+    server.stop();
+    ASSERT_TRUE(server.start()) << server.log().toStdString();
+    db = server.session(name);
+    ASSERT_TRUE(db);
+
+    const ServerStarts::Check after = ServerStarts::atStart(*db, "127.0.0.1", server.port(), name);
+    std::printf("network start after a stopped insert: tables checked %d, damaged %d, repaired %d (%s), failed %d\n",
+                after.result.checked, int(after.result.damaged.size()), int(after.result.repaired.size()),
+                qPrintable(after.result.repaired.join(',')), int(after.result.failed.size()));
+    EXPECT_TRUE(after.stopped);
+    EXPECT_TRUE(after.restarted);
+    EXPECT_GE(after.result.checked, 14);
+    EXPECT_EQ(after.result.failed, QStringList());
+    EXPECT_EQ(after.result.damaged, after.result.repaired);
+    // What the server's own check finds now: nothing damaged.
+    EXPECT_EQ(damagedTables(*db, name), QStringList());
+
+    // Nothing since: no check. The server's restart alone: a quick one.
+    const ServerStarts::Check again = ServerStarts::atStart(*db, "127.0.0.1", server.port(), name);
+    EXPECT_FALSE(again.stopped || again.restarted);
+    EXPECT_EQ(again.result.checked, 0);
+    db.reset();
+    server.stop();
+    ASSERT_TRUE(server.start()) << server.log().toStdString();
+    db = server.session(name);
+    ASSERT_TRUE(db);
+    const ServerStarts::Check restarted = ServerStarts::atStart(*db, "127.0.0.1", server.port(), name);
+    EXPECT_FALSE(restarted.stopped);
+    EXPECT_TRUE(restarted.restarted);
+    EXPECT_GE(restarted.result.checked, 14);
 }

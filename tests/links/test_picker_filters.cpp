@@ -3,6 +3,7 @@
 // filter control driven through the dialog with its effect on the rows, the search's messages, and the saved
 // state of the pickers in the settings file.
 #include "AddLinkObjectForm.h"
+#include "ChildSignal.h"
 #include "DateText.h"
 #include "ListFixture.h"
 #include "MainWindowFixture.h"
@@ -697,7 +698,7 @@ TEST(PickerStateFile, KilledWriterLeavesAWholeFile)
         }
         ASSERT_TRUE(out.contains("ready\n")) << out.toStdString();
         QThread::msleep(QRandomGenerator::global()->bounded(5, 80));
-        ::kill(pid_t(p.processId()), SIGKILL);
+        ChildSignal::send(p, SIGKILL);
         p.waitForFinished(10000);
         QStringList lines;
         ASSERT_TRUE(Win1251::readLines(path, lines)) << round;

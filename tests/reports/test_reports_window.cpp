@@ -2,6 +2,7 @@
 // dialogs answering: the menus of the group's report folder and usage file as the module switch builds them, a
 // report run from the menu and shown (scripts off, edited in place and saved), publishing, old reports, the style
 // list and the page margins; the web view module loaded on first use, and a module that will not load.
+#include "ChildSignal.h"
 #include "HTMLReportForm.h"
 #include "MainWindowFixture.h"
 #include "Mainunit.h"
@@ -602,7 +603,7 @@ TEST_F(ReportsWindowTest, AReportThatIsNotShownIsToldWithItsFileForTheSystemsBro
             QApplication::processEvents(QEventLoop::AllEvents, 5);
         seen.pid = f->RendererPid() > 0;
         if (seen.pid)
-            seen.killed = ::kill(pid_t(f->RendererPid()), SIGKILL) == 0;
+            seen.killed = ChildSignal::send(f->RendererPid(), SIGKILL);
         seen.loaded = f->WaitLoaded(60000);
         for (int i = 0; i < 100 && TestEnv::boxes().shown.isEmpty(); ++i)
             QApplication::processEvents(QEventLoop::AllEvents, 20);

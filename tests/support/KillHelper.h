@@ -1,6 +1,8 @@
 #pragma once
 // The helper process of a kill test: this test program again, running one helper test over a program folder
 // that the test gives, and telling each step on its standard output, one line each.
+#include "ChildSignal.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -62,7 +64,7 @@ struct KillHelper {
     }
     void kill()
     {
-        ::kill(pid_t(p.processId()), SIGKILL);
+        ChildSignal::send(p, SIGKILL);
         p.waitForFinished(10000);
         out += p.readAllStandardOutput();
     }

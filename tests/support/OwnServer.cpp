@@ -1,5 +1,6 @@
 #include "OwnServer.h"
 
+#include "ChildSignal.h"
 #include "ClientConnect.h"
 #include "DbSession.h"
 #include "TestEnv.h"
@@ -128,13 +129,13 @@ void OwnServer::kill()
 void OwnServer::pause()
 {
     if (m_server && m_server->state() != QProcess::NotRunning)
-        ::kill(static_cast<pid_t>(m_server->processId()), SIGSTOP);
+        ChildSignal::send(*m_server, SIGSTOP);
 }
 
 void OwnServer::resume()
 {
     if (m_server && m_server->state() != QProcess::NotRunning)
-        ::kill(static_cast<pid_t>(m_server->processId()), SIGCONT);
+        ChildSignal::send(*m_server, SIGCONT);
 }
 
 std::unique_ptr<DbSession> OwnServer::session(const QString &db) const

@@ -392,6 +392,35 @@ TEST_F(ReplicateWindow, PackRemovesFlaggedRowsAndKeepsLiveOnes)
     EXPECT_EQ(shown(), QStringList({"L163/L164"}));
 }
 
+// The background pass is held off for the pack's whole run: a pass the timer asks for between two tables (the
+// next one's swap then follows) is not started, and once the pack has ended a pass starts again.
+TEST_F(ReplicateWindow, TheBackgroundPassIsHeldOffWhileThePackRuns)
+{
+    auto &db = *w->Session;
+    w->DBName = db.DBName;
+    w->HostName = db.HostName;
+    w->DBUser = db.DBUser;
+    w->DBPwd = db.DBPwd;
+    task("00002.", "tskdeleted=1");
+    int steps = 0, started = 0;
+    w->PackWaitStep = [&] {
+        ++steps;
+        w->StartAlarmScanThread(); // as the main timer does when the pass is due
+        if (w->TicketShowThreadBusy || w->TicketShowThread)
+            ++started;
+        w->WaitBackgroundPassIdle();
+    };
+    TestEnv::boxes().answers = {MsgDlg::Yes, MsgDlg::Ok};
+    w->DatabasePack->trigger();
+    w->PackWaitStep = nullptr;
+    EXPECT_EQ(shown(), QStringList({"L202/L203", "L204/L203"}));
+    EXPECT_EQ(steps, int(TskPack::kTables.size()));
+    EXPECT_EQ(started, 0);
+    w->StartAlarmScanThread();
+    EXPECT_TRUE(w->TicketShowThreadBusy || w->TicketShowThread);
+    w->WaitBackgroundPassIdle();
+}
+
 TEST_F(ReplicateWindow, PackGivesUpReconnectingAndSaysSo)
 {
     w->DBName = "no_such_database";

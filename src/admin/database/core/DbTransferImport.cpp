@@ -122,9 +122,24 @@ LoadEnd loadMember(PrivateConnection &c, Stager &stager, const QString &folder, 
             failure = fault(Error::BadStatement, member, QString(), st.line);
             return LoadEnd::Failed;
         }
-        if (done == 0 && !load.start(c, folder, t, parser.columns())) {
-            failure = fault(Error::Server, t, load.error());
-            return LoadEnd::Failed;
+        if (done == 0) {
+            // The first row goes in alone, so that the load fills a table that holds a row: into an empty one the
+            // engine takes a load as one bulk insert outside its log, with one undo record for the whole table,
+            // and a kill was seen to leave such a record in a log that its recovery refuses (the server then no
+            // longer starts). Into a table that holds a row every row is logged and a kill is undone as usual.
+            if (!stager.beginValues(t, parser.columns()) || !stager.addValues(row) || !stager.closeStatements()) {
+                failure = fault(Error::Server, t, stager.error());
+                return LoadEnd::Failed;
+            }
+            if (!load.start(c, folder, t, parser.columns())) {
+                failure = fault(Error::Server, t, load.error());
+                return LoadEnd::Failed;
+            }
+            if (++done % kFetchRows == 0 && rows && !rows(done)) {
+                failure = fault(Error::Stopped, t);
+                return LoadEnd::Failed;
+            }
+            continue;
         }
         if (done > 0 && parser.columnsChanged()) {
             load.end();

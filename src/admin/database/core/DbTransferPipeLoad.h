@@ -36,8 +36,8 @@
 namespace DbTransfer::detail {
 
 // The rows of one table sent to an embedded server by one LOAD DATA that reads a pipe in the server's file
-// folder, written here as they are read: one statement into the empty staging copy, which the engine fills
-// without logging each row and whose keys it builds in one sort at the end, the rows never written to a file.
+// folder, written here as they are read, the rows never written to a file. The staging copy holds a row before
+// the load (see loadMember), so that the engine logs each row.
 class PipeLoad {
 public:
     // The file folder of an embedded target; empty for a network server or when statements may read no file.

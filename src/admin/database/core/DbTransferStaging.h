@@ -199,6 +199,10 @@ public:
     static bool worthStripping(qint64 rows) { return rows >= kKeylessRows; }
     bool stripKeys(const QString &table)
     {
+        // Into the embedded server a table keeps its keys and its log: putting them back is a rebuild of the
+        // table in place, and such a rebuild killed midway was seen to leave a log the engine's recovery refuses.
+        if (m_c.params().host.isEmpty())
+            return true;
         QString definition;
         KeylessPlan plan;
         if (!definitionOf(table, definition))
