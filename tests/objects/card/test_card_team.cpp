@@ -9,6 +9,7 @@
 #include "MsgDlg.h"
 #include "ShellFixture.h"
 #include "SqlText.h"
+#include "TaskShiftForm.h"
 #include "TeamDb.h"
 #include "TestEnv.h"
 #include "TskListView.h"
@@ -17,6 +18,9 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDateEdit>
+#include <QDialog>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QMap>
 #include <QMenu>
@@ -174,6 +178,20 @@ TEST_F(CardTeam, EachCardWriteActsOnTheObjectWhereTheTableHoldsItOrRefuses)
              t.w->MenuTskTypeChangeWSO->actions().value(t.w->cbeTskType->findData(t.otherType))->trigger();
          },
          "tsktypeid", "", "L1862/L1501", false},
+        {"the calendar's shift",
+         [](CardTeam &t) {
+             MsgDlg::setDialogResponder([](QDialog *dlg) {
+                 auto *f = qobject_cast<TFormTaskShift *>(dlg);
+                 if (!f)
+                     return int(QDialog::Rejected);
+                 f->dtpV1->setDate(QDate(2026, 3, 9));
+                 f->Button1->click();
+                 return f->result();
+             });
+             t.w->MenuShiftTask->trigger();
+             TestEnv::resetDialogs();
+         },
+         "tskpdateb", "2026-03-09", "L1862/L1501", true},
     };
     const Change changes[] = {Change::None, Change::Deleted, Change::Moved, Change::Renumbered, Change::RightsRemoved};
     for (const Command &cmd : commands)
