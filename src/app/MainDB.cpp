@@ -5,6 +5,7 @@
 #include "DbSession.h"
 #include "Dbsqlwork2unit.h"
 #include "MsgDlg.h"
+#include <QTimer>
 #include "SqlText.h"
 
 #include <QLabel>
@@ -87,6 +88,7 @@ void TFormMain::onConnectionDropped(bool restored)
     if (RzStatusPane4)
         RzStatusPane4->setText(Lang(restored ? 1877 : 1878).replace(QStringLiteral("%1"), server));
     if (restored) {
+        DropTellPending = false;
         // The second connection was dropped with the main one.
         if (SecondDB) {
             WaitBackgroundPassIdle();
@@ -96,7 +98,14 @@ void TFormMain::onConnectionDropped(bool restored)
         return;
     }
     MsgDlg::beep();
-    MsgDlg::show(Lang(1876).replace(QStringLiteral("%1"), server), Lang(182), MsgDlg::Ok, MsgDlg::Warning);
+    // A command that met the drop says itself that its change was not saved: one box, not two.
+    DropTellPending = true;
+    QTimer::singleShot(0, this, [this, server] {
+        if (!DropTellPending)
+            return;
+        DropTellPending = false;
+        MsgDlg::show(Lang(1876).replace(QStringLiteral("%1"), server), Lang(182), MsgDlg::Ok, MsgDlg::Warning);
+    });
 }
 
 bool TFormMain::TellChangeNotSaved() { return TellNoConnection(true); }
@@ -105,6 +114,7 @@ bool TFormMain::TellNoConnection(bool change)
 {
     if (!Session || !Session->Dropped())
         return false;
+    DropTellPending = false;
     const QString server = HostName.isEmpty() ? QStringLiteral("Embedded") : HostName;
     MsgDlg::show(Lang(change ? 1886 : 1887).replace(QStringLiteral("%1"), server), Lang(182), MsgDlg::Ok,
                  MsgDlg::Warning);
@@ -118,7 +128,8 @@ DbSession *TFormMain::CommandSession(bool change)
     // Never opened: the start says so.
     if (!Session->DBConnected && !Session->Dropped())
         return nullptr;
-    if (Session->Reconnect())
+    // A user's command tries the server now, whatever the interval the statements of the timers keep.
+    if (Session->ReconnectNow())
         return Session.get();
     TellNoConnection(change);
     return nullptr;

@@ -51,6 +51,10 @@ struct Message;
 namespace DurUnits {
 struct TCalendarUnits;
 }
+namespace CardRow {
+struct TRow;
+struct TPlace;
+}
 namespace RollUp {
 struct TSettings;
 }
@@ -100,6 +104,8 @@ public:
     // While the server has dropped the main connection: tells the user once that the command failed for it (a
     // change was not saved, or nothing could be read), true.
     bool TellNoConnection(bool change);
+    // A drop that no command has told yet: told from the event loop unless a command tells it first.
+    bool DropTellPending = false;
     // The main session for a user command: a connection the server dropped is tried again first; null when there
     // is none, the user told so once (TellNoConnection).
     DbSession *CommandSession(bool change);
@@ -1417,8 +1423,9 @@ public:
     int TskFDurUnitsID = 1;
     // The four duration and cost fields were typed into since they took the focus (tasks).
     bool PDurationChanged = false, FDurationChanged = false, PCostChanged = false, FCostChanged = false;
-    // A failed card write was reported; the next ones stay silent until a write succeeds.
-    bool TskWriteFailReported = false;
+    // The current object's row as the card read it and wrote it since: a card write checks against it that no
+    // other member changed the field meanwhile.
+    std::shared_ptr<CardRow::TRow> TskCardBase;
     // Lays out the properties page and connects the card's editors and commands.
     void initCardEditors();
     // The row of ListViewTasks that is selected (null when none); while a row is being left, that row.
@@ -1440,6 +1447,15 @@ public:
     bool WriteTskField(const QString &column, const QString &value, const QString &stamp);
     // The same for a list of assignments ("a=1, b='x'") written in one statement.
     bool WriteTskRow(const QString &assignments, const QString &stamp);
+    // A stored value of a card column as the card shows it (a catalog entry's name, a date in the locale's form).
+    QString ShownTskValue(const QString &column, const QString &stored) const;
+    // A command on the object tskid as the table holds it: under the lock of its write (the objects, folders and
+    // rights rows and extraTables) its place is read by id and the edit right on it checked, then work runs there.
+    // False after the message when it is gone (line 1862), the right was removed (163) or the write failed or
+    // could not reach the server; the current object takes the place read.
+    bool TskCommandOnObjectNow(const QString &tskid, const QStringList &extraTables,
+                               const std::function<bool(DbSession &, const CardRow::TPlace &)> &work,
+                               CardRow::TPlace *place = nullptr);
     // False, after saying so and showing the list as stored, when the current object was deleted meanwhile.
     bool TskStillLive();
     void RefreshTskListAndCard();
@@ -1475,7 +1491,9 @@ public:
     // Type and priority
     void cbeTskTypeSelect();
     void cbeTskPrioritySelect();
-    void SetTskSubtreeType(const QString &tfid, const QString &path, const QString &typeId);
+    // The object tskid and its live subtree where the table holds them take the type, with the type's attributes;
+    // false after the message when it refused.
+    bool SetTskSubtreeType(const QString &tskid, const QString &typeId);
     QString QueryBarList(int n, const QString &sql);
     // ---- alarms: the card's alarm tab, the add-alarm dialog, the alarms page and snoozing ----
     // Defined in: alarms/MainAlarmsPage.cpp, alarms/MainTskAlarms.cpp.

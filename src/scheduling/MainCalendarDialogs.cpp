@@ -1,6 +1,8 @@
 // The main window's work-calendar command and the date shift of a subtree with their dialogs.
 #include "Mainunit.h"
 
+#include "CardRow.h"
+
 #include "DatePicker.h"
 
 #include "DateShift.h"
@@ -106,10 +108,14 @@ void TFormMain::MenuShiftTaskClick()
     FormTaskShift->FormShow();
     if (MsgDlg::execDialog(FormTaskShift) != QDialog::Accepted)
         return;
-    const QString tfid = CurrentTskTFID, path = CurrentTskPath;
-    const int workDays = CountWorkDays(tfid, TDateTime::fromDate(*begin), ReplicateEndDate);
-    ShiftTskDates(tfid, path, workDays);
-    RollUpTskAncestors(CurrentTskTFID, CurrentTskPath);
+    // The object where the table holds it now, and its ancestors where the shift left it.
+    CardRow::TPlace place;
+    if (!TskCommandOnObjectNow(CurrentTskID, {}, nullptr, &place))
+        return;
+    const int workDays = CountWorkDays(place.tfid, TDateTime::fromDate(*begin), ReplicateEndDate);
+    ShiftTskDates(place.tfid, place.path, workDays);
+    if (TskCommandOnObjectNow(CurrentTskID, {}, nullptr, &place))
+        RollUpTskAncestors(place.tfid, place.path);
     LoadTskList();
     SelectCurrentTskItem(false);
 }

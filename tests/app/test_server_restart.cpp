@@ -8,6 +8,14 @@
 #include "TestEnv.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include "BuiltinIds.h"
+#include "DatePicker.h"
+#include "SqlText.h"
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QThread>
@@ -64,8 +72,10 @@ TEST(ServerRestartWindow, AKilledServerIsToldOnceAndTheWindowWritesAgainOnceItIs
     w->ToolButtonTFAddSubfolder->trigger();
     EXPECT_LT(clock.elapsed(), 10000);
     // Each write says it was not saved for want of the connection, not that another user holds the objects, and
-    // a folder add is not left without a word.
-    EXPECT_EQ(shown(), QStringList({"L1876/L182", "L1886/L182", "L1886/L182", "L1886/L182", "L1886/L182"}));
+    // a folder add is not left without a word: one box each, the first one included.
+    EXPECT_EQ(shown(), QStringList({"L1886/L182", "L1886/L182", "L1886/L182", "L1886/L182"}));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown().size(), 4) << "the drop is told once, by the write that met it";
     EXPECT_EQ(w->RzStatusPane4->text(), "L1878");
     EXPECT_TRUE(w->Session->Dropped());
 
@@ -106,6 +116,81 @@ TEST(ServerRestartWindow, AKilledServerIsToldOnceAndTheWindowWritesAgainOnceItIs
     EXPECT_EQ(FolderFixture::folderPaths(*w->Session, 0).value(a), "00001.00002.00002.");
     w->GotoQuickFolder(0);
     EXPECT_EQ(w->CurrentTFID, b);
+    EXPECT_TRUE(shown().isEmpty()) << shown().join(", ").toStdString();
+    w.reset();
+}
+
+// The card while the server is gone: every edit and status change says each time that it was not saved, the
+// current object stays, and the first edit once the server is back lands though the timers' interval has not
+// passed.
+TEST(ServerRestartWindow, EveryCardEditWhileTheServerIsGoneIsToldAndTheFirstAfterItsRestartLands)
+{
+    OwnServer server;
+    ASSERT_TRUE(server.start()) << server.log().toStdString();
+    {
+        auto root = server.session("mysql");
+        ASSERT_TRUE(root);
+        ASSERT_TRUE(root->Exec("CREATE DATABASE restart_c DEFAULT CHARACTER SET utf8mb4"));
+    }
+    auto session = server.session("restart_c");
+    ASSERT_TRUE(session && FolderFixture::loadSchema(*session));
+    TestEnv::resetBoxes();
+    auto w = MainWindowFixture::make(std::move(session));
+    w->HostName = "127.0.0.1";
+    w->ConnectDatabaseHooks();
+    // The statements of the timers try the server again only after this; a user's command tries it at once.
+    w->Session->ReconnectIntervalMs = 600000;
+    const BuiltinIds::GroupStatuses &st = BuiltinIds::kGroupStatuses[0];
+    w->StatusExecutionID = QLatin1String(st.execution);
+    w->StatusDoneID = QLatin1String(st.done);
+    w->StatusRemittedID = QLatin1String(st.postponed);
+    w->StatusCancelledID = QLatin1String(st.cancelled);
+    const QString a = FolderFixture::addFolder(*w->Session, 0, "00001.00002.00001.");
+    w->LoadModuleTypeLists();
+    w->LoadTFTree();
+    w->CurrentTFID = a;
+    w->SelectCurrentTFNode();
+    w->TreeViewTaskFoldersChange(w->TreeViewTaskFolders->currentItem());
+    w->AddInLevelEnabled = false;
+    w->ToolButtonTskAddTaskTask->trigger();
+    ASSERT_EQ(objects(*w), 1);
+    const QString id = w->CurrentTskID;
+    ASSERT_FALSE(id.isEmpty());
+    w->LoadTskCard();
+    const int postponed = w->cbeTskStatus->findData(w->StatusRemittedID);
+    ASSERT_GE(postponed, 0);
+    ASSERT_TRUE(shown().isEmpty()) << shown().join(", ").toStdString();
+
+    server.kill();
+    struct Edit {
+        const char *name;
+        std::function<void()> run;
+    };
+    const Edit edits[] = {
+        {"the name", [&] { w->eTskName->setText("down 1"); }},
+        {"the comment", [&] { w->eTskComment->setPlainText("down"); }},
+        {"the status from the menu", [&] { w->MenuTskStatusChange->actions().value(postponed)->trigger(); }},
+        {"the name again", [&] { w->eTskName->setText("down 2"); }},
+        {"the fact begin", [&] { w->dtpFDB->setDate(QDate(2026, 3, 2)); }},
+        {"the status from the card", [&] { w->cbeTskStatus->setCurrentIndex(postponed); w->cbeTskStatusSelect(); }},
+    };
+    for (const Edit &e : edits) {
+        TestEnv::resetBoxes();
+        e.run();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(shown(), QStringList({"L1886/L182"})) << e.name;
+        EXPECT_EQ(w->CurrentTskID, id) << e.name;
+    }
+
+    ASSERT_TRUE(server.start()) << server.log().toStdString();
+    TestEnv::resetBoxes();
+    w->eTskName->setText("back");
+    EXPECT_FALSE(w->Session->Dropped());
+    EXPECT_TRUE(shown().isEmpty()) << shown().join(", ").toStdString();
+    EXPECT_EQ(w->QueryString(SqlText::sql(u"select tskname from task_tasks where tskid=%1", {id})), "back");
+    w->MenuTskStatusChange->actions().value(postponed)->trigger();
+    EXPECT_EQ(w->QueryString(SqlText::sql(u"select tskstatusid from task_tasks where tskid=%1", {id})),
+              w->StatusRemittedID);
     EXPECT_TRUE(shown().isEmpty()) << shown().join(", ").toStdString();
     w.reset();
 }

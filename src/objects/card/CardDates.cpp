@@ -413,11 +413,12 @@ void TFormMain::TskPlanBeginChanged(const QString &stamp)
         }
         changed = RollUpPDB(CurrentTskTFID, CurrentTskPath) || changed;
         if (move.ok && move.moved) {
-            showPlanEnd(*this, move.end, PlanDates::cellText(move.end, timeOf(dtpPTE), displayDate));
-            PlanDates::writeRow(*Session, CurrentObjectGR, CurrentTskID,
-                                PlanDates::assign("tskpdatee", PlanDates::dateValue(move.end)), stamp, CurrentUID);
-            changed = RollUpPDE(CurrentTskTFID, CurrentTskPath) || changed;
-            DeleteTskPlanEndAlarms();
+            // Through the card frame: by id, with the right and another member's change checked.
+            if (WriteTskRow(PlanDates::assign("tskpdatee", PlanDates::dateValue(move.end)), stamp)) {
+                showPlanEnd(*this, move.end, PlanDates::cellText(move.end, timeOf(dtpPTE), displayDate));
+                changed = RollUpPDE(CurrentTskTFID, CurrentTskPath) || changed;
+                DeleteTskPlanEndAlarms();
+            }
         }
         if (!changed)
             RepaintTskGanttRow();

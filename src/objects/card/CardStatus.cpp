@@ -4,7 +4,9 @@
 #include "DatePicker.h"
 #include "DbSession.h"
 #include "ItemData.h"
+#include "CardRow.h"
 #include "MsgDlg.h"
+#include "SqlText.h"
 #include "RollUp.h"
 #include "StatusRules.h"
 #include "TimerPauseGuard.h"
@@ -79,7 +81,7 @@ void TFormMain::ChangeTskStatus(int index)
         reloadCard(*this);
         return;
     }
-    if (CurrentTskID.isEmpty() || !cbeTskStatus || !LiveSession())
+    if (CurrentTskID.isEmpty() || !cbeTskStatus)
         return;
     const int row = ListViewTasks && ListViewTasks->currentItem()
                         ? ListViewTasks->indexOfTopLevelItem(ListViewTasks->currentItem())
@@ -90,6 +92,9 @@ void TFormMain::ChangeTskStatus(int index)
         WriteTrace(QStringLiteral("Status change skipped: the status list has no entry ") + QString::number(index));
         return;
     }
+    // The object where the table holds it now, with the right read there; told when it is gone or the server is.
+    if (!TskCommandOnObjectNow(CurrentTskID, {}, nullptr))
+        return;
     // The card shows the new status while its rules run (the plan-end alarms follow the status shown).
     {
         const QSignalBlocker quiet(cbeTskStatus);
@@ -104,6 +109,18 @@ void TFormMain::ChangeTskStatus(int index)
                                ? cbeTskStatus->itemData(index, ItemData::ImageIndexRole).toInt()
                                : -2);
     };
+    // The status write of the card frame: checked by id, right and stamp; a refused one leaves the list and card
+    // as it showed them, a lost connection the card as it is.
+    const auto writeStatus = [&] {
+        if (WriteTskField(QStringLiteral("tskstatusid"), SqlText::quoted(status), stamp))
+            return true;
+        if (TskCardBase && cbeTskStatus) {
+            const QSignalBlocker quiet(cbeTskStatus);
+            cbeTskStatus->setCurrentIndex(cbeTskStatus->findData(TskCardBase->stored.value(QStringLiteral("tskstatusid"))
+                                                                     .value_or(QString())));
+        }
+        return false;
+    };
     if (g == 0) {
         const StatusRules::TStatusIds ids = shownGroupIds(*this);
         const StatusRules::Kind kind = StatusRules::kindOf(ids, status);
@@ -113,7 +130,7 @@ void TFormMain::ChangeTskStatus(int index)
         const QString nextAction = cbeTskNextaction ? cbeTskNextaction->currentData().toString() : QString();
         const StatusRules::TDecision d =
             StatusRules::decide(ids, g, status, active, TypeNextActionIDs, TypeNextActionNames, nextAction);
-        bool refused = false;
+        bool refused = false, handDown = false;
         if (d.verdict == StatusRules::TDecision::Refuse) {
             QString text = Lang(d.line);
             if (d.line == 1260)
@@ -123,15 +140,19 @@ void TFormMain::ChangeTskStatus(int index)
         } else if (d.verdict == StatusRules::TDecision::Ask) {
             if (MsgDlg::show(Lang(d.line), Lang(kLangStatusCaption), MsgDlg::Yes | MsgDlg::No, MsgDlg::Question) ==
                 MsgDlg::Yes)
-                StatusRules::handDown(db, ids, g, CurrentTskTFID, CurrentTskPath, status, stamp, CurrentUID);
+                handDown = true;
             else
                 refused = true;
         }
         if (refused) {
             reloadCard(*this);
         } else {
+            if (!writeStatus())
+                return;
             markRow();
-            StatusRules::writeStatus(db, g, CurrentTskID, status, stamp, CurrentUID);
+            // The subtree where the write found the object.
+            if (handDown)
+                StatusRules::handDown(db, ids, g, CurrentTskTFID, CurrentTskPath, status, stamp, CurrentUID);
             const StatusRules::AlarmEffect effect = StatusRules::alarmEffectOf(ids, g, status);
             if (effect == StatusRules::AlarmEffect::DeletePlanEnd)
                 DeleteTskPlanEndAlarms();
@@ -166,11 +187,15 @@ void TFormMain::ChangeTskStatus(int index)
             RollUpTskAncestors(CurrentTskTFID, CurrentTskPath);
         }
     } else {
+        if (!writeStatus())
+            return;
         markRow();
-        StatusRules::writeStatus(db, g, CurrentTskID, status, stamp, CurrentUID);
     }
 
-    // The row at the same place is selected again, which loads its card.
+    // The row at the same place is selected again, which loads its card; a list that cannot be read keeps the
+    // current object.
+    if (!DBConnected())
+        return;
     LoadTskList();
     if (!ListViewTasks)
         return;
@@ -228,10 +253,23 @@ void TFormMain::MenuTskStatusChangeWSOItemClick(QAction *item)
     const QString status = index >= 0 && index < cbeTskStatus->count() ? cbeTskStatus->itemData(index).toString()
                                                                         : QString();
     auto *row = ListViewTasks->currentItem();
-    if (!row || status.isEmpty())
+    const QString id = row ? ItemData::data(row) : QString();
+    if (id.isEmpty() || status.isEmpty())
         return;
-    SetTskSubtreeStatus(row->text(1 + tlcTFID), row->text(1 + tlcPath), status);
-    RollUpTskAncestors(CurrentTskTFID, CurrentTskPath);
+    TimerPauseGuard pause(*this);
+    // The subtree of the object where the table holds it, changed under the lock that read it.
+    const StatusRules::TStatusIds ids = shownGroupIds(*this);
+    const QString stamp = RollUp::stampNow();
+    CardRow::TPlace place;
+    if (!TskCommandOnObjectNow(
+            id, {QStringLiteral("task_alarms")},
+            [&](DbSession &db, const CardRow::TPlace &p) {
+                StatusRules::setSubtreeStatus(db, ids, CurrentObjectGR, p.tfid, p.path, status, stamp, CurrentUID);
+                return db.LastErrno() == 0;
+            },
+            &place))
+        return;
+    RollUpTskAncestors(place.tfid, place.path);
     LoadTskList();
     SelectCurrentTskItem(false);
 }

@@ -42,6 +42,9 @@ namespace {
 constexpr int kLangObjectGone = 1397;
 constexpr int kLangWriteFailed = 1398;
 constexpr int kLangCardCaption = 1399;
+constexpr int kLangObjectGoneOrMoved = 1862;
+constexpr int kLangTreeCaption = 1501;
+constexpr int kLangOtherChange = 2050;
 constexpr int kLangTextTooLong = 2787;
 
 // Whether text fits whole into its column of task_tasks; otherwise the user is told how long it may be.
@@ -308,6 +311,7 @@ void TFormMain::LoadTskCard()
     if (CurrentTskID.isEmpty()) {
         // 2: the empty card.
         CurrentTskPath.clear();
+        TskCardBase.reset();
         for (QLineEdit *e : {eTskName, eTskNextaction, ePDuration, eFDuration, ePCost, eFCost})
             if (e)
                 e->clear();
@@ -323,6 +327,7 @@ void TFormMain::LoadTskCard()
     } else {
         CardRow::TRow r;
         const bool found = LiveSession() && g >= 0 && g <= 4 && CardRow::read(*Session, g, CurrentTskID, r);
+        TskCardBase = found ? std::make_shared<CardRow::TRow>(r) : nullptr;
         if (found) {
             // 5: members, name and comment.
             CurrentTskPath = r.path;
@@ -565,36 +570,150 @@ bool TFormMain::WriteTskField(const QString &column, const QString &value, const
 
 bool TFormMain::WriteTskRow(const QString &assignments, const QString &stamp)
 {
-    if (CurrentTskID.isEmpty() || !LiveSession() || CurrentObjectGR < 0 || CurrentObjectGR > 4)
+    if (CurrentTskID.isEmpty() || CurrentObjectGR < 0 || CurrentObjectGR > 4)
         return false;
-    const QString statement = CardRow::rowUpdate(assignments, stamp, CurrentUID, CurrentObjectGR, CurrentTskID);
-    switch (CardRow::write(*Session, statement, CurrentObjectGR, CurrentTskID)) {
+    // Each write that cannot reach the server says so.
+    DbSession *db = CommandSession(true);
+    if (!db)
+        return false;
+    const bool checked = TskCardBase && TskCardBase->tskid == CurrentTskID;
+    for (;;) {
+        const CardRow::TWriteResult r = CardRow::writeChecked(*db, CurrentScope(), CurrentObjectGR, CurrentTskID,
+                                                              assignments, checked ? TskCardBase.get() : nullptr, stamp);
+        switch (r.outcome) {
+        case CardRow::TWrite::Written: {
+            // Where the object is now: the roll-ups after the write run there.
+            CurrentTskTFID = r.place.tfid;
+            CurrentTskPath = r.place.path;
+            CurrentTskTFPath = r.place.tfpath;
+            if (checked) {
+                CardRow::TRow now;
+                if (CardRow::readStored(*db, CurrentObjectGR, CurrentTskID, now))
+                    for (const QString &c : CardRow::assignedColumns(assignments))
+                        if (now.stored.contains(c))
+                            TskCardBase->stored.insert(c, now.stored.value(c));
+                TskCardBase->lastModified = stamp;
+            }
+            return true;
+        }
+        case CardRow::TWrite::Conflict: {
+            WriteTrace(QStringLiteral("Card edit met another user's change of ") + r.column + QStringLiteral(": ") +
+                       CurrentTskID);
+            const QString other = r.otherValue ? ShownTskValue(r.column, *r.otherValue) : QStringLiteral("-");
+            if (MsgDlg::show(Lang(kLangOtherChange).replace(QStringLiteral("%1"), other), Lang(kLangCardCaption),
+                             MsgDlg::Yes | MsgDlg::No, MsgDlg::Question) == MsgDlg::Yes) {
+                // The other's value stays: the card and the list show what is stored.
+                RefreshTskListAndCard();
+                return false;
+            }
+            // His own value after all: written over the value he was shown, unless it changes again meanwhile.
+            TskCardBase->stored.insert(r.column, r.otherValue);
+            continue;
+        }
+        case CardRow::TWrite::Gone:
+            // Another user deleted the object meanwhile: nothing is written, the list shows what is stored.
+            WriteTrace(QStringLiteral("Card edit refused, the object is deleted: ") + CurrentTskID);
+            MsgDlg::show(Lang(kLangObjectGone), Lang(kLangCardCaption), MsgDlg::Ok, MsgDlg::Warning);
+            RefreshTskListAndCard();
+            return false;
+        case CardRow::TWrite::NoRight:
+            WriteTrace(QStringLiteral("Card edit refused, the edit right was removed: ") + CurrentTskID);
+            MsgDlg::show(Lang(163), Lang(164), MsgDlg::Ok);
+            LoadTskPermission();
+            ReloadTskCard();
+            return false;
+        case CardRow::TWrite::Failed:
+            break;
+        }
+        if (!TellChangeNotSaved()) {
+            MsgDlg::show(Lang(kLangWriteFailed), Lang(kLangCardCaption), MsgDlg::Ok, MsgDlg::Warning);
+            ReloadTskCard();
+        }
+        return false;
+    }
+}
+
+QString TFormMain::ShownTskValue(const QString &column, const QString &stored) const
+{
+    // A catalog entry by its name in its combo, a date as the locale shows it, a text as it is.
+    const std::pair<const char *, QComboBox *> combos[] = {
+        {"tsktypeid", cbeTskType},     {"tskpriorityid", cbeTskPriority},     {"tskstatusid", cbeTskStatus},
+        {"tskresultid", cbeTskResult}, {"tsknextactionid", cbeTskNextaction},
+    };
+    for (const auto &[name, combo] : combos)
+        if (column == QLatin1String(name)) {
+            const int i = combo ? combo->findData(stored) : -1;
+            return i >= 0 ? combo->itemText(i) : stored;
+        }
+    if (column.startsWith(QLatin1String("tsk")) && (column.contains(QLatin1String("date"))) && stored.size() == 10) {
+        const CardRow::TDateTimeValue d = CardRow::parseStored(stored);
+        if (!d.zero)
+            return DateToDisplayText(TDateTime::fromDate(QDate(d.year, d.month, d.day)));
+    }
+    if (column.contains(QLatin1String("time")) && stored.size() >= 5)
+        return stored.left(5);
+    return stored;
+}
+
+bool TFormMain::TskCommandOnObjectNow(const QString &tskid, const QStringList &extraTables,
+                                      const std::function<bool(DbSession &, const CardRow::TPlace &)> &work,
+                                      CardRow::TPlace *place)
+{
+    if (tskid.isEmpty() || CurrentObjectGR < 0 || CurrentObjectGR > 4)
+        return false;
+    DbSession *db = CommandSession(true);
+    if (!db)
+        return false;
+    CardRow::TPlace at;
+    const CardRow::TWrite r = CardRow::withPlace(
+        *db, CurrentScope(), CurrentObjectGR, tskid, urEdit, extraTables,
+        [&](const CardRow::TPlace &p) { return !work || work(*db, p); }, &at);
+    switch (r) {
     case CardRow::TWrite::Written:
-        TskWriteFailReported = false;
+        if (tskid == CurrentTskID) {
+            CurrentTskTFID = at.tfid;
+            CurrentTskPath = at.path;
+            CurrentTskTFPath = at.tfpath;
+        }
+        if (place)
+            *place = at;
         return true;
     case CardRow::TWrite::Gone:
-        // Another user deleted the object meanwhile: nothing is written, the list shows what is stored.
-        WriteTrace(QStringLiteral("Card edit refused, the object is deleted: ") + CurrentTskID);
-        MsgDlg::show(Lang(kLangObjectGone), Lang(kLangCardCaption), MsgDlg::Ok, MsgDlg::Warning);
+        WriteTrace(QStringLiteral("Command refused, the object is deleted or moved: ") + tskid);
+        MsgDlg::show(Lang(kLangObjectGoneOrMoved), Lang(kLangTreeCaption), MsgDlg::Ok, MsgDlg::Warning);
         RefreshTskListAndCard();
         return false;
+    case CardRow::TWrite::NoRight:
+        WriteTrace(QStringLiteral("Command refused, the edit right was removed: ") + tskid);
+        MsgDlg::show(Lang(163), Lang(164), MsgDlg::Ok);
+        LoadTskPermission();
+        ReloadTskCard();
+        return false;
+    case CardRow::TWrite::Conflict:
     case CardRow::TWrite::Failed:
         break;
     }
-    if (!TskWriteFailReported) {
-        TskWriteFailReported = true;
+    if (!TellChangeNotSaved()) {
         MsgDlg::show(Lang(kLangWriteFailed), Lang(kLangCardCaption), MsgDlg::Ok, MsgDlg::Warning);
+        ReloadTskCard();
     }
-    ReloadTskCard();
     return false;
 }
 
 bool TFormMain::TskStillLive()
 {
-    if (CurrentTskID.isEmpty() || !LiveSession())
+    if (CurrentTskID.isEmpty())
         return false;
-    const int live = CardRow::liveCount(*Session, CurrentObjectGR, CurrentTskID);
-    if (live != 0)
+    DbSession *db = CommandSession(true);
+    if (!db)
+        return false;
+    const int live = CardRow::liveCount(*db, CurrentObjectGR, CurrentTskID);
+    if (live < 0) {
+        if (!TellChangeNotSaved())
+            MsgDlg::show(Lang(kLangWriteFailed), Lang(kLangCardCaption), MsgDlg::Ok, MsgDlg::Warning);
+        return false;
+    }
+    if (live > 0)
         return true;
     WriteTrace(QStringLiteral("Card edit refused, the object is deleted: ") + CurrentTskID);
     MsgDlg::show(Lang(kLangObjectGone), Lang(kLangCardCaption), MsgDlg::Ok, MsgDlg::Warning);

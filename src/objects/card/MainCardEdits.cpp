@@ -196,23 +196,23 @@ void TFormMain::MenuTskTypeChangeWSOItemClick(QAction *item)
     const QString type = cbeTskType->itemData(index).toString();
     if (MsgDlg::show(Lang(1303), Lang(1293), MsgDlg::Yes | MsgDlg::No, MsgDlg::Question) != MsgDlg::Yes)
         return;
-    SetTskSubtreeType(row->text(1 + tlcTFID), row->text(1 + tlcPath), type);
-    RefreshTskListAndCard();
+    if (SetTskSubtreeType(ItemData::data(row), type))
+        RefreshTskListAndCard();
 }
 
-void TFormMain::SetTskSubtreeType(const QString &tfid, const QString &path, const QString &typeId)
+bool TFormMain::SetTskSubtreeType(const QString &tskid, const QString &typeId)
 {
-    if (!LiveSession())
-        return;
     const TimerPause pause(*this);
     const int g = CurrentObjectGR;
     const QString stamp = TskEditStamp();
-    const QList<CardRow::TTypedObject> objects = CardRow::subtreeTypes(*Session, g, tfid, path);
-    // The new type first: a failed update leaves every object with its old type and its old attributes.
-    if (!CardRow::setSubtreeType(*Session, g, tfid, path, typeId, stamp, CurrentUID)) {
-        MsgDlg::show(Lang(1398), Lang(1399), MsgDlg::Ok, MsgDlg::Warning);
-        return;
-    }
+    QList<CardRow::TTypedObject> objects;
+    // The subtree of the object where the table holds it, read and given the new type under one lock; the new
+    // type first: a failed update leaves every object with its old type and its old attributes.
+    if (!TskCommandOnObjectNow(tskid, {}, [&](DbSession &db, const CardRow::TPlace &p) {
+            objects = CardRow::subtreeTypes(db, g, p.tfid, p.path);
+            return CardRow::setSubtreeType(db, g, p.tfid, p.path, typeId, stamp, CurrentUID);
+        }))
+        return false;
     QStringList ids;
     for (const CardRow::TTypedObject &o : objects) {
         ids << o.tskid;
@@ -231,6 +231,7 @@ void TFormMain::SetTskSubtreeType(const QString &tfid, const QString &path, cons
         if (adders.empty())
             break;
     }
+    return true;
 }
 
 void TFormMain::cbeTskPrioritySelect()

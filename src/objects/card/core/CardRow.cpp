@@ -1,8 +1,11 @@
 #include "CardRow.h"
 
+#include "BuiltinIds.h"
 #include "DbSession.h"
 #include "SqlText.h"
+#include "TableLock.h"
 #include "Tmysqlqueryunit.h"
+#include "UserRights.h"
 
 namespace CardRow {
 
@@ -10,6 +13,25 @@ using SqlText::sql;
 
 const std::array<const char *, dcCount> kDateColumns = {"tskpdateb", "tskpdatee", "tskptimeb", "tskptimee",
                                                         "tskfdateb", "tskfdatee", "tskftimeb", "tskftimee"};
+
+const QStringList kCheckedColumns = {
+    QStringLiteral("tskname"),       QStringLiteral("tskcomment"),    QStringLiteral("tskresult"),
+    QStringLiteral("tsknextaction"), QStringLiteral("tsktypeid"),     QStringLiteral("tskpriorityid"),
+    QStringLiteral("tskstatusid"),   QStringLiteral("tskresultid"),   QStringLiteral("tsknextactionid"),
+    QStringLiteral("tskpdateb"),     QStringLiteral("tskpdatee"),     QStringLiteral("tskptimeb"),
+    QStringLiteral("tskptimee"),     QStringLiteral("tskfdateb"),     QStringLiteral("tskfdatee"),
+    QStringLiteral("tskftimeb"),     QStringLiteral("tskftimee")};
+
+namespace {
+void takeStored(TMySQLQuery &q, TRow &row)
+{
+    row.stored.clear();
+    for (const QString &c : kCheckedColumns) {
+        TMySQLQuery::TMySQLField &f = q.FieldByName(c);
+        row.stored.insert(c, f.IsNull() ? std::nullopt : std::optional<QString>(f.AsString()));
+    }
+}
+} // namespace
 
 QString readStatement(int objgr, const QString &tskid)
 {
@@ -71,7 +93,140 @@ bool read(DbSession &db, int objgr, const QString &tskid, TRow &row)
     row.pdurUnitsMul = f("tskpdurunitsmul");
     row.fdurUnitsId = i("tskfdurunitsid");
     row.fdurUnitsMul = f("tskfdurunitsmul");
+    takeStored(q, row);
     return true;
+}
+
+bool readStored(DbSession &db, int objgr, const QString &tskid, TRow &row)
+{
+    TMySQLQuery q(db.DBConnection);
+    q.SQL << sql(u"select %1 from task_tasks where objgr=%2 and tskid=%3 and tskdeleted=0",
+                 {SqlText::raw(kCheckedColumns.join(u',')), objgr, tskid});
+    if (!db.OpenQuery(q) || q.Eof)
+        return false;
+    takeStored(q, row);
+    return true;
+}
+
+QStringList placeTables()
+{
+    return {QStringLiteral("task_tasks"), QStringLiteral("task_folders"), QStringLiteral("task_fupermission"),
+            QStringLiteral("task_tupermission")};
+}
+
+TWrite withPlace(DbSession &db, const TUserScope &scope, int objgr, const QString &tskid, int right,
+                 const QStringList &extraTables, const std::function<bool(const TPlace &)> &work, TPlace *placeOut)
+{
+    QStringList tables = placeTables();
+    for (const QString &t : extraTables)
+        if (!tables.contains(t))
+            tables << t;
+    TableLock lock(db, tables);
+    if (!lock)
+        return TWrite::Failed;
+    TPlace p;
+    {
+        TMySQLQuery q(db.DBConnection);
+        q.SQL << sql(u"select tfid, tskpath, tsktfpath, tsklastmodifyed from task_tasks where objgr=%1 and tskid=%2 "
+                     u"and tskdeleted=0",
+                     {objgr, tskid});
+        if (!db.OpenQuery(q))
+            return TWrite::Failed;
+        if (q.Eof)
+            return TWrite::Gone;
+        p.tfid = q.FieldByName(QStringLiteral("tfid")).AsString();
+        p.path = q.FieldByName(QStringLiteral("tskpath")).AsString();
+        p.stamp = q.FieldByName(QStringLiteral("tsklastmodifyed")).AsString();
+    }
+    {
+        TMySQLQuery q(db.DBConnection);
+        q.SQL << sql(u"select tfpath from task_folders where objgr=%1 and tfid=%2 and tfdeleted=0", {objgr, p.tfid});
+        if (!db.OpenQuery(q))
+            return TWrite::Failed;
+        if (q.Eof)
+            return TWrite::Gone;
+        p.tfpath = q.FieldByName(QStringLiteral("tfpath")).AsString();
+    }
+    if (placeOut)
+        *placeOut = p;
+    if (scope.currentUid != 0) {
+        UserRights::Scope s = scope;
+        s.objgr = objgr;
+        int bits = UserRights::currentUserFolderRights(db, s, p.tfpath);
+        UserRights::Grants g;
+        UserRights::addObjectRows(db, s, p.tfid, p.path, g);
+        if (db.LastErrno() != 0)
+            return TWrite::Failed;
+        bits |= g.current;
+        if (!(bits & right))
+            return TWrite::NoRight;
+    }
+    return work(p) ? TWrite::Written : TWrite::Failed;
+}
+
+QStringList assignedColumns(const QString &assignments)
+{
+    QStringList out;
+    bool quoted = false, column = true;
+    QString name;
+    for (qsizetype i = 0; i < assignments.size(); ++i) {
+        const QChar c = assignments.at(i);
+        if (quoted) {
+            if (c == u'\\')
+                ++i;
+            else if (c == u'\'')
+                quoted = false;
+            continue;
+        }
+        if (c == u'\'') {
+            quoted = true;
+        } else if (c == u',') {
+            column = true;
+            name.clear();
+        } else if (column) {
+            if (c == u'=') {
+                column = false;
+                out << name.trimmed();
+            } else {
+                name += c;
+            }
+        }
+    }
+    return out;
+}
+
+TWriteResult writeChecked(DbSession &db, const TUserScope &scope, int objgr, const QString &tskid,
+                          const QString &assignments, const TRow *base, const QString &stamp)
+{
+    TWriteResult r;
+    bool conflict = false;
+    const QStringList columns = assignedColumns(assignments);
+    r.outcome = withPlace(
+        db, scope, objgr, tskid, urEdit, {},
+        [&](const TPlace &p) {
+            if (base && base->tskid == tskid && !base->stored.isEmpty()) {
+                TRow now;
+                if (!readStored(db, objgr, tskid, now))
+                    return false;
+                for (const QString &c : columns) {
+                    if (!base->stored.contains(c) || now.stored.value(c) == base->stored.value(c))
+                        continue;
+                    conflict = true;
+                    r.column = c;
+                    r.otherValue = now.stored.value(c);
+                    r.otherStamp = p.stamp;
+                    return true;
+                }
+            }
+            return db.Exec(rowUpdate(assignments, stamp, scope.currentUid, objgr, tskid) +
+                           QStringLiteral(" and tskdeleted=0"));
+        },
+        &r.place);
+    if (r.outcome == TWrite::Written && conflict)
+        r.outcome = TWrite::Conflict;
+    if (r.outcome == TWrite::Written)
+        r.place.stamp = stamp;
+    return r;
 }
 
 QString rowUpdate(const QString &assignments, const QString &stamp, int uid, int objgr, const QString &tskid)

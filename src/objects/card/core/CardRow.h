@@ -1,10 +1,14 @@
 #pragma once
 // The object card's row: the one statement that reads an object with its five catalog entries, and the
 // single-column write of a card editor with the stamp and the user who wrote.
+#include "UserScope.h"
+
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <functional>
 #include <optional>
 
 class DbSession;
@@ -25,7 +29,12 @@ struct TRow {
     int pdurUnitsId = 0, fdurUnitsId = 0;
     int isProtected = 0, hasChildren = 0, expanded = 0, deleted = 0, level = 0;
     QString lastModified;
+    // The stored text of the columns a card write checks (kCheckedColumns), as read.
+    QHash<QString, std::optional<QString>> stored;
 };
+
+// The columns whose value a card write compares with the one the card read.
+extern const QStringList kCheckedColumns;
 
 // The live object tskid of group objgr joined with its type, priority, status, result and next-action entries
 // of the same group; false when there is no such row (deleted, or an entry missing) or the statement failed.
@@ -56,10 +65,44 @@ bool setSubtreeType(DbSession &db, int objgr, const QString &tfid, const QString
 void handDownPriority(DbSession &db, int objgr, const QString &tfid, const QString &path, const QString &priority,
                       const QStringList &statuses, const QString &stamp, int uid);
 
-enum class TWrite { Written, Gone, Failed };
+enum class TWrite { Written, Gone, Failed, NoRight, Conflict };
 // Runs a field update and tells what became of it: Gone when the object is deleted or missing (no row was
 // touched), Failed when the server refused the statement.
 TWrite write(DbSession &db, const QString &statement, int objgr, const QString &tskid);
+
+// The object as the table holds it under a write's lock.
+struct TPlace {
+    QString tfid, path, tfpath, stamp;
+};
+
+// The tables every locked card write holds: the objects, the folders and the rights rows.
+QStringList placeTables();
+// Under the lock of placeTables() and extraTables: the live object tskid by its id, its live folder and the
+// current user's right on it (his folder rows and object rows; the administrator holds all). Gone when the object
+// or its folder is deleted, NoRight when the right bit is not held, Failed when the lock or a read failed; else
+// work runs inside the lock with the place and answers Written, or Failed when it reports a failure.
+TWrite withPlace(DbSession &db, const TUserScope &scope, int objgr, const QString &tskid, int right,
+                 const QStringList &extraTables, const std::function<bool(const TPlace &)> &work,
+                 TPlace *placeOut = nullptr);
+
+// The columns of program-made assignments ("a=1, b='x, y'", "c=NULL").
+QStringList assignedColumns(const QString &assignments);
+
+// A card write with what the card read: the stamp and the checked columns' values (null: no check).
+struct TWriteResult {
+    TWrite outcome = TWrite::Failed;
+    TPlace place;                      // Written: where the object is now
+    QString column;                    // Conflict: the first column another member changed since the read
+    std::optional<QString> otherValue; // Conflict: its stored value (empty optional: NULL)
+    QString otherStamp;                // Conflict: the row's stamp now
+};
+// Writes assignments into the live object tskid by id under the lock, with the edit right checked there. A
+// checked column whose stored value is no longer the one in base (another member wrote it since the card read the
+// row, whatever the stamps say: two writes in one second share a stamp) refuses with Conflict and writes nothing.
+TWriteResult writeChecked(DbSession &db, const TUserScope &scope, int objgr, const QString &tskid,
+                          const QString &assignments, const TRow *base, const QString &stamp);
+// The stored text of the checked columns of a row now, into row.stored; false when it could not be read.
+bool readStored(DbSession &db, int objgr, const QString &tskid, TRow &row);
 
 // The list caption of an object: with alignMethod 1 the outline number of the path, a blank and the name;
 // otherwise (level - 1) x alignCount blanks before the same.
