@@ -119,7 +119,8 @@ TEST(ConditionFence, RefusesAndNamesTheWord)
         {"tskname='a\x1f'", "U+001F"},
         {"tsklevel=1\x7f", "U+007F"},
         // The functions that build long texts: one evaluation would outlast the time limit.
-        {"(locate(concat(repeat('a',200000),'b'), repeat('a',400000))=0)", "repeat"},
+        {"(locate(repeat('a',200000), repeat('a',400000))=0)", "repeat"},
+        {"concat_ws(tskname, tskname, tskname) like '%a'", "concat_ws"},
         {"length(space(4000000))>0", "space"},
         {"lpad(tskname, 4000000, 'a')<>''", "lpad"},
         {"rpad('', 4000000, tskname)<>''", "rpad"},
@@ -129,4 +130,51 @@ TEST(ConditionFence, RefusesAndNamesTheWord)
         EXPECT_EQ(listFence(QString::fromUtf8(c[0])), QString::fromUtf8(c[1])) << c[0];
         EXPECT_EQ(analysisFence(QString::fromUtf8(c[0])), QString::fromUtf8(c[1])) << c[0];
     }
+}
+
+// What one row costs is bounded before it runs: the condition's length, each literal's, the searches' patterns
+// and needles, and concat; a refusal names the word and the cap it outgrew.
+TEST(ConditionFence, BoundsWhatOneRowCosts)
+{
+    auto named = [](const QString &c) { return fence(c, FilterExpr::listMacros()).named(); };
+    const QString a = QString(120, 'a');
+    const std::pair<QString, QString> cases[] = {
+        {"tskname = '" + QString(FilterExpr::kLiteralCap, 'a') + "'", ""},
+        {"tskname = '" + QString(FilterExpr::kLiteralCap + 1, 'a') + "'", "'aaaaaaaaaaa... > 500"},
+        // Adjacent literals are one, as the server reads them.
+        {"tskname = '" + QString(300, 'a') + "' \"" + QString(300, 'a') + "\"", "'aaaaaaaaaaa... > 500"},
+        {"tsklevel=1 or " + QString(FilterExpr::kConditionCap, ' '), "tsklevel=1 o... > 2000"},
+        {"tskcomment like '" + a + "' and tskname like 'abcdefgh'", ""},
+        {"tskcomment like '" + a + "' and tskname like 'abcdefghi'", "like > 128"},
+        // A short column costs little: its length is at most 255.
+        {"tskcomment like '" + a + "' and (tskpath like '0001.%' or tsktfpath like '0002.%' or tfid like '1%')", ""},
+        {"tskcomment like '" + a + "' and tskname not like 'abcdefghi'", "like > 128"},
+        {"tskcomment like '" + a + "' and upper(tskpath) like 'abcdefghi'", "like > 128"},
+        {"locate('" + a + "', tskcomment, 5)>0 and instr(tskname, 'abcdefghi')>0", "instr > 128"},
+        {"alltext like '%" + QString(29, 'a') + "%'", ""},
+        {"alltext like '%" + QString(31, 'a') + "%'", "like > 128"},
+        // Patterns and needles are literals.
+        {"tskcomment like tskname", "like"},
+        {"tskcomment like lower('a')", "like"},
+        {"tskcomment like 0x2541", "like"},
+        {"locate(tskname, tskcomment)>0", "locate"},
+        {"instr(tskcomment, tskname)>0", "instr"},
+        {"instr(tskcomment, 'a' )>0 and locate( 'b' ,tskcomment)>0", ""},
+        // concat of one argument builds nothing longer; of more it is refused, nested or not.
+        {"concat(tfid) in ('a','b')", ""},
+        {"concat(tskname, tskname) = 'a'", "concat"},
+        {"lower(concat(concat(tskname), 'a')) = 'a'", "concat"},
+        // alltext in the shape it expands to: after a column it is a call.
+        {"tskname alltext like 'x'", "tskname"},
+        {"not alltext like 'x'", ""},
+    };
+    for (const auto &[condition, word] : cases)
+        EXPECT_EQ(named(condition), word) << qPrintable(condition.left(80));
+    // The text as it will run has no cap of its own on its length: the id lists it pastes are the program's.
+    QString expanded = QStringLiteral("(tskname like '%kiwi%' or tskid IN (");
+    for (int i = 0; i < 500; ++i)
+        expanded += QStringLiteral("'2026121700000%1',").arg(i, 7, 10, QLatin1Char('0'));
+    expanded += QStringLiteral("'-') or concat(ttsk.tfid) IN ('1','2'))");
+    EXPECT_EQ(fence(expanded, {}, FilterExpr::TFenceText::Expanded).named(), QString());
+    EXPECT_EQ(fence(expanded, {}).named(), "(tskname lik... > 2000");
 }
