@@ -564,6 +564,22 @@ TEST_F(SyncTest, AUserWhoIsNotTheAdministratorWritesOnlyWhatHisRightsAllowIntoTh
     limitedRunAgainstAnEditedCopy(m, s, false);
 }
 
+// The rights read takes each cell as it is: a folder row whose id holds the separator and whose path is NULL
+// reads as no other folder's path, so a folder the user has no right on does not take his rights on F1.
+TEST_F(SyncTest, AUsersRightsAreReadCellByCell)
+{
+    exec(m, "insert into task_fupermission (objgr,tfid,grid,uid,bv,bc,bd,be,bp,fulastmodifyed,fudeleted) values "
+            "(0,'F1',0,5,1,1,0,1,0,'20240101000000',0)");
+    exec(m, "insert into task_folders (objgr,tfid,tfpath,tfdeleted,tflevel) values "
+            "(0,concat('X',char(31),'00001.00002.00001.'),NULL,0,0)");
+    exec(s, folder(0, "F2", "00001.00002.00002.", "F2", "20240101000000"));
+    exec(s, folder(0, "X", "00001.00002.00002.00009.", "X", "20240101000000"));
+    DbSync::UserLimits limits;
+    ASSERT_TRUE(limits.read(m, s, 0, 5));
+    EXPECT_NE(limits.folderBits(0, "F1"), 0);
+    EXPECT_EQ(limits.folderBits(0, "X"), 0);
+}
+
 // A new slave folder whose parent is in neither tree, after rows the run merges first (an edited alarm, a new
 // user): the run is refused before its first write, and neither database changes.
 TEST_F(SyncTest, ARowThatCannotBePlacedRefusesTheRunBeforeAnythingIsWritten)

@@ -25,9 +25,24 @@ TEST(ConditionFence, EveryBuiltInConditionPasses)
         for (const QString &line : StdFilters::builtins(g, [](int) { return QStringLiteral("n"); })) {
             const QString c = StdFilters::parse(line).condition;
             EXPECT_EQ(listFence(c), QString()) << qPrintable(c);
+            // And as the list runs it.
+            const FilterExpr::TTokenValues tokens{"1", "2", "3", "4", "5", "6", QDate(2026, 12, 15),
+                                                  "concat(ttsk.tfid) IN ('1','2')",
+                                                  [] { return QStringLiteral("tskid IN ('1','-')"); },
+                                                  [] { return QStringLiteral("tskid IN ('2','-')"); }};
+            const QString runs = FilterExpr::replaceTokens(
+                FilterExpr::expandAllText(FilterExpr::parenthesized(c),
+                                          [](const QString &, const QString &) { return QStringLiteral("tskid IN ('1')"); }),
+                tokens);
+            EXPECT_EQ(fence(runs, {}, FilterExpr::TFenceText::Expanded).word, QString()) << qPrintable(runs);
         }
     // The lines of every built-in analysis set, hidden ones included.
     int lines = 0;
+    // And as the analysis runs them, every macro expanded, for a user who sees two folders.
+    TAnalysisQuery q;
+    q.SetStatusIDs();
+    q.CurrentTFPath = QStringLiteral("00001.00002.");
+    q.UserFolderPathFilter = QStringLiteral("concat(ttsk.tfid) IN ('20261201000000000001','20261201000000000002')");
     for (auto set : {FilterSetFile::TSet::CalendarBefore, FilterSetFile::TSet::CalendarToday,
                      FilterSetFile::TSet::CalendarAfter, FilterSetFile::TSet::File})
         for (QString line : FilterSetFile::builtins(set, [](int) { return QStringLiteral("t"); })) {
@@ -35,6 +50,10 @@ TEST(ConditionFence, EveryBuiltInConditionPasses)
             FilterSetFile::TLine l;
             ASSERT_EQ(FilterSetFile::parse(line, l), FilterSetFile::TParse::Used) << qPrintable(line);
             EXPECT_EQ(analysisFence(l.condition), QString()) << qPrintable(l.condition);
+            QString fault, refused;
+            q.ExpandCondition(0, l.condition, &fault, &refused);
+            EXPECT_EQ(refused, QString()) << qPrintable(l.condition);
+            EXPECT_EQ(fault, QString()) << qPrintable(l.condition);
             ++lines;
         }
     EXPECT_EQ(lines, 1 + 12 + 1 + 14);

@@ -481,13 +481,15 @@ std::optional<QString> firstRefused(const QString &t, const QSet<QString> &macro
 // no macros.
 struct Token {
     enum Kind { Literal, Word, Number, Punct } kind;
-    qsizetype begin, end; // [begin, end) in t; a literal's run of adjacent quoted values as one
-    QString lower;        // a word in lower case, or the punctuation character
+    qsizetype begin, end; // [begin, end) in t; a literal's run of adjacent quoted values as one; a name in
+                          // backticks without them
+    QChar punct;          // the punctuation character
 };
 
 QList<Token> tokensOf(const QString &t)
 {
     QList<Token> out;
+    out.reserve(t.size() / 4);
     const qsizetype n = t.size();
     qsizetype i = 0;
     while (i < n) {
@@ -501,14 +503,14 @@ QList<Token> tokensOf(const QString &t)
             if (!out.isEmpty() && out.last().kind == Token::Literal)
                 out.last().end = j + 1; // 'a' 'b' is one literal 'ab'
             else
-                out << Token{Token::Literal, i, j + 1, QString()};
+                out << Token{Token::Literal, i, j + 1, QChar()};
             i = j + 1;
             continue;
         }
         if (c == u'`') {
             const qsizetype close = t.indexOf(u'`', i + 1);
             const qsizetype j = close < 0 ? n - 1 : close;
-            out << Token{Token::Word, i, j + 1, t.mid(i + 1, j - i - 1).toLower()};
+            out << Token{Token::Word, i + 1, j, QChar()};
             i = j + 1;
             continue;
         }
@@ -517,7 +519,7 @@ QList<Token> tokensOf(const QString &t)
             while (j < n && (wordChar(t.at(j)) || t.at(j) == u'.' ||
                              ((t.at(j) == u'+' || t.at(j) == u'-') && (t.at(j - 1) == u'e' || t.at(j - 1) == u'E'))))
                 ++j;
-            out << Token{Token::Number, i, j, QString()};
+            out << Token{Token::Number, i, j, QChar()};
             i = j;
             continue;
         }
@@ -525,11 +527,11 @@ QList<Token> tokensOf(const QString &t)
             qsizetype j = i;
             while (j < n && wordChar(t.at(j)))
                 ++j;
-            out << Token{Token::Word, i, j, t.mid(i, j - i).toLower()};
+            out << Token{Token::Word, i, j, QChar()};
             i = j;
             continue;
         }
-        out << Token{Token::Punct, i, i + 1, QString(c)};
+        out << Token{Token::Punct, i, i + 1, c};
         ++i;
     }
     return out;
@@ -548,9 +550,8 @@ qint64 longestOf(const QString &t, const Token &k)
         static const QSet<QString> texts = {"tskname",         "tskcomment",    "tskresult",     "tsknextaction",
                                             "tfname",          "tfcomment",     "tffilter",      "tfworkcalendar",
                                             "typevaldefaut",   "typevalerrmsg", "typevalrowsrc", "typevalrules"};
-        return texts.contains(k.lower) ? kLongText : 255;
+        return texts.contains(t.mid(k.begin, k.end - k.begin).toLower()) ? kLongText : 255;
     }
-    Q_UNUSED(t);
     return kLongText;
 }
 
@@ -563,12 +564,12 @@ QList<qsizetype> argumentEnds(const QList<Token> &k, qsizetype open)
     for (qsizetype i = open; i < k.size(); ++i) {
         if (k[i].kind != Token::Punct)
             continue;
-        if (k[i].lower == u'(')
+        if (k[i].punct == u'(')
             ++depth;
-        else if (k[i].lower == u')' && --depth == 0) {
+        else if (k[i].punct == u')' && --depth == 0) {
             ends << i;
             return ends;
-        } else if (k[i].lower == u',' && depth == 1)
+        } else if (k[i].punct == u',' && depth == 1)
             ends << i;
     }
     return ends;
@@ -588,35 +589,38 @@ std::optional<TFence> costRefusal(const QString &t)
     auto literalBetween = [&](qsizetype a, qsizetype b) -> const Token * {
         return b == a + 2 && k[a + 1].kind == Token::Literal ? &k[a + 1] : nullptr;
     };
+    auto is = [&](const Token &tok, QLatin1String word) {
+        return tok.kind == Token::Word && QStringView(t).mid(tok.begin, tok.end - tok.begin).compare(word, Qt::CaseInsensitive) == 0;
+    };
+    auto opens = [&](qsizetype i) { return i < k.size() && k[i].kind == Token::Punct && k[i].punct == u'('; };
     for (qsizetype i = 0; i < k.size(); ++i) {
         if (k[i].kind != Token::Word)
             continue;
-        const QString &w = k[i].lower;
         qint64 searched = 0, sought = 0;
-        if (w == QLatin1String("concat") && i + 1 < k.size() && k[i + 1].kind == Token::Punct && k[i + 1].lower == u'(') {
+        if (is(k[i], QLatin1String("concat")) && opens(i + 1)) {
             if (argumentEnds(k, i + 1).size() != 1)
                 return refuse(t.mid(k[i].begin, k[i].end - k[i].begin), 0);
             continue;
         }
-        if (w == QLatin1String("like")) {
+        if (is(k[i], QLatin1String("like"))) {
             // The pattern: one literal, perhaps with its escape character.
             if (i + 1 >= k.size() || k[i + 1].kind != Token::Literal)
                 return refuse(t.mid(k[i].begin, k[i].end - k[i].begin), 0);
             qsizetype before = i - 1;
-            if (before >= 0 && k[before].kind == Token::Word && k[before].lower == QLatin1String("not"))
+            if (before >= 0 && is(k[before], QLatin1String("not")))
                 --before;
             searched = before >= 0 ? longestOf(t, k[before]) : kLongText;
             // The token before is the whole operand only when it is not the end of a call or a group.
             if (before >= 0 && k[before].kind == Token::Punct)
                 searched = kLongText;
             sought = k[i + 1].end - k[i + 1].begin - 2;
-        } else if ((w == QLatin1String("locate") || w == QLatin1String("instr")) && i + 1 < k.size() &&
-                   k[i + 1].kind == Token::Punct && k[i + 1].lower == u'(') {
+        } else if ((is(k[i], QLatin1String("locate")) || is(k[i], QLatin1String("instr"))) && opens(i + 1)) {
+            const bool locate = is(k[i], QLatin1String("locate"));
             const QList<qsizetype> ends = argumentEnds(k, i + 1);
             const Token *needle = nullptr;
-            if (w == QLatin1String("locate") && ends.size() >= 2)
+            if (locate && ends.size() >= 2)
                 needle = literalBetween(i + 1, ends[0]);
-            else if (w == QLatin1String("instr") && ends.size() == 2)
+            else if (!locate && ends.size() == 2)
                 needle = literalBetween(ends[0], ends[1]);
             if (!needle)
                 return refuse(t.mid(k[i].begin, k[i].end - k[i].begin), 0);
