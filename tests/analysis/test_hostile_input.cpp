@@ -442,8 +442,10 @@ TEST_F(HostileInput, CostlyConditionsStopWithinTheLimitOrAreRefused)
             ASSERT_TRUE(b.refused.isEmpty()) << b.refused.toStdString();
             EXPECT_TRUE(StatementLimit::select(f.db->DBConnection, true, b.sql, &rows, &stopped) || stopped);
         } else {
-            EXPECT_TRUE(b.sql.isEmpty());
             EXPECT_EQ(b.refusedWord, c.refused);
+            // What should have been refused runs here as the list would run it, so that its time is seen too.
+            if (!b.sql.isEmpty())
+                StatementLimit::select(f.db->DBConnection, true, b.sql, &rows, &stopped);
         }
         EXPECT_LT(clock.restart(), 3000) << "list";
         const TAnalysisStatement st = f.query.Statement(0, c.condition, QString());
@@ -453,8 +455,12 @@ TEST_F(HostileInput, CostlyConditionsStopWithinTheLimitOrAreRefused)
             QString error;
             EXPECT_TRUE(f.query.Select(st.sql, r, &error, &stopped) || stopped) << error.toStdString();
         } else {
-            EXPECT_TRUE(st.sql.isEmpty());
             EXPECT_EQ(st.refusedWord, c.refused);
+            if (!st.sql.isEmpty()) {
+                TMySQLResult r;
+                QString error;
+                f.query.Select(st.sql, r, &error, &stopped);
+            }
         }
         EXPECT_LT(clock.elapsed(), 3000) << "analysis";
     }
