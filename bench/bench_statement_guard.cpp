@@ -38,7 +38,7 @@ void BM_FenceOfTheExpandedText(benchmark::State &state)
         x += QStringLiteral("'2026121700000%1',").arg(i, 7, 10, QLatin1Char('0'));
     x += QStringLiteral("'-'))");
     for (auto _ : state)
-        benchmark::DoNotOptimize(FilterExpr::fence(x, {}));
+        benchmark::DoNotOptimize(FilterExpr::fence(x, {}, FilterExpr::TFenceText::Expanded));
 }
 BENCHMARK(BM_FenceOfTheExpandedText)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(9);
 

@@ -112,6 +112,15 @@ QString tmpFolder(const QString &programDir)
     return dir + QStringLiteral("sqltmp");
 }
 
+namespace {
+// The folder made where it is missing, and reached by the program's user alone, as its database folders are.
+void makePrivateFolder(const QString &path)
+{
+    QDir().mkpath(path);
+    ::chmod(QFile::encodeName(path).constData(), 0700);
+}
+} // namespace
+
 QString lockFileName() { return QStringLiteral("vantrel.lock"); }
 QString cleanStopMarkName() { return QStringLiteral("vantrel.clean"); }
 
@@ -120,7 +129,7 @@ FolderLock lockDataFolder(const QString &programDir)
     const QString data = QFileInfo(dataFolder(programDir)).absoluteFilePath();
     if (g_lockFd >= 0)
         return data == g_lockedData ? FolderLock::Taken : FolderLock::Failed;
-    QDir().mkpath(data);
+    makePrivateFolder(data);
     const QByteArray path = QFile::encodeName(data + u'/' + lockFileName());
     const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0)
@@ -150,7 +159,7 @@ bool beginStart(const QString &programDir, const QString &charset, std::function
         dir += u'/';
     const QString data = dir + QStringLiteral("data");
     // The server ends the process on some start failures, so check the folder before handing it over.
-    QDir().mkpath(data);
+    makePrivateFolder(data);
     const QFileInfo fi(data);
     if (!fi.isDir() || ::access(QFile::encodeName(data).constData(), R_OK | W_OK | X_OK) != 0)
         return false;

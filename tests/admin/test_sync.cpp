@@ -487,8 +487,18 @@ void limitedRunAgainstAnEditedCopy(Connection &m, Connection &s, bool currentIsM
     exec(edited, folder(0, "FN", "00001.00002.00001.00001.", "under F1", "20990101000000"));
     exec(edited, "update task_tasks set tskname='one edited',tsklastmodifyed=" + t + " where tskid='T1'");
     exec(edited, "update task_tasks set tskname='child edited',tsklastmodifyed=" + t + " where tskid='S31'");
-    exec(edited, object("F1", "00001.00002.00001.", "T9", "00003.", "new in F1", "20990101000000"));
+    exec(edited, object("F1", "00001.00002.00001.", "20240101000000000009", "00003.", "new in F1", "20990101000000"));
     exec(edited, object("F2", "00001.00002.00002.", "S9", "00003.", "new in F2", "20990101000000"));
+    // Ids that are not his to use: another folder's object id (in both copies, or only in the edited one), and
+    // one not of the program's form; and rows stamped after the run.
+    for (Connection *c : {&m, &s})
+        exec(*c, object("F2", "00001.00002.00002.", "20240101000000000077", "00005.", "theirs", "20240101000000"));
+    exec(edited, object("F2", "00001.00002.00002.", "20240101000000000078", "00006.", "theirs too", "20240101000000"));
+    exec(edited, object("F1", "00001.00002.00001.", "20240101000000000077", "00004.", "twin", "20990101000000"));
+    exec(edited, object("F1", "00001.00002.00001.", "20240101000000000078", "00005.", "twin of the copy", "20990101000000"));
+    exec(edited, object("F1", "00001.00002.00001.", "dateCurrent", "00006.", "planted", "20990101000000"));
+    exec(edited, object("F1", "00001.00002.00001.", "20240101000000000010", "00007.", "from the future", "21000101000000"));
+    exec(edited, "update task_tasks set tskname='future edit',tsklastmodifyed='21000101000000' where tskid='T2'");
 
     struct Case {
         const char *what, *sql;
@@ -510,7 +520,13 @@ void limitedRunAgainstAnEditedCopy(Connection &m, Connection &s, bool currentIsM
         {"his object renamed", "select tskname from task_tasks where tskid='T1'", true},
         {"his object of a folder without rights, by a row on its parent, renamed",
          "select tskname from task_tasks where tskid='S31'", true},
-        {"his new object", "select count(*) from task_tasks where tskid='T9'", true},
+        {"his new object", "select count(*) from task_tasks where tskid='20240101000000000009'", true},
+        {"a new object under another folder's id", "select count(*) from task_tasks where tfid='F1' and tskname='twin'", false},
+        {"a new object under an id of the copy's other folder",
+         "select count(*) from task_tasks where tfid='F1' and tskname='twin of the copy'", false},
+        {"a new object under an id not of the program's form", "select count(*) from task_tasks where tskid='dateCurrent'", false},
+        {"a new object stamped after the run", "select count(*) from task_tasks where tskid='20240101000000000010'", false},
+        {"his object edited under a stamp after the run", "select tskname from task_tasks where tskid='T2'", false},
         {"his new folder", "select count(*) from task_folders where tfid='FN'", true},
         {"his link", "select count(*) from task_plink where ptskid='T2' and tskid='T1'", true},
         {"his alarm", "select count(*) from task_alarms where tamsg='his'", true},
@@ -534,6 +550,9 @@ void limitedRunAgainstAnEditedCopy(Connection &m, Connection &s, bool currentIsM
     EXPECT_TRUE(r.leftOut.contains("task_types") && r.leftOut.contains("task_ulink") && r.leftOut.contains("task_users"));
     for (const char *table : {"task_tasks", "task_folders", "task_notes", "task_plink", "task_alarms"})
         EXPECT_GT(r.refusedRows.value(table), 0) << table;
+    // By id: both twins in F1, the copy's new object in F2 whose id its twin holds, "dateCurrent", and S9.
+    EXPECT_EQ(r.refusedIds, 5);
+    EXPECT_EQ(r.refusedStamps, 2);
 }
 
 } // namespace
@@ -546,6 +565,22 @@ TEST_F(SyncTest, AUserWhoIsNotTheAdministratorWritesOnlyWhatHisRightsAllowIntoTh
 TEST_F(SyncTest, AUserWhoIsNotTheAdministratorWritesOnlyWhatHisRightsAllowIntoTheCurrentAsSlave)
 {
     limitedRunAgainstAnEditedCopy(m, s, false);
+}
+
+// The rights read takes each cell as it is: a folder row whose id holds the separator and whose path is NULL
+// reads as no other folder's path, so a folder the user has no right on does not take his rights on F1.
+TEST_F(SyncTest, AUsersRightsAreReadCellByCell)
+{
+    exec(m, "insert into task_fupermission (objgr,tfid,grid,uid,bv,bc,bd,be,bp,fulastmodifyed,fudeleted) values "
+            "(0,'F1',0,5,1,1,0,1,0,'20240101000000',0)");
+    exec(m, "insert into task_folders (objgr,tfid,tfpath,tfdeleted,tflevel) values "
+            "(0,concat('X',char(31),'00001.00002.00001.'),NULL,0,0)");
+    exec(s, folder(0, "F2", "00001.00002.00002.", "F2", "20240101000000"));
+    exec(s, folder(0, "X", "00001.00002.00002.00009.", "X", "20240101000000"));
+    DbSync::UserLimits limits;
+    ASSERT_TRUE(limits.read(m, s, 0, 5));
+    EXPECT_NE(limits.folderBits(0, "F1"), 0);
+    EXPECT_EQ(limits.folderBits(0, "X"), 0);
 }
 
 // A new slave folder whose parent is in neither tree, after rows the run merges first (an edited alarm, a new

@@ -338,7 +338,8 @@ TEST_F(SyncCommandsTest, AUserWhoIsNotTheAdministratorTakesFromAnEditedArchiveOn
                              "fudeleted) values (0,'F2',0,5,1,0,0,1,0,'20240101000000',0)"));
     ASSERT_TRUE(copy.exec("insert into task_fupermission (objgr,tfid,grid,uid,bv,bc,bd,be,bp,fulastmodifyed,"
                           "fudeleted) values (0,'F1',0,5,1,1,1,1,1,'20990101000000',0)"));
-    ASSERT_TRUE(copy.exec("update task_tasks set tskname=concat(tskname,' edited'),tsklastmodifyed='20990101000000' "
+    // Stamped before the run: a row stamped after it is refused in a limited run.
+    ASSERT_TRUE(copy.exec("update task_tasks set tskname=concat(tskname,' edited'),tsklastmodifyed='20250101000000' "
                           "where tskid in ('O1','O2')"));
     ASSERT_TRUE(DbTransfer::exportArchive(copy, file).ok());
     w->CurrentUID = 5;

@@ -160,9 +160,10 @@ TEST(AnalysisQueryDb, AllTextSearchesEverySideTableThroughSubSelects)
     EXPECT_TRUE(w.contains("tskid IN (select tskid from `task_notes` where objgr=0 and tsknotetext like '%kiwi%' group by tskid)"));
     EXPECT_FALSE(w.contains("'" + ids[2] + "'")); // no literal id list
 
-    // Without its closing quote the expansion still ends, and the group fails; without a literal the server refuses.
+    // Without its closing quote the expansion still ends, and the group fails; without a literal the check of the
+    // condition as it will run refuses the word it leaves.
     EXPECT_TRUE(selected(f.query, "alltext like '%kiwi").value(0).startsWith("fault: "));
-    EXPECT_TRUE(selected(f.query, "alltext is null").value(0).startsWith("failed: "));
+    EXPECT_EQ(selected(f.query, "alltext is null").value(0), "fault: refused word alltext");
 }
 
 TEST(AnalysisQueryDb, CurrentUsersFoldersTakeTheTopMostOrdinaryOnes)

@@ -25,9 +25,24 @@ TEST(ConditionFence, EveryBuiltInConditionPasses)
         for (const QString &line : StdFilters::builtins(g, [](int) { return QStringLiteral("n"); })) {
             const QString c = StdFilters::parse(line).condition;
             EXPECT_EQ(listFence(c), QString()) << qPrintable(c);
+            // And as the list runs it.
+            const FilterExpr::TTokenValues tokens{"1", "2", "3", "4", "5", "6", QDate(2026, 12, 15),
+                                                  "concat(ttsk.tfid) IN ('1','2')",
+                                                  [] { return QStringLiteral("tskid IN ('1','-')"); },
+                                                  [] { return QStringLiteral("tskid IN ('2','-')"); }};
+            const QString runs = FilterExpr::replaceTokens(
+                FilterExpr::expandAllText(FilterExpr::parenthesized(c),
+                                          [](const QString &, const QString &) { return QStringLiteral("tskid IN ('1')"); }),
+                tokens);
+            EXPECT_EQ(fence(runs, {}, FilterExpr::TFenceText::Expanded).word, QString()) << qPrintable(runs);
         }
     // The lines of every built-in analysis set, hidden ones included.
     int lines = 0;
+    // And as the analysis runs them, every macro expanded, for a user who sees two folders.
+    TAnalysisQuery q;
+    q.SetStatusIDs();
+    q.CurrentTFPath = QStringLiteral("00001.00002.");
+    q.UserFolderPathFilter = QStringLiteral("concat(ttsk.tfid) IN ('20261201000000000001','20261201000000000002')");
     for (auto set : {FilterSetFile::TSet::CalendarBefore, FilterSetFile::TSet::CalendarToday,
                      FilterSetFile::TSet::CalendarAfter, FilterSetFile::TSet::File})
         for (QString line : FilterSetFile::builtins(set, [](int) { return QStringLiteral("t"); })) {
@@ -35,6 +50,10 @@ TEST(ConditionFence, EveryBuiltInConditionPasses)
             FilterSetFile::TLine l;
             ASSERT_EQ(FilterSetFile::parse(line, l), FilterSetFile::TParse::Used) << qPrintable(line);
             EXPECT_EQ(analysisFence(l.condition), QString()) << qPrintable(l.condition);
+            QString fault, refused;
+            q.ExpandCondition(0, l.condition, &fault, &refused);
+            EXPECT_EQ(refused, QString()) << qPrintable(l.condition);
+            EXPECT_EQ(fault, QString()) << qPrintable(l.condition);
             ++lines;
         }
     EXPECT_EQ(lines, 1 + 12 + 1 + 14);
@@ -119,7 +138,8 @@ TEST(ConditionFence, RefusesAndNamesTheWord)
         {"tskname='a\x1f'", "U+001F"},
         {"tsklevel=1\x7f", "U+007F"},
         // The functions that build long texts: one evaluation would outlast the time limit.
-        {"(locate(concat(repeat('a',200000),'b'), repeat('a',400000))=0)", "repeat"},
+        {"(locate(repeat('a',200000), repeat('a',400000))=0)", "repeat"},
+        {"concat_ws(tskname, tskname, tskname) like '%a'", "concat_ws"},
         {"length(space(4000000))>0", "space"},
         {"lpad(tskname, 4000000, 'a')<>''", "lpad"},
         {"rpad('', 4000000, tskname)<>''", "rpad"},
@@ -129,4 +149,51 @@ TEST(ConditionFence, RefusesAndNamesTheWord)
         EXPECT_EQ(listFence(QString::fromUtf8(c[0])), QString::fromUtf8(c[1])) << c[0];
         EXPECT_EQ(analysisFence(QString::fromUtf8(c[0])), QString::fromUtf8(c[1])) << c[0];
     }
+}
+
+// What one row costs is bounded before it runs: the condition's length, each literal's, the searches' patterns
+// and needles, and concat; a refusal names the word and the cap it outgrew.
+TEST(ConditionFence, BoundsWhatOneRowCosts)
+{
+    auto named = [](const QString &c) { return fence(c, FilterExpr::listMacros()).named(); };
+    const QString a = QString(120, 'a');
+    const std::pair<QString, QString> cases[] = {
+        {"tskname = '" + QString(FilterExpr::kLiteralCap, 'a') + "'", ""},
+        {"tskname = '" + QString(FilterExpr::kLiteralCap + 1, 'a') + "'", "'aaaaaaaaaaa... > 500"},
+        // Adjacent literals are one, as the server reads them.
+        {"tskname = '" + QString(300, 'a') + "' \"" + QString(300, 'a') + "\"", "'aaaaaaaaaaa... > 500"},
+        {"tsklevel=1 or " + QString(FilterExpr::kConditionCap, ' '), "tsklevel=1 o... > 2000"},
+        {"tskcomment like '" + a + "' and tskname like 'abcdefgh'", ""},
+        {"tskcomment like '" + a + "' and tskname like 'abcdefghi'", "like > 128"},
+        // A short column costs little: its length is at most 255.
+        {"tskcomment like '" + a + "' and (tskpath like '0001.%' or tsktfpath like '0002.%' or tfid like '1%')", ""},
+        {"tskcomment like '" + a + "' and tskname not like 'abcdefghi'", "like > 128"},
+        {"tskcomment like '" + a + "' and upper(tskpath) like 'abcdefghi'", "like > 128"},
+        {"locate('" + a + "', tskcomment, 5)>0 and instr(tskname, 'abcdefghi')>0", "instr > 128"},
+        {"alltext like '%" + QString(29, 'a') + "%'", ""},
+        {"alltext like '%" + QString(31, 'a') + "%'", "like > 128"},
+        // Patterns and needles are literals.
+        {"tskcomment like tskname", "like"},
+        {"tskcomment like lower('a')", "like"},
+        {"tskcomment like 0x2541", "like"},
+        {"locate(tskname, tskcomment)>0", "locate"},
+        {"instr(tskcomment, tskname)>0", "instr"},
+        {"instr(tskcomment, 'a' )>0 and locate( 'b' ,tskcomment)>0", ""},
+        // concat of one argument builds nothing longer; of more it is refused, nested or not.
+        {"concat(tfid) in ('a','b')", ""},
+        {"concat(tskname, tskname) = 'a'", "concat"},
+        {"lower(concat(concat(tskname), 'a')) = 'a'", "concat"},
+        // alltext in the shape it expands to: after a column it is a call.
+        {"tskname alltext like 'x'", "tskname"},
+        {"not alltext like 'x'", ""},
+    };
+    for (const auto &[condition, word] : cases)
+        EXPECT_EQ(named(condition), word) << qPrintable(condition.left(80));
+    // The text as it will run has no cap of its own on its length: the id lists it pastes are the program's.
+    QString expanded = QStringLiteral("(tskname like '%kiwi%' or tskid IN (");
+    for (int i = 0; i < 500; ++i)
+        expanded += QStringLiteral("'2026121700000%1',").arg(i, 7, 10, QLatin1Char('0'));
+    expanded += QStringLiteral("'-') or concat(ttsk.tfid) IN ('1','2'))");
+    EXPECT_EQ(fence(expanded, {}, FilterExpr::TFenceText::Expanded).named(), QString());
+    EXPECT_EQ(fence(expanded, {}).named(), "(tskname lik... > 2000");
 }

@@ -127,6 +127,9 @@ TEST_F(HostileInput, ChartStatementsReadOnly)
         {"0|1||t||0|select 1e1into @a", Charts::TFault::NotOneSelect, "into"},
         {"0|1||t||0|select 1, 0x41into @a", Charts::TFault::NotOneSelect, "into"},
         {"0|1||t||0|select 1, 'a' from task_tasks where tsklevel=1into @a", Charts::TFault::NotOneSelect, "into"},
+        {"0|1||t||0|select count(*), @p:=tskname from task_tasks", Charts::TFault::NotOneSelect, ":="},
+        {"0|1||t||0|select count(*), @p  :=  'x' from task_tasks", Charts::TFault::NotOneSelect, ":="},
+        {"0|1||t||0|select count(*), 'a:=b' from task_tasks where tskname<>'x'", Charts::TFault::None, ""},
         // The tables of users, rights and properties, and the server's own schemas.
         {"0|1||t||0|select 1, concat(ulogin,':',upwd) from task_users", Charts::TFault::RefusedTable, "task_users"},
         {"0|1||t||0|select 1, s3 from vantrel.task_properties", Charts::TFault::RefusedTable, "task_properties"},
@@ -149,9 +152,9 @@ TEST_F(HostileInput, ChartStatementsReadOnly)
             EXPECT_EQ(data.series[0][0].y, 2);
         }
     }
-    // Nothing refused ran: the variable a refused INTO would have set is still unset.
+    // Nothing refused ran: the variables a refused INTO or := would have set are still unset.
     std::vector<QStringList> vars;
-    ASSERT_TRUE(QuietQuery::select(chart->Handle, "select @a is null", &vars));
+    ASSERT_TRUE(QuietQuery::select(chart->Handle, "select @a is null and @p is null", &vars));
     EXPECT_EQ(vars.at(0).value(0), "1");
     // The connection itself reads only: the server refuses writes and table changes on the Aria tables.
     for (const char *write : {"update task_users set upwd='x' where uid=0", "delete from task_tasks",
@@ -391,4 +394,93 @@ TEST_F(HostileInput, FolderRightsLimitAnalysisSearchAndPicker)
                 EXPECT_EQ(listed, c.seen);
         }
     }
+}
+
+// The server looks at the time limit only between rows, so one row of a condition must cost less than a second:
+// over an object whose comment is 60,000 characters and whose note is 150,000, each shape that once held the
+// server for minutes is refused by its word and cap, and each admitted one ends within the limit and a second,
+// in the list and in the analysis.
+TEST_F(HostileInput, CostlyConditionsStopWithinTheLimitOrAreRefused)
+{
+    ASSERT_TRUE(f.db->Exec("update task_tasks set tskcomment=repeat('a',60000) where tskname='in A'"));
+    ASSERT_TRUE(f.db->Exec("insert into task_notes (objgr,tskid,tsknotes,tsknotetext) values "
+                           "(0,'20261201000000000001','n',repeat('a',150000))"));
+    StatementLimit::setSeconds(2);
+    const QString a120 = QString(120, 'a'), a28 = QString(28, 'a');
+    struct Case {
+        QString condition, refused;
+    };
+    const Case cases[] = {
+        {"(concat(tskcomment,tskcomment) like concat('%',tskcomment,'b'))", "concat"},
+        {"concat_ws(tskcomment,concat_ws(tskcomment,tskcomment,tskcomment),tskcomment) like '%b'", "concat_ws"},
+        {"locate(tskcomment, tskcomment)>0", "locate"},
+        {"instr(tskcomment, tskcomment)>0", "instr"},
+        {"tskcomment like tskcomment", "like"},
+        {"tskcomment like '%a' 'b'", ""},
+        {"'" + QString(140000, 'a') + "' like '%" + QString(1000, 'a') + "b'", "'aaaaaaaaaaa... > 2000"},
+        {"'" + QString(600, 'a') + "' like '%ab'", "'aaaaaaaaaaa... > 500"},
+        {"'" + QString(490, 'a') + "' like '%" + QString(490, 'a') + "b'", ""},
+        {"tskcomment like '%" + a120 + "b%'", ""},
+        {"lower(tskcomment) not like '%" + a120 + "b%'", ""},
+        {"locate('" + a120 + "b', tskcomment)>0 or instr(tskname, 'x')>0", ""},
+        {"tskcomment like '%" + a120 + "b%' or tskresult like '%" + a120 + "b%'", "like > 128"},
+        {"locate('" + a120 + "b', tskcomment)>0 and instr(tskcomment, '" + a120 + "')>0", "instr > 128"},
+        {"alltext like '%" + a28 + "b%'", ""},
+        {"alltext like '%" + a120 + "b%'", "like > 128"},
+        // alltext in the shape it expands to: a parenthesised group, no call of a column.
+        {"tskname alltext like 'x'", "tskname"},
+    };
+    const TskListQuery::TServices services = TskListQuery::sessionServices(*f.db, 0);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.condition.left(100).toStdString());
+        QElapsedTimer clock;
+        clock.start();
+        const TskListQuery::TBuild b = TskListQuery::build(searchInputs(0, c.condition), {}, services);
+        std::vector<QStringList> rows;
+        bool stopped = false;
+        if (c.refused.isEmpty()) {
+            ASSERT_TRUE(b.refused.isEmpty()) << b.refused.toStdString();
+            EXPECT_TRUE(StatementLimit::select(f.db->DBConnection, true, b.sql, &rows, &stopped) || stopped);
+        } else {
+            EXPECT_EQ(b.refusedWord, c.refused);
+            // What should have been refused runs here as the list would run it, so that its time is seen too.
+            if (!b.sql.isEmpty())
+                StatementLimit::select(f.db->DBConnection, true, b.sql, &rows, &stopped);
+        }
+        EXPECT_LT(clock.restart(), 3000) << "list";
+        const TAnalysisStatement st = f.query.Statement(0, c.condition, QString());
+        if (c.refused.isEmpty()) {
+            ASSERT_TRUE(st.fault.isEmpty()) << st.fault.toStdString();
+            TMySQLResult r;
+            QString error;
+            EXPECT_TRUE(f.query.Select(st.sql, r, &error, &stopped) || stopped) << error.toStdString();
+        } else {
+            EXPECT_EQ(st.refusedWord, c.refused);
+            if (!st.sql.isEmpty()) {
+                TMySQLResult r;
+                QString error;
+                f.query.Select(st.sql, r, &error, &stopped);
+            }
+        }
+        EXPECT_LT(clock.elapsed(), 3000) << "analysis";
+    }
+}
+
+// An attribute row planted under the id "dateCurrent": the id lists of alltext stay values, and the search finds
+// the object whose attribute holds the word.
+TEST_F(HostileInput, PlantedIdsSpellingAMacroStayValues)
+{
+    for (const char *id : {"20261201000000000001", "dateCurrent", "stDone' or 'x"})
+        ASSERT_TRUE(f.db->Exec(SqlText::sql(u"insert into task_attributes (objgr,tskid,attrgroup,attrid,attrname,attrdeleted) "
+                                            u"values (0,%1,1,'20261201000000000005','kiwi',0)",
+                                            {QString::fromUtf8(id)})));
+    const TskListQuery::TServices services = TskListQuery::sessionServices(*f.db, 0);
+    const TskListQuery::TBuild b =
+        TskListQuery::build(searchInputs(0, "alltext like '%kiwi%' and (tskpdateb is null or tskpdateb<>dateCurrent)"), {}, services);
+    ASSERT_TRUE(b.refused.isEmpty()) << b.refused.toStdString();
+    EXPECT_TRUE(b.sql.contains("'dateCurrent'")) << b.sql.toStdString();
+    EXPECT_EQ(names(b.sql), QStringList{"in A"});
+    const TAnalysisStatement st = f.query.Statement(0, "alltext like '%kiwi%' and tskpdateb is null", QString());
+    ASSERT_TRUE(st.fault.isEmpty()) << st.fault.toStdString();
+    EXPECT_EQ(names(st.sql), QStringList{"in A"});
 }

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <mysql.h>
+#include <sys/stat.h>
 
 TEST(EmbeddedServer, StartArguments)
 {
@@ -26,6 +27,14 @@ TEST(EmbeddedServer, StartArguments)
 TEST(EmbeddedServer, RunningServerAnswersStartAgain)
 {
     EXPECT_TRUE(EmbeddedServer::running());
+}
+
+// The data folder is the program user's alone, as the database folders in it are.
+TEST(EmbeddedServer, DataFolderIsPrivate)
+{
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(QDir(ProgramDir::path()).filePath("data")).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 
 namespace {

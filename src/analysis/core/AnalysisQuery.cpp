@@ -194,80 +194,103 @@ QString TAnalysisQuery::ExpandCondition(int objgr, const QString &expression, QS
         return x;
     }
     // Nothing of a text the fence refuses is expanded or run.
-    const FilterExpr::TFence fence = FilterExpr::fence(x, Macros());
-    if (!fence.passed()) {
+    auto refuse = [&](const FilterExpr::TFence &f) {
         if (fault)
-            *fault = QStringLiteral("refused word ") + fence.word;
+            *fault = QStringLiteral("refused word ") + f.named();
         if (refusedWord)
-            *refusedWord = fence.word;
+            *refusedWord = f.named();
         return QString();
-    }
+    };
+    const FilterExpr::TFence fence = FilterExpr::fence(x, Macros());
+    if (!fence.passed())
+        return refuse(fence);
     // One condition of its own: a text that is not a single parenthesised group is enclosed, so that an "or"
     // in it cannot reach the joins and the deleted flag around it.
     if (x.size() > 1)
         x = FilterExpr::parenthesized(x);
-    x = FilterExpr::expandAllText(x, [this, objgr](const QString &table, const QString &condition) {
-        return Steps ? Steps->MakeTskIDInList(objgr, table, condition) : MakeTskIDInList(objgr, table, condition);
-    });
-    auto q = [](const QString &id) { return SqlText::quoted(id); };
+    auto q = [](const QString &id) { return [value = SqlText::quoted(id)] { return value; }; };
+    auto d = [](const QDate &day) { return [value = quotedDate(day)] { return value; }; };
     const QDate &v = AnalysisDate;
     const QDate t = Today.isValid() ? Today : QDate::currentDate();
-    const std::pair<const char *, QString> macros[] = {
-        {"stExecution", q(ExecutionStatusID)},
-        {"stDone", q(DoneStatusID)},
-        {"stRemitted", q(RemittedStatusID)},
-        {"stCancelled", q(CancelledStatusID)},
-        {"stNotBegin", q(AutoBeginStatusID)},
-        {"stAutoBegin", q(AutoBeginStatusID)},
-        {"stHandBegin", q(HandBeginStatusID)},
-        {"stDefStatus0", q(AutoBeginStatusID)},
-        {"stDefStatus1", q(ExecutionStatusID)},
-        {"stDefStatus2", q(DoneStatusID)},
-        {"stDefStatus3", q(RemittedStatusID)},
-        {"stDefStatus4", q(CancelledStatusID)},
-        {"stDefStatus5", q(HandBeginStatusID)},
-        {"dateValueTomorrow", quotedDate(v.addDays(1))},
-        {"dateValueNext7Day", quotedDate(v.addDays(7))},
-        {"dateValueNext10Day", quotedDate(v.addDays(10))},
-        {"dateValueNext30Day", quotedDate(v.addDays(30))},
-        {"dateValueWeekSunday", quotedDate(weekSunday(v))},
-        {"dateValueNextMonth", quotedDate(FilterExpr::nextMonth(v))},
-        {"dateValue", quotedDate(v)},
-        {"dateCurrent", quotedDate(t)},
-        {"dateTomorrow", quotedDate(t.addDays(1))},
-        {"dateNext7Day", quotedDate(t.addDays(7))},
-        {"dateNext10Day", quotedDate(t.addDays(10))},
-        {"dateNext30Day", quotedDate(t.addDays(30))},
-        {"dateWeekSunday", quotedDate(weekSunday(t))},
-        {"dateNextMonth", quotedDate(FilterExpr::nextMonth(t))},
+    // The program's own subqueries (the id lists of alltext and of the performers) are pasted only after the
+    // check of the text as it will run; there they stand as the id lists the list pastes.
+    bool own = false;
+    const QString folders = UserFolderPathFilter.isEmpty() ? QStringLiteral("tsktfpath=''") : u'(' + UserFolderPathFilter + u')';
+    const std::vector<std::pair<QString, std::function<QString()>>> macros = {
+        {QStringLiteral("stExecution"), q(ExecutionStatusID)},
+        {QStringLiteral("stDone"), q(DoneStatusID)},
+        {QStringLiteral("stRemitted"), q(RemittedStatusID)},
+        {QStringLiteral("stCancelled"), q(CancelledStatusID)},
+        {QStringLiteral("stNotBegin"), q(AutoBeginStatusID)},
+        {QStringLiteral("stAutoBegin"), q(AutoBeginStatusID)},
+        {QStringLiteral("stHandBegin"), q(HandBeginStatusID)},
+        {QStringLiteral("stDefStatus0"), q(AutoBeginStatusID)},
+        {QStringLiteral("stDefStatus1"), q(ExecutionStatusID)},
+        {QStringLiteral("stDefStatus2"), q(DoneStatusID)},
+        {QStringLiteral("stDefStatus3"), q(RemittedStatusID)},
+        {QStringLiteral("stDefStatus4"), q(CancelledStatusID)},
+        {QStringLiteral("stDefStatus5"), q(HandBeginStatusID)},
+        {QStringLiteral("dateValueTomorrow"), d(v.addDays(1))},
+        {QStringLiteral("dateValueNext7Day"), d(v.addDays(7))},
+        {QStringLiteral("dateValueNext10Day"), d(v.addDays(10))},
+        {QStringLiteral("dateValueNext30Day"), d(v.addDays(30))},
+        {QStringLiteral("dateValueWeekSunday"), d(weekSunday(v))},
+        {QStringLiteral("dateValueNextMonth"), d(FilterExpr::nextMonth(v))},
+        {QStringLiteral("dateValue"), d(v)},
+        {QStringLiteral("dateCurrent"), d(t)},
+        {QStringLiteral("dateTomorrow"), d(t.addDays(1))},
+        {QStringLiteral("dateNext7Day"), d(t.addDays(7))},
+        {QStringLiteral("dateNext10Day"), d(t.addDays(10))},
+        {QStringLiteral("dateNext30Day"), d(t.addDays(30))},
+        {QStringLiteral("dateWeekSunday"), d(weekSunday(t))},
+        {QStringLiteral("dateNextMonth"), d(FilterExpr::nextMonth(t))},
+        {QStringLiteral("CurrentUserTaskFolders"),
+         [&] {
+             if (UserFolderPathFailed)
+                 why = QStringLiteral("the current user's folders could not be read");
+             return folders;
+         }},
+        {QStringLiteral("LastLevelTasks"), [] { return QStringLiteral("tskhaschildren=0"); }},
+        {QStringLiteral("CurrentFolderOnly"), [this] { return sql(u"tsktfpath=%1", {CurrentTFPath}); }},
+        {QStringLiteral("CurrentFolderWithSubfolders"), [this] { return sql(u"tsktfpath like %1", {CurrentTFPath + u'%'}); }},
+        // The objects linked to a unit the current user is bound to.
+        {QStringLiteral("CurrentUserTaskOnly"),
+         [&, objgr] {
+             return !own ? QStringLiteral("tskid IN ('-')")
+                         : sql(u"tskid IN (select tpl.tskid from task_plink tpl, task_ulink tul where tpl.objgr=%1 and "
+                               u"tpl.pobjgr=3 and tul.objgr=3 and tpl.ptfid=tul.tfid and tpl.ptskid=tul.tskid and "
+                               u"tpl.pldeleted=0 and tul.uldeleted=0 and tul.grid=%2 and tul.uid=%3 group by tpl.tskid)",
+                               {objgr, CurrentGRID, CurrentUID});
+         }},
+        // The same for those units and every unit below them in their folder's unit tree.
+        {QStringLiteral("CurrentUserAndSubusersTaskOnly"),
+         [&, objgr] {
+             return !own ? QStringLiteral("tskid IN ('-')")
+                         : sql(u"tskid IN (select spl.tskid from task_plink spl where spl.objgr=%1 and spl.pobjgr=3 and "
+                               u"spl.pldeleted=0 and spl.ptskid IN (select su.tskid from task_tasks su, task_tasks tu, "
+                               u"task_ulink sul where su.objgr=3 and su.tskdeleted=0 and tu.objgr=3 and tu.tskdeleted=0 and "
+                               u"sul.objgr=3 and sul.tfid=tu.tfid and sul.tskid=tu.tskid and sul.uldeleted=0 and sul.grid=%2 "
+                               u"and sul.uid=%3 and su.tfid=tu.tfid and left(su.tskpath, length(tu.tskpath))=tu.tskpath) "
+                               u"group by spl.tskid)",
+                               {objgr, CurrentGRID, CurrentUID});
+         }},
     };
-    for (const auto &[name, value] : macros)
-        x.replace(QLatin1String(name), value);
-    static const QString kFolders = QStringLiteral("CurrentUserTaskFolders");
-    if (x.contains(kFolders)) {
-        if (UserFolderPathFailed)
-            why = QStringLiteral("the current user's folders could not be read");
-        x.replace(kFolders, UserFolderPathFilter.isEmpty() ? QStringLiteral("tsktfpath=''")
-                                                            : u'(' + UserFolderPathFilter + u')');
-    }
-    x.replace(QLatin1String("LastLevelTasks"), QStringLiteral("tskhaschildren=0"));
-    x.replace(QLatin1String("CurrentFolderOnly"), sql(u"tsktfpath=%1", {CurrentTFPath}));
-    x.replace(QLatin1String("CurrentFolderWithSubfolders"), sql(u"tsktfpath like %1", {CurrentTFPath + u'%'}));
-    // The objects linked to a unit the current user is bound to.
-    x.replace(QLatin1String("CurrentUserTaskOnly"),
-              sql(u"tskid IN (select tpl.tskid from task_plink tpl, task_ulink tul where tpl.objgr=%1 and "
-                  u"tpl.pobjgr=3 and tul.objgr=3 and tpl.ptfid=tul.tfid and tpl.ptskid=tul.tskid and "
-                  u"tpl.pldeleted=0 and tul.uldeleted=0 and tul.grid=%2 and tul.uid=%3 group by tpl.tskid)",
-                  {objgr, CurrentGRID, CurrentUID}));
-    // The same for those units and every unit below them in their folder's unit tree.
-    x.replace(QLatin1String("CurrentUserAndSubusersTaskOnly"),
-              sql(u"tskid IN (select spl.tskid from task_plink spl where spl.objgr=%1 and spl.pobjgr=3 and "
-                  u"spl.pldeleted=0 and spl.ptskid IN (select su.tskid from task_tasks su, task_tasks tu, "
-                  u"task_ulink sul where su.objgr=3 and su.tskdeleted=0 and tu.objgr=3 and tu.tskdeleted=0 and "
-                  u"sul.objgr=3 and sul.tfid=tu.tfid and sul.tskid=tu.tskid and sul.uldeleted=0 and sul.grid=%2 "
-                  u"and sul.uid=%3 and su.tfid=tu.tfid and left(su.tskpath, length(tu.tskpath))=tu.tskpath) "
-                  u"group by spl.tskid)",
-                  {objgr, CurrentGRID, CurrentUID}));
+    auto expand = [&](const QString &text) {
+        const QString e = FilterExpr::expandAllText(text, [&, objgr](const QString &table, const QString &condition) {
+            if (!own)
+                return QStringLiteral("tskid IN ('-')");
+            return Steps ? Steps->MakeTskIDInList(objgr, table, condition) : MakeTskIDInList(objgr, table, condition);
+        });
+        // In one pass and outside the quoted values: nothing pasted is read for macros again.
+        return FilterExpr::replaceOutsideQuotes(e, macros);
+    };
+    // Once more as it will run, as the list checks its own.
+    const FilterExpr::TFence expanded = FilterExpr::fence(expand(x), {}, FilterExpr::TFenceText::Expanded);
+    if (!expanded.passed())
+        return refuse(expanded);
+    why.clear();
+    own = true;
+    x = expand(x);
     if (why.isEmpty())
         why = FilterExpr::conditionFault(x);
     if (fault)

@@ -235,6 +235,7 @@ struct TWords {
     QStringList words; // lower case
     QStringList names; // the names in backticks, lower case
     QString fault;
+    bool assigns = false; // a ":=" outside the quoted values
 };
 
 TWords wordsOf(const QString &t)
@@ -260,6 +261,8 @@ TWords wordsOf(const QString &t)
             out.fault = QString(c);
             return out;
         }
+        if (c == u':' && next == u'=')
+            out.assigns = true;
         if ((c == u'/' && next == u'*') || (c == u'-' && next == u'-')) {
             out.fault = QString(c) + next;
             return out;
@@ -311,6 +314,9 @@ QString notOneSelect(const QString &statement)
     for (const char *word : {"into", "outfile", "dumpfile"})
         if (w.words.contains(QLatin1String(word)))
             return QLatin1String(word);
+    // A variable assigned in one row would carry into the next and into later statements of the connection.
+    if (w.assigns)
+        return QStringLiteral(":=");
     return QString();
 }
 

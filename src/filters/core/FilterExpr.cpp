@@ -210,41 +210,69 @@ QString quotedDate(const QDate &d)
     return u'\'' + DateToSQLText(d) + u'\'';
 }
 
-QString replaceTokens(QString text, const TTokenValues &v)
+QString replaceOutsideQuotes(const QString &text, const std::vector<std::pair<QString, std::function<QString()>>> &values)
 {
-    auto q = [](const QString &id) { return u'\'' + id + u'\''; };
-    const std::pair<const char *, QString> fixed[] = {
-        {"stExecution", q(v.execution)},
-        {"stDone", q(v.done)},
-        {"stRemitted", q(v.remitted)},
-        {"stCancelled", q(v.cancelled)},
-        {"stNotBegin", q(v.autoBegin)},
-        {"stAutoBegin", q(v.autoBegin)},
-        {"stHandBegin", q(v.handBegin)},
-        {"stDefStatus0", q(v.autoBegin)},
-        {"stDefStatus1", q(v.execution)},
-        {"stDefStatus2", q(v.done)},
-        {"stDefStatus3", q(v.remitted)},
-        {"stDefStatus4", q(v.cancelled)},
-        {"stDefStatus5", q(v.handBegin)},
-        {"dateCurrent", quotedDate(v.today)},
-        {"dateTomorrow", quotedDate(v.today.addDays(1))},
-        {"dateWeekSunday", quotedDate(weekSunday(v.today))},
-        {"dateNextMonth", quotedDate(nextMonth(v.today))},
-        {"CurrentUserTaskFolders",
-         v.userTaskFolders.isEmpty() ? QStringLiteral("tsktfpath=''") : u'(' + v.userTaskFolders + u')'},
-        {"LastLevelTasks", QStringLiteral("tskhaschildren=0")},
+    bool closed = false;
+    const QList<Span> spans = quotedSpans(text, &closed);
+    QString out;
+    int s = 0;
+    for (int i = 0; i < text.size();) {
+        while (s < spans.size() && spans[s].close < i)
+            ++s;
+        if (s < spans.size() && spans[s].open <= i) {
+            out += QStringView(text).mid(i, spans[s].close - i + 1);
+            i = spans[s].close + 1;
+            continue;
+        }
+        // The longest name at i that ends before the next quoted span.
+        const int end = s < spans.size() ? spans[s].open : int(text.size());
+        const std::pair<QString, std::function<QString()>> *best = nullptr;
+        for (const auto &v : values)
+            if (i + v.first.size() <= end && QStringView(text).mid(i).startsWith(v.first) &&
+                (!best || v.first.size() > best->first.size()))
+                best = &v;
+        if (best) {
+            out += best->second();
+            i += int(best->first.size());
+        } else {
+            out += text.at(i);
+            ++i;
+        }
+    }
+    return out;
+}
+
+QString replaceTokens(const QString &text, const TTokenValues &v)
+{
+    auto q = [](const QString &id) { return [value = u'\'' + id + u'\''] { return value; }; };
+    auto d = [](const QDate &day) { return [value = quotedDate(day)] { return value; }; };
+    const QString folders = v.userTaskFolders.isEmpty() ? QStringLiteral("tsktfpath=''") : u'(' + v.userTaskFolders + u')';
+    const std::vector<std::pair<QString, std::function<QString()>>> values = {
+        {QStringLiteral("stExecution"), q(v.execution)},
+        {QStringLiteral("stDone"), q(v.done)},
+        {QStringLiteral("stRemitted"), q(v.remitted)},
+        {QStringLiteral("stCancelled"), q(v.cancelled)},
+        {QStringLiteral("stNotBegin"), q(v.autoBegin)},
+        {QStringLiteral("stAutoBegin"), q(v.autoBegin)},
+        {QStringLiteral("stHandBegin"), q(v.handBegin)},
+        {QStringLiteral("stDefStatus0"), q(v.autoBegin)},
+        {QStringLiteral("stDefStatus1"), q(v.execution)},
+        {QStringLiteral("stDefStatus2"), q(v.done)},
+        {QStringLiteral("stDefStatus3"), q(v.remitted)},
+        {QStringLiteral("stDefStatus4"), q(v.cancelled)},
+        {QStringLiteral("stDefStatus5"), q(v.handBegin)},
+        {QStringLiteral("dateCurrent"), d(v.today)},
+        {QStringLiteral("dateTomorrow"), d(v.today.addDays(1))},
+        {QStringLiteral("dateWeekSunday"), d(weekSunday(v.today))},
+        {QStringLiteral("dateNextMonth"), d(nextMonth(v.today))},
+        {QStringLiteral("CurrentUserTaskFolders"), [folders] { return folders; }},
+        {QStringLiteral("LastLevelTasks"), [] { return QStringLiteral("tskhaschildren=0"); }},
+        {QStringLiteral("CurrentUserTaskOnly"),
+         [&v] { return v.currentUserTasks ? v.currentUserTasks() : QStringLiteral("tskid IN ('-','+')"); }},
+        {QStringLiteral("CurrentUserAndSubusersTaskOnly"),
+         [&v] { return v.subusersTasks ? v.subusersTasks() : QStringLiteral("tskid IN ('-','+')"); }},
     };
-    for (const auto &[token, value] : fixed)
-        text.replace(QLatin1String(token), value);
-    // "CurrentUserTaskOnly" is no part of "CurrentUserAndSubusersTaskOnly", so the order does not matter.
-    static const QString kCurrent = QStringLiteral("CurrentUserTaskOnly");
-    static const QString kSubusers = QStringLiteral("CurrentUserAndSubusersTaskOnly");
-    if (text.contains(kCurrent))
-        text.replace(kCurrent, v.currentUserTasks ? v.currentUserTasks() : QStringLiteral("tskid IN ('-','+')"));
-    if (text.contains(kSubusers))
-        text.replace(kSubusers, v.subusersTasks ? v.subusersTasks() : QStringLiteral("tskid IN ('-','+')"));
-    return text;
+    return replaceOutsideQuotes(text, values);
 }
 
 } // namespace FilterExpr
@@ -321,10 +349,11 @@ const QSet<QString> &functions()
                               "from_days", "last_day", "makedate", "date_format", "time_format", "str_to_date",
                               "yearweek",
                               // texts
-                              "concat", "concat_ws", "length", "char_length", "character_length", "lower", "upper",
+                              "concat", "length", "char_length", "character_length", "lower", "upper",
                               "lcase", "ucase", "left", "right", "substring", "substr", "mid", "trim", "ltrim",
-                              // (not repeat, space, lpad, rpad or replace: a text they build may outgrow the
-                              // time limit in one evaluation, which the limit cannot stop)
+                              // (not concat_ws, repeat, space, lpad, rpad or replace, and concat of one argument
+                              // only: a text they build may outgrow the time limit in one evaluation, which the
+                              // limit cannot stop)
                               "rtrim", "locate", "instr", "reverse", "strcmp", "ifnull", "coalesce", "nullif", "if",
                               "isnull",
                               // numbers
@@ -448,6 +477,165 @@ std::optional<QString> firstRefused(const QString &t, const QSet<QString> &macro
     return std::nullopt;
 }
 
+// The cost of one row: the lengths of the literals and of the searches. t has passed firstRefused and holds
+// no macros.
+struct Token {
+    enum Kind { Literal, Word, Number, Punct } kind;
+    qsizetype begin, end; // [begin, end) in t; a literal's run of adjacent quoted values as one; a name in
+                          // backticks without them
+    QChar punct;          // the punctuation character
+};
+
+QList<Token> tokensOf(const QString &t)
+{
+    QList<Token> out;
+    out.reserve(t.size() / 4);
+    const qsizetype n = t.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = t.at(i);
+        if (blank(c)) {
+            ++i;
+            continue;
+        }
+        if (c == u'\'' || c == u'"') {
+            const qsizetype j = std::min(SqlText::quotedEnd(t, i), n - 1);
+            if (!out.isEmpty() && out.last().kind == Token::Literal)
+                out.last().end = j + 1; // 'a' 'b' is one literal 'ab'
+            else
+                out << Token{Token::Literal, i, j + 1, QChar()};
+            i = j + 1;
+            continue;
+        }
+        if (c == u'`') {
+            const qsizetype close = t.indexOf(u'`', i + 1);
+            const qsizetype j = close < 0 ? n - 1 : close;
+            out << Token{Token::Word, i + 1, j, QChar()};
+            i = j + 1;
+            continue;
+        }
+        if (c.isDigit() || (c == u'.' && i + 1 < n && t.at(i + 1).isDigit())) {
+            qsizetype j = i;
+            while (j < n && (wordChar(t.at(j)) || t.at(j) == u'.' ||
+                             ((t.at(j) == u'+' || t.at(j) == u'-') && (t.at(j - 1) == u'e' || t.at(j - 1) == u'E'))))
+                ++j;
+            out << Token{Token::Number, i, j, QChar()};
+            i = j;
+            continue;
+        }
+        if (wordStart(c)) {
+            qsizetype j = i;
+            while (j < n && wordChar(t.at(j)))
+                ++j;
+            out << Token{Token::Word, i, j, QChar()};
+            i = j;
+            continue;
+        }
+        out << Token{Token::Punct, i, i + 1, c};
+        ++i;
+    }
+    return out;
+}
+
+// The longest text a value of the token may hold: a text column 65,535 characters, the other columns and a
+// number 255; any other value (a call, a group) is taken at the longest.
+constexpr qint64 kLongText = 65535;
+qint64 longestOf(const QString &t, const Token &k)
+{
+    if (k.kind == Token::Literal)
+        return k.end - k.begin;
+    if (k.kind == Token::Number)
+        return 255;
+    if (k.kind == Token::Word) {
+        static const QSet<QString> texts = {"tskname",         "tskcomment",    "tskresult",     "tsknextaction",
+                                            "tfname",          "tfcomment",     "tffilter",      "tfworkcalendar",
+                                            "typevaldefaut",   "typevalerrmsg", "typevalrowsrc", "typevalrules"};
+        return texts.contains(t.mid(k.begin, k.end - k.begin).toLower()) ? kLongText : 255;
+    }
+    return kLongText;
+}
+
+// Where the argument list of the call whose "(" is at tokens[open] ends: the index of each top-level comma and
+// of the closing ")".
+QList<qsizetype> argumentEnds(const QList<Token> &k, qsizetype open)
+{
+    QList<qsizetype> ends;
+    int depth = 0;
+    for (qsizetype i = open; i < k.size(); ++i) {
+        if (k[i].kind != Token::Punct)
+            continue;
+        if (k[i].punct == u'(')
+            ++depth;
+        else if (k[i].punct == u')' && --depth == 0) {
+            ends << i;
+            return ends;
+        } else if (k[i].punct == u',' && depth == 1)
+            ends << i;
+    }
+    return ends;
+}
+
+std::optional<TFence> costRefusal(const QString &t)
+{
+    const QList<Token> k = tokensOf(t);
+    auto refuse = [](const QString &word, int cap) { return std::optional<TFence>(TFence{word, cap}); };
+    for (const Token &tok : k)
+        if (tok.kind == Token::Literal && tok.end - tok.begin - 2 > kLiteralCap)
+            return refuse(t.mid(tok.begin, 12) + QStringLiteral("..."), kLiteralCap);
+    // What the searches of one row cost: the longest text searched times the length sought, summed.
+    const qint64 budget = kLongText * kSearchCap;
+    qint64 cost = 0;
+    // The literal that is the whole argument between tokens a and b (exclusive), or nullptr.
+    auto literalBetween = [&](qsizetype a, qsizetype b) -> const Token * {
+        return b == a + 2 && k[a + 1].kind == Token::Literal ? &k[a + 1] : nullptr;
+    };
+    auto is = [&](const Token &tok, QLatin1String word) {
+        return tok.kind == Token::Word && QStringView(t).mid(tok.begin, tok.end - tok.begin).compare(word, Qt::CaseInsensitive) == 0;
+    };
+    auto opens = [&](qsizetype i) { return i < k.size() && k[i].kind == Token::Punct && k[i].punct == u'('; };
+    for (qsizetype i = 0; i < k.size(); ++i) {
+        if (k[i].kind != Token::Word)
+            continue;
+        qint64 searched = 0, sought = 0;
+        if (is(k[i], QLatin1String("concat")) && opens(i + 1)) {
+            if (argumentEnds(k, i + 1).size() != 1)
+                return refuse(t.mid(k[i].begin, k[i].end - k[i].begin), 0);
+            continue;
+        }
+        if (is(k[i], QLatin1String("like"))) {
+            // The pattern: one literal, perhaps with its escape character.
+            if (i + 1 >= k.size() || k[i + 1].kind != Token::Literal)
+                return refuse(t.mid(k[i].begin, k[i].end - k[i].begin), 0);
+            qsizetype before = i - 1;
+            if (before >= 0 && is(k[before], QLatin1String("not")))
+                --before;
+            searched = before >= 0 ? longestOf(t, k[before]) : kLongText;
+            // The token before is the whole operand only when it is not the end of a call or a group.
+            if (before >= 0 && k[before].kind == Token::Punct)
+                searched = kLongText;
+            sought = k[i + 1].end - k[i + 1].begin - 2;
+        } else if ((is(k[i], QLatin1String("locate")) || is(k[i], QLatin1String("instr"))) && opens(i + 1)) {
+            const bool locate = is(k[i], QLatin1String("locate"));
+            const QList<qsizetype> ends = argumentEnds(k, i + 1);
+            const Token *needle = nullptr;
+            if (locate && ends.size() >= 2)
+                needle = literalBetween(i + 1, ends[0]);
+            else if (!locate && ends.size() == 2)
+                needle = literalBetween(ends[0], ends[1]);
+            if (!needle)
+                return refuse(t.mid(k[i].begin, k[i].end - k[i].begin), 0);
+            searched = kLongText;
+            sought = needle->end - needle->begin - 2;
+        } else {
+            continue;
+        }
+        cost += searched * std::max<qint64>(sought, 1);
+        if (cost > budget)
+            return refuse(t.mid(k[i].begin, k[i].end - k[i].begin), kSearchCap);
+    }
+    return std::nullopt;
+}
+
 // What a macro leaves in the text, in its own shape: a value, a column, or a condition of its own.
 QString shapeOf(const QString &macro)
 {
@@ -493,11 +681,16 @@ const QStringList &listMacros()
     return m;
 }
 
-TFence fence(const QString &condition, const QStringList &macros)
+TFence fence(const QString &condition, const QStringList &macros, TFenceText kind)
 {
     const QString text = oneLine(condition);
     const QSet<QString> names(macros.begin(), macros.end());
     TFence out;
+    if (kind == TFenceText::Written && text.size() > kConditionCap) {
+        out.word = text.left(12) + QStringLiteral("...");
+        out.cap = kConditionCap;
+        return out;
+    }
     if (const auto w = firstRefused(text, names)) {
         out.word = *w;
         return out;
@@ -505,13 +698,20 @@ TFence fence(const QString &condition, const QStringList &macros)
     out.word = macroInQuotes(text, macros);
     if (!out.passed())
         return out;
-    // As the replacement leaves it: every macro in its own shape, longest names first.
+    // As the replacement leaves it: alltext expanded as the list expands it, then every other macro in its own
+    // shape, longest names first.
+    QString replaced = text;
+    if (macros.contains(QStringLiteral("alltext")))
+        replaced = expandAllText(replaced, [](const QString &, const QString &) { return QStringLiteral("tskid IN ('-')"); });
     QStringList ordered = macros;
     std::sort(ordered.begin(), ordered.end(), [](const QString &a, const QString &b) { return a.size() > b.size(); });
-    QString replaced = text;
     for (const QString &m : ordered)
         replaced.replace(m, shapeOf(m));
     out.word = firstRefused(replaced, {}).value_or(QString());
+    if (!out.passed())
+        return out;
+    if (const auto c = costRefusal(replaced))
+        return *c;
     return out;
 }
 

@@ -409,8 +409,12 @@ TEST(FilterExpr, TokensOnFixedDates)
     EXPECT_EQ(subusersAsked, 0);
     EXPECT_EQ(FilterExpr::replaceTokens("CurrentUserAndSubusersTaskOnly", v), "tskid IN ('-','+')");
     EXPECT_EQ(subusersAsked, 1);
-    // A quoted value holding a token name is changed too.
-    EXPECT_EQ(FilterExpr::replaceTokens("tskname='stDone'", v), "tskname=''D''");
+    // A quoted value or name holding a token name is left as it is, and so is what a replacement pasted.
+    EXPECT_EQ(FilterExpr::replaceTokens("tskname='stDone' or `dateCurrent`=\"stDone\\\"stDone\"", v),
+              "tskname='stDone' or `dateCurrent`=\"stDone\\\"stDone\"");
+    v.currentUserTasks = [] { return QStringLiteral("tskid IN ('dateCurrent','-')"); };
+    EXPECT_EQ(FilterExpr::replaceTokens("CurrentUserTaskOnly and tskpdateb<dateCurrent", v),
+              "tskid IN ('dateCurrent','-') and tskpdateb<'2026-12-15'");
     // The Sunday ahead: a week later on a Sunday, tomorrow on a Saturday.
     EXPECT_EQ(FilterExpr::weekSunday(QDate(2026, 12, 20)), QDate(2026, 12, 27));
     EXPECT_EQ(FilterExpr::weekSunday(QDate(2026, 12, 19)), QDate(2026, 12, 20));

@@ -156,8 +156,25 @@ QByteArray joinKey(const Cells &row, int from, int count)
     return k;
 }
 
-// Stamps compare byte by byte, a prefix being the smaller.
-bool older(const QByteArray &a, const QByteArray &b) { return a < b; }
+// A stamp of the program's form: yyyymmddhhmmss.
+bool stampForm(const QByteArray &s)
+{
+    if (s.size() != 14)
+        return false;
+    for (char c : s)
+        if (c < '0' || c > '9')
+            return false;
+    return true;
+}
+// Stamps of the program's form compare as times (byte by byte); one of any other form is older than every
+// stamp of the form, as a missing one is.
+bool older(const QByteArray &a, const QByteArray &b)
+{
+    const bool fa = stampForm(a), fb = stampForm(b);
+    if (fa != fb)
+        return fb;
+    return a < b;
+}
 
 struct MasterRow {
     QByteArray stamp;
@@ -214,11 +231,20 @@ struct Merge {
     // Whether a limited run may write the row; a refused row is counted in the result and left as it is.
     bool allowed(const MergeEntry &e, const Cells &row, bool isNew, const QByteArray &parentTfid = QByteArray())
     {
-        if (!limits || limits->mayWrite(e.table, e.columns, row.v, isNew, parentTfid))
+        if (!limits)
+            return true;
+        if (aheadOfRun(row.null[size_t(e.stampPos)] ? QByteArray() : row[e.stampPos])) {
+            ++result.refusedRows[e.table];
+            ++result.refusedStamps;
+            return false;
+        }
+        if (limits->mayWrite(e.table, e.columns, row.v, isNew, parentTfid))
             return true;
         ++result.refusedRows[e.table];
         return false;
     }
+    // A row of a limited run stamped later than the run itself: it would win every later run.
+    bool aheadOfRun(const QByteArray &stamp) const { return limits && stampForm(stamp) && older(runStamp, stamp); }
     // A run's check before its first write: every step as in the run, no statement written.
     bool dryRun = false;
     // The journal of the run's writes is kept beside the master's tables (from the run's record on).
@@ -744,9 +770,15 @@ struct Merge {
                 }
                 // A row the user may not write is left before its folder is looked for: the folder may be one
                 // the run did not write either.
-                if (limits && !limits->mayWrite(e.table, e.columns, row.v, it == masterRows.end()) &&
+                // A new object only under an id of the program's form that no other folder of the group holds in
+                // either copy: the card, the notes and the durations find an object by group and id.
+                const bool twin = limits && it == masterRows.end() && limits->foreignObjectId(g.toInt(), tfid, tskid);
+                const bool ahead = aheadOfRun(stamp);
+                if (limits && (twin || ahead || !limits->mayWrite(e.table, e.columns, row.v, it == masterRows.end())) &&
                     (it == masterRows.end() || older(it->stamp, stamp))) {
                     ++result.refusedRows[e.table];
+                    result.refusedIds += twin ? 1 : 0;
+                    result.refusedStamps += ahead && !twin ? 1 : 0;
                     rowDone();
                     continue;
                 }
@@ -836,6 +868,8 @@ struct Merge {
         }
         return total;
     }
+    // The run's own stamp: no row of a limited run is written stamped later.
+    QByteArray runStamp;
 };
 
 bool isStamp(const QString &s)
@@ -1035,6 +1069,7 @@ struct Run::Impl {
         : merge{m, s, progress, hooks, {}, {}, {}, {}, nullptr, false, false, false, {}, {}, {}, {}, {}}, stamp(st), progress(p), hooks(h), options(o), copy(s),
           masterLock(m), slaveLock(s)
     {
+        merge.runStamp = st.toLatin1();
     }
     Merge merge;
     bool slaveTaken = false, slaveMarked = false;
@@ -1055,6 +1090,7 @@ struct Run::Impl {
         static const Progress none;
         Merge check{merge.master, merge.slave, none, hooks, merge.base, merge.settingsColumns, {}, {}, merge.limits, false, false, false, {}, {}, {}, {}, {}};
         check.dryRun = true;
+        check.runStamp = merge.runStamp;
         const QStringList leftOut = merge.result.leftOut;
         for (int i = 0; i < int(mergeList().size()); ++i) {
             const MergeEntry &e = mergeList()[size_t(i)];
@@ -1311,6 +1347,7 @@ bool Run::mergeBack()
     // The master's allowed changes into the slave by the same merge, with the same limits.
     Merge back{run.slave, run.master, d->progress, d->hooks, run.base, run.settingsColumns, {}, {}};
     back.limits = run.limits;
+    back.runStamp = run.runStamp;
     back.back = true;
     back.n.phase = 2;
     back.n.total = back.countAll(run.master, 1, r.leftOut);
@@ -1327,6 +1364,8 @@ bool Run::mergeBack()
     }
     for (auto it = back.result.refusedRows.cbegin(); it != back.result.refusedRows.cend(); ++it)
         r.refusedRows[it.key()] += it.value();
+    r.refusedIds += back.result.refusedIds;
+    r.refusedStamps += back.result.refusedStamps;
     d->masterLock.release();
     d->slaveLock.release();
     if (!ok) {

@@ -110,6 +110,9 @@ struct Result {
     QStringList leftOut;
     // A limited run (Options::limits): the rows it did not write for want of the user's rights, by table.
     QMap<QString, qint64> refusedRows;
+    // Of those: new objects under an id another folder of the group holds in either copy, or not of the
+    // program's form; and rows stamped later than the run.
+    qint64 refusedIds = 0, refusedStamps = 0;
     // Rows of the slave the run left out to keep the master's deletes: rows the master removed since the last
     // run (stamped no later than it, so the master had them then) and the rows of folders and objects so left.
     qint64 keptDeletes = 0;

@@ -1,6 +1,8 @@
 #include "DbSyncRights.h"
 
 #include "DbTransfer.h"
+#include "PrivateConnection.h"
+#include "RowRead.h"
 #include "SqlText.h"
 #include "UserRights.h"
 
@@ -13,16 +15,25 @@ constexpr int kHasRow = 0x100; // a live row, whatever its bits: the folder is s
 
 QByteArray key(int objgr, const QByteArray &id) { return QByteArray::number(objgr) + ':' + id; }
 
-// Every row of a select of joined columns, split at the separator.
+// Every row of a select of the columns, each cell as it is; a row with a NULL cell is left out.
 bool rows(PrivateConnection &c, const QString &columns, const QString &rest, std::vector<QList<QByteArray>> &out)
 {
-    QStringList lines;
-    if (!c.queryColumn(QStringLiteral("select concat_ws(char(31),") + columns + QStringLiteral(") from ") + rest, lines))
-        return false;
+    const QByteArray sql = (QStringLiteral("select ") + columns + QStringLiteral(" from ") + rest).toUtf8();
     out.clear();
-    for (const QString &l : lines)
-        out.push_back(l.toUtf8().split('\x1f'));
-    return true;
+    bool ok = false;
+    c.call([&] {
+        ok = RowRead::each(c.handle(), sql, [&](const RowRead::Row &r) {
+            QList<QByteArray> cells;
+            for (unsigned i = 0; i < r.columns; ++i) {
+                if (r.null(i))
+                    return true;
+                cells << r.bytes(i).toByteArray();
+            }
+            out.push_back(cells);
+            return true;
+        });
+    });
+    return ok;
 }
 
 QByteArray value(const QStringList &names, const std::vector<QByteArray> &values, const char *column)
@@ -151,6 +162,19 @@ int UserLimits::objectFolderBits(int objgr, const QByteArray &tskid) const
     for (const QByteArray &tfid : folders)
         bits &= objectBits(objgr, tfid, tskid);
     return bits;
+}
+
+bool UserLimits::foreignObjectId(int objgr, const QByteArray &tfid, const QByteArray &tskid) const
+{
+    if (tskid.size() != 20)
+        return true;
+    for (char c : tskid)
+        if (c < '0' || c > '9')
+            return true;
+    for (const QByteArray &f : m_objectFolders.value(key(objgr, tskid)))
+        if (f != tfid)
+            return true;
+    return false;
 }
 
 bool UserLimits::mayWrite(const QString &table, const QStringList &names, const std::vector<QByteArray> &values,

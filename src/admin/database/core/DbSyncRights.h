@@ -32,6 +32,9 @@ public:
     // any other table never.
     bool mayWrite(const QString &table, const QStringList &names, const std::vector<QByteArray> &values,
                   bool isNew, const QByteArray &parentTfid = QByteArray()) const;
+    // Whether an object new to a folder has an id that is not his to use there: not of the program's form
+    // (20 digits), or held by another folder of the group in either copy.
+    bool foreignObjectId(int objgr, const QByteArray &tfid, const QByteArray &tskid) const;
     // The tables a limited run leaves as they are in both databases.
     static QStringList tablesLeftOut();
 

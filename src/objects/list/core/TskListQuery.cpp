@@ -285,18 +285,18 @@ TBuild build(const TInputs &in, const TArgs &args, const TServices &svc)
         // Nothing runs for a text the fence refuses, the id lists of alltext included.
         const FilterExpr::TFence fence = FilterExpr::fence(text, FilterExpr::listMacros());
         if (!fence.passed()) {
-            out.refused = QStringLiteral("refused word ") + fence.word;
-            out.refusedWord = fence.word;
+            out.refused = QStringLiteral("refused word ") + fence.named();
+            out.refusedWord = fence.named();
             return std::nullopt;
         }
         QString x = FilterExpr::parenthesized(text);
         x = FilterExpr::expandAllText(x, svc.idList ? svc.idList : [](const QString &, const QString &) { return QString(); });
         x = FilterExpr::replaceTokens(x, tokens);
         // Once more as it will run, every macro replaced: what a pasted value holds is seen as the server sees it.
-        const FilterExpr::TFence expanded = FilterExpr::fence(x, {});
+        const FilterExpr::TFence expanded = FilterExpr::fence(x, {}, FilterExpr::TFenceText::Expanded);
         if (!expanded.passed()) {
-            out.refused = QStringLiteral("refused word ") + expanded.word;
-            out.refusedWord = expanded.word;
+            out.refused = QStringLiteral("refused word ") + expanded.named();
+            out.refusedWord = expanded.named();
             return std::nullopt;
         }
         const QString fault = FilterExpr::conditionFault(x);
