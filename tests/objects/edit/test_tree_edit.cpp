@@ -44,6 +44,7 @@ protected:
         scope.objgr = 0;
         scope.currentUid = 7;
         scope.settingsUserId = "0007";
+        FolderFixture::grantAll(*s, 7);
     }
     QString add(const QString &path, int deleted = 0) { return addObject(*s, 0, f, path, deleted); }
     // "id path rootpath deleted" of every object of the folder, in path order.

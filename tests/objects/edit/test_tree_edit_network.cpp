@@ -115,6 +115,9 @@ struct TeamFolders {
 
 TeamFolders teamFolders(DbSession &s)
 {
+    // The members' rights on every folder of the group.
+    FolderFixture::grantAll(s, 1);
+    FolderFixture::grantAll(s, 2);
     TeamFolders f{FolderFixture::addFolder(s, 0, kRoot + "00001."), FolderFixture::addFolder(s, 0, kRoot + "00002."),
                   FolderFixture::addFolder(s, 0, kRoot + "00003.")};
     FolderFixture::addObject(s, 0, f.x, "00001.");
