@@ -25,7 +25,7 @@ QString addObject(DbSession &db, int objgr, const QString &tfid, const QString &
 
 // Every right for user uid (user group 0) on the folder tfid and all below it; the seed's "00001.00002." of
 // group 0 when tfid is empty.
-bool grantAll(DbSession &db, int uid, const QString &tfid = QString());
+bool grantAll(DbSession &db, int uid, const QString &tfid = QString(), int objgr = 0);
 
 // Folder id -> path of a group, all rows.
 QMap<QString, QString> folderPaths(DbSession &db, int objgr);

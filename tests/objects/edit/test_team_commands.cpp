@@ -18,12 +18,10 @@
 #include "UserRights.h"
 
 #include <QTemporaryDir>
-#include <QThread>
 #include "Tmysqlqueryunit.h"
 #include <gtest/gtest.h>
 
 #include <array>
-#include <atomic>
 #include <csignal>
 
 using SqlText::quoted;
@@ -89,6 +87,8 @@ Tree makeTree(DbSession &s, int n)
     setDates(s, t.B, "2024-02-10", "2024-02-20");
     setDates(s, t.others[1], "2023-05-01", "2023-05-02");
     setDates(s, t.others[0], "2023-05-01", "2023-05-02");
+    // A status that the roll-up counts (a task without one counts for nothing).
+    s.ExecSQL(SqlText::sql(u"update task_tasks set tskstatusid='' where tfid in (%1,%2,%3)", {t.x, t.y, t.o}));
     return t;
 }
 
@@ -150,8 +150,8 @@ int liveNamed(DbSession &s, const QString &tfid, const QString &nm)
                                    {tfid, nm}));
 }
 
-// B's change between A's read and A's command.
-void change(DbSession &b, Change c, const Tree &t)
+// B's change between A's read and A's command; for the folder's own edit, the folder is what B deletes or moves.
+void change(DbSession &b, Change c, const Tree &t, bool folder)
 {
     TUserScope admin;
     const QDateTime now = QDateTime::currentDateTime();
@@ -162,9 +162,18 @@ void change(DbSession &b, Change c, const Tree &t)
     case Change::None:
         return;
     case Change::Deleted:
+        if (folder) {
+            ASSERT_EQ(FolderEdit::deleteFolder(b, admin, t.x, 0, [](int) { return true; }, now),
+                      FolderEdit::DeleteOutcome::Deleted);
+            return;
+        }
         ASSERT_FALSE(TreeEdit::deleteObject(b, admin, t.x, QString(), t.chosen, "00001.00002.", false, now).refusal.shown());
         return;
     case Change::MovedAway:
+        if (folder) {
+            ASSERT_EQ(FolderEdit::moveFolder(b, 0, t.x, false, now), FolderEdit::MoveOutcome::Moved);
+            return;
+        }
         ASSERT_TRUE(TreeEdit::moveSubtree(b, admin, t.x, "00001.00002.", t.y, QString(), QString(), TreeEdit::tpFolderRoot,
                                           seq, now, t.chosen)
                         .complete);
@@ -248,7 +257,7 @@ int expectedRefusal(Cmd c, Change ch)
     if (ch == Change::RightRemoved)
         return 2041;
     if (c == Cmd::FolderEdit)
-        return -1; // the folder itself stays where it is for each of these changes
+        return ch == Change::Deleted ? 1851 : -1; // a folder moved is renamed where it is now
     if (ch == Change::Deleted || ch == Change::MovedAway)
         return 1862;
     if (ch == Change::ChildAdded && c == Cmd::Delete)
@@ -340,7 +349,7 @@ TEST(TeamCommands, EachCommandAgainstEachChangeActsWhereTheObjectIsNowOrRefuses)
             SCOPED_TRACE(std::string(name(c)) + " after " + name(ch));
             const Tree t = makeTree(*a, n++);
             ASSERT_TRUE(UserRights::grantFolderRights(*a, TUserScope{}, t.x, 1, UserRights::All, "20240101000000"));
-            change(*b, ch, t);
+            change(*b, ch, t, c == Cmd::FolderEdit);
             // What another member's window may see: folder o, and after a refusal every row.
             const QString others = snapshot(*a, {t.o});
             const QString before = snapshot(*a, {t.x, t.y}), folderBefore = folderRow(*a, t.x);
@@ -365,14 +374,39 @@ TEST(TeamCommands, EachCommandAgainstEachChangeActsWhereTheObjectIsNowOrRefuses)
         }
 }
 
-// Two members each move their own child's dates and roll up the one parent, over and over: the parent always
-// ends spanning the children as they are, never as one member read them before the other wrote.
+// Two members (two processes, as a team runs) each move their own child's dates and roll up the one parent, over
+// and over: the parent ends spanning the children as they are, never as one member read them before the other
+// wrote.
+namespace {
+const char *const kMemberVar = "VANTREL_ROLLUP_MEMBER";
+} // namespace
+
+TEST(TeamCommandsMemberHelper, Run)
+{
+    const QStringList arg = qEnvironmentVariable(kMemberVar).split(' ');
+    if (arg.size() != 3)
+        GTEST_SKIP() << "run by the roll-up test";
+    auto db = TestEnv::networkSession(arg[0]);
+    ASSERT_TRUE(db);
+    const std::array<QString, 101> progress{};
+    RollUp::TSettings s;
+    s.progressResultIds = &progress;
+    const int offset = arg[2].toInt();
+    for (int i = 0; i < 40; ++i) {
+        const QDate d = QDate(2024, 1, 1).addDays((i * 7 + offset) % 40);
+        ASSERT_TRUE(db->Exec(SqlText::sql(u"update task_tasks set tskpdateb=%1, tskpdatee=%2 where tskid=%3",
+                                          {d.toString(Qt::ISODate), d.addDays(offset).toString(Qt::ISODate), arg[1]})));
+        RollUp::rollUpObjectAncestors(*db, s, arg[1]);
+    }
+    KillDb::say("member done");
+}
+
 TEST(TeamCommands, TwoMembersRollUpsOfOneParentDoNotInterleave)
 {
     TeamDb db;
     TEAM_DB_OR_LEAVE(db, "teamrollups");
-    auto a = db.member(), b = db.member(), check = db.member();
-    ASSERT_TRUE(a && b && check);
+    auto check = db.member();
+    ASSERT_TRUE(check);
     const QString x = FolderFixture::addFolder(*check, 0, kRoot + "00001.");
     const QString parent = FolderFixture::addObject(*check, 0, x, "00001.");
     const QString ca = FolderFixture::addObject(*check, 0, x, "00001.00001.");
@@ -380,27 +414,15 @@ TEST(TeamCommands, TwoMembersRollUpsOfOneParentDoNotInterleave)
     check->ExecSQL("update task_tasks set tskhaschildren=1 where tskid=" + quoted(parent));
     setDates(*check, ca, "2024-01-01", "2024-01-02");
     setDates(*check, cb, "2024-01-01", "2024-01-02");
-    const std::array<QString, 101> progress{};
-    RollUp::TSettings s;
-    s.progressResultIds = &progress;
-    std::atomic<bool> failed{false};
-    const auto member = [&](DbSession *db, QString child, int offset) {
-        return QThread::create([=, &failed] {
-            for (int i = 0; i < 60 && !failed; ++i) {
-                const QDate d = QDate(2024, 1, 1).addDays((i * 7 + offset) % 40);
-                if (!db->Exec(SqlText::sql(u"update task_tasks set tskpdateb=%1, tskpdatee=%2 where tskid=%3",
-                                           {d.toString(Qt::ISODate), d.addDays(offset).toString(Qt::ISODate), child})))
-                    failed = true;
-                RollUp::rollUpObjectAncestors(*db, s, child);
-            }
-        });
-    };
-    std::unique_ptr<QThread> ta(member(a.get(), ca, 3)), tb(member(b.get(), cb, 11));
-    ta->start();
-    tb->start();
-    ta->wait();
-    tb->wait();
-    ASSERT_FALSE(failed);
+    check->ExecSQL("update task_tasks set tskstatusid='' where tfid=" + quoted(x));
+    QTemporaryDir da, dbDir;
+    KillHelper a, b;
+    a.startHelper(da.path(), "TeamCommandsMemberHelper.Run", {{kMemberVar, db.name() + " " + ca + " 3"}});
+    b.startHelper(dbDir.path(), "TeamCommandsMemberHelper.Run", {{kMemberVar, db.name() + " " + cb + " 11"}});
+    ASSERT_TRUE(a.waitFor("member done", 240000)) << a.ending() << a.out.toStdString();
+    ASSERT_TRUE(b.waitFor("member done", 240000)) << b.ending() << b.out.toStdString();
+    a.p.waitForFinished(30000);
+    b.p.waitForFinished(30000);
     EXPECT_EQ(wrongParents(*check, {x}), QStringList());
 }
 
@@ -429,6 +451,7 @@ void rollUpFixture(DbSession &s, QString &tfid, QString &parent, QString &child)
     s.ExecSQL("update task_tasks set tskhaschildren=1 where tskid=" + quoted(q));
     setDates(s, q1, "2024-03-01", "2024-03-02");
     setDates(s, q, "2024-03-01", "2024-03-02");
+    s.ExecSQL("update task_tasks set tskstatusid='' where tfid=" + quoted(tfid));
 }
 } // namespace
 

@@ -272,6 +272,7 @@ TEST_F(TreeEditTest, NewContactGetsMainAddressChannelAndExtraAttributes)
     TUserScope c = scope;
     c.objgr = 1;
     const QString folder = FolderFixture::addFolder(*s, 1, kF);
+    ASSERT_TRUE(FolderFixture::grantAll(*s, 7, folder, 1));
     NewObject o;
     o.typeId = contactType;
     const AddResult r = addObject(*s, c, folder, kF, QString(), AddPlace::FolderRoot, o, kNow);

@@ -27,6 +27,7 @@ void addMany(DbSession &s, int uid)
     scope.currentUid = uid;
     scope.settingsUserId = QString("%1").arg(uid, 4, 10, QChar('0'));
     const QString f = s.QueryString("select tfid from task_folders where objgr=0 and tfpath='" + kF + "'");
+    FolderFixture::grantAll(s, uid, f);
     const TreeEdit::AddPlace places[] = {TreeEdit::AddPlace::After, TreeEdit::AddPlace::Before,
                                          TreeEdit::AddPlace::LevelEnd, TreeEdit::AddPlace::Child};
     for (int i = 0; i < kAdds; ++i) {
