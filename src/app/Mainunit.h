@@ -1254,11 +1254,12 @@ public:
     // the write's lock.
     QString CopyTskSubtree(const QString &srcTFID, const QString &srcPath, const QString &dstTFID,
                            const QString &dstPath, const QString &dstTFPath, int placement, int shiftDays,
-                           const QString &srcId, const QString &dstId);
-    // The copy and the deletion of the source as one operation: the new id, empty when nothing was moved.
+                           const QString &srcId, const QString &dstId, int beside = -1);
+    // The copy and the deletion of the source as one operation: the new id, empty when nothing was moved. Both
+    // roll the parents up where the objects are now; beside 0 or 1 places the copy before or after dstId.
     QString MoveTskSubtree(const QString &srcTFID, const QString &srcPath, const QString &dstTFID,
                            const QString &dstPath, const QString &dstTFPath, int placement, const QString &srcId,
-                           const QString &dstId);
+                           const QString &dstId, int beside = -1);
 
     // ---- object tree editing, part two: up and down, level sort and renumbering, the object clipboard, drag
     // and drop of objects, links made by a drop ----

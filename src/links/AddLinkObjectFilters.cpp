@@ -272,6 +272,8 @@ QString TAddLinkObjectForm::SearchCondition()
     in.searchText = SearchQueryText;
     in.searchType = SearchType;
     in.scope = FormMain->QuickSearchScope;
+    // The user's folders as they are now, read at each search.
+    PermittedPathsSQL = PickerFolders::permittedPathsNow(*db, PObjGR, FormMain->CurrentGRID, FormMain->CurrentUID);
     in.permittedPathsSQL = PermittedPathsSQL;
     in.grid = FormMain->CurrentGRID;
     in.uid = FormMain->CurrentUID;

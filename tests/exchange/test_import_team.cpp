@@ -71,6 +71,7 @@ TEST(TeamImports, ImportsAndAnAddInOneSecondGiveEveryObjectItsOwnId)
     const QString addFolder = FolderFixture::addFolder(*a, 0, "00001.00002.00009.");
     TUserScope scope;
     scope.currentUid = 1;
+    ASSERT_TRUE(FolderFixture::grantAll(*a, 1));
     TreeEdit::NewObject o;
     o.name = "added";
     const TreeEdit::AddResult added = TreeEdit::addObject(*a, scope, addFolder, "00001.00002.00009.", QString(),

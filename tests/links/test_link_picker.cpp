@@ -1,5 +1,6 @@
 // The core of the link picker: the permitted folder tree and its search condition, the object-list statement for
 // each kind of folder and filter, the walk of a user's units, the rows with closed branches, and the link write.
+#include "FolderFixture.h"
 #include "LinkStore.h"
 #include "ListFixture.h"
 #include "PickerFolders.h"
@@ -222,6 +223,7 @@ TEST(LinkPickerQuery, UnitWalkIsKeyedByFolderAndPathAndUnlinkedUnitsBelongToNobo
     f.selTFPath = kPathA;
     f.uid = kUser;
     f.performerUserAndSubusers = true;
+    ASSERT_TRUE(FolderFixture::grantAll(*db, kUser)); // the list shows only the folders he may see
     EXPECT_EQ(ids(*db, PickerListQuery::statement(*db, f)), QStringList({tsk(1), tsk(3)}));
     f.uid = 9; // no unit: nothing
     EXPECT_TRUE(PickerListQuery::statement(*db, f).contains(" and tskid IN ('-')"));

@@ -2,6 +2,7 @@
 // the text search's condition over names and every text of the objects with the administrator's scope, each
 // filter control driven through the dialog with its effect on the rows, the search's messages, and the saved
 // state of the pickers in the settings file.
+#include "FolderFixture.h"
 #include "AddLinkObjectForm.h"
 #include "ChildSignal.h"
 #include "DateText.h"
@@ -305,6 +306,7 @@ TEST_F(PickerWindowTest, EachFilterControlNarrowsTheRowsAndShowsItselfOnItsButto
             {"the period button itself", [&] { period->trigger(); }, all, period, "L214", false},
             {"the user's objects", [&] {
                  w->CurrentUID = kUser;
+                 FolderFixture::grantAll(*w->Session, kUser); // the list shows only the folders he may see
                  dlg->PerformerSelect[1]->trigger();
              }, tasks({1}), performer, "L244", true},
             {"and his subordinates'", [&] { dlg->PerformerSelect[2]->trigger(); }, tasks({1, 3}), performer, "L245", true},

@@ -134,4 +134,12 @@ QStringList duplicatePaths(DbSession &db, int objgr)
                           .arg(objgr));
 }
 
+bool grantAll(DbSession &db, int uid, const QString &tfid, int objgr)
+{
+    const QString folder = tfid.isEmpty() ? QStringLiteral("20020714175428900002") : tfid;
+    return db.Exec(SqlText::sql(u"replace into task_fupermission (objgr,tfid,grid,uid,bv,bc,bd,be,bp,fulastmodifyed,"
+                                u"fudeleted) values (%1,%2,0,%3,1,1,1,1,1,'20000101000000',0)",
+                                {objgr, folder, uid}));
+}
+
 } // namespace FolderFixture

@@ -23,6 +23,10 @@ QString addFolder(DbSession &db, int objgr, const QString &path, int deleted = 0
 // An object of the folder (its tsktfpath taken from the folder's row).
 QString addObject(DbSession &db, int objgr, const QString &tfid, const QString &tskpath, int deleted = 0);
 
+// Every right for user uid (user group 0) on the folder tfid and all below it; the seed's "00001.00002." of
+// group 0 when tfid is empty.
+bool grantAll(DbSession &db, int uid, const QString &tfid = QString(), int objgr = 0);
+
 // Folder id -> path of a group, all rows.
 QMap<QString, QString> folderPaths(DbSession &db, int objgr);
 // Objects whose tsktfpath differs from their folder's tfpath ("tskid: tsktfpath != tfpath").

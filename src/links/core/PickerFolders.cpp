@@ -56,18 +56,36 @@ QString foldersStatement(int pobjgr)
                {pobjgr});
 }
 
+namespace {
+QStringList permittedPaths(DbSession &db, int pobjgr, int grid, int uid)
+{
+    QStringList paths;
+    TMySQLQuery q(db.DBConnection);
+    q.SQL << permittedStatement(pobjgr, grid, uid);
+    db.OpenQuery(q);
+    for (; !q.Eof; q.Next())
+        paths << q.FieldByName(QStringLiteral("tfpath")).AsString();
+    return paths;
+}
+} // namespace
+
+QString permittedPathsNow(DbSession &db, int pobjgr, int grid, int uid)
+{
+    return permitted(permittedPaths(db, pobjgr, grid, uid)).permittedPathsSQL;
+}
+
+QString permittedFolderCondition(const QString &alias, int grid, int uid)
+{
+    return sql(u"exists(select 1 from task_folders pa join task_fupermission pu on pu.objgr=pa.objgr and "
+               u"pu.tfid=pa.tfid and pu.fudeleted=0 and pu.grid=%1 and pu.uid=%2 where pa.objgr=%3.objgr and "
+               u"pa.tfdeleted=0 and %3.tfpath like concat(pa.tfpath, '%') and (pa.tfpath like %4 or pa.tfpath=%5))",
+               {grid, uid, SqlText::raw(alias), kOrdinaryTop + u'%', kGroupTop});
+}
+
 TTree load(DbSession &db, int pobjgr, int grid, int uid)
 {
     TTree tree;
-    QStringList paths;
-    {
-        TMySQLQuery q(db.DBConnection);
-        q.SQL << permittedStatement(pobjgr, grid, uid);
-        db.OpenQuery(q);
-        for (; !q.Eof; q.Next())
-            paths << q.FieldByName(QStringLiteral("tfpath")).AsString();
-        q.Close();
-    }
+    const QStringList paths = permittedPaths(db, pobjgr, grid, uid);
     const TPermitted p = permitted(paths);
     tree.permittedPathsSQL = p.permittedPathsSQL;
 

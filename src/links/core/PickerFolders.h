@@ -26,6 +26,11 @@ TPermitted permitted(const QStringList &paths);
 
 // The permitted folder paths of the user in group pobjgr, ordered by path.
 QString permittedStatement(int pobjgr, int grid, int uid);
+// permitted() over the user's folders as they are now, read by their ids: a search takes it anew each time.
+QString permittedPathsNow(DbSession &db, int pobjgr, int grid, int uid);
+// The condition on the folder row alias (task_folders) of a list statement that it lies in a folder the user
+// holds a live permission row on, as the tree shows them, read by folder id when the statement runs.
+QString permittedFolderCondition(const QString &alias, int grid, int uid);
 
 struct TNode {
     QString tfid, path, name;

@@ -152,8 +152,13 @@ QString statement(DbSession &db, const TFilter &f)
     } else {
         if (f.selTFPath == PickerFolders::kGroupTop || f.selTFPath == PickerFolders::kFilterTop)
             return QString();
-        where = filters + (f.foldersFilter == 1 ? sql(u" and tsktfpath like %1", {f.selTFPath + u'%'})
-                                                : sql(u" and tsktfpath=%1", {f.selTFPath}));
+        // The selected folder by its id, where it is now: another user may have moved it since the tree loaded.
+        const QString now = db.QueryString(sql(u"select tfpath from task_folders where objgr=%1 and tfid=%2 and tfdeleted=0",
+                                               {f.pobjgr, f.selTFID}));
+        if (now.isEmpty())
+            return QString();
+        where = filters + (f.foldersFilter == 1 ? sql(u" and tsktfpath like %1", {now + u'%'})
+                                                : sql(u" and ttsk.tfid=%1", {f.selTFID}));
         if (f.selTFPath.startsWith(PickerFolders::kOrdinaryTop)) {
             if (f.performerUserOnly)
                 where += idListCondition(userObjects(db, f.pobjgr, f.grid, f.uid));
@@ -161,6 +166,9 @@ QString statement(DbSession &db, const TFilter &f)
                 where += idListCondition(subordinateObjects(db, f.pobjgr, f.grid, f.uid));
         }
     }
+    // Only folders the user may see, read by their ids as the statement runs; the administrator sees every one.
+    if (f.uid != 0)
+        where += QStringLiteral(" and ") + PickerFolders::permittedFolderCondition(QStringLiteral("tf"), f.grid, f.uid);
     where += QStringLiteral(" and tskdeleted=0");
     return sql(u"select %1 from task_tasks ttsk, task_types tt, task_types tp, task_types ts, task_types tr,"
                u"task_types ta,task_folders tf, task_types tft where ttsk.objgr=%2 and tt.objgr=%2 and tp.objgr=%2 and "

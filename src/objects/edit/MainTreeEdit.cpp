@@ -15,6 +15,7 @@
 #include "TimerPauseGuard.h"
 #include "TreeEdit.h"
 #include "TreePaths.h"
+#include "RollUp.h"
 
 #include <QAction>
 #include <QTreeWidget>
@@ -209,16 +210,21 @@ void TFormMain::ToolButtonTskDelTaskClick()
     DbSession *db = LiveSession();
     if (!db || CurrentTskID.isEmpty())
         return;
+    // The question names the children the list shows; the delete reads them again under its lock.
     const bool children = TreeEdit::hasLiveChildren(*db, CurrentObjectGR, CurrentTskTFPath, CurrentTskPath);
     if (MsgDlg::show(Lang(children ? 200 : 1289), Lang(201), MsgDlg::Yes | MsgDlg::No, MsgDlg::Question) != MsgDlg::Yes)
         return;
+    const RollUp::TSettings settings = RollUpSettings();
     const TreeEdit::DeleteResult r = TreeEdit::deleteObject(*db, CurrentScope(), CurrentTskTFID, CurrentTskTFPath,
-                                                            CurrentTskID, CurrentTskPath, children, now);
+                                                            CurrentTskID, CurrentTskPath, children, now, &settings);
     if (r.refusal.shown()) {
         ShowTreeEditMessage(r.refusal);
+        // What another user changed is shown as it is now.
+        LoadTskList();
+        SelectCurrentTskItem(false);
         return;
     }
-    const bool rolledUp = RollUpTskAncestors(CurrentTskTFID, CurrentTskPath);
+    const bool rolledUp = r.rolledUp;
     int index = -1;
     if (ListViewTasks) {
         if (TTskListItem *row = ListViewTasks->currentItem()) {
@@ -227,7 +233,7 @@ void TFormMain::ToolButtonTskDelTaskClick()
             DeleteGanttRow(index);
         }
     }
-    if (children || r.parentCleared || rolledUp)
+    if (children || r.subtree || r.parentCleared || rolledUp)
         LoadTskList();
     if (!ListViewTasks || ListViewTasks->topLevelItemCount() == 0) {
         CurrentTskID.clear();
@@ -265,15 +271,16 @@ void TFormMain::DeleteTskDependents(const QString &tfid, const QString &tskpath)
 
 QString TFormMain::CopyTskSubtree(const QString &srcTFID, const QString &srcPath, const QString &dstTFID,
                                   const QString &dstPath, const QString &dstTFPath, int placement, int shiftDays,
-                                  const QString &srcId, const QString &dstId)
+                                  const QString &srcId, const QString &dstId, int beside)
 {
     DbSession *db = LiveSession();
     if (!db)
         return QString();
     TimerPauseGuard pause(*this);
+    const RollUp::TSettings settings = RollUpSettings();
     const TreeEdit::CopyResult r = TreeEdit::copySubtree(*db, CurrentScope(), srcTFID, srcPath, dstTFID, dstPath,
                                                          dstTFPath, placement, shiftDays, TskIDSeq,
-                                                         QDateTime::currentDateTime(), srcId, dstId);
+                                                         QDateTime::currentDateTime(), srcId, dstId, {beside, &settings});
     ShowTreeEditMessage(r.refusal);
     // A copy that is not complete is no ground for a move: the callers test the id.
     return r.complete ? r.newId : QString();
@@ -281,15 +288,16 @@ QString TFormMain::CopyTskSubtree(const QString &srcTFID, const QString &srcPath
 
 QString TFormMain::MoveTskSubtree(const QString &srcTFID, const QString &srcPath, const QString &dstTFID,
                                   const QString &dstPath, const QString &dstTFPath, int placement,
-                                  const QString &srcId, const QString &dstId)
+                                  const QString &srcId, const QString &dstId, int beside)
 {
     DbSession *db = LiveSession();
     if (!db)
         return QString();
     TimerPauseGuard pause(*this);
+    const RollUp::TSettings settings = RollUpSettings();
     const TreeEdit::CopyResult r = TreeEdit::moveSubtree(*db, CurrentScope(), srcTFID, srcPath, dstTFID, dstPath,
                                                          dstTFPath, placement, TskIDSeq, QDateTime::currentDateTime(),
-                                                         srcId, dstId);
+                                                         srcId, dstId, {beside, &settings});
     ShowTreeEditMessage(r.refusal);
     return r.complete ? r.newId : QString();
 }

@@ -110,13 +110,9 @@ void TFormMain::PasteTsk(int kind)
     const QString dstId = toFolder ? QString() : CurrentTskID;
     const QString id = cut ? MoveTskSubtree(TskClipTFID, src, ft, pt, fpt, placement, marked.id, dstId)
                            : CopyTskSubtree(TskClipTFID, src, ft, pt, fpt, placement, 0, marked.id, dstId);
+    // The paste rolled the parents up where the objects are now.
     if (!id.isEmpty()) {
-        if (kind == 0)
-            RollUpTskAncestors(ft, pt);
-        else if (kind == 1)
-            RollUpTskAncestors(ft, pt + TreePaths::segment(1));
         if (cut) {
-            RollUpTskAncestors(TskClipTFID, src);
             TskClipMode = kClipNone;
             TskClipID.clear();
             EnablePasteCommands(false);

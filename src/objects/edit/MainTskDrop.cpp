@@ -138,22 +138,13 @@ void TFormMain::MoveCopyTsk(const TTskRef &source, const TTskRef &target, int ac
     if (!CheckRight(CurUserRights, urCreate))
         return;
     TimerPauseGuard pause(*this);
+    // Before or after the target is one locked step with the move: the target where it is now, the level
+    // renumbered around it; the parents are rolled up where the objects are now.
+    const int beside = action == tdaMoveBefore ? 0 : action == tdaMoveAfter ? 1 : -1;
     const QString id = action == tdaCopy
                            ? CopyTskSubtree(s.tfid, s.path, t.tfid, t.path, t.tfpath, placement, 0, s.id, t.id)
-                           : MoveTskSubtree(s.tfid, s.path, t.tfid, t.path, t.tfpath, placement, s.id, t.id);
+                           : MoveTskSubtree(s.tfid, s.path, t.tfid, t.path, t.tfpath, placement, s.id, t.id, beside);
     if (!id.isEmpty()) {
-        if (action != tdaCopy)
-            RollUpTskAncestors(s.tfid, s.path);
-        RollUpTskAncestors(t.tfid, placement == TreeEdit::tpChild ? t.path + TreePaths::segment(1) : t.path);
-        if (action == tdaMoveBefore || action == tdaMoveAfter) {
-            // Beside the target where it is now; one deleted since leaves the moved object at its level's end.
-            const QString gap =
-                OpenTskLevelGap(CurrentObjectGR, t.path, t.tfid, action == tdaMoveBefore ? 0 : 1, t.id);
-            const QString copyPath =
-                TreeEdit::objectPath(*db, CurrentObjectGR, t.tfid, id);
-            if (!gap.isEmpty() && !copyPath.isEmpty())
-                RePathTskSubtree(CurrentObjectGR, gap, copyPath, t.tfid);
-        }
         CurrentTskID = id;
     }
     LoadTskList();
@@ -187,8 +178,6 @@ void TFormMain::DropTskOnTF(bool copy)
     TimerPauseGuard pause(*this);
     const QString id = copy ? CopyTskSubtree(s.tfid, s.path, f, QString(), fp, TreeEdit::tpFolderRoot, 0, s.id, QString())
                             : MoveTskSubtree(s.tfid, s.path, f, QString(), fp, TreeEdit::tpFolderRoot, s.id, QString());
-    if (!id.isEmpty() && !copy)
-        RollUpTskAncestors(s.tfid, s.path);
     LoadTskList();
     CurrentTskID.clear();
     SelectCurrentTskItem(false);

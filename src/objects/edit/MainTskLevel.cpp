@@ -65,14 +65,14 @@ void TFormMain::initTreeEditMoveCommands()
 void TFormMain::ToolButtonTskUpTaskClick()
 {
     runLevelCommand(*this, [this](DbSession &db, const TUserScope &scope, const QDateTime &now) {
-        return TreeEdit::moveInLevel(db, scope, CurrentTskTFID, CurrentTskTFPath, CurrentTskPath, true, now);
+        return TreeEdit::moveInLevel(db, scope, CurrentTskTFID, CurrentTskID, true, now);
     });
 }
 
 void TFormMain::ToolButtonTskDnTaskClick()
 {
     runLevelCommand(*this, [this](DbSession &db, const TUserScope &scope, const QDateTime &now) {
-        return TreeEdit::moveInLevel(db, scope, CurrentTskTFID, CurrentTskTFPath, CurrentTskPath, false, now);
+        return TreeEdit::moveInLevel(db, scope, CurrentTskTFID, CurrentTskID, false, now);
     });
 }
 
@@ -81,14 +81,14 @@ void TFormMain::SortTskLevel(int mode)
     if (mode < 0 || mode >= TreeEdit::tlsCount)
         return;
     runLevelCommand(*this, [this, mode](DbSession &db, const TUserScope &scope, const QDateTime &now) {
-        return TreeEdit::sortLevel(db, scope, CurrentTskTFID, CurrentTskTFPath, CurrentTskPath, mode, now);
+        return TreeEdit::sortLevel(db, scope, CurrentTskTFID, CurrentTskID, mode, now);
     });
 }
 
 void TFormMain::MenuTskRenumberClick()
 {
     runLevelCommand(*this, [this](DbSession &db, const TUserScope &scope, const QDateTime &now) {
-        return TreeEdit::renumberLevel(db, scope, CurrentTskTFID, CurrentTskTFPath, CurrentTskPath, now);
+        return TreeEdit::renumberLevel(db, scope, CurrentTskTFID, CurrentTskID, now);
     });
 }
 

@@ -86,9 +86,8 @@ void TFormMain::ToolButtonCopyTaskClick()
     }
     size_t made = 0;
     bool cancelled = false;
-    // Where the copies went: beside the object where it is now, which another member may have renumbered.
-    QString placedAt = path;
     DbSession *db = LiveSession();
+    const RollUp::TSettings settings = RollUpSettings();
     // The copies are written a run at a time, each run one locked, recorded operation; the series can be
     // stopped between two runs.
     for (size_t at = 0; db && at < shifts.size(); at += kCopiesPerRun) {
@@ -101,11 +100,11 @@ void TFormMain::ToolButtonCopyTaskClick()
         }
         const std::vector<int> run(shifts.begin() + qsizetype(at),
                                    shifts.begin() + qsizetype(std::min(shifts.size(), at + kCopiesPerRun)));
+        // Each run rolls the parents of its copies up in its own locked step, under its record.
         const TreeEdit::CopyResult r = TreeEdit::replicateSubtree(*db, CurrentScope(), tfid, path, tfpath, run,
-                                                                  TskIDSeq, QDateTime::currentDateTime(), id);
+                                                                  TskIDSeq, QDateTime::currentDateTime(), id,
+                                                                  {-1, &settings});
         made += size_t(r.copies);
-        if (!r.newPath.isEmpty())
-            placedAt = r.newPath;
         if (progress)
             progress->setValue(int(made));
         // A refused run (the engine tells why) ends the series: every later one would be refused too.
@@ -115,7 +114,6 @@ void TFormMain::ToolButtonCopyTaskClick()
         }
     }
     progress.reset();
-    RollUpTskAncestors(tfid, placedAt);
     LoadTskList();
     SelectCurrentTskItem(false);
     if (cancelled)
@@ -158,7 +156,7 @@ void TFormMain::BreakTsk(bool startNow)
         TreeEdit::dropAlarms(*db, id);
     // The task's completion rolled the parents up while the copy still had the task's dates.
     if (!copyPath.isEmpty())
-        RollUpTskAncestors(tfid, copyPath);
+        RollUp::rollUpObjectAncestors(*db, RollUpSettings(), id);
     LoadTskList();
     CurrentTskID = id;
     SelectCurrentTskItem(false);

@@ -219,8 +219,8 @@ bool startStatus(TStore &store, const TSettings &s, const QString &tfid, const Q
 using StoreRollUp = bool (*)(TStore &, const TSettings &, const QString &, const QString &);
 
 // One roll-up on rows of its own, written back at its end; the children's aggregate holds the parts it reads.
-bool alone(DbSession &db, const TSettings &s, const QString &tfid, const QString &tskpath, StoreRollUp f,
-           unsigned parts, bool withPriority = false)
+bool lockedAlone(DbSession &db, const TSettings &s, const QString &tfid, const QString &tskpath, StoreRollUp f,
+                 unsigned parts, bool withPriority = false)
 {
     TStore store(db, s.objgr, withPriority);
     store.useSummaries(parts);
@@ -230,7 +230,80 @@ bool alone(DbSession &db, const TSettings &s, const QString &tfid, const QString
     return wrote;
 }
 
+// The database's roll-up lock for the life of the object: a named lock of the server, waited for up to a minute.
+class RollUpLock {
+public:
+    explicit RollUpLock(DbSession &db) : m_db(db)
+    {
+        m_held = m_db.QueryInt(QStringLiteral("select get_lock(left(concat('vantrel.rollup.', database()), 64), 60)")) == 1;
+    }
+    ~RollUpLock()
+    {
+        try {
+            if (m_held && m_db.DBConnected)
+                m_db.QueryInt(QStringLiteral("select release_lock(left(concat('vantrel.rollup.', database()), 64))"));
+        } catch (...) {
+            // A connection lost meanwhile has released the lock with it.
+        }
+    }
+    RollUpLock(const RollUpLock &) = delete;
+    RollUpLock &operator=(const RollUpLock &) = delete;
+    explicit operator bool() const { return m_held; }
+
+private:
+    DbSession &m_db;
+    bool m_held = false;
+};
+
+// The same under the roll-up lock, from the first read to the last write.
+bool alone(DbSession &db, const TSettings &s, const QString &tfid, const QString &tskpath, StoreRollUp f,
+           unsigned parts, bool withPriority = false)
+{
+    RollUpLock lock(db);
+    if (!lock)
+        return false;
+    return lockedAlone(db, s, tfid, tskpath, f, parts, withPriority);
+}
+
+// The folder and path of the object now; false when it is not there.
+bool placeOf(DbSession &db, int objgr, const QString &tskid, QString &tfid, QString &path)
+{
+    TMySQLQuery q(db.DBConnection);
+    q.SQL << SqlText::sql(u"select tfid, tskpath from task_tasks where objgr=%1 and tskid=%2", {objgr, tskid});
+    db.OpenQuery(q);
+    if (q.Eof)
+        return false;
+    tfid = q.FieldByName("tfid").AsString();
+    path = q.FieldByName("tskpath").AsString();
+    return true;
+}
+
 } // namespace
+
+bool rollUpObjectAncestors(DbSession &db, const TSettings &s, const QString &tskid)
+{
+    if (tskid.isEmpty())
+        return false;
+    RollUpLock lock(db);
+    if (!lock)
+        return false;
+    QString tfid, path;
+    if (!placeOf(db, s.objgr, tskid, tfid, path))
+        return false;
+    bool wrote = false;
+    // A level write of another member takes no roll-up lock: the walk goes again where it moved the object.
+    for (int round = 0; round < 3; ++round) {
+        wrote = lockedAlone(db, s, tfid, path, static_cast<StoreRollUp>(rollUpTskAncestors), TStore::sAllParts,
+                            s.priorityRollUp) ||
+                wrote;
+        QString tfidNow, pathNow;
+        if (!placeOf(db, s.objgr, tskid, tfidNow, pathNow) || (tfidNow == tfid && pathNow == path))
+            break;
+        tfid = tfidNow;
+        path = pathNow;
+    }
+    return wrote;
+}
 
 namespace {
 

@@ -39,6 +39,16 @@ bool rollUpStartStatus(DbSession &db, const TSettings &s, const QString &tfid, c
 // The four date roll-ups and the five of durations, costs and priority, each run whatever the others answer.
 bool rollUpTskAncestors(DbSession &db, const TSettings &s, const QString &tfid, const QString &tskpath);
 
+// Each roll-up over a session above holds the database's roll-up lock (a named server lock) from its first read
+// to its last write, so that two members' roll-ups cannot interleave. The roll-ups read with statements that
+// LOCK TABLES cannot hold (one table under one alias twice), so a write runs its roll-up after its table locks.
+
+// rollUpTskAncestors on the ancestors of the object tskid of the group s.objgr as the table holds it (its folder
+// and path read under the roll-up lock, and read again after it: an object another member's write moved
+// meanwhile is rolled up where it went), deleted or not. False when nothing was written, the object is not
+// there or the lock could not be taken.
+bool rollUpObjectAncestors(DbSession &db, const TSettings &s, const QString &tskid);
+
 // The same over the rows of a run (read once, written by the run's flush).
 bool rollUpPDB(TaskStore::TStore &store, const TSettings &s, const QString &tfid, const QString &tskpath);
 bool rollUpPDE(TaskStore::TStore &store, const TSettings &s, const QString &tfid, const QString &tskpath);

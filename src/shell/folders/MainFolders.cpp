@@ -457,6 +457,22 @@ bool folderTextFits(TFormMain &m, const QString &column, const QString &text)
 }
 } // namespace
 
+// The column written as the folder and the user's right are now; a refusal is told and the panel shows what is
+// stored.
+static bool folderColumnWritten(TFormMain &m, const QString &column, const QString &value)
+{
+    const FolderEdit::ColumnWrite w = FolderEdit::setFolderColumn(*m.Session, m.CurrentScope(), m.CurrentTFID, column,
+                                                                  value, FolderEdit::stamp(QDateTime::currentDateTime()));
+    if (w == FolderEdit::ColumnWrite::Written)
+        return true;
+    const auto [caption, text] = FolderEdit::columnWriteMessage(w);
+    if (text >= 0 && !m.TellChangeNotSaved())
+        MsgDlg::show(m.Lang(text), m.Lang(caption), MsgDlg::Ok, MsgDlg::Warning);
+    FlagScope loading(m.TFCardLoading);
+    m.LoadTFProperties();
+    return false;
+}
+
 static PanelWrite writePanelColumn(TFormMain &m, const QString &column, const QString &value, bool modified)
 {
     if (m.TFCardLoading)
@@ -475,9 +491,7 @@ static PanelWrite writePanelColumn(TFormMain &m, const QString &column, const QS
         m.LoadTFProperties();
         return PanelWrite::Refused;
     }
-    FolderEdit::setFolderColumn(*m.Session, m.CurrentObjectGR, m.CurrentTFID, column, value,
-                                FolderEdit::stamp(QDateTime::currentDateTime()));
-    return PanelWrite::Written;
+    return folderColumnWritten(m, column, value) ? PanelWrite::Written : PanelWrite::Refused;
 }
 
 void TFormMain::cbeTFTypeSelect()
@@ -564,9 +578,14 @@ void TFormMain::TreeViewTaskFoldersEdited(QTreeWidgetItem *node, const QString &
         return;
     }
     setEditorText(eTFName, s);
-    if (FolderEdit::setFolderColumn(*Session, CurrentObjectGR, CurrentTFID, QStringLiteral("tfname"), s,
-                                    FolderEdit::stamp(QDateTime::currentDateTime())))
+    if (folderColumnWritten(*this, QStringLiteral("tfname"), s)) {
         ShowRenamedFolder(s);
+    } else if (node) {
+        const FolderEdit::FolderRow row = FolderEdit::readFolder(*Session, CurrentObjectGR, ItemData::data(node));
+        const QSignalBlocker block(TreeViewTaskFolders);
+        if (row.found)
+            node->setText(0, row.name);
+    }
 }
 
 // ---- adding, deleting, moving ----

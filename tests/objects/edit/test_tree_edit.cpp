@@ -44,6 +44,7 @@ protected:
         scope.objgr = 0;
         scope.currentUid = 7;
         scope.settingsUserId = "0007";
+        FolderFixture::grantAll(*s, 7);
     }
     QString add(const QString &path, int deleted = 0) { return addObject(*s, 0, f, path, deleted); }
     // "id path rootpath deleted" of every object of the folder, in path order.
@@ -271,6 +272,7 @@ TEST_F(TreeEditTest, NewContactGetsMainAddressChannelAndExtraAttributes)
     TUserScope c = scope;
     c.objgr = 1;
     const QString folder = FolderFixture::addFolder(*s, 1, kF);
+    ASSERT_TRUE(FolderFixture::grantAll(*s, 7, folder, 1));
     NewObject o;
     o.typeId = contactType;
     const AddResult r = addObject(*s, c, folder, kF, QString(), AddPlace::FolderRoot, o, kNow);

@@ -333,6 +333,8 @@ TEST(KillHelper, Run)
     scope.objgr = 0;
     scope.currentUid = 1;
     scope.settingsUserId = "0001";
+    if (r != "pack")
+        FolderFixture::grantAll(*s, 1);
     if (r == "pack") {
         if (round() == 0)
             for (int b = 0; b < 20; ++b)

@@ -27,6 +27,7 @@ protected:
         scope.objgr = 0;
         scope.currentUid = 7;
         scope.settingsUserId = "0007";
+        FolderFixture::grantAll(*s, 7);
     }
     QString add(const QString &path, int deleted = 0) { return addObject(*s, 0, f, path, deleted); }
     QString pathOf(const QString &id)
@@ -67,7 +68,7 @@ TEST_F(TreeEditLevelTest, UpAndDownExchangeLiveSiblingsPastDeletedOnesWithTheirS
     const QString y = add(p + "00004.", 1);
     const QString other = add("00006.00001.");
 
-    LevelResult r = moveInLevel(*s, scope, f, kF, p + "00003.", true, kNow);
+    LevelResult r = moveInLevel(*s, scope, f, liveIdAtPath(*s, 0, f, p + "00003."), true, kNow);
     EXPECT_TRUE(r.done);
     EXPECT_FALSE(r.refusal.shown());
     EXPECT_EQ(r.path, p + "00001.");
@@ -87,17 +88,17 @@ TEST_F(TreeEditLevelTest, UpAndDownExchangeLiveSiblingsPastDeletedOnesWithTheirS
     expectSound();
 
     // The first live object cannot go up, the last one (only a deleted sibling after it) cannot go down.
-    r = moveInLevel(*s, scope, f, kF, p + "00001.", true, kNow);
+    r = moveInLevel(*s, scope, f, liveIdAtPath(*s, 0, f, p + "00001."), true, kNow);
     EXPECT_FALSE(r.done);
     EXPECT_EQ(r.refusal.text, 205);
     EXPECT_EQ(r.refusal.caption, 206);
-    r = moveInLevel(*s, scope, f, kF, p + "00003.", false, kNow);
+    r = moveInLevel(*s, scope, f, liveIdAtPath(*s, 0, f, p + "00003."), false, kNow);
     EXPECT_EQ(r.refusal.text, 207);
     EXPECT_EQ(r.refusal.caption, 208);
     EXPECT_EQ(pathOf(a), p + "00003.");
 
     // Down is the mirror: the moved object takes its partner's number.
-    r = moveInLevel(*s, scope, f, kF, p + "00001.", false, kNow);
+    r = moveInLevel(*s, scope, f, liveIdAtPath(*s, 0, f, p + "00001."), false, kNow);
     EXPECT_EQ(pathOf(c), p + "00003.");
     EXPECT_EQ(pathOf(cChild), p + "00003.00002.");
     EXPECT_EQ(pathOf(aGone), p + "00001.00001.00001.");
@@ -163,7 +164,7 @@ TEST_F(TreeEditLevelTest, SortOrdersTheLevelByItsKeyAndKeepsDeletedSiblingsLast)
         s->ExecSQL("update task_tasks set tskname=NULL");
         for (auto [id, set] : {std::pair{a, k.a}, std::pair{b, k.b}, std::pair{c, k.c}})
             ASSERT_TRUE(s->Exec("update task_tasks set " + QString(set) + " where tskid='" + id + "'"));
-        const LevelResult r = sortLevel(*s, scope, f, kF, p + "00002.", k.mode, kNow);
+        const LevelResult r = sortLevel(*s, scope, f, liveIdAtPath(*s, 0, f, p + "00002."), k.mode, kNow);
         ASSERT_TRUE(r.done) << TestEnv::trace().join("\n").toStdString();
         const QMap<QChar, QString> ids{{'a', a}, {'b', b}, {'c', c}};
         for (int i = 0; i < 3; ++i)
@@ -186,7 +187,7 @@ TEST_F(TreeEditLevelTest, SortAtLevelOneReordersTheWholeFolderOnly)
     s->ExecSQL("update task_tasks set tskname='a' where tskid='" + a + "'");
     const QString g = FolderFixture::addFolder(*s, 0, "00001.00002.00002.");
     const QString elsewhere = addObject(*s, 0, g, "00001.");
-    EXPECT_TRUE(sortLevel(*s, scope, f, kF, "00002.", tlsNameDown, kNow).done);
+    EXPECT_TRUE(sortLevel(*s, scope, f, liveIdAtPath(*s, 0, f, "00002."), tlsNameDown, kNow).done);
     EXPECT_EQ(pathOf(a), "00001.");
     EXPECT_EQ(pathOf(b), "00002.");
     EXPECT_EQ(pathOf(bChild), "00002.00001.");
@@ -200,7 +201,7 @@ TEST_F(TreeEditLevelTest, RenumberingClosesTheGapsAndWritesOnlyWhatMoves)
     const QString p = "00003.";
     add(p);
     const QString a = add(p + "00002."), x = add(p + "00004.", 1), c = add(p + "00007."), cChild = add(p + "00007.00009.");
-    LevelResult r = renumberLevel(*s, scope, f, kF, p + "00007.", kNow);
+    LevelResult r = renumberLevel(*s, scope, f, liveIdAtPath(*s, 0, f, p + "00007."), kNow);
     EXPECT_TRUE(r.done);
     EXPECT_EQ(r.path, p + "00002.");
     EXPECT_EQ(pathOf(a), p + "00001.");
@@ -212,7 +213,7 @@ TEST_F(TreeEditLevelTest, RenumberingClosesTheGapsAndWritesOnlyWhatMoves)
 
     // Numbered in order already: nothing is written.
     s->ExecSQL("update task_tasks set tsklastmodifyed='20000101000000'");
-    r = renumberLevel(*s, scope, f, kF, p + "00001.", kNow);
+    r = renumberLevel(*s, scope, f, liveIdAtPath(*s, 0, f, p + "00001."), kNow);
     EXPECT_TRUE(r.done);
     EXPECT_EQ(s->QueryInt("select count(*) from task_tasks where tsklastmodifyed<>'20000101000000'"), 0);
 }

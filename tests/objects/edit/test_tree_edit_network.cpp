@@ -27,6 +27,7 @@ void addMany(DbSession &s, int uid)
     scope.currentUid = uid;
     scope.settingsUserId = QString("%1").arg(uid, 4, 10, QChar('0'));
     const QString f = s.QueryString("select tfid from task_folders where objgr=0 and tfpath='" + kF + "'");
+    FolderFixture::grantAll(s, uid, f);
     const TreeEdit::AddPlace places[] = {TreeEdit::AddPlace::After, TreeEdit::AddPlace::Before,
                                          TreeEdit::AddPlace::LevelEnd, TreeEdit::AddPlace::Child};
     for (int i = 0; i < kAdds; ++i) {
@@ -115,6 +116,9 @@ struct TeamFolders {
 
 TeamFolders teamFolders(DbSession &s)
 {
+    // The members' rights on every folder of the group.
+    FolderFixture::grantAll(s, 1);
+    FolderFixture::grantAll(s, 2);
     TeamFolders f{FolderFixture::addFolder(s, 0, kRoot + "00001."), FolderFixture::addFolder(s, 0, kRoot + "00002."),
                   FolderFixture::addFolder(s, 0, kRoot + "00003.")};
     FolderFixture::addObject(s, 0, f.x, "00001.");

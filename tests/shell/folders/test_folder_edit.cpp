@@ -216,7 +216,7 @@ TEST_F(FolderEditTest, DeleteCutShortIsCompletedAtStartOrBeforeTheNextDelete)
 TEST_F(FolderEditTest, PropertiesAndExpandedState)
 {
     const QString a = FolderFixture::addFolder(*s, 0, "00001.00002.00001.");
-    ASSERT_TRUE(setFolderColumn(*s, 0, a, "tfname", "O'Neil \\ x", "20240305140709"));
+    ASSERT_EQ(setFolderColumn(*s, TUserScope{}, a, "tfname", "O'Neil \\ x", "20240305140709"), ColumnWrite::Written);
     setFolderExpanded(*s, 0, a, true);
     const FolderRow row = readFolder(*s, 0, a);
     ASSERT_TRUE(row.found);

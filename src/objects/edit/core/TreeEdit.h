@@ -12,6 +12,9 @@
 #include <vector>
 
 class DbSession;
+namespace RollUp {
+struct TSettings;
+}
 
 namespace TreeEdit {
 
@@ -34,6 +37,8 @@ inline constexpr Message kDateRange{1442, 1501}; // shifted dates would leave th
 inline constexpr Message kNotOrdinary{195, 196};
 inline constexpr Message kFolderGone{1851, 1501}; // the folder was deleted by another user meanwhile
 inline constexpr Message kObjectGone{1862, 1501}; // the object was deleted or moved by another user meanwhile
+inline constexpr Message kChildrenAdded{2040, 1501}; // another user added objects under the one to delete
+inline constexpr Message kRightGone{2041, 164};      // the user's right on the folder was removed meanwhile
 
 // ---- ids and positions ----
 // The stamp of a write: local time as yyyymmddhhnnss.
@@ -77,6 +82,12 @@ ObjectNow objectNow(DbSession &db, int objgr, const QString &tfid, const QString
 // read, or to kObjectGone when it is deleted or in another folder.
 bool takePathNow(DbSession &db, int objgr, const QString &tfid, const QString &tskid, const Message &failed,
                  Message &refusal, QString &path);
+
+// Whether the current user of scope holds the right bit on the object at tskpath of folder tfid (empty tskpath:
+// on the folder), read by the folder's id under the caller's lock of Op::lockedTables(); false with refusal
+// kRightGone when he does not. The administrator (uid 0) holds every right.
+bool holdsRight(DbSession &db, const TUserScope &scope, const QString &tfid, const QString &tskpath, int bit,
+                Message &refusal);
 
 // ---- adding ----
 // The defaults of a new object: DefaultTypeIDs entries 1..5, the name, the duration-unit values (",a,b,c,d").
@@ -127,17 +138,24 @@ void deleteDependents(DbSession &db, int objgr, const QString &tfid, const QStri
 // kCascadeFailed).
 Message deleteSubtree(DbSession &db, const TUserScope &scope, const QString &tfid, const QString &tskpath,
                       const QDateTime &now);
-// The delete command on the current object: the subtree when it has live children (wholeSubtree), else the
-// object alone; then the cascade over the subtree and the parent's tskhaschildren. With tskid the object is
-// taken by its id under the lock, at its path now (tskpath is the window's): one deleted meanwhile, or moved
-// to another folder, refuses with kObjectGone and nothing is deleted.
+// The delete command on the current object: the subtree when it has live children, else the object alone; then
+// the cascade over the subtree and the parent's tskhaschildren. With tskid the object is taken by its id under
+// the lock, at its path now (tskpath is the window's): one deleted meanwhile, or moved to another folder,
+// refuses with kObjectGone and nothing is deleted. Its live children are read under the lock too: wholeSubtree
+// says that the user confirmed the deletion of a subtree; when he confirmed the object alone and another user
+// added children meanwhile, kChildrenAdded refuses. The user's delete right is read under the lock (kRightGone).
+// With rollUp the parent's ancestors are rolled up where the object is now, in the same locked step and under
+// the operation's record.
 struct DeleteResult {
     Message refusal;
     bool parentCleared = false;
+    bool subtree = false;  // live children were deleted with it
+    bool rolledUp = false; // the roll-up wrote a parent
 };
 bool hasLiveChildren(DbSession &db, int objgr, const QString &tfpath, const QString &tskpath);
 DeleteResult deleteObject(DbSession &db, const TUserScope &scope, const QString &tfid, const QString &tfpath,
-                          const QString &tskid, const QString &tskpath, bool wholeSubtree, const QDateTime &now);
+                          const QString &tskid, const QString &tskpath, bool wholeSubtree, const QDateTime &now,
+                          const RollUp::TSettings *rollUp = nullptr);
 // Finishes every delete, copy or move that was cut short (see TskOperation.h); answers how many.
 int repairInterruptedOperations(DbSession &db);
 
@@ -151,6 +169,15 @@ struct CopyResult {
     bool complete = false; // every row and dependent row was written
     Message refusal;
 };
+// What a copy, move or replicate does besides its rows: with beside 0 or 1 (an in-level placement) the copy goes
+// just before or after the reference object where it is now, in the same locked step (the level renumbered
+// around it); with rollUp the parents of the copies and of a move's source are rolled up where they are now,
+// in the same locked step and under the operation's record, so that a kill before it leaves it to the repair.
+struct CopyOptions {
+    int beside = -1;
+    const RollUp::TSettings *rollUp = nullptr;
+};
+
 // Copies the live subtree at srcPath of folder srcTFID with notes, attributes, rights, user links, links both
 // ways and alarms to the placement in folder dstTFID (path dstTFPath). Links between two objects of the subtree
 // go between their copies; the rows a copy of such a link gives between a copy and a source are written flagged.
@@ -164,20 +191,22 @@ struct CopyResult {
 CopyResult copySubtree(DbSession &db, const TUserScope &scope, const QString &srcTFID, const QString &srcPath,
                        const QString &dstTFID, const QString &dstPath, const QString &dstTFPath, int placement,
                        int shiftDays, int &idSeq, const QDateTime &now, const QString &srcId = QString(),
-                       const QString &dstId = QString());
+                       const QString &dstId = QString(), const CopyOptions &options = {});
 // Copies of the subtree at path beside it, one a day shift, in one locked, recorded operation: each as a
 // copy in its level would be, at the next numbers of the level. With a refusal (kLevelFull) the copies that
 // fit are made. With id the object is taken by its id under the lock, as by copySubtree.
 CopyResult replicateSubtree(DbSession &db, const TUserScope &scope, const QString &tfid, const QString &path,
                             const QString &tfpath, const std::vector<int> &shifts, int &idSeq, const QDateTime &now,
-                            const QString &id = QString());
+                            const QString &id = QString(), const CopyOptions &options = {});
 // A move: the copy and the deletion of the source as one locked, recorded operation; the source is flagged
 // only once the copy is complete. The source is taken as by copySubtree; a destination inside the source as it
 // stands now refuses with kObjectGone. The destination's reference object is taken by dstId as by copySubtree.
+// Each reads the user's rights under its lock: the create right at the destination, a move's delete right on
+// its source (kRightGone).
 CopyResult moveSubtree(DbSession &db, const TUserScope &scope, const QString &srcTFID, const QString &srcPath,
                        const QString &dstTFID, const QString &dstPath, const QString &dstTFPath, int placement,
                        int &idSeq, const QDateTime &now, const QString &srcId = QString(),
-                       const QString &dstId = QString());
+                       const QString &dstId = QString(), const CopyOptions &options = {});
 
 // Joins quoted ids into IN lists that fit a statement of maxBytes (the server's packet less room for the rest).
 QStringList inLists(const QStringList &ids, int maxBytes);

@@ -38,10 +38,15 @@ struct LevelResult {
 inline constexpr Message kFirstInLevel{205, 206};
 inline constexpr Message kLastInLevel{207, 208};
 
-// Exchanges the object at tskpath (live) with its previous (up) or next live sibling, each with its subtree.
+// The level commands take their object by its id and read under their lock its folder, its path and its
+// siblings as they are now, and the user's edit right on it: an object deleted or moved to another folder
+// meanwhile refuses with kObjectGone, a deleted folder with kFolderGone, a right taken away with kRightGone,
+// and nothing is written; an object another user's write renumbered is acted on where it is now.
+
+// Exchanges the object tskid (live) with its previous (up) or next live sibling, each with its subtree.
 // Deleted siblings between keep their numbers; record ids do not change.
-LevelResult moveInLevel(DbSession &db, const TUserScope &scope, const QString &tfid, const QString &tfpath,
-                        const QString &tskpath, bool up, const QDateTime &now);
+LevelResult moveInLevel(DbSession &db, const TUserScope &scope, const QString &tfid, const QString &tskid, bool up,
+                        const QDateTime &now);
 
 // The twelve keys of the level sort.
 enum TTskLevelSort {
@@ -74,14 +79,14 @@ QString levelSortKey(int mode, const SortKeyRow &r);
 // ignored in the ascending modes, observed in the descending ones (7 and 9, which reverse the comparison).
 void sortLevelTexts(int mode, QStringList &texts);
 
-// Sorts the level of the object at tskpath by mode; live siblings take 1..n in key order, deleted ones follow
-// in their order. Every row of the level and below it under the parent takes the stamp.
-LevelResult sortLevel(DbSession &db, const TUserScope &scope, const QString &tfid, const QString &tfpath,
-                      const QString &tskpath, int mode, const QDateTime &now);
-// Numbers the level of the object at tskpath 1..n in its order, deleted siblings after; rows that keep their
-// path are not written.
-LevelResult renumberLevel(DbSession &db, const TUserScope &scope, const QString &tfid, const QString &tfpath,
-                          const QString &tskpath, const QDateTime &now);
+// Sorts the level of the object tskid by mode; live siblings take 1..n in key order, deleted ones follow in
+// their order. Every row of the level and below it under the parent takes the stamp.
+LevelResult sortLevel(DbSession &db, const TUserScope &scope, const QString &tfid, const QString &tskid, int mode,
+                      const QDateTime &now);
+// Numbers the level of the object tskid 1..n in its order, deleted siblings after; rows that keep their path are
+// not written.
+LevelResult renumberLevel(DbSession &db, const TUserScope &scope, const QString &tfid, const QString &tskid,
+                          const QDateTime &now);
 
 // Moves the subtree at from (folder tfid) to the free path to, keeping ids; false when a statement failed.
 bool rePathSubtree(DbSession &db, const TUserScope &scope, const QString &tfid, const QString &from, const QString &to,

@@ -4,6 +4,7 @@
 #include "DbSession.h"
 #include "SqlText.h"
 #include "TableLock.h"
+#include "UserRights.h"
 #include "TreePaths.h"
 #include "TskRows.h"
 
@@ -79,6 +80,19 @@ ObjectNow objectNow(DbSession &db, int objgr, const QString &tfid, const QString
     return o;
 }
 
+bool holdsRight(DbSession &db, const TUserScope &scope, const QString &tfid, const QString &tskpath, int bit,
+                Message &refusal)
+{
+    if (scope.currentUid == 0)
+        return true;
+    const int bits = tskpath.isEmpty() ? UserRights::currentUserFolderRightsOf(db, scope, tfid)
+                                       : UserRights::currentUserObjectRights(db, scope, tfid, QString(), tskpath);
+    if (bits & bit)
+        return true;
+    refusal = kRightGone;
+    return false;
+}
+
 bool takePathNow(DbSession &db, int objgr, const QString &tfid, const QString &tskid, const Message &failed,
                  Message &refusal, QString &path)
 {
@@ -117,7 +131,10 @@ AddResult addObject(DbSession &db, const TUserScope &scope, const QString &tfid,
     // objects one path.
     QString path;
     {
-        TableLock lock(db, {QStringLiteral("task_tasks"), QStringLiteral("task_properties"), QStringLiteral("task_folders")});
+        TableLock lock(db, {QStringLiteral("task_tasks"), QStringLiteral("task_properties"), QStringLiteral("task_folders"),
+                            QStringLiteral("task_folders as f"), QStringLiteral("task_folders as a"),
+                            QStringLiteral("task_fupermission"), QStringLiteral("task_fupermission as fu"),
+                            QStringLiteral("task_tupermission")});
         if (!lock) {
             r.refusal = kLocked;
             return r;
@@ -139,6 +156,9 @@ AddResult addObject(DbSession &db, const TUserScope &scope, const QString &tfid,
         QString refPath = windowRefPath;
         if (place != AddPlace::FolderRoot && !refId.isEmpty() &&
             !takePathNow(db, objgr, tfid, refId, Message{}, r.refusal, refPath))
+            return r;
+        // The user's right to create there, read now: the administrator may have taken it away meanwhile.
+        if (!holdsRight(db, scope, tfid, place == AddPlace::FolderRoot ? QString() : refPath, urCreate, r.refusal))
             return r;
         if (place == AddPlace::Child && refPath.size() >= kMaxObjectPathLength)
             return r;

@@ -3,6 +3,8 @@
 #include "AlarmRows.h"
 #include "DbSession.h"
 #include "SqlText.h"
+#include "BuiltinIds.h"
+#include "RollUp.h"
 #include "TableLock.h"
 #include "TreePaths.h"
 #include "TskOperation.h"
@@ -13,7 +15,9 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <utility>
+#include <vector>
 
 using SqlText::raw;
 using SqlText::sql;
@@ -132,7 +136,8 @@ namespace {
 CopyResult copyLocked(DbSession &db, const TUserScope &scope, const QString &srcTFID, const QString &windowSrcPath,
                       const QString &srcId, const QString &dstTFID, const QString &windowDstPath,
                       const QString &dstId, int placement, const std::vector<int> &shifts, int &idSeq,
-                      const QDateTime &now, bool move)
+                      const QDateTime &now, bool move, const CopyOptions &opt, std::vector<Op::Record> &pending,
+                      std::optional<Op::Record> &own)
 {
     constexpr int seg = TreePaths::kSegmentLength;
     CopyResult r;
@@ -141,7 +146,7 @@ CopyResult copyLocked(DbSession &db, const TUserScope &scope, const QString &src
     const bool inLevel = placement == tpInLevel;
 
     // An operation of this group cut short by another copy of the program is finished first.
-    if (!Op::repairGroup(db, objgr)) {
+    if (!Op::repairGroup(db, objgr, nullptr, &pending)) {
         r.refusal = kCopyFailed;
         return r;
     }
@@ -167,6 +172,27 @@ CopyResult copyLocked(DbSession &db, const TUserScope &scope, const QString &src
         if (dstId == srcId && dstTFID == srcTFID)
             dstPath = srcPath;
         else if (!takePathNow(db, objgr, dstTFID, dstId, kCopyFailed, r.refusal, dstPath))
+            return r;
+    }
+    // The user's rights as they are now: the administrator may have taken them away meanwhile.
+    if (move && !holdsRight(db, scope, srcTFID, srcPath, urDelete, r.refusal))
+        return r;
+    if (!holdsRight(db, scope, dstTFID, placement == tpFolderRoot ? QString() : dstPath, urCreate, r.refusal))
+        return r;
+    // Beside the reference object: the gap is opened where it is now, and the source, which the renumbering may
+    // have moved, is taken again.
+    QString besidePath;
+    if (inLevel && opt.beside >= 0 && shifts.size() == 1 && !dstPath.isEmpty()) {
+        if (srcId.isEmpty())
+            return r;
+        if (move && srcTFID == dstTFID && dstPath.startsWith(srcPath)) {
+            r.refusal = kObjectGone;
+            return r;
+        }
+        besidePath = openLevelGap(db, scope, dstPath, dstTFID, dst.path, opt.beside == 0 ? 0 : 1, now, &r.refusal);
+        if (besidePath.isEmpty())
+            return r;
+        if (!takePathNow(db, objgr, srcTFID, srcId, kCopyFailed, r.refusal, srcPath))
             return r;
     }
 
@@ -204,20 +230,24 @@ CopyResult copyLocked(DbSession &db, const TUserScope &scope, const QString &src
         r.refusal = kObjectGone;
         return r;
     }
-    const int number = nextLevelNumber(db, objgr, dstTFPath, prefix);
-    if (number < 0)
-        return r;
-    if (number > kMaxLevelNumber || shifts.empty()) {
-        r.refusal = kLevelFull;
-        return r;
-    }
-    // The copies take the next numbers of the level; those past its last number are refused.
-    const int fit = std::min(int(shifts.size()), kMaxLevelNumber - number + 1);
-    if (fit < int(shifts.size()))
-        r.refusal = kLevelFull;
     QStringList tops;
-    for (int c = 0; c < fit; ++c)
-        tops << prefix + TreePaths::segment(number + c);
+    if (!besidePath.isEmpty()) {
+        tops << besidePath;
+    } else {
+        const int number = nextLevelNumber(db, objgr, dstTFPath, prefix);
+        if (number < 0)
+            return r;
+        if (number > kMaxLevelNumber || shifts.empty()) {
+            r.refusal = kLevelFull;
+            return r;
+        }
+        // The copies take the next numbers of the level; those past its last number are refused.
+        const int fit = std::min(int(shifts.size()), kMaxLevelNumber - number + 1);
+        if (fit < int(shifts.size()))
+            r.refusal = kLevelFull;
+        for (int c = 0; c < fit; ++c)
+            tops << prefix + TreePaths::segment(number + c);
+    }
     int deepest = 0;
     for (const QStringList &row : src.rows)
         deepest = std::max(deepest, int(row[1].size()));
@@ -391,6 +421,15 @@ CopyResult copyLocked(DbSession &db, const TUserScope &scope, const QString &src
     rec.placement = placement;
     rec.stamp = st;
     rec.uid = scope.currentUid;
+    if (opt.rollUp) {
+        rec.rollUp = true;
+        rec.costRollUp = opt.rollUp->costRollUp;
+        rec.priorityRollUp = opt.rollUp->priorityRollUp;
+        if (move)
+            rec.rollUpIds << srcIds.front();
+        for (const auto &copyOf : maps)
+            rec.rollUpIds << copyOf.value(srcIds.front());
+    }
     if (!Op::write(db, objgr, rec)) {
         r.refusal = kCopyFailed;
         return r;
@@ -489,7 +528,10 @@ CopyResult copyLocked(DbSession &db, const TUserScope &scope, const QString &src
     ok = Op::finishCopy(db, objgr, rec);
     if (ok && move)
         ok = Op::completeDelete(db, objgr, rec.uid, srcTFID, srcPath, QString(), st);
-    if (ok)
+    // The parents where the copies and the source are now, under the record, once the table locks are gone.
+    if (ok && rec.rollUp)
+        own = rec;
+    else if (ok)
         Op::drop(db, objgr);
     r.complete = ok;
     if (!ok)
@@ -501,18 +543,32 @@ CopyResult copyLocked(DbSession &db, const TUserScope &scope, const QString &src
 
 CopyResult lockedCopy(DbSession &db, const TUserScope &scope, const QString &srcTFID, const QString &srcPath,
                       const QString &srcId, const QString &dstTFID, const QString &dstPath, const QString &dstId,
-                      int placement, const std::vector<int> &shifts, int &idSeq, const QDateTime &now, bool move)
+                      int placement, const std::vector<int> &shifts, int &idSeq, const QDateTime &now, bool move,
+                      const CopyOptions &opt)
 {
     CopyResult r;
     if (dstPath.size() >= kMaxObjectPathLength || srcPath.size() < TreePaths::kSegmentLength)
         return r;
-    TableLock lock(db, Op::kTables + QStringList{QStringLiteral("task_folders")});
-    if (!lock) {
-        r.refusal = kLocked;
-        return r;
+    std::vector<Op::Record> pending;
+    std::optional<Op::Record> own;
+    {
+        TableLock lock(db, Op::lockedTables());
+        if (!lock) {
+            r.refusal = kLocked;
+            return r;
+        }
+        r = copyLocked(db, scope, srcTFID, srcPath, srcId, dstTFID, dstPath, dstId, placement, shifts, idSeq, now,
+                       move, opt, pending, own);
     }
-    return copyLocked(db, scope, srcTFID, srcPath, srcId, dstTFID, dstPath, dstId, placement, shifts, idSeq, now,
-                      move);
+    for (const Op::Record &rec : pending)
+        if (Op::rollUpAfter(db, scope.objgr, rec))
+            Op::dropIfOwn(db, scope.objgr, rec);
+    if (own) {
+        Op::beforeRollUp();
+        if (Op::rollUpAfter(db, scope.objgr, *own, opt.rollUp->progressResultIds, opt.rollUp->priorityIds))
+            Op::dropIfOwn(db, scope.objgr, *own);
+    }
+    return r;
 }
 
 } // namespace
@@ -520,24 +576,26 @@ CopyResult lockedCopy(DbSession &db, const TUserScope &scope, const QString &src
 CopyResult copySubtree(DbSession &db, const TUserScope &scope, const QString &srcTFID, const QString &srcPath,
                        const QString &dstTFID, const QString &dstPath, const QString &, int placement,
                        int shiftDays, int &idSeq, const QDateTime &now, const QString &srcId,
-                       const QString &dstId)
+                       const QString &dstId, const CopyOptions &options)
 {
     return lockedCopy(db, scope, srcTFID, srcPath, srcId, dstTFID, dstPath, dstId, placement, {shiftDays}, idSeq, now,
-                      false);
+                      false, options);
 }
 
 CopyResult replicateSubtree(DbSession &db, const TUserScope &scope, const QString &tfid, const QString &path,
                             const QString &, const std::vector<int> &shifts, int &idSeq, const QDateTime &now,
-                            const QString &id)
+                            const QString &id, const CopyOptions &options)
 {
-    return lockedCopy(db, scope, tfid, path, id, tfid, path, id, tpInLevel, shifts, idSeq, now, false);
+    return lockedCopy(db, scope, tfid, path, id, tfid, path, id, tpInLevel, shifts, idSeq, now, false, options);
 }
 
 CopyResult moveSubtree(DbSession &db, const TUserScope &scope, const QString &srcTFID, const QString &srcPath,
                        const QString &dstTFID, const QString &dstPath, const QString &, int placement,
-                       int &idSeq, const QDateTime &now, const QString &srcId, const QString &dstId)
+                       int &idSeq, const QDateTime &now, const QString &srcId, const QString &dstId,
+                       const CopyOptions &options)
 {
-    return lockedCopy(db, scope, srcTFID, srcPath, srcId, dstTFID, dstPath, dstId, placement, {0}, idSeq, now, true);
+    return lockedCopy(db, scope, srcTFID, srcPath, srcId, dstTFID, dstPath, dstId, placement, {0}, idSeq, now, true,
+                      options);
 }
 
 } // namespace TreeEdit

@@ -1,6 +1,8 @@
 #include "TreeEdit.h"
 
+#include "BuiltinIds.h"
 #include "DbHooks.h"
+#include "RollUp.h"
 #include "DbSession.h"
 #include "ObjectDependents.h"
 #include "SqlText.h"
@@ -8,6 +10,9 @@
 #include "TreePaths.h"
 #include "TskOperation.h"
 #include "TskRows.h"
+
+#include <optional>
+#include <vector>
 
 using SqlText::raw;
 using SqlText::sql;
@@ -35,7 +40,7 @@ bool subtreeIds(DbSession &db, int objgr, const QString &tfid, const QString &ts
                 bool flaggedOnly)
 {
     const Rows::Table t = Rows::select(
-        db, sql(u"select tskid from task_tasks where objgr=%1 and tfid=%2 and tskpath like %3%4",
+        db, sql(u"select tskid from task_tasks where objgr=%1 and tfid=%2 and tskpath like %3%4 order by tskpath",
                 {objgr, tfid, tskpath + QLatin1Char('%'), raw(flaggedOnly ? QStringLiteral(" and tskdeleted=1") : QString())}),
         true);
     if (!t.ok)
@@ -74,20 +79,19 @@ bool hasLiveChildren(DbSession &db, int objgr, const QString &tfpath, const QStr
     return ok && !child.isEmpty();
 }
 
-DeleteResult deleteObject(DbSession &db, const TUserScope &scope, const QString &tfid, const QString &,
-                          const QString &tskid, const QString &windowPath, bool wholeSubtree, const QDateTime &now)
+namespace {
+
+// The delete under the caller's lock of Op::lockedTables(); the roll-ups to run after the lock go to pending
+// (those of repairs) and own (its own, under its record).
+DeleteResult deleteLocked(DbSession &db, const TUserScope &scope, const QString &tfid, const QString &tskid,
+                          const QString &windowPath, bool wholeSubtree, const QDateTime &now,
+                          const RollUp::TSettings *rollUp, std::vector<Op::Record> &pending,
+                          std::optional<Op::Record> &own)
 {
     DeleteResult r;
-    if ((!wholeSubtree && tskid.isEmpty()) || windowPath.size() < TreePaths::kSegmentLength)
-        return r;
     const int objgr = scope.objgr;
-    TableLock lock(db, Op::kTables);
-    if (!lock) {
-        r.refusal = kLocked;
-        return r;
-    }
     // An operation of this group cut short by another copy of the program is finished first.
-    if (!Op::repairGroup(db, objgr)) {
+    if (!Op::repairGroup(db, objgr, nullptr, &pending)) {
         r.refusal = kCascadeFailed;
         return r;
     }
@@ -95,6 +99,28 @@ DeleteResult deleteObject(DbSession &db, const TUserScope &scope, const QString 
     QString tskpath = windowPath;
     if (!tskid.isEmpty() && !takePathNow(db, objgr, tfid, tskid, kCascadeFailed, r.refusal, tskpath))
         return r;
+    if (!holdsRight(db, scope, tfid, tskpath, urDelete, r.refusal))
+        return r;
+    // Its live children as they are now: the user confirmed the object alone or its subtree.
+    bool whole = wholeSubtree;
+    if (!tskid.isEmpty()) {
+        bool ok = false;
+        const QString child = Rows::first(db,
+                                          sql(u"select max(tskpath) from task_tasks where objgr=%1 and tfid=%2 and "
+                                              u"tskdeleted=0 and tsklevel=%3 and tskpath like %4",
+                                              {objgr, tfid, TreePaths::level(tskpath) + 1, tskpath + QLatin1Char('%')}),
+                                          &ok);
+        if (!ok) {
+            r.refusal = kCascadeFailed;
+            return r;
+        }
+        if (!child.isEmpty() && !wholeSubtree) {
+            r.refusal = kChildrenAdded;
+            return r;
+        }
+        whole = !child.isEmpty();
+    }
+    r.subtree = whole;
     // The subtree is read before anything is written: a failed read changes nothing.
     QStringList ids;
     if (!subtreeIds(db, objgr, tfid, tskpath, &ids)) {
@@ -109,16 +135,27 @@ DeleteResult deleteObject(DbSession &db, const TUserScope &scope, const QString 
     rec.kind = QLatin1Char('D');
     rec.srcTFID = tfid;
     rec.srcPath = tskpath;
-    rec.tskid = wholeSubtree ? QString() : tskid;
+    rec.tskid = whole ? QString() : tskid;
     rec.stamp = stamp(now);
     rec.uid = scope.currentUid;
+    const QString deletedId = tskid.isEmpty() ? ids.front() : tskid;
+    if (rollUp && tskpath.size() > TreePaths::kSegmentLength) {
+        rec.rollUp = true;
+        rec.costRollUp = rollUp->costRollUp;
+        rec.priorityRollUp = rollUp->priorityRollUp;
+        rec.rollUpIds = QStringList{deletedId};
+    }
     if (!Op::write(db, objgr, rec)) {
         r.refusal = kCascadeFailed;
         return r;
     }
     bool flagged = false;
     if (Op::completeDelete(db, objgr, rec.uid, tfid, tskpath, rec.tskid, rec.stamp, &r.parentCleared, &flagged)) {
-        Op::drop(db, objgr);
+        // The parents where the object is now, under the record, once the table locks are gone.
+        if (rec.rollUp)
+            own = rec;
+        else
+            Op::drop(db, objgr);
         return r;
     }
     // The objects could not be flagged: nothing was deleted. A later step failed: the record stays, and the
@@ -130,14 +167,50 @@ DeleteResult deleteObject(DbSession &db, const TUserScope &scope, const QString 
     return r;
 }
 
+} // namespace
+
+DeleteResult deleteObject(DbSession &db, const TUserScope &scope, const QString &tfid, const QString &,
+                          const QString &tskid, const QString &windowPath, bool wholeSubtree, const QDateTime &now,
+                          const RollUp::TSettings *rollUp)
+{
+    DeleteResult r;
+    if ((!wholeSubtree && tskid.isEmpty()) || windowPath.size() < TreePaths::kSegmentLength)
+        return r;
+    std::vector<Op::Record> pending;
+    std::optional<Op::Record> own;
+    {
+        TableLock lock(db, Op::lockedTables());
+        if (!lock) {
+            r.refusal = kLocked;
+            return r;
+        }
+        r = deleteLocked(db, scope, tfid, tskid, windowPath, wholeSubtree, now, rollUp, pending, own);
+    }
+    for (const Op::Record &rec : pending)
+        if (Op::rollUpAfter(db, scope.objgr, rec))
+            Op::dropIfOwn(db, scope.objgr, rec);
+    if (own) {
+        r.rolledUp = RollUp::rollUpObjectAncestors(db, *rollUp, own->rollUpIds.value(0));
+        Op::dropIfOwn(db, scope.objgr, *own);
+    }
+    return r;
+}
+
 int repairInterruptedOperations(DbSession &db)
 {
     int repaired = 0;
-    TableLock lock(db, Op::kTables);
-    if (!lock)
-        return 0;
+    std::vector<Op::Record> pending[5];
+    {
+        TableLock lock(db, Op::lockedTables());
+        if (!lock)
+            return 0;
+        for (int g = 0; g <= 4; ++g)
+            Op::repairGroup(db, g, &repaired, &pending[g]);
+    }
+    // The roll-ups the records left, each under the roll-up lock.
     for (int g = 0; g <= 4; ++g)
-        Op::repairGroup(db, g, &repaired);
+        for (const Op::Record &rec : pending[g])
+            Op::rollUpAfter(db, g, rec);
     return repaired;
 }
 

@@ -2,6 +2,7 @@
 
 #include "DbSession.h"
 #include "SqlText.h"
+#include "BuiltinIds.h"
 #include "TableLock.h"
 #include "TreePaths.h"
 #include "TskRows.h"
@@ -45,10 +46,34 @@ QString timeKey(const QString &v, bool isNull)
 
 QStringList lockedTables(bool catalogs)
 {
-    QStringList t{QStringLiteral("task_tasks"), QStringLiteral("task_properties")};
+    // The folder and the user's rights are read under the same lock.
+    QStringList t{QStringLiteral("task_tasks"),        QStringLiteral("task_properties"),
+                  QStringLiteral("task_folders"),      QStringLiteral("task_folders as f"),
+                  QStringLiteral("task_folders as a"), QStringLiteral("task_fupermission"),
+                  QStringLiteral("task_fupermission as fu"), QStringLiteral("task_tupermission")};
     if (catalogs)
         t << QStringLiteral("task_types");
     return t;
+}
+
+// The object of a level command by its id under the caller's lock: its folder's path and its own path now, and
+// the user's edit right on it. False with the refusal set when it is gone or he lacks the right.
+bool takeObject(DbSession &db, const TUserScope &scope, const QString &tfid, const QString &tskid, QString &tfpath,
+                QString &tskpath, Message &refusal)
+{
+    const FolderNow folder = folderNow(db, scope.objgr, tfid);
+    if (!folder.ok)
+        return false;
+    if (!folder.live) {
+        refusal = kFolderGone;
+        return false;
+    }
+    tfpath = folder.path;
+    if (!takePathNow(db, scope.objgr, tfid, tskid, Message{}, refusal, tskpath))
+        return false;
+    if (tskpath.size() < seg || tskpath.size() % seg != 0)
+        return false;
+    return holdsRight(db, scope, tfid, tskpath, urEdit, refusal);
 }
 
 // The siblings of the level under prefix, live and deleted, in path order.
@@ -114,14 +139,12 @@ void numberLevel(const QStringList &liveOrder, const std::vector<Sibling> &sib, 
             deleted.insert(s.path.mid(prefix.size(), seg), TreePaths::segment(++n));
 }
 
-LevelResult renumber(DbSession &db, const TUserScope &scope, const QString &tfid, const QString &tfpath,
-                     const QString &tskpath, const QDateTime &now, int mode)
+LevelResult renumber(DbSession &db, const TUserScope &scope, const QString &tfid, const QString &tskid,
+                     const QDateTime &now, int mode)
 {
     LevelResult res;
-    const int L = tskpath.size() / seg;
-    if (L < 1 || tskpath.size() % seg != 0)
+    if (tskid.isEmpty())
         return res;
-    const QString prefix = tskpath.left((L - 1) * seg);
     const int objgr = scope.objgr;
     const bool sorting = mode >= 0;
     TableLock lock(db, lockedTables(sorting));
@@ -131,6 +154,12 @@ LevelResult renumber(DbSession &db, const TUserScope &scope, const QString &tfid
     }
     if (!repairLevelRenumbering(db, objgr))
         return res;
+    // The object where it is now: another user's write on its level may have renumbered it.
+    QString tfpath, tskpath;
+    if (!takeObject(db, scope, tfid, tskid, tfpath, tskpath, res.refusal))
+        return res;
+    const int L = tskpath.size() / seg;
+    const QString prefix = tskpath.left((L - 1) * seg);
     std::vector<Sibling> sib;
     if (!readSiblings(db, objgr, tfid, prefix, sorting, sib))
         return res;
@@ -141,8 +170,10 @@ LevelResult renumber(DbSession &db, const TUserScope &scope, const QString &tfid
             order << s.path;
             current = current || s.path == tskpath;
         }
-    if (!current)
-        return res; // the object is gone: nothing to order around it
+    if (!current) {
+        res.refusal = kObjectGone;
+        return res;
+    }
 
     if (sorting) {
         // Sort orders of the catalog rows, deleted ones counted; a failed read leaves every key lowest.
@@ -252,14 +283,12 @@ void sortLevelTexts(int mode, QStringList &texts)
         texts << k.second;
 }
 
-LevelResult moveInLevel(DbSession &db, const TUserScope &scope, const QString &tfid, const QString &tfpath,
-                        const QString &tskpath, bool up, const QDateTime &now)
+LevelResult moveInLevel(DbSession &db, const TUserScope &scope, const QString &tfid, const QString &tskid, bool up,
+                        const QDateTime &now)
 {
     LevelResult res;
-    const int L = tskpath.size() / seg;
-    if (L < 1 || tskpath.size() % seg != 0)
+    if (tskid.isEmpty())
         return res;
-    const QString prefix = tskpath.left((L - 1) * seg);
     TableLock lock(db, lockedTables(false));
     if (!lock) {
         res.refusal = kLocked;
@@ -267,6 +296,11 @@ LevelResult moveInLevel(DbSession &db, const TUserScope &scope, const QString &t
     }
     if (!repairLevelRenumbering(db, scope.objgr))
         return res;
+    QString tfpath, tskpath;
+    if (!takeObject(db, scope, tfid, tskid, tfpath, tskpath, res.refusal))
+        return res;
+    const int L = tskpath.size() / seg;
+    const QString prefix = tskpath.left((L - 1) * seg);
     std::vector<Sibling> sib;
     if (!readSiblings(db, scope.objgr, tfid, prefix, false, sib))
         return res;
@@ -275,8 +309,10 @@ LevelResult moveInLevel(DbSession &db, const TUserScope &scope, const QString &t
         if (!s.deleted)
             live << s.path;
     const int i = int(live.indexOf(tskpath));
-    if (i < 0)
-        return res; // gone since the card loaded it
+    if (i < 0) {
+        res.refusal = kObjectGone;
+        return res;
+    }
     const int j = up ? i - 1 : i + 1;
     if (j < 0 || j >= live.size()) {
         res.refusal = up ? kFirstInLevel : kLastInLevel;
@@ -291,18 +327,18 @@ LevelResult moveInLevel(DbSession &db, const TUserScope &scope, const QString &t
     return res;
 }
 
-LevelResult sortLevel(DbSession &db, const TUserScope &scope, const QString &tfid, const QString &tfpath,
-                      const QString &tskpath, int mode, const QDateTime &now)
+LevelResult sortLevel(DbSession &db, const TUserScope &scope, const QString &tfid, const QString &tskid, int mode,
+                      const QDateTime &now)
 {
     if (mode < 0 || mode >= tlsCount)
         return {};
-    return renumber(db, scope, tfid, tfpath, tskpath, now, mode);
+    return renumber(db, scope, tfid, tskid, now, mode);
 }
 
-LevelResult renumberLevel(DbSession &db, const TUserScope &scope, const QString &tfid, const QString &tfpath,
-                          const QString &tskpath, const QDateTime &now)
+LevelResult renumberLevel(DbSession &db, const TUserScope &scope, const QString &tfid, const QString &tskid,
+                          const QDateTime &now)
 {
-    return renumber(db, scope, tfid, tfpath, tskpath, now, -1);
+    return renumber(db, scope, tfid, tskid, now, -1);
 }
 
 bool rePathSubtree(DbSession &db, const TUserScope &scope, const QString &tfid, const QString &from, const QString &to,

@@ -9,6 +9,10 @@
 #include "TskRows.h"
 #include "RepairLines.h"
 #include "RepairNotice.h"
+#include "RollUp.h"
+#include "TableLock.h"
+#include "CatalogStore.h"
+#include "CatalogTables.h"
 
 using SqlText::raw;
 using SqlText::sql;
@@ -25,15 +29,35 @@ const QStringList kTables{QStringLiteral("task_tasks"),        QStringLiteral("t
                           QStringLiteral("task_ulink"),        QStringLiteral("task_plink"),
                           QStringLiteral("task_alarms"),       QStringLiteral("task_properties")};
 
+const QStringList &lockedTables()
+{
+    static const QStringList tables = [] {
+        QStringList t = kTables;
+        const QStringList more = QStringList{QStringLiteral("task_folders"), QStringLiteral("task_folders as f"),
+                                             QStringLiteral("task_folders as a"), QStringLiteral("task_fupermission"),
+                                             QStringLiteral("task_fupermission as fu")};
+        for (const QString &m : more)
+            if (!t.contains(m))
+                t << m;
+        return t;
+    }();
+    return tables;
+}
+
 namespace {
 
 QString kindText(const Record &rec) { return QString(rec.kind) + (rec.live ? QLatin1Char('1') : QLatin1Char('0')); }
 
 QString fields(const Record &rec)
 {
-    return QStringList{rec.srcTFID, rec.srcPath, rec.tskid, rec.dstTFID, rec.top, rec.dstPath,
-                       QString::number(rec.placement), rec.stamp, QString::number(rec.uid)}
-        .join(QLatin1Char('|'));
+    QStringList f{rec.srcTFID, rec.srcPath, rec.tskid, rec.dstTFID, rec.top, rec.dstPath,
+                  QString::number(rec.placement), rec.stamp, QString::number(rec.uid)};
+    // A record with a roll-up has two fields more: the objects, and the switches of the roll-up.
+    if (rec.rollUp)
+        f << rec.rollUpIds.join(QLatin1Char(','))
+          << QStringLiteral("R") + (rec.costRollUp ? QStringLiteral("c") : QString()) +
+                 (rec.priorityRollUp ? QStringLiteral("p") : QString());
+    return f.join(QLatin1Char('|'));
 }
 
 bool read(DbSession &db, int objgr, Record &rec, bool *found)
@@ -48,7 +72,7 @@ bool read(DbSession &db, int objgr, Record &rec, bool *found)
     const QString kind = t.rows[0].value(0);
     const QStringList f = t.rows[0].value(1).split(QLatin1Char('|'));
     *found = true;
-    if (kind.size() != 2 || f.size() != 9)
+    if (kind.size() != 2 || (f.size() != 9 && f.size() != 11))
         return true; // unreadable: kind stays empty
     rec.kind = kind[0];
     rec.live = kind[1] == QLatin1Char('1');
@@ -61,6 +85,12 @@ bool read(DbSession &db, int objgr, Record &rec, bool *found)
     rec.placement = f[6].toInt();
     rec.stamp = f[7];
     rec.uid = f[8].toInt();
+    if (f.size() == 11 && f[10].startsWith(QLatin1Char('R'))) {
+        rec.rollUp = true;
+        rec.rollUpIds = f[9].split(QLatin1Char(','), Qt::SkipEmptyParts);
+        rec.costRollUp = f[10].contains(QLatin1Char('c'));
+        rec.priorityRollUp = f[10].contains(QLatin1Char('p'));
+    }
     return true;
 }
 
@@ -91,6 +121,59 @@ bool markLive(DbSession &db, int objgr, Record &rec)
 bool drop(DbSession &db, int objgr)
 {
     return db.Exec(sql(u"delete from task_properties where objgr=1000 and objid=%1", {kRecordBase + objgr}));
+}
+
+namespace {
+std::function<void()> g_beforeRollUp;
+} // namespace
+
+void setBeforeRollUp(std::function<void()> fn) { g_beforeRollUp = std::move(fn); }
+
+void beforeRollUp()
+{
+    if (g_beforeRollUp)
+        g_beforeRollUp();
+}
+
+bool rollUpAfter(DbSession &db, int objgr, const Record &rec, const std::array<QString, 101> *progress,
+                 const std::array<QString, 100> *priorities)
+{
+    if (!rec.rollUp || rec.rollUpIds.isEmpty())
+        return true;
+    // Without the window's tables the catalogs give them, as the window reads them.
+    std::array<QString, 101> readProgress;
+    std::array<QString, 100> readPriorities;
+    if (!progress) {
+        readProgress = CatalogTables::progressTable(CatalogTables::taskResults(db));
+        progress = &readProgress;
+    }
+    if (!priorities) {
+        readPriorities = CatalogTables::priorityTable(CatalogStore::liveEntries(db, 0, 3));
+        priorities = &readPriorities;
+    }
+    RollUp::TSettings s;
+    s.objgr = objgr;
+    s.uid = rec.uid;
+    s.costRollUp = rec.costRollUp;
+    s.priorityRollUp = rec.priorityRollUp;
+    s.progressResultIds = progress;
+    s.priorityIds = priorities;
+    for (const QString &id : rec.rollUpIds)
+        RollUp::rollUpObjectAncestors(db, s, id);
+    return true;
+}
+
+bool dropIfOwn(DbSession &db, int objgr, const Record &rec)
+{
+    TableLock lock(db, {QStringLiteral("task_properties")});
+    if (!lock)
+        return false;
+    bool ok = false;
+    const QString stored = Rows::first(
+        db, sql(u"select s2 from task_properties where objgr=1000 and objid=%1", {kRecordBase + objgr}), &ok);
+    if (!ok)
+        return false;
+    return stored != fields(rec) || drop(db, objgr);
 }
 
 bool completeDelete(DbSession &db, int objgr, int uid, const QString &tfid, const QString &path, const QString &tskid,
@@ -157,7 +240,7 @@ bool undoCopy(DbSession &db, int objgr, const Record &rec)
     return true;
 }
 
-bool repairGroup(DbSession &db, int objgr, int *repaired)
+bool repairGroup(DbSession &db, int objgr, int *repaired, std::vector<Record> *pending)
 {
     Record rec;
     bool found = false;
@@ -173,6 +256,7 @@ bool repairGroup(DbSession &db, int objgr, int *repaired)
     case 'D':
         if (validPath(rec.srcPath))
             ok = completeDelete(db, objgr, rec.uid, rec.srcTFID, rec.srcPath, rec.tskid, rec.stamp);
+
         what = QStringLiteral("Object deletion completed: ");
         notice = RepairLines::kObjectDeletion;
         break;
@@ -190,6 +274,8 @@ bool repairGroup(DbSession &db, int objgr, int *repaired)
         ok = finishCopy(db, objgr, rec);
         if (ok && rec.kind == QLatin1Char('M') && validPath(rec.srcPath))
             ok = completeDelete(db, objgr, rec.uid, rec.srcTFID, rec.srcPath, QString(), rec.stamp);
+        // The parents of the copies and of a move's source, where they are now.
+
         what = rec.kind == QLatin1Char('M') ? QStringLiteral("Object move completed: ")
                                             : QStringLiteral("Object copy completed: ");
         notice = rec.kind == QLatin1Char('M') ? RepairLines::kObjectMove : RepairLines::kObjectCopy;
@@ -205,6 +291,9 @@ bool repairGroup(DbSession &db, int objgr, int *repaired)
         RepairNotice::add(notice, completed, rec.kind == QLatin1Char('D') ? rec.srcPath : rec.top);
     if (repaired)
         ++*repaired;
+    // The parents of the objects, where they are now, once the caller's table locks are gone.
+    if (rec.rollUp && pending && (rec.kind == QLatin1Char('D') || rec.live))
+        pending->push_back(rec);
     return drop(db, objgr);
 }
 

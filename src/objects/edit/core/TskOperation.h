@@ -7,6 +7,9 @@
 // of a move's source. Every step may run again after it was cut short itself. The caller holds kTables.
 #include <QString>
 #include <QStringList>
+#include <array>
+#include <functional>
+#include <vector>
 
 class DbSession;
 
@@ -14,6 +17,9 @@ namespace TreeEdit::Op {
 
 // Every table a delete, copy or move writes, with the record's.
 extern const QStringList kTables;
+// What a delete, copy or move locks: kTables, with the tables and aliases of the roll-up of its parents and of
+// the user's rights on its folders, which it reads under the same lock.
+const QStringList &lockedTables();
 
 struct Record {
     QChar kind;             // 'D' delete, 'C' copy, 'M' move
@@ -23,12 +29,25 @@ struct Record {
     int placement = 0;
     QString stamp;
     int uid = 0;
+    // The operation's roll-up: the ancestors of these objects (a move's source, each copy's top) are rolled up
+    // where they are now before the record is dropped; the repair does it when a kill came first.
+    bool rollUp = false;
+    bool costRollUp = true, priorityRollUp = false;
+    QStringList rollUpIds;
 };
 
 bool write(DbSession &db, int objgr, const Record &rec);
 // Marks the copy's rows as turning live.
 bool markLive(DbSession &db, int objgr, Record &rec);
 bool drop(DbSession &db, int objgr);
+// The record's roll-up, run after the operation released its table locks (the roll-up takes its own), with the
+// progress and priority tables of the window (null: read from the catalogs here). True when it ran or there is
+// none.
+bool rollUpAfter(DbSession &db, int objgr, const Record &rec, const std::array<QString, 101> *progress = nullptr,
+                 const std::array<QString, 100> *priorities = nullptr);
+// Drops the group's record under the lock of task_properties when it is still rec (a repair by another member
+// may have finished it, and a later operation may have written its own since).
+bool dropIfOwn(DbSession &db, int objgr, const Record &rec);
 
 // Flags the subtree (or the object tskid alone), the dependents of every flagged object under path and the
 // parent's tskhaschildren when its level has no live object left. flaggedOk tells whether the flagging of the
@@ -40,7 +59,13 @@ bool finishCopy(DbSession &db, int objgr, const Record &rec);
 // The copy's flagged rows take their dependents with them.
 bool undoCopy(DbSession &db, int objgr, const Record &rec);
 
-// Finishes the record of the group, if any; false when one is there and could not be finished.
-bool repairGroup(DbSession &db, int objgr, int *repaired = nullptr);
+// Called right before an operation runs its recorded roll-up; for the kill tests, none by default.
+void setBeforeRollUp(std::function<void()> fn);
+void beforeRollUp();
+
+// Finishes the record of the group, if any; false when one is there and could not be finished. A record whose
+// rows are finished and whose roll-up is still to run goes to pending: the caller runs it with rollUpAfter once it
+// released its table locks.
+bool repairGroup(DbSession &db, int objgr, int *repaired = nullptr, std::vector<Record> *pending = nullptr);
 
 } // namespace TreeEdit::Op

@@ -629,13 +629,46 @@ int repairParkedFolders(DbSession &db)
     return repaired;
 }
 
-bool setFolderColumn(DbSession &db, int objgr, const QString &tfid, const QString &column, const QString &value,
-                     const QString &st)
+ColumnWrite setFolderColumn(DbSession &db, const TUserScope &scope, const QString &tfid, const QString &column,
+                            const QString &value, const QString &st)
 {
     if (!SqlText::isIdentifier(column))
-        return false;
-    return db.Exec(sql(u"update task_folders set %1=%2, tflastmodifyed=%3 where objgr=%4 and tfid=%5",
-                       {raw(column), value, st, objgr, tfid}));
+        return ColumnWrite::Failed;
+    const int objgr = scope.objgr;
+    TableLock lock(db, {QStringLiteral("task_folders"), QStringLiteral("task_folders as f"),
+                        QStringLiteral("task_folders as a"), QStringLiteral("task_fupermission as fu")});
+    if (!lock)
+        return ColumnWrite::Failed;
+    TMySQLQuery q(db.DBConnection);
+    // The folder as it is now, and the user's edit right from his rows on it and above it, by its id.
+    q.SQL << sql(u"select f.tfdeleted, ifnull(max(fu.be=1), 0) as edit from task_folders f left join task_folders a on "
+                 u"a.objgr=f.objgr and f.tfpath like concat(a.tfpath, '%') left join task_fupermission fu on "
+                 u"fu.objgr=a.objgr and fu.tfid=a.tfid and fu.grid=%1 and fu.uid=%2 and fu.fudeleted=0 where "
+                 u"f.objgr=%3 and f.tfid=%4 group by f.tfid, f.tfdeleted",
+                 {scope.grid, scope.currentUid, objgr, tfid});
+    if (!db.OpenQuery(q))
+        return ColumnWrite::Failed;
+    if (q.Eof || q.FieldByName(QStringLiteral("tfdeleted")).AsInteger() != 0)
+        return ColumnWrite::FolderGone;
+    if (scope.currentUid != 0 && q.FieldByName(QStringLiteral("edit")).AsInteger() == 0)
+        return ColumnWrite::RightGone;
+    q.Close();
+    return db.Exec(sql(u"update task_folders set %1=%2, tflastmodifyed=%3 where objgr=%4 and tfid=%5 and tfdeleted=0",
+                       {raw(column), value, st, objgr, tfid}))
+               ? ColumnWrite::Written
+               : ColumnWrite::Failed;
+}
+
+std::pair<int, int> columnWriteMessage(ColumnWrite w)
+{
+    switch (w) {
+    case ColumnWrite::FolderGone:
+        return {2789, 1851};
+    case ColumnWrite::RightGone:
+        return {164, 2041};
+    default:
+        return {-1, -1};
+    }
 }
 
 void setFolderExpanded(DbSession &db, int objgr, const QString &tfid, bool expanded)

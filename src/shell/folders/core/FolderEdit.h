@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QString>
 #include <functional>
+#include <utility>
 
 class DbSession;
 
@@ -100,9 +101,14 @@ Message moveMessage(MoveOutcome outcome, bool up);
 int repairParkedFolders(DbSession &db);
 
 // ---- properties ----
-// One column of the folder row (tftypeid, tfname, tfcomment, tffilter, tfstatusid) with a new stamp.
-bool setFolderColumn(DbSession &db, int objgr, const QString &tfid, const QString &column, const QString &value,
-                     const QString &stamp);
+// One column of the folder row (tftypeid, tfname, tfcomment, tffilter, tfstatusid) with a new stamp, under the
+// lock of task_folders: a folder another user deleted meanwhile is not written (FolderGone), nor one on which
+// the user of scope no longer holds the edit right (RightGone; the administrator holds every right).
+enum class ColumnWrite { Written, Failed, FolderGone, RightGone };
+ColumnWrite setFolderColumn(DbSession &db, const TUserScope &scope, const QString &tfid, const QString &column,
+                            const QString &value, const QString &stamp);
+// The language line of a refused column write (caption first, then text); -1 for none.
+std::pair<int, int> columnWriteMessage(ColumnWrite w);
 // The folder's expanded state, a view setting written without a stamp.
 void setFolderExpanded(DbSession &db, int objgr, const QString &tfid, bool expanded);
 
