@@ -114,8 +114,8 @@ void TFormMain::MenuShiftTaskClick()
         return;
     const int workDays = CountWorkDays(place.tfid, TDateTime::fromDate(*begin), ReplicateEndDate);
     ShiftTskDates(place.tfid, place.path, workDays);
-    if (TskCommandOnObjectNow(CurrentTskID, {}, nullptr, &place))
-        RollUpTskAncestors(place.tfid, place.path);
+    if (DbSession *live = LiveSession())
+        RollUp::rollUpObjectAncestors(*live, RollUpSettings(), CurrentTskID);
     LoadTskList();
     SelectCurrentTskItem(false);
 }

@@ -184,7 +184,8 @@ void TFormMain::ChangeTskStatus(int index)
                     fillNow(*this, dtpFTE, &TFormMain::dtpFTEChange);
                 }
             }
-            RollUpTskAncestors(CurrentTskTFID, CurrentTskPath);
+            if (DbSession *live = LiveSession())
+                RollUp::rollUpObjectAncestors(*live, RollUpSettings(), CurrentTskID);
         }
     } else {
         if (!writeStatus())
@@ -269,7 +270,8 @@ void TFormMain::MenuTskStatusChangeWSOItemClick(QAction *item)
             },
             &place))
         return;
-    RollUpTskAncestors(place.tfid, place.path);
+    if (DbSession *live = LiveSession())
+        RollUp::rollUpObjectAncestors(*live, RollUpSettings(), id);
     LoadTskList();
     SelectCurrentTskItem(false);
 }
