@@ -13,6 +13,10 @@
 // without their name.
 //
 //   bench_team [--members N] [--seconds S] [--port P] [--user U] [--password W] [--no-pack] [--no-sync] [--keep]
+//              [--logs DIR] [--pass-apart]
+//
+// --logs keeps the members' logs in DIR; --pass-apart runs each member's background passes in processes of their
+// own, off the member's database thread (the window runs them on a thread beside its own statements).
 //
 // The server is the one the tests use (VANTREL_TEST_NET_PORT, 3306 by default) on 127.0.0.1; without one the
 // bench says so and measures nothing. Figures only, never asserted.
@@ -317,7 +321,8 @@ private:
     {
         if (m_a.passApart) {
             // One pass in a process of its own; one still running is left to end.
-            if (m_passProcess && m_passProcess->state() != QProcess::NotRunning)
+            // (No event loop here: the process's end is seen by a wait that does not wait.)
+            if (m_passProcess && !m_passProcess->waitForFinished(0) && m_passProcess->state() != QProcess::NotRunning)
                 return;
             m_passProcess = std::make_unique<QProcess>();
             m_passProcess->setProcessChannelMode(QProcess::ForwardedChannels);
@@ -1058,7 +1063,7 @@ int runTeam(const Args &a)
                 ++traced;
             } else if (w.size() >= 2 && w[0] == u"S" && w[1] == u"failed" && syncFailures.size() < 10) {
                 syncFailures << QString::fromUtf8(raw).mid(9, 200);
-            } else if (w.size() >= 6 && w[0] == u"R" && w[1] == u"withheld") {
+            } else if (w.size() >= 5 && w[0] == u"R" && w[1] == u"withheld") {
                 withheld.push_back({k, w[4].toLongLong(), QString::fromUtf8(raw)});
             } else if (w.size() >= 2 && w[0] == u"R") {
                 ++rightsBadOther;
