@@ -4,12 +4,64 @@
 #include "LinkWatch.h"
 #include "ProgramDir.h"
 
+#include <QFile>
 #include <cstdlib>
 #include <mysql.h>
 
 namespace {
 bool g_lastUsedOptionFile = false;
 unsigned g_port = 3306;
+
+// The TLS settings of the option file's [client] group. The client library reads the file at the connect but
+// leaves its ssl-* keys unused for a network connection (measured: a server that demands TLS refuses it), so they
+// are handed to it as options here.
+struct TTls {
+    QByteArray key, cert, ca, capath, cipher;
+    bool verify = false;
+    bool any() const { return !key.isEmpty() || !cert.isEmpty() || !ca.isEmpty() || !capath.isEmpty() || !cipher.isEmpty(); }
+};
+
+TTls optionFileTls(const QString &path)
+{
+    TTls t;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return t;
+    bool inClient = false;
+    for (const QByteArray &raw : f.readAll().split('\n')) {
+        const QByteArray line = raw.trimmed();
+        if (line.isEmpty() || line.startsWith('#') || line.startsWith(';'))
+            continue;
+        if (line.startsWith('[')) {
+            inClient = line == "[client]";
+            continue;
+        }
+        if (!inClient)
+            continue;
+        const qsizetype eq = line.indexOf('=');
+        QByteArray name = (eq < 0 ? line : line.left(eq)).trimmed().toLower().replace('_', '-');
+        QByteArray value = eq < 0 ? QByteArray() : line.mid(eq + 1).trimmed();
+        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+            value = value.mid(1, value.size() - 2);
+        if (name.startsWith("loose-"))
+            name = name.mid(6);
+        if (name == "ssl-key")
+            t.key = value;
+        else if (name == "ssl-cert")
+            t.cert = value;
+        else if (name == "ssl-ca")
+            t.ca = value;
+        else if (name == "ssl-capath")
+            t.capath = value;
+        else if (name == "ssl-cipher")
+            t.cipher = value;
+        else if (name == "ssl-verify-server-cert")
+            t.verify = value.isEmpty() || value == "1" || value.toLower() == "on" || value.toLower() == "true";
+    }
+    return t;
+}
+
+const char *orNull(const QByteArray &b) { return b.isEmpty() ? nullptr : b.constData(); }
 } // namespace
 
 namespace ClientConnect {
@@ -30,6 +82,13 @@ void setOptions(MYSQL *h, const QString &host)
         mysql_options(h, MYSQL_OPT_USE_REMOTE_CONNECTION, nullptr);
         const QByteArray cnf = optionFilePath().toLocal8Bit();
         mysql_options(h, MYSQL_READ_DEFAULT_FILE, cnf.constData());
+        const TTls tls = optionFileTls(optionFilePath());
+        if (tls.any())
+            mysql_ssl_set(h, orNull(tls.key), orNull(tls.cert), orNull(tls.ca), orNull(tls.capath), orNull(tls.cipher));
+        if (tls.verify) {
+            const my_bool on = 1;
+            mysql_options(h, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &on);
+        }
         // After the option file, so that a file cannot lift the bound.
         const unsigned timeout = kConnectTimeoutSeconds;
         mysql_options(h, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);

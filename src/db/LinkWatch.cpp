@@ -20,6 +20,7 @@ namespace LinkWatch {
 
 namespace {
 std::atomic<double> g_probeSeconds{10.0};
+std::atomic<unsigned long> g_wakes{0};
 
 struct TPlace {
     QByteArray host, user, password;
@@ -33,24 +34,32 @@ Clock::duration probeInterval()
     return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(probeSeconds()));
 }
 
-// Whether the server answered a new connection: any answer of the server counts (a refused login, too many
-// connections); only no connection at all, or no greeting within the connect time-out, does not.
-bool answers(const TPlace &p)
+// A connection to the place with the session's own client options (the option file and what it sets, such as
+// TLS), bounded by the connect time-out in every wait; 0 when it connected, else the library's error number.
+unsigned connectAs(const TPlace &p)
 {
     MYSQL *h = mysql_init(nullptr);
     if (!h)
-        return true;
+        return CR_OUT_OF_MEMORY;
+    ClientConnect::setOptions(h, QString::fromUtf8(p.host));
+    // After the option file, so that the file cannot lift the bounds.
     const unsigned timeout = ClientConnect::kConnectTimeoutSeconds;
-    mysql_options(h, MYSQL_OPT_USE_REMOTE_CONNECTION, nullptr);
-    mysql_options(h, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
     mysql_options(h, MYSQL_OPT_READ_TIMEOUT, &timeout);
     mysql_options(h, MYSQL_OPT_WRITE_TIMEOUT, &timeout);
     const bool connected = mysql_real_connect(h, p.host.constData(), p.user.constData(), p.password.constData(),
                                               nullptr, p.port, nullptr, 0) != nullptr;
     const unsigned err = connected ? 0 : mysql_errno(h);
     mysql_close(h);
-    return connected || !(err == CR_CONN_HOST_ERROR || err == CR_CONNECTION_ERROR || err == CR_SERVER_LOST ||
-                          err == CR_SERVER_GONE_ERROR || err == CR_UNKNOWN_HOST || err == CR_SERVER_LOST_EXTENDED);
+    return err;
+}
+
+// Whether the server answered a new connection: any answer of the server counts (a refused login, too many
+// connections); only no connection at all, or no greeting within the connect time-out, does not.
+bool answers(const TPlace &p)
+{
+    const unsigned err = connectAs(p);
+    return err == 0 || !(err == CR_CONN_HOST_ERROR || err == CR_CONNECTION_ERROR || err == CR_SERVER_LOST ||
+                         err == CR_SERVER_GONE_ERROR || err == CR_UNKNOWN_HOST || err == CR_SERVER_LOST_EXTENDED);
 }
 } // namespace
 
@@ -66,10 +75,14 @@ struct TRunning::TState {
 namespace {
 
 // One thread watches every running statement of a network handle. It lives to the end of the process and asks
-// the servers on connections of its own.
+// the servers on connections of its own. A statement that starts is woken for only when its first probe is due
+// before the time the thread sleeps to: while network handles are open the thread looks at least once a probe
+// interval, so the statements of a session never wake it.
 struct TWatcher {
     std::mutex mutex;
     std::condition_variable wake;
+    // The time the thread sleeps to (max: until woken; min: not asleep).
+    Clock::time_point sleepsTo = Clock::time_point::min();
     std::vector<std::shared_ptr<TRunning::TState>> watched;
     std::map<MYSQL *, TPlace> places;
 
@@ -89,12 +102,22 @@ struct TWatcher {
         std::unique_lock lock(mutex);
         while (true) {
             if (watched.empty()) {
-                wake.wait(lock);
+                if (places.empty()) {
+                    sleepsTo = Clock::time_point::max();
+                    wake.wait(lock);
+                } else {
+                    sleepsTo = Clock::now() + probeInterval();
+                    wake.wait_until(lock, sleepsTo);
+                }
+                sleepsTo = Clock::time_point::min();
                 continue;
             }
             const std::shared_ptr<TRunning::TState> state = *std::min_element(
                 watched.begin(), watched.end(), [](const auto &a, const auto &b) { return a->next < b->next; });
-            if (wake.wait_until(lock, state->next) != std::cv_status::timeout)
+            sleepsTo = state->next;
+            const std::cv_status slept = wake.wait_until(lock, state->next);
+            sleepsTo = Clock::time_point::min();
+            if (slept != std::cv_status::timeout)
                 continue;
             if (std::find(watched.begin(), watched.end(), state) == watched.end() || Clock::now() < state->next)
                 continue;
@@ -120,6 +143,12 @@ struct TWatcher {
 
 double probeSeconds() { return g_probeSeconds; }
 void setProbeSeconds(double s) { g_probeSeconds = s; }
+unsigned long wakes() { return g_wakes; }
+
+unsigned probeConnect(const QString &host, const QString &user, const QString &password, unsigned port)
+{
+    return connectAs(TPlace{host.toUtf8(), user.toUtf8(), password.toUtf8(), port});
+}
 
 void remember(MYSQL *h, const QString &host, const QString &user, const QString &password, unsigned port)
 {
@@ -164,7 +193,10 @@ TRunning::TRunning(MYSQL *h)
     m_state->socket = static_cast<int>(mysql_get_socket(h));
     m_state->next = Clock::now() + probeInterval();
     w.watched.push_back(m_state);
-    w.wake.notify_all();
+    if (m_state->next < w.sleepsTo) {
+        ++g_wakes;
+        w.wake.notify_one();
+    }
 }
 
 TRunning::~TRunning()

@@ -18,6 +18,12 @@ namespace LinkWatch {
 // it; 10 s by default).
 double probeSeconds();
 void setProbeSeconds(double s);
+// How many times a statement that started woke the watch's thread (tests).
+unsigned long wakes();
+
+// A connection as the watch opens its own to ask a server (the session's client options, the option file
+// included), closed again: 0 when it connected, else the client library's error number.
+unsigned probeConnect(const QString &host, const QString &user, const QString &password, unsigned port);
 
 // Where a network handle connects, as it was opened (ClientConnect records it); an embedded handle is forgotten.
 void remember(MYSQL *h, const QString &host, const QString &user, const QString &password, unsigned port);

@@ -19,6 +19,7 @@
 #include "TskPack.h"
 
 #include <QCoreApplication>
+#include <array>
 #include <gtest/gtest.h>
 #include <mysql.h>
 
@@ -274,6 +275,51 @@ TEST_F(SyncTest, AFailureOfTheMergeLeavesTheSlaveUntouched)
     EXPECT_TRUE(leftovers(s).isEmpty());
     // Then a run that goes through.
     ASSERT_TRUE(sync().ok());
+    EXPECT_EQ(snapshot(s), snapshot(m));
+}
+
+// The steps write what the check before the first write decided, and tell the progress, the counts and the
+// result as a step that reads both copies does: a point every 256 rows and at the table's end, the rows added
+// by then counted.
+TEST_F(SyncTest, TheStepsWriteWhatTheCheckDecidedWithTheProgressOfEachRow)
+{
+    QStringList added;
+    for (int i = 4; i <= 303; ++i)
+        added << QString("(0,'F1','N%1','%2','00001.00002.00001.','new','20240106000000',0,1,'.')")
+                     .arg(i, 4, 10, QChar('0'))
+                     .arg(QString("%1.").arg(i, 5, 10, QChar('0')));
+    exec(s, "insert into task_tasks (objgr,tfid,tskid,tskpath,tsktfpath,tskname,tsklastmodifyed,tskdeleted,tsklevel,"
+            "tskrootpath) values " + added.join(','));
+    exec(s, "update task_tasks set tskname='two slave',tsklastmodifyed='20240106000000' where tskid='T2'");
+    exec(s, "update task_notes set tsknotes='slave note',tsknotelastmodifyed='20240106000000' where tskid='T1'");
+    const int objects = DbSync::entryOf(DbSync::Kind::Objects, 0);
+    std::vector<std::array<qint64, 4>> seen; // tableDone, tableUpdated, tableAdded, done of the objects' entry
+    QList<int> started;
+    DbSync::Progress p;
+    p.tableStart = [&](const DbSync::Counters &c) {
+        if (c.phase == 1)
+            started << c.entry;
+    };
+    p.rows = [&](const DbSync::Counters &c) {
+        if (c.phase == 1 && c.entry == objects)
+            seen.push_back({c.tableDone, c.tableUpdated, c.tableAdded, c.updated + c.added});
+    };
+    const DbSync::Result r = DbSync::synchronize(m, s, "20250101000000", p);
+    ASSERT_TRUE(r.ok()) << r.describe().toStdString();
+    // T1, T2, T21 first in the slave's order, then the new objects: T2 is replaced, 300 added.
+    EXPECT_EQ(seen, (std::vector<std::array<qint64, 4>>{{256, 1, 253, 255}, {303, 1, 300, 302}}));
+    EXPECT_EQ(r.updated, 2);
+    EXPECT_EQ(r.added, 300);
+    // Every entry of the run started once, in its order.
+    QList<int> all;
+    for (int i = 0; i < int(DbSync::mergeList().size()); ++i)
+        all << i;
+    EXPECT_EQ(started, all);
+    EXPECT_EQ(rows(m, "select count(*) from task_tasks where objgr=0 and tskid like 'N%' and tskdeleted=0"),
+              QStringList{"300"});
+    EXPECT_EQ(rows(m, "select tskpath from task_tasks where tskid='N0303'"), QStringList{"00302."});
+    EXPECT_EQ(rows(m, "select tskname from task_tasks where tskid='T2'"), QStringList{"two slave"});
+    EXPECT_EQ(rows(m, "select tsknotes from task_notes where tskid='T1'"), QStringList{"slave note"});
     EXPECT_EQ(snapshot(s), snapshot(m));
 }
 

@@ -17,6 +17,10 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <gtest/gtest.h>
+#include <QElapsedTimer>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <latch>
 #include <thread>
 
@@ -281,6 +285,43 @@ TEST_F(PassTest, TwoPassesAtOnceStartEachTaskOnce)
         ASSERT_EQ(rows.size(), 1) << "task " << n;
         EXPECT_TRUE(rows[0].startsWith("0|0|1|")) << rows[0].toStdString();
     }
+}
+
+// The program's connection holds a table locked between two of its statements while a pass runs on the same
+// database thread: the pass gives up its wait, so the program's next statement (the unlock) is sent, and the
+// next pass does the work.
+TEST_F(PassTest, APassWaitingForTheProgramsOwnLockDoesNotHoldTheDatabaseThread)
+{
+    task(1, "00001.", kAuto, "waits", "2026-12-19");
+    ASSERT_TRUE(db->Exec(QStringLiteral("lock tables task_tasks write")));
+    std::atomic<bool> done{false};
+    std::thread t([&] {
+        TTicketShowThread p(*second, context(), &busy);
+        p.Execute();
+        done = true;
+    });
+    // The pass's first statement over the locked table now waits on the database thread.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    QElapsedTimer clock;
+    clock.start();
+    std::atomic<bool> unlocked{false};
+    std::thread u([&] {
+        db->Exec(QStringLiteral("unlock tables"));
+        unlocked = true;
+    });
+    while (!unlocked && clock.elapsed() < 20000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (!unlocked) {
+        // The database thread is held for good: nothing more can run in this process.
+        ADD_FAILURE() << "the program's unlock waited behind the pass";
+        std::fflush(nullptr);
+        std::_Exit(1);
+    }
+    u.join();
+    t.join();
+    EXPECT_TRUE(done);
+    EXPECT_EQ(pass().started, 1);
+    EXPECT_TRUE(state(1).startsWith(kExec + "|")) << state(1).toStdString();
 }
 
 TEST_F(PassTest, AChangeMadeMeanwhileIsKept)

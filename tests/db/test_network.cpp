@@ -13,6 +13,8 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <mysql.h>
 #include <gtest/gtest.h>
 #include <atomic>
@@ -259,4 +261,46 @@ TEST(NetworkCut, AStatementWaitingForAServerThatStoppedAnsweringFailsAndIsTold)
     server.resume();
     DbHooks::setConnectionDropped({});
     LinkWatch::setProbeSeconds(10);
+}
+
+// The watch asks a server on connections of its own with the session's client options: a team whose my2.cnf
+// sets TLS for a server that demands it is asked over TLS too. And the statements of a session do not wake the
+// watch's thread one by one.
+TEST(LinkWatchConnections, UseTheOptionFileAndStatementsDoNotWakeTheWatch)
+{
+    QTemporaryDir certs;
+    const QString key = certs.filePath("key.pem"), cert = certs.filePath("cert.pem");
+    QProcess openssl;
+    openssl.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", cert, "-days",
+                              "2", "-subj", "/CN=127.0.0.1"});
+    ASSERT_TRUE(openssl.waitForFinished(60000) && openssl.exitCode() == 0) << openssl.readAllStandardError().toStdString();
+    OwnServer server;
+    server.setArguments({"--ssl-cert=" + cert, "--ssl-key=" + key, "--require-secure-transport=ON"});
+    ASSERT_TRUE(server.start()) << server.log().toStdString();
+    const QString cnf = ProgramDir::file("my2.cnf");
+    struct Remove {
+        QString path;
+        ~Remove() { QFile::remove(path); }
+    } remove{cnf};
+
+    // Without the file the server refuses a plain connection: what the watch used to open.
+    QFile::remove(cnf);
+    EXPECT_NE(LinkWatch::probeConnect("127.0.0.1", user(), password(), server.port()), 0u);
+    QFile f(cnf);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(("[client]\nssl-ca=" + cert + "\n").toUtf8());
+    f.close();
+    EXPECT_EQ(LinkWatch::probeConnect("127.0.0.1", user(), password(), server.port()), 0u);
+    auto s = server.session("mysql");
+    ASSERT_TRUE(s);
+    EXPECT_FALSE(s->QueryString("select variable_value from information_schema.session_status where "
+                                "variable_name='Ssl_cipher'")
+                     .isEmpty());
+
+    // One statement may wake the thread that sleeps until told; the next hundred find it asleep for longer.
+    EXPECT_EQ(s->QueryInt("select 1"), 1);
+    const unsigned long before = LinkWatch::wakes();
+    for (int i = 0; i < 100; ++i)
+        ASSERT_EQ(s->QueryInt("select 2"), 2);
+    EXPECT_LE(LinkWatch::wakes() - before, 1u);
 }

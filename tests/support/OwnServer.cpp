@@ -69,14 +69,15 @@ bool OwnServer::runServer()
     m_server = std::make_unique<QProcess>();
     m_server->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_server->start(QStringLiteral("mariadbd"),
-                    {QStringLiteral("--no-defaults"), QStringLiteral("--datadir=") + m_dir.filePath(QStringLiteral("data")),
+                    QStringList{QStringLiteral("--no-defaults"), QStringLiteral("--datadir=") + m_dir.filePath(QStringLiteral("data")),
                      QStringLiteral("--tmpdir=") + m_dir.filePath(QStringLiteral("sqltmp")),
                      QStringLiteral("--socket=") + m_dir.filePath(QStringLiteral("s.sock")),
                      QStringLiteral("--bind-address=127.0.0.1"), QStringLiteral("--port=") + QString::number(m_port),
                      QStringLiteral("--user=") + userName(), QStringLiteral("--skip-innodb"),
                      QStringLiteral("--default-storage-engine=Aria"), QStringLiteral("--character-set-server=utf8mb4"),
                      QStringLiteral("--pid-file=") + m_dir.filePath(QStringLiteral("s.pid")),
-                     QStringLiteral("--log-error=") + m_dir.filePath(QStringLiteral("server.log"))});
+                     QStringLiteral("--log-error=") + m_dir.filePath(QStringLiteral("server.log"))} +
+                        m_extra);
     if (!m_server->waitForStarted(10000))
         return false;
     for (int i = 0; i < 300; ++i) {

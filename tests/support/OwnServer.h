@@ -3,6 +3,7 @@
 // 127.0.0.1, with the account of TestEnv, that the test kills, stops for a while and starts again.
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -26,6 +27,8 @@ public:
     void pause();
     void resume();
     unsigned port() const { return m_port; }
+    // Options added to the server's command line from the next start on.
+    void setArguments(const QStringList &extra) { m_extra = extra; }
     // The server's data folder, made on the first start (a test may mount a file system there before it).
     QString dataFolder() const;
     // A session on database db of this server (the process-wide port set to it); null when it cannot be opened.
@@ -40,5 +43,6 @@ private:
     QTemporaryDir m_dir;
     std::unique_ptr<QProcess> m_server;
     unsigned m_port = 0;
+    QStringList m_extra;
     bool m_installed = false;
 };

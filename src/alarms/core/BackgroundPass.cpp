@@ -49,12 +49,20 @@ TTicketShowThread::TTicketShowThread(TMySQLDB &db, BackgroundPass::TContext cont
 
 void TTicketShowThread::run() { Execute(); }
 
+namespace {
+constexpr int kLockWaitSeconds = 1;
+} // namespace
+
 bool TTicketShowThread::stopped() const { return m_ctx.stop && m_ctx.stop->load(); }
 
 void TTicketShowThread::Execute()
 {
     BusyGuard busy(m_busy);
     m_report = {};
+    // The pass shares the program's database thread: a statement of it that waited for a table the program's
+    // own connection has locked would hold that thread, and the program could never send the statement that
+    // unlocks. So it waits a moment at most, fails, and the next pass tries again.
+    send(QStringLiteral("set session lock_wait_timeout=%1").arg(kLockWaitSeconds), true);
     try {
         startOrCancelJob(); // the end-alarm job follows under the same lock
     } catch (...) {

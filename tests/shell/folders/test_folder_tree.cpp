@@ -104,6 +104,65 @@ TEST_F(FolderTreeTest, NoRightsShowOnlyTheSearchResults)
     EXPECT_TRUE(TestEnv::trace().isEmpty()) << TestEnv::trace().join("\n").toStdString();
 }
 
+// The list's folders are the live folders under a live folder the user holds a rights row on, by their paths
+// as they stand: the same set as the pair join of rights folders and folders gives, over a tree of nested and
+// deleted folders, rights rows on deleted folders, deleted rights rows, other users' rows and filter folders.
+TEST_F(FolderTreeTest, ListFoldersAreThoseUnderAHeldLiveFolder)
+{
+    using ShellFixture::addFolder;
+    using ShellFixture::addRights;
+    // Under A1 ("00001.00002.00001."): a deleted folder with a live child; under the deleted A5 a live child that
+    // a rights row on A5 does not open; a deep chain under A3 with a held folder in its middle.
+    addFolder(*db, 0, "C0000000000000000001", "00001.00002.00001.00002.", "", 0, 1);
+    addFolder(*db, 0, "C0000000000000000002", "00001.00002.00001.00002.00001.", "");
+    addFolder(*db, 0, "C0000000000000000003", "00001.00002.00003.00001.", "");
+    addFolder(*db, 0, "C0000000000000000004", "00001.00002.00002.00002.", "");
+    addFolder(*db, 0, "C0000000000000000005", "00001.00002.00002.00002.00001.", "");
+    addFolder(*db, 0, "C0000000000000000006", "00001.00002.00002.00002.00001.00001.", "");
+    addFolder(*db, 0, "C0000000000000000007", "00001.00002.00004.", "");
+    addFolder(*db, 0, "C0000000000000000008", "00001.00002.00004.00001.", "");
+    const struct {
+        int uid;
+        QStringList held, deletedRows;
+    } cases[] = {
+        {5, {"A0000000000000000001"}, {}},
+        {6, {"A0000000000000000005", "C0000000000000000005"}, {"C0000000000000000007"}},
+        {7, {"C0000000000000000006", "A0000000000000000003", "C0000000000000000008"}, {}},
+        {8, {"20020718123348940002", "C0000000000000000001", "A0000000000000000002", "A0000000000000000001"}, {}},
+        {9, {"C0000000000000000004", "A0000000000000000004", "C0000000000000000007"}, {"A0000000000000000003"}},
+        {10, {}, {"A0000000000000000001"}},
+    };
+    for (const auto &c : cases) {
+        for (const QString &id : c.held)
+            addRights(*db, 0, id, c.uid);
+        for (const QString &id : c.deletedRows)
+            addRights(*db, 0, id, c.uid, 31, 1);
+    }
+    addRights(*db, 1, "B0000000000000000001", 6);
+    for (const auto &c : cases) {
+        std::vector<QStringList> pairs;
+        ASSERT_TRUE(QuietQuery::select(
+            db->DBConnection,
+            QString("select distinct f.tfid from task_folders r, task_fupermission fu, task_folders f where "
+                    "r.objgr=0 and fu.objgr=0 and f.objgr=0 and fu.tfid=r.tfid and fu.grid=0 and fu.uid=%1 and "
+                    "fu.fudeleted=0 and r.tfdeleted=0 and (r.tfpath='00001.' or r.tfpath like '00001.00002.%') and "
+                    "f.tfdeleted=0 and left(f.tfpath, length(r.tfpath))=r.tfpath order by f.tfpath")
+                .arg(c.uid),
+            &pairs));
+        QStringList expected;
+        for (const QStringList &p : pairs)
+            expected << "'" + p.value(0) + "'";
+        const QString got = userTaskFolders(*db, {0, 0, c.uid});
+        EXPECT_EQ(got, expected.isEmpty() ? QString() : "concat(ttsk.tfid) IN (" + expected.join(',') + ")")
+            << "user " << c.uid;
+    }
+    // Spelled out for two of them: the live folder under a deleted one of the held A1 is in, the child of the
+    // deleted A5 is not.
+    EXPECT_EQ(userTaskFolders(*db, {0, 0, 5}), "concat(ttsk.tfid) IN ('A0000000000000000001','A0000000000000000002',"
+                                               "'C0000000000000000002')");
+    EXPECT_EQ(userTaskFolders(*db, {0, 0, 6}), "concat(ttsk.tfid) IN ('C0000000000000000005','C0000000000000000006')");
+}
+
 TEST_F(FolderTreeTest, StatusFilterRowByRow)
 {
     const QString cond = statusCondition({"S1", "S2"});

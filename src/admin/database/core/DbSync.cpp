@@ -6,6 +6,7 @@
 #include "SyncJournal.h"
 
 #include <QHash>
+#include <QMap>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -289,8 +290,10 @@ struct Merge {
 
     bool write(const QString &table, const QByteArray &sql)
     {
-        if (dryRun)
+        if (dryRun) {
+            planned('w', table, sql);
             return true;
+        }
         if (hooks.writeFails && hooks.writeFails(table))
             return fail(Error::Stopped, table, QStringLiteral("write stopped"));
         if (!master.execBytes(sql))
@@ -301,12 +304,16 @@ struct Merge {
     // The journal's copy of a row before the write that replaces it, or of a row an insert adds.
     bool keepOld(const QString &table, const QByteArray &condition)
     {
+        if (dryRun)
+            planned('o', table, condition);
         if (dryRun || !journaled || master.execBytes(SyncJournal::keepOld(table, condition)))
             return true;
         return fail(Error::Server, table, master.lastError());
     }
     bool keepNew(const QString &table, const QByteArray &insert)
     {
+        if (dryRun)
+            planned('n', table, insert);
         if (dryRun || !journaled || master.execBytes(SyncJournal::keepNew(table, insert)))
             return true;
         return fail(Error::Server, table, master.lastError());
@@ -870,6 +877,38 @@ struct Merge {
     }
     // The run's own stamp: no row of a limited run is written stamped later.
     QByteArray runStamp;
+
+    // The writes a check's step decided, in their order, each with the row it was decided at and the table's
+    // counts then: the run's step writes them as they are instead of reading both copies again.
+    struct PlannedWrite {
+        char kind; // 'o': keepOld, 'n': keepNew, 'w': write
+        QString table;
+        QByteArray sql;
+        qint64 row, tableUpdated, tableAdded;
+    };
+    struct Plan {
+        qint64 tableRows = 0, tableDone = 0, tableUpdated = 0, tableAdded = 0;
+        std::vector<PlannedWrite> writes;
+        qint64 keptDeletes = 0, refusedIds = 0, refusedStamps = 0;
+        QStringList alarmConflicts;
+        QMap<QString, qint64> refusedRows;
+    };
+    Plan *plan = nullptr;
+    qint64 planBytes = 0;
+    // Beyond this the run's steps decide again rather than hold the plan.
+    static constexpr qint64 kPlanBytesMax = qint64(256) << 20;
+    void planned(char kind, const QString &table, const QByteArray &sql)
+    {
+        if (!plan)
+            return;
+        planBytes += sql.size() + qint64(sizeof(PlannedWrite));
+        if (planBytes > kPlanBytesMax) {
+            plan->writes.clear();
+            plan = nullptr;
+            return;
+        }
+        plan->writes.push_back({kind, table, sql, n.tableDone, n.tableUpdated, n.tableAdded});
+    }
 };
 
 bool isStamp(const QString &s)
@@ -1083,8 +1122,15 @@ struct Run::Impl {
     QStringList copyTables;
     bool begun = false;
     bool journalMade = false;
+    // The check's plans by entry, and what its folder steps left for the object steps; empty when the run's
+    // steps read both copies again (a plan too large to keep, or steps taken out of their order).
+    std::vector<Merge::Plan> plans;
+    QHash<int, QSet<QByteArray>> checkGone, checkPlacedDeleted;
+    QHash<int, QHash<QByteArray, QByteArray>> checkPlaced;
+    int replayed = -1;
     // Every step of phase 1 run without writing, with the state the run has at its first write: a row that
-    // cannot be placed, a full level or a failed read refuses the run before anything is written.
+    // cannot be placed, a full level or a failed read refuses the run before anything is written. The writes
+    // each step decided are kept, and the run's steps then write them without deciding again.
     bool checkBeforeWrites()
     {
         static const Progress none;
@@ -1092,15 +1138,115 @@ struct Run::Impl {
         check.dryRun = true;
         check.runStamp = merge.runStamp;
         const QStringList leftOut = merge.result.leftOut;
+        plans.assign(mergeList().size(), {});
         for (int i = 0; i < int(mergeList().size()); ++i) {
             const MergeEntry &e = mergeList()[size_t(i)];
             if (leftOut.contains(e.table))
                 continue;
+            Merge::Plan &plan = plans[size_t(i)];
+            check.plan = check.planBytes <= Merge::kPlanBytesMax ? &plan : nullptr;
+            const qint64 kept = check.result.keptDeletes, ids = check.result.refusedIds,
+                         stamps = check.result.refusedStamps;
+            const qsizetype alarms = check.result.alarmConflicts.size();
+            const QMap<QString, qint64> refused = check.result.refusedRows;
             const bool ok = e.kind == Kind::Plain     ? check.mergePlain(i, e)
                             : e.kind == Kind::Folders ? check.mergeFolders(i, e)
                                                       : check.mergeObjects(i, e);
-            if (!ok)
+            if (!ok) {
+                plans.clear();
                 return merge.fail(check.result.error, check.result.table, check.result.detail);
+            }
+            plan.tableRows = check.n.tableRows;
+            plan.tableDone = check.n.tableDone;
+            plan.tableUpdated = check.n.tableUpdated;
+            plan.tableAdded = check.n.tableAdded;
+            plan.keptDeletes = check.result.keptDeletes - kept;
+            plan.refusedIds = check.result.refusedIds - ids;
+            plan.refusedStamps = check.result.refusedStamps - stamps;
+            plan.alarmConflicts = check.result.alarmConflicts.mid(alarms);
+            for (auto it = check.result.refusedRows.cbegin(); it != check.result.refusedRows.cend(); ++it)
+                if (const qint64 more = it.value() - refused.value(it.key()); more > 0)
+                    plan.refusedRows[it.key()] = more;
+        }
+        check.plan = nullptr;
+        if (check.planBytes > Merge::kPlanBytesMax) {
+            plans.clear();
+            return true;
+        }
+        checkGone = std::move(check.goneFolders);
+        checkPlaced = std::move(check.placedFolders);
+        checkPlacedDeleted = std::move(check.placedDeleted);
+        return true;
+    }
+
+    // The step of one entry: the check's plan written when the steps come in their order, else decided again.
+    bool step(int entry, const MergeEntry &e)
+    {
+        bool inOrder = !plans.empty() && entry > replayed;
+        for (int k = replayed + 1; inOrder && k < entry; ++k)
+            inOrder = merge.result.leftOut.contains(mergeList()[size_t(k)].table);
+        if (!inOrder) {
+            plans.clear();
+            return e.kind == Kind::Plain     ? merge.mergePlain(entry, e)
+                   : e.kind == Kind::Folders ? merge.mergeFolders(entry, e)
+                                             : merge.mergeObjects(entry, e);
+        }
+        replayed = entry;
+        return replay(entry, e, plans[size_t(entry)]);
+    }
+
+    // The plan's writes with the progress and the counts the decided step gives.
+    bool replay(int entry, const MergeEntry &e, const Merge::Plan &plan)
+    {
+        Counters &n = merge.n;
+        merge.tableStart(entry, plan.tableRows);
+        const qint64 start = n.done;
+        qint64 reached = 0;
+        // The rows done up to row, telling the progress at each point the decided step tells it.
+        auto reach = [&](qint64 row) {
+            for (qint64 t = reached;;) {
+                qint64 next = (t / kProgressEvery + 1) * kProgressEvery;
+                if (plan.tableRows > t && plan.tableRows < next)
+                    next = plan.tableRows;
+                if (next > row)
+                    break;
+                n.tableDone = t = next;
+                n.done = start + t;
+                if (progress.rows)
+                    progress.rows(n);
+            }
+            reached = std::max(reached, row);
+            n.tableDone = reached;
+            n.done = start + reached;
+        };
+        auto countTo = [&](qint64 updated, qint64 added) {
+            n.updated += updated - n.tableUpdated;
+            n.added += added - n.tableAdded;
+            n.tableUpdated = updated;
+            n.tableAdded = added;
+        };
+        for (const Merge::PlannedWrite &w : plan.writes) {
+            reach(w.row);
+            countTo(w.tableUpdated, w.tableAdded);
+            const bool ok = w.kind == 'o'   ? merge.keepOld(w.table, w.sql)
+                            : w.kind == 'n' ? merge.keepNew(w.table, w.sql)
+                                            : merge.write(w.table, w.sql);
+            if (!ok)
+                return false;
+        }
+        reach(plan.tableDone);
+        countTo(plan.tableUpdated, plan.tableAdded);
+        merge.result.keptDeletes += plan.keptDeletes;
+        merge.result.refusedIds += plan.refusedIds;
+        merge.result.refusedStamps += plan.refusedStamps;
+        merge.result.alarmConflicts += plan.alarmConflicts;
+        for (auto it = plan.refusedRows.cbegin(); it != plan.refusedRows.cend(); ++it)
+            merge.result.refusedRows[it.key()] += it.value();
+        // What a step of the folders leaves for the group's objects, should those be decided again.
+        if (e.kind == Kind::Folders) {
+            merge.goneFolders[e.objgr] = checkGone.value(e.objgr);
+            merge.placedFolders[e.objgr] = checkPlaced.value(e.objgr);
+            merge.placedDeleted[e.objgr] = checkPlacedDeleted.value(e.objgr);
         }
         return true;
     }
@@ -1256,21 +1402,21 @@ bool Run::mergeTable(int entry)
 {
     const MergeEntry &e = mergeList()[size_t(entry)];
     return mergeStep(d->merge, d->begun && e.kind == Kind::Plain, leavesOut(entry),
-                     [&] { return d->merge.mergePlain(entry, e); });
+                     [&] { return d->step(entry, e); });
 }
 
 bool Run::mergeFolders(int entry)
 {
     const MergeEntry &e = mergeList()[size_t(entry)];
     return mergeStep(d->merge, d->begun && e.kind == Kind::Folders, leavesOut(entry),
-                     [&] { return d->merge.mergeFolders(entry, e); });
+                     [&] { return d->step(entry, e); });
 }
 
 bool Run::mergeTasks(int entry)
 {
     const MergeEntry &e = mergeList()[size_t(entry)];
     return mergeStep(d->merge, d->begun && e.kind == Kind::Objects, leavesOut(entry),
-                     [&] { return d->merge.mergeObjects(entry, e); });
+                     [&] { return d->step(entry, e); });
 }
 
 bool Run::copyBack()

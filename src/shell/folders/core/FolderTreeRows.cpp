@@ -5,6 +5,7 @@
 #include "SqlText.h"
 
 #include <QHash>
+#include <algorithm>
 
 namespace FolderTree {
 
@@ -69,11 +70,13 @@ QString userTaskFolders(MYSQL *connection, const TUserScope &scope, bool *failed
 {
     if (failed)
         *failed = false;
+    // One read of the group's live folders, each with its own rights row looked up by key; a held folder covers
+    // the folders whose paths begin with its path. The walk below keeps the cost to one pass over the folders,
+    // however many rights rows the user holds.
     const QString sql = SqlText::sql(
-        u"select distinct f.tfid, f.tfpath from task_folders r, task_fupermission fu, task_folders f where r.objgr=%1 and "
-        u"fu.objgr=%1 and f.objgr=%1 and fu.tfid=r.tfid and fu.grid=%2 and fu.uid=%3 and fu.fudeleted=0 and "
-        u"r.tfdeleted=0 and (r.tfpath=%4 or r.tfpath like %5) and f.tfdeleted=0 and "
-        u"left(f.tfpath, length(r.tfpath))=r.tfpath order by f.tfpath",
+        u"select f.tfid, f.tfpath, (fu.tfid is not null and (f.tfpath=%4 or f.tfpath like %5)) from task_folders f "
+        u"left join task_fupermission fu on fu.objgr=%1 and fu.tfid=f.tfid and fu.grid=%2 and fu.uid=%3 and "
+        u"fu.fudeleted=0 where f.objgr=%1 and f.tfdeleted=0",
         {scope.objgr, scope.grid, scope.currentUid, kTopPath, kFolderRoot + QLatin1Char('%')});
     std::vector<QStringList> rows;
     if (!connection || !QuietQuery::select(connection, sql, &rows)) {
@@ -81,10 +84,23 @@ QString userTaskFolders(MYSQL *connection, const TUserScope &scope, bool *failed
             *failed = true;
         return QString();
     }
+    // In path order the folders under one path follow it without a break.
+    std::stable_sort(rows.begin(), rows.end(), [](const QStringList &a, const QStringList &b) {
+        return a.value(1) < b.value(1);
+    });
     QStringList ids;
-    for (const QStringList &r : rows)
-        if (!r.isEmpty())
-            ids << SqlText::quoted(r[0]);
+    QString held;
+    for (const QStringList &r : rows) {
+        if (r.size() < 3)
+            continue;
+        const QString &path = r[1];
+        if (held.isEmpty() || !path.startsWith(held)) {
+            if (r[2] != u"1")
+                continue;
+            held = path;
+        }
+        ids << SqlText::quoted(r[0]);
+    }
     // Compared as a text, not through the key's ranges: over most of a group the server read the rows through
     // the key at twice the time of reading the group through.
     return ids.isEmpty() ? QString() : QStringLiteral("concat(ttsk.tfid) IN (") + ids.join(u',') + u')';
