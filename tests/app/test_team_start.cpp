@@ -193,6 +193,27 @@ TEST_F(NamedServerStart, AServerThatCannotBeUsedIsNamedAndNothingIsWrittenOver)
     }
 }
 
+// A later start that cannot connect, and whose user asks for the wizard, meets the same server again.
+TEST_F(NamedServerStart, TheWizardAfterAFailedStartTriesTheSameServer)
+{
+    const Connection c{QStringLiteral("127.0.0.1"), QStringLiteral("vantrelnosuch"), TestEnv::networkUser(),
+                       TestEnv::networkPassword()};
+    QStringList lines = memberIni(c);
+    lines[0] = QStringLiteral("ProgramFirstStart=0");
+    writeIni(lines);
+    TestEnv::boxes().answers = {MsgDlg::No, MsgDlg::Yes, MsgDlg::Cancel}; // stop trying, the wizard, end
+    {
+        TFormMain w;
+        EXPECT_FALSE(w.DBConnected());
+    }
+    const auto &shown = TestEnv::boxes().shown;
+    ASSERT_EQ(shown.size(), 3) << TestEnv::shownBoxes().join('\n').toStdString();
+    EXPECT_TRUE(shown[0].text.contains("vantrelnosuch")) << shown[0].text.toStdString();
+    EXPECT_TRUE(shown[2].text.contains("vantrelnosuch")) << shown[2].text.toStdString();
+    EXPECT_EQ(shown[2].buttons, MsgDlg::Yes | MsgDlg::No | MsgDlg::Cancel);
+    expectSameConnection(ini, c);
+}
+
 // Another database only when the user asks for one: No looks further, finds the embedded one and takes it.
 TEST_F(NamedServerStart, LookingForAnotherDatabaseIsTheUsersChoice)
 {
