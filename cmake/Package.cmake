@@ -20,3 +20,9 @@ add_dependencies(vantrel_test vantrel_package)
 foreach(g RANGE 0 4)
   file(MAKE_DIRECTORY ${VANTREL_BIN}/types/${g})
 endforeach()
+
+# The team's database on a network server from the same package (scripts/team-db.sh runs it).
+add_executable(vantrel_teamdb ${PROJECT_SOURCE_DIR}/tools/teamdb/main.cpp)
+target_link_libraries(vantrel_teamdb PRIVATE vantrel_admin)
+set_target_properties(vantrel_teamdb PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
+add_dependencies(vantrel_teamdb vantrel_package)

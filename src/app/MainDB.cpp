@@ -2,6 +2,7 @@
 #include "Mainunit.h"
 
 #include "AppExit.h"
+#include "ConnectProblem.h"
 #include "DbSession.h"
 #include "Dbsqlwork2unit.h"
 #include "MsgDlg.h"
@@ -59,18 +60,30 @@ void TFormMain::CloseDBConnection()
 bool TFormMain::DBConnect()
 {
     for (;;) {
-        // A series of attempts ends after its count or after kConnectSeriesMs, whichever comes first.
+        // A series of attempts ends after its count or after kConnectSeriesMs, whichever comes first; at once
+        // when the cause is one that waiting does not mend (an account refused, no such database).
         QElapsedTimer series;
         series.start();
+        ConnectCause::Result cause;
         for (int attempt = 0; attempt < ConnectAttempts && !DBConnected() && series.elapsed() < kConnectSeriesMs;
              ++attempt) {
             if (OpenDBConnection())
                 break;
+            if (attempt == 0) {
+                cause = ConnectCause::check(HostName, DBUser, DBPwd, DBName);
+                if (cause.cause == ConnectCause::Cause::None)
+                    continue;
+                WriteTrace(QStringLiteral("DBConnect: ") + cause.text);
+                if (cause.cause == ConnectCause::Cause::AccountRefused || cause.cause == ConnectCause::Cause::NoDatabase)
+                    break;
+            }
             QThread::msleep(100);
         }
         if (DBConnected())
             return true;
-        if (MsgDlg::show(Lang(185), Lang(186), MsgDlg::Yes | MsgDlg::No, MsgDlg::Question) != MsgDlg::Yes)
+        const QString why = cause.cause == ConnectCause::Cause::None ? QString()
+                                                                     : connectProblemText(*this, cause) + QStringLiteral("\n\n");
+        if (MsgDlg::show(why + Lang(185), Lang(186), MsgDlg::Yes | MsgDlg::No, MsgDlg::Question) != MsgDlg::Yes)
             return false;
     }
 }

@@ -2,6 +2,7 @@
 #include "Mainunit.h"
 #include "Win1251.h"
 
+#include "ConnectProblem.h"
 #include "DbSession.h"
 #include "Dbsqlwork2unit.h"
 #include "FirstStartForm.h"
@@ -178,6 +179,44 @@ bool TFormMain::LoginDataAccept()
     return true;
 }
 
+QString connectProblemText(TFormMain &w, const ConnectCause::Result &r)
+{
+    int line = 2068;
+    switch (r.cause) {
+    case ConnectCause::Cause::Unreachable: line = 2065; break;
+    case ConnectCause::Cause::AccountRefused: line = 2066; break;
+    case ConnectCause::Cause::NoDatabase: line = 2067; break;
+    default: break;
+    }
+    const QString values[4] = {w.HostName.isEmpty() ? QStringLiteral("Embedded") : w.HostName, w.DBName, w.DBUser,
+                               r.text};
+    // One pass, so that a value holding "%2" stays as it is.
+    const QString pattern = w.Lang(line);
+    QString out;
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] == u'%' && i + 1 < pattern.size() && pattern[i + 1] >= u'1' && pattern[i + 1] <= u'4') {
+            out += values[pattern[i + 1].unicode() - u'1'];
+            ++i;
+        } else {
+            out += pattern[i];
+        }
+    }
+    return out;
+}
+
+bool settingsNameServer(const TFormMain &w)
+{
+    if (w.HostName.isEmpty())
+        return false;
+    for (const QString &l : w.UserINILines) {
+        const qsizetype eq = l.indexOf(u'=');
+        if (l.startsWith(QLatin1String("HostName")) && eq > 0 && l.left(eq).trimmed() == QLatin1String("HostName") &&
+            !l.mid(eq + 1).trimmed().isEmpty())
+            return true;
+    }
+    return false;
+}
+
 bool TFormMain::ProbeConnection(const QString &host, const QString &database, const QString &user,
                                 const QString &password)
 {
@@ -226,6 +265,45 @@ bool TFormMain::FirstStartWizard()
     form->AddLine(Lang(866));
     form->AddLine(Lang(867));
     form->SelectLast();
+
+    // A server the settings name is the one to connect to: it is tried, and when it cannot be used the user
+    // is told why and chooses; nothing else is looked for and nothing is written over without that choice.
+    if (settingsNameServer(*this)) {
+        form->SetLine(1, Lang(867) + QStringLiteral("done."));
+        form->AddLine(Lang(868));
+        for (;;) {
+            form->SetLine(2, Lang(868));
+            form->SelectLast();
+            QCoreApplication::processEvents();
+            const ConnectCause::Result r = ConnectCause::check(HostName, DBUser, DBPwd, DBName);
+            if (r.cause == ConnectCause::Cause::None) {
+                form->SetLine(2, Lang(868) + QStringLiteral("done."));
+                form->AddLine(Lang(870) + QStringLiteral("done."));
+                form->SelectLast();
+                ProgramFirstStart = 0;
+                form->hide();
+                FirstStartLog = nullptr;
+                return true;
+            }
+            form->SetLine(2, Lang(868) + QStringLiteral("failed."));
+            WriteTrace(QStringLiteral("First start: the server of the settings cannot be used: ") + r.text);
+            const int choice = MsgDlg::show(connectProblemText(*this, r) + QStringLiteral("\n\n") + Lang(2069),
+                                            Lang(866), MsgDlg::Yes | MsgDlg::No | MsgDlg::Cancel, MsgDlg::Warning);
+            if (choice == MsgDlg::Yes)
+                continue;
+            if (choice == MsgDlg::No)
+                break;
+            form->AddLine(Lang(870) + QStringLiteral("failed."));
+            form->SelectLast();
+            form->hide();
+            FirstStartLog = nullptr;
+            return false;
+        }
+        form->Clear();
+        form->AddLine(Lang(866));
+        form->AddLine(Lang(867));
+        form->SelectLast();
+    }
 
     QString host;
     QString database = QStringLiteral("vantrelpe");

@@ -10,7 +10,8 @@
 
 namespace {
 bool g_lastUsedOptionFile = false;
-unsigned g_port = 3306;
+// 0: the port the option file names, else the library's default (3306).
+unsigned g_port = 0;
 
 // The TLS settings of the option file's [client] group. The client library reads the file at the connect but
 // leaves its ssl-* keys unused for a network connection (measured: a server that demands TLS refuses it), so they
@@ -74,7 +75,9 @@ QString optionFilePath()
 bool lastUsedOptionFile() { return g_lastUsedOptionFile; }
 
 unsigned defaultPort() { return g_port; }
-void setDefaultPort(unsigned port) { g_port = port ? port : 3306; }
+void setDefaultPort(unsigned port) { g_port = port; }
+
+unsigned portOf(MYSQL *h) { return h ? h->port : 0; }
 
 void setOptions(MYSQL *h, const QString &host)
 {
@@ -118,7 +121,8 @@ MYSQL *openHere(const QString &host, const QString &user, const QString &passwor
     }
     // An option file may name another character set; the program's texts are utf8mb4.
     mysql_set_character_set(h, "utf8mb4");
-    LinkWatch::remember(h, host, user, password, port);
+    // The port the library took (the option file's when none was given), for the link watch's own connections.
+    LinkWatch::remember(h, host, user, password, port ? port : h->port);
     if (!host.isEmpty())
         LinkWatch::keepAlive(h);
     return h;

@@ -1,5 +1,6 @@
 #pragma once
-// Opening a client connection: embedded server when host is empty, otherwise a network server on port 3306 (or the port set).
+// Opening a client connection: embedded server when host is empty, otherwise a network server on port 3306 (or
+// the port set, or the one my2.cnf names).
 #include <QString>
 
 struct st_mysql;
@@ -53,9 +54,13 @@ struct ThreadScope {
 // it cannot be read.
 unsigned long serverId(MYSQL *h);
 
-// The port of network connections made by open(): 3306 unless set.
+// The port of network connections made by open(): unless set (or set to 0), the port that the option file
+// my2.cnf names in its client section, else 3306.
 unsigned defaultPort();
 void setDefaultPort(unsigned port);
+
+// The port a network connection was opened on (the option file's when none was given); 0 for the embedded server.
+unsigned portOf(MYSQL *h);
 
 // Whether the last open() handed the option file to the library (for tests).
 bool lastUsedOptionFile();

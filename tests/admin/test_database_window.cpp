@@ -102,7 +102,7 @@ protected:
                 c->SelUser = sel.user;
                 c->SelPassword = sel.password;
                 c->SelDatabase = sel.database;
-                c->SelPort = 3306;
+                c->SelPort = sel.port ? sel.port : 3306;
                 return int(QDialog::Accepted);
             }
             return int(QDialog::Rejected);
@@ -267,6 +267,31 @@ TEST_F(DatabaseCommandsTest, ImportFromAnotherDatabaseReplacesTheCurrentOne)
     EXPECT_FALSE(trigger(w->MenuImportOtherDataBase));
     EXPECT_FALSE(w->DBReloadNeeded);
     EXPECT_TRUE(afterRun.startEnabled);
+}
+
+// The team's database made on a server from the package takes the administrator's embedded database by "Export
+// to another database", the server's port taken from the server list.
+TEST_F(DatabaseCommandsTest, ExportFillsTheTeamsDatabaseOnAServer)
+{
+    if (qEnvironmentVariableIsEmpty("VANTREL_TEST_NETWORK"))
+        GTEST_SKIP() << "no network server";
+    PrivateConnection::Params server{"127.0.0.1", TestEnv::networkUser(), TestEnv::networkPassword(), QString(),
+                                     TestEnv::networkPort()};
+    PrivateConnection s;
+    ASSERT_TRUE(s.open(server));
+    const QString team = QStringLiteral("vantrelexp%1").arg(QCoreApplication::applicationPid());
+    s.exec("DROP DATABASE IF EXISTS " + team);
+    ASSERT_EQ(int(DbTransfer::createDatabase(s, team, TestEnv::programDir()).error), int(DbTransfer::CreateError::None));
+    w->ExecSQL("insert into task_alarms (objgr,tskid,grid,uid,taid,tamsg) values (0,'x',0,0,93,'embedded')");
+    PrivateConnection::Params sel = server;
+    sel.database = team;
+    answerDialogs(QString(), sel);
+    EXPECT_FALSE(trigger(w->MenuExportOtherDataBase)); // no restart
+    PrivateConnection t;
+    ASSERT_TRUE(t.open(sel));
+    EXPECT_EQ(t.queryString("select tamsg from task_alarms where taid=93"), "embedded");
+    EXPECT_EQ(launches, 0);
+    s.exec("DROP DATABASE IF EXISTS " + team);
 }
 
 TEST_F(DatabaseCommandsTest, CreateADatabaseSwitchesToItAndRestarts)

@@ -273,6 +273,9 @@ TEST_F(StartupTest, ConnectRetriesAskAndNoEndsWithOne)
     EXPECT_FALSE(w.DBConnect());
     EXPECT_EQ(TestEnv::boxes().shown.size(), 2); // asked after each series
     EXPECT_EQ(TestEnv::boxes().shown[0].buttons, MsgDlg::Yes | MsgDlg::No);
+    // The question names the cause.
+    for (const MsgDlg::Request &r : TestEnv::boxes().shown)
+        EXPECT_TRUE(r.text.contains("no_such_db_anywhere")) << r.text.toStdString();
 }
 
 TEST(ProgramProcess, UnusableDataFolderGivesTheServerMessageAndCodeOne)

@@ -90,6 +90,33 @@ TEST_F(NetworkTest, OptionFileIsReadOnlyForANetworkHost)
     EXPECT_TRUE(local.ConnectServer());
 }
 
+// Without a port set, the port is the one the option file names, else 3306; portOf tells the one taken.
+TEST_F(NetworkTest, ThePortOfTheOptionFileIsTakenWhenNoneIsSet)
+{
+    ClientConnect::setDefaultPort(0);
+    QFile f(ProgramDir::file("my2.cnf"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[client]\nport=" + QByteArray::number(TestEnv::networkPort()) + "\n");
+    f.close();
+    DbSession s;
+    s.HostName = "127.0.0.1";
+    s.DBUser = user();
+    s.DBPwd = password();
+    s.DBName = "net_test";
+    const bool opened = s.Open();
+    const unsigned used = opened ? ClientConnect::portOf(s.DBConnection) : 0;
+    const int serverPort = opened ? s.QueryInt("SELECT @@port") : -1;
+    s.Close();
+    ClientConnect::setDefaultPort(TestEnv::networkPort());
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(used, TestEnv::networkPort());
+    EXPECT_EQ(serverPort, int(TestEnv::networkPort()));
+    // A connection made with the port set tells that port.
+    TMySQLDB other("127.0.0.1", user(), password(), "net_test");
+    ASSERT_TRUE(other.Connect());
+    EXPECT_EQ(ClientConnect::portOf(other.Handle), TestEnv::networkPort());
+}
+
 TEST_F(NetworkTest, SessionOnNetworkHost)
 {
     DbSession s;

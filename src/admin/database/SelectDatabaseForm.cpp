@@ -1,4 +1,6 @@
 #include "SelectDatabaseForm.h"
+
+#include "ClientConnect.h"
 #include "LoginCore.h"
 
 #include "DbSession.h"
@@ -247,6 +249,18 @@ TFormSelectConnectToDatabase::TFormSelectConnectToDatabase(QWidget *owner) : QDi
 
 TFormSelectConnectToDatabase::~TFormSelectConnectToDatabase() = default;
 
+namespace {
+// The port of the main connection, which the current server's node uses.
+unsigned currentPort()
+{
+    DbSession *db = FormMain ? FormMain->LiveSession() : nullptr;
+    const unsigned used = db ? ClientConnect::portOf(db->DBConnection) : 0;
+    if (used)
+        return used;
+    return ClientConnect::defaultPort() ? ClientConnect::defaultPort() : 3306;
+}
+} // namespace
+
 void TFormSelectConnectToDatabase::LoadServerList(int mode)
 {
     Mode = mode;
@@ -259,7 +273,7 @@ void TFormSelectConnectToDatabase::LoadServerList(int mode)
         DbSession *db = FormMain->LiveSession();
         m_current = db ? DbChooser::identityOf(*db) : DbChooser::ServerIdentity{};
     }
-    SelPort = 3306;
+    SelPort = currentPort();
     m_nodes.clear();
     const QSignalBlocker block(RzTreeView1);
     RzTreeView1->clear();
@@ -308,7 +322,8 @@ void TFormSelectConnectToDatabase::RzTreeView1Change(QTreeWidgetItem *node)
     ServerNo = n.number;
     SelHost = n.server.host;
     SelUser = n.server.login;
-    SelPort = n.server.portNumber();
+    // The current server is reached as the main connection reaches it (its port from my2.cnf, else 3306).
+    SelPort = n.number == QLatin1String("0") ? currentPort() : n.server.portNumber();
     if (n.number == QLatin1String("0")) {
         SelPassword = n.server.password;
     } else if (const std::optional<QString> pwd = ServerList::reveal(n.server.password)) {
