@@ -568,6 +568,27 @@ bool TFormMain::WriteTskField(const QString &column, const QString &value, const
     return WriteTskRow(column + QLatin1Char('=') + value, stamp);
 }
 
+namespace {
+// A card write or command refused because the user's edit right was removed meanwhile: told, and the card shows
+// the rights as they are now.
+void tellRightRemoved(TFormMain &w, const QString &trace)
+{
+    w.WriteTrace(trace);
+    MsgDlg::show(w.Lang(163), w.Lang(164), MsgDlg::Ok);
+    w.LoadTskPermission();
+    w.ReloadTskCard();
+}
+
+// A write that failed: told as not saved while the server is gone, else as failed, and the card shows what is stored.
+void tellNotWritten(TFormMain &w)
+{
+    if (!w.TellChangeNotSaved()) {
+        MsgDlg::show(w.Lang(kLangWriteFailed), w.Lang(kLangCardCaption), MsgDlg::Ok, MsgDlg::Warning);
+        w.ReloadTskCard();
+    }
+}
+} // namespace
+
 bool TFormMain::WriteTskRow(const QString &assignments, const QString &stamp)
 {
     if (CurrentTskID.isEmpty() || CurrentObjectGR < 0 || CurrentObjectGR > 4)
@@ -617,18 +638,12 @@ bool TFormMain::WriteTskRow(const QString &assignments, const QString &stamp)
             RefreshTskListAndCard();
             return false;
         case CardRow::TWrite::NoRight:
-            WriteTrace(QStringLiteral("Card edit refused, the edit right was removed: ") + CurrentTskID);
-            MsgDlg::show(Lang(163), Lang(164), MsgDlg::Ok);
-            LoadTskPermission();
-            ReloadTskCard();
+            tellRightRemoved(*this, QStringLiteral("Card edit refused, the edit right was removed: ") + CurrentTskID);
             return false;
         case CardRow::TWrite::Failed:
             break;
         }
-        if (!TellChangeNotSaved()) {
-            MsgDlg::show(Lang(kLangWriteFailed), Lang(kLangCardCaption), MsgDlg::Ok, MsgDlg::Warning);
-            ReloadTskCard();
-        }
+        tellNotWritten(*this);
         return false;
     }
 }
@@ -684,19 +699,13 @@ bool TFormMain::TskCommandOnObjectNow(const QString &tskid, const QStringList &e
         RefreshTskListAndCard();
         return false;
     case CardRow::TWrite::NoRight:
-        WriteTrace(QStringLiteral("Command refused, the edit right was removed: ") + tskid);
-        MsgDlg::show(Lang(163), Lang(164), MsgDlg::Ok);
-        LoadTskPermission();
-        ReloadTskCard();
+        tellRightRemoved(*this, QStringLiteral("Command refused, the edit right was removed: ") + tskid);
         return false;
     case CardRow::TWrite::Conflict:
     case CardRow::TWrite::Failed:
         break;
     }
-    if (!TellChangeNotSaved()) {
-        MsgDlg::show(Lang(kLangWriteFailed), Lang(kLangCardCaption), MsgDlg::Ok, MsgDlg::Warning);
-        ReloadTskCard();
-    }
+    tellNotWritten(*this);
     return false;
 }
 
