@@ -1137,6 +1137,8 @@ struct Run::Impl {
         Merge check{merge.master, merge.slave, none, hooks, merge.base, merge.settingsColumns, {}, {}, merge.limits, false, false, false, {}, {}, {}, {}, {}};
         check.dryRun = true;
         check.runStamp = merge.runStamp;
+        // The check decides as the run would: its writes are the ones the run's steps then make.
+        check.keepAllDeletes = merge.keepAllDeletes;
         const QStringList leftOut = merge.result.leftOut;
         plans.assign(mergeList().size(), {});
         for (int i = 0; i < int(mergeList().size()); ++i) {
