@@ -12,6 +12,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <memory>
 
 namespace OutlookImport {
 
@@ -260,6 +261,24 @@ private:
     std::vector<Pending> m_rows;
 };
 
+// Deletes the tasks of the ids (fresh ones of one import) and their alarms.
+bool removeRows(DbSession &db, const Target &to, const QStringList &ids)
+{
+    constexpr qsizetype kIdsPerStatement = 1000;
+    bool ok = true;
+    for (qsizetype i = 0; i < ids.size(); i += kIdsPerStatement) {
+        QStringList quoted;
+        for (const QString &id : ids.mid(i, kIdsPerStatement))
+            quoted << SqlText::quoted(id);
+        const QString in = quoted.join(u',');
+        ok = db.Exec(sql(u"delete from task_alarms where objgr=%1 and tskid in (%2)", {to.objgr, raw(in)})) && ok;
+        ok = db.Exec(sql(u"delete from task_tasks where objgr=%1 and tfid=%2 and tskid in (%3)",
+                         {to.objgr, to.tfid, raw(in)})) &&
+             ok;
+    }
+    return ok;
+}
+
 // Walks the rows with a subject, each made into values by build, and writes its task and alarm.
 template <class Build>
 Summary importRows(DbSession &db, const OutlookCsv::Table &t, const Target &to, const Options &o, int subject,
@@ -275,9 +294,16 @@ Summary importRows(DbSession &db, const OutlookCsv::Table &t, const Target &to, 
             s.failed = int(t.rows.size());
         return s;
     }
+    // From here the disk is watched: once it is full nothing more is sent, and what was written goes.
+    auto watch = std::make_unique<DiskSpace::TWatch>(db.DBConnection, db.HostName.isEmpty());
+    if (watch->full()) {
+        s.failed = int(t.rows.size());
+        return s;
+    }
     TaskBatch batch(db, into, o, calendar, limits, s);
     ImportIds::AgainstTable fresh(ImportRecord::storedIds(db, into.objgr));
     int ids = 0;
+    QStringList given;
     for (const OutlookCsv::Row &row : t.rows) {
         const QString name = at(row, subject);
         if (!name.isEmpty() && batch.rows() >= kMaxRows) {
@@ -297,9 +323,18 @@ Summary importRows(DbSession &db, const OutlookCsv::Table &t, const Target &to, 
         v.name = name;
         cutTexts(v, limits, s);
         // Ids are asked for in turn and never again for the same number, also after a refused row.
-        batch.add(row, fresh.unique(o.makeId(++ids)), v, o.now().toString(QStringLiteral("yyyyMMddHHmmss")));
+        given << fresh.unique(o.makeId(++ids));
+        batch.add(row, given.back(), v, o.now().toString(QStringLiteral("yyyyMMddHHmmss")));
     }
     batch.flush();
+    // The watch ends before the undo, so that its statements run.
+    const bool full = watch->full();
+    watch.reset();
+    if (full && removeRows(db, into, given)) {
+        s.failed = s.rowsRead - s.noSubject;
+        s.written = 0;
+        s.alarms = 0;
+    }
     return s;
 }
 
