@@ -84,7 +84,7 @@ TEST(TreeDiskFullHelper, Run)
         return replicateSubtree(*db, scope, kFolderF, "00001.", kF, {1, 2, 3}, seq, kNow, top);
     };
     auto tell = [&](const QString &what, const CopyResult &r) {
-        say(QStringLiteral("%1 copies=%2 complete=%3 refusal=%4 caption=%5 full=%6 liveF=%7 liveG=%8 end")
+        say(QStringLiteral("%1 copies=%2 complete=%3 refusal=%4 caption=%5 full=%6 liveF=%7 liveG=%8 flaggedG=%9 end")
                 .arg(what)
                 .arg(r.copies)
                 .arg(int(r.complete))
@@ -92,7 +92,8 @@ TEST(TreeDiskFullHelper, Run)
                 .arg(r.refusal.caption)
                 .arg(int(DiskSpace::takeFull()))
                 .arg(live(*db, kFolderF))
-                .arg(live(*db, kFolderG)));
+                .arg(live(*db, kFolderG))
+                .arg(db->QueryInt(sql(u"select count(*) from task_tasks where tfid=%1 and tskdeleted=1", {kFolderG}))));
     };
     const QString filler = DiskSpace::dataFolder() + "/filler";
     DiskSpace::setReserve(16 * kMB);
@@ -130,9 +131,12 @@ TEST(TreeDiskFull, CopyMoveAndReplicateStopUndoneAndToldAndTheProgramGoesOnOnceS
     // Stopped before or during: nothing of the copy live, the source where it was, the full disk told.
     for (const char *what : {"copy-12 ", "copy-20 ", "move-20 ", "replicate-20 "}) {
         const QString l = h.line(what);
-        EXPECT_TRUE(l.contains(" copies=0 complete=0 refusal=1943 caption=1945 full=1 liveF=" + all + " liveG=0 end"))
+        EXPECT_TRUE(l.contains(" copies=0 complete=0 refusal=1943 caption=1945 full=1 liveF=" + all + " liveG=0 "))
             << l.toStdString();
     }
+    // The copy stopped during its write: the rows it wrote stay flagged.
+    EXPECT_EQ(h.value("copy-12", "flaggedG"), 0);
+    EXPECT_GT(h.value("copy-20", "flaggedG"), 0);
     const QString whole = h.line("whole ");
     EXPECT_TRUE(whole.contains(" copies=1 complete=1 refusal=-1 caption=-1 full=0 liveF=" + all + " liveG=" + all))
         << whole.toStdString();
