@@ -318,8 +318,20 @@ void tellEngineRepair(TFormMain &w)
 
 bool TFormMain::startServer()
 {
-    if (EmbeddedServer::start(ProgramDir::path(), DBCharset))
+    if (EmbeddedServer::start(ProgramDir::path(), DBCharset)) {
+        // Started under the reserve: the long writes will be stopped, and the user is told why at once.
+        if (DiskSpace::low()) {
+            const QString folder = DiskSpace::dataFolder();
+            const auto mb = [](qint64 bytes) { return QString::number(bytes >> 20); };
+            WriteTrace(QStringLiteral("Started under the disk's reserve: ") + folder);
+            MsgDlg::show(Lang(2117)
+                             .replace(QStringLiteral("%1"), folder)
+                             .replace(QStringLiteral("%2"), mb(DiskSpace::freeBytes(folder)))
+                             .replace(QStringLiteral("%3"), mb(DiskSpace::reserve())),
+                         Lang(1945), MsgDlg::Ok, MsgDlg::Warning);
+        }
         return true;
+    }
     if (DiskSpace::low()) {
         WriteTrace(QStringLiteral("Can't init internal database server: the disk is full: ") + DiskSpace::dataFolder());
         MsgDlg::show(Lang(1944).replace(QStringLiteral("%1"), DiskSpace::dataFolder()), Lang(1945), MsgDlg::Ok,

@@ -391,6 +391,9 @@ void TFormMain::MenuSynhronizeMSOutlook2002Click()
     };
     const OutlookUpdate::Summary s = OutlookUpdate::update(*Session, table, to, ImportOptions(), ask);
     ImportFolder::end(*Session);
+    // Refused by a full disk, the run leaves no empty folder made for its new tasks.
+    if (s.written == 0 && DiskSpace::fullSeen())
+        dropImportFolder(*this, to.tfid);
     QStringList more;
     if (!s.locked)
         more << Lang(kLangUpdateLocked);

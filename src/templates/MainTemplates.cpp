@@ -3,6 +3,7 @@
 #include "Mainunit.h"
 #include "RepairTrace.h"
 
+#include "DiskSpace.h"
 #include "MsgDlg.h"
 #include "ProjectStart.h"
 #include "SelectProjectForm.h"
@@ -43,7 +44,13 @@ void TFormMain::initTemplateCommands()
 
 void TFormMain::ShowProjectStartMessage(int text, int caption)
 {
-    MsgDlg::show(Lang(text), Lang(caption), MsgDlg::Ok, MsgDlg::Warning);
+    QString shown = Lang(text);
+    // The full-disk line names the place found full.
+    if (caption == 1945) {
+        DiskSpace::takeFull();
+        shown.replace(QStringLiteral("%1"), DiskSpace::fullPlace());
+    }
+    MsgDlg::show(shown, Lang(caption), MsgDlg::Ok, MsgDlg::Warning);
 }
 
 void TFormMain::MenuTskProjectStartClick()

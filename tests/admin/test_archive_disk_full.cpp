@@ -108,6 +108,12 @@ TEST(ArchiveDiskFullHelper, Run)
     import();
     ASSERT_TRUE(QFile::resize(filler, 0) && SmallDisk::fillTo(filler, 48 * kMB));
     import();
+    // Filling during it with one side lane: the lane stops after the largest member, before the members the
+    // import waits for.
+    DbTransfer::setImportLanes(1);
+    ASSERT_TRUE(QFile::resize(filler, 0) && SmallDisk::fillTo(filler, 48 * kMB));
+    import();
+    DbTransfer::setImportLanes(-1);
     // The space freed: the next import whole.
     ASSERT_TRUE(QFile::remove(filler));
     import();
@@ -129,9 +135,10 @@ TEST(ArchiveDiskFull, ImportStopsUndoneLeavesNoStagingAndGoesOnOnceSpaceIsFreed)
     // An import that waited for space would not end: each must end well within this bound.
     ASSERT_TRUE(h.waitFor("check damaged", 120000)) << h.out.toStdString() << h.p.readAllStandardError().toStdString();
     ASSERT_TRUE(h.p.waitForFinished(30000));
-    const QString before = h.line("import 1 "), during = h.line("import 2 "), after = h.line("import 3 ");
+    const QString before = h.line("import 1 "), during = h.line("import 2 "), oneLane = h.line("import 3 "),
+                  after = h.line("import 4 ");
     SCOPED_TRACE(h.out.toStdString());
-    std::printf("%s\n%s\n%s\n", qPrintable(before), qPrintable(during), qPrintable(after));
+    std::printf("%s\n%s\n%s\n%s\n", qPrintable(before), qPrintable(during), qPrintable(oneLane), qPrintable(after));
     const QString unchanged = QStringLiteral(" notesA=0 notesB=%1 alarmsA=0 alarmsB=%2 staging=0 pipes=0 ")
                                   .arg(kNotesBefore)
                                   .arg(kAlarmsBefore);
@@ -139,7 +146,8 @@ TEST(ArchiveDiskFull, ImportStopsUndoneLeavesNoStagingAndGoesOnOnceSpaceIsFreed)
     EXPECT_TRUE(before.contains(" ok=0 diskFull=1 full=1" + unchanged)) << before.toStdString();
     // Full during: stopped, nothing swapped in, no staging copy or pipe left, told.
     // (The server may refuse a write for want of space before the watch's next look: the flag is not asked.)
-    EXPECT_TRUE(during.contains(" ok=0 diskFull=1 ") && during.contains(unchanged)) << during.toStdString();
+    for (const QString &l : {during, oneLane})
+        EXPECT_TRUE(l.contains(" ok=0 diskFull=1 ") && l.contains(unchanged)) << l.toStdString();
     // Space freed: whole.
     EXPECT_TRUE(after.contains(QStringLiteral(" ok=1 diskFull=0 full=0 notesA=%1 notesB=0 alarmsA=%2 alarmsB=0 staging=0 "
                                               "pipes=0 ")

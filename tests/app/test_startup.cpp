@@ -317,6 +317,28 @@ TEST(ProgramProcess, StartOnAFullDiskSaysSo)
         << said.toStdString();
 }
 
+// The data folder's disk with less free than the reserve but room to start: the program starts, and a box
+// says that the disk is short, with its folder. Skipped where the test may not mount a file system.
+TEST(ProgramProcess, StartUnderTheReserveSaysSoAndGoesOn)
+{
+    ProgramRun run;
+    ASSERT_TRUE(run.prepare() && QDir().mkpath(run.dir.filePath("data")));
+    SmallDisk disk(run.dir.filePath("data"), "160m");
+    if (!disk.mounted())
+        GTEST_SKIP() << "no tmpfs mount here";
+    ASSERT_LT(qint64(40) << 20, DiskSpace::reserve());
+    ASSERT_TRUE(SmallDisk::fillTo(run.dir.filePath("data/filler"), qint64(40) << 20, run.dir.filePath("data")));
+    run.start();
+    EXPECT_TRUE(run.waitFor("Done1...")) << run.trace().join('\n').toStdString();
+    run.p.terminate();
+    run.p.waitForFinished(20000);
+    const QString said = QString::fromUtf8(run.p.readAllStandardError());
+    EXPECT_TRUE(said.contains(QString::fromUtf8("box: Диск заполнен: На диске папки базы данных ") +
+                              run.dir.filePath("data") + QString::fromUtf8(" свободно ")))
+        << said.toStdString();
+    EXPECT_TRUE(run.traced("Started under the disk's reserve: " + run.dir.filePath("data")));
+}
+
 // The language file that the settings choose is missing: code 0, and the server never started over the
 // folder (it would have made data/), though the start-up begins the server before the window is built.
 TEST(ProgramProcess, MissingLanguageFileEndsWithZeroBeforeTheServer)

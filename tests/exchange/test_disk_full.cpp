@@ -6,6 +6,9 @@
 #include "ImportRecord.h"
 #include "KillDb.h"
 #include "KillHelper.h"
+#include "LocaleProvider.h"
+#include "OutlookCsv.h"
+#include "OutlookImport.h"
 #include "OwnServer.h"
 #include "SmallDisk.h"
 #include "ProgramDir.h"
@@ -100,6 +103,92 @@ TEST(DiskFullHelper, Run)
     auto server = KillDb::open("mysql");
     ASSERT_TRUE(server);
     KillDb::checkTables(*server);
+}
+
+// The MS Outlook tasks import over the same small disk: full before, filling during, then space freed.
+TEST(OutlookDiskFullHelper, Run)
+{
+    if (qEnvironmentVariable("VANTREL_OUTLOOK_DISK_FULL_HELPER").isEmpty())
+        GTEST_SKIP() << "run by the full disk test";
+    LocaleProvider::setLocale(QLocale(QLocale::Russian, QLocale::Russia));
+    auto db = KillDb::newDatabase("outlookdiskfull");
+    ASSERT_TRUE(db);
+    // Every row a long note, every second one a reminder (an alarm).
+    OutlookCsv::Table file;
+    const QString note(400, u'n');
+    for (int i = 1; i <= kRows; ++i) {
+        OutlookCsv::Row r;
+        const bool reminder = i % 2 == 0;
+        r.values = {QStringLiteral("task %1").arg(i), "05.03.2006", "", reminder ? "True" : "False",
+                    reminder ? "04.03.2006" : "", reminder ? "9:30" : "", "", "", "", "", "", "", note};
+        file.rows.push_back(r);
+    }
+    const QString base = FolderFixture::addFolder(*db, 0, "00001.00002.00001.");
+    ASSERT_TRUE(db->Exec(sql(u"insert into task_tasks (objgr,tfid,tskid,tskpath,tsktfpath,tskname,tsklevel,tskrootpath,"
+                             u"tskdeleted,tsklastmodifyed) values (0,%1,'B0000000000000000001','00001.',"
+                             u"'00001.00002.00001.','base',1,'.',0,'20050101000000')",
+                             {base})));
+    int imports = 0;
+    auto importInto = [&](const QString &path) {
+        OutlookImport::Target to;
+        to.objgr = 0;
+        to.tfpath = path;
+        to.tfid = FolderFixture::addFolder(*db, 0, path);
+        to.defaults = {QString(), "T", "P", "S", "R", "N"};
+        OutlookImport::Options o;
+        o.words.reminderOn = "True";
+        const int first = ++imports * 100000;
+        o.makeId = [first](int n) { return QStringLiteral("R%1").arg(first + n, 19, 10, QLatin1Char('0')); };
+        const OutlookImport::Summary s = OutlookImport::importTasks(*db, file, to, o);
+        say(QStringLiteral("import %1 written=%2 alarms=%3 failed=%4 full=%5 tasks=%6 alarmRows=%7 base=%8 end")
+                .arg(imports)
+                .arg(s.written)
+                .arg(s.alarms)
+                .arg(s.failed)
+                .arg(int(DiskSpace::takeFull()))
+                .arg(count(*db, sql(u"select count(*) from task_tasks where tfid=%1", {to.tfid})))
+                .arg(count(*db, sql(u"select count(*) from task_alarms where tskid like %1",
+                                    {QStringLiteral("R%1%").arg(imports, 14, 10, QLatin1Char('0'))})))
+                .arg(count(*db, sql(u"select count(*) from task_tasks where tfid=%1 and tskdeleted=0", {base}))));
+    };
+    const QString filler = DiskSpace::dataFolder() + "/filler";
+    DiskSpace::setReserve(16 * kMB);
+    ASSERT_TRUE(SmallDisk::fillTo(filler, 12 * kMB));
+    importInto("00001.00002.00002.");
+    ASSERT_TRUE(QFile::resize(filler, 0) && SmallDisk::fillTo(filler, 20 * kMB));
+    importInto("00001.00002.00003.");
+    ASSERT_TRUE(QFile::remove(filler));
+    importInto("00001.00002.00004.");
+    auto server = KillDb::open("mysql");
+    ASSERT_TRUE(server);
+    KillDb::checkTables(*server);
+}
+
+TEST(OutlookDiskFull, TasksImportStopsNothingKeptToldAndTheProgramGoesOnOnceSpaceIsFreed)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid() && QDir().mkpath(dir.filePath("data")));
+    SmallDisk disk(dir.filePath("data"), "160m");
+    if (!disk.mounted())
+        GTEST_SKIP() << "no tmpfs mount here";
+    KillHelper h;
+    h.startHelper(dir.path(), "OutlookDiskFullHelper.Run", {{"VANTREL_OUTLOOK_DISK_FULL_HELPER", "1"}});
+    ASSERT_TRUE(h.waitFor("check damaged", 120000)) << h.out.toStdString() << h.p.readAllStandardError().toStdString();
+    ASSERT_TRUE(h.p.waitForFinished(30000));
+    SCOPED_TRACE(h.out.toStdString());
+    const QString all = QString::number(kRows), half = QString::number(kRows / 2);
+    // Full before and during: no task and no alarm of the import kept, every row counted as not written, told.
+    for (const char *which : {"import 1 ", "import 2 "}) {
+        const QString l = h.line(which);
+        EXPECT_TRUE(l.contains(" written=0 alarms=0 failed=" + all + " full=1 tasks=0 alarmRows=0 base=1 end"))
+            << l.toStdString();
+    }
+    const QString after = h.line("import 3 ");
+    EXPECT_TRUE(after.contains(" written=" + all + " alarms=" + half + " failed=0 full=0 tasks=" + all +
+                               " alarmRows=" + half + " base=1 end"))
+        << after.toStdString();
+    EXPECT_EQ(h.value("check", "damaged"), 0);
+    EXPECT_EQ(h.value("check", "failed"), 0);
 }
 
 // Skipped where the test may not mount a file system (it needs root).

@@ -1,6 +1,7 @@
 // The MS Outlook 2002 exchange commands of the main window: the tasks and calendar files written from the
 // object list byte for byte, files read into new folders, the refusals, and a round trip.
 #include "../scheduling/TaskRows.h"
+#include "DiskSpace.h"
 #include "FolderFixture.h"
 #include "LangFile.h"
 #include "LocaleProvider.h"
@@ -15,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 
@@ -359,6 +361,29 @@ TEST_F(OutlookWindow, UpdateFollowsTheStatusRanksAndAsks)
     EXPECT_TRUE(summary.contains("Tasks updated: 2")) << summary.toStdString();
     EXPECT_TRUE(summary.contains("status ranks above the file's: 1")) << summary.toStdString();
     EXPECT_TRUE(summary.contains("Rows of deleted tasks, skipped: 1")) << summary.toStdString();
+}
+
+// A disk full below the reserve refuses the update before its first write: no task changed, no folder left
+// for the new tasks, and the full disk told.
+TEST_F(OutlookWindow, UpdateRefusedByAFullDiskLeavesNoEmptyFolderAndSaysSo)
+{
+    const QString up = task("00001.", "Up", QStringLiteral("tskstatusid='%1'").arg(kExecution));
+    const QString path = dir.filePath("Back.csv");
+    const QString row = "\"%1\",,,\"False\",,,,\"%2\",\"%3\",\"0\",\"Normal\",,\"\",,,,,,,\"%4\",\"\",";
+    writeFile(path, {header(1242), row.arg("01. Up (3. Clients)", "1.000", "120", "Completed"),
+                     row.arg("New one", "0.000", "60", "Not Started")});
+    const auto liveFolders = [&] { return w->Session->QueryInt("select count(*) from task_folders where tfdeleted=0"); };
+    const int before = liveFolders();
+    ASSERT_GE(DiskSpace::freeBytes(DiskSpace::dataFolder()), 0);
+    DiskSpace::setReserve(std::numeric_limits<qint64>::max() / 4);
+    run(w->MenuSynhronizeMSOutlook2002, path);
+    DiskSpace::setReserve(-1);
+    EXPECT_FALSE(DiskSpace::takeFull()) << "the window took the full disk to tell it";
+    EXPECT_EQ(liveFolders(), before);
+    EXPECT_EQ(TaskRows::get(*w->Session, up, "tskstatusid"), kExecution);
+    const QString summary = texts().join('\n');
+    EXPECT_TRUE(summary.contains("Tasks written: 0") && summary.contains("The disk of the database folder"))
+        << summary.toStdString();
 }
 
 TEST(OutlookSubject, SplitsTaskNumberNameAndFolder)

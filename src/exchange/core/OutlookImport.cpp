@@ -12,6 +12,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <memory>
 
 namespace OutlookImport {
 
@@ -294,6 +295,7 @@ Summary importRows(DbSession &db, const OutlookCsv::Table &t, const Target &to, 
     TaskBatch batch(db, into, o, calendar, limits, s, true);
     ImportIds::AgainstTable fresh(ImportRecord::storedIds(db, into.objgr));
     int ids = 0;
+    QStringList given;
     for (const OutlookCsv::Row &row : t.rows) {
         const QString name = at(row, subject);
         if (!name.isEmpty() && batch.rows() >= kMaxRows) {
@@ -313,7 +315,8 @@ Summary importRows(DbSession &db, const OutlookCsv::Table &t, const Target &to, 
         v.name = name;
         cutTexts(v, limits, s);
         // Ids are asked for in turn and never again for the same number, also after a refused row.
-        batch.add(row, fresh.unique(o.makeId(++ids)), v, o.now().toString(QStringLiteral("yyyyMMddHHmmss")));
+        given << fresh.unique(o.makeId(++ids));
+        batch.add(row, given.back(), v, o.now().toString(QStringLiteral("yyyyMMddHHmmss")));
     }
     batch.flush();
     if (run.end() == ImportRecord::Run::End::Undone) {

@@ -7,6 +7,7 @@
 #include "DateShift.h"
 #include "TaskStore.h"
 #include "DbSession.h"
+#include "DiskSpace.h"
 #include "FolderEdit.h"
 #include "ItemData.h"
 #include "MsgDlg.h"
@@ -40,8 +41,15 @@ void TFormMain::initTreeEditCommands()
 void TFormMain::ShowTreeEditMessage(const TreeEdit::Message &m)
 {
     // A refusal while the server is gone is the lost connection's, whatever the edit took it for.
-    if (m.shown() && !TellChangeNotSaved())
-        MsgDlg::show(Lang(m.text), Lang(m.caption), MsgDlg::Ok, MsgDlg::Warning);
+    if (!m.shown() || TellChangeNotSaved())
+        return;
+    QString text = Lang(m.text);
+    // The full-disk line names the place found full.
+    if (m.caption == 1945) {
+        DiskSpace::takeFull();
+        text.replace(QStringLiteral("%1"), DiskSpace::fullPlace());
+    }
+    MsgDlg::show(text, Lang(m.caption), MsgDlg::Ok, MsgDlg::Warning);
 }
 
 QString TFormMain::MakeTskID(int counter) { return TreeEdit::makeTskId(counter); }

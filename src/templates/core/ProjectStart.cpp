@@ -9,6 +9,7 @@
 #include "ProjectRecord.h"
 #include "SqlText.h"
 #include "TableLock.h"
+#include "DiskSpace.h"
 #include "TreeEdit.h"
 #include "TreePaths.h"
 #include "TskOperation.h"
@@ -41,6 +42,9 @@ const char *const kSourceColumns =
     "tskfdatee, tskftimee, tskpduration, tskfduration, tskpcost, tskfcost, tskprotected, tskhaschildren, "
     "tskexpanded, tskpdurunitsid, tskpdurunitsmul, tskfdurunitsid, tskfdurunitsmul";
 enum SourceColumn { cId, cTfid, cTfpath, cPath, cType, cName = 7, cPDateB = 13, cFTimeE = 20, cPDuration, cExpanded = 27, cUnits };
+
+// The full-disk message; its %1 is the place, filled by the window.
+Message diskFull() { return {DiskSpace::fullLine(), 1945}; }
 
 QString like(const QString &prefix) { return prefix + QLatin1Char('%'); }
 
@@ -697,22 +701,31 @@ struct TRun::State {
     QSet<QString> folderFailed, failed;
     bool begun = false;
     bool broken = false; // abandoned: the record undone, nothing more is written
+    // Watches the disk from the record to the copies turning live.
+    std::unique_ptr<DiskSpace::TWatch> watch;
 
-    bool abandon()
+    bool abandon(Message why = kFailed)
     {
+        watch.reset();
         if (Record::undo(db, rec))
             Record::drop(db);
         res = Result();
-        res.refusal = kFailed;
+        res.refusal = why;
         broken = true;
         return false;
     }
-    bool live() const { return begun && !broken; }
+    // A disk that filled stops the run: nothing more is sent, and the run is undone.
+    bool live()
+    {
+        if (begun && !broken && watch && watch->full())
+            abandon(diskFull());
+        return begun && !broken;
+    }
     // Inserts the copy of one object or task; a row whose parent or folder failed stays out with it.
     void copy(ObjectCopy &c)
     {
         const QString k = key(c.objgr, c.oldId);
-        if ((!c.parentOld.isEmpty() && failed.contains(key(c.objgr, c.parentOld))) ||
+        if (!live() || (!c.parentOld.isEmpty() && failed.contains(key(c.objgr, c.parentOld))) ||
             (c.objgr == 0 && folderFailed.contains(c.src->rows[c.row][cTfid]))) {
             failed.insert(k);
             ++res.failed;
@@ -765,13 +778,21 @@ bool TRun::Begin()
         s.res.refusal = kFailed;
         return false;
     }
-    // The record before the first write; the copies are written flagged and turn live at the end.
+    // The record before the first write; the copies are written flagged and turn live at the end. A disk already
+    // full writes nothing.
+    s.watch = std::make_unique<DiskSpace::TWatch>(s.db.DBConnection, s.db.HostName.isEmpty());
+    if (s.watch->full()) {
+        s.watch.reset();
+        s.res.refusal = diskFull();
+        return false;
+    }
     s.rec.stamp = p.stamp;
     s.rec.destTfid = s.q.destTfid;
     s.rec.topTfid = p.folderCopies.front().newId;
     s.rec.topPath = p.topPath;
     s.rec.dataTfid = p.dataId;
     if (!Record::write(s.db, s.rec)) {
+        s.watch.reset();
         s.res.refusal = kFailed;
         return false;
     }
@@ -815,6 +836,8 @@ bool TRun::CopyTemplateFolders()
     const Table &t = s.p.folders;
     for (size_t i = 0; i < s.p.folderCopies.size(); ++i) {
         FolderCopy &f = s.p.folderCopies[i];
+        if (!s.live())
+            return false;
         if (s.folderFailed.contains(f.parentOld)) {
             s.folderFailed.insert(f.oldId);
             ++s.res.failed;
@@ -857,8 +880,10 @@ bool TRun::CopyTemplateTasks()
 const Result &TRun::Finish()
 {
     State &s = *d;
+    // The disk filled during the run: the watch ends, so that the undo's statements run, and the run is undone.
     if (!s.live())
         return s.res;
+    s.watch.reset();
     Result &res = s.res;
     res.written = true;
     res.topFolderId = s.rec.topTfid;

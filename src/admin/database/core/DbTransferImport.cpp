@@ -346,11 +346,16 @@ private:
         const QStringList &tables = DbArchive::tables();
         for (;;) {
             const size_t next = size_t(m_next.fetch_add(1));
-            if (next >= m_order.size() || stopped())
+            if (next >= m_order.size())
                 return;
             const int i = m_order[next];
             const QString &t = tables[i];
             Slot &s = m_slots[size_t(i)];
+            // Stopped: the member taken, and every one after it, ends unread, so that no follow waits for it.
+            if (stopped()) {
+                publish(s, [&] { s.result = fault(diskFull() ? Error::DiskFull : Error::Server, t); });
+                continue;
+            }
             traceTable(t, "read begun");
             MemberText text;
             if (opened)

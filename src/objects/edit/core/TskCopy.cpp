@@ -2,6 +2,7 @@
 
 #include "AlarmRows.h"
 #include "DbSession.h"
+#include "DiskSpace.h"
 #include "SqlText.h"
 #include "BuiltinIds.h"
 #include "RollUp.h"
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -132,12 +134,16 @@ private:
 
 namespace {
 
-// The copy (and with move the deletion of the source) under the caller's lock of Op::kTables.
+// The full-disk message (its %1 the place, filled by the window).
+Message diskFull() { return {DiskSpace::fullLine(), 1945}; }
+
+// The copy (and with move the deletion of the source) under the caller's lock of Op::kTables, watched for a
+// full disk by watch, which it ends before the undo.
 CopyResult copyLocked(DbSession &db, const TUserScope &scope, const QString &srcTFID, const QString &windowSrcPath,
                       const QString &srcId, const QString &dstTFID, const QString &windowDstPath,
                       const QString &dstId, int placement, const std::vector<int> &shifts, int &idSeq,
                       const QDateTime &now, bool move, const CopyOptions &opt, std::vector<Op::Record> &pending,
-                      std::optional<Op::Record> &own)
+                      std::optional<Op::Record> &own, std::unique_ptr<DiskSpace::TWatch> &watch)
 {
     constexpr int seg = TreePaths::kSegmentLength;
     CopyResult r;
@@ -516,12 +522,15 @@ CopyResult copyLocked(DbSession &db, const TUserScope &scope, const QString &src
     r.rows = int(src.rows.size()) * int(tops.size());
     r.copies = int(tops.size());
     // A copy not written whole is undone: its rows stay flagged and take their dependents with them. A move
-    // never loses rows that were not copied: the source stays.
-    if (!ok || !Op::markLive(db, objgr, rec)) {
+    // never loses rows that were not copied: the source stays. A disk that filled undoes it, the watch ended
+    // first so that the undo's statements run.
+    const bool full = watch->full();
+    watch.reset();
+    if (full || !ok || !Op::markLive(db, objgr, rec)) {
         if (Op::undoCopy(db, objgr, rec))
             Op::drop(db, objgr);
         r.copies = 0;
-        r.refusal = kCopyFailed;
+        r.refusal = full ? diskFull() : kCopyFailed;
         return r;
     }
     // From here on the repair completes the operation when a step fails.
@@ -557,8 +566,16 @@ CopyResult lockedCopy(DbSession &db, const TUserScope &scope, const QString &src
             r.refusal = kLocked;
             return r;
         }
-        r = copyLocked(db, scope, srcTFID, srcPath, srcId, dstTFID, dstPath, dstId, placement, shifts, idSeq, now,
-                       move, opt, pending, own);
+        // The disk is watched from here to the undo: a full one stops the copy, undone, and says so.
+        auto watch = std::make_unique<DiskSpace::TWatch>(db.DBConnection, db.HostName.isEmpty());
+        if (!watch->full())
+            r = copyLocked(db, scope, srcTFID, srcPath, srcId, dstTFID, dstPath, dstId, placement, shifts, idSeq,
+                           now, move, opt, pending, own, watch);
+        if (watch && watch->full()) {
+            watch.reset();
+            r.complete = false;
+            r.refusal = diskFull();
+        }
     }
     for (const Op::Record &rec : pending)
         if (Op::rollUpAfter(db, scope.objgr, rec))
