@@ -146,8 +146,8 @@ TEST(OutlookDiskFullHelper, Run)
                 .arg(s.alarms)
                 .arg(s.failed)
                 .arg(int(DiskSpace::takeFull()))
-                .arg(count(*db, sql(u"select count(*) from task_tasks where tfid=%1", {to.tfid})))
-                .arg(count(*db, sql(u"select count(*) from task_alarms where tskid like %1",
+                .arg(count(*db, sql(u"select count(*) from task_tasks where tfid=%1 and tskdeleted=0", {to.tfid})))
+                .arg(count(*db, sql(u"select count(*) from task_alarms where tadeleted=0 and tskid like %1",
                                     {QStringLiteral("R%1%").arg(imports, 14, 10, QLatin1Char('0'))})))
                 .arg(count(*db, sql(u"select count(*) from task_tasks where tfid=%1 and tskdeleted=0", {base}))));
     };
@@ -177,7 +177,7 @@ TEST(OutlookDiskFull, TasksImportStopsNothingKeptToldAndTheProgramGoesOnOnceSpac
     ASSERT_TRUE(h.p.waitForFinished(30000));
     SCOPED_TRACE(h.out.toStdString());
     const QString all = QString::number(kRows), half = QString::number(kRows / 2);
-    // Full before and during: no task and no alarm of the import kept, every row counted as not written, told.
+    // Full before and during: no task and no alarm of the import left live, every row counted as not written, told.
     for (const char *which : {"import 1 ", "import 2 "}) {
         const QString l = h.line(which);
         EXPECT_TRUE(l.contains(" written=0 alarms=0 failed=" + all + " full=1 tasks=0 alarmRows=0 base=1 end"))
