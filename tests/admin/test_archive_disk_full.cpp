@@ -6,6 +6,7 @@
 #include "DiskSpace.h"
 #include "KillDb.h"
 #include "KillHelper.h"
+#include "DiskFullRun.h"
 #include "SmallDisk.h"
 #include "TableCheck.h"
 #include "TestEnv.h"
@@ -125,16 +126,12 @@ TEST(ArchiveDiskFullHelper, Run)
 // Skipped where the test may not mount a file system (it needs root).
 TEST(ArchiveDiskFull, ImportStopsUndoneLeavesNoStagingAndGoesOnOnceSpaceIsFreed)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid() && QDir().mkpath(dir.filePath("data")));
-    SmallDisk disk(dir.filePath("data"), "256m");
-    if (!disk.mounted())
+    DiskFullRun run;
+    if (!run.mount("256m"))
         GTEST_SKIP() << "no tmpfs mount here";
-    KillHelper h;
-    h.startHelper(dir.path(), "ArchiveDiskFullHelper.Run", {{"VANTREL_ARCHIVE_DISK_FULL_HELPER", "1"}});
     // An import that waited for space would not end: each must end well within this bound.
-    ASSERT_TRUE(h.waitFor("check damaged", 120000)) << h.out.toStdString() << h.p.readAllStandardError().toStdString();
-    ASSERT_TRUE(h.p.waitForFinished(30000));
+    ASSERT_TRUE(run.run("ArchiveDiskFullHelper.Run", "VANTREL_ARCHIVE_DISK_FULL_HELPER", 120000));
+    KillHelper &h = run.h;
     const QString before = h.line("import 1 "), during = h.line("import 2 "), oneLane = h.line("import 3 "),
                   after = h.line("import 4 ");
     SCOPED_TRACE(h.out.toStdString());

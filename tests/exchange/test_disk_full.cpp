@@ -10,6 +10,7 @@
 #include "OutlookCsv.h"
 #include "OutlookImport.h"
 #include "OwnServer.h"
+#include "DiskFullRun.h"
 #include "SmallDisk.h"
 #include "ProgramDir.h"
 #include "ProjectImport.h"
@@ -166,15 +167,11 @@ TEST(OutlookDiskFullHelper, Run)
 
 TEST(OutlookDiskFull, TasksImportStopsNothingKeptToldAndTheProgramGoesOnOnceSpaceIsFreed)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid() && QDir().mkpath(dir.filePath("data")));
-    SmallDisk disk(dir.filePath("data"), "160m");
-    if (!disk.mounted())
+    DiskFullRun run;
+    if (!run.mount("160m"))
         GTEST_SKIP() << "no tmpfs mount here";
-    KillHelper h;
-    h.startHelper(dir.path(), "OutlookDiskFullHelper.Run", {{"VANTREL_OUTLOOK_DISK_FULL_HELPER", "1"}});
-    ASSERT_TRUE(h.waitFor("check damaged", 120000)) << h.out.toStdString() << h.p.readAllStandardError().toStdString();
-    ASSERT_TRUE(h.p.waitForFinished(30000));
+    ASSERT_TRUE(run.run("OutlookDiskFullHelper.Run", "VANTREL_OUTLOOK_DISK_FULL_HELPER", 120000));
+    KillHelper &h = run.h;
     SCOPED_TRACE(h.out.toStdString());
     const QString all = QString::number(kRows), half = QString::number(kRows / 2);
     // Full before and during: no task and no alarm of the import left live, every row counted as not written, told.
@@ -194,16 +191,12 @@ TEST(OutlookDiskFull, TasksImportStopsNothingKeptToldAndTheProgramGoesOnOnceSpac
 // Skipped where the test may not mount a file system (it needs root).
 TEST(DiskFull, ImportStopsWithinSecondsUndoneAndTheProgramGoesOnOnceSpaceIsFreed)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid() && QDir().mkpath(dir.filePath("data")));
-    SmallDisk disk(dir.filePath("data"), "160m");
-    if (!disk.mounted())
+    DiskFullRun run;
+    if (!run.mount("160m"))
         GTEST_SKIP() << "no tmpfs mount here";
-    KillHelper h;
-    h.startHelper(dir.path(), "DiskFullHelper.Run", {{"VANTREL_DISK_FULL_HELPER", "1"}});
     // A write that waited for space would not end: each import must end well within this bound.
-    ASSERT_TRUE(h.waitFor("check damaged", 120000)) << h.out.toStdString() << h.p.readAllStandardError().toStdString();
-    ASSERT_TRUE(h.p.waitForFinished(30000));
+    ASSERT_TRUE(run.run("DiskFullHelper.Run", "VANTREL_DISK_FULL_HELPER", 120000));
+    KillHelper &h = run.h;
     const QString before = h.line("import 1 "), during = h.line("import 2 "), after = h.line("import 3 ");
     SCOPED_TRACE(h.out.toStdString());
     // Full before: nothing written, the folder flagged, told.

@@ -8,6 +8,7 @@
 #include "KillDb.h"
 #include "KillHelper.h"
 #include "ProjectStart.h"
+#include "DiskFullRun.h"
 #include "SmallDisk.h"
 #include "SqlText.h"
 
@@ -104,16 +105,12 @@ TEST(ProjectDiskFullHelper, Run)
 // Skipped where the test may not mount a file system (it needs root).
 TEST(ProjectDiskFull, StartStopsUndoneAndToldAndTheProgramGoesOnOnceSpaceIsFreed)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid() && QDir().mkpath(dir.filePath("data")));
-    SmallDisk disk(dir.filePath("data"), "160m");
-    if (!disk.mounted())
+    DiskFullRun run;
+    if (!run.mount("160m"))
         GTEST_SKIP() << "no tmpfs mount here";
-    KillHelper h;
-    h.startHelper(dir.path(), "ProjectDiskFullHelper.Run", {{"VANTREL_PROJECT_DISK_FULL_HELPER", "1"}});
     // A start that waited for space would not end: each must end well within this bound.
-    ASSERT_TRUE(h.waitFor("check damaged", 120000)) << h.out.toStdString() << h.p.readAllStandardError().toStdString();
-    ASSERT_TRUE(h.p.waitForFinished(30000));
+    ASSERT_TRUE(run.run("ProjectDiskFullHelper.Run", "VANTREL_PROJECT_DISK_FULL_HELPER", 120000));
+    KillHelper &h = run.h;
     SCOPED_TRACE(h.out.toStdString());
     // Full before and during: nothing of the project live, no record left, the full disk told.
     for (const char *which : {"start 1 ", "start 2 "}) {

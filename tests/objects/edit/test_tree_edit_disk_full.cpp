@@ -7,6 +7,7 @@
 #include "FolderFixture.h"
 #include "KillDb.h"
 #include "KillHelper.h"
+#include "DiskFullRun.h"
 #include "SmallDisk.h"
 #include "SqlText.h"
 #include "TreeEdit.h"
@@ -31,7 +32,7 @@ const QDateTime kNow(QDate(2026, 3, 4), QTime(10, 0));
 
 QString seg(int n) { return QString("%1.").arg(n, 5, 10, QChar('0')); }
 
-// A top object at 00001. of F with kChildren children, each with a long comment.
+// A top object at 00001. of F with kChildren children, each with a long comment; user 1 holds every right.
 bool addSubtree(DbSession &db)
 {
     for (const auto &[tfid, path] : {std::pair{kFolderF, kF}, std::pair{kFolderG, kG}})
@@ -54,7 +55,7 @@ bool addSubtree(DbSession &db)
             rows.clear();
         }
     }
-    return FolderFixture::settle(db);
+    return FolderFixture::settle(db) && FolderFixture::grantAll(db, 1);
 }
 
 int live(DbSession &db, const QString &tfid)
@@ -116,16 +117,12 @@ TEST(TreeDiskFullHelper, Run)
 // Skipped where the test may not mount a file system (it needs root).
 TEST(TreeDiskFull, CopyMoveAndReplicateStopUndoneAndToldAndTheProgramGoesOnOnceSpaceIsFreed)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid() && QDir().mkpath(dir.filePath("data")));
-    SmallDisk disk(dir.filePath("data"), "160m");
-    if (!disk.mounted())
+    DiskFullRun run;
+    if (!run.mount("160m"))
         GTEST_SKIP() << "no tmpfs mount here";
-    KillHelper h;
-    h.startHelper(dir.path(), "TreeDiskFullHelper.Run", {{"VANTREL_TREE_DISK_FULL_HELPER", "1"}});
     // A write that waited for space would not end: each must end well within this bound.
-    ASSERT_TRUE(h.waitFor("check damaged", 180000)) << h.out.toStdString() << h.p.readAllStandardError().toStdString();
-    ASSERT_TRUE(h.p.waitForFinished(30000));
+    ASSERT_TRUE(run.run("TreeDiskFullHelper.Run", "VANTREL_TREE_DISK_FULL_HELPER", 180000));
+    KillHelper &h = run.h;
     SCOPED_TRACE(h.out.toStdString());
     const QString all = QString::number(kChildren + 1);
     // Stopped before or during: nothing of the copy live, the source where it was, the full disk told.

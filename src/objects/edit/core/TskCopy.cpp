@@ -577,9 +577,7 @@ CopyResult lockedCopy(DbSession &db, const TUserScope &scope, const QString &src
             r.refusal = diskFull();
         }
     }
-    for (const Op::Record &rec : pending)
-        if (Op::rollUpAfter(db, scope.objgr, rec))
-            Op::dropIfOwn(db, scope.objgr, rec);
+    Op::rollUpPending(db, scope.objgr, pending);
     if (own) {
         Op::beforeRollUp();
         if (Op::rollUpAfter(db, scope.objgr, *own, opt.rollUp->progressResultIds, opt.rollUp->priorityIds))

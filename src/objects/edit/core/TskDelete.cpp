@@ -186,9 +186,7 @@ DeleteResult deleteObject(DbSession &db, const TUserScope &scope, const QString 
         }
         r = deleteLocked(db, scope, tfid, tskid, windowPath, wholeSubtree, now, rollUp, pending, own);
     }
-    for (const Op::Record &rec : pending)
-        if (Op::rollUpAfter(db, scope.objgr, rec))
-            Op::dropIfOwn(db, scope.objgr, rec);
+    Op::rollUpPending(db, scope.objgr, pending);
     if (own) {
         r.rolledUp = RollUp::rollUpObjectAncestors(db, *rollUp, own->rollUpIds.value(0));
         Op::dropIfOwn(db, scope.objgr, *own);

@@ -176,6 +176,13 @@ bool dropIfOwn(DbSession &db, int objgr, const Record &rec)
     return stored != fields(rec) || drop(db, objgr);
 }
 
+void rollUpPending(DbSession &db, int objgr, const std::vector<Record> &pending)
+{
+    for (const Record &rec : pending)
+        if (rollUpAfter(db, objgr, rec))
+            dropIfOwn(db, objgr, rec);
+}
+
 bool completeDelete(DbSession &db, int objgr, int uid, const QString &tfid, const QString &path, const QString &tskid,
                     const QString &st, bool *parentCleared, bool *flaggedOk)
 {

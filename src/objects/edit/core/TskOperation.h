@@ -48,6 +48,8 @@ bool rollUpAfter(DbSession &db, int objgr, const Record &rec, const std::array<Q
 // Drops the group's record under the lock of task_properties when it is still rec (a repair by another member
 // may have finished it, and a later operation may have written its own since).
 bool dropIfOwn(DbSession &db, int objgr, const Record &rec);
+// The roll-ups an operation left pending, each record dropped once its roll-up ran.
+void rollUpPending(DbSession &db, int objgr, const std::vector<Record> &pending);
 
 // Flags the subtree (or the object tskid alone), the dependents of every flagged object under path and the
 // parent's tskhaschildren when its level has no live object left. flaggedOk tells whether the flagging of the
