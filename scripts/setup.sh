@@ -13,6 +13,7 @@ pkgs=(
   libx11-dev libxcb1-dev libxcb-keysyms1-dev libxtst-dev libx11-xcb-dev libxdamage-dev libfontconfig-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils fonts-dejavu-core
+  poppler-utils  # pdftoppm: the report window tests read the printed pages as pixels
   openbox  # the window manager the window tests run under, to read what its frame does
   adwaita-icon-theme tango-icon-theme librsvg2-bin
   gstreamer1.0-plugins-base

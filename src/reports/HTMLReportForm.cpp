@@ -32,6 +32,8 @@
 #include <QToolBar>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <optional>
 
@@ -349,12 +351,18 @@ bool TFormHTMLReport::saveDocumentTo(const QString &path)
 
 double TFormHTMLReport::FitToPaper(QPrinter *printer)
 {
-    // The width the page needs is measured with the page laid out at the paper's width: a report that flows
-    // keeps its size, one wider than the paper (a wide table) is scaled down to it. The print-only sheet is
-    // the program's own and no part of the document.
-    const double paper = printer->pageLayout().paintRectPoints().width() * 96.0 / 72.0;
-    if (paper <= 0)
+    // The width the page needs is measured with the page laid out at the width that reaches the paper: a report
+    // that flows keeps its size, one wider (a wide table) is scaled down to it. The view's print draws each page
+    // stretched from the printable width to the paper's whole width, starting at the left margin, so only
+    // (paper - left margin) / stretch of the page's width lands on the paper: the page is held to that width.
+    // The print-only sheet is the program's own and no part of the document.
+    const QPageLayout layout = printer->pageLayout();
+    const double paint = layout.paintRectPoints().width() * 96.0 / 72.0;
+    const double full = layout.fullRectPoints().width() * 96.0 / 72.0;
+    const double left = layout.paintRectPoints().left() * 96.0 / 72.0;
+    if (paint <= 0 || full <= 0)
         return 1;
+    const double paper = std::floor(std::min(paint, (full - left) * paint / full)) - 2;
     static const QString fit = QStringLiteral(R"(function (paper) {
     var d = document, root = d.documentElement;
     if (window.vantrelPaperFit)
@@ -376,12 +384,11 @@ double TFormHTMLReport::FitToPaper(QPrinter *printer)
     if (!hadStyle)
         root.removeAttribute('style');
     var zoom = need > paper + 1 ? paper / need : 1;
-    if (zoom < 1) {
-        var sheet = new CSSStyleSheet();
-        sheet.replaceSync('@media print { html { zoom: ' + zoom + ' !important } }');
-        d.adoptedStyleSheets = d.adoptedStyleSheets.concat([sheet]);
-        window.vantrelPaperFit = sheet;
-    }
+    var sheet = new CSSStyleSheet();
+    sheet.replaceSync('@media print { html { zoom: ' + zoom + ' !important; width: ' + (paper / zoom) +
+                      'px !important; min-width: 0 !important; max-width: none !important } }');
+    d.adoptedStyleSheets = d.adoptedStyleSheets.concat([sheet]);
+    window.vantrelPaperFit = sheet;
     return zoom;
 })");
     const double z =

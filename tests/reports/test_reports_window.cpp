@@ -22,6 +22,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
+#include <QGraphicsView>
 #include <QLineEdit>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
@@ -34,6 +35,7 @@
 #include <QToolBar>
 #include <QApplication>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -559,6 +561,151 @@ TEST_F(ReportsWindowTest, PrintPreviewFitsAWideReportToThePaperWidth)
     EXPECT_GE(2400 * wideZoom, paper * 0.9) << wideZoom;
     EXPECT_EQ(narrowZoom, 1.0);
     EXPECT_GT(redOnPage, 500) << "the last column is not on the previewed page";
+}
+
+namespace {
+// The right border of the table on a printed page: the rightmost column with anything drawn on it is a line of
+// dark pixels running down the table (the table's right border), and the page is white right of it. A table cut
+// at the page's edge ends in text or in nothing.
+bool tableEndsWithItsRightBorder(const QImage &page, const QRect &within, QString &why)
+{
+    const auto inked = [&](int x, int y) { return qGray(page.pixel(x, y)) < 250; };
+    const auto dark = [&](int x, int y) { return qGray(page.pixel(x, y)) < 245; };
+    int right = -1, top = within.bottom(), bottom = within.top();
+    for (int y = within.top(); y <= within.bottom(); ++y)
+        for (int x = within.left(); x <= within.right(); ++x)
+            if (inked(x, y)) {
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    if (right < 0) {
+        why = "nothing drawn";
+        return false;
+    }
+    if (right >= within.right() - 1) {
+        why = QString("drawn up to the page's edge (x %1 of %2)").arg(right).arg(within.right());
+        return false;
+    }
+    // The border is a line a pixel or two wide: the longest run of dark pixels down the last two columns.
+    int longest = 0;
+    for (int x = std::max(within.left(), right - 2); x <= right; ++x)
+        for (int y = top, run = 0; y <= bottom; ++y) {
+            run = dark(x, y) ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+    if (longest < (bottom - top) * 0.6) {
+        why = QString("the last column drawn (x %1) is no border: %2 of %3 pixels down")
+                  .arg(right).arg(longest).arg(bottom - top);
+        return false;
+    }
+    return true;
+}
+} // namespace
+
+// The shipped report of each module over objects with long texts prints and previews within the paper's
+// printable width: every printed page's table ends with its right border inside the page, and so does the
+// preview's first page, the text kept whole (no column broken into letters: the page count stays small).
+TEST_F(ReportsWindowTest, TheShippedReportsPrintAndPreviewWithinThePaperWidth)
+{
+    chooseTask();
+    if (QStandardPaths::findExecutable("pdftoppm").isEmpty())
+        GTEST_SKIP() << "pdftoppm is not installed (scripts/setup.sh installs it)";
+    QDir(prog("reports0")).removeRecursively();
+    QFile::remove(prog("repstylus/st.css"));
+    ASSERT_TRUE(QFile::copy(VANTREL_BIN_DIR "/repstylus/st.css", prog("repstylus/st.css")));
+    QString words;
+    for (int n = 0; words.size() < 300; ++n)
+        words += QString("wordy").left(2 + n % 4) + QString::number(n) + " ";
+    ASSERT_TRUE(w->Session->Exec("update task_tasks set tskcomment='" + words + "'"));
+    QPrinter &printer = w->MainPrinter();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const QString pdf = prog("out/shipped.pdf");
+    QDir().mkpath(prog("out"));
+    for (int g = 0; g < 5; ++g) {
+        SCOPED_TRACE(g);
+        const QString folder = QString("reports%1").arg(g);
+        QDir(prog(folder)).removeRecursively();
+        QDir().mkpath(prog(folder));
+        const QStringList shipped = QDir(VANTREL_BIN_DIR "/" + folder).entryList({"*.html"}, QDir::Files);
+        ASSERT_EQ(shipped.size(), 1);
+        ASSERT_TRUE(QFile::copy(VANTREL_BIN_DIR "/" + folder + "/" + shipped[0], prog(folder + "/" + shipped[0])));
+        w->OpenObjectModule(g);
+        w->CurrentTFID = ReportFixture::folderOf(g);
+        w->CurrentTFPath = g == 0 ? ReportFixture::kFolderPath : QString("00001.00002.00001.");
+        w->LoadReportMenus(g);
+        QAction *report = nullptr;
+        for (QAction *a : w->MenuRepList->actions())
+            report = a->text().startsWith("1. ") ? a : report;
+        ASSERT_TRUE(report) << shape(w->MenuRepList).toStdString();
+        QFile::remove(pdf);
+        printer.setOutputFileName(pdf);
+        QImage preview;
+        bool loaded = true;
+        int rows = 0;
+        MsgDlg::setDialogResponder([&](QDialog *d) {
+            if (qobject_cast<QPrintDialog *>(d))
+                return int(QDialog::Accepted);
+            if (auto *p = qobject_cast<QPrintPreviewDialog *>(d)) {
+                if (auto *view = p->findChild<QPrintPreviewWidget *>()) {
+                    // Large enough that the page's lines are drawn a pixel or more wide.
+                    p->resize(1100, 900);
+                    p->show();
+                    view->setViewMode(QPrintPreviewWidget::SinglePageView);
+                    view->updatePreview();
+                    view->setCurrentPage(1);
+                    view->fitToWidth();
+                    QApplication::processEvents();
+                    // The sheet without the view's scroll bars.
+                    auto *pages = view->findChild<QGraphicsView *>();
+                    preview = (pages ? pages->viewport()->grab() : view->grab()).toImage();
+                }
+                return int(QDialog::Rejected);
+            }
+            auto *f = qobject_cast<TFormHTMLReport *>(d);
+            if (!f)
+                return int(QDialog::Rejected);
+            f->show();
+            if (!f->WaitLoaded(60000)) {
+                loaded = false;
+                return int(QDialog::Accepted);
+            }
+            rows = f->RunScript("document.querySelectorAll('tr').length").toInt();
+            f->ToolButton2->trigger();
+            f->ToolButton5->trigger();
+            f->hide();
+            return int(QDialog::Accepted);
+        });
+        w->RunReportMenuItem(report);
+        if (!loaded)
+            GTEST_SKIP() << "Qt WebEngine did not load the report here (no working offscreen renderer)";
+        EXPECT_TRUE(shown().isEmpty()) << shown().join("\n").toStdString();
+        EXPECT_GT(rows, 1);
+        // The printed pages, rasterised.
+        const QString stem = prog(QString("out/page%1").arg(g));
+        ASSERT_EQ(QProcess::execute("pdftoppm", {"-r", "150", "-png", pdf, stem}), 0);
+        const QStringList pages =
+            QDir(prog("out")).entryList({QString("page%1-*.png").arg(g)}, QDir::Files, QDir::Name);
+        ASSERT_GE(pages.size(), 1);
+        EXPECT_LE(pages.size(), 6) << "the columns are broken up";
+        for (const QString &name : pages) {
+            const QImage page(prog("out/" + name));
+            ASSERT_FALSE(page.isNull());
+            QString why;
+            EXPECT_TRUE(tableEndsWithItsRightBorder(page, page.rect().adjusted(0, 0, -1, -1), why))
+                << name.toStdString() << ": " << why.toStdString();
+        }
+        // The preview's first page: the white sheet on the grey of the view.
+        ASSERT_FALSE(preview.isNull());
+        QRect sheet;
+        for (int y = 0; y < preview.height(); ++y)
+            for (int x = 0; x < preview.width(); ++x)
+                if (qGray(preview.pixel(x, y)) > 250)
+                    sheet |= QRect(x, y, 1, 1);
+        ASSERT_GT(sheet.width(), 100);
+        QString why;
+        EXPECT_TRUE(tableEndsWithItsRightBorder(preview, sheet, why)) << "preview: " << why.toStdString();
+    }
 }
 
 namespace {
