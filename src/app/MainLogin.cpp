@@ -274,7 +274,7 @@ bool TFormMain::FirstStartWizard()
         for (;;) {
             form->SetLine(2, Lang(868));
             form->SelectLast();
-            QCoreApplication::processEvents();
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
             const ConnectCause::Result r = ConnectCause::check(HostName, DBUser, DBPwd, DBName);
             if (r.cause == ConnectCause::Cause::None) {
                 form->SetLine(2, Lang(868) + QStringLiteral("done."));

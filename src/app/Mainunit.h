@@ -258,6 +258,18 @@ public:
     bool RollUpFCost(const QString &tfid, const QString &tskpath);
     bool RollUpPriority(const QString &tfid, const QString &tskpath);
     bool RollUpStartStatus(const QString &tfid, const QString &tskpath);
+    // The same on the ancestors of the object tskid where the table holds it now.
+    bool RollUpTskAncestorsOf(const QString &tskid);
+    bool RollUpPDBOf(const QString &tskid);
+    bool RollUpPDEOf(const QString &tskid);
+    bool RollUpFDBOf(const QString &tskid);
+    bool RollUpFDEOf(const QString &tskid);
+    bool RollUpPDurationOf(const QString &tskid);
+    bool RollUpFDurationOf(const QString &tskid);
+    bool RollUpPCostOf(const QString &tskid);
+    bool RollUpFCostOf(const QString &tskid);
+    bool RollUpPriorityOf(const QString &tskid);
+    bool RollUpStartStatusOf(const QString &tskid);
     // A run of the network: the task's new plan begin (fromBegin) or end; true when the list is to be rebuilt.
     bool RecalcTskNet(const QString &tfid, const QString &path, const QString &tskid, bool fromBegin, TDateTime date,
                       double plannedHours, int hasChildren, const QString &statusId);

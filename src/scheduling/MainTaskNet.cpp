@@ -54,6 +54,11 @@ RollUp::TSettings TFormMain::RollUpSettings() const
     {                                                                                                                  \
         DbSession *db = LiveSession();                                                                                 \
         return db ? RollUp::core(*db, RollUpSettings(), tfid, tskpath) : false;                                        \
+    }                                                                                                                  \
+    bool TFormMain::Name##Of(const QString &tskid)                                                                    \
+    {                                                                                                                  \
+        DbSession *db = LiveSession();                                                                                 \
+        return db ? RollUp::core##Of(*db, RollUpSettings(), tskid) : false;                                            \
     }
 VANTREL_ROLLUP(RollUpTskAncestors, rollUpTskAncestors)
 VANTREL_ROLLUP(RollUpPDB, rollUpPDB)

@@ -102,7 +102,7 @@ protected:
                 c->SelUser = sel.user;
                 c->SelPassword = sel.password;
                 c->SelDatabase = sel.database;
-                c->SelPort = sel.port ? sel.port : 3306;
+                c->SelPort = sel.port ? sel.port : TestEnv::networkPort();
                 return int(QDialog::Accepted);
             }
             return int(QDialog::Rejected);

@@ -34,14 +34,14 @@ struct TPairInfo {
     TDatePicker *TFormMain::*time;
     PlanDates::TPair columns;
     int cell;
-    bool (TFormMain::*rollUp)(const QString &, const QString &);
+    bool (TFormMain::*rollUp)(const QString &);
 };
 
 const TPairInfo kPairs[4] = {
-    {&TFormMain::dtpPDB, &TFormMain::dtpPTB, PlanDates::kPlanBegin, tlcPDB, &TFormMain::RollUpPDB},
-    {&TFormMain::dtpPDE, &TFormMain::dtpPTE, PlanDates::kPlanEnd, tlcPDE, &TFormMain::RollUpPDE},
-    {&TFormMain::dtpFDB, &TFormMain::dtpFTB, PlanDates::kFactBegin, tlcFDB, &TFormMain::RollUpFDB},
-    {&TFormMain::dtpFDE, &TFormMain::dtpFTE, PlanDates::kFactEnd, tlcFDE, &TFormMain::RollUpFDE},
+    {&TFormMain::dtpPDB, &TFormMain::dtpPTB, PlanDates::kPlanBegin, tlcPDB, &TFormMain::RollUpPDBOf},
+    {&TFormMain::dtpPDE, &TFormMain::dtpPTE, PlanDates::kPlanEnd, tlcPDE, &TFormMain::RollUpPDEOf},
+    {&TFormMain::dtpFDB, &TFormMain::dtpFTB, PlanDates::kFactBegin, tlcFDB, &TFormMain::RollUpFDBOf},
+    {&TFormMain::dtpFDE, &TFormMain::dtpFTE, PlanDates::kFactEnd, tlcFDE, &TFormMain::RollUpFDEOf},
 };
 constexpr int kPlanBeginPair = 0, kPlanEndPair = 1;
 
@@ -244,7 +244,7 @@ void TFormMain::DatePairDateChange(int pair)
         }
         return;
     }
-    if ((this->*p.rollUp)(CurrentTskTFID, CurrentTskPath))
+    if ((this->*p.rollUp)(CurrentTskID))
         reloadList(*this);
     else
         RepaintTskGanttRow();
@@ -266,7 +266,7 @@ void TFormMain::DatePairTimeChange(int pair)
     if (!writePair(*this, p.cell, PlanDates::assign(p.columns.timeColumn, PlanDates::timeValue(time->time())),
                    PlanDates::cellText(dateOf(this->*p.date), time->time(), displayDate), stamp))
         return;
-    if ((this->*p.rollUp)(CurrentTskTFID, CurrentTskPath))
+    if ((this->*p.rollUp)(CurrentTskID))
         reloadList(*this);
     if (pair == kPlanEndPair)
         DeleteTskPlanEndAlarms();
@@ -290,7 +290,7 @@ void TFormMain::DatePairClear(int pair)
                        PlanDates::assign(p.columns.timeColumn, QString()),
                    QStringLiteral("-"), stamp, &cleared))
         return;
-    if ((this->*p.rollUp)(CurrentTskTFID, CurrentTskPath)) {
+    if ((this->*p.rollUp)(CurrentTskID)) {
         reloadList(*this);
     } else {
         RepaintTskGanttRow();
@@ -315,7 +315,7 @@ void TFormMain::DatePairTimeClear(int pair)
     if (!writePair(*this, p.cell, PlanDates::assign(p.columns.timeColumn, QString()),
                    PlanDates::cellText(dateOf(this->*p.date), std::nullopt, displayDate), stamp))
         return;
-    if ((this->*p.rollUp)(CurrentTskTFID, CurrentTskPath))
+    if ((this->*p.rollUp)(CurrentTskID))
         reloadList(*this);
     if (pair == kPlanEndPair)
         DeleteTskPlanEndAlarms();
@@ -411,12 +411,12 @@ void TFormMain::TskPlanBeginChanged(const QString &stamp)
             dtpPDE->restoreFormat();
             dtpPDE->setDateQuietly(move.end);
         }
-        changed = RollUpPDB(CurrentTskTFID, CurrentTskPath) || changed;
+        changed = RollUpPDBOf(CurrentTskID) || changed;
         if (move.ok && move.moved) {
             // Through the card frame: by id, with the right and another member's change checked.
             if (WriteTskRow(PlanDates::assign("tskpdatee", PlanDates::dateValue(move.end)), stamp)) {
                 showPlanEnd(*this, move.end, PlanDates::cellText(move.end, timeOf(dtpPTE), displayDate));
-                changed = RollUpPDE(CurrentTskTFID, CurrentTskPath) || changed;
+                changed = RollUpPDEOf(CurrentTskID) || changed;
                 DeleteTskPlanEndAlarms();
             }
         }
@@ -426,7 +426,7 @@ void TFormMain::TskPlanBeginChanged(const QString &stamp)
             const int k = FindTskStatusIndex(StatusAutoBeginID);
             if (k >= 0)
                 ChangeTskStatus(k);
-            changed = RollUpStartStatus(CurrentTskTFID, CurrentTskPath) || changed;
+            changed = RollUpStartStatusOf(CurrentTskID) || changed;
         }
         if (changed)
             reloadList(*this);
@@ -448,7 +448,7 @@ void TFormMain::TskPlanEndChanged(const QString &stamp)
         MakeTFWorkCalendarCurrent(CurrentTskTFID);
     const int method = holder.RecalcMethod;
     if (method == srmNone) {
-        const bool wrote = RollUpPDE(CurrentTskTFID, CurrentTskPath);
+        const bool wrote = RollUpPDEOf(CurrentTskID);
         if (!wrote)
             RepaintTskGanttRow();
         DeleteTskPlanEndAlarms();

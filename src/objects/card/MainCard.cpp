@@ -840,7 +840,7 @@ void TFormMain::cbeTskResultSelect()
                    itemImage(cbeTskResult));
     if (CurrentObjectGR != 0)
         return;
-    if (RollUpPDuration(CurrentTskTFID, CurrentTskPath))
+    if (RollUpPDurationOf(CurrentTskID))
         RefreshTskListAndCard();
     else
         RefreshTskAnalysis(item);

@@ -77,9 +77,9 @@ void numberChange(TFormMain &w, QLineEdit *field, Field kind)
     w.SetTskListCell(w.SelectedTskItem(), cells[int(kind)], fixed2(x));
     bool changed = false;
     if (kind == Field::PCost)
-        changed = w.RollUpPCost(w.CurrentTskTFID, w.CurrentTskPath);
+        changed = w.RollUpPCostOf(w.CurrentTskID);
     else if (kind == Field::FCost)
-        changed = w.RollUpFCost(w.CurrentTskTFID, w.CurrentTskPath);
+        changed = w.RollUpFCostOf(w.CurrentTskID);
     if (changed)
         w.RefreshTskListAndCard();
 }
@@ -254,6 +254,6 @@ void TFormMain::cbeTskPrioritySelect()
                                   {StatusExecutionID, StatusAutoBeginID, StatusHandBeginID}, stamp, CurrentUID);
         handedDown = true;
     }
-    if (RollUpPriority(CurrentTskTFID, CurrentTskPath) || handedDown)
+    if (RollUpPriorityOf(CurrentTskID) || handedDown)
         RefreshTskListAndCard();
 }

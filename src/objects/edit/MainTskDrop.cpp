@@ -224,7 +224,7 @@ void TFormMain::LinkTasksFS(const TTskRef &predecessor, const TTskRef &follower)
     const int autoBegin = cbeTskStatus->findData(StatusAutoBeginID);
     if (autoBegin >= 0)
         ChangeTskStatus(autoBegin);
-    if (RollUpStartStatus(CurrentTskTFID, CurrentTskPath)) {
+    if (RollUpStartStatusOf(CurrentTskID)) {
         LoadTskList();
         SelectCurrentTskItem(false);
     }

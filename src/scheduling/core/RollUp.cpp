@@ -278,9 +278,10 @@ bool placeOf(DbSession &db, int objgr, const QString &tskid, QString &tfid, QStr
     return true;
 }
 
-} // namespace
-
-bool rollUpObjectAncestors(DbSession &db, const TSettings &s, const QString &tskid)
+// A roll-up under the roll-up lock on the ancestors of the object tskid where the table holds it: its place read
+// under the lock and again after each walk, since a level write of another member takes no roll-up lock.
+bool objectAlone(DbSession &db, const TSettings &s, const QString &tskid, StoreRollUp f, unsigned parts,
+                 bool withPriority = false)
 {
     if (tskid.isEmpty())
         return false;
@@ -291,11 +292,8 @@ bool rollUpObjectAncestors(DbSession &db, const TSettings &s, const QString &tsk
     if (!placeOf(db, s.objgr, tskid, tfid, path))
         return false;
     bool wrote = false;
-    // A level write of another member takes no roll-up lock: the walk goes again where it moved the object.
     for (int round = 0; round < 3; ++round) {
-        wrote = lockedAlone(db, s, tfid, path, static_cast<StoreRollUp>(rollUpTskAncestors), TStore::sAllParts,
-                            s.priorityRollUp) ||
-                wrote;
+        wrote = lockedAlone(db, s, tfid, path, f, parts, withPriority) || wrote;
         QString tfidNow, pathNow;
         if (!placeOf(db, s.objgr, tskid, tfidNow, pathNow) || (tfidNow == tfid && pathNow == path))
             break;
@@ -303,6 +301,14 @@ bool rollUpObjectAncestors(DbSession &db, const TSettings &s, const QString &tsk
         path = pathNow;
     }
     return wrote;
+}
+
+} // namespace
+
+bool rollUpObjectAncestors(DbSession &db, const TSettings &s, const QString &tskid)
+{
+    return objectAlone(db, s, tskid, static_cast<StoreRollUp>(rollUpTskAncestors), TStore::sAllParts,
+                       s.priorityRollUp);
 }
 
 namespace {
@@ -467,6 +473,10 @@ bool rollUpTskAncestors(TStore &st, const TSettings &s, const QString &tfid, con
     bool name(DbSession &db, const TSettings &s, const QString &tfid, const QString &p)                              \
     {                                                                                                                  \
         return alone(db, s, tfid, p, static_cast<StoreRollUp>(name), parts __VA_OPT__(, ) __VA_ARGS__);               \
+    }                                                                                                                  \
+    bool name##Of(DbSession &db, const TSettings &s, const QString &tskid)                                            \
+    {                                                                                                                  \
+        return objectAlone(db, s, tskid, static_cast<StoreRollUp>(name), parts __VA_OPT__(, ) __VA_ARGS__);            \
     }
 VANTREL_ALONE(rollUpPDB, TStore::sPlanBegin)
 VANTREL_ALONE(rollUpPDE, TStore::sPlanEnd)

@@ -48,6 +48,18 @@ bool rollUpTskAncestors(DbSession &db, const TSettings &s, const QString &tfid, 
 // meanwhile is rolled up where it went), deleted or not. False when nothing was written, the object is not
 // there or the lock could not be taken.
 bool rollUpObjectAncestors(DbSession &db, const TSettings &s, const QString &tskid);
+// Each roll-up above on the ancestors of the object tskid where the table holds it, as rollUpObjectAncestors.
+bool rollUpPDBOf(DbSession &db, const TSettings &s, const QString &tskid);
+bool rollUpPDEOf(DbSession &db, const TSettings &s, const QString &tskid);
+bool rollUpFDBOf(DbSession &db, const TSettings &s, const QString &tskid);
+bool rollUpFDEOf(DbSession &db, const TSettings &s, const QString &tskid);
+bool rollUpPDurationOf(DbSession &db, const TSettings &s, const QString &tskid);
+bool rollUpFDurationOf(DbSession &db, const TSettings &s, const QString &tskid);
+bool rollUpPCostOf(DbSession &db, const TSettings &s, const QString &tskid);
+bool rollUpFCostOf(DbSession &db, const TSettings &s, const QString &tskid);
+bool rollUpPriorityOf(DbSession &db, const TSettings &s, const QString &tskid);
+bool rollUpStartStatusOf(DbSession &db, const TSettings &s, const QString &tskid);
+bool rollUpTskAncestorsOf(DbSession &db, const TSettings &s, const QString &tskid);
 
 // The same over the rows of a run (read once, written by the run's flush).
 bool rollUpPDB(TaskStore::TStore &store, const TSettings &s, const QString &tfid, const QString &tskpath);
