@@ -56,6 +56,12 @@ public:
         return QRect(QPoint(x, y), QSize(a.width, a.height)).marginsAdded(
             QMargins(int(ext[0]), int(ext[2]), int(ext[1]), int(ext[3])));
     }
+    // Asks the manager to move the window's client area to (x, y) of the root window, as another client may.
+    void move(const QWidget *w, int x, int y) const
+    {
+        XMoveWindow(d, xid(w), x, y);
+        XSync(d, False);
+    }
     // The clients from the bottom of the stack to its top.
     std::vector<long> stacking() const
     {
@@ -274,4 +280,21 @@ TEST_F(WindowFrame, DatabaseWindowsAreWholeWithTheirTitle)
             sync.hide();
         }
     }
+}
+
+// A window the desktop leaves partly off the screen while it opens (a late frame, a placement of the manager's
+// own) comes back whole on the screen by itself.
+TEST_F(WindowFrame, AWindowMovedOffTheScreenWhileItOpensComesBackWhole)
+{
+    TFormMain w;
+    w.LangStrings = languageFile("vantrel.eng");
+    TSynchronizeDatabaseForm sync(&w);
+    sync.SetMode(0);
+    sync.show();
+    ASSERT_TRUE(room().contains(framed(x, &sync)));
+    x.move(&sync, room().right() - 100, room().bottom() - 100);
+    const QRect frame = framed(x, &sync);
+    EXPECT_TRUE(room().contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x"
+                                        << frame.height();
+    sync.hide();
 }

@@ -1,6 +1,8 @@
 #include "ScreenFit.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QVariant>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QLayout>
@@ -117,9 +119,22 @@ public:
             if (w->isVisible() && placed(w) && w->width() < qMin(titleWidth(w), room(w).width() - m.left() - m.right()))
                 place(w);
         }
+        // While it opens, a window the desktop leaves partly off the screen (its own placement, or a move of
+        // ours it applied before it framed the window) is placed again.
+        if (e->type() == QEvent::Move && e->spontaneous() && o->isWidgetType()) {
+            auto *w = static_cast<QWidget *>(o);
+            const QVariant until = w->property(kOpening);
+            if (until.isValid() && clock().elapsed() < until.toLongLong() && w->isVisible() && placed(w) &&
+                !measured(w).isNull() && !room(w).contains(w->frameGeometry()))
+                QTimer::singleShot(0, w, [w] {
+                    if (w->isVisible() && placed(w))
+                        place(w);
+                });
+        }
         if (e->type() == QEvent::Show && !e->spontaneous() && o->isWidgetType()) {
             auto *w = static_cast<QWidget *>(o);
             if (placed(w)) {
+                w->setProperty(kOpening, clock().elapsed() + kOpeningMs);
                 place(w);
                 // Again once the window has its size as shown, and once more when the desktop has framed it.
                 QTimer::singleShot(0, w, [w] {
@@ -152,7 +167,18 @@ private:
         });
         poll->start();
     }
-    static constexpr int kPollMs = 25, kPolls = 80;
+    static const QElapsedTimer &clock()
+    {
+        static const QElapsedTimer t = [] {
+            QElapsedTimer e;
+            e.start();
+            return e;
+        }();
+        return t;
+    }
+    static constexpr const char *kOpening = "vantrelOpeningUntil";
+    // A loaded desktop may frame a window seconds after it is shown.
+    static constexpr int kPollMs = 25, kPolls = 400, kOpeningMs = 10000;
 };
 } // namespace
 
