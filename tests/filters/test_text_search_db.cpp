@@ -123,3 +123,59 @@ TEST_F(TextSearchDbTest, PercentNumbersInTheSearchTextStayAsTyped)
     }
     EXPECT_TRUE(TestEnv::trace().filter("DB Query error").isEmpty()) << TestEnv::trace().join("\n").toStdString();
 }
+
+// A note is searched in slices, one row each, so that the time limit can stop a search over a long one between
+// them: each bounded condition finds what the whole note holds (a word across two slices, the note's end, NULL
+// and empty notes, negations), and the one shape it cannot slice looks at the first characters and says how many.
+TEST_F(TextSearchDbTest, NotesSearchedInSlicesFindWhatTheWholeNoteHolds)
+{
+    // "kiwi" from character 349,519 on: across the first two slices of a six-character pattern.
+    ASSERT_TRUE(db->Exec("insert into task_notes (objgr,tskid,tsknotetext) values "
+                         "(0,'" + tskId(1) + "',concat(repeat('x',349518),'kiwi',repeat('x',650471),'the end')),"
+                         "(0,'" + tskId(2) + "',NULL),(0,'" + tskId(3) + "',''),"
+                         "(0,'" + tskId(4) + "','a short kiwi note'),(0,'" + tskId(5) + "','Kiwi first, then THE END'),"
+                         "(1,'" + tskId(6) + "','kiwi of another group')"));
+    struct Case {
+        const char *condition;
+        bool sliced; // searched slice by slice
+    };
+    const Case cases[] = {
+        {"(tsknotetext like '%kiwi%')", true},
+        {"(tsknotetext not like '%kiwi%')", true},
+        {"(not tsknotetext like '%kiwi%')", true},
+        {"(tsknotetext like '%ki_i%' and tsknotetext not like '%short%')", true},
+        {"(tsknotetext like '%the end')", false},
+        {"(tsknotetext like 'kiwi%' or tsknotetext = '')", false},
+        {"(tsknotetext like '%%')", false},
+        {"(tsknotetext like '%x\\\\%%' or tsknotetext like '%\\'%')", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.condition);
+        const QString condition = QString::fromUtf8(c.condition);
+        EXPECT_EQ(TextSearch::idListStatement("task_notes", 0, condition).contains("substring(tsknotetext"), c.sliced);
+        const QStringList whole =
+            db->QueryString("select group_concat(tskid order by tskid) from task_notes where objgr=0 and " + condition)
+                .split(',', Qt::SkipEmptyParts);
+        bool stopped = false;
+        int cut = 0;
+        EXPECT_EQ(TextSearch::readIdList(*db, "task_notes", 0, condition, &stopped, &cut).toStdString(),
+                  TextSearch::idList(whole).toStdString());
+        EXPECT_FALSE(stopped);
+        EXPECT_EQ(cut, 0);
+    }
+    EXPECT_EQ(TextSearch::readIdList(*db, "task_notes", 0, "(tsknotetext like '%kiwi%')").toStdString(),
+              TextSearch::idList({tskId(1), tskId(4), tskId(5)}).toStdString());
+    // "%" inside the words: the first characters of each note, and the number told where a note is longer.
+    const QString inner = "(tsknotetext like '%ki%wi%')";
+    const int looked = TextSearch::noteCondition(inner).cut;
+    EXPECT_GE(looked, 65535);
+    EXPECT_LT(looked, 349519);
+    int cut = 0;
+    EXPECT_EQ(TextSearch::readIdList(*db, "task_notes", 0, inner, nullptr, &cut).toStdString(),
+              TextSearch::idList({tskId(4), tskId(5)}).toStdString());
+    EXPECT_EQ(cut, looked);
+    cut = 0;
+    EXPECT_EQ(TextSearch::readIdList(*db, "task_notes", 1, inner, nullptr, &cut).toStdString(),
+              TextSearch::idList({tskId(6)}).toStdString());
+    EXPECT_EQ(cut, 0);
+}

@@ -7,6 +7,7 @@
 #include "QuietQuery.h"
 #include "SqlText.h"
 #include "StatementLimit.h"
+#include "TextSearch.h"
 
 #include <QRegularExpression>
 
@@ -178,8 +179,8 @@ void TAnalysisQuery::BeginRun()
 
 QString TAnalysisQuery::MakeTskIDInList(int objgr, const QString &table, const QString &condition)
 {
-    return sql(u"tskid IN (select tskid from %1 where objgr=%2 and %3 group by tskid)",
-               {raw(SqlText::identifier(table)), objgr, raw(condition)});
+    // The list's own statement, the notes searched in bounded slices.
+    return QStringLiteral("tskid IN (") + TextSearch::idListStatement(SqlText::isIdentifier(table) ? table : SqlText::identifier(table), objgr, condition) + u')';
 }
 
 QString TAnalysisQuery::ExpandCondition(int objgr, const QString &expression, QString *fault, QString *refusedWord)
