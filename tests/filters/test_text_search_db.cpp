@@ -84,6 +84,16 @@ TEST_F(TextSearchDbTest, MainWindowConditionsAndIdListsOfSideTables)
               "tskid IN ('" + tskId(1) + "','-')");
     EXPECT_EQ(w.MakeTskIDInList("task_notes", w.MakeTextSearchWhere("nothing like it", "tsknotetext")), "");
 
+    // A pattern with "%" inside its words looks at the first characters of each note: told where a note is longer.
+    w.RzStatusPane1->clear();
+    EXPECT_EQ(w.MakeTskIDInList("task_notes", w.MakeTextSearchWhere("note%it", "tsknotetext")),
+              "tskid IN ('" + tskId(1) + "','-')");
+    EXPECT_EQ(w.RzStatusPane1->text(), "");
+    w.ExecSQL("insert into task_notes (objgr,tskid,tsknotetext) values (0,'" + tskId(4) + "',repeat('a',400000))");
+    EXPECT_EQ(w.MakeTskIDInList("task_notes", w.MakeTextSearchWhere("note%it", "tsknotetext")),
+              "tskid IN ('" + tskId(1) + "','-')");
+    EXPECT_EQ(w.RzStatusPane1->text(), "L2085");
+
     // A failing statement gives an empty list and no trace entry.
     TestEnv::trace().clear();
     EXPECT_EQ(w.MakeTskIDInList("task_no_such_table", "(x like 'a%')"), "");

@@ -334,7 +334,7 @@ TBuild build(const TInputs &in, const TArgs &args, const TServices &svc)
         if (!cost.word.isEmpty()) {
             wordsRefused = true;
             out.source = TSource::QuickSearch;
-            out.sourceName = in.activeSearchText;
+            out.sourceName = in.searchText;
             out.refusedWord = cost.word;
             out.soughtCap = cost.cap;
             out.refused = QStringLiteral("search words ") + cost.word + QStringLiteral(" > ") + QString::number(cost.cap);
