@@ -175,16 +175,22 @@ TEST_F(TextSearchDbTest, NotesSearchedInSlicesFindWhatTheWholeNoteHolds)
     }
     EXPECT_EQ(TextSearch::readIdList(*db, "task_notes", 0, "(tsknotetext like '%kiwi%')").toStdString(),
               TextSearch::idList({tskId(1), tskId(4), tskId(5)}).toStdString());
-    // "%" inside the words: the first characters of each note, and the number told where a note is longer.
+    // "%" inside the words, adjacent literals, an escape clause: the first characters of each note, and the number
+    // told where a note is longer.
+    for (const char *shape : {"(tsknotetext like '%ki%wi%')", "(tsknotetext like '%ki' 'wi%')",
+                              "(tsknotetext not like '%kiwi%' escape '!' and tsknotetext is not null)"}) {
+        SCOPED_TRACE(shape);
+        const int looked = TextSearch::noteCondition(shape).cut;
+        EXPECT_GE(looked, 65535);
+        EXPECT_LT(looked, 349522);
+        int cut = 0;
+        const QStringList found = QString(shape).contains("not like") ? QStringList{tskId(1), tskId(3)} : QStringList{tskId(4), tskId(5)};
+        EXPECT_EQ(TextSearch::readIdList(*db, "task_notes", 0, shape, nullptr, &cut).toStdString(),
+                  TextSearch::idList(found).toStdString());
+        EXPECT_EQ(cut, looked);
+    }
     const QString inner = "(tsknotetext like '%ki%wi%')";
-    const int looked = TextSearch::noteCondition(inner).cut;
-    EXPECT_GE(looked, 65535);
-    EXPECT_LT(looked, 349519);
     int cut = 0;
-    EXPECT_EQ(TextSearch::readIdList(*db, "task_notes", 0, inner, nullptr, &cut).toStdString(),
-              TextSearch::idList({tskId(4), tskId(5)}).toStdString());
-    EXPECT_EQ(cut, looked);
-    cut = 0;
     EXPECT_EQ(TextSearch::readIdList(*db, "task_notes", 1, inner, nullptr, &cut).toStdString(),
               TextSearch::idList({tskId(6)}).toStdString());
     EXPECT_EQ(cut, 0);

@@ -267,8 +267,28 @@ TNoteCondition noteCondition(const QString &condition)
         if (like)
             j = skipBlanks(t, j + 4);
         qsizetype end = like && j < n && (t.at(j) == u'\'' || t.at(j) == u'"') ? SqlText::quotedEnd(t, j) : n;
-        if (end >= n || wordAt(t, skipBlanks(t, end + 1), QLatin1String("escape"))) {
+        if (end >= n) {
             out.condition += QStringView(t).mid(i, kColumn.size());
+            i += kColumn.size();
+            continue;
+        }
+        // A pattern of adjacent literals, or one with an escape character of its own: the first characters.
+        const qsizetype after = skipBlanks(t, end + 1);
+        const bool escape = wordAt(t, after, QLatin1String("escape"));
+        if (escape || (after < n && (t.at(after) == u'\'' || t.at(after) == u'"'))) {
+            qint64 sought = 0;
+            for (qsizetype k = j; k < n;) {
+                if (t.at(k) != u'\'' && t.at(k) != u'"')
+                    break;
+                const qsizetype e = std::min(SqlText::quotedEnd(t, k), n - 1);
+                sought += e - k - 1;
+                k = skipBlanks(t, e + 1);
+                if (wordAt(t, k, QLatin1String("escape")))
+                    k = skipBlanks(t, k + 6);
+            }
+            const qint64 cut = std::max<qint64>(kSliceCost / std::max<qint64>(sought, 1), 1);
+            out.cut = out.cut ? int(std::min<qint64>(out.cut, cut)) : int(cut);
+            out.condition += SqlText::sql(u"left(tsknotetext,%1)", {cut});
             i += kColumn.size();
             continue;
         }
@@ -283,7 +303,7 @@ TNoteCondition noteCondition(const QString &condition)
             out.condition += QStringView(t).mid(i, end + 1 - i);
         } else if (p.inner) {
             const qint64 cut = std::max<qint64>(65535, kSliceCost / sought);
-            out.cut = int(std::max<qint64>(out.cut, cut));
+            out.cut = out.cut ? int(std::min<qint64>(out.cut, cut)) : int(cut);
             out.condition += SqlText::sql(u"left(tsknotetext,%1)", {cut}) + op;
         } else if (!p.trailing) {
             // Anchored at the end: the note's last characters hold every match.

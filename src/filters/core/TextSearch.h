@@ -52,12 +52,13 @@ constexpr qint64 kSliceCost = 65535LL * 32;
 constexpr qint64 kLongestNote = 16777215; // a mediumtext holds as many bytes
 struct TNoteCondition {
     QString condition;
-    int cut = 0; // the characters of a note a pattern looks at when it cannot be searched in slices; 0: all
+    int cut = 0; // the characters of a note a pattern looks at when it cannot be searched in slices (the fewest
+                 // of the patterns that cannot); 0: all
 };
 // The condition with each comparison of the note's text bounded: "tsknotetext [not] like '%word%'" is
 // searched slice by slice (the slices overlap by the pattern's length, so a word across two is found), a
 // pattern that ends at the note's end is compared with the note's last characters, a pattern with "%" inside
-// its words with the note's first characters (cut). What is cheap as it stands (a pattern anchored at the
+// its words, of adjacent literals or with an escape clause with the note's first characters (cut). What is cheap as it stands (a pattern anchored at the
 // start, "=" and the other comparisons, which pass over the note once) stays as it is.
 TNoteCondition noteCondition(const QString &condition);
 
