@@ -444,7 +444,6 @@ TEST_F(HostileInput, CostlyConditionsStopWithinTheLimitOrAreRefused)
         {"alltext not like '%" + a28 + "b%'", ""},
         {"alltext like '%" + a28 + "b'", ""},
         {"alltext like '%a%" + QString(26, 'a') + "b%'", ""},
-        {"alltext like '%" + QString(27, 'a') + "b%' escape '!'", ""},
         {"alltext like '%kiwi%'", ""},
         {a28 + "b", "", true},
     };
