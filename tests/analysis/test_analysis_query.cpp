@@ -158,8 +158,9 @@ TEST(AnalysisQueryDb, AllTextSearchesEverySideTableThroughSubSelects)
 
     const QString w = f.query.ExpandCondition(0, "alltext like '%kiwi%'");
     // The notes in slices the time limit can stop between, as the list searches them.
-    EXPECT_TRUE(w.contains("tskid IN (select tskid from task_notes where objgr=0 and if(tsknotetext is null,null,exists("))
+    EXPECT_TRUE(w.contains("tskid IN (select tskid from task_notes where objgr=0 and if(tsknotetext is null,"))
         << w.toStdString();
+    EXPECT_TRUE(w.contains("exists(select 1 from ")) << w.toStdString();
     EXPECT_TRUE(w.contains("substring(tsknotetext,")) << w.toStdString();
     EXPECT_FALSE(w.contains("'" + ids[2] + "'")); // no literal id list
 

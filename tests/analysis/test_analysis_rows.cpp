@@ -300,12 +300,14 @@ TEST_F(FillFixture, LockIsReleasedWhenTheFillStopsAndTheConnectionIsGone)
 TEST_F(FillFixture, AGroupWhoseSearchLookedAtTheNotesFirstCharactersSaysSo)
 {
     addTask(*f.db, f.folder, {.id = "20260301000000000071", .name = "noted"});
-    ASSERT_TRUE(f.db->Exec("insert into task_notes (objgr,tskid,tsknotetext) values (0,'20260301000000000071','a kiwi note')"));
+    ASSERT_TRUE(f.db->Exec("insert into task_notes (objgr,tskid,tsknotetext) values "
+                           "(0,'20260301000000000071','a kiwi note')"));
     const QString group = "1|Notes|5|1|1|1|0||alltext like '%ki%wi%'";
     TAnalysisRows rows(f.query, env());
     rows.Fill({group});
     EXPECT_EQ(captions(rows), (QStringList{"# Notes", "1. noted"}));
-    ASSERT_TRUE(f.db->Exec("update task_notes set tsknotetext=concat(repeat('x',400000),' kiwi') where tskid='20260301000000000071'"));
+    ASSERT_TRUE(f.db->Exec("update task_notes set tsknotetext=concat(repeat('x',400000),' kiwi') "
+                           "where tskid='20260301000000000071'"));
     const int cut = TextSearch::noteCondition("tsknotetext like '%ki%wi%'").cut;
     ASSERT_GT(cut, 0);
     TAnalysisRows cutRows(f.query, env());

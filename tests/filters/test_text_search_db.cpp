@@ -184,7 +184,8 @@ TEST_F(TextSearchDbTest, NotesSearchedInSlicesFindWhatTheWholeNoteHolds)
         EXPECT_GE(looked, 65535);
         EXPECT_LT(looked, 349522);
         int cut = 0;
-        const QStringList found = QString(shape).contains("not like") ? QStringList{tskId(1), tskId(3)} : QStringList{tskId(4), tskId(5)};
+        const QStringList found = QString(shape).contains("not like") ? QStringList{tskId(1), tskId(3)}
+                                                                      : QStringList{tskId(4), tskId(5)};
         EXPECT_EQ(TextSearch::readIdList(*db, "task_notes", 0, shape, nullptr, &cut).toStdString(),
                   TextSearch::idList(found).toStdString());
         EXPECT_EQ(cut, looked);

@@ -231,7 +231,8 @@ QString numbers(qint64 count)
                  (weight > 1 ? u'*' + QString::number(weight) : QString());
         from += (l ? QStringLiteral(",") : QString()) + digits + u' ' + alias;
     }
-    return SqlText::sql(u"(select %1 sk from %2 where %1<%3 limit %3)", {SqlText::raw(value), SqlText::raw(from), count});
+    return SqlText::sql(u"(select %1 sk from %2 where %1<%3 limit %3)",
+                        {SqlText::raw(value), SqlText::raw(from), count});
 }
 
 } // namespace
@@ -315,11 +316,13 @@ TNoteCondition noteCondition(const QString &condition)
                 count = 4096;
                 slice = kLongestNote / (count - 1) + 1;
             }
+            // A note of no more bytes than a slice holds is one slice: compared as it stands.
             out.condition += SqlText::sql(
-                u"if(tsknotetext is null,null,%1exists(select 1 from %2 slices where (slices.sk=0 or "
-                u"slices.sk*%3<length(tsknotetext)) and substring(tsknotetext,slices.sk*%3+1,%4) like %5))",
+                u"if(tsknotetext is null,null,if(length(tsknotetext)<=%3,tsknotetext%6,%1exists(select 1 from %2 "
+                u"slices where (slices.sk=0 or slices.sk*%3<length(tsknotetext)) and "
+                u"substring(tsknotetext,slices.sk*%3+1,%4) like %5)))",
                 {SqlText::raw(negated ? QStringLiteral("not ") : QString()), SqlText::raw(numbers(count)), slice,
-                 slice + overlap, SqlText::raw(literal.toString())});
+                 slice + overlap, SqlText::raw(literal.toString()), SqlText::raw(op)});
         }
         i = end + 1;
     }
@@ -358,12 +361,11 @@ QString readIdList(DbSession &db, const QString &table, int group, const QString
     if (cut && looked > 0) {
         std::vector<QStringList> longer;
         bool ended = false;
-        if (StatementLimit::select(db.DBConnection, db.HostName.isEmpty(),
-                                   SqlText::sql(u"select 1 from task_notes where objgr=%1 and length(tsknotetext)>%2 and "
-                                                u"char_length(tsknotetext)>%2 limit 1",
-                                                {group, looked}),
-                                   &longer, &ended) &&
-            !longer.empty())
+        const QString statement = SqlText::sql(u"select 1 from task_notes where objgr=%1 and length(tsknotetext)>%2 "
+                                               u"and char_length(tsknotetext)>%2 limit 1",
+                                               {group, looked});
+        const bool read = StatementLimit::select(db.DBConnection, db.HostName.isEmpty(), statement, &longer, &ended);
+        if (read && !longer.empty())
             *cut = looked;
     }
     QStringList ids;

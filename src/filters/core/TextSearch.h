@@ -57,9 +57,10 @@ struct TNoteCondition {
 };
 // The condition with each comparison of the note's text bounded: "tsknotetext [not] like '%word%'" is
 // searched slice by slice (the slices overlap by the pattern's length, so a word across two is found), a
-// pattern that ends at the note's end is compared with the note's last characters, a pattern with "%" inside
-// its words, of adjacent literals or with an escape clause with the note's first characters (cut). What is cheap as it stands (a pattern anchored at the
-// start, "=" and the other comparisons, which pass over the note once) stays as it is.
+// pattern that ends at the note's end is compared with the note's last characters, and a pattern with "%"
+// inside its words, of adjacent literals or with an escape clause with the note's first characters (cut).
+// What is cheap as it stands (a pattern anchored at the start, "=" and the other comparisons, which pass
+// over the note once) stays as it is.
 TNoteCondition noteCondition(const QString &condition);
 
 // The select of the object ids of a side table (attributes, notes, alarms) whose rows meet the condition (the

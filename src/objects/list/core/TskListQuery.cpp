@@ -337,7 +337,8 @@ TBuild build(const TInputs &in, const TArgs &args, const TServices &svc)
             out.sourceName = in.searchText;
             out.refusedWord = cost.word;
             out.soughtCap = cost.cap;
-            out.refused = QStringLiteral("search words ") + cost.word + QStringLiteral(" > ") + QString::number(cost.cap);
+            out.refused =
+                QStringLiteral("search words ") + cost.word + QStringLiteral(" > ") + QString::number(cost.cap);
             return QString();
         }
         return n;
