@@ -7,6 +7,10 @@
 
 #include <QLabel>
 
+namespace {
+constexpr int kNotesCutLine = 2085;
+}
+
 QString TFormMain::MakeTextSearchWhere(const QString &expression, const QString &column)
 {
     const TextSearch::TWhere w = TextSearch::makeWhere(expression, column, QuickSearchMaskStart, QuickSearchMaskEnd);
@@ -22,5 +26,12 @@ QString TFormMain::MakeTskIDInList(const QString &table, const QString &conditio
 {
     if (!DBConnected())
         return QString();
-    return TextSearch::readIdList(*Session, table, CurrentObjectGR, condition, stopped);
+    int cut = 0;
+    const QString list = TextSearch::readIdList(*Session, table, CurrentObjectGR, condition, stopped, &cut);
+    // A pattern that looked at the first characters of a longer note is told in the status pane.
+    if (cut > 0 && RzStatusPane1) {
+        RzStatusPane1->setText(Lang(kNotesCutLine).replace(QLatin1String("%1"), QString::number(cut)));
+        RzStatusPane1->setToolTip(RzStatusPane1->text());
+    }
+    return list;
 }

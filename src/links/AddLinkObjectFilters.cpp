@@ -25,6 +25,7 @@ QString lang(int n) { return FormMain ? FormMain->Lang(n) : QString(); }
 
 constexpr int kStatusPrefix = 955, kStatusAll = 956, kTypePrefix = 953, kTypeAll = 954;
 constexpr int kEnterKey = 13;
+constexpr int kSearchWordsLine = 2086;
 
 // Enter in the search edit starts the search and goes no further, so the dialog's default button stays put.
 class SearchKeys : public QObject {
@@ -281,5 +282,11 @@ QString TAddLinkObjectForm::SearchCondition()
         *db, in, [this](const QString &column) { return MakeTextSearchWhere(SearchQueryText, column); },
         [this](const QString &table, const QString &condition) { return MakeTskIDInList(table, condition); });
     ActiveSearchQueryText = r.activeSearchText;
+    if (!r.refusedWord.isEmpty()) {
+        SearchFaultText = lang(kSearchWordsLine)
+                              .replace(QLatin1String("%1"), r.refusedWord)
+                              .replace(QLatin1String("%2"), QString::number(r.soughtCap));
+        MainStatusBarPanel0->setText(SearchFaultText);
+    }
     return r.condition;
 }

@@ -157,7 +157,11 @@ TEST(AnalysisQueryDb, AllTextSearchesEverySideTableThroughSubSelects)
     EXPECT_EQ(selected(f.query, "alltext like '%kiwi%' and tskname like 'task'"), (QStringList{ids[1], ids[2], ids[3], ids[4]}));
 
     const QString w = f.query.ExpandCondition(0, "alltext like '%kiwi%'");
-    EXPECT_TRUE(w.contains("tskid IN (select tskid from `task_notes` where objgr=0 and tsknotetext like '%kiwi%' group by tskid)"));
+    // The notes in slices the time limit can stop between, as the list searches them.
+    EXPECT_TRUE(w.contains("tskid IN (select tskid from task_notes where objgr=0 and if(tsknotetext is null,"))
+        << w.toStdString();
+    EXPECT_TRUE(w.contains("exists(select 1 from ")) << w.toStdString();
+    EXPECT_TRUE(w.contains("substring(tsknotetext,")) << w.toStdString();
     EXPECT_FALSE(w.contains("'" + ids[2] + "'")); // no literal id list
 
     // Without its closing quote the expansion still ends, and the group fails; without a literal the check of the

@@ -4,6 +4,7 @@
 #include "AnalysisIndicators.h"
 #include "AnalysisRows.h"
 #include "LocaleProvider.h"
+#include "TextSearch.h"
 #include "WorkCalendar.h"
 
 #include <gtest/gtest.h>
@@ -292,6 +293,26 @@ TEST_F(FillFixture, LockIsReleasedWhenTheFillStopsAndTheConnectionIsGone)
     TAnalysisRows none(f.query, env());
     none.Fill({"1|A|1|0|1|1|0||", "1|B|1|1|1|1|0||", "1|C|1|0|1|1|0||-"});
     EXPECT_EQ(captions(none), (QStringList{"# A " + lang(2616), "# B " + lang(2616), "# C"}));
+}
+
+// A pattern with "%" inside its words looks at the first characters of each note: the group's header says how
+// many where a note of the group is longer, and says nothing while every note is shorter.
+TEST_F(FillFixture, AGroupWhoseSearchLookedAtTheNotesFirstCharactersSaysSo)
+{
+    addTask(*f.db, f.folder, {.id = "20260301000000000071", .name = "noted"});
+    ASSERT_TRUE(f.db->Exec("insert into task_notes (objgr,tskid,tsknotetext) values "
+                           "(0,'20260301000000000071','a kiwi note')"));
+    const QString group = "1|Notes|5|1|1|1|0||alltext like '%ki%wi%'";
+    TAnalysisRows rows(f.query, env());
+    rows.Fill({group});
+    EXPECT_EQ(captions(rows), (QStringList{"# Notes", "1. noted"}));
+    ASSERT_TRUE(f.db->Exec("update task_notes set tsknotetext=concat(repeat('x',400000),' kiwi') "
+                           "where tskid='20260301000000000071'"));
+    const int cut = TextSearch::noteCondition("tsknotetext like '%ki%wi%'").cut;
+    ASSERT_GT(cut, 0);
+    TAnalysisRows cutRows(f.query, env());
+    cutRows.Fill({group});
+    EXPECT_EQ(captions(cutRows), (QStringList{"# Notes " + lang(2085).replace("%1", QString::number(cut))}));
 }
 
 TEST_F(FillFixture, CommaLocaleAndOtherObjectGroups)

@@ -7,6 +7,7 @@
 #include "ChartDefinition.h"
 #include "Dbsqlwork2unit.h"
 #include "EmbeddedServer.h"
+#include "FilterExpr.h"
 #include "FolderTreeRows.h"
 #include "PickerFolders.h"
 #include "PickerListQuery.h"
@@ -397,18 +398,21 @@ TEST_F(HostileInput, FolderRightsLimitAnalysisSearchAndPicker)
 }
 
 // The server looks at the time limit only between rows, so one row of a condition must cost less than a second:
-// over an object whose comment is 60,000 characters and whose note is 150,000, each shape that once held the
-// server for minutes is refused by its word and cap, and each admitted one ends within the limit and a second,
-// in the list and in the analysis.
+// over an object whose comment is 60,000 characters and whose note is 150,000, then beside a note of 16 MB (the
+// longest a note holds), each shape that once held the server for minutes is refused by its word and cap, and
+// each admitted one ends within the limit and a second, in the list and in the analysis; the quick search's
+// words are bounded the same way. A word at the end of the realistic note is still found.
 TEST_F(HostileInput, CostlyConditionsStopWithinTheLimitOrAreRefused)
 {
     ASSERT_TRUE(f.db->Exec("update task_tasks set tskcomment=repeat('a',60000) where tskname='in A'"));
     ASSERT_TRUE(f.db->Exec("insert into task_notes (objgr,tskid,tsknotes,tsknotetext) values "
-                           "(0,'20261201000000000001','n',repeat('a',150000))"));
+                           "(0,'20261201000000000001','n',concat(repeat('a',150000),' kiwi'))"));
     StatementLimit::setSeconds(2);
     const QString a120 = QString(120, 'a'), a28 = QString(28, 'a');
     struct Case {
         QString condition, refused;
+        bool words = false;  // the quick search's words over every text, not a condition
+        QStringList found{}; // the names listed, where given
     };
     const Case cases[] = {
         {"(concat(tskcomment,tskcomment) like concat('%',tskcomment,'b'))", "concat"},
@@ -429,13 +433,36 @@ TEST_F(HostileInput, CostlyConditionsStopWithinTheLimitOrAreRefused)
         {"alltext like '%" + a120 + "b%'", "like > 128"},
         // alltext in the shape it expands to: a parenthesised group, no call of a column.
         {"tskname alltext like 'x'", "tskname"},
+        {"alltext like '%kiwi%'", "", false, {"in A"}},
+        {"kiwi", "", true, {"in A"}},
+        {a28 + "b", "", true},
+        {QString(40, 'a'), "%" + QString(40, 'a') + "%", true},
+        {"kiwi&pear|plum&fig&lime&date&sloe", "%date%", true},
+    };
+    const Case longest[] = {
+        {"alltext like '%" + a28 + "b%'", ""},
+        {"alltext not like '%" + a28 + "b%'", ""},
+        {"alltext like '%" + a28 + "b'", ""},
+        {"alltext like '%a%" + QString(26, 'a') + "b%'", ""},
+        {"alltext like '%kiwi%'", ""},
+        {a28 + "b", "", true},
     };
     const TskListQuery::TServices services = TskListQuery::sessionServices(*f.db, 0);
-    for (const Case &c : cases) {
+    auto run = [&](const Case &c) {
         SCOPED_TRACE(c.condition.left(100).toStdString());
         QElapsedTimer clock;
         clock.start();
-        const TskListQuery::TBuild b = TskListQuery::build(searchInputs(0, c.condition), {}, services);
+        TskListQuery::TInputs in = searchInputs(0, c.words ? QString() : c.condition);
+        TskListQuery::TServices svc = services;
+        if (c.words) {
+            in.universalSearchMode = 0;
+            in.searchText = in.activeSearchText = c.condition;
+            in.textSearchType = 1;
+            svc.searchWhere = [&c](const QString &column) {
+                return TextSearch::makeWhere(c.condition, column, true, true).condition;
+            };
+        }
+        const TskListQuery::TBuild b = TskListQuery::build(in, {}, svc);
         std::vector<QStringList> rows;
         bool stopped = false;
         if (c.refused.isEmpty()) {
@@ -443,11 +470,16 @@ TEST_F(HostileInput, CostlyConditionsStopWithinTheLimitOrAreRefused)
             EXPECT_TRUE(StatementLimit::select(f.db->DBConnection, true, b.sql, &rows, &stopped) || stopped);
         } else {
             EXPECT_EQ(b.refusedWord, c.refused);
+            EXPECT_EQ(b.soughtCap, c.words ? FilterExpr::kSearchCap : 0);
             // What should have been refused runs here as the list would run it, so that its time is seen too.
             if (!b.sql.isEmpty())
                 StatementLimit::select(f.db->DBConnection, true, b.sql, &rows, &stopped);
         }
         EXPECT_LT(clock.restart(), 3000) << "list";
+        if (!c.found.isEmpty())
+            EXPECT_EQ(names(b.sql), c.found);
+        if (c.words)
+            return;
         const TAnalysisStatement st = f.query.Statement(0, c.condition, QString());
         if (c.refused.isEmpty()) {
             ASSERT_TRUE(st.fault.isEmpty()) << st.fault.toStdString();
@@ -463,7 +495,18 @@ TEST_F(HostileInput, CostlyConditionsStopWithinTheLimitOrAreRefused)
             }
         }
         EXPECT_LT(clock.elapsed(), 3000) << "analysis";
-    }
+        if (!c.found.isEmpty())
+            EXPECT_EQ(names(st.sql), c.found);
+    };
+    for (const Case &c : cases)
+        run(c);
+    addTask(*f.db, f.folder, {.id = "20261201000000000003", .path = "00002.", .name = "long note"});
+    ASSERT_TRUE(f.db->Exec("insert into task_notes (objgr,tskid,tsknotes,tsknotetext) values "
+                           "(0,'20261201000000000003','n',repeat('a',16000000))"));
+    for (const Case &c : longest)
+        run(c);
+    ASSERT_TRUE(f.db->Exec("delete from task_tasks where tskid='20261201000000000003'"));
+    ASSERT_TRUE(f.db->Exec("delete from task_notes where tskid='20261201000000000003'"));
 }
 
 // An attribute row planted under the id "dateCurrent": the id lists of alltext stay values, and the search finds

@@ -84,6 +84,16 @@ TEST_F(TextSearchDbTest, MainWindowConditionsAndIdListsOfSideTables)
               "tskid IN ('" + tskId(1) + "','-')");
     EXPECT_EQ(w.MakeTskIDInList("task_notes", w.MakeTextSearchWhere("nothing like it", "tsknotetext")), "");
 
+    // A pattern with "%" inside its words looks at the first characters of each note: told where a note is longer.
+    w.RzStatusPane1->clear();
+    EXPECT_EQ(w.MakeTskIDInList("task_notes", w.MakeTextSearchWhere("note%it", "tsknotetext")),
+              "tskid IN ('" + tskId(1) + "','-')");
+    EXPECT_EQ(w.RzStatusPane1->text(), "");
+    w.ExecSQL("insert into task_notes (objgr,tskid,tsknotetext) values (0,'" + tskId(4) + "',repeat('a',400000))");
+    EXPECT_EQ(w.MakeTskIDInList("task_notes", w.MakeTextSearchWhere("note%it", "tsknotetext")),
+              "tskid IN ('" + tskId(1) + "','-')");
+    EXPECT_EQ(w.RzStatusPane1->text(), "L2085");
+
     // A failing statement gives an empty list and no trace entry.
     TestEnv::trace().clear();
     EXPECT_EQ(w.MakeTskIDInList("task_no_such_table", "(x like 'a%')"), "");
@@ -122,4 +132,67 @@ TEST_F(TextSearchDbTest, PercentNumbersInTheSearchTextStayAsTyped)
         EXPECT_TRUE(w.MakeTskIDInList("task_notes", where).contains(tskId(100 + i)));
     }
     EXPECT_TRUE(TestEnv::trace().filter("DB Query error").isEmpty()) << TestEnv::trace().join("\n").toStdString();
+}
+
+// A note is searched in slices, one row each, so that the time limit can stop a search over a long one between
+// them: each bounded condition finds what the whole note holds (a word across two slices, the note's end, NULL
+// and empty notes, negations), and the one shape it cannot slice looks at the first characters and says how many.
+TEST_F(TextSearchDbTest, NotesSearchedInSlicesFindWhatTheWholeNoteHolds)
+{
+    // "kiwi" from character 349,519 on: across the first two slices of a six-character pattern.
+    ASSERT_TRUE(db->Exec("insert into task_notes (objgr,tskid,tsknotetext) values "
+                         "(0,'" + tskId(1) + "',concat(repeat('x',349518),'kiwi',repeat('x',650471),'the end')),"
+                         "(0,'" + tskId(2) + "',NULL),(0,'" + tskId(3) + "',''),"
+                         "(0,'" + tskId(4) + "','a short kiwi note'),(0,'" + tskId(5) + "','Kiwi first, then THE END'),"
+                         "(1,'" + tskId(6) + "','kiwi of another group')"));
+    struct Case {
+        const char *condition;
+        bool sliced; // searched slice by slice
+    };
+    const Case cases[] = {
+        {"(tsknotetext like '%kiwi%')", true},
+        {"(tsknotetext not like '%kiwi%')", true},
+        {"(not tsknotetext like '%kiwi%')", true},
+        {"(tsknotetext like '%ki_i%' and tsknotetext not like '%short%')", true},
+        {"(tsknotetext like '%the end')", false},
+        {"(tsknotetext like 'kiwi%' or tsknotetext = '')", false},
+        {"(tsknotetext like '%%')", false},
+        {"(tsknotetext like '%x\\\\%%' or tsknotetext like '%\\'%')", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.condition);
+        const QString condition = QString::fromUtf8(c.condition);
+        EXPECT_EQ(TextSearch::idListStatement("task_notes", 0, condition).contains("substring(tsknotetext"), c.sliced);
+        const QStringList whole =
+            db->QueryString("select group_concat(tskid order by tskid) from task_notes where objgr=0 and " + condition)
+                .split(',', Qt::SkipEmptyParts);
+        bool stopped = false;
+        int cut = 0;
+        EXPECT_EQ(TextSearch::readIdList(*db, "task_notes", 0, condition, &stopped, &cut).toStdString(),
+                  TextSearch::idList(whole).toStdString());
+        EXPECT_FALSE(stopped);
+        EXPECT_EQ(cut, 0);
+    }
+    EXPECT_EQ(TextSearch::readIdList(*db, "task_notes", 0, "(tsknotetext like '%kiwi%')").toStdString(),
+              TextSearch::idList({tskId(1), tskId(4), tskId(5)}).toStdString());
+    // "%" inside the words, adjacent literals, an escape clause: the first characters of each note, and the number
+    // told where a note is longer.
+    for (const char *shape : {"(tsknotetext like '%ki%wi%')", "(tsknotetext like '%ki' 'wi%')",
+                              "(tsknotetext not like '%kiwi%' escape '!' and tsknotetext is not null)"}) {
+        SCOPED_TRACE(shape);
+        const int looked = TextSearch::noteCondition(shape).cut;
+        EXPECT_GE(looked, 65535);
+        EXPECT_LT(looked, 349522);
+        int cut = 0;
+        const QStringList found = QString(shape).contains("not like") ? QStringList{tskId(1), tskId(3)}
+                                                                      : QStringList{tskId(4), tskId(5)};
+        EXPECT_EQ(TextSearch::readIdList(*db, "task_notes", 0, shape, nullptr, &cut).toStdString(),
+                  TextSearch::idList(found).toStdString());
+        EXPECT_EQ(cut, looked);
+    }
+    const QString inner = "(tsknotetext like '%ki%wi%')";
+    int cut = 0;
+    EXPECT_EQ(TextSearch::readIdList(*db, "task_notes", 1, inner, nullptr, &cut).toStdString(),
+              TextSearch::idList({tskId(6)}).toStdString());
+    EXPECT_EQ(cut, 0);
 }

@@ -131,6 +131,7 @@ TEST(PickerSearchCondition, TextsScopesAndNoStatement)
         QString permitted;
         QStringList listed;
         bool noStatement = false;
+        QString refused{}; // the word that took the words past what a row may cost
     };
     const QString pathsC = " or tsktfpath like '" + kPathC + "%'";
     const QString pathsA = " or tsktfpath like '" + kPathA + "%'";
@@ -151,6 +152,9 @@ TEST(PickerSearchCondition, TextsScopesAndNoStatement)
         {"no unit and no folder", "%", 0, 2, 9, "", {}, true},
         {"a blank text", "   ", 1, 0, 0, "", {}, true},
         {"a malformed text", "a ~b", 1, 0, 0, "", {}, true},
+        // Words over every text cost a row four times what they cost over the names.
+        {"words past the cap", "kiw&" + QString(36, 'k'), 1, 0, 0, admin, {}, true, QString(36, 'k') + '%'},
+        {"the same words over the names", "kiw&" + QString(36, 'k'), 0, 0, 0, admin, {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -170,6 +174,8 @@ TEST(PickerSearchCondition, TextsScopesAndNoStatement)
         PickerListQuery::TFilter f;
         f.selTFID = kSearch;
         f.selTFPath = "00001.00003.";
+        EXPECT_EQ(r.refusedWord, c.refused);
+        EXPECT_EQ(r.soughtCap, c.refused.isEmpty() ? 0 : 128);
         f.searchCondition = r.condition;
         const QString st = PickerListQuery::statement(*db, f);
         EXPECT_EQ(st.isEmpty(), c.noStatement) << qPrintable(st);

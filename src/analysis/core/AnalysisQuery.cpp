@@ -7,6 +7,7 @@
 #include "QuietQuery.h"
 #include "SqlText.h"
 #include "StatementLimit.h"
+#include "TextSearch.h"
 
 #include <QRegularExpression>
 
@@ -178,14 +179,16 @@ void TAnalysisQuery::BeginRun()
 
 QString TAnalysisQuery::MakeTskIDInList(int objgr, const QString &table, const QString &condition)
 {
-    return sql(u"tskid IN (select tskid from %1 where objgr=%2 and %3 group by tskid)",
-               {raw(SqlText::identifier(table)), objgr, raw(condition)});
+    // The list's own statement, the notes searched in bounded slices.
+    const QString name = SqlText::isIdentifier(table) ? table : SqlText::identifier(table);
+    return QStringLiteral("tskid IN (") + TextSearch::idListStatement(name, objgr, condition) + u')';
 }
 
 QString TAnalysisQuery::ExpandCondition(int objgr, const QString &expression, QString *fault, QString *refusedWord)
 {
     QString why;
     QString x = trimmed(expression);
+    LastNotesCut = 0;
     if (refusedWord)
         refusedWord->clear();
     if (x == QLatin1String("-") || x.isEmpty()) {
@@ -279,6 +282,9 @@ QString TAnalysisQuery::ExpandCondition(int objgr, const QString &expression, QS
         const QString e = FilterExpr::expandAllText(text, [&, objgr](const QString &table, const QString &condition) {
             if (!own)
                 return QStringLiteral("tskid IN ('-')");
+            if (table == QLatin1String("task_notes"))
+                if (const int cut = TextSearch::noteCondition(condition).cut)
+                    LastNotesCut = LastNotesCut ? std::min(LastNotesCut, cut) : cut;
             return Steps ? Steps->MakeTskIDInList(objgr, table, condition) : MakeTskIDInList(objgr, table, condition);
         });
         // In one pass and outside the quoted values: nothing pasted is read for macros again.
@@ -303,6 +309,7 @@ TAnalysisStatement TAnalysisQuery::Statement(int objgr, const QString &expressio
     TAnalysisStatement s;
     QString fault;
     const QString w = ExpandCondition(objgr, expression, &fault, &s.refusedWord);
+    s.notesCut = LastNotesCut;
     if (w == QLatin1String("-")) {
         s.none = true;
         return s;

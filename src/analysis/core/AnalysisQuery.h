@@ -27,6 +27,7 @@ struct TAnalysisStatement {
     bool none = false; // the condition "-": the header alone, no statement
     QString fault;     // the condition cannot be pasted (or a statement it needs failed): the group fails
     QString refusedWord; // the word of the condition that the condition fence refused
+    int notesCut = 0;    // a pattern over the notes looked at their first characters only: how many
 };
 
 // The steps of an analysis by their names. The analysis window gives its own, each a thin call of the core
@@ -97,6 +98,8 @@ public:
     // runs is kept in LastStatement.
     QString BuildAnalysisSQL(int objgr, const QString &expression, const QString &orderBy);
     TAnalysisStatement LastStatement;
+    // The characters of the notes the last expanded condition looked at, where it could not search them whole.
+    int LastNotesCut = 0;
 
     // Runs a select on AnalysisDB: the rows (NULLs kept) or false with the server's error.
     // The statement carries the time limit; stopped tells whether the limit stopped it.

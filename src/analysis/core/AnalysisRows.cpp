@@ -3,6 +3,7 @@
 #include "AnalysisIndicators.h"
 #include "DurationText.h"
 #include "FilterSetFile.h"
+#include "SqlText.h"
 #include "StatementLimit.h"
 #include "TskListFill.h"
 #include "WorkCalendar.h"
@@ -157,6 +158,17 @@ void TAnalysisRows::AddGroupTasks(int keepEmpty, int objgr, const QString &order
         return;
     }
 
+    // A pattern that looked at the first characters of the notes is told where a note of the group is longer.
+    if (st.notesCut > 0 && headerAt >= 0 && m_env.lang) {
+        TMySQLResult longer;
+        if (m_query.Select(SqlText::sql(u"select 1 from task_notes where objgr=%1 and length(tsknotetext)>%2 and "
+                                        u"char_length(tsknotetext)>%2 limit 1",
+                                        {objgr, st.notesCut}),
+                           longer) &&
+            !longer.rows.empty())
+            Rows[size_t(headerAt)].caption +=
+                u' ' + m_env.lang(kNotesCutLine).replace(QLatin1String("%1"), QString::number(st.notesCut));
+    }
     run.selected = int(result.rows.size());
     QString lastPath = QStringLiteral("1"), lastFolder = QStringLiteral("1");
     for (const auto &r : result.rows) {

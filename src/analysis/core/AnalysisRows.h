@@ -71,7 +71,7 @@ public:
     // The language line that marks the header of a failed group.
     static constexpr int kFailedLine = 2616;
     // Added after it: the word the condition fence refused, or the time limit that stopped the statement.
-    static constexpr int kRefusedLine = 2824, kStoppedLine = 2826;
+    static constexpr int kRefusedLine = 2824, kStoppedLine = 2826, kNotesCutLine = 2085;
 
 private:
     QString taskRowDuration(int objgr, const QByteArray &value, const QByteArray &unit) const;

@@ -27,6 +27,13 @@ TResult condition(DbSession &db, const TInputs &in, const TWhere &where, const T
     out.activeSearchText = names.isEmpty() ? in.searchText : names;
     if (names.isEmpty())
         return out;
+    // The words cost a row no more than a condition may, as in the object list's search.
+    const TextSearch::TCost cost = TextSearch::searchCost(names, in.searchType == 1 ? 4 : 1);
+    if (!cost.word.isEmpty()) {
+        out.refusedWord = cost.word;
+        out.soughtCap = cost.cap;
+        return out;
+    }
     QString s = names;
     if (in.searchType == 1) {
         s = u'(' + names;

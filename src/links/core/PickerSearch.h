@@ -28,6 +28,8 @@ struct TInputs {
 struct TResult {
     QString condition;        // "(...)" with the scope appended; empty: no statement
     QString activeSearchText; // what the search in force becomes
+    QString refusedWord;      // the word that took the search's words past what a row may cost (no statement)
+    int soughtCap = 0;        // that cap
 };
 
 // The search's condition. where and idList answer for the picker's own search text and group.

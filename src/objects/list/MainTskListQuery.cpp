@@ -20,6 +20,7 @@
 namespace {
 
 constexpr int kFenceRefusedLine = 2823;
+constexpr int kSearchWordsLine = 2086;
 
 // The ticked entries of a filter pop-up after its first ("all") entry, as the item data of the combo whose
 // entry k - 1 entry k stands for; false when the first entry is ticked or the menu is missing.
@@ -125,6 +126,7 @@ TskListQuery::TBuild TskListBuild::build(TFormMain &w, const TskListQuery::TArgs
     case TskListQuery::TSource::FolderFilter: w.TskListFilterText = w.CurrentTFID + u'|' + in.folderFilter; break;
     case TskListQuery::TSource::StdFilter: w.TskListFilterText = in.stdFilterName + u'|' + in.stdFilterCondition; break;
     case TskListQuery::TSource::UniversalSearch: w.TskListFilterText = w.UniversalSearchExpr; break;
+    case TskListQuery::TSource::QuickSearch: w.TskListFilterText = QStringLiteral("search|") + b.sourceName; break;
     case TskListQuery::TSource::None: w.TskListFilterText.clear(); break;
     }
     if (!b.refused.isEmpty()) {
@@ -143,6 +145,17 @@ void TFormMain::TskListFilterFailed(const QString &reason)
     TskListFilterReported = TskListFilterText;
     WriteTrace(QStringLiteral("Object list filter not applied (") + reason + QStringLiteral("): ") + TskListFilterText);
     QString text;
+    // The quick search's words: the word that took them past the cap, and the cap.
+    if (TskListQuery::TSource(TskListFilterSource) == TskListQuery::TSource::QuickSearch) {
+        static const QString kWords = QStringLiteral("search words ");
+        const QString named = reason.startsWith(kWords) ? reason.mid(kWords.size()) : reason;
+        const qsizetype gt = named.lastIndexOf(QLatin1String(" > "));
+        text = Lang(kSearchWordsLine)
+                   .replace(QLatin1String("%1"), gt < 0 ? named : named.left(gt))
+                   .replace(QLatin1String("%2"), gt < 0 ? QString() : named.mid(gt + 3));
+        MsgDlg::show(text, Lang(260), MsgDlg::Ok, MsgDlg::Warning);
+        return;
+    }
     switch (TskListQuery::TSource(TskListFilterSource)) {
     case TskListQuery::TSource::FolderFilter: text = Lang(1415); break;
     case TskListQuery::TSource::StdFilter: text = Lang(1416); break;

@@ -362,6 +362,29 @@ TEST_F(NavigationWindowTest, SearchBoxOpensTheResultsFolderAndKeepsItsHistory)
     EXPECT_EQ(w->CurrentTFID, "20010214175528901002");
 }
 
+// Words that cost a row more than a condition may are refused with a message that names the word and the cap,
+// once for the same words; words within the cap search.
+TEST_F(NavigationWindowTest, SearchWordsPastTheirCapAreRefusedWithAMessage)
+{
+    QComboBox *box = w->cbSearchQuery->combo();
+    select(F1);
+    w->DynamicQueryEnable = 0;
+    w->TextSearchType = 1;
+    TestEnv::resetBoxes();
+    box->setEditText(QString(40, 'w'));
+    w->cbSearchQueryKeyDown(13);
+    EXPECT_EQ(w->CurrentTFID, kTaskSearch);
+    ASSERT_EQ(TestEnv::boxes().shown.size(), 1);
+    EXPECT_EQ(TestEnv::boxes().shown[0].text, "L2086");
+    w->LoadTskList();
+    EXPECT_EQ(TestEnv::boxes().shown.size(), 1);
+    select(F1);
+    box->setEditText("memo&note");
+    w->cbSearchQueryKeyDown(13);
+    EXPECT_EQ(w->CurrentTFID, kTaskSearch);
+    EXPECT_EQ(TestEnv::boxes().shown.size(), 1);
+}
+
 TEST_F(NavigationWindowTest, FolderBoxSearchStaysInTheFolderAndTheTypeToggleIsSaved)
 {
     select(F2);

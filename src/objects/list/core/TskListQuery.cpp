@@ -324,9 +324,23 @@ TBuild build(const TInputs &in, const TArgs &args, const TServices &svc)
         }
         return c + u')';
     };
+    // The words of the quick search, refused when they cost a row more than a condition may: each is sought in
+    // the name, and in the comment, result and next action too when every text is searched.
+    bool wordsRefused = false;
     auto nameSearch = [&]() -> QString {
         const QString n = svc.searchWhere ? svc.searchWhere(QStringLiteral("tskname")) : QString();
         out.activeSearchText = n.isEmpty() ? in.searchText : n;
+        const TextSearch::TCost cost = TextSearch::searchCost(n, in.textSearchType == 1 ? 4 : 1);
+        if (!cost.word.isEmpty()) {
+            wordsRefused = true;
+            out.source = TSource::QuickSearch;
+            out.sourceName = in.searchText;
+            out.refusedWord = cost.word;
+            out.soughtCap = cost.cap;
+            out.refused =
+                QStringLiteral("search words ") + cost.word + QStringLiteral(" > ") + QString::number(cost.cap);
+            return QString();
+        }
         return n;
     };
 
@@ -382,6 +396,8 @@ TBuild build(const TInputs &in, const TArgs &args, const TServices &svc)
         auto join = [&c](const QString &x) { c = c.isEmpty() ? x : c + QStringLiteral(" and ") + x; };
         if (in.searchInFolder && !in.activeSearchText.isEmpty()) {
             const QString n = nameSearch();
+            if (wordsRefused)
+                return out;
             if (!n.isEmpty())
                 c = search(n);
         }

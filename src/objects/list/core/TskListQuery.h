@@ -71,7 +71,7 @@ struct TServices {
 };
 
 // Where an applied expression came from, so the user can be told which one failed.
-enum class TSource { None, FolderFilter, StdFilter, UniversalSearch };
+enum class TSource { None, FolderFilter, StdFilter, UniversalSearch, QuickSearch };
 
 struct TBuild {
     QString sql;                   // empty: nothing to list
@@ -82,6 +82,8 @@ struct TBuild {
     QString refusedWord;               // the word of an expression that the condition fence refused
     bool namesInCode = false;          // sql is the lean form (leanHead): the catalog names are not joined
     bool stopped = false;              // the time limit ended a statement of the build (sql is then empty)
+    int soughtCap = 0;                 // the quick search's words outgrew this cap of what a row costs (refusedWord
+                                       // the word that did; nothing is listed)
 };
 
 struct TArgs {
