@@ -1,14 +1,15 @@
 // Report window and reports menu figures, offscreen: reports of 15 MB and 20 MB generated from their templates
 // (read, expanded with a field tag on every line, written in Windows-1251, linking the shipped style sheet) and
 // loaded into the report window's web view, into a bare web view of the same engine and into Debian's chromium
-// (headless), their repetitions interleaved: the seconds until the page is laid out, the renderer's peak resident
-// size and its CPU time, and the ratios to chromium; the reports menu of a group with 1,000 templates in ten
-// sub-folders and a 5,000-line usage file, built as the module switch builds it, and one counted use (the usage
-// file read, sorted and written, the most-used menu built again).
+// (headless), their repetitions interleaved: the seconds until the page is laid out and shows its rows, the
+// renderer's peak resident size and its CPU time, and the ratios to chromium; the reports menu of a group with
+// 1,000 templates in ten sub-folders and a 5,000-line usage file, built as the module switch builds it, and one
+// counted use (the usage file read, sorted and written, the most-used menu built again).
 #include "BenchWindow.h"
 #include "BenchSchema.h"
 #include "DbSession.h"
 #include "HTMLReportForm.h"
+#include "MsgDlg.h"
 #include "Mainunit.h"
 #include "ProgramDir.h"
 #include "ReportEngine.h"
@@ -93,16 +94,21 @@ RendererFigures renderer(qint64 root)
     return out;
 }
 
+// Runs the events for ms.
+void pause(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 // Waits, at most 30 s, until the process has ended.
 void waitGone(qint64 pid)
 {
     QElapsedTimer t;
     t.start();
-    while (pid > 0 && ::kill(pid_t(pid), 0) == 0 && t.elapsed() < 30000) {
-        QEventLoop loop;
-        QTimer::singleShot(50, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
+    while (pid > 0 && ::kill(pid_t(pid), 0) == 0 && t.elapsed() < 30000)
+        pause(50);
 }
 
 bool setUp()
@@ -183,6 +189,9 @@ BENCHMARK(BM_CountReportUseOf5000Lines)->Unit(benchmark::kMillisecond)->Iteratio
 
 std::map<int, QString> g_reports; // by rows: the reports the generation bench wrote
 
+// How long a load and each step after it may take: far longer than any load measured on a loaded machine.
+constexpr int kLoadBoundMs = 1200000;
+
 // Writes the report of the template of that many rows into the documents folder.
 ReportGenerate::TResult generate(int rows)
 {
@@ -227,10 +236,17 @@ QString reportOf(int rows)
     return g_reports[rows];
 }
 
-// The report window: from the load's start to the page's load, then to the whole page laid out.
+// The rows of the report a view shows: the count of the page's rows when a row is on screen, else 0.
+const QString kRowsShown = QStringLiteral(
+    "(function () { var e = document.elementFromPoint(60, 30); return e && e.closest('tr') ? "
+    "document.getElementsByTagName('tr').length : 0; })()");
+
+// The report window, as a user waits for it: from the load's start until the whole page is laid out and its rows
+// are on screen, the held first screen gone; its load event alone beside it. A load that fails says why.
 void BM_LoadReportIntoTheWindow(benchmark::State &state)
 {
-    const QString report = reportOf(int(state.range(0)));
+    const int rows = int(state.range(0));
+    const QString report = reportOf(rows);
     if (!setUp() || report.isEmpty()) {
         state.SkipWithError("no report");
         return;
@@ -238,28 +254,52 @@ void BM_LoadReportIntoTheWindow(benchmark::State &state)
     TFormHTMLReport &form = g_w->HTMLReportForm();
     form.resize(1200, 800);
     form.show();
-    double laidOut = 0;
+    QStringList told;
+    MsgDlg::setBoxResponder([&told](const MsgDlg::Request &r) {
+        told << r.text;
+        return int(MsgDlg::Ok);
+    });
+    double loadS = 0;
     RendererFigures figures;
+    std::string error;
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
         form.RepOutputPath = report;
         form.ShowFile(report);
-        if (!form.WaitLoaded(600000)) {
-            state.SkipWithError("report did not load");
-            return;
+        const qint64 pid = form.RendererPid();
+        if (!form.WaitLoaded(kLoadBoundMs)) {
+            error = t.elapsed() >= kLoadBoundMs ? "report not loaded within the bound"
+                    : form.RendererPid() != pid ? "the report's renderer ended"
+                                                : "the report's load failed";
+            break;
         }
-        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+        loadS = double(t.nsecsElapsed()) / 1e9;
         // The page's height needs the whole document laid out: the answer comes when it is.
-        if (form.RunScript(QStringLiteral("document.documentElement.scrollHeight"), 600000).toInt() <= 0) {
-            state.SkipWithError("no layout");
-            return;
+        if (form.RunScript(QStringLiteral("document.documentElement.scrollHeight"), kLoadBoundMs).toInt() <= 0) {
+            error = "no layout";
+            break;
         }
-        laidOut = double(t.nsecsElapsed()) / 1e9;
+        // The held first screen goes a moment after the load: the rows the user sees then are the live page's.
+        QElapsedTimer held;
+        held.start();
+        while (form.findChild<QWidget *>(QStringLiteral("loadingPicture")) && held.elapsed() < 30000)
+            pause(20);
+        const int shown = form.RunScript(kRowsShown, kLoadBoundMs).toInt();
+        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+        if (form.findChild<QWidget *>(QStringLiteral("loadingPicture")) || shown != rows) {
+            error = "the report's rows are not shown (" + std::to_string(shown) + " rows)";
+            break;
+        }
         figures = renderer(QCoreApplication::applicationPid());
     }
-    // Seconds from the load to the whole page laid out, and the renderer's peak resident size.
-    state.counters["laidOutS"] = laidOut;
+    MsgDlg::setBoxResponder([](const MsgDlg::Request &) { return int(MsgDlg::Ok); });
+    if (!error.empty()) {
+        if (!told.isEmpty())
+            error += ": " + told.join(QLatin1Char(' ')).toStdString();
+        state.SkipWithError(error.c_str());
+    }
+    state.counters["loadS"] = loadS;
     figures.report(state);
     // This report's renderer goes now, with its page, not to stand beside the next measure.
     const qint64 pid = form.RendererPid();
@@ -274,10 +314,12 @@ BENCHMARK(BM_LoadReportIntoTheWindow)->Arg(150000)->Arg(200000)->Unit(benchmark:
     ->Iterations(1)->Repetitions(3);
 
 // A bare web view of the same engine, as a top-level window of the same size, with the engine's default
-// profile and settings: what the report window's own view, page and waiting add shows beside it.
+// profile and settings: what the report window's own view, page and waiting add shows beside it. Timed as the
+// window: until the page is laid out and shows its rows.
 void BM_LoadReportIntoABareView(benchmark::State &state)
 {
-    const QString report = reportOf(int(state.range(0)));
+    const int rows = int(state.range(0));
+    const QString report = reportOf(rows);
     if (report.isEmpty()) {
         state.SkipWithError("no report");
         return;
@@ -285,7 +327,18 @@ void BM_LoadReportIntoABareView(benchmark::State &state)
     auto view = std::make_unique<QWebEngineView>();
     view->resize(1200, 800);
     view->show();
-    double laidOut = 0;
+    const auto run = [&view](const QString &script) {
+        QVariant answer;
+        QEventLoop loop;
+        view->page()->runJavaScript(script, QWebEngineScript::ApplicationWorld, [&](const QVariant &v) {
+            answer = v;
+            loop.quit();
+        });
+        QTimer::singleShot(kLoadBoundMs, &loop, &QEventLoop::quit);
+        loop.exec();
+        return answer;
+    };
+    double loadS = 0;
     RendererFigures figures;
     for (auto _ : state) {
         QElapsedTimer t;
@@ -297,7 +350,7 @@ void BM_LoadReportIntoABareView(benchmark::State &state)
                 ok = b;
                 loop.quit();
             });
-            QTimer::singleShot(600000, &loop, &QEventLoop::quit);
+            QTimer::singleShot(kLoadBoundMs, &loop, &QEventLoop::quit);
             view->load(QUrl::fromLocalFile(report));
             loop.exec();
         }
@@ -305,26 +358,20 @@ void BM_LoadReportIntoABareView(benchmark::State &state)
             state.SkipWithError("report did not load");
             return;
         }
-        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
-        int height = 0;
-        {
-            QEventLoop loop;
-            view->page()->runJavaScript(QStringLiteral("document.documentElement.scrollHeight"),
-                                        QWebEngineScript::ApplicationWorld, [&](const QVariant &v) {
-                                            height = v.toInt();
-                                            loop.quit();
-                                        });
-            QTimer::singleShot(600000, &loop, &QEventLoop::quit);
-            loop.exec();
-        }
-        if (height <= 0) {
+        loadS = double(t.nsecsElapsed()) / 1e9;
+        if (run(QStringLiteral("document.documentElement.scrollHeight")).toInt() <= 0) {
             state.SkipWithError("no layout");
             return;
         }
-        laidOut = double(t.nsecsElapsed()) / 1e9;
+        const int shown = run(kRowsShown).toInt();
+        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+        if (shown != rows) {
+            state.SkipWithError("the report's rows are not shown");
+            return;
+        }
         figures = renderer(QCoreApplication::applicationPid());
     }
-    state.counters["laidOutS"] = laidOut;
+    state.counters["loadS"] = loadS;
     figures.report(state);
     // The view goes with its renderer, not to stand beside the next measure.
     const qint64 pid = view->page()->renderProcessPid();
@@ -435,7 +482,8 @@ private:
 
 void BM_LoadReportIntoChromium(benchmark::State &state)
 {
-    const QString report = reportOf(int(state.range(0)));
+    const int rows = int(state.range(0));
+    const QString report = reportOf(rows);
     const QString chromium = QStandardPaths::findExecutable(QStringLiteral("chromium"));
     if (report.isEmpty() || chromium.isEmpty()) {
         state.SkipWithError(chromium.isEmpty() ? "no chromium (scripts/setup.sh installs it)" : "no report");
@@ -475,16 +523,20 @@ void BM_LoadReportIntoChromium(benchmark::State &state)
                 return o.value(QStringLiteral("method")).toString() == QLatin1String("Page.loadEventFired") &&
                        o.value(QStringLiteral("sessionId")).toString() == session;
             },
-            600000, tick);
-        const QJsonObject height = dt.reply(
-            dt.send({{"method", "Runtime.evaluate"},
-                     {"params", QJsonObject{{"expression", "document.documentElement.scrollHeight"}}}},
-                    session),
-            600000);
+            kLoadBoundMs, tick);
+        const auto evaluate = [&](const QString &expression) {
+            return dt.reply(dt.send({{"method", "Runtime.evaluate"},
+                                     {"params", QJsonObject{{"expression", expression}, {"returnByValue", true}}}},
+                                    session),
+                            kLoadBoundMs)[QStringLiteral("result")][QStringLiteral("result")][QStringLiteral("value")]
+                .toInt();
+        };
+        const int height = evaluate(QStringLiteral("document.documentElement.scrollHeight"));
+        const int shown = evaluate(kRowsShown);
         state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
         tick();
-        // The page it measured is the report, laid out whole: far taller than its window.
-        if (loaded.isEmpty() || height[QStringLiteral("result")][QStringLiteral("result")][QStringLiteral("value")].toInt() < 100000) {
+        // The page it measured is the report, laid out whole and showing its rows.
+        if (loaded.isEmpty() || height < 100000 || shown != rows) {
             state.SkipWithError("chromium did not show the report");
             return;
         }

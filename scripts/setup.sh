@@ -9,6 +9,7 @@ pkgs=(
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
   qt6-charts-dev qt6-multimedia-dev qt6-webengine-dev qt6-image-formats-plugins
   qt6-svg-dev libqt6svg6 qt6-translations-l10n qt6-qpa-plugins
+  qt6-pdf-dev  # the report window's print draws the web engine's pages through Qt PDF
   libzip-dev zlib1g-dev libpng-dev libjpeg-dev libsodium-dev libargon2-dev libsecret-1-dev
   libx11-dev libxcb1-dev libxcb-keysyms1-dev libxtst-dev libx11-xcb-dev libxdamage-dev libfontconfig-dev
   libgtest-dev libgmock-dev libbenchmark-dev

@@ -351,18 +351,13 @@ bool TFormHTMLReport::saveDocumentTo(const QString &path)
 
 double TFormHTMLReport::FitToPaper(QPrinter *printer)
 {
-    // The width the page needs is measured with the page laid out at the width that reaches the paper: a report
-    // that flows keeps its size, one wider (a wide table) is scaled down to it. The view's print draws each page
-    // stretched from the printable width to the paper's whole width, starting at the left margin, so only
-    // (paper - left margin) / stretch of the page's width lands on the paper: the page is held to that width.
-    // The print-only sheet is the program's own and no part of the document.
-    const QPageLayout layout = printer->pageLayout();
-    const double paint = layout.paintRectPoints().width() * 96.0 / 72.0;
-    const double full = layout.fullRectPoints().width() * 96.0 / 72.0;
-    const double left = layout.paintRectPoints().left() * 96.0 / 72.0;
-    if (paint <= 0 || full <= 0)
+    // The width the page needs is measured with the page laid out at the printable width: a report that flows
+    // keeps its size, one wider (a wide table) is scaled down to it. The print-only sheet is the program's own and
+    // no part of the document.
+    const double paint = printer->pageLayout().paintRectPoints().width() * 96.0 / 72.0;
+    if (paint <= 0)
         return 1;
-    const double paper = std::floor(std::min(paint, (full - left) * paint / full)) - 2;
+    const double paper = std::floor(paint) - 2;
     static const QString fit = QStringLiteral(R"(function (paper) {
     var d = document, root = d.documentElement;
     if (window.vantrelPaperFit)

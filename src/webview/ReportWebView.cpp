@@ -2,8 +2,11 @@
 
 #include <QImage>
 #include <QLabel>
+#include <QPainter>
+#include <QPdfDocument>
 #include <QPointer>
 #include <QPrinter>
+#include <QTemporaryFile>
 #include <QQuickWindow>
 #include <QTimer>
 #include <QWebEngineLoadingInfo>
@@ -13,8 +16,63 @@
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
+#include <algorithm>
 
 namespace {
+
+// Draws the pages the engine printed for the printer's page layout (each the paper, its margins left blank) onto
+// the paper, each scaled to fit it whole. The view's own print drew them stretched from the margin to the paper's
+// size, so that a page's right and bottom edges fell off the paper.
+bool drawPages(const QByteArray &pdf, QPrinter *printer)
+{
+    QTemporaryFile file;
+    if (pdf.isEmpty() || !file.open() || file.write(pdf) != pdf.size() || !file.flush())
+        return false;
+    QPdfDocument doc;
+    if (doc.load(file.fileName()) != QPdfDocument::Error::None || doc.pageCount() <= 0)
+        return false;
+    const int count = doc.pageCount();
+    // Copies the printer does not make itself: the whole document again when collated, else each page again.
+    const int copies = printer->supportsMultipleCopies() ? 1 : std::max(1, printer->copyCount());
+    const int documentCopies = printer->collateCopies() ? copies : 1;
+    const int pageCopies = printer->collateCopies() ? 1 : copies;
+    const bool lastFirst = printer->pageOrder() == QPrinter::LastPageFirst;
+    // The paper in the painter's coordinates, which start at the printable area unless the printer prints the
+    // full page.
+    const QRectF paper = printer->paperRect(QPrinter::DevicePixel);
+    const QRectF area = printer->pageRect(QPrinter::DevicePixel);
+    const QPointF origin = printer->fullPage() ? paper.topLeft() : paper.topLeft() - area.topLeft();
+    // Rasterised at the printer's resolution, at most 600 dpi: an A4 page at 1200 dpi is half a gigabyte.
+    const double device = printer->resolution();
+    const double dpi = std::min(600.0, device);
+    QPainter painter;
+    if (!painter.begin(printer))
+        return false;
+    bool first = true;
+    for (int d = 0; d < documentCopies; ++d)
+        for (int n = 0; n < count; ++n) {
+            const int page = lastFirst ? count - 1 - n : n;
+            const QSizeF points = doc.pagePointSize(page);
+            if (points.isEmpty())
+                return false;
+            const QSizeF size = (points * device / 72.0).scaled(paper.size(), Qt::KeepAspectRatio);
+            const QSize pixels = (size * dpi / device).toSize();
+            const QImage drawn = doc.render(page, pixels);
+            if (drawn.isNull())
+                return false;
+            // The margins come transparent: the sheet is white under them.
+            QImage image(drawn.size(), QImage::Format_RGB32);
+            image.fill(Qt::white);
+            QPainter(&image).drawImage(0, 0, drawn);
+            for (int c = 0; c < pageCopies; ++c) {
+                if (!first && !printer->newPage())
+                    return false;
+                first = false;
+                painter.drawImage(QRectF(origin, size), image);
+            }
+        }
+    return painter.end();
+}
 
 // Only local files are fetched: a report names its pictures and style sheet by file path.
 class LocalOnly : public QWebEngineUrlRequestInterceptor {
@@ -100,8 +158,9 @@ public:
 
     void print(QPrinter *printer, std::function<void(bool)> done) override
     {
-        connect(this, &QWebEngineView::printFinished, this, std::move(done), Qt::SingleShotConnection);
-        QWebEngineView::print(printer);
+        page()->printToPdf(
+            [printer, done = std::move(done)](const QByteArray &pdf) { done(drawPages(pdf, printer)); },
+            printer->pageLayout(), printer->pageRanges());
     }
 
 protected:

@@ -23,6 +23,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QGraphicsView>
+#include <QScrollBar>
 #include <QLineEdit>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
@@ -40,7 +41,9 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <numeric>
 
 namespace {
 
@@ -601,11 +604,110 @@ bool tableEndsWithItsRightBorder(const QImage &page, const QRect &within, QStrin
     }
     return true;
 }
+
+// Whatever is drawn on a printed page lies within its printable area (a pixel's blur aside).
+bool drawnWithin(const QImage &page, const QRect &area, QString &why)
+{
+    const QRect allowed = area.adjusted(-1, -1, 1, 1);
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            if (!allowed.contains(x, y) && qGray(page.pixel(x, y)) < 250) {
+                why = QString("drawn at %1,%2 outside the printable area %3,%4 %5x%6")
+                          .arg(x).arg(y).arg(area.x()).arg(area.y()).arg(area.width()).arg(area.height());
+                return false;
+            }
+    return true;
+}
+
+// The numbered rows' codes: each row begins with a line of ten slots, a black start slot, eight bits of the row's
+// number (black for 1) and a black end slot, each slot 8 pixels wide and 12 high.
+QByteArray rowCode(int n)
+{
+    const auto slot = [](bool black) {
+        return QByteArray("<i style='display:inline-block;width:0;height:12px;border-left:8px solid ") +
+               (black ? "#000" : "#fff") + "'></i>";
+    };
+    QByteArray code = slot(true);
+    for (int bit = 7; bit >= 0; --bit)
+        code += slot(n >> bit & 1);
+    return "<div style='line-height:0;white-space:nowrap'>" + code + slot(true) + "</div>";
+}
+
+// The codes read off a printed page: for each, the number and its height in pixels. A code's lines each hold a
+// dark run at least 8 pixels long that starts at the codes' left edge: the leftmost such run on the first page
+// (text, borders and their blur make none there), found when codesLeft is below 0.
+struct ReadCode {
+    int number, height;
+};
+std::vector<ReadCode> readCodes(const QImage &page, int &codesLeft)
+{
+    const auto dark = [&](int x, int y) { return qGray(page.pixel(x, y)) < 128; };
+    // Each line's dark runs 8 to 160 pixels long (a border is longer), as start and end.
+    std::vector<std::vector<std::pair<int, int>>> runs(page.height());
+    const bool firstPage = codesLeft < 0;
+    if (firstPage)
+        codesLeft = page.width();
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width();) {
+            int end = x;
+            while (end < page.width() && dark(end, y))
+                ++end;
+            if (end - x >= 8 && end - x <= 160) {
+                runs[y].push_back({x, end});
+                if (firstPage)
+                    codesLeft = std::min(codesLeft, x);
+            }
+            x = std::max(end, x + 1);
+        }
+    const auto inCode = [&](int y) {
+        return !runs[y].empty() && std::abs(runs[y].front().first - codesLeft) <= 2;
+    };
+    std::vector<ReadCode> codes;
+    for (int y = 0; y < page.height();) {
+        if (!inCode(y)) {
+            ++y;
+            continue;
+        }
+        int end = y;
+        while (end < page.height() && inCode(end))
+            ++end;
+        // The start slot's left edge to the end slot's right edge, 80 pixels of the page at 150 dpi: ten slots.
+        const int middle = (y + end) / 2;
+        int right = codesLeft;
+        for (const auto &[from, to] : runs[middle])
+            if (from < codesLeft + 150)
+                right = to;
+        const double slot = (right - codesLeft) / 10.0;
+        int number = 0;
+        for (int bit = 0; bit < 8; ++bit)
+            number = number * 2 + dark(int(codesLeft + (bit + 1.5) * slot), middle);
+        codes.push_back({number, end - y});
+        y = end;
+    }
+    return codes;
+}
+
+// The page layouts the report window's page set-up offers that are tried: the printer's own (A4 upright), A4
+// across, and Letter with margins of 25 mm.
+QPageLayout pageLayoutOf(const QString &name, const QPageLayout &standard)
+{
+    QPageLayout layout = standard;
+    if (name == "A4 across")
+        layout.setOrientation(QPageLayout::Landscape);
+    if (name == "Letter, 25 mm") {
+        layout.setPageSize(QPageSize(QPageSize::Letter));
+        layout.setUnits(QPageLayout::Millimeter);
+        layout.setMargins(QMarginsF(25, 25, 25, 25));
+    }
+    return layout;
+}
 } // namespace
 
-// The shipped report of each module over objects with long texts prints and previews within the paper's
-// printable width: every printed page's table ends with its right border inside the page, and so does the
-// preview's first page, the text kept whole (no column broken into letters: the page count stays small).
+// The shipped report of each module over objects with long texts, and a report of numbered rows, some over long
+// texts, print and preview within the paper's printable area on each page layout tried: nothing drawn outside it,
+// every printed page's table ends with its right border inside it, and so does the preview's first page, the text
+// kept whole (no column broken into letters: the page count stays small); every numbered row is printed once,
+// none cut at a page's foot.
 TEST_F(ReportsWindowTest, TheShippedReportsPrintAndPreviewWithinThePaperWidth)
 {
     chooseTask();
@@ -618,18 +720,46 @@ TEST_F(ReportsWindowTest, TheShippedReportsPrintAndPreviewWithinThePaperWidth)
     for (int n = 0; words.size() < 300; ++n)
         words += QString("wordy").left(2 + n % 4) + QString::number(n) + " ";
     ASSERT_TRUE(w->Session->Exec("update task_tasks set tskcomment='" + words + "'"));
+    // Short rows and rows over long texts, so that rows meet each page's foot in either form.
+    const int numbered = 60;
+    QByteArray rowsPage = "<html><head><meta charset=windows-1251><title>R</title></head><body>"
+                          "<table style='border-collapse:collapse;width:100%'>";
+    for (int n = 1; n <= numbered; ++n)
+        rowsPage += "<tr><td style='border:1px solid #000'>" + rowCode(n) + "</td><td style='border:1px solid #000'>" +
+                    (n % 4 == 0 ? words.toLatin1() + words.toLatin1() : QByteArray("row")) + "</td></tr>";
+    rowsPage += "</table></body></html>\r\n";
     QPrinter &printer = w->MainPrinter();
     printer.setOutputFormat(QPrinter::PdfFormat);
+    const QPageLayout standard = printer.pageLayout();
     const QString pdf = prog("out/shipped.pdf");
     QDir().mkpath(prog("out"));
-    for (int g = 0; g < 5; ++g) {
-        SCOPED_TRACE(g);
+    struct Case {
+        int group;
+        bool numberedRows;
+        const char *layout;
+    };
+    const Case cases[] = {{0, false, "A4"},         {1, false, "A4"},           {2, false, "A4"},
+                          {3, false, "A4"},         {4, false, "A4"},           {0, true, "A4"},
+                          {0, true, "A4 across"},   {0, true, "Letter, 25 mm"}, {0, false, "A4 across"},
+                          {0, false, "Letter, 25 mm"}};
+    int run = 0;
+    for (const Case &c : cases) {
+        const int g = c.group;
+        SCOPED_TRACE(QString("group %1, %2, %3").arg(g).arg(c.numberedRows ? "numbered rows" : "shipped")
+                         .arg(c.layout).toStdString());
+        ++run;
+        printer.setPageLayout(pageLayoutOf(c.layout, standard));
+        ASSERT_EQ(printer.pageLayout().orientation() == QPageLayout::Landscape, QString(c.layout) == "A4 across");
         const QString folder = QString("reports%1").arg(g);
         QDir(prog(folder)).removeRecursively();
         QDir().mkpath(prog(folder));
-        const QStringList shipped = QDir(VANTREL_BIN_DIR "/" + folder).entryList({"*.html"}, QDir::Files);
-        ASSERT_EQ(shipped.size(), 1);
-        ASSERT_TRUE(QFile::copy(VANTREL_BIN_DIR "/" + folder + "/" + shipped[0], prog(folder + "/" + shipped[0])));
+        if (c.numberedRows) {
+            put(prog(folder + "/1. Numbered rows.html"), rowsPage);
+        } else {
+            const QStringList shipped = QDir(VANTREL_BIN_DIR "/" + folder).entryList({"*.html"}, QDir::Files);
+            ASSERT_EQ(shipped.size(), 1);
+            ASSERT_TRUE(QFile::copy(VANTREL_BIN_DIR "/" + folder + "/" + shipped[0], prog(folder + "/" + shipped[0])));
+        }
         w->OpenObjectModule(g);
         w->CurrentTFID = ReportFixture::folderOf(g);
         w->CurrentTFPath = g == 0 ? ReportFixture::kFolderPath : QString("00001.00002.00001.");
@@ -656,8 +786,16 @@ TEST_F(ReportsWindowTest, TheShippedReportsPrintAndPreviewWithinThePaperWidth)
                     view->setCurrentPage(1);
                     view->fitToWidth();
                     QApplication::processEvents();
-                    // The sheet without the view's scroll bars.
                     auto *pages = view->findChild<QGraphicsView *>();
+                    // A page across fitted to the width draws its lines too thin to see: it is shown at its size,
+                    // scrolled to its right edge.
+                    if (printer.pageLayout().orientation() == QPageLayout::Landscape && pages) {
+                        view->setZoomFactor(1.0);
+                        QApplication::processEvents();
+                        pages->horizontalScrollBar()->setValue(pages->horizontalScrollBar()->maximum());
+                        QApplication::processEvents();
+                    }
+                    // The sheet without the view's scroll bars.
                     preview = (pages ? pages->viewport()->grab() : view->grab()).toImage();
                 }
                 return int(QDialog::Rejected);
@@ -672,7 +810,9 @@ TEST_F(ReportsWindowTest, TheShippedReportsPrintAndPreviewWithinThePaperWidth)
             }
             rows = f->RunScript("document.querySelectorAll('tr').length").toInt();
             f->ToolButton2->trigger();
-            f->ToolButton5->trigger();
+            // The numbered rows are printed only: their preview is the shipped reports' one.
+            if (!c.numberedRows)
+                f->ToolButton5->trigger();
             f->hide();
             return int(QDialog::Accepted);
         });
@@ -681,27 +821,63 @@ TEST_F(ReportsWindowTest, TheShippedReportsPrintAndPreviewWithinThePaperWidth)
             GTEST_SKIP() << "Qt WebEngine did not load the report here (no working offscreen renderer)";
         EXPECT_TRUE(shown().isEmpty()) << shown().join("\n").toStdString();
         EXPECT_GT(rows, 1);
-        // The printed pages, rasterised.
-        const QString stem = prog(QString("out/page%1").arg(g));
+        // The printed pages, rasterised at 150 dpi; the printable area in their pixels.
+        const QString stem = prog(QString("out/page%1").arg(run));
         ASSERT_EQ(QProcess::execute("pdftoppm", {"-r", "150", "-png", pdf, stem}), 0);
         const QStringList pages =
-            QDir(prog("out")).entryList({QString("page%1-*.png").arg(g)}, QDir::Files, QDir::Name);
+            QDir(prog("out")).entryList({QString("page%1-*.png").arg(run)}, QDir::Files, QDir::Name);
         ASSERT_GE(pages.size(), 1);
-        EXPECT_LE(pages.size(), 6) << "the columns are broken up";
+        // Six A4 pages at most, as many more as a lower page needs and a quarter more where the columns are
+        // narrower than A4's.
+        const QRectF points = printer.pageLayout().paintRectPoints();
+        const QRectF a4 = standard.paintRectPoints();
+        const double most = points == a4 ? 6 : 6 * a4.height() / points.height() * 1.25;
+        if (!c.numberedRows) {
+            EXPECT_LE(pages.size(), most) << "the columns are broken up";
+        }
+        const QRect area((points.topLeft() * 150 / 72).toPoint(), (points.size() * 150 / 72).toSize());
+        std::vector<int> seen;
+        int tallest = 0;
+        std::vector<std::pair<QString, ReadCode>> read;
+        int codesLeft = -1;
         for (const QString &name : pages) {
             const QImage page(prog("out/" + name));
             ASSERT_FALSE(page.isNull());
             QString why;
-            EXPECT_TRUE(tableEndsWithItsRightBorder(page, page.rect().adjusted(0, 0, -1, -1), why))
+            EXPECT_TRUE(drawnWithin(page, area, why)) << name.toStdString() << ": " << why.toStdString();
+            EXPECT_TRUE(tableEndsWithItsRightBorder(page, area, why))
                 << name.toStdString() << ": " << why.toStdString();
+            if (c.numberedRows)
+                for (const ReadCode &code : readCodes(page, codesLeft)) {
+                    read.push_back({name, code});
+                    tallest = std::max(tallest, code.height);
+                }
         }
-        // The preview's first page: the white sheet on the grey of the view.
+        if (c.numberedRows) {
+            // Each row's code once, whole: one cut at a page's foot is lower than the others.
+            for (const auto &[name, code] : read) {
+                seen.push_back(code.number);
+                EXPECT_GE(code.height, tallest - 2) << name.toStdString() << ": row " << code.number << " cut";
+            }
+            std::sort(seen.begin(), seen.end());
+            std::vector<int> all(numbered);
+            std::iota(all.begin(), all.end(), 1);
+            EXPECT_EQ(seen, all) << "rows printed: " << seen.size();
+            EXPECT_EQ(rows, numbered);
+            continue;
+        }
+        // The preview's first page: the white sheet on the grey of the view, down to the grey before the next.
         ASSERT_FALSE(preview.isNull());
         QRect sheet;
-        for (int y = 0; y < preview.height(); ++y)
+        for (int y = 0; y < preview.height(); ++y) {
+            QRect line;
             for (int x = 0; x < preview.width(); ++x)
                 if (qGray(preview.pixel(x, y)) > 250)
-                    sheet |= QRect(x, y, 1, 1);
+                    line |= QRect(x, y, 1, 1);
+            if (line.isNull() && !sheet.isNull())
+                break;
+            sheet |= line;
+        }
         ASSERT_GT(sheet.width(), 100);
         QString why;
         EXPECT_TRUE(tableEndsWithItsRightBorder(preview, sheet, why)) << "preview: " << why.toStdString();
