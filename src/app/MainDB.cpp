@@ -4,6 +4,7 @@
 #include "AppExit.h"
 #include "ConnectProblem.h"
 #include "DbSession.h"
+#include "DiskSpace.h"
 #include "Dbsqlwork2unit.h"
 #include "MsgDlg.h"
 #include <QTimer>
@@ -118,6 +119,22 @@ void TFormMain::onConnectionDropped(bool restored)
             return;
         DropTellPending = false;
         MsgDlg::show(Lang(1876).replace(QStringLiteral("%1"), server), Lang(182), MsgDlg::Ok, MsgDlg::Warning);
+    });
+}
+
+void TFormMain::onServerDiskFull(const QString &server)
+{
+    // A long write of the program's own that was stopped says so itself (its summary takes the full disk);
+    // any other statement is told here, once for a run of stopped statements.
+    if (DiskFullTellPending || DiskSpace::watching() > 0 || !DiskSpace::fullSeen())
+        return;
+    DiskFullTellPending = true;
+    QTimer::singleShot(0, this, [this, server] {
+        DiskFullTellPending = false;
+        if (DiskSpace::watching() > 0 || !DiskSpace::takeFull())
+            return;
+        MsgDlg::beep();
+        MsgDlg::show(Lang(2059).replace(QStringLiteral("%1"), server), Lang(1945), MsgDlg::Ok, MsgDlg::Warning);
     });
 }
 

@@ -174,6 +174,7 @@ void TFormMain::releaseWindow()
     DbHooks::setLostConnection(nullptr);
     DbHooks::setConnectionDropped(nullptr);
     DbHooks::setDamagedTable(nullptr);
+    DbHooks::setServerDiskFull(nullptr);
     if (FormMain == this)
         FormMain = nullptr;
 }
@@ -504,6 +505,9 @@ void TFormMain::ConnectDatabaseHooks()
     DbHooks::setLostConnection([this] { onLostConnection(); });
     DbHooks::setConnectionDropped([this](bool restored) { onConnectionDropped(restored); });
     DbHooks::setDamagedTable([this](const QString &table, bool repaired) { onDamagedTable(table, repaired); });
+    DbHooks::setServerDiskFull([this](const QString &server) {
+        QMetaObject::invokeMethod(this, [this, server] { onServerDiskFull(server); }, Qt::QueuedConnection);
+    });
 }
 
 void TFormMain::startUp()
