@@ -167,6 +167,10 @@ DbSession *TFormMain::CommandSession(bool change)
 
 void TFormMain::onDamagedTable(const QString &table, bool repaired)
 {
+    // A statement stopped in a network server's wait for space may leave its table marked damaged, and a full
+    // disk refuses its repair: the full disk is told instead, and the next start there checks every table.
+    if (!repaired && DiskSpace::fullSeen() && DiskSpace::fullOnServer())
+        return;
     MsgDlg::show(Lang(repaired ? 1879 : 1880).replace(QStringLiteral("%1"), table), Lang(1881), MsgDlg::Ok,
                  repaired ? MsgDlg::Warning : MsgDlg::Error);
 }
