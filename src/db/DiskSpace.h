@@ -67,7 +67,7 @@ QString tellLock(const QString &database);
 // full disk is seen there, as a watch of this program would see it, and the writes this program watches on
 // that database stop. Called on the connection's thread.
 bool stoppedOnServer(MYSQL *h, const QString &database, bool diskError);
-// The watches alive in this program.
+// The network servers' watches alive in this program.
 int watching();
 
 // The processlist state of a statement that waits for the server's disk to have space again.
