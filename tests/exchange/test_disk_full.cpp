@@ -351,7 +351,6 @@ TEST(ServerMemberHelper, Run)
             .arg(toldServer.isEmpty() ? QStringLiteral("-") : toldServer)
             .arg(int(db.Dropped()))
             .arg(db.QueryInt("select 1")));
-    say("check damaged=0 failed=0");
 }
 
 // Another member's statement waits in the server's wait for space on the database while the test's write runs
@@ -409,7 +408,7 @@ TEST(ServerDiskFull, AnotherMembersStatementInTheWaitForSpaceIsStoppedWithTheWri
     const bool memberWaited = watcher->QueryInt(waits) >= 1;
     // The write, on tables the member's statement does not hold.
     const ProjectImport::Summary s = ProjectImport::write(*db, plan, to, o);
-    const bool memberEnded = member.waitFor("check damaged", 30000);
+    const bool memberEnded = member.waitFor("member statements", 30000);
     {
         std::lock_guard lock(m);
         ended = true;
