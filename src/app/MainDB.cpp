@@ -4,6 +4,7 @@
 #include "AppExit.h"
 #include "ConnectProblem.h"
 #include "DbSession.h"
+#include "DiskSpace.h"
 #include "Dbsqlwork2unit.h"
 #include "MsgDlg.h"
 #include <QTimer>
@@ -121,6 +122,22 @@ void TFormMain::onConnectionDropped(bool restored)
     });
 }
 
+void TFormMain::onServerDiskFull(const QString &server)
+{
+    // A long write of the program's own that was stopped says so itself (its summary takes the full disk);
+    // any other statement is told here, once for a run of stopped statements.
+    if (DiskFullTellPending || DiskSpace::watching() > 0 || !DiskSpace::fullSeen())
+        return;
+    DiskFullTellPending = true;
+    QTimer::singleShot(0, this, [this, server] {
+        DiskFullTellPending = false;
+        if (DiskSpace::watching() > 0 || !DiskSpace::takeFull())
+            return;
+        MsgDlg::beep();
+        MsgDlg::show(Lang(2059).replace(QStringLiteral("%1"), server), Lang(1945), MsgDlg::Ok, MsgDlg::Warning);
+    });
+}
+
 bool TFormMain::TellChangeNotSaved() { return TellNoConnection(true); }
 
 bool TFormMain::TellNoConnection(bool change)
@@ -150,6 +167,10 @@ DbSession *TFormMain::CommandSession(bool change)
 
 void TFormMain::onDamagedTable(const QString &table, bool repaired)
 {
+    // A statement stopped in a network server's wait for space may leave its table marked damaged, and a full
+    // disk refuses its repair: the full disk is told instead, and the next start there checks every table.
+    if (!repaired && DiskSpace::fullSeen() && DiskSpace::fullOnServer())
+        return;
     MsgDlg::show(Lang(repaired ? 1879 : 1880).replace(QStringLiteral("%1"), table), Lang(1881), MsgDlg::Ok,
                  repaired ? MsgDlg::Warning : MsgDlg::Error);
 }

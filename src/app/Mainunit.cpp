@@ -174,6 +174,7 @@ void TFormMain::releaseWindow()
     DbHooks::setLostConnection(nullptr);
     DbHooks::setConnectionDropped(nullptr);
     DbHooks::setDamagedTable(nullptr);
+    DbHooks::setServerDiskFull(nullptr);
     if (FormMain == this)
         FormMain = nullptr;
 }
@@ -504,6 +505,9 @@ void TFormMain::ConnectDatabaseHooks()
     DbHooks::setLostConnection([this] { onLostConnection(); });
     DbHooks::setConnectionDropped([this](bool restored) { onConnectionDropped(restored); });
     DbHooks::setDamagedTable([this](const QString &table, bool repaired) { onDamagedTable(table, repaired); });
+    DbHooks::setServerDiskFull([this](const QString &server) {
+        QMetaObject::invokeMethod(this, [this, server] { onServerDiskFull(server); }, Qt::QueuedConnection);
+    });
 }
 
 void TFormMain::startUp()
@@ -633,11 +637,31 @@ void TFormMain::startUp()
         ensureProgramDatabase();
     }
     WriteTrace(QStringLiteral("DBConnect end..."));
+    // A network server whose disk is full makes the start's writes wait for good: from here to the end of the
+    // start its statements are watched, and a full disk there ends the start with a box.
+    std::unique_ptr<DiskSpace::TWatch> serverWatch;
+    if (!HostName.isEmpty() && Session && Session->DBConnection)
+        serverWatch = std::make_unique<DiskSpace::TWatch>(Session->DBConnection, false);
+    const auto serverFull = [&] {
+        if (!serverWatch || !serverWatch->full())
+            return false;
+        serverWatch->undoing();
+        WriteTrace(QStringLiteral("Start stopped, the disk of the database server is full: ") + HostName);
+        DiskSpace::takeFull();
+        MsgDlg::show(Lang(2060).replace(QStringLiteral("%1"), HostName), Lang(1945), MsgDlg::Ok, MsgDlg::Error);
+        StartupFailed = true;
+        AppExit::exit(1);
+        return true;
+    };
     if (!HostName.isEmpty())
         checkNetworkTables(*this, *Session, DBName);
     StartTimes::mark("connected");
+    if (serverFull())
+        return;
     checkLoginAhead(*this);
     CheckDatabaseRows();
+    if (serverFull())
+        return;
     if (CreateMyCNFFileNeed == 1) {
         TestMyCnf();
         WriteTrace(QStringLiteral("My.cnf tested..."));
@@ -653,6 +677,8 @@ void TFormMain::startUp()
     StartTimes::mark("user names, column order");
     DBNormalize();
     StartTimes::mark("schema normalised");
+    if (serverFull())
+        return;
     WriteTrace(QStringLiteral("DBNormalize done..."));
     LoadProgressValues();
     WriteTrace(QStringLiteral("ProgressValuesLoading done..."));
@@ -677,6 +703,8 @@ void TFormMain::startUp()
         traced(repairs->projectTrace, RepairTrace::projectStart(repairs->projectStart));
     }
     repairCutSync(*this);
+    if (serverFull())
+        return;
     showRepairs(*this, true);
     tellRepairsFromNowOn(*this);
     StartTimes::mark("catalog caches, filters, styles, repairs");
@@ -699,6 +727,8 @@ void TFormMain::startUp()
         return;
     }
     StartTimes::mark("logged in");
+    if (serverFull())
+        return;
     WriteTrace(QStringLiteral("LoginDataAccept done..."));
     {
         // The database commands and the administrator settings belong to the administrator (uid 0).
@@ -727,6 +757,8 @@ void TFormMain::startUp()
     WriteTrace(QStringLiteral("SystemINIAccept done..."));
     EnableCreateCurrentCommands();
     RestoreColumnWidths();
+    if (serverFull())
+        return;
     StartupComplete = true;
 }
 

@@ -106,6 +106,7 @@ public:
     bool TellNoConnection(bool change);
     // A drop that no command has told yet: told from the event loop unless a command tells it first.
     bool DropTellPending = false;
+    bool DiskFullTellPending = false;
     // The main session for a user command: a connection the server dropped is tried again first; null when there
     // is none, the user told so once (TellNoConnection).
     DbSession *CommandSession(bool change);
@@ -1676,6 +1677,7 @@ private:
     void onConnectionDropped(bool restored);
     // A table the server reported damaged, repaired on the spot or not.
     void onDamagedTable(const QString &table, bool repaired);
+    void onServerDiskFull(const QString &server);
     void shutdownDatabase();
     // What the destructor does; also when the construction fails.
     void releaseWindow();

@@ -7,6 +7,7 @@ std::function<void(const QString &)> g_trace;
 std::function<void()> g_lost;
 std::function<void(bool)> g_dropped;
 std::function<void(const QString &, bool)> g_damaged;
+std::function<void(const QString &)> g_serverDiskFull;
 thread_local std::function<void(const QString &)> *t_trace = nullptr;
 } // namespace
 
@@ -71,6 +72,15 @@ void damagedTable(const QString &table, bool repaired)
           table);
     if (g_damaged)
         g_damaged(table, repaired);
+}
+
+void setServerDiskFull(std::function<void(const QString &server)> fn) { g_serverDiskFull = std::move(fn); }
+
+void serverDiskFull(const QString &server)
+{
+    trace(QStringLiteral("A statement was stopped, the disk of the database server is full: ") + server);
+    if (g_serverDiskFull)
+        g_serverDiskFull(server);
 }
 
 } // namespace DbHooks

@@ -37,6 +37,11 @@ void connectionDropped(bool restored);
 void setDamagedTable(std::function<void(const QString &table, bool repaired)> fn);
 void damagedTable(const QString &table, bool repaired);
 
+// A statement was stopped because the disk of the network server was full (by a watch of another member's
+// write, or of this program's). Without a handler it is traced only.
+void setServerDiskFull(std::function<void(const QString &server)> fn);
+void serverDiskFull(const QString &server);
+
 // Tests cut a write short at a chosen statement: asked before every statement of a DbSession (the session's
 // address, the statement; empty for a query's read); false and the statement is not sent and fails, as every
 // later one does on a connection that was killed. Empty (the program) sends every statement.

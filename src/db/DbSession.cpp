@@ -3,6 +3,7 @@
 #include "ClientConnect.h"
 #include "DbHooks.h"
 #include "DbThread.h"
+#include "DiskSpace.h"
 #include "LinkWatch.h"
 #include "RowRead.h"
 #include "SqlText.h"
@@ -14,6 +15,12 @@
 #include <errmsg.h>
 #include <mysql.h>
 #include <mysqld_error.h>
+
+namespace {
+// The server's own error of a write that met its full disk (mysys EE_DISK_FULL), as a statement stopped in the
+// wait for space ends.
+constexpr unsigned kServerDiskFull = 20;
+} // namespace
 
 DbSession::~DbSession()
 {
@@ -181,6 +188,7 @@ template <class F> bool DbSession::run(const QString &sql, F &&read)
     }
     const QByteArray s = sql.toUtf8();
     bool ok = true;
+    bool stoppedForDisk = false;
     m_lastErrno = 0;
     m_affectedKept = false;
     DbThread::call([&] {
@@ -189,6 +197,14 @@ template <class F> bool DbSession::run(const QString &sql, F &&read)
             ok = false;
             m_lastError = QString::fromUtf8(mysql_error(DBConnection));
             m_lastErrno = mysql_errno(DBConnection);
+            // Stopped on a network server: in the server's wait for space (its own error of a full disk), or
+            // while it waited for something else, by a watch of the server's full disk (this program's or
+            // another member's), or by someone else.
+            if ((m_lastErrno == kServerDiskFull || m_lastErrno == ER_DISK_FULL || m_lastErrno == ER_QUERY_INTERRUPTED) &&
+                !HostName.isEmpty() && DiskSpace::stoppedOnServer(DBConnection, DBName, m_lastErrno != ER_QUERY_INTERRUPTED)) {
+                stoppedForDisk = true;
+                m_lastError = QStringLiteral("stopped, the disk of the database server is full: ") + m_lastError;
+            }
             return;
         }
         MYSQL_RES *res = mysql_store_result(DBConnection);
@@ -219,6 +235,8 @@ template <class F> bool DbSession::run(const QString &sql, F &&read)
     });
     if (!ok) {
         DbHooks::traceQueryError(sql, m_lastError);
+        if (stoppedForDisk)
+            DbHooks::serverDiskFull(HostName);
         afterFailure();
     }
     return ok;

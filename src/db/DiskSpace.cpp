@@ -1,6 +1,7 @@
 #include "DiskSpace.h"
 
 #include "ClientConnect.h"
+#include "DbHooks.h"
 #include "DbThread.h"
 #include "ProgramDir.h"
 #include "ServerStarts.h"
@@ -9,6 +10,7 @@
 #include <QByteArray>
 #include <QFile>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -85,56 +87,177 @@ struct TWatch::TState {
     std::mutex mutex;
     std::condition_variable wake;
     bool done = false;
-    std::vector<unsigned long> ids; // under mutex
+    bool undoing = false;            // under mutex: only statements in the wait for space are stopped
+    std::vector<unsigned long> ids;  // under mutex
     std::atomic<bool> full{false};
     std::thread thread;
+    QString host, database;          // a network server's and the write's database; empty for the embedded one
 };
 
 namespace {
-// The server's wait for space, read from its processlist: once a statement of the write waits, it and every one
-// after it are stopped.
-void watchServer(const std::shared_ptr<TWatch::TState> &state, const QString &host, const QString &user,
-                 const QString &password, unsigned port)
+// The watches alive, so that a stop told by another member's watch stops this process's writes there too.
+std::mutex g_liveMutex;
+std::vector<std::weak_ptr<TWatch::TState>> g_live;
+
+void markFull(TWatch::TState &state, const QString &server)
 {
-    state->thread = std::thread([state, host, user, password, port] {
+    if (!state.full.exchange(true))
+        fired(server);
+}
+
+// A network server's free space for its data folder, as its disks plugin tells it (information_schema.DISKS,
+// when the server has it loaded); -1 when the server does not tell.
+qint64 serverFreeBytes(MYSQL *h)
+{
+    // The mount that holds the data folder: the longest path that begins it.
+    static const char ask[] =
+        "select d.available*1024 from information_schema.disks d where @@datadir like concat(d.path, '%') "
+        "order by length(d.path) desc limit 1";
+    qint64 free = -1;
+    DbThread::call([&] {
+        if (mysql_query(h, ask) != 0)
+            return;
+        if (MYSQL_RES *r = mysql_store_result(h)) {
+            if (const MYSQL_ROW row = mysql_fetch_row(r); row && row[0])
+                free = QByteArray(row[0]).toLongLong();
+            mysql_free_result(r);
+        }
+    });
+    return free;
+}
+
+// The ids of the read's rows (one id a row).
+std::vector<unsigned long> ids(MYSQL *h, const QByteArray &ask)
+{
+    std::vector<unsigned long> out;
+    if (mysql_query(h, ask.constData()) != 0)
+        return out;
+    if (MYSQL_RES *r = mysql_store_result(h)) {
+        while (const MYSQL_ROW row = mysql_fetch_row(r))
+            if (row[0])
+                out.push_back(std::strtoul(row[0], nullptr, 10));
+        mysql_free_result(r);
+    }
+    return out;
+}
+
+constexpr auto kTellHold = std::chrono::seconds(3);
+
+// The server's wait for space, read from its processlist: once any statement on the write's database waits
+// (the write's own or another member's), the write's statements are stopped, and so is every statement there
+// that waits for space, another member's included. Before it stops another member's, the watch takes the
+// database's lock of the stop (tellLock), which that member's program reads to learn why its statement
+// ended; the watch keeps it, and goes on stopping statements that wait, for a while after the last such
+// stop, so that a statement that waited for the write's tables and then met the full disk is stopped too.
+void watchServer(const std::shared_ptr<TWatch::TState> &state, const QString &host, const QString &user,
+                 const QString &password, unsigned port, const QString &database)
+{
+    state->thread = std::thread([state, host, user, password, port, database] {
         ClientConnect::ThreadScope scope;
         ClientConnect::HereConnection watcher(host, user, password, port);
+        const QByteArray waiting =
+            (database.isEmpty()
+                 ? SqlText::sql(u"select id from information_schema.processlist where state=%1 and id in (%2)",
+                                {QString::fromLatin1(kWaitingForSpace), SqlText::raw(QStringLiteral("%IDS%"))})
+                 : SqlText::sql(u"select id from information_schema.processlist where state=%1 and db=%2",
+                                {QString::fromLatin1(kWaitingForSpace), database}))
+                .toUtf8();
+        bool told = false;
+        auto lastTold = std::chrono::steady_clock::now();
         std::unique_lock lock(state->mutex);
-        while (!state->done && watcher) {
-            if (!state->full) {
-                std::vector<unsigned long> ids = state->ids;
-                lock.unlock();
-                bool waits = false;
-                for (const unsigned long id : ids) {
-                    const QByteArray ask =
-                        SqlText::sql(u"select count(*) from information_schema.processlist where id=%1 and state=%2",
-                                     {qulonglong(id), QString::fromLatin1(kWaitingForSpace)})
-                            .toUtf8();
-                    if (mysql_query(watcher.handle(), ask.constData()) != 0)
-                        continue;
-                    if (MYSQL_RES *r = mysql_store_result(watcher.handle())) {
-                        const MYSQL_ROW row = mysql_fetch_row(r);
-                        waits = waits || (row && row[0] && std::atoi(row[0]) > 0);
-                        mysql_free_result(r);
-                    }
-                }
-                lock.lock();
-                if (waits && !state->full.exchange(true)) {
-                    fired(host);
-                    // The tables the stopped statements wrote are checked at the next start there.
-                    ServerStarts::markStopped(host, port);
-                }
+        while (watcher && (!state->done || (told && std::chrono::steady_clock::now() - lastTold < kTellHold))) {
+            std::vector<unsigned long> own = state->ids;
+            const bool undoing = state->undoing;
+            lock.unlock();
+            QByteArray ask = waiting;
+            if (database.isEmpty()) {
+                QByteArrayList list;
+                for (const unsigned long id : own)
+                    list << QByteArray::number(qulonglong(id));
+                ask.replace("%IDS%", list.isEmpty() ? QByteArray("0") : list.join(','));
             }
-            if (state->full)
-                for (const unsigned long id : state->ids) {
+            const std::vector<unsigned long> waits = ids(watcher.handle(), ask);
+            if (!waits.empty() && !state->full.exchange(true)) {
+                fired(host);
+                // The tables the stopped statements wrote are checked at the next start there.
+                ServerStarts::markStopped(host, port);
+            }
+            if (state->full) {
+                std::vector<unsigned long> stop = waits;
+                // While the write runs every statement of its own is stopped (one may wait for a table another
+                // member's waiting statement holds); while it is undone, only one that waits for space.
+                if (!undoing && !state->done)
+                    stop.insert(stop.end(), own.begin(), own.end());
+                for (const unsigned long id : stop) {
+                    const bool others = std::find(own.begin(), own.end(), id) == own.end();
+                    if (others && !told) {
+                        const QByteArray take =
+                            SqlText::sql(u"select get_lock(%1, 0)", {tellLock(database)}).toUtf8();
+                        if (mysql_query(watcher.handle(), take.constData()) == 0)
+                            if (MYSQL_RES *r = mysql_store_result(watcher.handle()))
+                                mysql_free_result(r);
+                        told = true;
+                    }
+                    if (others)
+                        lastTold = std::chrono::steady_clock::now();
                     const QByteArray kill = "KILL QUERY " + QByteArray::number(qulonglong(id));
                     mysql_query(watcher.handle(), kill.constData());
                 }
+            }
+            lock.lock();
             state->wake.wait_for(lock, kServerPoll);
         }
     });
 }
 } // namespace
+
+QString tellLock(const QString &database)
+{
+    return (QStringLiteral("vantrel.diskfull.") + database).left(64);
+}
+
+bool stoppedOnServer(MYSQL *h, const QString &database, bool diskError)
+{
+    if (!h || !h->host)
+        return false;
+    // Called on the database thread, right after the statement failed.
+    const QByteArray ask = SqlText::sql(u"select is_used_lock(%1) is not null", {tellLock(database)}).toUtf8();
+    bool held = diskError;
+    if (!held && mysql_query(h, ask.constData()) == 0)
+        if (MYSQL_RES *r = mysql_store_result(h)) {
+            const MYSQL_ROW row = mysql_fetch_row(r);
+            held = row && row[0] && std::atoi(row[0]) == 1;
+            mysql_free_result(r);
+        }
+    if (!held)
+        return false;
+    const QString host = text(h->host);
+    ServerStarts::markStopped(host, h->port);
+    bool marked = false;
+    {
+        std::lock_guard lock(g_liveMutex);
+        for (const std::weak_ptr<TWatch::TState> &w : g_live)
+            if (const auto s = w.lock(); s && s->host == host && s->database == database) {
+                markFull(*s, host);
+                marked = true;
+            }
+    }
+    if (!marked) {
+        std::lock_guard lock(g_placeMutex);
+        g_fullServer = host;
+        g_full = true;
+    }
+    return true;
+}
+
+int watching()
+{
+    std::lock_guard lock(g_liveMutex);
+    int n = 0;
+    for (const std::weak_ptr<TWatch::TState> &w : g_live)
+        n += w.expired() ? 0 : 1;
+    return n;
+}
 
 TWatch::TWatch(MYSQL *connection, bool embedded, qint64 needed) : m_state(std::make_shared<TState>())
 {
@@ -144,9 +267,28 @@ TWatch::TWatch(MYSQL *connection, bool embedded, qint64 needed) : m_state(std::m
         const unsigned long id = ClientConnect::serverId(connection);
         if (id == 0 || !connection->host)
             return;
+        m_state->host = text(connection->host);
+        m_state->database = text(connection->db);
+        {
+            std::lock_guard lock(g_liveMutex);
+            std::erase_if(g_live, [](const std::weak_ptr<TState> &w) { return w.expired(); });
+            g_live.push_back(m_state);
+        }
+        // A write that cannot be stopped once begun (a table's rebuild) is not begun when the server tells that
+        // its disk holds less than it needs over the reserve.
+        if (needed > 0) {
+            const qint64 free = serverFreeBytes(connection);
+            if (free < 0)
+                DbHooks::trace(QStringLiteral("The database server %1 does not tell its free disk space")
+                                   .arg(m_state->host));
+            else if (free < reserve() + needed) {
+                markFull(*m_state, m_state->host);
+                return;
+            }
+        }
         m_state->ids.push_back(id);
-        watchServer(m_state, text(connection->host), text(connection->user), text(connection->passwd),
-                    connection->port);
+        watchServer(m_state, m_state->host, text(connection->user), text(connection->passwd), connection->port,
+                    m_state->database);
         return;
     }
     const qint64 free = freeBytes(dataFolder());
@@ -202,6 +344,24 @@ TWatch::~TWatch()
 }
 
 bool TWatch::full() const { return m_state->full; }
+
+void TWatch::undoing()
+{
+    if (m_state->host.isEmpty()) {
+        // The embedded watch stops every statement once full: it ends, so that the undo's statements run.
+        if (m_state->thread.joinable()) {
+            {
+                std::lock_guard lock(m_state->mutex);
+                m_state->done = true;
+            }
+            m_state->wake.notify_all();
+            m_state->thread.join();
+        }
+        return;
+    }
+    std::lock_guard lock(m_state->mutex);
+    m_state->undoing = true;
+}
 
 void TWatch::add(unsigned long connectionId)
 {

@@ -24,9 +24,10 @@ bool low();
 // Watches the disk of the data folder for as long as it lives, while a long write runs on the connection of
 // the embedded server and on those added: once the reserve is reached, the statement that runs then on each and
 // every one after it are stopped (KILL QUERY from a connection of the watch's own). On a network server's
-// connection it reads the state of the write's statements instead (from a connection of its own to that server,
-// as the write's account), and stops them once one waits for the server's disk. Made after the write's lock,
-// ended before the write is undone.
+// connection it reads the state of the statements on the write's database instead (from a connection of its own
+// to that server, as the write's account), and once one waits for the server's disk it stops the write's and
+// every one there that waits, another member's included (see stoppedOnServer). Made after the write's lock;
+// before the write is undone, undoing().
 class TWatch {
 public:
     // needed: what the write will take at least, free over the reserve before it begins.
@@ -38,6 +39,9 @@ public:
     bool full() const;
     // Another connection of the same server that the write uses (by its connection id), stopped with it.
     void add(unsigned long connectionId);
+    // The write is undone from here on. On a network server the watch stays, and stops only a statement that
+    // waits for space (the undo's own included); the embedded watch ends, keeping full().
+    void undoing();
 
     struct TState;
 
@@ -55,6 +59,16 @@ bool fullOnServer();
 QString fullPlace();
 // The message line that tells it, with the place for its %1.
 int fullLine();
+
+// The named lock of a network server that a watch holds while it stops other members' statements on database.
+QString tellLock(const QString &database);
+// A statement on the network connection h just failed as stopped: true when the server said its disk is full
+// (diskError) or a watch stopped it for the server's full disk (the lock of its database is held). Then the
+// full disk is seen there, as a watch of this program would see it, and the writes this program watches on
+// that database stop. Called on the connection's thread.
+bool stoppedOnServer(MYSQL *h, const QString &database, bool diskError);
+// The network servers' watches alive in this program.
+int watching();
 
 // The processlist state of a statement that waits for the server's disk to have space again.
 inline constexpr char kWaitingForSpace[] = "Waiting for someone to free space";

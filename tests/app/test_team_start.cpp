@@ -1,25 +1,34 @@
 // A program whose settings name a network server: its first start connects there or says why it cannot, and
 // never falls back to another database or writes over the settings without the user's choice. The team's
 // database made on the server from the package, and a member's program logging in to it.
+#include "ChildSignal.h"
 #include "ClientConnect.h"
+#include "DiskSpace.h"
 #include "DbSession.h"
 #include "DbTransfer.h"
 #include "LoginForm.h"
 #include "Mainunit.h"
 #include "MsgDlg.h"
+#include "OwnServer.h"
 #include "PrivateConnection.h"
 #include "ProgramDir.h"
+#include "SmallDisk.h"
 #include "TestEnv.h"
 #include "UserIni.h"
 #include "Win1251.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QThread>
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <mysql.h>
+#include <signal.h>
+#include <thread>
 
 namespace {
 
@@ -322,4 +331,85 @@ TEST_F(NamedServerStart, TheTeamsDatabaseMadeByTheScriptThenAMembersProgramLogsI
     EXPECT_TRUE(trace.filter("First start: the server").isEmpty());
     expectSameConnection(member.dir.filePath("vantrel.ini"), c);
     EXPECT_EQ(readIni(member.dir.filePath("vantrel.ini")).ProgramFirstStart, 0);
+}
+
+// A member's program started against a server whose disk is full (a server of the test's own on a small disk),
+// while another member's update of the table of the database's version waits there for space, holding that
+// table: the start stops that statement, says that the server's disk is full and ends, instead of waiting for
+// good.
+TEST(FullServerStart, AProgramStartedAgainstAFullServerSaysItsDiskIsFullAndEnds)
+{
+    OwnServer server;
+    ASSERT_TRUE(QDir().mkpath(server.dataFolder()));
+    SmallDisk disk(server.dataFolder(), "160m");
+    if (!disk.mounted())
+        GTEST_SKIP() << "no tmpfs mount here";
+    ASSERT_TRUE(server.start()) << server.log().toStdString();
+    const QString db = QStringLiteral("vantrelfull");
+    QProcess tool;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("VANTREL_DB_PASSWORD", TestEnv::networkPassword());
+    tool.setProcessEnvironment(env);
+    tool.start(QStringLiteral(VANTREL_TOOLS_DIR "/vantrel_teamdb"),
+               {"--host", "127.0.0.1", "--port", QString::number(server.port()), "--user", TestEnv::networkUser(),
+                "--name", db, "--package", QStringLiteral(VANTREL_BIN_DIR)});
+    ASSERT_TRUE(tool.waitForFinished(120000));
+    ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().constData();
+    {
+        auto s = server.session(db);
+        ASSERT_TRUE(s);
+        QStringList rows;
+        for (int i = 0; i < 2000; ++i)
+            rows << QStringLiteral("(900,%1,'x')").arg(i);
+        ASSERT_TRUE(s->Exec("insert into task_properties (objgr,objid,s3) values " + rows.join(u',')));
+    }
+    const QString filler = server.dataFolder() + "/filler";
+    ASSERT_TRUE(SmallDisk::fillTo(filler, 2 << 20, server.dataFolder()));
+    // The other member's update: its rows need far more than the disk has left.
+    std::thread other([&] {
+        ClientConnect::ThreadScope scope;
+        ClientConnect::HereConnection c(QStringLiteral("127.0.0.1"), TestEnv::networkUser(), TestEnv::networkPassword(),
+                                        server.port());
+        if (c && c.selectDb(db))
+            mysql_query(c.handle(), "update task_properties set s3=repeat('u', 60000) where objgr=900");
+    });
+    auto watcher = server.session("mysql");
+    ASSERT_TRUE(watcher);
+    const QString waits = QStringLiteral("select count(*) from information_schema.processlist where db='%1' and state='%2'")
+                              .arg(db, QString::fromLatin1(DiskSpace::kWaitingForSpace));
+    for (int i = 0; i < 600 && watcher->QueryInt(waits) < 1; ++i)
+        QThread::msleep(100);
+    const bool otherWaited = watcher->QueryInt(waits) >= 1;
+
+    MemberProgram member;
+    ASSERT_TRUE(member.prepare(memberIni({QStringLiteral("127.0.0.1"), db, TestEnv::networkUser(),
+                                          TestEnv::networkPassword()},
+                                         true),
+                               server.port()));
+    QProcessEnvironment menv = QProcessEnvironment::systemEnvironment();
+    menv.insert("QT_QPA_PLATFORM", "offscreen");
+    menv.insert("VANTREL_TEST_ANSWER_BOXES", "1");
+    member.p.setProcessEnvironment(menv);
+    member.p.start(member.dir.filePath("vantrel"), {});
+    // A start that waited for that table would not end while the disk is full.
+    const bool ended = otherWaited && member.p.waitForFinished(90000);
+    if (!ended) {
+        ChildSignal::send(member.p, SIGKILL);
+        member.p.waitForFinished(20000);
+    }
+    // Space freed: the other member's update ends if it still waits.
+    QFile::remove(filler);
+    other.join();
+    const QString said = QString::fromUtf8(member.p.readAllStandardError());
+    const QStringList trace = member.trace();
+    ASSERT_TRUE(otherWaited);
+    ASSERT_TRUE(ended) << trace.join('\n').toStdString() << said.toStdString();
+    EXPECT_EQ(member.p.exitCode(), 1);
+    EXPECT_TRUE(said.contains("box: Disk full: The disk of the database server 127.0.0.1 is full, so the program "
+                              "cannot start on it."))
+        << said.toStdString();
+    // The full disk alone is told: no table named damaged beyond repair.
+    EXPECT_FALSE(said.contains("box: Damaged table")) << said.toStdString();
+    EXPECT_FALSE(trace.filter("Start stopped, the disk of the database server is full: 127.0.0.1").isEmpty())
+        << trace.join('\n').toStdString();
 }

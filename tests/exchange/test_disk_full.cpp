@@ -2,6 +2,10 @@
 // folder whose data/ is a small tmpfs mount, fills that disk with a file while an MS Project import writes, and
 // tells how the import ended; then it frees the space and imports again.
 #include "DiskSpace.h"
+#include "TestEnv.h"
+#include "DbSession.h"
+#include "DbHooks.h"
+#include "ClientConnect.h"
 #include "FolderFixture.h"
 #include "ImportRecord.h"
 #include "KillDb.h"
@@ -18,6 +22,7 @@
 #include "ServerStarts.h"
 #include "SqlText.h"
 #include "TableCheck.h"
+#include "TskPack.h"
 
 #include <QDir>
 #include <cstdio>
@@ -25,6 +30,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <condition_variable>
 #include <gtest/gtest.h>
 #include <mutex>
@@ -300,6 +306,172 @@ TEST(ServerDiskFull, ImportStopsInTheServersWaitForSpaceUndoneAndTheProgramGoesO
     // The table the stopped statement wrote may be marked crashed by the server: repaired, every table usable.
     const TableCheck::Result c = TableCheck::checkAll(*root);
     EXPECT_TRUE(c.failed.isEmpty()) << c.failed.join(u',').toStdString();
+}
+
+// A member beside the test's write (a process of its own, as another member's program): it saves long notes, a
+// statement after another, until one fails, and tells how its last statement ended and what it was told.
+TEST(ServerMemberHelper, Run)
+{
+    const QString port = qEnvironmentVariable("VANTREL_SERVER_MEMBER_PORT");
+    if (port.isEmpty())
+        GTEST_SKIP() << "run by the network full disk test";
+    ClientConnect::setDefaultPort(port.toUInt());
+    DbSession db;
+    db.HostName = QStringLiteral("127.0.0.1");
+    db.DBUser = TestEnv::networkUser();
+    db.DBPwd = TestEnv::networkPassword();
+    db.DBName = qEnvironmentVariable("VANTREL_SERVER_MEMBER_DB");
+    ASSERT_TRUE(db.Open());
+    int told = 0;
+    QString toldServer;
+    DbHooks::setServerDiskFull([&](const QString &server) {
+        ++told;
+        toldServer = server;
+    });
+    say("member ready");
+    const QString note(1000, u'm');
+    int statements = 0;
+    bool ok = true;
+    for (; ok && statements < 60; ++statements) {
+        QStringList rows;
+        for (int i = 0; i < 1000; ++i)
+            rows << sql(u"(0,%1,%2)", {QStringLiteral("M%1").arg(statements * 1000 + i, 19, 10, QLatin1Char('0')), note});
+        ok = db.Exec("insert into task_notes (objgr,tskid,tsknotetext) values " + rows.join(u','));
+    }
+    std::printf("member's last error: %s\n", qPrintable(db.LastError()));
+    say(QStringLiteral("member statements=%1 failed=%2 errno=%3 full=%4 line=%5 place=%6 told=%7 toldServer=%8 "
+                       "dropped=%9 reads=%10 end")
+            .arg(statements)
+            .arg(int(!ok))
+            .arg(db.LastErrno())
+            .arg(int(DiskSpace::fullSeen()))
+            .arg(DiskSpace::fullSeen() ? DiskSpace::fullLine() : 0)
+            .arg(DiskSpace::fullSeen() ? DiskSpace::fullPlace() : QStringLiteral("-"))
+            .arg(told)
+            .arg(toldServer.isEmpty() ? QStringLiteral("-") : toldServer)
+            .arg(int(db.Dropped()))
+            .arg(db.QueryInt("select 1")));
+}
+
+// Another member's statement waits in the server's wait for space on the database while the test's write runs
+// on other tables: the write's watch stops it with the write's own, and that member's program learns that its
+// statement was stopped for the server's disk (its connection open, its user told) instead of waiting for good.
+TEST(ServerDiskFull, AnotherMembersStatementInTheWaitForSpaceIsStoppedWithTheWriteAndHeIsTold)
+{
+    OwnServer server;
+    ASSERT_TRUE(QDir().mkpath(server.dataFolder()));
+    SmallDisk disk(server.dataFolder(), "160m");
+    if (!disk.mounted())
+        GTEST_SKIP() << "no tmpfs mount here";
+    ASSERT_TRUE(server.start()) << server.log().toStdString();
+    const QString name = "diskfull_member";
+    {
+        auto root = server.session("mysql");
+        ASSERT_TRUE(root && root->Exec("CREATE DATABASE " + name + " DEFAULT CHARACTER SET utf8mb4"));
+    }
+    auto db = server.session(name);
+    ASSERT_TRUE(db && FolderFixture::loadSchema(*db));
+    const ProjectImport::Plan plan = ProjectImport::read(projectLines(), kNames, "FS");
+    OutlookImport::Target to;
+    to.objgr = 0;
+    to.tfpath = "00001.00002.00002.";
+    to.tfid = FolderFixture::addFolder(*db, 0, to.tfpath);
+    to.defaults = {QString(), "T", "P", "S", "R", "N"};
+    OutlookImport::Options o;
+    o.makeId = [](int n) { return QStringLiteral("R%1").arg(100000 + n, 19, 10, QLatin1Char('0')); };
+    const QString filler = server.dataFolder() + "/filler";
+    ASSERT_TRUE(SmallDisk::fillTo(filler, 8 * kMB, server.dataFolder()));
+
+    QTemporaryDir memberDir;
+    KillHelper member;
+    member.startHelper(memberDir.path(), "ServerMemberHelper.Run",
+                       {{"VANTREL_SERVER_MEMBER_PORT", QString::number(server.port())},
+                        {"VANTREL_SERVER_MEMBER_DB", name}});
+    ASSERT_TRUE(member.waitFor("member ready")) << member.out.toStdString() << member.ending();
+    // A statement left waiting would wait as long as the disk is full: space is freed after a while.
+    std::mutex m;
+    std::condition_variable cv;
+    bool ended = false, freed = false;
+    std::thread freer([&] {
+        std::unique_lock lock(m);
+        if (!cv.wait_for(lock, std::chrono::seconds(60), [&] { return ended; }))
+            freed = QFile::resize(filler, 0);
+    });
+    auto watcher = server.session("mysql");
+    ASSERT_TRUE(watcher);
+    const QString waits = sql(u"select count(*) from information_schema.processlist where db=%1 and state=%2",
+                              {name, QString::fromLatin1(DiskSpace::kWaitingForSpace)});
+    QElapsedTimer t;
+    t.start();
+    while (watcher->QueryInt(waits) < 1 && member.p.state() != QProcess::NotRunning && t.elapsed() < 50000)
+        QThread::msleep(100);
+    const bool memberWaited = watcher->QueryInt(waits) >= 1;
+    // The write, on tables the member's statement does not hold.
+    const ProjectImport::Summary s = ProjectImport::write(*db, plan, to, o);
+    const bool memberEnded = member.waitFor("member statements", 30000);
+    {
+        std::lock_guard lock(m);
+        ended = true;
+    }
+    cv.notify_all();
+    freer.join();
+    if (!memberEnded)
+        member.kill();
+    SCOPED_TRACE(member.out.toStdString());
+    ASSERT_TRUE(memberWaited);
+    // Both ended while the disk was still full.
+    EXPECT_FALSE(freed);
+    // The write: stopped, undone, told.
+    EXPECT_TRUE(s.notWritten);
+    EXPECT_TRUE(DiskSpace::takeFull());
+    EXPECT_EQ(DiskSpace::fullLine(), 1857);
+    EXPECT_EQ(count(*db, sql(u"select count(*) from task_tasks where tfid=%1 and tskdeleted=0", {to.tfid})), 0);
+    // The member: its statement stopped (not left to end once space was freed), told once that the server's
+    // disk is full, its connection open.
+    const QString l = member.line("member ");
+    EXPECT_TRUE(l.contains(" failed=1 ") && l.contains(" full=1 line=1857 place=127.0.0.1 told=1 toldServer=127.0.0.1 "
+                                                    "dropped=0 reads=1 end"))
+        << l.toStdString();
+    member.p.waitForFinished(30000);
+}
+
+// A table's rebuild on a network server, which a KILL QUERY does not stop once begun, is not begun when the
+// server tells (its disks plugin) that its disk holds less than the table over the reserve; space freed, it runs.
+TEST(ServerDiskFull, APacksRebuildIsNotBegunBelowTheServersReserveAndRunsOnceSpaceIsFreed)
+{
+    OwnServer server;
+    ASSERT_TRUE(QDir().mkpath(server.dataFolder()));
+    SmallDisk disk(server.dataFolder(), "160m");
+    if (!disk.mounted())
+        GTEST_SKIP() << "no tmpfs mount here";
+    server.setArguments({QStringLiteral("--plugin-load-add=disks")});
+    ASSERT_TRUE(server.start()) << server.log().toStdString();
+    const QString name = "diskfull_pack";
+    {
+        auto root = server.session("mysql");
+        ASSERT_TRUE(root && root->Exec("CREATE DATABASE " + name + " DEFAULT CHARACTER SET utf8mb4"));
+    }
+    auto db = server.session(name);
+    ASSERT_TRUE(db && FolderFixture::loadSchema(*db));
+    ASSERT_TRUE(db->Exec("insert into task_alarms (objgr,tskid,grid,uid,taid,tadeleted) values "
+                         "(0,'A0000000000000000001',0,1,1,0),(0,'A0000000000000000001',0,1,2,1)"));
+    const QString flagged = "select count(*) from task_alarms where tadeleted=1";
+    const TskPack::Table &alarms = TskPack::kTables[0];
+    ASSERT_STREQ(alarms.name, "task_alarms");
+    DiskSpace::setReserve(16 * kMB);
+    const QString filler = server.dataFolder() + "/filler";
+    ASSERT_TRUE(SmallDisk::fillTo(filler, 8 * kMB, server.dataFolder()));
+    EXPECT_FALSE(TskPack::Pass().rebuild(*db, alarms));
+    EXPECT_TRUE(DiskSpace::takeFull());
+    EXPECT_EQ(DiskSpace::fullLine(), 1857);
+    EXPECT_EQ(DiskSpace::fullPlace(), "127.0.0.1");
+    EXPECT_EQ(count(*db, flagged), 1);
+    ASSERT_TRUE(QFile::remove(filler));
+    EXPECT_TRUE(TskPack::Pass().rebuild(*db, alarms));
+    EXPECT_FALSE(DiskSpace::takeFull());
+    EXPECT_EQ(count(*db, flagged), 0);
+    EXPECT_EQ(count(*db, "select count(*) from task_alarms"), 1);
+    DiskSpace::setReserve(-1);
 }
 
 // The tables of database that a check of the server's own (rows and keys) finds damaged; nothing is repaired.

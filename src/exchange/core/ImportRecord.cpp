@@ -178,15 +178,19 @@ bool Run::begin()
 
 Run::End Run::end()
 {
-    // The disk filled meanwhile: the watch ends, so that the undo's statements run, and the run is undone.
+    // The disk filled meanwhile: the run is undone, the undo's statements watched only for the server's wait
+    // for space (a stopped undo is the repair's at the next start).
     m_diskFull = m_diskFull || (m_watch && m_watch->full());
-    m_watch.reset();
     if (m_diskFull) {
+        if (m_watch)
+            m_watch->undoing();
         DbHooks::trace(m_kind.name + QStringLiteral(" stopped, the disk is full: ") + m_f.tfpath);
         if (undo(m_db, m_f))
             drop(m_db, m_kind);
+        m_watch.reset();
         return End::Undone;
     }
+    m_watch.reset();
     if (!markLive(m_db, m_kind, m_f)) {
         if (undo(m_db, m_f))
             drop(m_db, m_kind);

@@ -711,9 +711,10 @@ Summary update(DbSession &db, const OutlookCsv::Table &t, const OutlookImport::T
     const auto undoneByFullDisk = [&] {
         if (!watch || !watch->full())
             return false;
-        watch.reset();
+        watch->undoing();
         DbHooks::trace(QStringLiteral("Update from an MS Outlook tasks file stopped, the disk is full"));
         repairLocked(db);
+        watch.reset();
         s.failed += s.updated + s.written;
         s.updated = s.written = s.alarms = 0;
         return true;

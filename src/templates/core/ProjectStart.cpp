@@ -706,9 +706,14 @@ struct TRun::State {
 
     bool abandon(Message why = kFailed)
     {
-        watch.reset();
+        // A full disk's undo is watched only for the server's wait for space.
+        if (watch && watch->full())
+            watch->undoing();
+        else
+            watch.reset();
         if (Record::undo(db, rec))
             Record::drop(db);
+        watch.reset();
         res = Result();
         res.refusal = why;
         broken = true;

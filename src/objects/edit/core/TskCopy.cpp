@@ -138,7 +138,7 @@ namespace {
 Message diskFull() { return {DiskSpace::fullLine(), 1945}; }
 
 // The copy (and with move the deletion of the source) under the caller's lock of Op::kTables, watched for a
-// full disk by watch, which it ends before the undo.
+// full disk by watch, which watches only the wait for space while the copy is undone.
 CopyResult copyLocked(DbSession &db, const TUserScope &scope, const QString &srcTFID, const QString &windowSrcPath,
                       const QString &srcId, const QString &dstTFID, const QString &windowDstPath,
                       const QString &dstId, int placement, const std::vector<int> &shifts, int &idSeq,
@@ -522,13 +522,17 @@ CopyResult copyLocked(DbSession &db, const TUserScope &scope, const QString &src
     r.rows = int(src.rows.size()) * int(tops.size());
     r.copies = int(tops.size());
     // A copy not written whole is undone: its rows stay flagged and take their dependents with them. A move
-    // never loses rows that were not copied: the source stays. A disk that filled undoes it, the watch ended
-    // first so that the undo's statements run.
+    // never loses rows that were not copied: the source stays. A disk that filled undoes it, the undo watched
+    // only for the server's wait for space.
     const bool full = watch->full();
-    watch.reset();
+    if (full)
+        watch->undoing();
+    else
+        watch.reset();
     if (full || !ok || !Op::markLive(db, objgr, rec)) {
         if (Op::undoCopy(db, objgr, rec))
             Op::drop(db, objgr);
+        watch.reset();
         r.copies = 0;
         r.refusal = full ? diskFull() : kCopyFailed;
         return r;
