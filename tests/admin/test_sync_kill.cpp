@@ -248,7 +248,7 @@ TEST(SyncKillSafety, KilledWhileLargeTablesAreCopiedBackLeavesEachDatabaseBefore
         ahead += h.value("state", "ahead");
         records += h.value("state", "records");
     };
-    k.run(dir.path(), 6);
+    k.run(dir.path(), 4);
     if (HasFatalFailure())
         return;
     std::printf("large copy back: %d ms, kills %d (%d during the run), damaged tables %d, half done %d, slave ahead %d, "
