@@ -1,7 +1,9 @@
 // Synchronisation of two copies of a database of 100,000 objects (ten folders) and 200,000 side rows (a note
 // and an alarm per object) with 1 % of the rows changed on each side and a few hundred new objects on the
 // slave: between two embedded databases, and between an embedded master and a slave on the network server
-// (when one answers on VANTREL_TEST_NET_PORT, default 3306, as user VANTREL_TEST_NET_USER).
+// (when one answers on VANTREL_TEST_NET_PORT, default 3306, as user VANTREL_TEST_NET_USER). The CPU time is
+// the whole process's, the embedded server's threads with it; begin_s, merge_s and copyBack_s are the run's
+// steps (its checks and locks, the merge into the master, the copy back into the slave).
 #include "BenchSchema.h"
 #include "ClientConnect.h"
 #include "DbSync.h"
@@ -9,7 +11,9 @@
 #include "NewDatabase.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <benchmark/benchmark.h>
+#include <cstdio>
 
 namespace {
 
@@ -75,10 +79,15 @@ void fill(PrivateConnection &c)
     }
 }
 
+// The stamps of a round's changes and of its run: each change later than the run before, each run later than
+// its changes (rows stamped no later than the last run and missing from the master are the master's deletes).
+QString changeStamp(int round) { return QStringLiteral("2025%1").arg(2 * round - 1, 10, 10, QLatin1Char('0')); }
+QString runStamp(int round) { return QStringLiteral("2025%1").arg(2 * round, 10, 10, QLatin1Char('0')); }
+
 // 1 % of the objects and of the side rows changed on each side, and new objects on the slave.
 void change(PrivateConnection &master, PrivateConnection &slave, int round)
 {
-    const QString stamp = QStringLiteral("2024%1").arg(200000000 + round, 10, 10, QLatin1Char('0'));
+    const QString stamp = changeStamp(round);
     auto ids = [](int from) {
         QStringList l;
         for (int i = from; i < kObjects; i += 100)
@@ -123,20 +132,51 @@ void runSync(benchmark::State &state, PrivateConnection &master, PrivateConnecti
         state.SkipWithError("cannot copy the master");
         return;
     }
-    // Every repetition changes rows anew.
+    // Every repetition changes rows anew, stamped after the run before, and runs with a later stamp.
     static int round = 0;
     DbSync::Result r;
+    double begin = 0, merge = 0, copy = 0;
+    QStringList slowest;
     for (auto _ : state) {
+        merge = 0;
+        slowest.clear();
         state.PauseTiming();
-        change(master, slave, ++round);
+        ++round;
+        change(master, slave, round);
         state.ResumeTiming();
-        r = DbSync::synchronize(master, slave, QStringLiteral("2025%1").arg(round, 10, 10, QLatin1Char('0')));
+        // The run in its steps, each timed.
+        QElapsedTimer t;
+        t.start();
+        DbSync::Run run(master, slave, runStamp(round));
+        bool ok = run.begin();
+        begin = double(t.nsecsElapsed()) / 1e9;
+        for (int i = 0; ok && i < int(DbSync::mergeList().size()); ++i) {
+            const qint64 at = t.nsecsElapsed();
+            ok = run.mergeEntry(i);
+            const double took = double(t.nsecsElapsed() - at) / 1e9;
+            merge += took;
+            if (took >= 0.05)
+                slowest << QStringLiteral("%1/%2 %3 s")
+                               .arg(DbSync::mergeList()[size_t(i)].table)
+                               .arg(DbSync::mergeList()[size_t(i)].objgr)
+                               .arg(took, 0, 'f', 2);
+        }
+        const qint64 at = t.nsecsElapsed();
+        if (ok)
+            run.copyBack();
+        copy = double(t.nsecsElapsed() - at) / 1e9;
+        r = run.result();
         if (!r.ok())
             state.SkipWithError(r.describe().toStdString().c_str());
     }
     state.counters["updated"] = double(r.updated);
     state.counters["added"] = double(r.added);
     state.counters["copied"] = double(r.copied);
+    state.counters["begin_s"] = begin;
+    state.counters["merge_s"] = merge;
+    state.counters["copyBack_s"] = copy;
+    if (!slowest.isEmpty())
+        std::fprintf(stderr, "merge steps of 50 ms or more: %s\n", slowest.join(QStringLiteral(", ")).toUtf8().constData());
 }
 
 void BM_SyncEmbedded(benchmark::State &state)
@@ -161,7 +201,7 @@ void BM_SyncEmbedded(benchmark::State &state)
     }
     runSync(state, master, slave);
 }
-BENCHMARK(BM_SyncEmbedded)->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_SyncEmbedded)->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(3)->MeasureProcessCPUTime();
 
 void BM_SyncEmbeddedWithNetwork(benchmark::State &state)
 {
@@ -194,7 +234,7 @@ void BM_SyncEmbeddedWithNetwork(benchmark::State &state)
     slave.close();
     server.exec("DROP DATABASE " + name);
 }
-BENCHMARK(BM_SyncEmbeddedWithNetwork)->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_SyncEmbeddedWithNetwork)->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(3)->MeasureProcessCPUTime();
 
 } // namespace
 

@@ -449,6 +449,50 @@ TEST_F(SyncTest, LargeTablesAreCopiedBackWholeWithTheirKeys)
     EXPECT_FALSE(s.exec("insert into task_notes (objgr,tskid) values (0,'L00007')"));
 }
 
+// A large copy back fills its staging copies with the keys that may hold a value twice turned off and builds
+// them after the rows: through the client (objects new on the slave, which the master lacks when the run begins)
+// and on the server (objects the master holds). Each time every key of the slave's tables is in use again,
+// whole, and finds what the table holds.
+TEST_F(SyncTest, TheKeysOfALargeCopyBackAreBuiltWholeAndInUse)
+{
+    auto objects = [](const QString &prefix, const QString &stamp) {
+        QStringList l;
+        for (int i = 0; i < 12000; ++i)
+            l << QString("(0,'F1','%1%2','%3.','00001.00002.00001.','keyed %4','%5',0,1,'.')")
+                     .arg(prefix)
+                     .arg(i, 5, 10, QChar('0'))
+                     .arg(i + 10, 5, 10, QChar('0'))
+                     .arg(i)
+                     .arg(stamp);
+        return "insert into task_tasks (objgr,tfid,tskid,tskpath,tsktfpath,tskname,tsklastmodifyed,tskdeleted,tsklevel,"
+               "tskrootpath) values " + l.join(',');
+    };
+    auto keysWhole = [&](const QString &prefix, int count) {
+        EXPECT_EQ(snapshot(s), snapshot(m));
+        for (const QString t : {"task_tasks", "task_folders"}) {
+            QStringList comments, status;
+            ASSERT_TRUE(s.queryColumn("SHOW INDEX FROM " + t, comments, 11));
+            EXPECT_FALSE(comments.contains("disabled")) << t.toStdString();
+            ASSERT_TRUE(s.queryColumn("CHECK TABLE " + t, status, 3));
+            EXPECT_EQ(status.value(status.size() - 1), "OK") << t.toStdString();
+        }
+        const QString byPath = "select count(*) from task_tasks force index (idxtsktfpath) where objgr=0 and "
+                               "tsktfpath='00001.00002.00001.' and tskid like '" + prefix + "%'";
+        EXPECT_EQ(rows(s, byPath), QStringList{QString::number(count)});
+        EXPECT_TRUE(leftovers(s).isEmpty());
+    };
+    exec(s, objects("S", "20240102000000"));
+    DbSync::Result r = sync();
+    ASSERT_TRUE(r.ok()) << r.describe().toStdString();
+    EXPECT_EQ(r.added, 12000);
+    keysWhole("S", 12000);
+    exec(m, "delete from task_tasks where tskid like 'S%'");
+    exec(m, objects("M", "20250102000000"));
+    r = sync({}, nullptr, nullptr, "20250201000000");
+    ASSERT_TRUE(r.ok()) << r.describe().toStdString();
+    keysWhole("M", 12000);
+}
+
 TEST_F(SyncTest, OneDatabaseIsNeverSynchronisedWithItself)
 {
     Connection again;

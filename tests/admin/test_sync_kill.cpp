@@ -32,9 +32,11 @@ using KillDb::serverExec;
 const char *const kRoleVar = "VANTREL_SYNC_KILL_ROLE";
 const char *const kRoundVar = "VANTREL_SYNC_KILL_ROUND";
 const char *const kCheckOnlyVar = "VANTREL_SYNC_KILL_CHECK_ONLY";
+const char *const kRowsVar = "VANTREL_SYNC_KILL_ROWS";
 const QString kStamp = QStringLiteral("20300101000000");
-// Rows each side has that the other lacks.
-constexpr int kRows = 3000;
+// Rows each side has that the other lacks (more for the large tables' copy back).
+int rowCount() { return qEnvironmentVariableIsSet(kRowsVar) ? qEnvironmentVariableIntValue(kRowsVar) : 3000; }
+const int kRows = rowCount();
 
 int round() { return qEnvironmentVariableIntValue(kRoundVar); }
 QString masterName(int r) { return QStringLiteral("killsyncm%1").arg(r); }
@@ -137,7 +139,14 @@ TEST(SyncKillHelper, Run)
     say("ready");
     QElapsedTimer t;
     t.start();
-    qint64 swapAt = -1;
+    qint64 swapAt = -1, copyAt = -1;
+    DbSync::Progress progress;
+    progress.phaseDone = [&](const DbSync::Counters &c) {
+        if (c.phase == 1) {
+            copyAt = t.elapsed();
+            say("copying");
+        }
+    };
     DbSync::Hooks hooks;
     hooks.copy = [&](DbTransfer::Step step, const QString &) {
         if (step == DbTransfer::Step::BeforeSwap) {
@@ -146,11 +155,12 @@ TEST(SyncKillHelper, Run)
         }
         return false;
     };
-    const DbSync::Result r = DbSync::synchronize(m, s, kStamp, {}, hooks);
-    say(QString("done ok=%1 took=%2 swap=%3 %4")
+    const DbSync::Result r = DbSync::synchronize(m, s, kStamp, progress, hooks);
+    say(QString("done ok=%1 took=%2 swap=%3 copy=%4 %5")
             .arg(r.ok() ? 1 : 0)
             .arg(t.elapsed())
             .arg(t.elapsed() - swapAt)
+            .arg(swapAt - copyAt)
             .arg(r.describe()));
     for (;;)
         QThread::msleep(1000);
@@ -202,6 +212,48 @@ TEST(SyncKillSafety, KilledAtRandomMomentsLeavesEachDatabaseBeforeOrAfterTheRun)
     std::printf("synchronisation: a run of %d ms (%d from the swap), kills %d (%d during the run), damaged tables %d, databases half "
                 "done %d, slave ahead of the master %d, records not matching %d, pairs after %d, before %d\n",
                 took, swap, k.kills, k.inside, k.damaged, half, ahead, records, after, before);
+    EXPECT_GT(k.inside, 0);
+    EXPECT_EQ(k.damaged, 0) << k.seen.join('\n').toStdString();
+    EXPECT_EQ(half, 0) << k.seen.join('\n').toStdString();
+    EXPECT_EQ(ahead, 0) << k.seen.join('\n').toStdString();
+    EXPECT_EQ(records, 0) << k.seen.join('\n').toStdString();
+}
+
+// Tables large enough that the copy back fills their staging copies on the server with their keys turned off and
+// built after: killed while it does, each database is still as before the run or as after it.
+TEST(SyncKillSafety, KilledWhileLargeTablesAreCopiedBackLeavesEachDatabaseBeforeOrAfterTheRun)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid() && QDir().mkpath(dir.filePath("data")));
+    QRandomGenerator random(20261218);
+    const QString rows = QString::number(12000);
+    int half = 0, ahead = 0, records = 0, copy = 0;
+    KillRounds k;
+    k.start = [&](KillHelper &h, int n, bool checkOnly) {
+        h.startHelper(dir.path(), "SyncKillHelper.Run",
+                      {{kCheckOnlyVar, KillHelper::flag(checkOnly)}, {kRoleVar, QStringLiteral("sync")},
+                       {kRoundVar, QString::number(n)}, {kRowsVar, rows}});
+    };
+    k.timed = [&](const KillHelper &h) { copy = std::max(1, h.value("done", "copy")); };
+    k.aim = [&](KillHelper &h, int) {
+        ASSERT_TRUE(h.waitFor("copying", 300000, 20)) << h.out.toStdString();
+        QThread::msleep(random.bounded(copy + 1));
+    };
+    k.checked = [&](const KillHelper &h, int round) {
+        if (round == 1) {
+            ASSERT_EQ(h.value("state", "after"), 1) << h.line("state").toStdString();
+            return;
+        }
+        half += h.value("state", "half");
+        ahead += h.value("state", "ahead");
+        records += h.value("state", "records");
+    };
+    k.run(dir.path(), 4);
+    if (HasFatalFailure())
+        return;
+    std::printf("large copy back: %d ms, kills %d (%d during the run), damaged tables %d, half done %d, slave ahead %d, "
+                "records not matching %d\n",
+                copy, k.kills, k.inside, k.damaged, half, ahead, records);
     EXPECT_GT(k.inside, 0);
     EXPECT_EQ(k.damaged, 0) << k.seen.join('\n').toStdString();
     EXPECT_EQ(half, 0) << k.seen.join('\n').toStdString();

@@ -9,6 +9,7 @@
 #include <QMap>
 #include <QRegularExpression>
 #include <QSet>
+#include <cstring>
 
 namespace DbSync {
 
@@ -22,6 +23,8 @@ constexpr int kFolderPathMax = 240; // 40 levels
 constexpr int kObjectPathMax = 180; // 30 levels
 constexpr int kFetchRows = 2000;
 constexpr int kProgressEvery = 256;
+// From this many rows on, a table copied back between two databases of the embedded server is copied there.
+constexpr qint64 kCopiedOnServerRows = 10000;
 
 QStringList split(const char *list) { return QString::fromLatin1(list).split(u','); }
 
@@ -84,22 +87,33 @@ public:
     QString error() const { return m_rows.error(); }
     const Columns &columns() const { return m_cols; }
     // The next chunk; an empty one at the end. False when the read failed.
+    // The rows of the chunk before are written over in place: a cell's buffer is used again unless a copy of
+    // it is still held.
     bool next(std::vector<Cells> &rows)
     {
-        rows.clear();
         const size_t n = m_cols.quoted.size();
+        size_t count = 0;
         m_rows.next(kFetchRows, [&](const RowRead::Row &r) {
-            Cells c;
+            if (count == rows.size())
+                rows.emplace_back();
+            Cells &c = rows[count++];
             c.v.resize(n);
             c.null.resize(n);
             for (unsigned i = 0; i < n; ++i) {
                 c.null[i] = r.null(i);
-                if (!c.null[i])
-                    c.v[i] = QByteArray(r.cells[i], qsizetype(r.lengths[i]));
+                QByteArray &v = c.v[i];
+                if (c.null[i]) {
+                    v = QByteArray();
+                    continue;
+                }
+                const qsizetype length = qsizetype(r.lengths[i]);
+                v.resize(length);
+                if (length)
+                    std::memcpy(v.data(), r.cells[i], size_t(length));
             }
-            rows.push_back(std::move(c));
             return true;
         });
+        rows.resize(count);
         return ok();
     }
 
@@ -190,13 +204,15 @@ class Lock {
 public:
     explicit Lock(Connection &c) : m_c(c) {}
     ~Lock() { release(); }
-    bool take(const QStringList &tables, int waitSeconds)
+    // qualified: tables of another database of the server, named with it.
+    bool take(const QStringList &tables, int waitSeconds, const QStringList &qualified = {})
     {
         QStringList names, parts;
-        for (const QString &t : tables) {
+        for (const QString &t : tables)
             names << ident(t);
-            parts << ident(t) + QStringLiteral(" WRITE");
-        }
+        names << qualified;
+        for (const QString &n : std::as_const(names))
+            parts << n + QStringLiteral(" WRITE");
         m_c.exec(QStringLiteral("SET SESSION lock_wait_timeout=") + QString::number(waitSeconds));
         // What was written to the tables before the run goes to disk and the tables are closed, so that a kill
         // during the run meets only the run's own writes, never a table still open with older ones. A server
@@ -1204,12 +1220,17 @@ struct Run::Impl {
         merge.tableStart(entry, plan.tableRows);
         const qint64 start = n.done;
         qint64 reached = 0;
+        // The next row at which the decided step tells the progress, after row t.
+        auto nextPoint = [&](qint64 t) {
+            qint64 next = (t / kProgressEvery + 1) * kProgressEvery;
+            if (plan.tableRows > t && plan.tableRows < next)
+                next = plan.tableRows;
+            return next;
+        };
         // The rows done up to row, telling the progress at each point the decided step tells it.
         auto reach = [&](qint64 row) {
             for (qint64 t = reached;;) {
-                qint64 next = (t / kProgressEvery + 1) * kProgressEvery;
-                if (plan.tableRows > t && plan.tableRows < next)
-                    next = plan.tableRows;
+                const qint64 next = nextPoint(t);
                 if (next > row)
                     break;
                 n.tableDone = t = next;
@@ -1227,12 +1248,25 @@ struct Run::Impl {
             n.tableUpdated = updated;
             n.tableAdded = added;
         };
-        for (const Merge::PlannedWrite &w : plan.writes) {
-            reach(w.row);
-            countTo(w.tableUpdated, w.tableAdded);
-            const bool ok = w.kind == 'o'   ? merge.keepOld(w.table, w.sql)
-                            : w.kind == 'n' ? merge.keepNew(w.table, w.sql)
-                                            : merge.write(w.table, w.sql);
+        // The writes between two points of the progress go to the master's thread in one call, each as its
+        // own statement in the plan's order: the progress is told between the calls, on the caller's thread.
+        for (size_t i = 0; i < plan.writes.size();) {
+            reach(plan.writes[i].row);
+            const qint64 told = nextPoint(reached);
+            bool ok = true;
+            merge.master.call([&] {
+                do {
+                    const Merge::PlannedWrite &w = plan.writes[i];
+                    reached = std::max(reached, w.row);
+                    countTo(w.tableUpdated, w.tableAdded);
+                    ok = w.kind == 'o'   ? merge.keepOld(w.table, w.sql)
+                         : w.kind == 'n' ? merge.keepNew(w.table, w.sql)
+                                         : merge.write(w.table, w.sql);
+                    ++i;
+                } while (ok && i < plan.writes.size() && plan.writes[i].row < told);
+            });
+            n.tableDone = reached;
+            n.done = start + reached;
             if (!ok)
                 return false;
         }
@@ -1328,9 +1362,22 @@ bool Run::begin()
         return run.fail(error.contains(QLatin1String("Lock wait timeout")) ? Error::Busy : Error::Server, QString(),
                         error);
     d->journalMade = true;
-    if (!d->masterLock.take(masterLockTables() + SyncJournal::journalTables(), d->hooks.lockWaitSeconds))
+    // Two databases of the embedded server: the master's connection copies its large tables into the slave's
+    // staging copies on the server, and holds those copies locked in place of the slave's connection.
+    QStringList slaveTables = run.limits ? masterLockTables() : slaveLockTables(d->copyTables), onServer;
+    if (!run.limits && master.params().host.isEmpty() && slave.params().host.isEmpty()) {
+        QHash<QString, QStringList> keys;
+        for (const QString &t : std::as_const(d->copyTables))
+            if (run.keys.contains(t) && master.queryInt(DbArchive::countStatement(t)) >= kCopiedOnServerRows) {
+                keys.insert(t, run.keys.value(t));
+                onServer << d->copy.qualifiedStagingName(t);
+                slaveTables.removeAll(DbTransfer::TableCopy::stagingName(t));
+            }
+        d->copy.setCopiedOnServer(keys);
+    }
+    if (!d->masterLock.take(masterLockTables() + SyncJournal::journalTables(), d->hooks.lockWaitSeconds, onServer))
         return run.fail(Error::Busy, QString(), master.lastError());
-    if (!d->slaveLock.take(run.limits ? masterLockTables() : slaveLockTables(d->copyTables), d->hooks.lockWaitSeconds))
+    if (!d->slaveLock.take(slaveTables, d->hooks.lockWaitSeconds))
         return run.fail(Error::Busy, QString(), slave.lastError());
     const LastRun baseMaster = readLastRun(master), baseSlave = readLastRun(slave);
     if (!baseMaster.stamp.isEmpty() && baseMaster.stamp == baseSlave.stamp) {

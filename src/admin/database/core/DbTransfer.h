@@ -8,6 +8,7 @@
 #include "DbArchive.h"
 #include "PrivateConnection.h"
 
+#include <QHash>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -104,6 +105,11 @@ public:
     Result prepare(const QStringList &tables, const QStringList &own = {});
     // The staging copy of a table, for the caller's lock list.
     static QString stagingName(const QString &table);
+    // Tables whose rows the source's own connection copies on the server (source and target databases of
+    // one embedded server), by their primary-key columns; the source's connection holds their staging copies
+    // locked (qualifiedStagingName) and the target's connection does not.
+    void setCopiedOnServer(const QHash<QString, QStringList> &primaryKeys);
+    QString qualifiedStagingName(const QString &table) const;
     // table in progress is the index into the prepared list.
     Result fill(PrivateConnection &source, const Progress &progress = {}, const FailHook &fail = {});
     Result swap(const Progress &progress = {}, const FailHook &fail = {});

@@ -206,7 +206,87 @@ struct TableCopy::Impl {
     QStringList tables, own;
     std::vector<QSet<QString>> known;
     qint64 records = 0;
+    QHash<QString, QStringList> onServer;
 };
+
+namespace {
+
+// A table's rows copied by the source's connection into the target's staging copy (into, qualified by the
+// target's database) on one server: its first row alone, so that the engine takes no bulk load into the
+// empty copy, then the others in one INSERT ... SELECT. A large copy is filled with its keys that may hold a
+// value twice turned off and built in one sort after.
+Result stageFromSource(PrivateConnection &source, const QString &t, const QString &into, const QStringList &key,
+                       const QSet<QString> &known, qint64 expected, qint64 &done)
+{
+    done = 0;
+    if (expected <= 0)
+        return Result();
+    QStringList order;
+    for (const QString &k : key)
+        order << ident(k);
+    QStringList cols, names;
+    QByteArray tuple("("), condition;
+    bool got = false;
+    {
+        RowStream first(source, QStringLiteral("select * from ") + ident(t) + QStringLiteral(" order by ") +
+                                    order.join(u',') + QStringLiteral(" limit 1"));
+        if (!first.ok())
+            return fault(Error::Server, t, first.error());
+        names = first.names();
+        for (const QString &c : names) {
+            if (!known.contains(c.toLower()))
+                return fault(Error::Server, t, QStringLiteral("no column ") + c + QStringLiteral(" in the target"));
+            cols << ident(c);
+        }
+        const std::vector<bool> &quoted = first.quoted();
+        // Read to its end, so that the connection is free for the statements after.
+        while (!first.atEnd())
+            if (!first.next(kFetchRows, [&](const RowRead::Row &r) {
+                    for (unsigned i = 0; !got && i < quoted.size(); ++i) {
+                        if (i)
+                            tuple.append(',');
+                        DbArchive::appendValue(tuple, r.cells[i], r.lengths[i], r.null(i), quoted[i]);
+                        if (!key.contains(names[int(i)], Qt::CaseInsensitive))
+                            continue;
+                        if (!condition.isEmpty())
+                            condition.append(" and ");
+                        condition.append(ident(names[int(i)]).toUtf8() + '=');
+                        DbArchive::appendValue(condition, r.cells[i], r.lengths[i], r.null(i), quoted[i]);
+                    }
+                    if (!got)
+                        tuple.append(')');
+                    got = true;
+                    return true;
+                }))
+                return fault(Error::Server, t, first.error());
+    }
+    if (!got || condition.isEmpty())
+        return fault(Error::Server, t, QStringLiteral("no first row"));
+    const QByteArray list = cols.join(u',').toUtf8();
+    if (!source.execBytes("insert into " + into.toUtf8() + " (" + list + ") values " + tuple))
+        return fault(Error::Server, t, source.lastError());
+    const bool keyless = Stager::worthStripping(expected);
+    if (keyless && !source.exec(QStringLiteral("ALTER TABLE ") + into + QStringLiteral(" DISABLE KEYS")))
+        return fault(Error::Server, t, source.lastError());
+    if (!source.execBytes("insert into " + into.toUtf8() + " (" + list + ") select " + list + " from " +
+                          ident(t).toUtf8() + " where not (" + condition + ")"))
+        return fault(Error::Server, t, source.lastError());
+    if (keyless && !source.exec(QStringLiteral("ALTER TABLE ") + into + QStringLiteral(" ENABLE KEYS")))
+        return fault(Error::Server, t, source.lastError());
+    done = source.queryInt(QStringLiteral("SELECT COUNT(*) FROM ") + into);
+    if (done != expected)
+        return fault(Error::CountMismatch, t, QString::number(done) + QStringLiteral(" of ") + QString::number(expected));
+    return Result();
+}
+
+} // namespace
+
+void TableCopy::setCopiedOnServer(const QHash<QString, QStringList> &primaryKeys) { d->onServer = primaryKeys; }
+
+QString TableCopy::qualifiedStagingName(const QString &table) const
+{
+    return ident(d->target.params().database) + u'.' + ident(stageName(table));
+}
 
 TableCopy::TableCopy(PrivateConnection &target) : d(std::make_unique<Impl>(target)) {}
 TableCopy::~TableCopy() = default;
@@ -241,7 +321,20 @@ Result TableCopy::fill(PrivateConnection &source, const Progress &progress, cons
         const qint64 expected = source.queryInt(DbArchive::countStatement(t));
         if (progress.tableStart)
             progress.tableStart(i, expected);
-        if (Stager::worthStripping(expected) && !d->stager.stripKeys(t))
+        if (const auto key = d->onServer.constFind(t); key != d->onServer.cend()) {
+            qint64 done = 0;
+            if (Result f = stageFromSource(source, t, qualifiedStagingName(t), *key, d->known[size_t(i)], expected, done);
+                !f.ok())
+                return f;
+            if (progress.rows)
+                progress.rows(i, done);
+            if (fail && fail(Step::TableStaged, t))
+                return fault(Error::Stopped, t);
+            d->records += done;
+            continue;
+        }
+        if (Stager::worthStripping(expected) &&
+            !(d->target.params().host.isEmpty() ? d->stager.disableKeys(t) : d->stager.stripKeys(t)))
             return fault(Error::Server, t, d->stager.error());
         qint64 done = 0;
         if (Result f = stageRows(d->stager, source, i, t, d->known[size_t(i)], progress, fail, done); !f.ok())

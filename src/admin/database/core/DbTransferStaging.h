@@ -215,10 +215,23 @@ public:
         m_plans.insert(table, plan);
         return true;
     }
+    // Into the embedded server a large staging copy is filled with its keys that may hold a value twice turned
+    // off (the unique ones are kept as each row goes in), and finish builds them in one sort of each. Neither
+    // rebuilds the table nor turns its log off; the first row still goes in alone.
+    bool disableKeys(const QString &table)
+    {
+        if (!m_c.exec(QStringLiteral("ALTER TABLE ") + ident(stageName(table)) + QStringLiteral(" DISABLE KEYS")))
+            return false;
+        m_disabled.insert(table);
+        return true;
+    }
     // After the last row of the table: every row in, the lock let go, the keys and the log back.
     bool finish(const QString &table)
     {
         if (!flush() || !closeStatements() || !unlock())
+            return false;
+        if (m_disabled.remove(table) &&
+            !m_c.exec(QStringLiteral("ALTER TABLE ") + ident(stageName(table)) + QStringLiteral(" ENABLE KEYS")))
             return false;
         const auto plan = m_plans.constFind(table);
         if (plan == m_plans.cend())
@@ -470,6 +483,7 @@ private:
     PrivateConnection &m_c;
     QStringList m_staged;
     QHash<QString, KeylessPlan> m_plans;
+    QSet<QString> m_disabled; // staged with their keys that are not unique turned off
     QSet<QString> m_started; // tables that got rows
     bool m_locked = false;
     QString m_table;
