@@ -282,7 +282,8 @@ bool placeOf(DbSession &db, int objgr, const QString &tskid, QString &tfid, QStr
 {
     TMySQLQuery q(db.DBConnection);
     q.SQL << SqlText::sql(u"select tfid, tskpath from task_tasks where objgr=%1 and tskid=%2", {objgr, tskid});
-    if (!db.OpenQuery(q)) {
+    db.OpenQuery(q);
+    if (!q.HasResult) {
         *failed = true;
         return false;
     }

@@ -138,7 +138,8 @@ std::vector<TRow *> TStore::read(const QString &statement, bool links)
     q.SQL << statement;
     q.PackRows = true; // one block for the whole result: a large network is read without a copy per cell
     ++m_statements;
-    if (!m_db.OpenQuery(q))
+    m_db.OpenQuery(q);
+    if (!q.HasResult)
         m_readFailed = true;
     if (!q.Packed)
         return out;
@@ -284,7 +285,8 @@ void TStore::readLinkKeys(const QString &statement)
     q.SQL << statement;
     q.PackRows = true;
     ++m_statements;
-    if (!m_db.OpenQuery(q))
+    m_db.OpenQuery(q);
+    if (!q.HasResult)
         m_readFailed = true;
     if (!q.Packed || q.Packed->columnCount() < 4)
         return;
@@ -635,10 +637,13 @@ void TStore::readSummaries(const QString &tfid, const QStringList &ancestors, co
     q.SQL << selects.join(QStringLiteral(" union all "));
     ++m_statements;
     // Without the aggregate the children read as none: a parent would take its dates from the object alone.
-    if (!m_db.OpenQuery(q) || !q.Result) {
+    m_db.OpenQuery(q);
+    if (!q.HasResult) {
         m_readFailed = true;
         return;
     }
+    if (!q.Result)
+        return;
     for (const auto &c : q.Result->rows) {
         if (c.size() < 1 + into.size())
             break;
@@ -767,7 +772,8 @@ bool TStore::resultLive(const QString &id, std::optional<double> &k)
         TMySQLQuery q(m_db.DBConnection);
         q.SQL << QStringLiteral("select typeid, typedblkoef from task_types where objgr=0 and typegroup=5 and typedeleted=0");
         ++m_statements;
-        if (!m_db.OpenQuery(q))
+        m_db.OpenQuery(q);
+        if (!q.HasResult)
             m_readFailed = true;
         if (q.Result)
             for (const auto &c : q.Result->rows)
