@@ -392,13 +392,14 @@ TEST_F(CardTeam, AHandDownReachesTheSubtreeItsWriteFound)
         ASSERT_EQ(w->CurrentTskID, p);
         ASSERT_EQ(w->CurrentTskHasChildren, 1);
         TestEnv::resetBoxes();
-        // Once the write has released its lock, the other member swaps the level's two objects.
-        bool unlocked = false, swapped = false;
+        // Once the write of the object's row has released its lock, the other member swaps the level's two objects.
+        bool written = false, unlocked = false, swapped = false;
         DbSession *mine = w->Session.get();
         DbHooks::setStatementGate([&](const void *session, const QString &statement) {
             if (session != mine || swapped)
                 return true;
-            if (statement == "UNLOCK TABLES") {
+            written = written || statement.startsWith(QString("update task_tasks set ") + k.column);
+            if (written && statement == "UNLOCK TABLES") {
                 unlocked = true;
                 return true;
             }
