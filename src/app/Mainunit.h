@@ -54,6 +54,7 @@ struct TCalendarUnits;
 namespace CardRow {
 struct TRow;
 struct TPlace;
+struct TAlso;
 }
 namespace RollUp {
 struct TSettings;
@@ -1461,6 +1462,12 @@ public:
     bool WriteTskField(const QString &column, const QString &value, const QString &stamp);
     // The same for a list of assignments ("a=1, b='x'") written in one statement.
     bool WriteTskRow(const QString &assignments, const QString &stamp);
+    // The same with what the write does after the row in its locked step (also: null for nothing).
+    bool WriteTskRow(const QString &assignments, const QString &stamp, const CardRow::TAlso *also);
+    // The write of the frame into the object tskid, checked against base (null: no check); the current object
+    // takes the place read when tskid is the current one.
+    bool WriteTskRowOf(const QString &tskid, const QString &assignments, const QString &stamp, CardRow::TRow *base,
+                       const CardRow::TAlso *also);
     // A stored value of a card column as the card shows it (a catalog entry's name, a date in the locale's form).
     QString ShownTskValue(const QString &column, const QString &stored) const;
     // A command on the object tskid as the table holds it: under the lock of its write (the objects, folders and

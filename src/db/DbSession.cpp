@@ -90,6 +90,31 @@ bool DbSession::live()
     return true;
 }
 
+bool DbSession::ReconnectNow()
+{
+    if (DBConnected && DBConnection && !HostName.isEmpty()) {
+        unsigned err = 0;
+        DbThread::call([&] {
+            const LinkWatch::TRunning watch(DBConnection);
+            if (mysql_ping(DBConnection) != 0)
+                err = mysql_errno(DBConnection);
+        });
+        if (isDropError(err)) {
+            DbHooks::trace(QStringLiteral("The connection was dropped while idle; opening it again"));
+            if (reopen())
+                return true;
+            DBConnected = false;
+            m_dropped = true;
+            m_lastAttempt = QDateTime::currentMSecsSinceEpoch();
+            DbHooks::connectionDropped(false);
+            return false;
+        }
+    }
+    if (!DBConnected && m_dropped)
+        m_lastAttempt = 0;
+    return Reconnect();
+}
+
 bool DbSession::reopen()
 {
     MYSQL *h = ClientConnect::open(HostName, DBUser, DBPwd);

@@ -52,13 +52,10 @@ public:
     int ReconnectIntervalMs = 2000;
     // Connected, or dropped and opened again now (at most once per interval); false while the server is gone.
     bool Reconnect() { return DBConnected || (m_dropped && live()); }
-    // The same for a user's command: tried now, whatever the interval since the last attempt.
-    bool ReconnectNow()
-    {
-        if (!DBConnected && m_dropped)
-            m_lastAttempt = 0;
-        return Reconnect();
-    }
+    // The same for a user's command: tried now, whatever the interval since the last attempt. A network connection
+    // that looks open is asked first: one the server dropped while it was idle (a restart between two commands)
+    // is opened again before the command's first statement, and told only when the server does not answer.
+    bool ReconnectNow();
 
     // Whether a client error number means the server dropped the connection.
     static bool isDropError(unsigned err);

@@ -28,6 +28,8 @@ namespace {
 constexpr int kLangInputCaption = 1267;
 constexpr int kLangBadDuration = 1268;
 constexpr int kLangBadCost = 1269;
+constexpr int kLangNotRecalculated = 2055;
+constexpr int kLangNetCaption = 1531;
 
 // Sets a field's text without its change handler marking it as typed into.
 void showText(TFormMain &w, QLineEdit *field, const QString &text)
@@ -93,6 +95,34 @@ DurationCommit::TTaskRef taskRef(const TFormMain &w)
         t.planEnd = TDateTime::fromDate(w.dtpPDE->date());
     return t;
 }
+
+// Each row of a commit through the card's write: by id under its lock, the right and the values read checked
+// there; the task then where the write found it.
+DurationCommit::TWriteRow cardWrite(TFormMain &w)
+{
+    return [&w](const QString &assignments, const QString &stamp, DurationCommit::TTaskRef &task) {
+        if (!w.WriteTskRow(assignments, stamp))
+            return false;
+        task.tfid = w.CurrentTskTFID;
+        task.path = w.CurrentTskPath;
+        return true;
+    };
+}
+
+// The window's roll-up settings for one commit; a roll-up of it that could not read or write is told after it.
+struct TToldRollUps {
+    TFormMain &w;
+    bool failed = false;
+    RollUp::TSettings s;
+    explicit TToldRollUps(TFormMain &main) : w(main), s(main.RollUpSettings()) { s.failed = &failed; }
+    void tell()
+    {
+        if (!failed)
+            return;
+        w.WriteTrace(QStringLiteral("Roll-up failed, nothing written"));
+        MsgDlg::show(w.Lang(kLangNotRecalculated), w.Lang(kLangNetCaption), MsgDlg::Ok, MsgDlg::Warning);
+    }
+};
 
 QString durationMessage(TFormMain &w)
 {
@@ -183,8 +213,10 @@ void TFormMain::ePDurationExit()
             ePDuration->setBackgroundRole(QPalette::Button);
             processEventsWithoutInput();
         }
+        TToldRollUps rollUps(*this);
         const DurationCommit::TResult r = DurationCommit::commitPlanDuration(
-            *Session, RollUpSettings(), calendars, TDateTime::today(), task, value, unitMul, unit);
+            *Session, rollUps.s, calendars, TDateTime::today(), task, value, unitMul, unit, cardWrite(*this));
+        rollUps.tell();
         if (r.cost) {
             showText(*this, ePCost, FormatCost(*r.cost));
             SetTskListCell(SelectedTskItem(), tlcPCost, FormatCost(*r.cost));
@@ -250,8 +282,11 @@ void TFormMain::eFDurationExit()
     showText(*this, eFDuration, FormatDuration(CurrentTskTFID, unit, value, toUnit));
     SetTskListCell(SelectedTskItem(), tlcFDuration, eFDuration->text());
     TaskNet::TFolderCalendars calendars(*Session, {WorkCalendar, WorkCalendarTFID}, CalendarHolder());
-    const DurationCommit::TResult r =
-        DurationCommit::commitFactDuration(*Session, RollUpSettings(), calendars, taskRef(*this), value, unitMul, unit);
+    TToldRollUps rollUps(*this);
+    const DurationCommit::TResult r = DurationCommit::commitFactDuration(*Session, rollUps.s, calendars,
+                                                                         taskRef(*this), value, unitMul, unit,
+                                                                         cardWrite(*this));
+    rollUps.tell();
     if (r.cost) {
         showText(*this, eFCost, FormatCost(*r.cost));
         SetTskListCell(SelectedTskItem(), tlcFCost, FormatCost(*r.cost));
@@ -278,7 +313,10 @@ void costExit(TFormMain &w, bool &flag, QLineEdit *field, bool plan)
     }
     showText(w, field, TFormMain::FormatCost(value));
     w.SetTskListCell(w.SelectedTskItem(), plan ? tlcPCost : tlcFCost, field->text());
-    if (DurationCommit::commitCost(*w.Session, w.RollUpSettings(), taskRef(w), plan, value).changed)
+    TToldRollUps rollUps(w);
+    const bool changed = DurationCommit::commitCost(*w.Session, rollUps.s, taskRef(w), plan, value, cardWrite(w)).changed;
+    rollUps.tell();
+    if (changed)
         w.RefreshTskListAndCard();
 }
 } // namespace

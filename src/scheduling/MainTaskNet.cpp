@@ -2,6 +2,7 @@
 // methods over the scheduling core with the window's settings, calendars and messages.
 #include "Mainunit.h"
 
+#include "CardRow.h"
 #include "DatePicker.h"
 
 #include "DbSession.h"
@@ -24,6 +25,7 @@ namespace {
 constexpr int kLangCycle = 1530;
 constexpr int kLangNetCaption = 1531;
 constexpr int kLangCutShort = 1532;
+constexpr int kLangNotRecalculated = 2055;
 
 // Runs one network operation with the window's calendars and tells the user once what the run met.
 template <class F> auto runNet(TFormMain *w, F &&work)
@@ -49,16 +51,37 @@ RollUp::TSettings TFormMain::RollUpSettings() const
     return s;
 }
 
+namespace {
+// A roll-up of the window's settings; one that could not read or write what it needs is told.
+template <class F> bool rollUpTold(TFormMain &w, F &&run)
+{
+    DbSession *db = w.LiveSession();
+    if (!db)
+        return false;
+    bool failed = false;
+    RollUp::TSettings s = w.RollUpSettings();
+    s.failed = &failed;
+    const bool wrote = run(*db, s);
+    if (failed) {
+        w.WriteTrace(QStringLiteral("Roll-up failed, nothing written"));
+        MsgDlg::show(w.Lang(kLangNotRecalculated), w.Lang(kLangNetCaption), MsgDlg::Ok, MsgDlg::Warning);
+    }
+    return wrote;
+}
+} // namespace
+
 #define VANTREL_ROLLUP(Name, core)                                                                                     \
     bool TFormMain::Name(const QString &tfid, const QString &tskpath)                                                 \
     {                                                                                                                  \
-        DbSession *db = LiveSession();                                                                                 \
-        return db ? RollUp::core(*db, RollUpSettings(), tfid, tskpath) : false;                                        \
+        return rollUpTold(*this, [&](DbSession &db, const RollUp::TSettings &s) {                                     \
+            return RollUp::core(db, s, tfid, tskpath);                                                                 \
+        });                                                                                                            \
     }                                                                                                                  \
     bool TFormMain::Name##Of(const QString &tskid)                                                                    \
     {                                                                                                                  \
-        DbSession *db = LiveSession();                                                                                 \
-        return db ? RollUp::core##Of(*db, RollUpSettings(), tskid) : false;                                            \
+        return rollUpTold(*this, [&](DbSession &db, const RollUp::TSettings &s) {                                     \
+            return RollUp::core##Of(db, s, tskid);                                                                     \
+        });                                                                                                            \
     }
 VANTREL_ROLLUP(RollUpTskAncestors, rollUpTskAncestors)
 VANTREL_ROLLUP(RollUpPDB, rollUpPDB)
@@ -89,6 +112,10 @@ void TFormMain::ReportTskNet(const TaskNet::TReport &report)
     if (report.cutShort) {
         WriteTrace(QStringLiteral("Task network: recalculation cut short"));
         MsgDlg::show(Lang(kLangCutShort), Lang(kLangNetCaption), MsgDlg::Ok, MsgDlg::Warning);
+    }
+    if (report.readFailed) {
+        WriteTrace(QStringLiteral("Task network: a read failed, nothing written"));
+        MsgDlg::show(Lang(kLangNotRecalculated), Lang(kLangNetCaption), MsgDlg::Ok, MsgDlg::Warning);
     }
 }
 
@@ -204,7 +231,13 @@ void TFormMain::MenuTaskDurationRecalcHourClick(int unit)
     if (!CheckRight(CurrentTskRights(), urEdit))
         return;
     const double hours = DurationCommit::conversionHours(CalendarHolder(), unit);
-    DurationCommit::convertSubtreeUnits(*Session, CurrentUID, CurrentTskTFID, CurrentTskPath, unit, hours);
+    if (!(hours > 0))
+        return;
+    // The subtree where the table holds the task, converted under the lock that read it and the right.
+    if (!TskCommandOnObjectNow(CurrentTskID, {}, [&](DbSession &db, const CardRow::TPlace &p) {
+            return DurationCommit::convertSubtreeUnits(db, CurrentUID, p.tfid, p.path, unit, hours);
+        }))
+        return;
     LoadTskList();
     SelectCurrentTskItem(false);
 }

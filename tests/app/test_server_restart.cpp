@@ -194,3 +194,57 @@ TEST(ServerRestartWindow, EveryCardEditWhileTheServerIsGoneIsToldAndTheFirstAfte
     EXPECT_TRUE(shown().isEmpty()) << shown().join(", ").toStdString();
     w.reset();
 }
+
+// An add as the first write after the server came back: it lands as every other command's first write does, whether
+// a write met the server gone meanwhile (the timers' interval not passed) or the restart went unnoticed between the
+// window's last statement and the add.
+TEST(ServerRestartWindow, TheFirstAddAfterTheServersRestartLands)
+{
+    OwnServer server;
+    ASSERT_TRUE(server.start()) << server.log().toStdString();
+    {
+        auto root = server.session("mysql");
+        ASSERT_TRUE(root);
+        ASSERT_TRUE(root->Exec("CREATE DATABASE restart_a DEFAULT CHARACTER SET utf8mb4"));
+    }
+    auto session = server.session("restart_a");
+    ASSERT_TRUE(session && FolderFixture::loadSchema(*session));
+    TestEnv::resetBoxes();
+    auto w = MainWindowFixture::make(std::move(session));
+    w->HostName = "127.0.0.1";
+    w->ConnectDatabaseHooks();
+    w->Session->ReconnectIntervalMs = 600000;
+    const QString a = FolderFixture::addFolder(*w->Session, 0, "00001.00002.00001.");
+    w->LoadTFTree();
+    w->CurrentTFID = a;
+    w->SelectCurrentTFNode();
+    w->TreeViewTaskFoldersChange(w->TreeViewTaskFolders->currentItem());
+    w->AddInLevelEnabled = false;
+    w->ToolButtonTskAddTaskTask->trigger();
+    ASSERT_EQ(objects(*w), 1);
+    ASSERT_TRUE(shown().isEmpty()) << shown().join(", ").toStdString();
+
+    struct Case {
+        const char *name;
+        bool writeWhileDown;
+    };
+    const Case cases[] = {{"after a write told while it was down", true}, {"after an unnoticed restart", false}};
+    int expected = 1;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        server.kill();
+        if (c.writeWhileDown) {
+            TestEnv::resetBoxes();
+            w->ToolButtonTskAddTaskTask->trigger();
+            EXPECT_EQ(shown(), QStringList({"L1886/L182"}));
+            EXPECT_TRUE(w->Session->Dropped());
+        }
+        ASSERT_TRUE(server.start()) << server.log().toStdString();
+        TestEnv::resetBoxes();
+        w->ToolButtonTskAddTaskTask->trigger();
+        EXPECT_TRUE(shown().isEmpty()) << shown().join(", ").toStdString();
+        EXPECT_FALSE(w->Session->Dropped());
+        EXPECT_EQ(objects(*w), ++expected);
+    }
+    w.reset();
+}

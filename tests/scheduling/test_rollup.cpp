@@ -1,10 +1,12 @@
 // Roll-ups over a fixture tree: three levels, deleted, postponed and done children, NULL dates and times, mixed
 // duration units; the exact values stored, and no write when nothing changed.
+#include "DbHooks.h"
 #include "RollUp.h"
 #include "ShellFixture.h"
 #include "TaskRows.h"
 #include "TestEnv.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace TaskRows;
@@ -260,4 +262,51 @@ TEST_F(RollUps, SubtreeRollUpMatchesTheWalksOfEachLeaf)
     EXPECT_EQ(get(once[1], "tskpdateb"), "2001-01-01");
     EXPECT_EQ(get(once[5], columns), "2024-02-01/-/-/-/7");
     EXPECT_EQ(get(once[6], columns), "2024-03-05/08:00:00/2024-03-08/17:00:00/7");
+}
+
+// A roll-up one of whose reads fails (the children's aggregate among them) writes nothing and says it failed: the
+// parent keeps the dates, sums and stamp it had, instead of taking them from the changed child alone.
+TEST_F(RollUps, AFailedReadWritesNothingAndIsToldAsAFailure)
+{
+    const QString p = add("00001.", "tskhaschildren=1, tskpdateb='2024-03-01', tskpdatee='2024-03-10', tskpcost=30");
+    const QString c1 = add("00001.00001.", "tskpdateb='2024-03-03', tskpdatee='2024-03-04', tskpcost=10");
+    add("00001.00002.", "tskpdateb='2024-03-01', tskpdatee='2024-03-10', tskpcost=20");
+    struct Case {
+        const char *name;
+        std::function<bool(const RollUp::TSettings &)> run;
+        int reads; // before the first write: the object's place (by id), the family's rows, the children's aggregate
+    };
+    const Case cases[] = {
+        {"every roll-up by path", [&](const RollUp::TSettings &t) { return RollUp::rollUpTskAncestors(*db, t, kFolder, "00001.00001."); }, 2},
+        {"every roll-up by id", [&](const RollUp::TSettings &t) { return RollUp::rollUpTskAncestorsOf(*db, t, c1); }, 3},
+        {"the plan end by id", [&](const RollUp::TSettings &t) { return RollUp::rollUpPDEOf(*db, t, c1); }, 3},
+        {"the plan cost by path", [&](const RollUp::TSettings &t) { return RollUp::rollUpPCost(*db, t, kFolder, "00001.00001."); }, 2},
+    };
+    const QString before = "2024-02-01..2024-02-02 1";
+    const auto parent = [&] { return get(p, "tskpdateb") + ".." + get(p, "tskpdatee") + " " + get(p, "tskpcost"); };
+    for (const Case &k : cases)
+        // The reads of rows fail from each of them on (the statements that write still run).
+        for (int from = 1; from <= k.reads; ++from) {
+            SCOPED_TRACE(std::string(k.name) + ", reads failing from " + std::to_string(from));
+            db->ExecSQL(SqlText::sql(u"update task_tasks set tskpdateb='2024-02-01', tskpdatee='2024-02-02', tskpcost=1, "
+                                     u"tsklmuid=0 where tskid=%1", {p}));
+            bool failed = false;
+            RollUp::TSettings t = s;
+            t.failed = &failed;
+            int reads = 0;
+            DbHooks::setStatementGate([&](const void *, const QString &sql) { return !sql.isEmpty() || ++reads < from; });
+            const bool wrote = k.run(t);
+            DbHooks::setStatementGate({});
+            ASSERT_GE(reads, from);
+            EXPECT_FALSE(wrote);
+            EXPECT_TRUE(failed);
+            EXPECT_EQ(parent(), before);
+            EXPECT_EQ(get(p, "tsklmuid"), "0");
+            // Read whole, the same roll-up writes the parent from both children.
+            failed = false;
+            EXPECT_TRUE(k.run(t));
+            EXPECT_FALSE(failed);
+            EXPECT_EQ(get(p, "tsklmuid"), "7");
+            EXPECT_NE(parent(), before);
+        }
 }

@@ -446,6 +446,12 @@ TEST_F(TaskNetwork, CommitOfTypedDurations)
         {"0,1 год", duYears, 1920, "0.1", "19200", "2030-04-04"},
     };
     LocaleProvider::setLocale(QLocale(QLocale::Russian, QLocale::Russia));
+    // The task's own rows written plainly by id, as the card's locked write does once its checks pass.
+    const DurationCommit::TWriteRow write = [&](const QString &set, const QString &stamp, DurationCommit::TTaskRef &t) {
+        return db->Exec(SqlText::sql(u"update task_tasks set %1, tsklastmodifyed=%2,tsklmuid=%3 where objgr=0 and "
+                                     u"tskid=%4",
+                                     {SqlText::raw(set), stamp, s.uid, t.tskid}));
+    };
     for (const Case &c : cases) {
         const QString parent = add(*db, kF1, "00007.", "tskhaschildren=1");
         const QString id = add(*db, kF1, "00007.00001.", "tskpdateb='2030-03-04'");
@@ -458,7 +464,7 @@ TEST_F(TaskNetwork, CommitOfTypedDurations)
         EXPECT_EQ(unit, c.unit) << c.text;
         EXPECT_DOUBLE_EQ(mul, c.mul) << c.text;
         const DurationCommit::TTaskRef ref{kF1, id, "00007.00001.", 0, kExecution, day(3, 4), std::nullopt};
-        const auto r = DurationCommit::commitPlanDuration(*db, s, *calendars, day(1, 1), ref, value, mul, unit);
+        const auto r = DurationCommit::commitPlanDuration(*db, s, *calendars, day(1, 1), ref, value, mul, unit, write);
         EXPECT_EQ(get(*db, id, "tskpduration"), c.stored) << c.text;
         EXPECT_EQ(get(*db, id, "tskpdurunitsid"), QString::number(c.unit)) << c.text;
         EXPECT_EQ(get(*db, id, "tskpcost"), c.cost) << c.text;
@@ -473,10 +479,10 @@ TEST_F(TaskNetwork, CommitOfTypedDurations)
     // A calendar that recalculates runs the network; a fact duration changes no date.
     const QString q = add(*db, kF2, "00001.", "tskpdateb='2030-03-07'");
     const DurationCommit::TTaskRef ref{kF2, q, "00001.", 0, kExecution, day(3, 7), std::nullopt};
-    auto r = DurationCommit::commitPlanDuration(*db, s, *calendars, day(1, 1), ref, 2, 8, duDays);
+    auto r = DurationCommit::commitPlanDuration(*db, s, *calendars, day(1, 1), ref, 2, 8, duDays, write);
     EXPECT_TRUE(r.networkRan);
     EXPECT_EQ(dates(q), "2030-03-07..2030-03-10");
-    r = DurationCommit::commitFactDuration(*db, s, *calendars, ref, 90, 1.0 / 60, duMinutes);
+    r = DurationCommit::commitFactDuration(*db, s, *calendars, ref, 90, 1.0 / 60, duMinutes, write);
     EXPECT_FALSE(r.cost.has_value());
     EXPECT_EQ(get(*db, q, "tskfduration"), "90");
     EXPECT_EQ(dates(q), "2030-03-07..2030-03-10");

@@ -111,8 +111,8 @@ void TFormMain::ChangeTskStatus(int index)
     };
     // The status write of the card frame: checked by id, right and stamp; a refused one leaves the list and card
     // as it showed them, a lost connection the card as it is.
-    const auto writeStatus = [&] {
-        if (WriteTskField(QStringLiteral("tskstatusid"), SqlText::quoted(status), stamp))
+    const auto writeStatus = [&](const CardRow::TAlso *also) {
+        if (WriteTskRow(QStringLiteral("tskstatusid=") + SqlText::quoted(status), stamp, also))
             return true;
         if (TskCardBase && cbeTskStatus) {
             const QSignalBlocker quiet(cbeTskStatus);
@@ -147,12 +147,16 @@ void TFormMain::ChangeTskStatus(int index)
         if (refused) {
             reloadCard(*this);
         } else {
-            if (!writeStatus())
+            // The hand-down in the write's locked step, to the subtree where the write found the object.
+            CardRow::TAlso toSubtasks;
+            toSubtasks.tables = {QStringLiteral("task_alarms")};
+            toSubtasks.work = [&](DbSession &d, const CardRow::TPlace &p) {
+                StatusRules::handDown(d, ids, g, p.tfid, p.path, status, stamp, CurrentUID);
+                return d.LastErrno() == 0;
+            };
+            if (!writeStatus(handDown ? &toSubtasks : nullptr))
                 return;
             markRow();
-            // The subtree where the write found the object.
-            if (handDown)
-                StatusRules::handDown(db, ids, g, CurrentTskTFID, CurrentTskPath, status, stamp, CurrentUID);
             const StatusRules::AlarmEffect effect = StatusRules::alarmEffectOf(ids, g, status);
             if (effect == StatusRules::AlarmEffect::DeletePlanEnd)
                 DeleteTskPlanEndAlarms();
@@ -184,11 +188,10 @@ void TFormMain::ChangeTskStatus(int index)
                     fillNow(*this, dtpFTE, &TFormMain::dtpFTEChange);
                 }
             }
-            if (DbSession *live = LiveSession())
-                RollUp::rollUpObjectAncestors(*live, RollUpSettings(), CurrentTskID);
+            RollUpTskAncestorsOf(CurrentTskID);
         }
     } else {
-        if (!writeStatus())
+        if (!writeStatus(nullptr))
             return;
         markRow();
     }
@@ -270,8 +273,7 @@ void TFormMain::MenuTskStatusChangeWSOItemClick(QAction *item)
             },
             &place))
         return;
-    if (DbSession *live = LiveSession())
-        RollUp::rollUpObjectAncestors(*live, RollUpSettings(), id);
+    RollUpTskAncestorsOf(id);
     LoadTskList();
     SelectCurrentTskItem(false);
 }

@@ -591,35 +591,50 @@ void tellNotWritten(TFormMain &w)
 
 bool TFormMain::WriteTskRow(const QString &assignments, const QString &stamp)
 {
-    if (CurrentTskID.isEmpty() || CurrentObjectGR < 0 || CurrentObjectGR > 4)
+    return WriteTskRow(assignments, stamp, nullptr);
+}
+
+bool TFormMain::WriteTskRow(const QString &assignments, const QString &stamp, const CardRow::TAlso *also)
+{
+    const bool checked = TskCardBase && TskCardBase->tskid == CurrentTskID;
+    return WriteTskRowOf(CurrentTskID, assignments, stamp, checked ? TskCardBase.get() : nullptr, also);
+}
+
+bool TFormMain::WriteTskRowOf(const QString &tskid, const QString &assignments, const QString &stamp,
+                              CardRow::TRow *base, const CardRow::TAlso *also)
+{
+    if (tskid.isEmpty() || CurrentObjectGR < 0 || CurrentObjectGR > 4)
         return false;
     // Each write that cannot reach the server says so.
     DbSession *db = CommandSession(true);
     if (!db)
         return false;
-    const bool checked = TskCardBase && TskCardBase->tskid == CurrentTskID;
+    const bool current = tskid == CurrentTskID;
+    static const CardRow::TAlso nothing;
     for (;;) {
-        const CardRow::TWriteResult r = CardRow::writeChecked(*db, CurrentScope(), CurrentObjectGR, CurrentTskID,
-                                                              assignments, checked ? TskCardBase.get() : nullptr, stamp);
+        const CardRow::TWriteResult r = CardRow::writeChecked(*db, CurrentScope(), CurrentObjectGR, tskid,
+                                                              assignments, base, stamp, also ? *also : nothing);
         switch (r.outcome) {
         case CardRow::TWrite::Written: {
             // Where the object is now: the roll-ups after the write run there.
-            CurrentTskTFID = r.place.tfid;
-            CurrentTskPath = r.place.path;
-            CurrentTskTFPath = r.place.tfpath;
-            if (checked) {
+            if (current) {
+                CurrentTskTFID = r.place.tfid;
+                CurrentTskPath = r.place.path;
+                CurrentTskTFPath = r.place.tfpath;
+            }
+            if (base) {
                 CardRow::TRow now;
-                if (CardRow::readStored(*db, CurrentObjectGR, CurrentTskID, now))
+                if (CardRow::readStored(*db, CurrentObjectGR, tskid, now))
                     for (const QString &c : CardRow::assignedColumns(assignments))
                         if (now.stored.contains(c))
-                            TskCardBase->stored.insert(c, now.stored.value(c));
-                TskCardBase->lastModified = stamp;
+                            base->stored.insert(c, now.stored.value(c));
+                base->lastModified = stamp;
             }
             return true;
         }
         case CardRow::TWrite::Conflict: {
             WriteTrace(QStringLiteral("Card edit met another user's change of ") + r.column + QStringLiteral(": ") +
-                       CurrentTskID);
+                       tskid);
             const QString other = r.otherValue ? ShownTskValue(r.column, *r.otherValue) : QStringLiteral("-");
             if (MsgDlg::show(Lang(kLangOtherChange).replace(QStringLiteral("%1"), other), Lang(kLangCardCaption),
                              MsgDlg::Yes | MsgDlg::No, MsgDlg::Question) == MsgDlg::Yes) {
@@ -628,17 +643,17 @@ bool TFormMain::WriteTskRow(const QString &assignments, const QString &stamp)
                 return false;
             }
             // His own value after all: written over the value he was shown, unless it changes again meanwhile.
-            TskCardBase->stored.insert(r.column, r.otherValue);
+            base->stored.insert(r.column, r.otherValue);
             continue;
         }
         case CardRow::TWrite::Gone:
             // Another user deleted the object meanwhile: nothing is written, the list shows what is stored.
-            WriteTrace(QStringLiteral("Card edit refused, the object is deleted: ") + CurrentTskID);
+            WriteTrace(QStringLiteral("Card edit refused, the object is deleted: ") + tskid);
             MsgDlg::show(Lang(kLangObjectGone), Lang(kLangCardCaption), MsgDlg::Ok, MsgDlg::Warning);
             RefreshTskListAndCard();
             return false;
         case CardRow::TWrite::NoRight:
-            tellRightRemoved(*this, QStringLiteral("Card edit refused, the edit right was removed: ") + CurrentTskID);
+            tellRightRemoved(*this, QStringLiteral("Card edit refused, the edit right was removed: ") + tskid);
             return false;
         case CardRow::TWrite::Failed:
             break;
@@ -777,7 +792,10 @@ void TFormMain::ListViewTasksEdited(TTskListItem *item, QString &text)
     if (!item)
         return;
     const QString name = text;
-    if (!(CurrentTskRights() & urEdit)) {
+    const QString id = ItemData::data(item);
+    const bool current = !CurrentTskID.isEmpty() && id == CurrentTskID;
+    // The right on another row is read with its write.
+    if (current && !(CurrentTskRights() & urEdit)) {
         MsgDlg::show(Lang(163), Lang(164), MsgDlg::Ok);
         text = item->text(0);
         return;
@@ -792,24 +810,27 @@ void TFormMain::ListViewTasksEdited(TTskListItem *item, QString &text)
         text = caption;
         return;
     }
-    const QString id = ItemData::data(item);
-    if (!CurrentTskID.isEmpty() && id == CurrentTskID) {
-        // The write may rebuild the list (the object is gone): not while the view is in its own change.
-        const bool was = TskListEditCommitting;
-        TskListEditCommitting = true;
+    // The write may rebuild the list (the object is gone): not while the view is in its own change.
+    const bool was = TskListEditCommitting;
+    TskListEditCommitting = true;
+    bool written = false;
+    if (current) {
         if (eTskName)
             eTskName->setText(name);
         WriteTskField(QStringLiteral("tskname"), SqlText::quoted(name), TskEditStamp());
-        TskListEditCommitting = was;
-    } else if (!id.isEmpty() && LiveSession() && CurrentObjectGR >= 0 && CurrentObjectGR <= 4) {
-        // The editor of a row that is no longer the current one: its own object takes the name.
-        CardRow::write(*Session,
-                       CardRow::fieldUpdate(QStringLiteral("tskname"), SqlText::quoted(name), TskEditStamp(), CurrentUID,
-                                            CurrentObjectGR, id),
-                       CurrentObjectGR, id);
+        written = true;
+    } else if (!id.isEmpty()) {
+        // The editor of a row that is no longer the current one: its own object takes the name, by its id under
+        // the write's lock, checked against the name the row showed.
+        CardRow::TRow shown;
+        shown.tskid = id;
+        shown.stored.insert(QStringLiteral("tskname"), CardRow::captionName(item->text(0)));
+        written = WriteTskRowOf(id, QStringLiteral("tskname=") + SqlText::quoted(name), TskEditStamp(), &shown, nullptr);
     }
-    text = caption;
-    ShowTskStatusText(text);
+    TskListEditCommitting = was;
+    text = written ? caption : item->text(0);
+    if (written)
+        ShowTskStatusText(text);
 }
 
 void TFormMain::eTskCommentChange()

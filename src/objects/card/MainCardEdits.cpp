@@ -240,20 +240,24 @@ void TFormMain::cbeTskPrioritySelect()
     if (!TskEditAllowed() || CurrentTskID.isEmpty() || !cbeTskPriority || cbeTskPriority->currentIndex() < 0)
         return;
     const QString priority = cbeTskPriority->currentData().toString();
-    if (!WriteTskField(QStringLiteral("tskpriorityid"), SqlText::quoted(priority), stamp))
-        return;
-    const QVariant icon = cbeTskPriority->itemData(cbeTskPriority->currentIndex(), ItemData::ImageIndexRole);
-    SetTskListCell(SelectedTskItem(), tlcPriority, cbeTskPriority->currentText(), icon.isValid() ? icon.toInt() : -1);
-    bool handedDown = false;
     const QString status = cbeTskStatus && cbeTskStatus->currentIndex() >= 0 ? cbeTskStatus->currentData().toString()
                                                                              : QString();
     const bool active = !status.isEmpty() &&
                         (status == StatusExecutionID || status == StatusAutoBeginID || status == StatusHandBeginID);
-    if (CurrentObjectGR == 0 && FlatTaskPriorityEnabled && CurrentTskHasChildren == 1 && active) {
-        CardRow::handDownPriority(*Session, CurrentObjectGR, CurrentTskTFID, CurrentTskPath, priority,
-                                  {StatusExecutionID, StatusAutoBeginID, StatusHandBeginID}, stamp, CurrentUID);
-        handedDown = true;
-    }
-    if (RollUpPriorityOf(CurrentTskID) || handedDown)
+    const bool handDown = CurrentObjectGR == 0 && FlatTaskPriorityEnabled && CurrentTskHasChildren == 1 && active;
+    // The hand-down in the write's locked step, to the subtree where the write found the object.
+    const int g = CurrentObjectGR;
+    const QStringList statuses = {StatusExecutionID, StatusAutoBeginID, StatusHandBeginID};
+    CardRow::TAlso toSubtasks;
+    toSubtasks.work = [&](DbSession &db, const CardRow::TPlace &p) {
+        CardRow::handDownPriority(db, g, p.tfid, p.path, priority, statuses, stamp, CurrentUID);
+        return db.LastErrno() == 0;
+    };
+    if (!WriteTskRow(QStringLiteral("tskpriorityid=") + SqlText::quoted(priority), stamp,
+                     handDown ? &toSubtasks : nullptr))
+        return;
+    const QVariant icon = cbeTskPriority->itemData(cbeTskPriority->currentIndex(), ItemData::ImageIndexRole);
+    SetTskListCell(SelectedTskItem(), tlcPriority, cbeTskPriority->currentText(), icon.isValid() ? icon.toInt() : -1);
+    if (RollUpPriorityOf(CurrentTskID) || handDown)
         RefreshTskListAndCard();
 }

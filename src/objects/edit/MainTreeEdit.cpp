@@ -109,10 +109,11 @@ void TFormMain::AddTskAt(int place, const QString &typeId, const QString &name)
     CommitDurationCostEdit();
     if (!CheckRight(atRoot ? CurrentTFRights() : CurrentTskRights(), urCreate))
         return;
-    DbSession *db = LiveSession();
-    if (!db)
-        return;
     if (atRoot ? CurrentTFID.isEmpty() : CurrentTskID.isEmpty())
+        return;
+    // As every command: the server tried now, and an add that cannot reach it says so.
+    DbSession *db = CommandSession(true);
+    if (!db)
         return;
     TreeEdit::NewObject o;
     o.typeId = DefaultTypeIDs[1];

@@ -1,5 +1,6 @@
 #include "TskListDelegate.h"
 
+#include "CardRow.h"
 #include "ColorValue.h"
 #include "ImageList.h"
 #include "ItemData.h"
@@ -117,9 +118,7 @@ void TTskListDelegate::setEditorData(QWidget *editor, const QModelIndex &index) 
         QStyledItemDelegate::setEditorData(editor, index);
         return;
     }
-    const QString caption = index.data(Qt::DisplayRole).toString().trimmed();
-    const qsizetype blank = caption.indexOf(QLatin1Char(' '));
-    line->setText(blank < 0 ? caption : caption.mid(blank + 1));
+    line->setText(CardRow::captionName(index.data(Qt::DisplayRole).toString()));
 }
 
 void TTskListDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const

@@ -9,17 +9,7 @@
 
 namespace DurationCommit {
 
-namespace {
-
 using SqlText::sql;
-
-void writeTask(DbSession &db, const RollUp::TSettings &s, const TTaskRef &task, const QString &set, const QString &stamp)
-{
-    db.ExecSQL(sql(u"update task_tasks set %1, tsklastmodifyed=%2,tsklmuid=%3 where objgr=0 and tskid=%4",
-                   {SqlText::raw(set), stamp, s.uid, task.tskid}));
-}
-
-} // namespace
 
 bool parseTyped(const QString &text, const std::function<const TWorkCalendar &()> &calendar, double &value,
                 double &unitMul, int &unit)
@@ -64,20 +54,24 @@ bool convertSubtreeUnits(DbSession &db, int uid, const QString &tfid, const QStr
 }
 
 TResult commitPlanDuration(DbSession &db, const RollUp::TSettings &s, TaskNet::TCalendars &calendars, TDateTime today,
-                           const TTaskRef &task, double value, double unitMul, int unit)
+                           TTaskRef task, double value, double unitMul, int unit, const TWriteRow &write)
 {
     TResult r;
     const QString stamp = RollUp::stampNow();
-    writeTask(db, s, task, sql(u"tskpduration=%1, tskpdurunitsmul=%2, tskpdurunitsid=%3", {value, unitMul, unit}), stamp);
+    if (!write(sql(u"tskpduration=%1, tskpdurunitsmul=%2, tskpdurunitsid=%3", {value, unitMul, unit}), stamp, task))
+        return r;
+    r.written = true;
     const TWorkCalendar &cal = calendars.makeCurrent(task.tfid);
     const double hours = value * unitMul;
     const int recalc = cal.RecalcMethod;
     if (cal.CostMethod == cmByEffort) {
-        r.cost = hours * cal.HourCost;
-        writeTask(db, s, task, sql(u"tskpcost=%1", {*r.cost}), stamp);
-        r.changed = RollUp::rollUpPCost(db, s, task.tfid, task.path);
+        const double cost = hours * cal.HourCost;
+        if (!write(sql(u"tskpcost=%1", {cost}), stamp, task))
+            return r;
+        r.cost = cost;
+        r.changed = RollUp::rollUpPCostOf(db, s, task.tskid);
     }
-    r.changed = RollUp::rollUpPDuration(db, s, task.tfid, task.path) || r.changed;
+    r.changed = RollUp::rollUpPDurationOf(db, s, task.tskid) || r.changed;
     if (!task.planBegin)
         return r;
     if (recalc == srmNone) {
@@ -89,9 +83,10 @@ TResult commitPlanDuration(DbSession &db, const RollUp::TSettings &s, TaskNet::T
         const TDateTime day(end.date.datePart());
         if (task.planEnd && TDateTime(task.planEnd->datePart()) == day)
             return r;
+        if (!write(sql(u"tskpdatee=%1", {TaskNet::sqlDate(day)}), stamp, task))
+            return r;
         r.planEnd = day;
-        writeTask(db, s, task, sql(u"tskpdatee=%1", {TaskNet::sqlDate(day)}), stamp);
-        r.changed = RollUp::rollUpPDE(db, s, task.tfid, task.path) || r.changed;
+        r.changed = RollUp::rollUpPDEOf(db, s, task.tskid) || r.changed;
         if (task.statusId == QLatin1String(BuiltinIds::kGroupStatuses[0].execution))
             db.ExecSQL(sql(u"update task_alarms set tadeleted=1 where objgr=0 and tskid=%1 and taevent=2 and tadeleted=0",
                            {task.tskid}));
@@ -105,27 +100,34 @@ TResult commitPlanDuration(DbSession &db, const RollUp::TSettings &s, TaskNet::T
     return r;
 }
 
-TResult commitFactDuration(DbSession &db, const RollUp::TSettings &s, TaskNet::TCalendars &calendars,
-                           const TTaskRef &task, double value, double unitMul, int unit)
+TResult commitFactDuration(DbSession &db, const RollUp::TSettings &s, TaskNet::TCalendars &calendars, TTaskRef task,
+                           double value, double unitMul, int unit, const TWriteRow &write)
 {
     TResult r;
     const QString stamp = RollUp::stampNow();
-    writeTask(db, s, task, sql(u"tskfduration=%1, tskfdurunitsmul=%2, tskfdurunitsid=%3", {value, unitMul, unit}), stamp);
+    if (!write(sql(u"tskfduration=%1, tskfdurunitsmul=%2, tskfdurunitsid=%3", {value, unitMul, unit}), stamp, task))
+        return r;
+    r.written = true;
     const TWorkCalendar &cal = calendars.makeCurrent(task.tfid);
     if (cal.CostMethod == cmByEffort) {
-        r.cost = value * unitMul * cal.HourCost;
-        writeTask(db, s, task, sql(u"tskfcost=%1", {*r.cost}), stamp);
-        r.changed = RollUp::rollUpFCost(db, s, task.tfid, task.path);
+        const double cost = value * unitMul * cal.HourCost;
+        if (!write(sql(u"tskfcost=%1", {cost}), stamp, task))
+            return r;
+        r.cost = cost;
+        r.changed = RollUp::rollUpFCostOf(db, s, task.tskid);
     }
-    r.changed = RollUp::rollUpFDuration(db, s, task.tfid, task.path) || r.changed;
+    r.changed = RollUp::rollUpFDurationOf(db, s, task.tskid) || r.changed;
     return r;
 }
 
-TResult commitCost(DbSession &db, const RollUp::TSettings &s, const TTaskRef &task, bool plan, double value)
+TResult commitCost(DbSession &db, const RollUp::TSettings &s, TTaskRef task, bool plan, double value,
+                   const TWriteRow &write)
 {
     TResult r;
-    writeTask(db, s, task, sql(plan ? u"tskpcost=%1" : u"tskfcost=%1", {value}), RollUp::stampNow());
-    r.changed = plan ? RollUp::rollUpPCost(db, s, task.tfid, task.path) : RollUp::rollUpFCost(db, s, task.tfid, task.path);
+    if (!write(sql(plan ? u"tskpcost=%1" : u"tskfcost=%1", {value}), RollUp::stampNow(), task))
+        return r;
+    r.written = true;
+    r.changed = plan ? RollUp::rollUpPCostOf(db, s, task.tskid) : RollUp::rollUpFCostOf(db, s, task.tskid);
     return r;
 }
 

@@ -38,7 +38,13 @@ struct TTaskRef {
     std::optional<TDateTime> planEnd;   // the card's plan end date, when set
 };
 
+// The write of the task's own row: assignments into the task by its id under the write's lock, with the user's
+// right and the values the card read checked there; on success the task takes the folder and path where the
+// table holds it now. False when nothing was written (the writer has told why): the commit then stops.
+using TWriteRow = std::function<bool(const QString &assignments, const QString &stamp, TTaskRef &task)>;
+
 struct TResult {
+    bool written = false;              // the typed value was written
     bool changed = false;              // a roll-up wrote an ancestor, or the network moved other tasks
     std::optional<double> cost;        // the cost by effort written with the duration
     std::optional<TDateTime> planEnd;  // the plan end written by working hours
@@ -47,13 +53,15 @@ struct TResult {
     WorkTime::Outcome refusal = WorkTime::Outcome::Done; // a refused working-time step: the end was kept
 };
 
-// The plan duration value in unit at unitMul hours per unit. stamp goes into every row it writes.
+// The plan duration value in unit at unitMul hours per unit, each row of the task through write; the roll-ups
+// and the network run where the write found the task. One stamp goes into every row it writes.
 TResult commitPlanDuration(DbSession &db, const RollUp::TSettings &s, TaskNet::TCalendars &calendars, TDateTime today,
-                           const TTaskRef &task, double value, double unitMul, int unit);
+                           TTaskRef task, double value, double unitMul, int unit, const TWriteRow &write);
 // The fact duration: the row, the fact cost by effort, the roll-ups; no date changes.
-TResult commitFactDuration(DbSession &db, const RollUp::TSettings &s, TaskNet::TCalendars &calendars,
-                           const TTaskRef &task, double value, double unitMul, int unit);
+TResult commitFactDuration(DbSession &db, const RollUp::TSettings &s, TaskNet::TCalendars &calendars, TTaskRef task,
+                           double value, double unitMul, int unit, const TWriteRow &write);
 // A plan (plan true) or fact cost and its roll-up.
-TResult commitCost(DbSession &db, const RollUp::TSettings &s, const TTaskRef &task, bool plan, double value);
+TResult commitCost(DbSession &db, const RollUp::TSettings &s, TTaskRef task, bool plan, double value,
+                   const TWriteRow &write);
 
 } // namespace DurationCommit

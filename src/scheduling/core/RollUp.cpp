@@ -49,6 +49,8 @@ double stored(double v) { return SqlValue::leadingFloat(SqlText::number(v).toLat
 template <class F> void walkRows(TStore &store, const QString &tfid, const QString &tskpath, F &&step)
 {
     store.ensureFamily(tfid, tskpath);
+    if (store.readFailed())
+        return; // nothing is recomputed from rows that are not the table's
     walk(tskpath, [&](const Ancestor &a) {
         TRow *row = store.own(tfid, a.path);
         if (!row)
@@ -218,6 +220,12 @@ bool startStatus(TStore &store, const TSettings &s, const QString &tfid, const Q
 
 using StoreRollUp = bool (*)(TStore &, const TSettings &, const QString &, const QString &);
 
+void tellFailed(const TSettings &s)
+{
+    if (s.failed)
+        *s.failed = true;
+}
+
 // One roll-up on rows of its own, written back at its end; the children's aggregate holds the parts it reads.
 bool lockedAlone(DbSession &db, const TSettings &s, const QString &tfid, const QString &tskpath, StoreRollUp f,
                  unsigned parts, bool withPriority = false)
@@ -225,8 +233,10 @@ bool lockedAlone(DbSession &db, const TSettings &s, const QString &tfid, const Q
     TStore store(db, s.objgr, withPriority);
     store.useSummaries(parts);
     const bool wrote = f(store, s, tfid, tskpath);
-    if (wrote)
-        store.flush(stampNow(), s.uid);
+    if (store.readFailed() || (wrote && !store.flush(stampNow(), s.uid))) {
+        tellFailed(s);
+        return false;
+    }
     return wrote;
 }
 
@@ -260,17 +270,23 @@ bool alone(DbSession &db, const TSettings &s, const QString &tfid, const QString
            unsigned parts, bool withPriority = false)
 {
     RollUpLock lock(db);
-    if (!lock)
+    if (!lock) {
+        tellFailed(s);
         return false;
+    }
     return lockedAlone(db, s, tfid, tskpath, f, parts, withPriority);
 }
 
-// The folder and path of the object now; false when it is not there.
-bool placeOf(DbSession &db, int objgr, const QString &tskid, QString &tfid, QString &path)
+// The folder and path of the object now; false when it is not there or could not be read (*failed).
+bool placeOf(DbSession &db, int objgr, const QString &tskid, QString &tfid, QString &path, bool *failed)
 {
     TMySQLQuery q(db.DBConnection);
     q.SQL << SqlText::sql(u"select tfid, tskpath from task_tasks where objgr=%1 and tskid=%2", {objgr, tskid});
     db.OpenQuery(q);
+    if (!q.HasResult) {
+        *failed = true;
+        return false;
+    }
     if (q.Eof)
         return false;
     tfid = q.FieldByName("tfid").AsString();
@@ -286,20 +302,30 @@ bool objectAlone(DbSession &db, const TSettings &s, const QString &tskid, StoreR
     if (tskid.isEmpty())
         return false;
     RollUpLock lock(db);
-    if (!lock)
+    if (!lock) {
+        tellFailed(s);
         return false;
+    }
     QString tfid, path;
-    if (!placeOf(db, s.objgr, tskid, tfid, path))
+    bool failed = false;
+    if (!placeOf(db, s.objgr, tskid, tfid, path, &failed)) {
+        if (failed)
+            tellFailed(s);
         return false;
+    }
     bool wrote = false;
+    TSettings own = s;
+    own.failed = &failed;
     for (int round = 0; round < 3; ++round) {
-        wrote = lockedAlone(db, s, tfid, path, f, parts, withPriority) || wrote;
+        wrote = lockedAlone(db, own, tfid, path, f, parts, withPriority) || wrote;
         QString tfidNow, pathNow;
-        if (!placeOf(db, s.objgr, tskid, tfidNow, pathNow) || (tfidNow == tfid && pathNow == path))
+        if (failed || !placeOf(db, s.objgr, tskid, tfidNow, pathNow, &failed) || (tfidNow == tfid && pathNow == path))
             break;
         tfid = tfidNow;
         path = pathNow;
     }
+    if (failed)
+        tellFailed(s);
     return wrote;
 }
 
@@ -343,8 +369,10 @@ bool walkPlanDates(TStore &store, const TSettings &s, const QString &tfid, const
             }
         }
     }
-    if (wrote)
-        store.flush(stampNow(), s.uid);
+    if (store.readFailed() || (wrote && !store.flush(stampNow(), s.uid))) {
+        tellFailed(s);
+        return false;
+    }
     return wrote;
 }
 

@@ -24,6 +24,8 @@ struct TSettings {
     bool priorityRollUp = false;   // FlatTaskPriorityEnabled
     const std::array<QString, 101> *progressResultIds = nullptr; // ProgressResultIDs
     const std::array<QString, 100> *priorityIds = nullptr;       // PriorityIDs
+    // Set when a roll-up could not read or write what it needs (then it wrote nothing); null: not told.
+    bool *failed = nullptr;
 };
 
 bool rollUpPDB(DbSession &db, const TSettings &s, const QString &tfid, const QString &tskpath);

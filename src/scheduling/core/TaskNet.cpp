@@ -112,6 +112,8 @@ struct TRun::StoreScope {
             run.m_store->flush(RollUp::stampNow(), run.m_settings.uid);
             if (run.m_store->cutShort())
                 run.m_report.cutShort = true;
+            if (run.m_store->readFailed())
+                run.m_report.readFailed = true;
             run.m_statements += run.m_store->statements();
             run.m_store.reset();
         }

@@ -62,6 +62,8 @@ struct TReport {
     QString refusedTfid;
     // Visits cut short by the bound on one run.
     bool cutShort = false;
+    // A read of the run failed: it wrote nothing.
+    bool readFailed = false;
 };
 
 class TRun {

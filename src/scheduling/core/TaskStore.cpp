@@ -139,6 +139,8 @@ std::vector<TRow *> TStore::read(const QString &statement, bool links)
     q.PackRows = true; // one block for the whole result: a large network is read without a copy per cell
     ++m_statements;
     m_db.OpenQuery(q);
+    if (!q.HasResult)
+        m_readFailed = true;
     if (!q.Packed)
         return out;
     const TMySQLPackedResult &p = *q.Packed;
@@ -284,6 +286,8 @@ void TStore::readLinkKeys(const QString &statement)
     q.PackRows = true;
     ++m_statements;
     m_db.OpenQuery(q);
+    if (!q.HasResult)
+        m_readFailed = true;
     if (!q.Packed || q.Packed->columnCount() < 4)
         return;
     const TMySQLPackedResult &p = *q.Packed;
@@ -632,7 +636,12 @@ void TStore::readSummaries(const QString &tfid, const QStringList &ancestors, co
     TMySQLQuery q(m_db.DBConnection);
     q.SQL << selects.join(QStringLiteral(" union all "));
     ++m_statements;
+    // Without the aggregate the children read as none: a parent would take its dates from the object alone.
     m_db.OpenQuery(q);
+    if (!q.HasResult) {
+        m_readFailed = true;
+        return;
+    }
     if (!q.Result)
         return;
     for (const auto &c : q.Result->rows) {
@@ -764,6 +773,8 @@ bool TStore::resultLive(const QString &id, std::optional<double> &k)
         q.SQL << QStringLiteral("select typeid, typedblkoef from task_types where objgr=0 and typegroup=5 and typedeleted=0");
         ++m_statements;
         m_db.OpenQuery(q);
+        if (!q.HasResult)
+            m_readFailed = true;
         if (q.Result)
             for (const auto &c : q.Result->rows)
                 if (c.size() >= 2)
@@ -785,6 +796,8 @@ int TStore::prioritySort(const QString &id)
         return *it;
     ++m_statements;
     const int sort = m_db.QueryInt(sql(u"select min(typesortorder) from task_types where objgr=0 and typeid=%1", {id}));
+    if (m_db.LastErrno() != 0)
+        m_readFailed = true;
     m_prioritySorts.insert(id, sort);
     return sort;
 }
@@ -1138,6 +1151,9 @@ int finishFlushRecord(DbSession &db)
 
 bool TStore::flush(const QString &stamp, int uid)
 {
+    // Rows worked out from a read that failed are not written.
+    if (m_readFailed)
+        return false;
     // Rows a roll-up changed, with the stamp (kind 1); rows only the network moved, by id alone (kind 0).
     std::vector<std::pair<int, TRow *>> rows;
     unsigned used = 0;

@@ -161,8 +161,11 @@ public:
     // changes goes into a journal, which is whole before the first row changes, so that the repair finishes a
     // flush cut short after that and drops one cut short before.
     void setRecorded() { m_recorded = true; }
-    // Writes every changed row; stamp and uid go to the rows a roll-up changed. Answers whether it wrote.
+    // Writes every changed row; stamp and uid go to the rows a roll-up changed. Answers whether it wrote;
+    // after a failed read it writes nothing.
     bool flush(const QString &stamp, int uid);
+    // A read of the store failed: what it holds is not the table's, and nothing of it is to be written.
+    bool readFailed() const { return m_readFailed; }
     // Statements run so far (reads and writes), for the figures.
     int statements() const { return m_statements; }
 
@@ -251,6 +254,7 @@ private:
     int m_stepBound = 200000;
     bool m_cutShort = false;
     bool m_recorded = false;
+    bool m_readFailed = false;
 };
 
 // Finishes the recorded flush that a kill cut short once its rows were staged whole, or drops one cut short

@@ -3,6 +3,7 @@
 // message; the roll-ups land on the object's ancestors now, and nothing is written into another member's objects.
 // Two members writing one field: the later one is told and chooses.
 #include "DatePicker.h"
+#include "DbHooks.h"
 #include "ItemData.h"
 #include "Mainunit.h"
 #include "MainWindowFixture.h"
@@ -18,7 +19,9 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateEdit>
+#include <QKeyEvent>
 #include <QDialog>
 #include <QPushButton>
 #include <QLineEdit>
@@ -141,6 +144,27 @@ public:
         const int k = w->cbeTskStatus->findData(id);
         return k >= 0 ? menu->actions().value(k) : nullptr;
     }
+    // The list's in-place rename of the object id's row while another row is the current one.
+    void renameRow(const QString &id, const QString &name)
+    {
+        w->ListViewTasks->setCurrentItem(w->ListViewTasks->itemOfId(b));
+        ASSERT_EQ(w->CurrentTskID, b);
+        w->ListViewTasks->editItem(w->ListViewTasks->itemOfId(id), 0);
+        auto *editor = w->ListViewTasks->viewport()->findChild<QLineEdit *>();
+        ASSERT_NE(editor, nullptr);
+        editor->setText(name);
+        emit w->ListViewTasks->itemDelegate()->commitData(editor);
+        emit w->ListViewTasks->itemDelegate()->closeEditor(editor);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+    // A number typed into a duration or cost field of the card and committed with Enter.
+    static void typeNumber(QLineEdit *field, const QString &text)
+    {
+        field->setText(text);
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(field, &enter);
+    }
 
     std::unique_ptr<TeamDb> team;
     std::unique_ptr<DbSession> other;
@@ -165,6 +189,11 @@ TEST_F(CardTeam, EachCardWriteActsOnTheObjectWhereTheTableHoldsItOrRefuses)
 {
     const Command commands[] = {
         {"a field", [](CardTeam &t) { t.w->eTskName->setText("mine"); }, "tskname", "mine", "L1397/L1399", false},
+        {"the name of a row not current", [](CardTeam &t) { t.renameRow(t.a, "mine"); }, "tskname", "mine",
+         "L1397/L1399", false},
+        {"the plan cost", [](CardTeam &t) { typeNumber(t.w->ePCost, "12"); }, "tskpcost", "12", "L1397/L1399", true},
+        {"the plan duration", [](CardTeam &t) { typeNumber(t.w->ePDuration, "3"); }, "tskpduration", "3",
+         "L1397/L1399", true},
         {"the plan end", [](CardTeam &t) { t.w->dtpPDE->setDate(QDate(2026, 3, 20)); }, "tskpdatee", "2026-03-20",
          "L1397/L1399", true},
         {"the status", [](CardTeam &t) { t.statusItem(t.w->MenuTskStatusChange, kAutoBegin)->trigger(); },
@@ -303,5 +332,94 @@ TEST_F(CardTeam, AFieldAnotherMemberChangedSinceTheReadIsToldWithItsValue)
         EXPECT_EQ(TestEnv::boxes().shown.front().text,
                   "now: " + w->cbeTskStatus->itemText(w->cbeTskStatus->findData(kCancelled)));
         EXPECT_EQ(col(a, "tskstatusid"), k.answer == MsgDlg::Yes ? kCancelled : kPostponed);
+        // A cost is a field too.
+        TestEnv::resetBoxes();
+        other->ExecSQL(sql(u"update task_tasks set tskpcost=7 where tskid=%1", {a}));
+        TestEnv::boxes().answers.push_back(k.answer);
+        typeNumber(w->ePCost, "12");
+        ASSERT_EQ(TestEnv::boxes().shown.size(), 1);
+        EXPECT_EQ(TestEnv::boxes().shown.front().text, "now: 7");
+        EXPECT_EQ(col(a, "tskpcost"), k.answer == MsgDlg::Yes ? "7" : "12");
+        // And the name of a row that is not the current one, against the name the row showed.
+        TestEnv::resetBoxes();
+        other->ExecSQL(sql(u"update task_tasks set tskname='their row' where tskid=%1", {c}));
+        TestEnv::boxes().answers.push_back(k.answer);
+        renameRow(c, "my row");
+        ASSERT_EQ(TestEnv::boxes().shown.size(), 1);
+        EXPECT_EQ(TestEnv::boxes().shown.front().text, "now: their row");
+        EXPECT_EQ(col(c, "tskname"), k.answer == MsgDlg::Yes ? "their row" : "my row");
+    }
+}
+
+// A hand-down to the subtasks runs in the locked step of its write, on the subtree where the table holds the object
+// then: another member's renumbering of the level right after that step leaves it where it was written.
+TEST_F(CardTeam, AHandDownReachesTheSubtreeItsWriteFound)
+{
+    struct Case {
+        const char *name;
+        std::function<void(CardTeam &, const QString &)> run;
+        const char *column;
+        QStringList told;
+    };
+    const Case cases[] = {
+        {"the priority",
+         [](CardTeam &t, const QString &value) {
+             t.w->cbeTskPriority->setCurrentIndex(t.w->cbeTskPriority->findData(value));
+             emit t.w->cbeTskPriority->activated(t.w->cbeTskPriority->currentIndex());
+         },
+         "tskpriorityid", {}},
+        {"the status",
+         [](CardTeam &t, const QString &value) {
+             TestEnv::boxes().answers.push_back(MsgDlg::Yes);
+             t.statusItem(t.w->MenuTskStatusChange, value)->trigger();
+         },
+         "tskstatusid", {"L1261/L198"}},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        begin();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        w->FlatTaskPriorityEnabled = true;
+        ASSERT_TRUE(other->Exec(sql(u"update task_tasks set tskstatusid=%1", {kExecution})));
+        const QString value =
+            k.column == QString("tskstatusid")
+                ? kPostponed
+                : w->cbeTskPriority->itemData(w->cbeTskPriority->count() - 1).toString();
+        ASSERT_FALSE(value.isEmpty());
+        ASSERT_NE(value, col(a, k.column));
+        w->ListViewTasks->setCurrentItem(w->ListViewTasks->itemOfId(p));
+        ASSERT_EQ(w->CurrentTskID, p);
+        ASSERT_EQ(w->CurrentTskHasChildren, 1);
+        TestEnv::resetBoxes();
+        // Once the write of the object's row has released its lock, the other member swaps the level's two objects.
+        bool written = false, unlocked = false, swapped = false;
+        DbSession *mine = w->Session.get();
+        DbHooks::setStatementGate([&](const void *session, const QString &statement) {
+            if (session != mine || swapped)
+                return true;
+            written = written || statement.startsWith(QString("update task_tasks set ") + k.column);
+            if (written && statement == "UNLOCK TABLES") {
+                unlocked = true;
+                return true;
+            }
+            if (unlocked) {
+                swapped = true;
+                const std::pair<QString, QString> moves[] = {{"00001.", "00009."}, {"00002.", "00001."}, {"00009.", "00002."}};
+                for (const auto &[from, to] : moves)
+                    other->ExecSQL(sql(u"update task_tasks set tskpath=concat(%1, substring(tskpath, 7)) where tfid=%2 "
+                                       u"and tskpath like %3",
+                                       {to, kF, from + "%"}));
+            }
+            return true;
+        });
+        k.run(*this, value);
+        DbHooks::setStatementGate({});
+        EXPECT_TRUE(swapped);
+        EXPECT_EQ(TestEnv::shownBoxes(), k.told);
+        for (const QString &id : {p, a, b})
+            EXPECT_EQ(col(id, k.column), value) << id.toStdString();
+        EXPECT_NE(col(c, k.column), value) << "written into another member's object";
+        EXPECT_NE(col(q, k.column), value);
     }
 }

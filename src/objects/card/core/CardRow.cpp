@@ -20,7 +20,10 @@ const QStringList kCheckedColumns = {
     QStringLiteral("tskstatusid"),   QStringLiteral("tskresultid"),   QStringLiteral("tsknextactionid"),
     QStringLiteral("tskpdateb"),     QStringLiteral("tskpdatee"),     QStringLiteral("tskptimeb"),
     QStringLiteral("tskptimee"),     QStringLiteral("tskfdateb"),     QStringLiteral("tskfdatee"),
-    QStringLiteral("tskftimeb"),     QStringLiteral("tskftimee")};
+    QStringLiteral("tskftimeb"),     QStringLiteral("tskftimee"),     QStringLiteral("tskpduration"),
+    QStringLiteral("tskpdurunitsmul"), QStringLiteral("tskpdurunitsid"), QStringLiteral("tskfduration"),
+    QStringLiteral("tskfdurunitsmul"), QStringLiteral("tskfdurunitsid"), QStringLiteral("tskpcost"),
+    QStringLiteral("tskfcost")};
 
 namespace {
 void takeStored(TMySQLQuery &q, TRow &row)
@@ -196,13 +199,13 @@ QStringList assignedColumns(const QString &assignments)
 }
 
 TWriteResult writeChecked(DbSession &db, const TUserScope &scope, int objgr, const QString &tskid,
-                          const QString &assignments, const TRow *base, const QString &stamp)
+                          const QString &assignments, const TRow *base, const QString &stamp, const TAlso &also)
 {
     TWriteResult r;
     bool conflict = false;
     const QStringList columns = assignedColumns(assignments);
     r.outcome = withPlace(
-        db, scope, objgr, tskid, urEdit, {},
+        db, scope, objgr, tskid, urEdit, also.tables,
         [&](const TPlace &p) {
             if (base && base->tskid == tskid && !base->stored.isEmpty()) {
                 TRow now;
@@ -218,8 +221,10 @@ TWriteResult writeChecked(DbSession &db, const TUserScope &scope, int objgr, con
                     return true;
                 }
             }
-            return db.Exec(rowUpdate(assignments, stamp, scope.currentUid, objgr, tskid) +
-                           QStringLiteral(" and tskdeleted=0"));
+            if (!db.Exec(rowUpdate(assignments, stamp, scope.currentUid, objgr, tskid) +
+                         QStringLiteral(" and tskdeleted=0")))
+                return false;
+            return !also.work || also.work(db, p);
         },
         &r.place);
     if (r.outcome == TWrite::Written && conflict)
@@ -266,6 +271,16 @@ QString rowCaption(const QString &path, const QString &name, int alignMethod, in
         return tail;
     const int level = int(path.size() / 6);
     return QString(std::max(level - 1, 0) * std::max(alignCount, 0), QLatin1Char(' ')) + tail;
+}
+
+QString captionName(const QString &caption)
+{
+    // The indent's blanks, the number, one blank, then the name as stored (its own blanks kept).
+    qsizetype from = 0;
+    while (from < caption.size() && caption.at(from) == QLatin1Char(' '))
+        ++from;
+    const qsizetype blank = caption.indexOf(QLatin1Char(' '), from);
+    return blank < 0 ? caption.mid(from) : caption.mid(blank + 1);
 }
 
 TDateTimeValue parseStored(const QString &text)

@@ -96,17 +96,26 @@ struct TWriteResult {
     std::optional<QString> otherValue; // Conflict: its stored value (empty optional: NULL)
     QString otherStamp;                // Conflict: the row's stamp now
 };
+// What a write does after its row in the same locked step (the hand-down to the subtree where the object is
+// now), with the tables it needs beside placeTables(); false from work: a failed statement.
+struct TAlso {
+    QStringList tables;
+    std::function<bool(DbSession &, const TPlace &)> work;
+};
 // Writes assignments into the live object tskid by id under the lock, with the edit right checked there. A
 // checked column whose stored value is no longer the one in base (another member wrote it since the card read the
 // row, whatever the stamps say: two writes in one second share a stamp) refuses with Conflict and writes nothing.
 TWriteResult writeChecked(DbSession &db, const TUserScope &scope, int objgr, const QString &tskid,
-                          const QString &assignments, const TRow *base, const QString &stamp);
+                          const QString &assignments, const TRow *base, const QString &stamp,
+                          const TAlso &also = {});
 // The stored text of the checked columns of a row now, into row.stored; false when it could not be read.
 bool readStored(DbSession &db, int objgr, const QString &tskid, TRow &row);
 
 // The list caption of an object: with alignMethod 1 the outline number of the path, a blank and the name;
 // otherwise (level - 1) x alignCount blanks before the same.
 QString rowCaption(const QString &path, const QString &name, int alignMethod, int alignCount);
+// The name a row caption shows: what follows the outline number and its blank.
+QString captionName(const QString &caption);
 
 // A stored date or time as the card shows it: "0000-00-00" the zero date, 10 characters a date, else a time.
 struct TDateTimeValue {

@@ -158,9 +158,12 @@ bool rollUpAfter(DbSession &db, int objgr, const Record &rec, const std::array<Q
     s.priorityRollUp = rec.priorityRollUp;
     s.progressResultIds = progress;
     s.priorityIds = priorities;
+    bool failed = false;
+    s.failed = &failed;
     for (const QString &id : rec.rollUpIds)
         RollUp::rollUpObjectAncestors(db, s, id);
-    return true;
+    // A roll-up that could not read wrote nothing: the record stays for the repair.
+    return !failed;
 }
 
 bool dropIfOwn(DbSession &db, int objgr, const Record &rec)

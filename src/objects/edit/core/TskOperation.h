@@ -42,7 +42,7 @@ bool markLive(DbSession &db, int objgr, Record &rec);
 bool drop(DbSession &db, int objgr);
 // The record's roll-up, run after the operation released its table locks (the roll-up takes its own), with the
 // progress and priority tables of the window (null: read from the catalogs here). True when it ran or there is
-// none.
+// none; false when a roll-up could not read or write (it wrote nothing, and the record is to stay).
 bool rollUpAfter(DbSession &db, int objgr, const Record &rec, const std::array<QString, 101> *progress = nullptr,
                  const std::array<QString, 100> *priorities = nullptr);
 // Drops the group's record under the lock of task_properties when it is still rec (a repair by another member
