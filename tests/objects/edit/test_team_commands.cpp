@@ -6,6 +6,7 @@
 #include "FolderEdit.h"
 #include "KillDb.h"
 #include "KillHelper.h"
+#include "RepairNotice.h"
 #include "FolderFixture.h"
 #include "RollUp.h"
 #include "SqlText.h"
@@ -424,6 +425,68 @@ TEST(TeamCommands, TwoMembersRollUpsOfOneParentDoNotInterleave)
     a.p.waitForFinished(30000);
     b.p.waitForFinished(30000);
     EXPECT_EQ(wrongParents(*check, {x}), QStringList());
+}
+
+// ---- another member's repair while an operation still runs its roll-up ----
+
+// A deletes a subtree, or moves it, with the roll-up of its parent; while A's record still stands, B renumbers the
+// level (its new object takes the path A's record names) and runs the start's repair, as a member
+// starting then does. B's repair leaves A's running operation alone: nothing of B's is deleted, nothing is told.
+TEST(TeamCommands, AnotherMembersRepairLeavesARunningOperationAlone)
+{
+    TeamDb db;
+    TEAM_DB_OR_LEAVE(db, "teamturn");
+    auto a = db.member(), b = db.member();
+    ASSERT_TRUE(a && b);
+    for (const bool move : {false, true}) {
+        SCOPED_TRACE(move ? "move" : "delete");
+        const QString x = FolderFixture::addFolder(*a, 0, kRoot + TreePaths::segment(move ? 2 : 1));
+        const QString y = FolderFixture::addFolder(*a, 0, kRoot + TreePaths::segment(move ? 4 : 3));
+        const QString p = FolderFixture::addObject(*a, 0, x, "00001.");
+        const QString d = FolderFixture::addObject(*a, 0, x, "00001.00001.");
+        const QString d1 = FolderFixture::addObject(*a, 0, x, "00001.00001.00001.");
+        const QString e = FolderFixture::addObject(*a, 0, x, "00001.00002.");
+        a->ExecSQL("update task_tasks set tskhaschildren=1 where tskid in (" + quoted(p) + "," + quoted(d) + ")");
+        a->ExecSQL("update task_tasks set tskstatusid='' where tfid=" + quoted(x));
+        const std::array<QString, 101> progress{};
+        RollUp::TSettings settings;
+        settings.progressResultIds = &progress;
+        TUserScope scope;
+        QString added;
+        int repaired = -1;
+        TreeEdit::Op::setBeforeRollUp([&] {
+            if (repaired >= 0)
+                return;
+            TreeEdit::NewObject o;
+            o.name = "b's";
+            const TreeEdit::AddResult r = TreeEdit::addObject(*b, scope, x, QString(), "00001.00002.", TreeEdit::AddPlace::Before,
+                                                              o, QDateTime::currentDateTime(), e);
+            added = r.id;
+            repaired = TreeEdit::repairInterruptedOperations(*b);
+        });
+        RepairNotice::take();
+        int seq = 1;
+        if (move)
+            EXPECT_TRUE(TreeEdit::moveSubtree(*a, scope, x, "00001.00001.", y, QString(), QString(), TreeEdit::tpFolderRoot, seq,
+                                              QDateTime::currentDateTime(), d, QString(), {-1, &settings})
+                            .complete);
+        else
+            EXPECT_FALSE(TreeEdit::deleteObject(*a, scope, x, QString(), d, "00001.00001.", true, QDateTime::currentDateTime(),
+                                                &settings)
+                             .refusal.shown());
+        TreeEdit::Op::setBeforeRollUp({});
+        ASSERT_FALSE(added.isEmpty());
+        EXPECT_EQ(repaired, 0);
+        EXPECT_TRUE(RepairNotice::take().isEmpty());
+        EXPECT_EQ(a->QueryInt("select tskdeleted from task_tasks where tskid=" + quoted(added)), 0);
+        EXPECT_EQ(a->QueryInt("select tskdeleted from task_tasks where tskid=" + quoted(e)), 0);
+        EXPECT_EQ(a->QueryInt("select count(*) from task_tasks where tskdeleted=0 and tskid in (" + quoted(d) + "," +
+                              quoted(d1) + ")"),
+                  0);
+        EXPECT_EQ(a->QueryInt("select count(*) from task_properties where objgr=1000 and objid=300"), 0);
+        if (move)
+            EXPECT_EQ(a->QueryInt("select count(*) from task_tasks where tskdeleted=0 and tfid=" + quoted(y)), 2);
+    }
 }
 
 // ---- a copy, a move or a replicate killed before its roll-up: the next start's repair rolls the parents up ----

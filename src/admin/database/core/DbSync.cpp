@@ -931,6 +931,33 @@ bool writeBase(Connection &c, const QString &stamp, const QString &table = QStri
 
 } // namespace
 
+bool recordCopy(Connection &master, Connection &copy)
+{
+    const LastRun base = readLastRun(master);
+    if (!base.stamp.isEmpty() || base.lost)
+        return true;
+    // The newest stamp of any merged table: the copy is the master as that row stood.
+    QString newest;
+    QSet<QString> read;
+    for (const MergeEntry &e : mergeList()) {
+        const QString column = e.columns.value(e.stampPos);
+        if (column.isEmpty() || read.contains(e.table + u'.' + column))
+            continue;
+        read.insert(e.table + u'.' + column);
+        bool ok = false;
+        const QString v = master.queryString(QStringLiteral("select max(") + ident(column) + QStringLiteral(") from ") +
+                                                 ident(e.table),
+                                             &ok);
+        if (!ok)
+            return false;
+        if (isStamp(v) && v > newest)
+            newest = v;
+    }
+    if (newest.isEmpty())
+        return true;
+    return writeBase(master, newest) && writeBase(copy, newest);
+}
+
 LastRun readLastRun(Connection &c)
 {
     LastRun r;
