@@ -3,6 +3,8 @@
 // delete against each change: it acts on the object where it is now or refuses with the message, leaves every
 // parent's plan as its children give it, and writes nothing in another member's objects. Then two members'
 // roll-ups of one parent, and the roll-up of a copy, a move or a replicate left to the repair.
+#include "CardRow.h"
+#include "DateShift.h"
 #include "FolderEdit.h"
 #include "KillDb.h"
 #include "KillHelper.h"
@@ -32,13 +34,13 @@ namespace {
 const QString kRoot = "00001.00002.";
 const QDateTime kNow(QDate(2024, 3, 5), QTime(14, 7, 9));
 
-enum class Cmd { Delete, Up, Down, Sort, Renumber, AddAfter, DropBefore, DropAfter, Paste, Replicate, FolderEdit };
+enum class Cmd { Delete, Up, Down, Sort, Renumber, AddAfter, DropBefore, DropAfter, Paste, Replicate, FolderEdit, Shift };
 enum class Change { None, Deleted, MovedAway, Renumbered, ChildAdded, RightRemoved };
 
 const char *name(Cmd c)
 {
     static const char *const n[] = {"delete", "up", "down", "sort", "renumber", "add after", "drop before",
-                                    "drop after", "paste", "replicate", "folder edit"};
+                                    "drop after", "paste", "replicate", "folder edit", "date shift"};
     return n[int(c)];
 }
 const char *name(Change c)
@@ -241,6 +243,36 @@ Outcome command(DbSession &a, Cmd c, const Tree &t, const RollUp::TSettings &set
     case Cmd::Replicate:
         return copied(TreeEdit::replicateSubtree(a, scope, t.x, "00001.00002.", QString(), {1, 2}, seq, now, t.chosen,
                                                  {-1, &settings}));
+    case Cmd::Shift: {
+        // As the window's shift: the object and the edit right by id under the shift's lock, the ancestors after.
+        static const TWorkCalendar cal = [] {
+            TWorkCalendar k;
+            k.ParseCalendar();
+            return k;
+        }();
+        DateShift::Chosen chosen;
+        chosen.tfid = t.x;
+        chosen.tables = CardRow::placeTables();
+        chosen.place = [&](QString &tfid, QString &path) {
+            CardRow::TPlace p;
+            const CardRow::TWrite at = CardRow::placeLocked(a, scope, 0, t.chosen, UserRights::Edit, p);
+            tfid = p.tfid;
+            path = p.path;
+            return at == CardRow::TWrite::Written  ? DateShift::Chosen::Is::Here
+                   : at == CardRow::TWrite::Gone    ? DateShift::Chosen::Is::Gone
+                   : at == CardRow::TWrite::NoRight ? DateShift::Chosen::Is::NoRight
+                                                    : DateShift::Chosen::Is::Failed;
+        };
+        const DateShift::Result r = DateShift::shiftObject(a, cal, 0, chosen, 3, 1, "20240305140709", [&](const DateShift::Written &w) {
+            DateShift::rollUpWritten(a, settings, w.tfid, w.tskpath, w);
+        });
+        if (r.gone)
+            return {1862};
+        if (r.noRight)
+            return {2041};
+        RollUp::rollUpObjectAncestors(a, settings, t.chosen);
+        return {r.leaves > 0 ? -1 : 0};
+    }
     case Cmd::FolderEdit: {
         const FolderEdit::ColumnWrite w = FolderEdit::setFolderColumn(a, scope, t.x, "tfname", "renamed", "20240305140709");
         return {w == FolderEdit::ColumnWrite::Written      ? -1
@@ -323,6 +355,16 @@ void expectActed(DbSession &a, Cmd c, const Tree &t, const QString &chosenAt, co
     case Cmd::FolderEdit:
         EXPECT_EQ(a.QueryString("select tfname from task_folders where tfid=" + quoted(t.x)), "renamed");
         break;
+    case Cmd::Shift:
+        // The chosen object's subtree moved on, its siblings kept their dates.
+        EXPECT_EQ(a.QueryInt("select count(*) from task_tasks where tskdeleted=0 and tskpdateb<='2024-01-01' and "
+                             "tskpath like " + quoted(chosenAt + "%") + " and tfid=" + quoted(t.x)),
+                  0);
+        EXPECT_EQ(a.QueryString("select concat(tskpdateb, ' ', tskpdatee) from task_tasks where tskid=" + quoted(t.a1)),
+                  "2024-01-05 2024-01-08");
+        EXPECT_EQ(a.QueryString("select concat(tskpdateb, ' ', tskpdatee) from task_tasks where tskid=" + quoted(t.a3)),
+                  "2024-01-10 2024-01-12");
+        break;
     }
 }
 
@@ -341,7 +383,7 @@ TEST(TeamCommands, EachCommandAgainstEachChangeActsWhereTheObjectIsNowOrRefuses)
     settings.progressResultIds = &progress;
     settings.priorityIds = &priorities;
     const Cmd cmds[] = {Cmd::Delete,   Cmd::Up,        Cmd::Down,  Cmd::Sort,      Cmd::Renumber,  Cmd::AddAfter,
-                        Cmd::DropBefore, Cmd::DropAfter, Cmd::Paste, Cmd::Replicate, Cmd::FolderEdit};
+                        Cmd::DropBefore, Cmd::DropAfter, Cmd::Paste, Cmd::Replicate, Cmd::FolderEdit, Cmd::Shift};
     const Change changes[] = {Change::None,       Change::Deleted,    Change::MovedAway,
                               Change::Renumbered, Change::ChildAdded, Change::RightRemoved};
     int n = 0;
