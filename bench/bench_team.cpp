@@ -261,8 +261,9 @@ public:
             }
         }
         if (m_taken.uid > 0) {
+            const qint64 backAt = msNow();
             setWriteRights(m_taken.tfid, m_taken.uid, true);
-            note(QStringLiteral("G %1 %2 %3 %4").arg(m_taken.uid).arg(m_taken.tfid).arg(m_taken.from).arg(msNow()));
+            note(QStringLiteral("G %1 %2 %3 %4").arg(m_taken.uid).arg(m_taken.tfid).arg(m_taken.from).arg(backAt));
         }
     }
     // A repair the program tells the user (there is no kill in the run: each is one too many).
@@ -305,10 +306,11 @@ private:
         ++m_c.noRight;
         return false;
     }
-    // A committed write into the folder, with the time its command started (checked against the rights changes).
+    // A committed write into the folder, with the times its command started and ended (checked against the rights
+    // changes).
     void wrote(qint64 started, const QString &tfid, const char *what)
     {
-        note(QStringLiteral("A %1 %2 ").arg(started).arg(tfid) + QLatin1String(what));
+        note(QStringLiteral("A %1 %2 ").arg(started).arg(tfid) + QLatin1String(what) + QStringLiteral(" %1").arg(msNow()));
     }
     RollUp::TSettings rollUpSettings() const
     {
@@ -791,8 +793,10 @@ private:
     {
         // A member's rights on his group's folder: down to viewing for 4-8 s, then all again.
         if (m_taken.uid > 0 && msNow() >= m_taken.until) {
+            // The window ends when the first right comes back: a write after it may meet the edit right again.
+            const qint64 backAt = msNow();
             const bool back = setWriteRights(m_taken.tfid, m_taken.uid, true);
-            note(QStringLiteral("G %1 %2 %3 %4").arg(m_taken.uid).arg(m_taken.tfid).arg(m_taken.from).arg(msNow()));
+            note(QStringLiteral("G %1 %2 %3 %4").arg(m_taken.uid).arg(m_taken.tfid).arg(m_taken.from).arg(backAt));
             outcome(back, false, "rights back");
             m_taken = {};
             ++m_c.rightsChanges;
@@ -1053,7 +1057,7 @@ int runTeam(const Args &a)
     QList<Window> taken;                                  // a member's rights down to viewing
     struct Write {
         int uid;
-        qint64 at;
+        qint64 at, end;
         QString what;
     };
     QList<Write> writes;
@@ -1111,7 +1115,7 @@ int runTeam(const Args &a)
             } else if (w.size() >= 5 && w[0] == u"N") {
                 edits[w[3]].push_back({w[1].toLongLong(), w[2].toLongLong(), w[4]});
             } else if (w.size() >= 4 && w[0] == u"A") {
-                writes.push_back({k, w[1].toLongLong(), w[3]});
+                writes.push_back({k, w[1].toLongLong(), w.size() >= 5 ? w[4].toLongLong() : w[1].toLongLong(), w[3]});
             } else if (w.size() >= 5 && w[0] == u"G") {
                 taken.push_back({w[1].toInt(), w[3].toLongLong(), w[4].toLongLong()});
             } else if (w.size() >= 3 && w[0] == u"K") {
@@ -1205,12 +1209,13 @@ int runTeam(const Args &a)
                                    list[last].name + u'\'';
         }
     }
-    // Writes begun more than 300 ms after the administrator took the member's right away, before he gave it back.
+    // Writes begun more than 300 ms after the administrator took the member's right away and ended before he began
+    // to give it back.
     int writesWithoutRight = 0;
     std::map<QString, int> withoutRightBy;
     for (const Write &w : writes)
         for (const Window &t : taken)
-            if (w.uid == t.uid && w.at > t.from + 300 && w.at < t.to) {
+            if (w.uid == t.uid && w.at > t.from + 300 && w.end < t.to) {
                 ++writesWithoutRight;
                 ++withoutRightBy[w.what];
                 break;
