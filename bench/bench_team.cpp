@@ -4,8 +4,9 @@
 // names and plan dates edited on the card with the roll-up the card runs, subtrees' dates shifted, folders
 // added, moved and deleted, imports; each member's background pass runs every 20-40 s on a connection and a
 // thread of its own, as the window's timer runs it. The administrator packs and synchronises now and then and
-// takes a member's rights on his group's folder away for a few seconds. Each command takes what it acts on
-// and the user's right as the window read them at the selection. At the end the database is checked against
+// takes a member's rights on his group's folder away for a few seconds. Each command is called as the window
+// calls it: with the ids, paths and rights its window read at the selection, and the card's and the tree's
+// roll-ups by the object's id. At the end the database is checked against
 // the logs: lost, duplicated, misplaced objects, live objects in deleted folders or under deleted parents,
 // committed deletes and name edits undone, parents whose plan dates differ from their children's, writes
 // taken after the member's right was removed, folders and rights a member was shown that it may not see,
@@ -260,8 +261,9 @@ public:
             }
         }
         if (m_taken.uid > 0) {
+            const qint64 backAt = msNow();
             setWriteRights(m_taken.tfid, m_taken.uid, true);
-            note(QStringLiteral("G %1 %2 %3 %4").arg(m_taken.uid).arg(m_taken.tfid).arg(m_taken.from).arg(msNow()));
+            note(QStringLiteral("G %1 %2 %3 %4").arg(m_taken.uid).arg(m_taken.tfid).arg(m_taken.from).arg(backAt));
         }
     }
     // A repair the program tells the user (there is no kill in the run: each is one too many).
@@ -304,10 +306,11 @@ private:
         ++m_c.noRight;
         return false;
     }
-    // A committed write into the folder, with the time its command started (checked against the rights changes).
+    // A committed write into the folder, with the times its command started and ended (checked against the rights
+    // changes).
     void wrote(qint64 started, const QString &tfid, const char *what)
     {
-        note(QStringLiteral("A %1 %2 ").arg(started).arg(tfid) + QLatin1String(what));
+        note(QStringLiteral("A %1 %2 ").arg(started).arg(tfid) + QLatin1String(what) + QStringLiteral(" %1").arg(msNow()));
     }
     RollUp::TSettings rollUpSettings() const
     {
@@ -402,18 +405,25 @@ private:
             return;
         const QStringList &o = objects[size_t(pick(int(objects.size())))];
         const QString name = QStringLiteral("e%1.%2").arg(m_a.member).arg(++m_edits);
+        // The card's row as it read it, its values checked by the write.
+        CardRow::TRow base;
+        base.tskid = o[0];
+        if (!CardRow::readStored(m_s, 0, o[0], base))
+            return;
         think();
         const qint64 before = msNow();
-        const CardRow::TWrite w = CardRow::write(
-            m_s, CardRow::fieldUpdate(QStringLiteral("tskname"), SqlText::quoted(name), RollUp::stampNow(), m_a.member, 0, o[0]),
-            0, o[0]);
+        const CardRow::TWrite w = CardRow::writeChecked(m_s, m_scope, 0, o[0],
+                                                        QStringLiteral("tskname=") + SqlText::quoted(name), &base,
+                                                        RollUp::stampNow())
+                                      .outcome;
         ++m_c.cardEdits;
         if (w == CardRow::TWrite::Written) {
             note(QStringLiteral("N %1 %2 %3 %4").arg(before).arg(msNow()).arg(o[0], name));
             wrote(before, tfid, "card");
         }
-        // An object another member deleted meanwhile is told so by the card.
-        outcome(w != CardRow::TWrite::Failed, w == CardRow::TWrite::Gone, "card edit");
+        // An object another member deleted, changed or took the right on meanwhile is told so by the card (which
+        // keeps the other's value).
+        outcome(w == CardRow::TWrite::Written, w != CardRow::TWrite::Failed, "card edit");
     }
 
     // The card's plan dates of a leaf, then the roll-ups the card runs on the path it holds; now and then the
@@ -430,14 +440,24 @@ private:
                               PlanDates::assign("tskpdatee", PlanDates::dateValue(e));
         if (b == today)
             assignments += u',' + PlanDates::assign("tskstatusid", QLatin1String(BuiltinIds::kStatusAutoBegin));
+        CardRow::TRow base;
+        base.tskid = o[0];
+        if (!CardRow::readStored(m_s, 0, o[0], base))
+            return;
         think();
         const qint64 before = msNow();
-        PlanDates::writeRow(m_s, 0, o[0], assignments, RollUp::stampNow(), m_a.member);
-        RollUp::rollUpPDB(m_s, rollUpSettings(), tfid, o[1]);
-        RollUp::rollUpPDE(m_s, rollUpSettings(), tfid, o[1]);
+        // Through the card frame, then the card's roll-ups by the object's id.
+        const CardRow::TWrite w =
+            CardRow::writeChecked(m_s, m_scope, 0, o[0], assignments, &base, RollUp::stampNow()).outcome;
         ++m_c.dateEdits;
-        ++m_c.ops;
-        wrote(before, tfid, "dates");
+        if (w == CardRow::TWrite::Written) {
+            RollUp::rollUpPDBOf(m_s, rollUpSettings(), o[0]);
+            RollUp::rollUpPDEOf(m_s, rollUpSettings(), o[0]);
+            if (b == today)
+                RollUp::rollUpStartStatusOf(m_s, rollUpSettings(), o[0]);
+            wrote(before, tfid, "dates");
+        }
+        outcome(w == CardRow::TWrite::Written, w != CardRow::TWrite::Failed, "dates");
     }
 
     // A shift of a subtree's dates by working days, and the roll-up of its ancestors the command runs after it.
@@ -454,13 +474,30 @@ private:
         }();
         think();
         const qint64 before = msNow();
-        const QString path = o[1];
-        const DateShift::Result r = DateShift::shiftSubtree(
-            m_s, cal, 0, tfid, path, pick(11) - 5, m_a.member, RollUp::stampNow(),
-            [&](const DateShift::Written &w) { DateShift::rollUpWritten(m_s, rollUpSettings(), tfid, path, w); });
-        RollUp::rollUpTskAncestors(m_s, rollUpSettings(), tfid, path);
+        // The object by its id with the edit right, under the shift's lock; the ancestors by its id after it.
+        DateShift::Chosen chosen;
+        chosen.tfid = tfid;
+        chosen.tables = CardRow::placeTables();
+        chosen.place = [&](QString &nowTfid, QString &nowPath) {
+            CardRow::TPlace p;
+            const CardRow::TWrite at = CardRow::placeLocked(m_s, m_scope, 0, o[0], UserRights::Edit, p);
+            nowTfid = p.tfid;
+            nowPath = p.path;
+            return at == CardRow::TWrite::Written  ? DateShift::Chosen::Is::Here
+                   : at == CardRow::TWrite::Gone    ? DateShift::Chosen::Is::Gone
+                   : at == CardRow::TWrite::NoRight ? DateShift::Chosen::Is::NoRight
+                                                    : DateShift::Chosen::Is::Failed;
+        };
+        const DateShift::Result r = DateShift::shiftObject(
+            m_s, cal, 0, chosen, pick(11) - 5, m_a.member, RollUp::stampNow(),
+            [&](const DateShift::Written &w) { DateShift::rollUpWritten(m_s, rollUpSettings(), w.tfid, w.tskpath, w); });
         ++m_c.shifts;
-        ++m_c.ops;
+        if (r.gone || r.noRight || r.busy) {
+            outcome(false, true, "shift");
+            return;
+        }
+        RollUp::rollUpObjectAncestors(m_s, rollUpSettings(), o[0]);
+        outcome(true, false, "shift");
         if (r.leaves > 0)
             wrote(before, tfid, "shift");
     }
@@ -480,8 +517,11 @@ private:
         think();
         const qint64 before = msNow();
         const QDateTime now = QDateTime::currentDateTime();
-        const TreeEdit::CopyResult r = TreeEdit::moveSubtree(m_s, m_scope, tfid, src[1], toTfid, dst[1], toTfpath,
-                                                             TreeEdit::tpInLevel, m_seq, now, src[0], dst[0]);
+        // Before or after the target is one locked step with the move, the parents rolled up where they are now.
+        const RollUp::TSettings settings = rollUpSettings();
+        const TreeEdit::CopyResult r =
+            TreeEdit::moveSubtree(m_s, m_scope, tfid, src[1], toTfid, dst[1], toTfpath, TreeEdit::tpInLevel, m_seq, now,
+                                  src[0], dst[0], {where, &settings});
         ++m_c.drops;
         if (!r.complete) {
             if (!r.refusal.shown() && r.rows == 0) {
@@ -495,20 +535,6 @@ private:
         note(QStringLiteral("L ") + r.newId + u' ' + toTfid);
         goneWith(tfid, src[0]);
         wrote(before, tfid, "drop");
-        RollUp::rollUpTskAncestors(m_s, rollUpSettings(), tfid, src[1]);
-        RollUp::rollUpTskAncestors(m_s, rollUpSettings(), toTfid, dst[1]);
-        QString gap;
-        {
-            TableLock lock(m_s, {QStringLiteral("task_tasks"), QStringLiteral("task_properties")});
-            if (lock) {
-                const TreeEdit::ObjectNow t = TreeEdit::objectNow(m_s, 0, toTfid, dst[0]);
-                if (t.ok && t.live)
-                    gap = TreeEdit::openLevelGap(m_s, m_scope, t.path, toTfid, toTfpath, where, now);
-            }
-        }
-        const QString movedPath = TreeEdit::objectPath(m_s, 0, toTfid, r.newId);
-        if (!gap.isEmpty() && !movedPath.isEmpty())
-            TreeEdit::rePathSubtree(m_s, m_scope, toTfid, movedPath, gap, now);
         outcome(true, false, "drop");
         (void)tfpath;
     }
@@ -524,8 +550,9 @@ private:
         const bool subtree = TreeEdit::hasLiveChildren(m_s, 0, tfpath, o[1]);
         think();
         const qint64 before = msNow();
-        const TreeEdit::DeleteResult r =
-            TreeEdit::deleteObject(m_s, m_scope, tfid, tfpath, o[0], o[1], subtree, QDateTime::currentDateTime());
+        const RollUp::TSettings settings = rollUpSettings();
+        const TreeEdit::DeleteResult r = TreeEdit::deleteObject(m_s, m_scope, tfid, tfpath, o[0], o[1], subtree,
+                                                                QDateTime::currentDateTime(), &settings);
         if (subtree)
             ++m_c.subtreeDeletes;
         if (!r.refusal.shown()) {
@@ -596,11 +623,12 @@ private:
                 return;
             const QStringList &o = objects[size_t(pick(int(objects.size())))];
             const bool move = dice >= 29;
+            const RollUp::TSettings settings = rollUpSettings();
             const TreeEdit::CopyResult r =
                 move ? TreeEdit::moveSubtree(m_s, m_scope, f[0], o[1], g[0], QString(), g[1], TreeEdit::tpFolderRoot, m_seq, now,
-                                             o[0])
+                                             o[0], QString(), {-1, &settings})
                      : TreeEdit::copySubtree(m_s, m_scope, f[0], o[1], g[0], QString(), g[1], TreeEdit::tpFolderRoot, 0,
-                                             m_seq, now, o[0]);
+                                             m_seq, now, o[0], QString(), {-1, &settings});
             if (r.complete) {
                 note(QStringLiteral("L ") + r.newId + u' ' + g[0]);
                 wrote(started, g[0], move ? "move" : "copy");
@@ -665,9 +693,19 @@ private:
                 "folder add");
     }
 
-    // A classifier import of three rows into the folder, with ids as the program makes them.
-    void importInto(const QString &tfid)
+    // A classifier import of three rows, with ids as the program makes them, into a subfolder of the folder made
+    // for it, as the window imports.
+    void importInto(const QString &parent)
     {
+        const FolderEdit::NewFolder nf{column(m_s, QStringLiteral("select tftypeid from task_folders where objgr=0 and "
+                                                                    "tflevel=3 limit 1"))
+                                           .value(0),
+                                       QString(), tag() + QStringLiteral(" i%1").arg(m_a.member)};
+        const FolderEdit::AddResult made = FolderEdit::addSubfolder(m_s, 0, parent, nf, QDateTime::currentDateTime());
+        if (made.outcome != FolderEdit::AddOutcome::Added)
+            return;
+        note(QStringLiteral("F ") + made.id + u' ' + parent);
+        const QString tfid = made.id;
         const std::vector<QStringList> f = rows(m_s, sql(u"select tfid, tfpath from task_folders where objgr=0 and tfid=%1", {tfid}), 2);
         if (f.empty())
             return;
@@ -755,8 +793,10 @@ private:
     {
         // A member's rights on his group's folder: down to viewing for 4-8 s, then all again.
         if (m_taken.uid > 0 && msNow() >= m_taken.until) {
+            // The window ends when the first right comes back: a write after it may meet the edit right again.
+            const qint64 backAt = msNow();
             const bool back = setWriteRights(m_taken.tfid, m_taken.uid, true);
-            note(QStringLiteral("G %1 %2 %3 %4").arg(m_taken.uid).arg(m_taken.tfid).arg(m_taken.from).arg(msNow()));
+            note(QStringLiteral("G %1 %2 %3 %4").arg(m_taken.uid).arg(m_taken.tfid).arg(m_taken.from).arg(backAt));
             outcome(back, false, "rights back");
             m_taken = {};
             ++m_c.rightsChanges;
@@ -952,7 +992,10 @@ int runTeam(const Args &a)
         copy.database = db + QStringLiteral("_copy");
         PrivateConnection m, c;
         const bool opened = m.open(master) && c.open(copy);
+        // The copy as the window's export makes it, recorded as synchronised.
         const DbTransfer::Result r = opened ? DbTransfer::copyDatabase(m, c) : DbTransfer::Result();
+        if (opened && r.ok())
+            DbSync::recordCopy(m, c);
         if (!opened || !r.ok())
             printf("bench_team: the copy to synchronise with could not be made (%s); the syncs will fail\n",
                    qPrintable(opened ? r.describe() : m.lastError() + c.lastError()));
@@ -1014,7 +1057,7 @@ int runTeam(const Args &a)
     QList<Window> taken;                                  // a member's rights down to viewing
     struct Write {
         int uid;
-        qint64 at;
+        qint64 at, end;
         QString what;
     };
     QList<Write> writes;
@@ -1072,7 +1115,7 @@ int runTeam(const Args &a)
             } else if (w.size() >= 5 && w[0] == u"N") {
                 edits[w[3]].push_back({w[1].toLongLong(), w[2].toLongLong(), w[4]});
             } else if (w.size() >= 4 && w[0] == u"A") {
-                writes.push_back({k, w[1].toLongLong(), w[3]});
+                writes.push_back({k, w[1].toLongLong(), w.size() >= 5 ? w[4].toLongLong() : w[1].toLongLong(), w[3]});
             } else if (w.size() >= 5 && w[0] == u"G") {
                 taken.push_back({w[1].toInt(), w[3].toLongLong(), w[4].toLongLong()});
             } else if (w.size() >= 3 && w[0] == u"K") {
@@ -1166,12 +1209,13 @@ int runTeam(const Args &a)
                                    list[last].name + u'\'';
         }
     }
-    // Writes begun more than 300 ms after the administrator took the member's right away, before he gave it back.
+    // Writes begun more than 300 ms after the administrator took the member's right away and ended before he began
+    // to give it back.
     int writesWithoutRight = 0;
     std::map<QString, int> withoutRightBy;
     for (const Write &w : writes)
         for (const Window &t : taken)
-            if (w.uid == t.uid && w.at > t.from + 300 && w.at < t.to) {
+            if (w.uid == t.uid && w.at > t.from + 300 && w.end < t.to) {
                 ++writesWithoutRight;
                 ++withoutRightBy[w.what];
                 break;

@@ -55,6 +55,7 @@ namespace CardRow {
 struct TRow;
 struct TPlace;
 struct TAlso;
+enum class TWrite;
 }
 namespace RollUp {
 struct TSettings;
@@ -1331,7 +1332,8 @@ public:
     void initCalendarCommands();
     void MenuFolderWorkCalendarClick();
     void MenuShiftTaskClick();
-    void ShiftTskDates(const QString &tfid, const QString &tskpath, int workDays);
+    // The shift of the subtree of tskid (shown in folder tfid), taken by id with the edit right under the shift's lock.
+    void ShiftTskDates(const QString &tskid, const QString &tfid, int workDays);
     // The plan begin the card shows (the stored one while the card has no picker); empty when none.
     std::optional<QDate> CardPlanBegin();
     void initReplicateCommands();
@@ -1477,6 +1479,8 @@ public:
     bool TskCommandOnObjectNow(const QString &tskid, const QStringList &extraTables,
                                const std::function<bool(DbSession &, const CardRow::TPlace &)> &work,
                                CardRow::TPlace *place = nullptr);
+    // The message of a command on tskid that found it gone (1862), without the right (163) or failed.
+    void TellTskCommandRefused(CardRow::TWrite r, const QString &tskid);
     // False, after saying so and showing the list as stored, when the current object was deleted meanwhile.
     bool TskStillLive();
     void RefreshTskListAndCard();

@@ -113,25 +113,47 @@ void TFormMain::MenuShiftTaskClick()
     if (!TskCommandOnObjectNow(CurrentTskID, {}, nullptr, &place))
         return;
     const int workDays = CountWorkDays(place.tfid, TDateTime::fromDate(*begin), ReplicateEndDate);
-    ShiftTskDates(place.tfid, place.path, workDays);
+    ShiftTskDates(CurrentTskID, place.tfid, workDays);
     if (DbSession *live = LiveSession())
         RollUp::rollUpObjectAncestors(*live, RollUpSettings(), CurrentTskID);
     LoadTskList();
     SelectCurrentTskItem(false);
 }
 
-void TFormMain::ShiftTskDates(const QString &tfid, const QString &tskpath, int workDays)
+void TFormMain::ShiftTskDates(const QString &tskid, const QString &tfid, int workDays)
 {
     DbSession *db = CommandSession(true);
     if (!db)
         return;
     MakeTFWorkCalendarCurrent(tfid);
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss"));
+    // The object and the edit right on it as the table holds them under the shift's lock.
+    CardRow::TWrite at = CardRow::TWrite::Failed;
+    DateShift::Chosen chosen;
+    chosen.tfid = tfid;
+    chosen.tables = CardRow::placeTables();
+    chosen.place = [&](QString &nowTfid, QString &nowPath) {
+        CardRow::TPlace p;
+        at = CardRow::placeLocked(*db, CurrentScope(), CurrentObjectGR, tskid, urEdit, p);
+        nowTfid = p.tfid;
+        nowPath = p.path;
+        return at == CardRow::TWrite::Written ? DateShift::Chosen::Is::Here
+               : at == CardRow::TWrite::Gone  ? DateShift::Chosen::Is::Gone
+               : at == CardRow::TWrite::NoRight ? DateShift::Chosen::Is::NoRight
+                                                : DateShift::Chosen::Is::Failed;
+    };
     const DateShift::Result r =
-        DateShift::shiftSubtree(*db, CalendarHolder(), CurrentObjectGR, tfid, tskpath, workDays, CurrentUID, stamp,
-                                [this, db, &tfid, &tskpath](const DateShift::Written &written) {
-                                    DateShift::rollUpWritten(*db, RollUpSettings(), tfid, tskpath, written);
-                                });
+        DateShift::shiftObject(*db, CalendarHolder(), CurrentObjectGR, chosen, workDays, CurrentUID, stamp,
+                               [this, db](const DateShift::Written &written) {
+                                   DateShift::rollUpWritten(*db, RollUpSettings(), written.tfid, written.tskpath,
+                                                            written);
+                               });
+    if (r.gone)
+        at = CardRow::TWrite::Gone;
+    if (r.gone || r.noRight || (at != CardRow::TWrite::Written && !r.busy)) {
+        TellTskCommandRefused(at, tskid);
+        return;
+    }
     if (r.refused)
         MsgDlg::show(Lang(1440), Lang(1441), MsgDlg::Ok, MsgDlg::Warning);
     if (r.busy)

@@ -930,6 +930,51 @@ TEST_F(SyncTest, ABackgroundPassBetweenTwoRunsKeepsTheMastersDeletesAndEdits)
     EXPECT_EQ(r.keptDeletes, 3);
 }
 
+// A copy the export made, then the master packs a deleted object away and the copy gets an object of its own: the
+// first run keeps the master's delete and takes the copy's new object.
+TEST_F(SyncTest, TheFirstRunAfterAnExportKeepsWhatAPackRemovedSince)
+{
+    const QString last = QString::number(RecordIds::kSyncLastRun);
+    ASSERT_TRUE(DbSync::recordCopy(m, s));
+    for (Connection *c : {&m, &s})
+        EXPECT_EQ(rows(*c, "select s1 from task_properties where objgr=1000 and objid=" + last),
+                  QStringList{"20240101000000"});
+    for (const char *table : {"task_tasks", "task_notes", "task_alarms"})
+        exec(m, QString("delete from %1 where tskid='T1'").arg(table));
+    exec(s, object("F1", "00001.00002.00001.", "T3", "00003.", "three", "20240601000000"));
+    const DbSync::Result r = sync();
+    ASSERT_TRUE(r.ok()) << r.describe().toStdString();
+    for (Connection *c : {&m, &s}) {
+        EXPECT_EQ(rows(*c, "select count(*) from task_tasks where tskid='T1'"), QStringList{"0"});
+        EXPECT_EQ(rows(*c, "select tskname from task_tasks where tskid='T3'"), QStringList{"three"});
+    }
+    // A master that already holds a record keeps it.
+    exec(m, "update task_properties set s1='20250101000000' where objgr=1000 and objid=" + last);
+    ASSERT_TRUE(DbSync::recordCopy(m, s));
+    EXPECT_EQ(rows(m, "select s1 from task_properties where objgr=1000 and objid=" + last), QStringList{"20250101000000"});
+}
+
+// A row the master wrote after the run's stamp, while the run waited for its locks, goes to the slave with its
+// stamp; the master then deletes it and a pack removes it: the next run keeps the delete.
+TEST_F(SyncTest, ARowWrittenWhileARunWaitedForItsLocksIsNoNewRowOfTheSlaveNextTime)
+{
+    ASSERT_TRUE(sync().ok());
+    exec(m, object("F1", "00001.00002.00001.", "T9", "00009.", "nine", "20250101000005"));
+    ASSERT_TRUE(sync({}, nullptr, nullptr, "20250102000000").ok());
+    exec(m, "update task_tasks set tsklastmodifyed='20250102000007' where tskid='T1'");
+    const DbSync::Result first = sync({}, nullptr, nullptr, "20250102000005");
+    ASSERT_TRUE(first.ok()) << first.describe().toStdString();
+    ASSERT_EQ(rows(s, "select count(*) from task_tasks where tskid='T1' and tskdeleted=0"), QStringList{"1"});
+    exec(m, "delete from task_tasks where tskid='T1'");
+    exec(m, "delete from task_notes where tskid='T1'");
+    exec(m, "delete from task_alarms where tskid='T1'");
+    const DbSync::Result r = sync({}, nullptr, nullptr, "20250201000000");
+    ASSERT_TRUE(r.ok()) << r.describe().toStdString();
+    for (Connection *c : {&m, &s})
+        EXPECT_EQ(rows(*c, "select count(*) from task_tasks where tskid='T1'"), QStringList{"0"});
+    EXPECT_EQ(rows(m, "select tskname from task_tasks where tskid='T9'"), QStringList{"nine"});
+}
+
 // The record of the last run written over by an earlier version's pass (a row "pass" in its place) or gone: kept
 // in the other database or in the run's record, the run keeps the master's deletes; lost in both, the run refuses
 // before its first write until told to keep every delete of the master or to take every row.

@@ -1,4 +1,5 @@
 #include "ImportExportDatabaseForm.h"
+#include "DbSync.h"
 #include "DiskSpace.h"
 #include "LoginCore.h"
 
@@ -340,7 +341,12 @@ bool TImportExportDatabaseForm::RunCopy()
         }
     const DbTransfer::Result r =
         DbTransfer::copyDatabase(work, target, tableSteps(2394, &TImportExportDatabaseForm::CopyTable));
-    return r.ok() || reportFailure(r);
+    if (!r.ok())
+        return reportFailure(r);
+    // An exported copy starts as a synchronised one: the first synchronisation keeps what a pack removed since.
+    if (Mode != 0 && !DbSync::recordCopy(work, target))
+        FormMain->WriteTrace(QStringLiteral("Export: the record of the copy could not be written: ") + target.lastError());
+    return true;
 }
 
 // The run's connection to the current database as WorkDB; false, with the message, when it cannot be opened.

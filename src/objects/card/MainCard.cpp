@@ -708,20 +708,30 @@ bool TFormMain::TskCommandOnObjectNow(const QString &tskid, const QStringList &e
         if (place)
             *place = at;
         return true;
+    default:
+        TellTskCommandRefused(r, tskid);
+        return false;
+    }
+}
+
+void TFormMain::TellTskCommandRefused(CardRow::TWrite r, const QString &tskid)
+{
+    switch (r) {
+    case CardRow::TWrite::Written:
+        return;
     case CardRow::TWrite::Gone:
         WriteTrace(QStringLiteral("Command refused, the object is deleted or moved: ") + tskid);
         MsgDlg::show(Lang(kLangObjectGoneOrMoved), Lang(kLangTreeCaption), MsgDlg::Ok, MsgDlg::Warning);
         RefreshTskListAndCard();
-        return false;
+        return;
     case CardRow::TWrite::NoRight:
         tellRightRemoved(*this, QStringLiteral("Command refused, the edit right was removed: ") + tskid);
-        return false;
+        return;
     case CardRow::TWrite::Conflict:
     case CardRow::TWrite::Failed:
         break;
     }
     tellNotWritten(*this);
-    return false;
 }
 
 bool TFormMain::TskStillLive()

@@ -737,8 +737,11 @@ constexpr int kOwnerWaitSeconds = 60;
 
 } // namespace
 
-Result shiftSubtree(DbSession &db, const TWorkCalendar &cal, int objgr, const QString &tfid, const QString &tskpath,
-                    int workDays, int uid, const QString &stamp, const std::function<void(const Written &)> &rollUp)
+namespace {
+
+Result shiftLocked(DbSession &db, const TWorkCalendar &cal, int objgr, const QString &windowTfid,
+                   const QString &windowPath, const Chosen *chosen, int workDays, int uid, const QString &stamp,
+                   const std::function<void(const Written &)> &rollUp)
 {
     Result result;
     Written written;
@@ -751,10 +754,30 @@ Result shiftSubtree(DbSession &db, const TWorkCalendar &cal, int objgr, const QS
     // held here, a journal found is no running shift's.
     repairGroup(db, objgr);
     bool rollUpJournal = false;
+    QString tfid = windowTfid, tskpath = windowPath;
     {
-        TableLock lock(db, kShiftTables);
+        QStringList tables = kShiftTables;
+        if (chosen)
+            for (const QString &t : chosen->tables)
+                if (!tables.contains(t))
+                    tables << t;
+        TableLock lock(db, tables);
         if (!lock)
             return result;
+        // The chosen object where it is now, with the user's right on it there.
+        if (chosen) {
+            const Chosen::Is is = chosen->place ? chosen->place(tfid, tskpath) : Chosen::Is::Failed;
+            if (is == Chosen::Is::Here && tfid != chosen->tfid)
+                result.gone = true;
+            else if (is == Chosen::Is::Gone)
+                result.gone = true;
+            else if (is == Chosen::Is::NoRight)
+                result.noRight = true;
+            if (is != Chosen::Is::Here || result.gone)
+                return result;
+        }
+        written.tfid = tfid;
+        written.tskpath = tskpath;
         if (!shiftByGroups(db, cal, objgr, tfid, tskpath, workDays, uid, stamp, result, written, bool(rollUp),
                            rollUpJournal))
             shiftLeafByLeaf(db, cal, objgr, tfid, tskpath, workDays, uid, stamp, result, written, bool(rollUp),
@@ -766,6 +789,20 @@ Result shiftSubtree(DbSession &db, const TWorkCalendar &cal, int objgr, const QS
     if (rollUpJournal)
         dropJournal(db, objgr);
     return result;
+}
+
+} // namespace
+
+Result shiftSubtree(DbSession &db, const TWorkCalendar &cal, int objgr, const QString &tfid, const QString &tskpath,
+                    int workDays, int uid, const QString &stamp, const std::function<void(const Written &)> &rollUp)
+{
+    return shiftLocked(db, cal, objgr, tfid, tskpath, nullptr, workDays, uid, stamp, rollUp);
+}
+
+Result shiftObject(DbSession &db, const TWorkCalendar &cal, int objgr, const Chosen &chosen, int workDays, int uid,
+                   const QString &stamp, const std::function<void(const Written &)> &rollUp)
+{
+    return shiftLocked(db, cal, objgr, chosen.tfid, QString(), &chosen, workDays, uid, stamp, rollUp);
 }
 
 void rollUpWritten(DbSession &db, const RollUp::TSettings &s, const QString &tfid, const QString &tskpath,

@@ -3,9 +3,12 @@
 // delete against each change: it acts on the object where it is now or refuses with the message, leaves every
 // parent's plan as its children give it, and writes nothing in another member's objects. Then two members'
 // roll-ups of one parent, and the roll-up of a copy, a move or a replicate left to the repair.
+#include "CardRow.h"
+#include "DateShift.h"
 #include "FolderEdit.h"
 #include "KillDb.h"
 #include "KillHelper.h"
+#include "RepairNotice.h"
 #include "FolderFixture.h"
 #include "RollUp.h"
 #include "SqlText.h"
@@ -31,13 +34,13 @@ namespace {
 const QString kRoot = "00001.00002.";
 const QDateTime kNow(QDate(2024, 3, 5), QTime(14, 7, 9));
 
-enum class Cmd { Delete, Up, Down, Sort, Renumber, AddAfter, DropBefore, DropAfter, Paste, Replicate, FolderEdit };
+enum class Cmd { Delete, Up, Down, Sort, Renumber, AddAfter, DropBefore, DropAfter, Paste, Replicate, FolderEdit, Shift };
 enum class Change { None, Deleted, MovedAway, Renumbered, ChildAdded, RightRemoved };
 
 const char *name(Cmd c)
 {
     static const char *const n[] = {"delete", "up", "down", "sort", "renumber", "add after", "drop before",
-                                    "drop after", "paste", "replicate", "folder edit"};
+                                    "drop after", "paste", "replicate", "folder edit", "date shift"};
     return n[int(c)];
 }
 const char *name(Change c)
@@ -240,6 +243,36 @@ Outcome command(DbSession &a, Cmd c, const Tree &t, const RollUp::TSettings &set
     case Cmd::Replicate:
         return copied(TreeEdit::replicateSubtree(a, scope, t.x, "00001.00002.", QString(), {1, 2}, seq, now, t.chosen,
                                                  {-1, &settings}));
+    case Cmd::Shift: {
+        // As the window's shift: the object and the edit right by id under the shift's lock, the ancestors after.
+        static const TWorkCalendar cal = [] {
+            TWorkCalendar k;
+            k.ParseCalendar();
+            return k;
+        }();
+        DateShift::Chosen chosen;
+        chosen.tfid = t.x;
+        chosen.tables = CardRow::placeTables();
+        chosen.place = [&](QString &tfid, QString &path) {
+            CardRow::TPlace p;
+            const CardRow::TWrite at = CardRow::placeLocked(a, scope, 0, t.chosen, UserRights::Edit, p);
+            tfid = p.tfid;
+            path = p.path;
+            return at == CardRow::TWrite::Written  ? DateShift::Chosen::Is::Here
+                   : at == CardRow::TWrite::Gone    ? DateShift::Chosen::Is::Gone
+                   : at == CardRow::TWrite::NoRight ? DateShift::Chosen::Is::NoRight
+                                                    : DateShift::Chosen::Is::Failed;
+        };
+        const DateShift::Result r = DateShift::shiftObject(a, cal, 0, chosen, 3, 1, "20240305140709", [&](const DateShift::Written &w) {
+            DateShift::rollUpWritten(a, settings, w.tfid, w.tskpath, w);
+        });
+        if (r.gone)
+            return {1862};
+        if (r.noRight)
+            return {2041};
+        RollUp::rollUpObjectAncestors(a, settings, t.chosen);
+        return {r.leaves > 0 ? -1 : 0};
+    }
     case Cmd::FolderEdit: {
         const FolderEdit::ColumnWrite w = FolderEdit::setFolderColumn(a, scope, t.x, "tfname", "renamed", "20240305140709");
         return {w == FolderEdit::ColumnWrite::Written      ? -1
@@ -322,6 +355,16 @@ void expectActed(DbSession &a, Cmd c, const Tree &t, const QString &chosenAt, co
     case Cmd::FolderEdit:
         EXPECT_EQ(a.QueryString("select tfname from task_folders where tfid=" + quoted(t.x)), "renamed");
         break;
+    case Cmd::Shift:
+        // The chosen object's subtree moved on, its siblings kept their dates.
+        EXPECT_EQ(a.QueryInt("select count(*) from task_tasks where tskdeleted=0 and tskpdateb<='2024-01-01' and "
+                             "tskpath like " + quoted(chosenAt + "%") + " and tfid=" + quoted(t.x)),
+                  0);
+        EXPECT_EQ(a.QueryString("select concat(tskpdateb, ' ', tskpdatee) from task_tasks where tskid=" + quoted(t.a1)),
+                  "2024-01-05 2024-01-08");
+        EXPECT_EQ(a.QueryString("select concat(tskpdateb, ' ', tskpdatee) from task_tasks where tskid=" + quoted(t.a3)),
+                  "2024-01-10 2024-01-12");
+        break;
     }
 }
 
@@ -340,7 +383,7 @@ TEST(TeamCommands, EachCommandAgainstEachChangeActsWhereTheObjectIsNowOrRefuses)
     settings.progressResultIds = &progress;
     settings.priorityIds = &priorities;
     const Cmd cmds[] = {Cmd::Delete,   Cmd::Up,        Cmd::Down,  Cmd::Sort,      Cmd::Renumber,  Cmd::AddAfter,
-                        Cmd::DropBefore, Cmd::DropAfter, Cmd::Paste, Cmd::Replicate, Cmd::FolderEdit};
+                        Cmd::DropBefore, Cmd::DropAfter, Cmd::Paste, Cmd::Replicate, Cmd::FolderEdit, Cmd::Shift};
     const Change changes[] = {Change::None,       Change::Deleted,    Change::MovedAway,
                               Change::Renumbered, Change::ChildAdded, Change::RightRemoved};
     int n = 0;
@@ -424,6 +467,68 @@ TEST(TeamCommands, TwoMembersRollUpsOfOneParentDoNotInterleave)
     a.p.waitForFinished(30000);
     b.p.waitForFinished(30000);
     EXPECT_EQ(wrongParents(*check, {x}), QStringList());
+}
+
+// ---- another member's repair while an operation still runs its roll-up ----
+
+// A deletes a subtree, or moves it, with the roll-up of its parent; while A's record still stands, B renumbers the
+// level (its new object takes the path A's record names) and runs the start's repair, as a member
+// starting then does. B's repair leaves A's running operation alone: nothing of B's is deleted, nothing is told.
+TEST(TeamCommands, AnotherMembersRepairLeavesARunningOperationAlone)
+{
+    TeamDb db;
+    TEAM_DB_OR_LEAVE(db, "teamturn");
+    auto a = db.member(), b = db.member();
+    ASSERT_TRUE(a && b);
+    for (const bool move : {false, true}) {
+        SCOPED_TRACE(move ? "move" : "delete");
+        const QString x = FolderFixture::addFolder(*a, 0, kRoot + TreePaths::segment(move ? 2 : 1));
+        const QString y = FolderFixture::addFolder(*a, 0, kRoot + TreePaths::segment(move ? 4 : 3));
+        const QString p = FolderFixture::addObject(*a, 0, x, "00001.");
+        const QString d = FolderFixture::addObject(*a, 0, x, "00001.00001.");
+        const QString d1 = FolderFixture::addObject(*a, 0, x, "00001.00001.00001.");
+        const QString e = FolderFixture::addObject(*a, 0, x, "00001.00002.");
+        a->ExecSQL("update task_tasks set tskhaschildren=1 where tskid in (" + quoted(p) + "," + quoted(d) + ")");
+        a->ExecSQL("update task_tasks set tskstatusid='' where tfid=" + quoted(x));
+        const std::array<QString, 101> progress{};
+        RollUp::TSettings settings;
+        settings.progressResultIds = &progress;
+        TUserScope scope;
+        QString added;
+        int repaired = -1;
+        TreeEdit::Op::setBeforeRollUp([&] {
+            if (repaired >= 0)
+                return;
+            TreeEdit::NewObject o;
+            o.name = "b's";
+            const TreeEdit::AddResult r = TreeEdit::addObject(*b, scope, x, QString(), "00001.00002.", TreeEdit::AddPlace::Before,
+                                                              o, QDateTime::currentDateTime(), e);
+            added = r.id;
+            repaired = TreeEdit::repairInterruptedOperations(*b);
+        });
+        RepairNotice::take();
+        int seq = 1;
+        if (move)
+            EXPECT_TRUE(TreeEdit::moveSubtree(*a, scope, x, "00001.00001.", y, QString(), QString(), TreeEdit::tpFolderRoot, seq,
+                                              QDateTime::currentDateTime(), d, QString(), {-1, &settings})
+                            .complete);
+        else
+            EXPECT_FALSE(TreeEdit::deleteObject(*a, scope, x, QString(), d, "00001.00001.", true, QDateTime::currentDateTime(),
+                                                &settings)
+                             .refusal.shown());
+        TreeEdit::Op::setBeforeRollUp({});
+        ASSERT_FALSE(added.isEmpty());
+        EXPECT_EQ(repaired, 0);
+        EXPECT_TRUE(RepairNotice::take().isEmpty());
+        EXPECT_EQ(a->QueryInt("select tskdeleted from task_tasks where tskid=" + quoted(added)), 0);
+        EXPECT_EQ(a->QueryInt("select tskdeleted from task_tasks where tskid=" + quoted(e)), 0);
+        EXPECT_EQ(a->QueryInt("select count(*) from task_tasks where tskdeleted=0 and tskid in (" + quoted(d) + "," +
+                              quoted(d1) + ")"),
+                  0);
+        EXPECT_EQ(a->QueryInt("select count(*) from task_properties where objgr=1000 and objid=300"), 0);
+        if (move)
+            EXPECT_EQ(a->QueryInt("select count(*) from task_tasks where tskdeleted=0 and tfid=" + quoted(y)), 2);
+    }
 }
 
 // ---- a copy, a move or a replicate killed before its roll-up: the next start's repair rolls the parents up ----

@@ -5,6 +5,7 @@
 #include "SqlText.h"
 #include "SyncJournal.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QMap>
 #include <QRegularExpression>
@@ -947,6 +948,50 @@ bool writeBase(Connection &c, const QString &stamp, const QString &table = QStri
 
 } // namespace
 
+namespace {
+
+// The newest stamp of the rows of the merged tables, no later than now (a row stamped ahead of the clock does not
+// count); empty when there is none. ok false when a read failed.
+QString newestStamp(Connection &c, bool &ok)
+{
+    ok = true;
+    const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"));
+    QString newest;
+    QSet<QString> read;
+    for (const MergeEntry &e : mergeList()) {
+        const QString column = e.columns.value(e.stampPos);
+        if (column.isEmpty() || read.contains(e.table + u'.' + column))
+            continue;
+        read.insert(e.table + u'.' + column);
+        const QString v = c.queryString(QStringLiteral("select max(") + ident(column) + QStringLiteral(") from ") +
+                                            ident(e.table) + QStringLiteral(" where ") + ident(column) +
+                                            QStringLiteral("<=") + QString::fromLatin1(quotedText(now)),
+                                        &ok);
+        if (!ok)
+            return QString();
+        if (isStamp(v) && v > newest)
+            newest = v;
+    }
+    return newest;
+}
+
+} // namespace
+
+bool recordCopy(Connection &master, Connection &copy)
+{
+    const LastRun base = readLastRun(master);
+    if (!base.stamp.isEmpty() || base.lost)
+        return true;
+    // The copy is the master as its newest row stood.
+    bool ok = false;
+    const QString newest = newestStamp(master, ok);
+    if (!ok)
+        return false;
+    if (newest.isEmpty())
+        return true;
+    return writeBase(master, newest) && writeBase(copy, newest);
+}
+
 LastRun readLastRun(Connection &c)
 {
     LastRun r;
@@ -1518,11 +1563,16 @@ bool Run::copyBack()
     if (const DbTransfer::Result f = d->copy.fill(run.master, p2, d->hooks.copy); !f.ok())
         return copyFailed(f);
     // The record of the run: in the slave's staged copy, swapped in with its tables; in the master under its
-    // lock, so that it is kept together with the merge.
-    if (!writeBase(run.slave, d->stamp, DbTransfer::TableCopy::stagingName(QStringLiteral("task_properties"))))
+    // lock, so that it is kept together with the merge. The slave now holds every row the master wrote before
+    // the locks, also those stamped after the run's stamp (written while the run waited for its locks): the
+    // record is the newest of them, so that the next run takes none of them for a new row of the slave.
+    bool read = false;
+    const QString newest = newestStamp(run.master, read);
+    const QString base = read && newest > d->stamp ? newest : d->stamp;
+    if (!writeBase(run.slave, base, DbTransfer::TableCopy::stagingName(QStringLiteral("task_properties"))))
         return copyFailed(DbTransfer::Result{DbTransfer::Error::Server, QStringLiteral("task_properties"), 0,
                                              run.slave.lastError(), 0});
-    writeBase(run.master, d->stamp);
+    writeBase(run.master, base);
     // The master's merge is kept for good before the slave changes: a run cut off after this leaves the master
     // merged and the slave as it was, never the slave ahead of the master.
     d->masterLock.release();

@@ -68,6 +68,11 @@ struct LastRun {
     bool lost = false; // a record is there and cannot be read (an earlier version's background pass wrote over it)
 };
 LastRun readLastRun(PrivateConnection &c);
+// After the program copied the master whole into copy: when the master holds no record of a last run, the copy is
+// recorded in both as a run completed at the newest stamp its rows hold, so that the first run tells rows the
+// master removed since (a pack) from new rows of the copy. A master with a record keeps it (the copy holds it
+// too). False when a statement failed.
+bool recordCopy(PrivateConnection &master, PrivateConnection &copy);
 
 struct Counters {
     int phase = 1;

@@ -117,17 +117,8 @@ QStringList placeTables()
             QStringLiteral("task_tupermission")};
 }
 
-TWrite withPlace(DbSession &db, const TUserScope &scope, int objgr, const QString &tskid, int right,
-                 const QStringList &extraTables, const std::function<bool(const TPlace &)> &work, TPlace *placeOut)
+TWrite placeLocked(DbSession &db, const TUserScope &scope, int objgr, const QString &tskid, int right, TPlace &p)
 {
-    QStringList tables = placeTables();
-    for (const QString &t : extraTables)
-        if (!tables.contains(t))
-            tables << t;
-    TableLock lock(db, tables);
-    if (!lock)
-        return TWrite::Failed;
-    TPlace p;
     {
         TMySQLQuery q(db.DBConnection);
         q.SQL << sql(u"select tfid, tskpath, tsktfpath, tsklastmodifyed from task_tasks where objgr=%1 and tskid=%2 "
@@ -150,8 +141,6 @@ TWrite withPlace(DbSession &db, const TUserScope &scope, int objgr, const QStrin
             return TWrite::Gone;
         p.tfpath = q.FieldByName(QStringLiteral("tfpath")).AsString();
     }
-    if (placeOut)
-        *placeOut = p;
     if (scope.currentUid != 0) {
         UserRights::Scope s = scope;
         s.objgr = objgr;
@@ -164,6 +153,26 @@ TWrite withPlace(DbSession &db, const TUserScope &scope, int objgr, const QStrin
         if (!(bits & right))
             return TWrite::NoRight;
     }
+    return TWrite::Written;
+}
+
+TWrite withPlace(DbSession &db, const TUserScope &scope, int objgr, const QString &tskid, int right,
+                 const QStringList &extraTables, const std::function<bool(const TPlace &)> &work, TPlace *placeOut)
+{
+    QStringList tables = placeTables();
+    for (const QString &t : extraTables)
+        if (!tables.contains(t))
+            tables << t;
+    TableLock lock(db, tables);
+    if (!lock)
+        return TWrite::Failed;
+    TPlace p;
+    const TWrite at = placeLocked(db, scope, objgr, tskid, right, p);
+    // The place is told also when the right is missing (the card shows where the object is).
+    if (placeOut && (at == TWrite::Written || at == TWrite::NoRight))
+        *placeOut = p;
+    if (at != TWrite::Written)
+        return at;
     return work(p) ? TWrite::Written : TWrite::Failed;
 }
 

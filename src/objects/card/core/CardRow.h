@@ -81,6 +81,8 @@ QStringList placeTables();
 // current user's right on it (his folder rows and object rows; the administrator holds all). Gone when the object
 // or its folder is deleted, NoRight when the right bit is not held, Failed when the lock or a read failed; else
 // work runs inside the lock with the place and answers Written, or Failed when it reports a failure.
+// The same reads under the caller's lock of placeTables(): Written with the place, else Gone, NoRight or Failed.
+TWrite placeLocked(DbSession &db, const TUserScope &scope, int objgr, const QString &tskid, int right, TPlace &place);
 TWrite withPlace(DbSession &db, const TUserScope &scope, int objgr, const QString &tskid, int right,
                  const QStringList &extraTables, const std::function<bool(const TPlace &)> &work,
                  TPlace *placeOut = nullptr);

@@ -562,6 +562,12 @@ CopyResult lockedCopy(DbSession &db, const TUserScope &scope, const QString &src
     CopyResult r;
     if (dstPath.size() >= kMaxObjectPathLength || srcPath.size() < TreePaths::kSegmentLength)
         return r;
+    // The group's turn from before the table locks to the record's drop after the roll-up.
+    const Op::Turn turn(db, scope.objgr);
+    if (!turn.held()) {
+        r.refusal = kLocked;
+        return r;
+    }
     std::vector<Op::Record> pending;
     std::optional<Op::Record> own;
     {

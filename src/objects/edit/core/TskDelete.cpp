@@ -176,6 +176,12 @@ DeleteResult deleteObject(DbSession &db, const TUserScope &scope, const QString 
     DeleteResult r;
     if ((!wholeSubtree && tskid.isEmpty()) || windowPath.size() < TreePaths::kSegmentLength)
         return r;
+    // The group's turn from before the table locks to the record's drop after the roll-up.
+    const Op::Turn turn(db, scope.objgr);
+    if (!turn.held()) {
+        r.refusal = kLocked;
+        return r;
+    }
     std::vector<Op::Record> pending;
     std::optional<Op::Record> own;
     {
@@ -188,6 +194,7 @@ DeleteResult deleteObject(DbSession &db, const TUserScope &scope, const QString 
     }
     Op::rollUpPending(db, scope.objgr, pending);
     if (own) {
+        Op::beforeRollUp();
         r.rolledUp = RollUp::rollUpObjectAncestors(db, *rollUp, own->rollUpIds.value(0));
         Op::dropIfOwn(db, scope.objgr, *own);
     }

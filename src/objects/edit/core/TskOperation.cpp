@@ -250,6 +250,27 @@ bool undoCopy(DbSession &db, int objgr, const Record &rec)
     return true;
 }
 
+namespace {
+
+// A lock's name has at most 64 characters: the database by its digest.
+QString turnName(int objgr) { return sql(u"concat('vantrel_op.', %1, '.', md5(database()))", {objgr}); }
+
+// A delete, copy or move waits this long for another member's of the group to end.
+constexpr int kTurnWaitSeconds = 30;
+
+} // namespace
+
+Turn::Turn(DbSession &db, int objgr) : m_db(db), m_name(turnName(objgr))
+{
+    m_held = m_db.QueryInt(sql(u"select get_lock(%1, %2)", {raw(m_name), kTurnWaitSeconds})) == 1;
+}
+
+Turn::~Turn()
+{
+    if (m_held)
+        m_db.ExecSQL(sql(u"do release_lock(%1)", {raw(m_name)}));
+}
+
 bool repairGroup(DbSession &db, int objgr, int *repaired, std::vector<Record> *pending)
 {
     Record rec;
@@ -257,6 +278,14 @@ bool repairGroup(DbSession &db, int objgr, int *repaired, std::vector<Record> *p
     if (!read(db, objgr, rec, &found))
         return false;
     if (!found)
+        return true;
+    // Another connection's operation that is still running keeps its record.
+    bool live = false;
+    const QString runs = Rows::first(
+        db, sql(u"select ifnull(is_used_lock(%1), connection_id()) <> connection_id()", {raw(turnName(objgr))}), &live);
+    if (!live)
+        return false;
+    if (runs == u"1")
         return true;
     bool ok = true;
     QString what;

@@ -65,7 +65,25 @@ bool undoCopy(DbSession &db, int objgr, const Record &rec);
 void setBeforeRollUp(std::function<void()> fn);
 void beforeRollUp();
 
+// The group's deletes, copies and moves take turns: each holds a named lock of the server from before its table
+// locks until its record is dropped after its roll-up, and the server lets it go with a connection that ends. A
+// record found while another connection holds the turn is that connection's running operation, not one cut short.
+class Turn {
+public:
+    Turn(DbSession &db, int objgr);
+    ~Turn();
+    Turn(const Turn &) = delete;
+    Turn &operator=(const Turn &) = delete;
+    bool held() const { return m_held; }
+
+private:
+    DbSession &m_db;
+    QString m_name;
+    bool m_held = false;
+};
+
 // Finishes the record of the group, if any; false when one is there and could not be finished. A record whose
+// operation still runs on another connection (it holds the group's turn) is left to it. A record whose
 // rows are finished and whose roll-up is still to run goes to pending: the caller runs it with rollUpAfter once it
 // released its table locks.
 bool repairGroup(DbSession &db, int objgr, int *repaired = nullptr, std::vector<Record> *pending = nullptr);
