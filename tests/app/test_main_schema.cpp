@@ -180,6 +180,11 @@ Normalised normaliseIn(TFormMain &w, std::unique_ptr<DbSession> db, const QStrin
         n.boxes << r.caption + ": " + r.text;
     const QString after = QDateTime::currentDateTime().toString(stamp);
     const bool madeNow = w.DBUID.size() == stamp.size() && w.DBUID >= before && w.DBUID <= after;
+    // Two runs may fall in different seconds: the id made by the clock is compared as made, in every place.
+    if (madeNow) {
+        n.schema.replaceInStrings(w.DBUID, QStringLiteral("<made by the run>"));
+        n.trace.replaceInStrings(w.DBUID, QStringLiteral("<made by the run>"));
+    }
     n.identity = QStringList{w.DBVersion, madeNow ? QStringLiteral("<made by the run>") : w.DBUID, w.DBTitle, w.DBAdminToken, w.INIFileVersion,
                              QString::number(w.UseStdIconsMain), QString::number(w.UseStdIconsQBuilder), w.windowTitle()};
     n.identity += QStringList(w.ProgressResultIDs.begin(), w.ProgressResultIDs.end());
