@@ -25,6 +25,7 @@
 #include "BenchSchema.h"
 #include "BuiltinIds.h"
 #include "CardRow.h"
+#include "ShiftChoice.h"
 #include "ClassifierImport.h"
 #include "ClientConnect.h"
 #include "DbHooks.h"
@@ -475,19 +476,7 @@ private:
         think();
         const qint64 before = msNow();
         // The object by its id with the edit right, under the shift's lock; the ancestors by its id after it.
-        DateShift::Chosen chosen;
-        chosen.tfid = tfid;
-        chosen.tables = CardRow::placeTables();
-        chosen.place = [&](QString &nowTfid, QString &nowPath) {
-            CardRow::TPlace p;
-            const CardRow::TWrite at = CardRow::placeLocked(m_s, m_scope, 0, o[0], UserRights::Edit, p);
-            nowTfid = p.tfid;
-            nowPath = p.path;
-            return at == CardRow::TWrite::Written  ? DateShift::Chosen::Is::Here
-                   : at == CardRow::TWrite::Gone    ? DateShift::Chosen::Is::Gone
-                   : at == CardRow::TWrite::NoRight ? DateShift::Chosen::Is::NoRight
-                                                    : DateShift::Chosen::Is::Failed;
-        };
+        const DateShift::Chosen chosen = CardRow::shiftChoice(m_s, m_scope, 0, tfid, o[0], UserRights::Edit);
         const DateShift::Result r = DateShift::shiftObject(
             m_s, cal, 0, chosen, pick(11) - 5, m_a.member, RollUp::stampNow(),
             [&](const DateShift::Written &w) { DateShift::rollUpWritten(m_s, rollUpSettings(), w.tfid, w.tskpath, w); });

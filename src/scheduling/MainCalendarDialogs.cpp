@@ -2,6 +2,7 @@
 #include "Mainunit.h"
 
 #include "CardRow.h"
+#include "ShiftChoice.h"
 
 #include "DatePicker.h"
 
@@ -129,19 +130,7 @@ void TFormMain::ShiftTskDates(const QString &tskid, const QString &tfid, int wor
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss"));
     // The object and the edit right on it as the table holds them under the shift's lock.
     CardRow::TWrite at = CardRow::TWrite::Failed;
-    DateShift::Chosen chosen;
-    chosen.tfid = tfid;
-    chosen.tables = CardRow::placeTables();
-    chosen.place = [&](QString &nowTfid, QString &nowPath) {
-        CardRow::TPlace p;
-        at = CardRow::placeLocked(*db, CurrentScope(), CurrentObjectGR, tskid, urEdit, p);
-        nowTfid = p.tfid;
-        nowPath = p.path;
-        return at == CardRow::TWrite::Written ? DateShift::Chosen::Is::Here
-               : at == CardRow::TWrite::Gone  ? DateShift::Chosen::Is::Gone
-               : at == CardRow::TWrite::NoRight ? DateShift::Chosen::Is::NoRight
-                                                : DateShift::Chosen::Is::Failed;
-    };
+    const DateShift::Chosen chosen = CardRow::shiftChoice(*db, CurrentScope(), CurrentObjectGR, tfid, tskid, urEdit, &at);
     const DateShift::Result r =
         DateShift::shiftObject(*db, CalendarHolder(), CurrentObjectGR, chosen, workDays, CurrentUID, stamp,
                                [this, db](const DateShift::Written &written) {

@@ -30,23 +30,35 @@ QStringList shown()
 }
 
 int objects(TFormMain &w) { return w.QueryInt("select count(*) from task_tasks where tskdeleted=0"); }
+
+// The window on a new database of the test's own server, its hooks on as the program's.
+std::unique_ptr<TFormMain> windowOn(OwnServer &server, const QString &db)
+{
+    if (!server.start()) {
+        ADD_FAILURE() << server.log().toStdString();
+        return nullptr;
+    }
+    {
+        auto root = server.session("mysql");
+        if (!root || !root->Exec("CREATE DATABASE " + db + " DEFAULT CHARACTER SET utf8mb4"))
+            return nullptr;
+    }
+    auto session = server.session(db);
+    if (!session || !FolderFixture::loadSchema(*session))
+        return nullptr;
+    TestEnv::resetBoxes();
+    auto w = MainWindowFixture::make(std::move(session));
+    w->HostName = "127.0.0.1";
+    w->ConnectDatabaseHooks();
+    return w;
+}
 } // namespace
 
 TEST(ServerRestartWindow, AKilledServerIsToldOnceAndTheWindowWritesAgainOnceItIsBack)
 {
     OwnServer server;
-    ASSERT_TRUE(server.start()) << server.log().toStdString();
-    {
-        auto root = server.session("mysql");
-        ASSERT_TRUE(root);
-        ASSERT_TRUE(root->Exec("CREATE DATABASE restart_w DEFAULT CHARACTER SET utf8mb4"));
-    }
-    auto session = server.session("restart_w");
-    ASSERT_TRUE(session && FolderFixture::loadSchema(*session));
-    TestEnv::resetBoxes();
-    auto w = MainWindowFixture::make(std::move(session));
-    w->HostName = "127.0.0.1";
-    w->ConnectDatabaseHooks();
+    auto w = windowOn(server, "restart_w");
+    ASSERT_TRUE(w);
     const QString a = FolderFixture::addFolder(*w->Session, 0, "00001.00002.00001.");
     // A quick folder slot takes a digits-only record id.
     const QString b = FolderFixture::addFolder(*w->Session, 0, "00001.00002.00002.", 0, "20261217000000000002");
@@ -126,18 +138,8 @@ TEST(ServerRestartWindow, AKilledServerIsToldOnceAndTheWindowWritesAgainOnceItIs
 TEST(ServerRestartWindow, EveryCardEditWhileTheServerIsGoneIsToldAndTheFirstAfterItsRestartLands)
 {
     OwnServer server;
-    ASSERT_TRUE(server.start()) << server.log().toStdString();
-    {
-        auto root = server.session("mysql");
-        ASSERT_TRUE(root);
-        ASSERT_TRUE(root->Exec("CREATE DATABASE restart_c DEFAULT CHARACTER SET utf8mb4"));
-    }
-    auto session = server.session("restart_c");
-    ASSERT_TRUE(session && FolderFixture::loadSchema(*session));
-    TestEnv::resetBoxes();
-    auto w = MainWindowFixture::make(std::move(session));
-    w->HostName = "127.0.0.1";
-    w->ConnectDatabaseHooks();
+    auto w = windowOn(server, "restart_c");
+    ASSERT_TRUE(w);
     // The statements of the timers try the server again only after this; a user's command tries it at once.
     w->Session->ReconnectIntervalMs = 600000;
     const BuiltinIds::GroupStatuses &st = BuiltinIds::kGroupStatuses[0];
@@ -201,18 +203,8 @@ TEST(ServerRestartWindow, EveryCardEditWhileTheServerIsGoneIsToldAndTheFirstAfte
 TEST(ServerRestartWindow, TheFirstAddAfterTheServersRestartLands)
 {
     OwnServer server;
-    ASSERT_TRUE(server.start()) << server.log().toStdString();
-    {
-        auto root = server.session("mysql");
-        ASSERT_TRUE(root);
-        ASSERT_TRUE(root->Exec("CREATE DATABASE restart_a DEFAULT CHARACTER SET utf8mb4"));
-    }
-    auto session = server.session("restart_a");
-    ASSERT_TRUE(session && FolderFixture::loadSchema(*session));
-    TestEnv::resetBoxes();
-    auto w = MainWindowFixture::make(std::move(session));
-    w->HostName = "127.0.0.1";
-    w->ConnectDatabaseHooks();
+    auto w = windowOn(server, "restart_a");
+    ASSERT_TRUE(w);
     w->Session->ReconnectIntervalMs = 600000;
     const QString a = FolderFixture::addFolder(*w->Session, 0, "00001.00002.00001.");
     w->LoadTFTree();

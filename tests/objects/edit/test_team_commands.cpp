@@ -4,6 +4,7 @@
 // parent's plan as its children give it, and writes nothing in another member's objects. Then two members'
 // roll-ups of one parent, and the roll-up of a copy, a move or a replicate left to the repair.
 #include "CardRow.h"
+#include "ShiftChoice.h"
 #include "DateShift.h"
 #include "FolderEdit.h"
 #include "KillDb.h"
@@ -250,19 +251,7 @@ Outcome command(DbSession &a, Cmd c, const Tree &t, const RollUp::TSettings &set
             k.ParseCalendar();
             return k;
         }();
-        DateShift::Chosen chosen;
-        chosen.tfid = t.x;
-        chosen.tables = CardRow::placeTables();
-        chosen.place = [&](QString &tfid, QString &path) {
-            CardRow::TPlace p;
-            const CardRow::TWrite at = CardRow::placeLocked(a, scope, 0, t.chosen, UserRights::Edit, p);
-            tfid = p.tfid;
-            path = p.path;
-            return at == CardRow::TWrite::Written  ? DateShift::Chosen::Is::Here
-                   : at == CardRow::TWrite::Gone    ? DateShift::Chosen::Is::Gone
-                   : at == CardRow::TWrite::NoRight ? DateShift::Chosen::Is::NoRight
-                                                    : DateShift::Chosen::Is::Failed;
-        };
+        const DateShift::Chosen chosen = CardRow::shiftChoice(a, scope, 0, t.x, t.chosen, UserRights::Edit);
         const DateShift::Result r = DateShift::shiftObject(a, cal, 0, chosen, 3, 1, "20240305140709", [&](const DateShift::Written &w) {
             DateShift::rollUpWritten(a, settings, w.tfid, w.tskpath, w);
         });
