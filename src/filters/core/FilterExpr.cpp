@@ -174,7 +174,18 @@ QString expandAllText(const QString &text, const std::function<QString(const QSt
             continue;
         }
         const QString column = rest.mid(at, value->open - at);
-        const QString literal = rest.mid(value->open, value->close - value->open + 1);
+        // A like's escape clause right after its pattern belongs to each term.
+        int end = value->close;
+        static const QRegularExpression kEscape(QStringLiteral("^\\s+escape\\s*$"),
+                                                QRegularExpression::CaseInsensitiveOption);
+        for (const Span &s : spans)
+            if (s.open > value->close) {
+                if (rest.at(s.open) == u'\'' && (closed || &s != &spans.last()) &&
+                    kEscape.match(rest.mid(value->close + 1, s.open - value->close - 1)).hasMatch())
+                    end = s.close;
+                break;
+            }
+        const QString literal = rest.mid(value->open, end - value->open + 1);
         auto term = [&](const QString &c) { return QString(column).replace(kWord, c) + literal; };
         QString expanded = u'(' + term(QStringLiteral("tskname")) + QStringLiteral(" or ") +
                            term(QStringLiteral("tskcomment")) + QStringLiteral(" or ") +
@@ -190,7 +201,7 @@ QString expandAllText(const QString &text, const std::function<QString(const QSt
                 expanded += QStringLiteral(" or ") + l;
         expanded += u')';
         out += rest.left(at) + expanded;
-        from += value->close + 1;
+        from += end + 1;
     }
 }
 

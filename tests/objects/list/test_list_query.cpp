@@ -440,6 +440,10 @@ TEST(FilterExpr, AllTextTermsAlwaysEnd)
     EXPECT_EQ(FilterExpr::expandAllText("alltext IS NULL or alltext", none), "alltext IS NULL or alltext");
     EXPECT_EQ(FilterExpr::expandAllText("alltext like 'abc", none), "alltext like 'abc");
     EXPECT_EQ(FilterExpr::expandAllText("alltext='a' or alltext='b'", none).count("tsknextaction"), 2);
+    // A like's escape clause goes with each term.
+    EXPECT_EQ(FilterExpr::expandAllText("alltext like 'a!%%' escape '!' and x=1", none),
+              "(tskname like 'a!%%' escape '!' or tskcomment like 'a!%%' escape '!' or tskresult like 'a!%%' escape "
+              "'!' or tsknextaction like 'a!%%' escape '!') and x=1");
 }
 
 TEST(DurUnits, TailOfANewObjectByGroupAndDefaultUnit)
