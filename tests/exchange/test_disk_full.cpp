@@ -57,6 +57,20 @@ QStringList projectLines()
 
 int count(DbSession &db, const QString &statement) { return db.QueryInt(statement); }
 
+
+// The server started, with a new database of the program's schema on it; null (the cause in its log) if not.
+std::unique_ptr<DbSession> startedWithDatabase(OwnServer &server, const QString &name)
+{
+    if (!server.start())
+        return nullptr;
+    {
+        auto root = server.session("mysql");
+        if (!root || !root->Exec("CREATE DATABASE " + name + " DEFAULT CHARACTER SET utf8mb4"))
+            return nullptr;
+    }
+    auto db = server.session(name);
+    return db && FolderFixture::loadSchema(*db) ? std::move(db) : nullptr;
+}
 } // namespace
 
 TEST(DiskFullHelper, Run)
@@ -227,13 +241,8 @@ TEST(ServerDiskFull, ImportStopsInTheServersWaitForSpaceUndoneAndTheProgramGoesO
     SmallDisk disk(server.dataFolder(), "160m");
     if (!disk.mounted())
         GTEST_SKIP() << "no tmpfs mount here";
-    ASSERT_TRUE(server.start()) << server.log().toStdString();
-    {
-        auto root = server.session("mysql");
-        ASSERT_TRUE(root && root->Exec("CREATE DATABASE diskfull_net DEFAULT CHARACTER SET utf8mb4"));
-    }
-    auto db = server.session("diskfull_net");
-    ASSERT_TRUE(db && FolderFixture::loadSchema(*db));
+    auto db = startedWithDatabase(server, "diskfull_net");
+    ASSERT_TRUE(db) << server.log().toStdString();
     const QString base = FolderFixture::addFolder(*db, 0, "00001.00002.00001.");
     ASSERT_TRUE(db->Exec(sql(u"insert into task_tasks (objgr,tfid,tskid,tskpath,tsktfpath,tskname,tsklevel,tskrootpath,"
                              u"tskdeleted,tsklastmodifyed) values (0,%1,'B0000000000000000001','00001.',"
@@ -363,14 +372,9 @@ TEST(ServerDiskFull, AnotherMembersStatementInTheWaitForSpaceIsStoppedWithTheWri
     SmallDisk disk(server.dataFolder(), "160m");
     if (!disk.mounted())
         GTEST_SKIP() << "no tmpfs mount here";
-    ASSERT_TRUE(server.start()) << server.log().toStdString();
     const QString name = "diskfull_member";
-    {
-        auto root = server.session("mysql");
-        ASSERT_TRUE(root && root->Exec("CREATE DATABASE " + name + " DEFAULT CHARACTER SET utf8mb4"));
-    }
-    auto db = server.session(name);
-    ASSERT_TRUE(db && FolderFixture::loadSchema(*db));
+    auto db = startedWithDatabase(server, name);
+    ASSERT_TRUE(db) << server.log().toStdString();
     const ProjectImport::Plan plan = ProjectImport::read(projectLines(), kNames, "FS");
     OutlookImport::Target to;
     to.objgr = 0;
@@ -445,14 +449,9 @@ TEST(ServerDiskFull, APacksRebuildIsNotBegunBelowTheServersReserveAndRunsOnceSpa
     if (!disk.mounted())
         GTEST_SKIP() << "no tmpfs mount here";
     server.setArguments({QStringLiteral("--plugin-load-add=disks")});
-    ASSERT_TRUE(server.start()) << server.log().toStdString();
     const QString name = "diskfull_pack";
-    {
-        auto root = server.session("mysql");
-        ASSERT_TRUE(root && root->Exec("CREATE DATABASE " + name + " DEFAULT CHARACTER SET utf8mb4"));
-    }
-    auto db = server.session(name);
-    ASSERT_TRUE(db && FolderFixture::loadSchema(*db));
+    auto db = startedWithDatabase(server, name);
+    ASSERT_TRUE(db) << server.log().toStdString();
     ASSERT_TRUE(db->Exec("insert into task_alarms (objgr,tskid,grid,uid,taid,tadeleted) values "
                          "(0,'A0000000000000000001',0,1,1,0),(0,'A0000000000000000001',0,1,2,1)"));
     const QString flagged = "select count(*) from task_alarms where tadeleted=1";
@@ -507,14 +506,9 @@ TEST(ServerDiskFull, ANetworkStartAfterAStoppedInsertAndTheServersRestartChecksA
     SmallDisk disk(server.dataFolder(), "160m");
     if (!disk.mounted())
         GTEST_SKIP() << "no tmpfs mount here";
-    ASSERT_TRUE(server.start()) << server.log().toStdString();
     const QString name = "diskfull_check";
-    {
-        auto root = server.session("mysql");
-        ASSERT_TRUE(root && root->Exec("CREATE DATABASE " + name + " DEFAULT CHARACTER SET utf8mb4"));
-    }
-    auto db = server.session(name);
-    ASSERT_TRUE(db && FolderFixture::loadSchema(*db));
+    auto db = startedWithDatabase(server, name);
+    ASSERT_TRUE(db) << server.log().toStdString();
     QFile::remove(ProgramDir::file("vantrel.servers"));
     // The first start there kept the server's start.
     ServerStarts::atStart(*db, "127.0.0.1", server.port(), name);
