@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QStringList>
 
 #include <algorithm>
 #include <atomic>
@@ -105,23 +106,33 @@ void markFull(TWatch::TState &state, const QString &server)
         fired(server);
 }
 
+// The first column of each row the read gives (empty when the read fails).
+std::vector<QByteArray> column(MYSQL *h, const QByteArray &ask)
+{
+    std::vector<QByteArray> out;
+    if (mysql_query(h, ask.constData()) != 0)
+        return out;
+    if (MYSQL_RES *r = mysql_store_result(h)) {
+        while (const MYSQL_ROW row = mysql_fetch_row(r))
+            if (row[0])
+                out.emplace_back(row[0]);
+        mysql_free_result(r);
+    }
+    return out;
+}
+
 // A network server's free space for its data folder, as its disks plugin tells it (information_schema.DISKS,
 // when the server has it loaded); -1 when the server does not tell.
 qint64 serverFreeBytes(MYSQL *h)
 {
     // The mount that holds the data folder: the longest path that begins it.
-    static const char ask[] =
+    static const QByteArray ask =
         "select d.available*1024 from information_schema.disks d where @@datadir like concat(d.path, '%') "
         "order by length(d.path) desc limit 1";
     qint64 free = -1;
     DbThread::call([&] {
-        if (mysql_query(h, ask) != 0)
-            return;
-        if (MYSQL_RES *r = mysql_store_result(h)) {
-            if (const MYSQL_ROW row = mysql_fetch_row(r); row && row[0])
-                free = QByteArray(row[0]).toLongLong();
-            mysql_free_result(r);
-        }
+        if (const std::vector<QByteArray> v = column(h, ask); !v.empty())
+            free = v.front().toLongLong();
     });
     return free;
 }
@@ -130,14 +141,8 @@ qint64 serverFreeBytes(MYSQL *h)
 std::vector<unsigned long> ids(MYSQL *h, const QByteArray &ask)
 {
     std::vector<unsigned long> out;
-    if (mysql_query(h, ask.constData()) != 0)
-        return out;
-    if (MYSQL_RES *r = mysql_store_result(h)) {
-        while (const MYSQL_ROW row = mysql_fetch_row(r))
-            if (row[0])
-                out.push_back(std::strtoul(row[0], nullptr, 10));
-        mysql_free_result(r);
-    }
+    for (const QByteArray &c : column(h, ask))
+        out.push_back(c.toULong());
     return out;
 }
 
@@ -155,13 +160,6 @@ void watchServer(const std::shared_ptr<TWatch::TState> &state, const QString &ho
     state->thread = std::thread([state, host, user, password, port, database] {
         ClientConnect::ThreadScope scope;
         ClientConnect::HereConnection watcher(host, user, password, port);
-        const QByteArray waiting =
-            (database.isEmpty()
-                 ? SqlText::sql(u"select id from information_schema.processlist where state=%1 and id in (%2)",
-                                {QString::fromLatin1(kWaitingForSpace), SqlText::raw(QStringLiteral("%IDS%"))})
-                 : SqlText::sql(u"select id from information_schema.processlist where state=%1 and db=%2",
-                                {QString::fromLatin1(kWaitingForSpace), database}))
-                .toUtf8();
         bool told = false;
         auto lastTold = std::chrono::steady_clock::now();
         std::unique_lock lock(state->mutex);
@@ -169,13 +167,18 @@ void watchServer(const std::shared_ptr<TWatch::TState> &state, const QString &ho
             std::vector<unsigned long> own = state->ids;
             const bool undoing = state->undoing;
             lock.unlock();
-            QByteArray ask = waiting;
-            if (database.isEmpty()) {
-                QByteArrayList list;
-                for (const unsigned long id : own)
-                    list << QByteArray::number(qulonglong(id));
-                ask.replace("%IDS%", list.isEmpty() ? QByteArray("0") : list.join(','));
-            }
+            // Without a database, the write's own statements alone.
+            QStringList list;
+            for (const unsigned long id : own)
+                list << QString::number(qulonglong(id));
+            const QByteArray ask =
+                (database.isEmpty()
+                     ? SqlText::sql(u"select id from information_schema.processlist where state=%1 and id in (%2)",
+                                    {QString::fromLatin1(kWaitingForSpace),
+                                     SqlText::raw(list.isEmpty() ? QStringLiteral("0") : list.join(u','))})
+                     : SqlText::sql(u"select id from information_schema.processlist where state=%1 and db=%2",
+                                    {QString::fromLatin1(kWaitingForSpace), database}))
+                    .toUtf8();
             const std::vector<unsigned long> waits = ids(watcher.handle(), ask);
             if (!waits.empty() && !state->full.exchange(true)) {
                 fired(host);
@@ -191,11 +194,7 @@ void watchServer(const std::shared_ptr<TWatch::TState> &state, const QString &ho
                 for (const unsigned long id : stop) {
                     const bool others = std::find(own.begin(), own.end(), id) == own.end();
                     if (others && !told) {
-                        const QByteArray take =
-                            SqlText::sql(u"select get_lock(%1, 0)", {tellLock(database)}).toUtf8();
-                        if (mysql_query(watcher.handle(), take.constData()) == 0)
-                            if (MYSQL_RES *r = mysql_store_result(watcher.handle()))
-                                mysql_free_result(r);
+                        column(watcher.handle(), SqlText::sql(u"select get_lock(%1, 0)", {tellLock(database)}).toUtf8());
                         told = true;
                     }
                     if (others)
@@ -221,14 +220,12 @@ bool stoppedOnServer(MYSQL *h, const QString &database, bool diskError)
     if (!h || !h->host)
         return false;
     // Called on the database thread, right after the statement failed.
-    const QByteArray ask = SqlText::sql(u"select is_used_lock(%1) is not null", {tellLock(database)}).toUtf8();
     bool held = diskError;
-    if (!held && mysql_query(h, ask.constData()) == 0)
-        if (MYSQL_RES *r = mysql_store_result(h)) {
-            const MYSQL_ROW row = mysql_fetch_row(r);
-            held = row && row[0] && std::atoi(row[0]) == 1;
-            mysql_free_result(r);
-        }
+    if (!held) {
+        const std::vector<QByteArray> v =
+            column(h, SqlText::sql(u"select is_used_lock(%1) is not null", {tellLock(database)}).toUtf8());
+        held = !v.empty() && v.front() == "1";
+    }
     if (!held)
         return false;
     const QString host = text(h->host);
@@ -279,8 +276,8 @@ TWatch::TWatch(MYSQL *connection, bool embedded, qint64 needed) : m_state(std::m
         if (needed > 0) {
             const qint64 free = serverFreeBytes(connection);
             if (free < 0)
-                DbHooks::trace(QStringLiteral("The database server %1 does not tell its free disk space")
-                                   .arg(m_state->host));
+                DbHooks::trace(QStringLiteral("The database server ") + m_state->host +
+                               QStringLiteral(" does not tell its free disk space"));
             else if (free < reserve() + needed) {
                 markFull(*m_state, m_state->host);
                 return;
