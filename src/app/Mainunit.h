@@ -249,6 +249,8 @@ public:
     // Defined in: scheduling/MainTaskNet.cpp.
     // The window's values the roll-ups read: module, user, summing switches, progress and priority tables.
     RollUp::TSettings RollUpSettings() const;
+    // A recalculation of parents that could not read or write what it needs (and wrote nothing) told, traced.
+    void TellNotRecalculated(const QString &trace);
     // Each walks the ancestors of the object at tskpath and answers true when it issued an UPDATE.
     bool RollUpTskAncestors(const QString &tfid, const QString &tskpath);
     bool RollUpPDB(const QString &tfid, const QString &tskpath);

@@ -28,8 +28,6 @@ namespace {
 constexpr int kLangInputCaption = 1267;
 constexpr int kLangBadDuration = 1268;
 constexpr int kLangBadCost = 1269;
-constexpr int kLangNotRecalculated = 2055;
-constexpr int kLangNetCaption = 1531;
 
 // Sets a field's text without its change handler marking it as typed into.
 void showText(TFormMain &w, QLineEdit *field, const QString &text)
@@ -117,10 +115,8 @@ struct TToldRollUps {
     explicit TToldRollUps(TFormMain &main) : w(main), s(main.RollUpSettings()) { s.failed = &failed; }
     void tell()
     {
-        if (!failed)
-            return;
-        w.WriteTrace(QStringLiteral("Roll-up failed, nothing written"));
-        MsgDlg::show(w.Lang(kLangNotRecalculated), w.Lang(kLangNetCaption), MsgDlg::Ok, MsgDlg::Warning);
+        if (failed)
+            w.TellNotRecalculated(QStringLiteral("Roll-up failed, nothing written"));
     }
 };
 

@@ -62,10 +62,8 @@ template <class F> bool rollUpTold(TFormMain &w, F &&run)
     RollUp::TSettings s = w.RollUpSettings();
     s.failed = &failed;
     const bool wrote = run(*db, s);
-    if (failed) {
-        w.WriteTrace(QStringLiteral("Roll-up failed, nothing written"));
-        MsgDlg::show(w.Lang(kLangNotRecalculated), w.Lang(kLangNetCaption), MsgDlg::Ok, MsgDlg::Warning);
-    }
+    if (failed)
+        w.TellNotRecalculated(QStringLiteral("Roll-up failed, nothing written"));
     return wrote;
 }
 } // namespace
@@ -113,10 +111,14 @@ void TFormMain::ReportTskNet(const TaskNet::TReport &report)
         WriteTrace(QStringLiteral("Task network: recalculation cut short"));
         MsgDlg::show(Lang(kLangCutShort), Lang(kLangNetCaption), MsgDlg::Ok, MsgDlg::Warning);
     }
-    if (report.readFailed) {
-        WriteTrace(QStringLiteral("Task network: a read failed, nothing written"));
-        MsgDlg::show(Lang(kLangNotRecalculated), Lang(kLangNetCaption), MsgDlg::Ok, MsgDlg::Warning);
-    }
+    if (report.readFailed)
+        TellNotRecalculated(QStringLiteral("Task network: a read failed, nothing written"));
+}
+
+void TFormMain::TellNotRecalculated(const QString &trace)
+{
+    WriteTrace(trace);
+    MsgDlg::show(Lang(kLangNotRecalculated), Lang(kLangNetCaption), MsgDlg::Ok, MsgDlg::Warning);
 }
 
 bool TFormMain::RecalcTskNet(const QString &tfid, const QString &path, const QString &tskid, bool fromBegin,
